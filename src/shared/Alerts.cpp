@@ -1,0 +1,72 @@
+// Building the shared alerts and routing them to the installed sink.
+#include "shared/Alerts.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+#include <cstdio>
+
+namespace Other {
+namespace {
+AlertSink* g_sink = nullptr;
+std::function<void()>& quitHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void setAlertSink(AlertSink* sink) { g_sink = sink; }
+AlertSink* alertSink() { return g_sink; }
+
+AlertButton showAlert(const AlertRequest& request) {
+    if (g_sink) return g_sink->showAlert(request);
+    std::fprintf(stderr, "%s\n%s\n", qUtf8Printable(request.message), qUtf8Printable(request.explanation));
+    return AlertButton::None;
+}
+
+static AlertRequest okAlert(AlertIcon icon, const QString& message, const QString& explanation, QObject* parent) {
+    AlertRequest r;
+    r.icon = icon;
+    r.actionCaption = QStringLiteral("OK"); // fixed in both languages
+    r.message = message;
+    r.explanation = explanation;
+    r.parent = parent;
+    return r;
+}
+
+void ShowAlertModalOK(const QString& message, const QString& explanation, QObject* parent) {
+    showAlert(okAlert(AlertIcon::Caution, message, explanation, parent));
+}
+
+void ShowModalOK(const QString& message, const QString& explanation, QObject* parent) {
+    showAlert(okAlert(AlertIcon::None, message, explanation, parent));
+}
+
+bool ShowAlertModalYesNo(const QString& actionCaption, const QString& cancelCaption, const QString& message,
+                         const QString& explanation, QObject* parent) {
+    AlertRequest r;
+    r.icon = AlertIcon::Caution;
+    r.actionCaption = actionCaption;
+    r.cancelCaption = cancelCaption;
+    r.showCancel = true;
+    r.message = message;
+    r.explanation = explanation;
+    r.parent = parent;
+    return showAlert(r) == AlertButton::Action;
+}
+
+void setQuitHandler(std::function<void()> handler) { quitHandler() = std::move(handler); }
+
+void AppQuit() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    // Queued: before exec() this runs as soon as the event loop starts.
+    QTimer::singleShot(0, app, [] {
+        if (quitHandler())
+            quitHandler()();
+        else
+            QCoreApplication::quit();
+    });
+}
+
+} // namespace Other

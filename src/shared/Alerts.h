@@ -1,0 +1,55 @@
+// The shared alerts and the request that ends the application. The core only describes an alert;
+// the installed alert sink (a dialog in the program, a recorder in tests) shows it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace Other {
+
+enum class AlertIcon { None, Caution };
+enum class AlertButton { None, Action, Cancel, Alternate };
+
+struct AlertRequest {
+    AlertIcon icon = AlertIcon::None;
+    QString message;      // the first, emphasised line
+    QString explanation;  // the smaller text under it
+    QString actionCaption; // default button, answers Return
+    QString cancelCaption; // answers Escape
+    QString alternateCaption;
+    bool showCancel = false;
+    bool showAlternate = false;
+    // The window the alert is a sheet of; none makes it application-modal.
+    QObject* parent = nullptr;
+};
+
+class AlertSink {
+public:
+    virtual ~AlertSink() = default;
+    // Shows the alert, blocks until it is dismissed and returns the button that closed it.
+    virtual AlertButton showAlert(const AlertRequest& request) = 0;
+};
+
+// The sink every alert goes through; without one, alerts are written to stderr and answer None.
+void setAlertSink(AlertSink* sink);
+AlertSink* alertSink();
+
+// Shows any alert through the sink (subsystems build their own multi-button dialogs with it).
+AlertButton showAlert(const AlertRequest& request);
+
+// Caution alert with one "OK" button.
+void ShowAlertModalOK(const QString& message, const QString& explanation, QObject* parent = nullptr);
+// Plain alert (no icon) with one "OK" button.
+void ShowModalOK(const QString& message, const QString& explanation, QObject* parent = nullptr);
+// Caution alert with an action and a cancel button; true only when the action button closed it.
+bool ShowAlertModalYesNo(const QString& actionCaption, const QString& cancelCaption, const QString& message,
+                         const QString& explanation, QObject* parent = nullptr);
+
+// Asks the application to terminate. The request is queued, so it works before the event loop
+// runs and the caller's remaining code runs first. The quit handler (the shell's orderly quit)
+// runs when set, else the application's event loop is asked to quit.
+void AppQuit();
+void setQuitHandler(std::function<void()> handler);
+
+} // namespace Other

@@ -1,0 +1,45 @@
+// Helpers shared by every test program.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tovtest {
+
+QString homeDir() { return qEnvironmentVariable("HOME"); }
+QString dataHome() { return homeDir() + QStringLiteral("/.local/share"); }
+QString configHome() { return homeDir() + QStringLiteral("/.config"); }
+
+QString freshFolder(const QString& name) {
+    QDir dir(homeDir() + QStringLiteral("/work/") + name);
+    dir.removeRecursively();
+    QDir().mkpath(dir.path());
+    return dir.path();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+RecordingAlertSink::RecordingAlertSink(Other::AlertButton a) : answer(a), previous_(Other::alertSink()) {
+    Other::setAlertSink(this);
+}
+
+RecordingAlertSink::~RecordingAlertSink() { Other::setAlertSink(previous_); }
+
+Other::AlertButton RecordingAlertSink::showAlert(const Other::AlertRequest& request) {
+    alerts.append(request);
+    return answer;
+}
+
+} // namespace tovtest

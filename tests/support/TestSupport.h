@@ -1,0 +1,38 @@
+// Helpers shared by every test program.
+#pragma once
+
+#include "shared/Alerts.h"
+
+#include <QList>
+#include <QString>
+
+namespace tovtest {
+
+// The temporary HOME of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME lie
+// inside it. Created fresh for every process (each test case runs in its own process).
+QString homeDir();
+QString dataHome();   // $HOME/.local/share
+QString configHome(); // $HOME/.config
+
+// Makes a fresh, empty folder inside the temporary HOME.
+QString freshFolder(const QString& name);
+
+// Writes bytes to a file (creating folders); returns false on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// Records every alert and answers with a chosen button; installs itself for its lifetime.
+class RecordingAlertSink : public Other::AlertSink {
+public:
+    explicit RecordingAlertSink(Other::AlertButton answer = Other::AlertButton::Action);
+    ~RecordingAlertSink() override;
+    Other::AlertButton showAlert(const Other::AlertRequest& request) override;
+
+    QList<Other::AlertRequest> alerts;
+    Other::AlertButton answer;
+
+private:
+    Other::AlertSink* previous_;
+};
+
+} // namespace tovtest
