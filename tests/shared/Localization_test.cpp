@@ -1,0 +1,251 @@
+// Localized interface texts: English defaults, the Japanese table, fallbacks and the language code.
+#include "TestSupport.h"
+#include "app/LocalizedMenu.h"
+#include "shared/Localization.h"
+#include "shared/Localized.h"
+#include "shared/ResourcesFolder.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TextFn = QString (*)(const QString&);
+
+struct Constant {
+    const char* key;
+    TextFn fn;
+};
+
+// Every constant of both modules, built from the same tables as the modules themselves.
+const QList<Constant>& allConstants() {
+    static const QList<Constant> list = {
+#define TOVAREL_TEXT(name, english) {"Localized." #name, &Localized::name},
+#include "shared/Localized.def"
+#undef TOVAREL_TEXT
+#define TOVAREL_TEXT(name, english) {"LocalizedMenu." #name, &LocalizedMenu::name},
+#include "app/LocalizedMenu.def"
+#undef TOVAREL_TEXT
+    };
+    return list;
+}
+
+// The shipped Japanese table, read here independently of the code under test.
+QHash<QString, QString> shippedJapanese(QStringList* duplicates = nullptr) {
+    const QByteArray bytes = tovtest::readFile(Bundle::resourcePath(QStringLiteral("Localization/ja.txt")));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    EXPECT_FALSE(decoder.hasError());
+    QHash<QString, QString> table;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const qsizetype tab = line.indexOf(u'\t');
+        EXPECT_GT(tab, 0) << qPrintable(line);
+        const QString key = line.left(tab);
+        if (duplicates && table.contains(key)) duplicates->append(key);
+        QString value = line.mid(tab + 1);
+        value.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        table.insert(key, value);
+    }
+    return table;
+}
+
+// Every key of every table file in the sources: "<file's base name>.<constant name>".
+QSet<QString> keysOfAllTables() {
+    QSet<QString> keys;
+    static const QRegularExpression entry(QStringLiteral("^TOVAREL_TEXT\\((\\w+),"),
+                                          QRegularExpression::MultilineOption);
+    QDirIterator it(QStringLiteral(TOVAREL_SOURCE_DIR "/src"), {QStringLiteral("*.def")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString module = QFileInfo(path).completeBaseName();
+        auto matches = entry.globalMatch(QString::fromUtf8(tovtest::readFile(path)));
+        while (matches.hasNext())
+            keys.insert(module + u'.' + matches.next().captured(1));
+    }
+    return keys;
+}
+
+// A Resources folder of its own holding the given Japanese table.
+void useJapaneseTable(const QByteArray& bytes) {
+    const QString folder = tovtest::freshFolder(QStringLiteral("loc-resources"));
+    ASSERT_TRUE(tovtest::writeFile(folder + QStringLiteral("/Localization/ja.txt"), bytes));
+    Bundle::setResourcesFolder(folder);
+    Localization::resetForTesting();
+}
+
+} // namespace
+
+TEST(Localization, EnglishTextsAreExact) {
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    const struct {
+        TextFn fn;
+        const char* utf8;
+    } cases[] = {
+        {&Localized::kText, "Text"},
+        {&Localized::kColon, ": "},
+        {&Localized::kPrioritizeSpeedDescription,
+         "Large documents are handled faster.\nInstead, the behavior of scrolling is unstable."},
+        {&Localized::kMenuSortAscending, "\xE2\x96\xB3  Ascending"},
+        {&Localized::kMenuSortDescending, "\xE2\x96\xBD  Descending"},
+        {&Localized::kForciblyAddExtension, "Forcibly add \xE2\x80\x9C.txt\xE2\x80\x9D in Save Panel"},
+        {&Localized::kForciblyAddExtensionForPanel,
+         "Forcibly add the extension \xE2\x80\x9C.txt\xE2\x80\x9D"},
+        {&Localized::kKeep, "Don\xE2\x80\x99t Replace"},
+        {&Localized::kDontSave, "Don\xE2\x80\x99t Save"},
+        {&Localized::kCJKCompatibilityIdeographToSVSIdeograph,
+         "CJK Compatibility Ideograph \xE2\x86\x92 SVS Ideograph"},
+        {&Localized::kAdobeIVSToCJKCompatibilityIdeograph,
+         "Adobe IVS \xE2\x86\x92 CJK Compatibility Ideograph"},
+        {&Localized::kFindAndReplaceMenu, "Find & Replace ..."},
+        {&Localized::kManageMenu, "Manage..."},
+        {&Localized::kLoadingFonts, "Loading font list..."},
+        {&Localized::kSorttheSelectedRow, "Sort the Selected Rowx"},
+        {&Localized::kDefault, "Snow White"},
+        {&Localized::kEncodingAuto, "Auto"},
+        {&Localized::kNaming, "Auto"},
+        {&Localized::Label_Name, "Name:"},
+        {&Localized::kLabel_Name, "Name:"},
+        {&Localized::Label_CharClass2,
+         "RegEx of Whitespaces to Delete at Front and Back of the Full-Width Brackets:"},
+        {&Localized::kReplaceOnly2DigitProp, "Replace Only 2 Digits with Proportional"},
+        {&Localized::kTovarel_8_Preferences, "Tovarel 8 Preferences"},
+        {&Localized::kAdjustPosition, "Adjust Position"},
+        {&LocalizedMenu::kLang, "en"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.fn(QString()).toUtf8(), QByteArray(c.utf8));
+        EXPECT_EQ(c.fn(QStringLiteral("en")).toUtf8(), QByteArray(c.utf8));
+    }
+    EXPECT_FALSE(Localization::isJapanese());
+}
+
+TEST(Localization, EveryConstantHasItsKeyAndAJapaneseText) {
+    int localized = 0;
+    for (const Constant& c : allConstants())
+        if (QByteArray(c.key).startsWith("Localized.")) ++localized;
+    EXPECT_EQ(localized, 156);
+
+    const QHash<QString, QString> japanese = shippedJapanese();
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    for (const Constant& c : allConstants()) {
+        const QString key = QString::fromLatin1(c.key);
+        ASSERT_TRUE(japanese.contains(key)) << c.key;
+        EXPECT_FALSE(japanese.value(key).isEmpty()) << c.key;
+        EXPECT_EQ(c.fn(QString()), japanese.value(key)) << c.key;
+    }
+}
+
+TEST(Localization, ShippedTableHoldsOnlyKnownKeysOnce) {
+    QStringList duplicates;
+    const QHash<QString, QString> japanese = shippedJapanese(&duplicates);
+    EXPECT_TRUE(duplicates.isEmpty()) << qPrintable(duplicates.join(u' '));
+    const QSet<QString> known = keysOfAllTables();
+    EXPECT_TRUE(known.contains(QStringLiteral("Localized.kText")));
+    EXPECT_TRUE(known.contains(QStringLiteral("LocalizedMenu.kLang")));
+    for (auto it = japanese.cbegin(); it != japanese.cend(); ++it)
+        EXPECT_TRUE(known.contains(it.key())) << qPrintable(it.key());
+    for (const QString& key : known)
+        EXPECT_TRUE(japanese.contains(key)) << qPrintable(key);
+}
+
+TEST(Localization, JapaneseInterface) {
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(Localized::kText(), QStringLiteral("テキスト"));
+    EXPECT_EQ(LocalizedMenu::kLang(), QStringLiteral("ja"));
+    EXPECT_TRUE(Localization::isJapanese());
+    // Same English text, separate keys, separate translations.
+    EXPECT_EQ(Localized::kNaming(QStringLiteral("en")), Localized::kEncodingAuto(QStringLiteral("en")));
+    EXPECT_NE(Localized::kNaming(), Localized::kEncodingAuto());
+    EXPECT_EQ(Localized::kPrioritizeSpeedDescription().count(u'\n'), 1);
+    // A key without a Japanese text gives its English default.
+    EXPECT_EQ(Localization::lookup(QStringLiteral("Localized.kNoSuchText"), QStringLiteral("Fallback")),
+              QStringLiteral("Fallback"));
+}
+
+TEST(Localization, LanguageArgument) {
+    const struct {
+        const char* interface;
+        const char* argument;
+        const char* expected;
+    } cases[] = {
+        {"en", "", "Cursor"},   {"en", "ja", "カーソル"}, {"en", "JA", "カーソル"}, {"en", "fr", "Cursor"},
+        {"ja", "", "カーソル"}, {"ja", "en", "Cursor"},   {"ja", "En", "Cursor"},   {"ja", "de", "カーソル"},
+    };
+    for (const auto& c : cases) {
+        Localization::setInterfaceLanguage(QString::fromLatin1(c.interface));
+        EXPECT_EQ(Localized::kCursor(QString::fromLatin1(c.argument)), QString::fromUtf8(c.expected))
+            << c.interface << " / " << c.argument;
+    }
+}
+
+TEST(Localization, InterfaceLanguageFromTheUsersLanguages) {
+    const struct {
+        QStringList ui;
+        const char* expected;
+    } cases[] = {
+        {{}, "en"},
+        {{QStringLiteral("ja")}, "ja"},
+        {{QStringLiteral("ja-JP")}, "ja"},
+        {{QStringLiteral("ja_JP")}, "ja"},
+        {{QStringLiteral("fr-FR"), QStringLiteral("ja-JP"), QStringLiteral("en-US")}, "ja"},
+        {{QStringLiteral("de"), QStringLiteral("en-GB"), QStringLiteral("ja")}, "en"},
+        {{QStringLiteral("jav"), QStringLiteral("fr")}, "en"},
+        {{QStringLiteral("C")}, "en"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Localization::languageFromUiLanguages(c.ui), QString::fromLatin1(c.expected))
+            << qPrintable(c.ui.join(u','));
+    // Forcing and going back to the automatic choice.
+    const QString automatic = Localization::interfaceLanguage();
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(Localization::interfaceLanguage(), QStringLiteral("ja"));
+    Localization::setInterfaceLanguage(QString());
+    EXPECT_EQ(Localization::interfaceLanguage(), automatic);
+}
+
+TEST(Localization, TableFileSyntax) {
+    useJapaneseTable("\xEF\xBB\xBF# comment\tLocalized.kText\tnot a text\n"
+                     "\n"
+                     "Localized.kCursor\tline one\\nline two\\ttabbed\\\\ back\\q\\\r\n"
+                     "Localized.kShow\ttab\there\n"
+                     "no tab on this line\n"
+                     "\tno key\n"
+                     "Localized.kOpen\t\n"
+                     "LocalizedMenu.kLang\tJA");
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(Localized::kCursor(), QStringLiteral("line one\nline two\ttabbed\\ back\\q\\"));
+    EXPECT_EQ(Localized::kShow(), QStringLiteral("tab\there"));
+    EXPECT_EQ(Localized::kText(), QStringLiteral("Text")); // only in a comment
+    EXPECT_EQ(Localized::kOpen(), QString());              // an empty text is a text
+    EXPECT_EQ(Localized::kClose(), QStringLiteral("Close"));
+    EXPECT_TRUE(Localization::isJapanese()); // "JA" counts, letter case aside
+}
+
+TEST(Localization, MissingOrBrokenTableMeansEnglish) {
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    useJapaneseTable("Localized.kText\t\xFF\xFE broken\nLocalized.kCursor\tカーソル\n");
+    EXPECT_EQ(Localized::kText(), QStringLiteral("Text"));
+    EXPECT_EQ(Localized::kCursor(), QStringLiteral("Cursor"));
+    EXPECT_FALSE(Localization::isJapanese());
+
+    Bundle::setResourcesFolder(tovtest::freshFolder(QStringLiteral("loc-empty")));
+    Localization::resetForTesting();
+    EXPECT_EQ(Localized::kCursor(), QStringLiteral("Cursor"));
+    EXPECT_EQ(LocalizedMenu::kLang(), QStringLiteral("en"));
+}
+
+TEST(Localization, TableIsReadOnce) {
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    useJapaneseTable("Localized.kText\tfirst\n");
+    EXPECT_EQ(Localized::kText(), QStringLiteral("first"));
+    ASSERT_TRUE(tovtest::writeFile(Bundle::resourcePath(QStringLiteral("Localization/ja.txt")),
+                                   "Localized.kText\tsecond\n"));
+    EXPECT_EQ(Localized::kText(), QStringLiteral("first"));
+}
