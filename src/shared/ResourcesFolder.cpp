@@ -21,8 +21,9 @@ QString resourcesFolder() {
     if (!overrideFolder().isEmpty()) return overrideFolder();
     const QString exeDir = QCoreApplication::applicationDirPath();
     if (exeDir.isEmpty()) return {};
-    for (const QString& candidate : {exeDir + QStringLiteral("/Resources"),
-                                     exeDir + QStringLiteral("/../share/tovarel/Resources")}) {
+    const QString candidates[] = {exeDir + QStringLiteral("/Resources"),
+                                  exeDir + QStringLiteral("/../share/tovarel/Resources")};
+    for (const QString& candidate : candidates) {
         const QFileInfo info(candidate);
         if (info.isDir()) return info.canonicalFilePath();
     }
