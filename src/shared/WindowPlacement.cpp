@@ -7,7 +7,9 @@ namespace WindowPlacement {
 namespace {
 
 // Truncation toward zero, as the working values are kept.
-int toInt(double v) { return static_cast<int>(v); }
+int toInt(double v) {
+    return static_cast<int>(v);
+}
 
 struct Area {
     int left, top, width, height;
@@ -29,7 +31,9 @@ Working workingBounds(const PlacedWindow& window) {
     return {toInt(b.left()), toInt(b.top()), toInt(b.width()), toInt(b.height())};
 }
 
-void apply(PlacedWindow& window, const Working& w) { window.setBounds(w.left, w.top, w.width, w.height); }
+void apply(PlacedWindow& window, const Working& w) {
+    window.setBounds(w.left, w.top, w.width, w.height);
+}
 
 void raiseToMinimumSize(PlacedWindow& window) {
     if (!window.isResizable()) return;
@@ -40,8 +44,12 @@ void raiseToMinimumSize(PlacedWindow& window) {
     if (content.height() < minimum.height()) window.setContentSize(content.width(), minimum.height());
 }
 
-double rightOf(const QRectF& b) { return b.left() + b.width(); }
-double bottomOf(const QRectF& b) { return b.top() + b.height(); }
+double rightOf(const QRectF& b) {
+    return b.left() + b.width();
+}
+double bottomOf(const QRectF& b) {
+    return b.top() + b.height();
+}
 
 } // namespace
 

@@ -14,8 +14,12 @@ using Other::AlertButton;
 
 namespace {
 
-QPushButton* buttonOf(QWidget* dialog, const char* name) { return dialog->findChild<QPushButton*>(name); }
-QLabel* labelOf(QWidget* dialog, const char* name) { return dialog->findChild<QLabel*>(name); }
+QPushButton* buttonOf(QWidget* dialog, const char* name) {
+    return dialog->findChild<QPushButton*>(name);
+}
+QLabel* labelOf(QWidget* dialog, const char* name) {
+    return dialog->findChild<QLabel*>(name);
+}
 
 // Runs `show`, which blocks on an alert, and acts on the alert with `drive` once it is up.
 void whileAlertIsUp(const std::function<void(AlertDialog*)>& drive, const std::function<void()>& show) {
@@ -90,7 +94,8 @@ TEST_F(AlertDialogTest, SharedAlertsButtonsCaptionsAndIcons) {
         {"ShowAlertModalYesNo",
          [] {
              return Other::ShowAlertModalYesNo(QStringLiteral("Delete and Quit"), QStringLiteral("Cancel"),
-                                               QStringLiteral("<b>The message</b>"), QStringLiteral("The explanation"));
+                                               QStringLiteral("<b>The message</b>"),
+                                               QStringLiteral("The explanation"));
          },
          true, true, "Delete and Quit", "Cancel"},
     };
@@ -150,15 +155,23 @@ TEST_F(AlertDialogTest, KeysAndWindowCloseChooseTheButton) {
         whileAlertIsUp(
             [&c](AlertDialog* d) {
                 switch (c.act) {
-                case Return: press(d, Qt::Key_Return); break;
-                case Escape: press(d, Qt::Key_Escape); break;
+                case Return:
+                    press(d, Qt::Key_Return);
+                    break;
+                case Escape:
+                    press(d, Qt::Key_Escape);
+                    break;
                 case ReturnWithCancelFocused:
                     buttonOf(d, "cancel")->setFocus();
                     QApplication::processEvents();
                     press(d, Qt::Key_Return);
                     break;
-                case Close: d->close(); break;
-                case ClickCancel: buttonOf(d, "cancel")->click(); break;
+                case Close:
+                    d->close();
+                    break;
+                case ClickCancel:
+                    buttonOf(d, "cancel")->click();
+                    break;
                 }
             },
             [&] { answer = Other::showAlert(c.request); });
@@ -169,8 +182,10 @@ TEST_F(AlertDialogTest, KeysAndWindowCloseChooseTheButton) {
     for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
         bool yes = !(key == Qt::Key_Return);
         whileAlertIsUp([key](AlertDialog* d) { press(d, key); },
-                       [&] { yes = Other::ShowAlertModalYesNo(QStringLiteral("Yes"), QStringLiteral("No"),
-                                                              QStringLiteral("m"), QStringLiteral("e")); });
+                       [&] {
+                           yes = Other::ShowAlertModalYesNo(QStringLiteral("Yes"), QStringLiteral("No"),
+                                                            QStringLiteral("m"), QStringLiteral("e"));
+                       });
         EXPECT_EQ(yes, key == Qt::Key_Return);
     }
 }
@@ -225,8 +240,8 @@ TEST_F(AlertDialogTest, SheetOfAWindowIsWindowModalAndBlocks) {
             press(d, Qt::Key_Escape);
         },
         [&] {
-            EXPECT_FALSE(Other::ShowAlertModalYesNo(QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("m"),
-                                                    QStringLiteral("e"), inner));
+            EXPECT_FALSE(Other::ShowAlertModalYesNo(QStringLiteral("Yes"), QStringLiteral("No"),
+                                                    QStringLiteral("m"), QStringLiteral("e"), inner));
             returned = true;
         });
     EXPECT_TRUE(returned);

@@ -35,8 +35,10 @@ public:
 
 // Main screen 1440 × 900 with a 25-point menu bar and a 25-point Dock; a second screen to the
 // right and a third to the left of it.
-const QList<QRect> kScreens = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1920, 1080), QRect(-1920, 0, 1920, 1080)};
-const QList<QRect> kAreas = {QRect(0, 25, 1440, 850), QRect(1440, 0, 1920, 1040), QRect(-1920, 0, 1920, 1080)};
+const QList<QRect> kScreens = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1920, 1080),
+                               QRect(-1920, 0, 1920, 1080)};
+const QList<QRect> kAreas = {QRect(0, 25, 1440, 850), QRect(1440, 0, 1920, 1040),
+                             QRect(-1920, 0, 1920, 1080)};
 
 struct AdjustCase {
     const char* name;
@@ -61,7 +63,11 @@ TEST(WindowPlacement, AdjustWindowCases) {
         {"left of the area", {-200, 100, 600, 400}, {0, 100, 600, 400}},
         {"left of and wider than the area", {-200, 100, 1700, 400}, {0, 100, 1440, 400}},
         {"bottom beyond moves up by the overflow", {100, 600, 600, 400}, {100, 475, 600, 400}},
-        {"not resizable, larger than the area", {-10, 10, 1600, 1000}, {0, 25, 1440, 850}, false, {2000, 2000}},
+        {"not resizable, larger than the area",
+         {-10, 10, 1600, 1000},
+         {0, 25, 1440, 850},
+         false,
+         {2000, 2000}},
         {"right overflow in fractions truncates", {890.6, 100, 600, 400}, {839, 100, 600, 400}},
         {"lies on the second screen", {3000, 500, 600, 700}, {2760, 340, 600, 700}},
         // Truncation goes toward zero, not down, so the window ends one point past the edge.
@@ -142,7 +148,8 @@ TEST(WindowPlacement, StoredFramesBothWays) {
     // Measured from the main screen's corner wherever it lies in the desktop.
     const QRect shifted(1920, 100, 1920, 1080);
     EXPECT_EQ(frameToRect(defaults, shifted), QRect(2420, 250, 655, 400));
-    for (const StoredFrame& f : {defaults, StoredFrame{-40, -3000, 1, 1}, StoredFrame{2000, 2000, 800, 1200}}) {
+    for (const StoredFrame& f :
+         {defaults, StoredFrame{-40, -3000, 1, 1}, StoredFrame{2000, 2000, 800, 1200}}) {
         EXPECT_EQ(rectToFrame(frameToRect(f, main), main), f);
         EXPECT_EQ(rectToFrame(frameToRect(f, shifted), shifted), f);
     }
@@ -153,13 +160,14 @@ TEST(WindowPlacement, OffScreenFramesMoveOntoTheMainScreen) {
     struct Case {
         QRect in, out;
     } cases[] = {
-        {{100, 100, 600, 400}, {100, 100, 600, 400}},      // on the main screen
-        {{2500, 900, 600, 400}, {2500, 900, 600, 400}},    // partly on the second screen
-        {{-5000, -5000, 600, 400}, {0, 0, 600, 400}},      // far up and left
-        {{9000, 9000, 600, 400}, {1320, 680, 600, 400}},   // far down and right
-        {{-5000, 300, 3000, 400}, {0, 300, 3000, 400}},    // wider than the main screen
-        {{-700, 2000, 600, 400}, {0, 680, 600, 400}},      // below and left
+        {{100, 100, 600, 400}, {100, 100, 600, 400}},    // on the main screen
+        {{2500, 900, 600, 400}, {2500, 900, 600, 400}},  // partly on the second screen
+        {{-5000, -5000, 600, 400}, {0, 0, 600, 400}},    // far up and left
+        {{9000, 9000, 600, 400}, {1320, 680, 600, 400}}, // far down and right
+        {{-5000, 300, 3000, 400}, {0, 300, 3000, 400}},  // wider than the main screen
+        {{-700, 2000, 600, 400}, {0, 680, 600, 400}},    // below and left
     };
-    for (const Case& c : cases) EXPECT_EQ(moveOntoScreens(c.in, screens), c.out) << c.in.x() << "," << c.in.y();
+    for (const Case& c : cases)
+        EXPECT_EQ(moveOntoScreens(c.in, screens), c.out) << c.in.x() << "," << c.in.y();
     EXPECT_EQ(moveOntoScreens(QRect(-5000, 0, 10, 10), {}), QRect(-5000, 0, 10, 10));
 }

@@ -40,7 +40,8 @@ AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent)
     icon->setObjectName(QStringLiteral("icon"));
     if (request.icon == Other::AlertIcon::Caution) {
         const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size, size));
+        icon->setPixmap(
+            style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size, size));
     } else {
         icon->setVisible(false);
     }
@@ -59,7 +60,8 @@ AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent)
     action_ = makeButton(QStringLiteral("action"), request.actionCaption, true, this);
     action_->setDefault(true);
     cancel_ = makeButton(QStringLiteral("cancel"), request.cancelCaption, request.showCancel, this);
-    alternate_ = makeButton(QStringLiteral("alternate"), request.alternateCaption, request.showAlternate, this);
+    alternate_ =
+        makeButton(QStringLiteral("alternate"), request.alternateCaption, request.showAlternate, this);
     connect(action_, &QPushButton::clicked, this, [this] { finish(Other::AlertButton::Action); });
     connect(cancel_, &QPushButton::clicked, this, [this] { finish(Other::AlertButton::Cancel); });
     connect(alternate_, &QPushButton::clicked, this, [this] { finish(Other::AlertButton::Alternate); });
