@@ -1,0 +1,160 @@
+// Window placement rules and stored-frame conversions.
+#include "shared/WindowPlacement.h"
+
+#include <algorithm>
+
+namespace WindowPlacement {
+namespace {
+
+// Truncation toward zero, as the working values are kept.
+int toInt(double v) {
+    return static_cast<int>(v);
+}
+
+struct Area {
+    int left, top, width, height;
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+};
+
+Area areaOf(const QList<QRect>& areas, int index) {
+    const QRect r = (index >= 0 && index < areas.size()) ? areas.at(index) : areas.at(0);
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+struct Working {
+    int left, top, width, height;
+};
+
+Working workingBounds(const PlacedWindow& window) {
+    const QRectF b = window.bounds();
+    return {toInt(b.left()), toInt(b.top()), toInt(b.width()), toInt(b.height())};
+}
+
+void apply(PlacedWindow& window, const Working& w) {
+    window.setBounds(w.left, w.top, w.width, w.height);
+}
+
+void raiseToMinimumSize(PlacedWindow& window) {
+    if (!window.isResizable()) return;
+    const QSize minimum = window.minimumContentSize();
+    QSize content = window.contentSize();
+    if (content.width() < minimum.width()) window.setContentSize(minimum.width(), content.height());
+    content = window.contentSize();
+    if (content.height() < minimum.height()) window.setContentSize(content.width(), minimum.height());
+}
+
+double rightOf(const QRectF& b) {
+    return b.left() + b.width();
+}
+double bottomOf(const QRectF& b) {
+    return b.top() + b.height();
+}
+
+} // namespace
+
+int screenIndexFor(const QRectF& bounds, const QList<QRect>& screens) {
+    if (screens.isEmpty()) return -1;
+    int best = 0;
+    double bestArea = 0.0;
+    for (int i = 0; i < screens.size(); ++i) {
+        const QRectF common = bounds.intersected(QRectF(screens.at(i)));
+        const double area = common.width() * common.height();
+        if (area > bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+void AdjustWindow(PlacedWindow& window, const QList<QRect>& availableAreas, int screenIndex) {
+    if (availableAreas.isEmpty()) return;
+    raiseToMinimumSize(window);
+    const Area a = areaOf(availableAreas, screenIndex);
+    Working w = workingBounds(window);
+
+    // Top edge: a title bar under the menu bar comes down; a window taller than the area is cut.
+    QRectF b = window.bounds();
+    if (b.top() < a.top) {
+        w.top = a.top;
+        if (bottomOf(b) > a.bottom()) w.height = a.height;
+        apply(window, w);
+    }
+    // Left edge.
+    b = window.bounds();
+    if (b.left() < a.left) {
+        w.left = a.left;
+        if (rightOf(b) > a.right()) w.width = a.width;
+        apply(window, w);
+    }
+    // Right edge: move left by the overflow, or take the area's width when that is not enough.
+    b = window.bounds();
+    if (rightOf(b) > a.right()) {
+        const int newLeft = toInt(w.left - (rightOf(b) - a.right()));
+        if (newLeft >= a.left) {
+            w.left = newLeft;
+        } else {
+            w.left = a.left;
+            w.width = a.width;
+        }
+        apply(window, w);
+    }
+    // Bottom edge, the same way upward.
+    b = window.bounds();
+    if (bottomOf(b) > a.bottom()) {
+        const int newTop = toInt(w.top - (bottomOf(b) - a.bottom()));
+        if (newTop >= a.top) {
+            w.top = newTop;
+        } else {
+            w.top = a.top;
+            w.height = a.height;
+        }
+        apply(window, w);
+    }
+}
+
+void SetCornerTopLeft(PlacedWindow& window, int margin, const QList<QRect>& availableAreas, int screenIndex) {
+    if (availableAreas.isEmpty()) return;
+    raiseToMinimumSize(window);
+    const Area a = areaOf(availableAreas, screenIndex);
+    Working w = workingBounds(window);
+
+    // Only edges that lay beyond the area before the move are pulled in.
+    QRectF b = window.bounds();
+    w.top = a.top + margin;
+    if (bottomOf(b) > a.bottom()) w.height = a.height - margin;
+    apply(window, w);
+
+    b = window.bounds();
+    w.left = a.left + margin;
+    if (rightOf(b) > a.right()) w.width = a.width - margin;
+    apply(window, w);
+}
+
+QRect frameToRect(const StoredFrame& frame, const QRect& mainScreen) {
+    const int top = mainScreen.y() + mainScreen.height() - (frame.y + frame.height);
+    return QRect(mainScreen.x() + frame.x, top, frame.width, frame.height);
+}
+
+StoredFrame rectToFrame(const QRect& rect, const QRect& mainScreen) {
+    StoredFrame f;
+    f.x = rect.x() - mainScreen.x();
+    f.y = mainScreen.height() - (rect.y() - mainScreen.y()) - rect.height();
+    f.width = rect.width();
+    f.height = rect.height();
+    return f;
+}
+
+QRect moveOntoScreens(const QRect& rect, const QList<QRect>& screens) {
+    if (screens.isEmpty()) return rect;
+    for (const QRect& s : screens)
+        if (s.intersects(rect)) return rect;
+    const QRect main = screens.at(0);
+    // Keep the size; slide the rectangle into the main screen, its top-left corner first.
+    const int left = std::max(main.x(), std::min(rect.x(), main.x() + main.width() - rect.width()));
+    const int top = std::max(main.y(), std::min(rect.y(), main.y() + main.height() - rect.height()));
+    return QRect(left, top, rect.width(), rect.height());
+}
+
+} // namespace WindowPlacement

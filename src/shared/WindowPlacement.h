@@ -1,0 +1,62 @@
+// Pulling windows onto the available area of their screen, and the conversion of stored frames
+// (bottom-left origin, y upward) to and from top-left window rectangles. Pure logic: the window
+// and the screens come in through a small interface so that the rules run without a display.
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+
+namespace WindowPlacement {
+
+// What the placement rules need of a window. Bounds are the outer frame, title bar included, in
+// global coordinates (origin at the top-left, y downward); they are read afresh at every step
+// because the window may not honour a requested rectangle exactly.
+class PlacedWindow {
+public:
+    virtual ~PlacedWindow() = default;
+    virtual QRectF bounds() const = 0;
+    // Sets the outer frame, position and size together.
+    virtual void setBounds(int left, int top, int width, int height) = 0;
+    virtual QSize contentSize() const = 0;
+    virtual QSize minimumContentSize() const = 0;
+    virtual bool isResizable() const = 0;
+    virtual void setContentSize(int width, int height) = 0;
+};
+
+// The index of the screen that shows a window: the one holding the largest part of its bounds,
+// the first on a tie; 0 when it meets none of them; -1 when there are no screens.
+// `screens` are the screens' full geometries, the main screen first.
+int screenIndexFor(const QRectF& bounds, const QList<QRect>& screens);
+
+// Enlarges a resizable window to its minimum content size, then moves and shrinks it edge by edge
+// (top, left, right, bottom) until its outer frame lies inside the available area of its screen.
+// `availableAreas` are the screens' available areas, the main screen first; an index outside the
+// list means the main screen; with no areas nothing changes.
+void AdjustWindow(PlacedWindow& window, const QList<QRect>& availableAreas, int screenIndex);
+
+// Puts a window's top-left corner `margin` inside the top-left corner of the available area,
+// shrinking it only where its right or bottom edge lay beyond the area before the move.
+void SetCornerTopLeft(PlacedWindow& window, int margin, const QList<QRect>& availableAreas, int screenIndex);
+
+// A window frame as the preferences keep it, in their order: y, x, width, height, with the origin
+// at the bottom-left of the main screen and y upward.
+struct StoredFrame {
+    int y = 0;
+    int x = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const StoredFrame&, const StoredFrame&) = default;
+};
+
+// top = H − (y + height) and left = x, measured from the main screen's top-left corner, H being
+// the height of the main screen's full geometry `mainScreen`.
+QRect frameToRect(const StoredFrame& frame, const QRect& mainScreen);
+StoredFrame rectToFrame(const QRect& rect, const QRect& mainScreen);
+
+// A rectangle that meets none of the screens is moved (keeping its size) onto the main screen,
+// the first of `screens`, as far as its size allows; any other rectangle comes back unchanged.
+QRect moveOntoScreens(const QRect& rect, const QList<QRect>& screens);
+
+} // namespace WindowPlacement

@@ -1,0 +1,137 @@
+// The shared alert dialog and its alert sink.
+#include "shared/ui/AlertDialog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* makeButton(const QString& name, const QString& caption, bool shown, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setVisible(shown);
+    return button;
+}
+
+QLabel* makeText(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText); // messages may quote user text; never read it as markup
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr), hasCancel_(request.showCancel) {
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("icon"));
+    if (request.icon == Other::AlertIcon::Caution) {
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        icon->setPixmap(
+            style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size, size));
+    } else {
+        icon->setVisible(false);
+    }
+    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    QLabel* message = makeText(QStringLiteral("message"), request.message, this);
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    QLabel* explanation = makeText(QStringLiteral("explanation"), request.explanation, this);
+    QFont small = explanation->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    explanation->setFont(small);
+    explanation->setVisible(!request.explanation.isEmpty());
+
+    action_ = makeButton(QStringLiteral("action"), request.actionCaption, true, this);
+    action_->setDefault(true);
+    cancel_ = makeButton(QStringLiteral("cancel"), request.cancelCaption, request.showCancel, this);
+    alternate_ =
+        makeButton(QStringLiteral("alternate"), request.alternateCaption, request.showAlternate, this);
+    connect(action_, &QPushButton::clicked, this, [this] { finish(Other::AlertButton::Action); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { finish(Other::AlertButton::Cancel); });
+    connect(alternate_, &QPushButton::clicked, this, [this] { finish(Other::AlertButton::Alternate); });
+
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(message);
+    texts->addWidget(explanation);
+    texts->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addWidget(icon, 0, Qt::AlignTop);
+    body->addLayout(texts, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(alternate_);
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addWidget(action_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    message->setMinimumWidth(320);
+
+    action_->setFocus();
+}
+
+Other::AlertButton AlertDialog::run() {
+    if (QWidget* owner = parentWidget()) {
+        owner->raise();
+        owner->activateWindow();
+    }
+    QPointer<AlertDialog> alive(this);
+    exec();
+    return alive ? pressed_ : Other::AlertButton::None;
+}
+
+void AlertDialog::finish(Other::AlertButton button) {
+    pressed_ = button;
+    done(button == Other::AlertButton::Action ? Accepted : Rejected);
+}
+
+void AlertDialog::reject() {
+    // Reached when the window manager closes the alert.
+    finish(hasCancel_ ? Other::AlertButton::Cancel : Other::AlertButton::Action);
+}
+
+void AlertDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (hasCancel_) cancel_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event); // Return and Enter press the default (action) button
+}
+
+void AlertDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
+}
+
+Other::AlertButton WidgetAlertSink::showAlert(const Other::AlertRequest& request) {
+    QWidget* owner = qobject_cast<QWidget*>(request.parent);
+    // Owned through a guard: the parent window may go away while the alert is open.
+    QPointer<AlertDialog> dialog = new AlertDialog(request, owner ? owner->window() : nullptr);
+    const Other::AlertButton answer = dialog->run();
+    delete dialog.data();
+    return answer;
+}
+
+void installWidgetAlertSink() {
+    static WidgetAlertSink sink;
+    Other::setAlertSink(&sink);
+}

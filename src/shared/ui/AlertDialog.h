@@ -1,0 +1,55 @@
+// The shared alert dialog: an optional caution icon, a bold message, a smaller explanation and up
+// to three buttons in a fixed order, and the alert sink that shows the shared alerts with it.
+#pragma once
+
+#include "shared/Alerts.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+// Buttons from left to right: alternate, then (at the right) cancel and action. The action button
+// is the default and answers Return; the cancel button answers Escape. Without a cancel button
+// Escape does nothing. Closing the window through the window manager counts as the cancel
+// button when there is one, else as the action button, so a one-button alert always ends with
+// its only answer. Child widgets are named "icon", "message", "explanation", "action", "cancel"
+// and "alternate"; buttons the request does not show are hidden.
+class AlertDialog : public QDialog {
+    Q_OBJECT
+public:
+    // With a parent the alert is window-modal on the parent's window (a sheet), otherwise
+    // application-modal.
+    explicit AlertDialog(const Other::AlertRequest& request, QWidget* parent = nullptr);
+
+    // Brings the application to the front, shows the alert and waits until it is dismissed.
+    Other::AlertButton run();
+
+    // The button that dismissed the alert; None while it is open.
+    Other::AlertButton pressedButton() const { return pressed_; }
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void finish(Other::AlertButton button);
+
+    QPushButton* action_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* alternate_ = nullptr;
+    bool hasCancel_ = false;
+    Other::AlertButton pressed_ = Other::AlertButton::None;
+};
+
+// Shows every shared alert as an AlertDialog: a sheet of the window of the request's parent
+// widget, or application-modal without one.
+class WidgetAlertSink : public Other::AlertSink {
+public:
+    Other::AlertButton showAlert(const Other::AlertRequest& request) override;
+};
+
+// Routes the shared alerts to dialogs for the rest of the run; called once at launch.
+void installWidgetAlertSink();

@@ -1,0 +1,128 @@
+// Window placement on the real screens, through the placement rules.
+#include "shared/ui/WindowEx.h"
+#include "shared/ui/WindowOrder.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+using WindowPlacement::StoredFrame;
+
+namespace {
+
+// The screens with the primary one first, as the placement rules number them.
+QList<QScreen*> screensMainFirst() {
+    QList<QScreen*> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) screens.append(primary);
+    for (QScreen* s : QGuiApplication::screens())
+        if (!screens.contains(s)) screens.append(s);
+    return screens;
+}
+
+QList<QRect> geometries(const QList<QScreen*>& screens) {
+    QList<QRect> rects;
+    for (QScreen* s : screens)
+        rects.append(s->geometry());
+    return rects;
+}
+
+QList<QRect> availableAreas(const QList<QScreen*>& screens) {
+    QList<QRect> rects;
+    for (QScreen* s : screens)
+        rects.append(s->availableGeometry());
+    return rects;
+}
+
+// What the frame adds to the content: the title bar and borders. Zero until the window system has
+// decorated the window.
+QSize frameExtra(const QWidget* window) {
+    return window->frameGeometry().size() - window->geometry().size();
+}
+
+class WidgetWindow : public WindowPlacement::PlacedWindow {
+public:
+    explicit WidgetWindow(QWidget* w) : w_(w) {}
+    QRectF bounds() const override { return QRectF(w_->frameGeometry()); }
+    void setBounds(int left, int top, int width, int height) override {
+        WindowEx::SetWindowBounds(w_, left, top, width, height);
+    }
+    QSize contentSize() const override { return w_->size(); }
+    QSize minimumContentSize() const override { return w_->minimumSize(); }
+    // Qt has no resizable flag: a window whose minimum and maximum sizes agree cannot be resized.
+    bool isResizable() const override { return w_->minimumSize() != w_->maximumSize(); }
+    void setContentSize(int width, int height) override { w_->resize(width, height); }
+
+private:
+    QWidget* w_;
+};
+
+} // namespace
+
+namespace WindowEx {
+
+QScreen* GetWindowScreen(QWidget* window) {
+    const QList<QScreen*> screens = screensMainFirst();
+    if (!window || screens.isEmpty()) return screens.value(0);
+    return screens.at(
+        std::max(0, WindowPlacement::screenIndexFor(QRectF(window->frameGeometry()), geometries(screens))));
+}
+
+void AdjustWindow(QWidget* window) {
+    const QList<QScreen*> screens = screensMainFirst();
+    QScreen* screen = GetWindowScreen(window);
+    if (!window || !screen) return;
+    WidgetWindow placed(window);
+    WindowPlacement::AdjustWindow(placed, availableAreas(screens), int(screens.indexOf(screen)));
+}
+
+void SetCornerTopLeft(QWidget* window, int margin) {
+    const QList<QScreen*> screens = screensMainFirst();
+    QScreen* screen = GetWindowScreen(window);
+    if (!window || !screen) return;
+    WidgetWindow placed(window);
+    WindowPlacement::SetCornerTopLeft(placed, margin, availableAreas(screens), int(screens.indexOf(screen)));
+}
+
+void SetWindowBounds(QWidget* window, int left, int top, int width, int height) {
+    if (!window) return;
+    const QSize extra = frameExtra(window);
+    window->resize(width - extra.width(), height - extra.height());
+    window->move(left, top); // a window's position is that of its frame
+}
+
+void applyStoredFrame(QWidget* window, const StoredFrame& frame) {
+    if (!window) return;
+    const QList<QRect> screens = geometries(screensMainFirst());
+    const QRect rect =
+        WindowPlacement::moveOntoScreens(WindowPlacement::frameToRect(frame, screens.value(0)), screens);
+    const QSize extra = frameExtra(window);
+    const QSize smallest = window->minimumSize() + extra;
+    SetWindowBounds(window, rect.x(), rect.y(), std::max(rect.width(), smallest.width()),
+                    std::max(rect.height(), smallest.height()));
+}
+
+StoredFrame storedFrameOf(QWidget* window) {
+    if (!window) return {};
+    return WindowPlacement::rectToFrame(window->frameGeometry(), geometries(screensMainFirst()).value(0));
+}
+
+} // namespace WindowEx
+
+namespace forWindow {
+
+int documentWindowCount() {
+    return int(WindowOrder::visibleWindows(WindowOrder::Kind::Document).size());
+}
+
+QWidget* frontmostDocumentWindow() {
+    return WindowOrder::visibleWindows(WindowOrder::Kind::Document).value(0, nullptr);
+}
+
+void WindowTabbingOFF() {
+    // Nothing to do: Qt and the Linux window managers never gather an application's windows into
+    // tabs on their own, so there is no automatic tabbing to turn off.
+}
+
+} // namespace forWindow

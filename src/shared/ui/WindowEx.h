@@ -1,0 +1,51 @@
+// Keeping windows usable on the screens: finding a window's screen, pulling it into the screen's
+// available area, placing it at the top-left, applying and reading stored frames; and the two
+// questions about the open document-kind windows.
+#pragma once
+
+#include "shared/WindowPlacement.h"
+
+class QScreen;
+class QWidget;
+
+namespace WindowEx {
+
+// Bounds are a window's outer frame, title bar included, in global coordinates.
+
+// The screen holding the largest part of the window; the primary screen when it lies on none;
+// null only when there are no screens.
+QScreen* GetWindowScreen(QWidget* window);
+
+// Raises a resizable window to its minimum size, then pulls its frame into the available area of
+// its screen, moving it first and shrinking it only where it is larger than the area.
+void AdjustWindow(QWidget* window);
+
+// Sets the outer frame: position and size together.
+void SetWindowBounds(QWidget* window, int left, int top, int width, int height);
+
+// Puts the window `margin` inside the top-left corner of its screen's available area.
+void SetCornerTopLeft(QWidget* window, int margin);
+
+// Gives the window a stored frame (bottom-left origin against the primary screen, y upward) as
+// its outer frame: a frame that meets no screen is moved onto the primary screen, and the window
+// never becomes smaller than its minimum size.
+void applyStoredFrame(QWidget* window, const WindowPlacement::StoredFrame& frame);
+
+// The window's outer frame as a stored frame.
+WindowPlacement::StoredFrame storedFrameOf(QWidget* window);
+
+} // namespace WindowEx
+
+namespace forWindow {
+
+// The number of visible document-kind windows (see WindowOrder).
+int documentWindowCount();
+
+// The frontmost visible document-kind window, passing over panels and sheets in front of it;
+// null when there is none.
+QWidget* frontmostDocumentWindow();
+
+// Turns automatic window tabbing off at launch.
+void WindowTabbingOFF();
+
+} // namespace forWindow
