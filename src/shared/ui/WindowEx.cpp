@@ -2,6 +2,7 @@
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -36,10 +37,47 @@ QList<QRect> availableAreas(const QList<QScreen*>& screens) {
 }
 
 // What the frame adds to the content: the title bar and borders. Zero until the window system has
-// decorated the window.
-QSize frameExtra(const QWidget* window) {
-    return window->frameGeometry().size() - window->geometry().size();
+// decorated the window; then the last decoration seen on any window stands in for it, so that a
+// frame stored at close and applied before the next show does not grow by a title bar each time.
+QSize& lastKnownExtra() {
+    static QSize extra;
+    return extra;
 }
+
+QSize frameExtra(const QWidget* window) {
+    const QSize extra = window->frameGeometry().size() - window->geometry().size();
+    if (!extra.isEmpty()) lastKnownExtra() = extra;
+    return extra.isEmpty() && !window->isVisible() ? lastKnownExtra() : extra;
+}
+
+// Applies a requested outer frame once more as soon as the window system has decorated the window
+// (the decoration is only known after the window is shown).
+class PendingFrame : public QObject {
+public:
+    PendingFrame(QWidget* window, const QRect& frame) : QObject(window), window_(window), frame_(frame) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (watched == window_ && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize)) {
+            const QSize extra = window_->frameGeometry().size() - window_->geometry().size();
+            if (window_->isVisible() && !extra.isEmpty()) {
+                lastKnownExtra() = extra;
+                window_->removeEventFilter(this);
+                if (window_->frameGeometry() != frame_)
+                    WindowEx::SetWindowBounds(window_, frame_.x(), frame_.y(), frame_.width(), frame_.height());
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QRect frame_;
+};
 
 class WidgetWindow : public WindowPlacement::PlacedWindow {
 public:
@@ -99,8 +137,15 @@ void applyStoredFrame(QWidget* window, const StoredFrame& frame) {
         WindowPlacement::moveOntoScreens(WindowPlacement::frameToRect(frame, screens.value(0)), screens);
     const QSize extra = frameExtra(window);
     const QSize smallest = window->minimumSize() + extra;
-    SetWindowBounds(window, rect.x(), rect.y(), std::max(rect.width(), smallest.width()),
-                    std::max(rect.height(), smallest.height()));
+    const QRect outer(rect.x(), rect.y(), std::max(rect.width(), smallest.width()),
+                      std::max(rect.height(), smallest.height()));
+    SetWindowBounds(window, outer.x(), outer.y(), outer.width(), outer.height());
+    if (!window->isVisible()) {
+        const QObjectList children = window->children();
+        for (QObject* child : children)
+            if (auto* old = dynamic_cast<PendingFrame*>(child)) delete old;
+        new PendingFrame(window, outer);
+    }
 }
 
 StoredFrame storedFrameOf(QWidget* window) {
