@@ -1,0 +1,21 @@
+// Writing an XML document as indented text, the way every exported or re-indented XML file is made.
+#pragma once
+
+#include <QString>
+
+class XmlDocument;
+
+namespace Other {
+
+// Removes the first occurrence (only that one) of the redundant declaration of the reserved xml
+// prefix, ` xmlns:xml="http://www.w3.org/XML/1998/namespace"`, which the XSLT output may carry.
+QString removeRedundantXmlPrefixDeclaration(const QString& text);
+
+// Writes the document through the identity stylesheet, less the redundant xml-prefix declaration,
+// to `path` as UTF-8, atomically. Returns true when the file was written. A missing document or an
+// empty path writes nothing and reports nothing. A failed write shows the plain message
+// "Save error: " with the errno value. A failed transformation shows nothing: `xmlError` gets the
+// XSLT processor's message, for the caller's "XML error: " report.
+bool SaveIndentedXMLFile(const XmlDocument* doc, const QString& path, QString* xmlError = nullptr);
+
+} // namespace Other

@@ -1,0 +1,198 @@
+// The libxml2 document wrapper and the identity transformation through libxslt.
+#include "shared/XmlDocument.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+namespace {
+
+const char kIdentityStylesheet[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<xsl:transform version=\"1.0\" "
+                                   "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+                                   "\t<xsl:output method=\"xml\" indent=\"yes\" />\n"
+                                   "\t<xsl:template match=\"/\">\n"
+                                   "\t\t<xsl:copy-of select=\"/\" />\n"
+                                   "\t</xsl:template>\n"
+                                   "</xsl:transform>";
+
+// No entity substitution, no DTD loading, no network, and no messages on stderr (errors are read
+// from the parser context instead).
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+// Once per process: no external entity or DTD is ever loaded, whatever a document or a later
+// caller's options ask for.
+void initialise() {
+    static const bool done = [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(refuseExternalEntity);
+        return true;
+    }();
+    (void)done;
+}
+
+xmlDocPtr asDoc(void* doc) {
+    return static_cast<xmlDocPtr>(doc);
+}
+
+QString errorText(const xmlError* error) {
+    if (!error || !error->message) return QStringLiteral("The XML text could not be parsed.");
+    QString text = QString::fromUtf8(error->message).trimmed();
+    if (error->line > 0) text += QStringLiteral(" (line %1)").arg(error->line);
+    return text;
+}
+
+// Collects the messages libxslt and libxml2 report during one transformation.
+void collect(void* context, const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    static_cast<QString*>(context)->append(QString::fromUtf8(buffer));
+}
+
+struct ErrorCapture {
+    explicit ErrorCapture(QString* sink) {
+        xsltSetGenericErrorFunc(sink, collect);
+        xmlSetGenericErrorFunc(sink, collect);
+    }
+    ~ErrorCapture() {
+        xsltSetGenericErrorFunc(nullptr, nullptr);
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+    }
+};
+
+struct StylesheetDeleter {
+    void operator()(xsltStylesheetPtr p) const { xsltFreeStylesheet(p); }
+};
+struct DocDeleter {
+    void operator()(xmlDocPtr p) const { xmlFreeDoc(p); }
+};
+struct ContextDeleter {
+    void operator()(xsltTransformContextPtr p) const { xsltFreeTransformContext(p); }
+};
+struct PrefsDeleter {
+    void operator()(xsltSecurityPrefsPtr p) const { xsltFreeSecurityPrefs(p); }
+};
+
+} // namespace
+
+XmlDocument::~XmlDocument() {
+    if (doc_) xmlFreeDoc(asDoc(doc_));
+}
+
+XmlDocument::XmlDocument(XmlDocument&& other) noexcept : doc_(std::exchange(other.doc_, nullptr)) {}
+
+XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
+    if (this != &other) {
+        if (doc_) xmlFreeDoc(asDoc(doc_));
+        doc_ = std::exchange(other.doc_, nullptr);
+    }
+    return *this;
+}
+
+static xmlDocPtr parseMemory(const QByteArray& bytes, const char* encoding, QString* error) {
+    initialise();
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context) {
+        if (error) *error = QStringLiteral("Out of memory");
+        return nullptr;
+    }
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(context, bytes.constData(), int(bytes.size()), nullptr, encoding, kParseOptions);
+    if (doc && !context->wellFormed) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    if (!doc && error) *error = errorText(xmlCtxtGetLastError(context));
+    xmlFreeParserCtxt(context);
+    return doc;
+}
+
+XmlDocument XmlDocument::parse(const QByteArray& bytes, QString* error) {
+    return XmlDocument(parseMemory(bytes, nullptr, error));
+}
+
+XmlDocument XmlDocument::parse(const QString& text, QString* error) {
+    return XmlDocument(parseMemory(text.toUtf8(), "UTF-8", error));
+}
+
+QString XmlDocument::rootElementName() const {
+    if (!doc_) return {};
+    const xmlNode* root = xmlDocGetRootElement(asDoc(doc_));
+    return root ? QString::fromUtf8(reinterpret_cast<const char*>(root->name)) : QString();
+}
+
+QByteArray XmlDocument::toBytes() const {
+    if (!doc_) return {};
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(asDoc(doc_), &buffer, &size, "UTF-8", 0);
+    const QByteArray bytes(reinterpret_cast<const char*>(buffer), buffer ? size : 0);
+    xmlFree(buffer);
+    return bytes;
+}
+
+QString XmlDocument::identityStylesheet() {
+    return QString::fromUtf8(kIdentityStylesheet);
+}
+
+QString XmlDocument::indentedText(QString* error) const {
+    QString messages;
+    const auto fail = [&](const QString& fallback) {
+        if (error) *error = messages.trimmed().isEmpty() ? fallback : messages.trimmed();
+        return QString();
+    };
+    if (!doc_) return fail(QStringLiteral("There is no XML document."));
+    initialise();
+    const ErrorCapture capture(&messages);
+
+    xmlDocPtr sheetDoc = xmlReadMemory(kIdentityStylesheet, int(sizeof kIdentityStylesheet - 1), nullptr,
+                                       nullptr, kParseOptions);
+    if (!sheetDoc) return fail(QStringLiteral("The identity stylesheet could not be read."));
+    // The stylesheet takes over its document, also when parsing it fails.
+    const std::unique_ptr<xsltStylesheet, StylesheetDeleter> sheet(xsltParseStylesheetDoc(sheetDoc));
+    if (!sheet) return fail(QStringLiteral("The identity stylesheet could not be compiled."));
+
+    const std::unique_ptr<xsltSecurityPrefs, PrefsDeleter> prefs(xsltNewSecurityPrefs());
+    const std::unique_ptr<xsltTransformContext, ContextDeleter> context(
+        xsltNewTransformContext(sheet.get(), asDoc(doc_)));
+    if (!prefs || !context) return fail(QStringLiteral("Out of memory"));
+    for (const xsltSecurityOption option :
+         {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+          XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
+    if (xsltSetCtxtSecurityPrefs(prefs.get(), context.get()) != 0)
+        return fail(QStringLiteral("The XSLT security settings could not be applied."));
+    xsltSetTransformErrorFunc(context.get(), &messages, collect);
+
+    const std::unique_ptr<xmlDoc, DocDeleter> result(
+        xsltApplyStylesheetUser(sheet.get(), asDoc(doc_), nullptr, nullptr, nullptr, context.get()));
+    if (!result || context->state != XSLT_STATE_OK)
+        return fail(QStringLiteral("The XSLT transformation failed."));
+
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    if (xsltSaveResultToString(&buffer, &size, result.get(), sheet.get()) != 0 || !buffer) {
+        xmlFree(buffer);
+        return fail(QStringLiteral("The XSLT result could not be written."));
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(buffer), size);
+    xmlFree(buffer);
+    return text;
+}
