@@ -50,12 +50,18 @@ QSize frameExtra(const QWidget* window) {
     return extra.isEmpty() && !window->isVisible() ? lastKnownExtra() : extra;
 }
 
-// Applies a requested outer frame once more as soon as the window system has decorated the window
-// (the decoration is only known after the window is shown).
+// The outer frame last requested for a window that the window system has not decorated yet. Once
+// the decoration is known (after the window is shown) that frame is applied once more, so the
+// window ends with the outer frame it was given, whatever placement steps ran before the show.
 class PendingFrame : public QObject {
 public:
-    PendingFrame(QWidget* window, const QRect& frame) : QObject(window), window_(window), frame_(frame) {
-        window->installEventFilter(this);
+    static void request(QWidget* window, const QRect& frame) {
+        PendingFrame* pending = nullptr;
+        const QObjectList children = window->children();
+        for (QObject* child : children)
+            if ((pending = dynamic_cast<PendingFrame*>(child))) break;
+        if (!pending) pending = new PendingFrame(window);
+        pending->frame_ = frame;
     }
 
 protected:
@@ -66,15 +72,17 @@ protected:
             if (window_->isVisible() && !extra.isEmpty()) {
                 lastKnownExtra() = extra;
                 window_->removeEventFilter(this);
-                if (window_->frameGeometry() != frame_)
-                    WindowEx::SetWindowBounds(window_, frame_.x(), frame_.y(), frame_.width(), frame_.height());
+                const QRect frame = frame_;
                 deleteLater();
+                if (window_->frameGeometry() != frame)
+                    WindowEx::SetWindowBounds(window_, frame.x(), frame.y(), frame.width(), frame.height());
             }
         }
         return false;
     }
 
 private:
+    explicit PendingFrame(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
     QWidget* window_;
     QRect frame_;
 };
@@ -128,6 +136,8 @@ void SetWindowBounds(QWidget* window, int left, int top, int width, int height) 
     const QSize extra = frameExtra(window);
     window->resize(width - extra.width(), height - extra.height());
     window->move(left, top); // a window's position is that of its frame
+    if (!window->isVisible() || (extra.isEmpty() && !lastKnownExtra().isEmpty()))
+        PendingFrame::request(window, QRect(left, top, width, height));
 }
 
 void applyStoredFrame(QWidget* window, const StoredFrame& frame) {
@@ -140,12 +150,6 @@ void applyStoredFrame(QWidget* window, const StoredFrame& frame) {
     const QRect outer(rect.x(), rect.y(), std::max(rect.width(), smallest.width()),
                       std::max(rect.height(), smallest.height()));
     SetWindowBounds(window, outer.x(), outer.y(), outer.width(), outer.height());
-    if (!window->isVisible()) {
-        const QObjectList children = window->children();
-        for (QObject* child : children)
-            if (auto* old = dynamic_cast<PendingFrame*>(child)) delete old;
-        new PendingFrame(window, outer);
-    }
 }
 
 StoredFrame storedFrameOf(QWidget* window) {
