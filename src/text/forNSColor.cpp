@@ -1,6 +1,8 @@
 // Colour text form shared by the preferences and the theme files.
 #include "text/forNSColor.h"
 
+#include <algorithm>
+
 namespace forNSColor {
 
 QString ColorToString(Color c) {
@@ -29,6 +31,24 @@ Color StringToColor(const QString& text, bool* ok) {
     if (!parsed) return Color();
     if (ok) *ok = true;
     return Color(v);
+}
+
+QColor ColorToNSColor(Color c) {
+    // 65535 = 255 * 257, so each component divided by 255 is kept exactly by QColor's 16-bit storage.
+    return QColor::fromRgbF(float(c.red() / 255.0), float(c.green() / 255.0), float(c.blue() / 255.0), 1.0f);
+}
+
+Color NSColorToColor(const QColor& color) {
+    if (!color.isValid()) return Color();
+    // toRgb() clamps extended-range components; red() and friends round the 16-bit values to 8 bits.
+    const QColor rgb = color.toRgb();
+    return Color::fromRgb(rgb.red(), rgb.green(), rgb.blue());
+}
+
+Color ColorToComplementary(Color c) {
+    const int r = c.red(), g = c.green(), b = c.blue();
+    const int m = std::min({r, g, b}) + std::max({r, g, b});
+    return Color::fromRgb(m - r, m - g, m - b);
 }
 
 } // namespace forNSColor
