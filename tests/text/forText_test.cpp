@@ -1,0 +1,92 @@
+// One-pass replace-all, with and without letter case, and text widths.
+#include "text/NSFont.h"
+#include "text/forText.h"
+
+#include <QFontInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char32_t* text) {
+    return QString::fromUcs4(text);
+}
+
+struct ReplaceCase {
+    const char* what;
+    QString source, find, replacement;
+    QString caseless; // ReplaceFastAll
+    QString exact;    // ReplaceFastAllB
+};
+
+} // namespace
+
+TEST(forText, ReplaceAllTable) {
+    const QString smile = u(U"\U0001F600");
+    const ReplaceCase cases[] = {
+        {"letter case", u(U"Apple apple APPLE"), u(U"apple"), u(U"pear"), u(U"pear pear pear"),
+         u(U"Apple pear APPLE")},
+        {"overlapping finds", u(U"aaa"), u(U"aa"), u(U"b"), u(U"ba"), u(U"ba")},
+        {"at start and end", u(U",a,"), u(U","), u(U";"), u(U";a;"), u(U";a;")},
+        {"whole text", u(U"abc"), u(U"ABC"), u(U"x"), u(U"x"), u(U"abc")},
+        {"no occurrence", u(U"abc"), u(U"d"), u(U"x"), u(U"abc"), u(U"abc")},
+        {"find longer than source", u(U"ab"), u(U"abc"), u(U"x"), u(U"ab"), u(U"ab")},
+        {"empty replacement removes", u(U"a-b-c"), u(U"-"), QString(), u(U"abc"), u(U"abc")},
+        {"replacement holds the find", u(U"aXa"), u(U"a"), u(U"aa"), u(U"aaXaa"), u(U"aaXaa")},
+        {"replacement never case-adjusted", u(U"ABC"), u(U"b"), u(U"xY"), u(U"AxYC"), u(U"ABC")},
+        {"empty source", QString(), u(U"a"), u(U"b"), QString(), QString()},
+        {"empty source and find", QString(), QString(), u(U"b"), QString(), QString()},
+        {"empty find keeps text", u(U"abc"), QString(), u(U"x"), u(U"abc"), u(U"abc")},
+        {"non-ASCII case", u(U"Äpfel äpfel"), u(U"ÄPFEL"), u(U"x"), u(U"x x"), u(U"Äpfel äpfel")},
+        {"Japanese", u(U"日本語と日本"), u(U"日本"), u(U"にほん"), u(U"にほん語とにほん"),
+         u(U"にほん語とにほん")},
+        {"astral find", u(U"a\U0001F600b\U0001F600"), smile, u(U"!"), u(U"a!b!"), u(U"a!b!")},
+        {"astral replacement", u(U"a-b"), u(U"-"), smile, u(U"a\U0001F600b"), u(U"a\U0001F600b")},
+        {"text around astral", u(U"\U0001F600a\U0001F600"), u(U"a"), u(U"b"), u(U"\U0001F600b\U0001F600"),
+         u(U"\U0001F600b\U0001F600")},
+        {"no normalization", u(U"e\u0301 \u00E9"), u(U"\u00E9"), u(U"E"), u(U"e\u0301 E"), u(U"e\u0301 E")},
+        {"CR LF", u(U"a\r\nb\r\n"), u(U"\r\n"), u(U"\n"), u(U"a\nb\n"), u(U"a\nb\n")},
+        {"NUL removed", QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0), QString(QChar(0)),
+         QString(), u(U"ab"), u(U"ab")},
+    };
+    for (const ReplaceCase& c : cases) {
+        EXPECT_EQ(forText::ReplaceFastAll(c.source, c.find, c.replacement), c.caseless) << c.what;
+        EXPECT_EQ(forText::ReplaceFastAllB(c.source, c.find, c.replacement), c.exact) << c.what;
+    }
+}
+
+TEST(forText, ReplaceAllHandlesLargeTextsWithManyOccurrences) {
+    // 10 MiB of UTF-16 with an occurrence every six units: one pass keeps this quick.
+    const qsizetype units = 10 * 1024 * 1024 / 2;
+    QString source;
+    source.reserve(units);
+    while (source.size() + 6 <= units)
+        source.append(QStringLiteral("Apple "));
+    const qsizetype count = source.size() / 6;
+
+    const QString caseless = forText::ReplaceFastAll(source, QStringLiteral("APPLE"), QStringLiteral("pear"));
+    EXPECT_EQ(caseless.size(), count * 5);
+    EXPECT_TRUE(caseless.startsWith(QStringLiteral("pear pear ")));
+    EXPECT_EQ(caseless.count(QStringLiteral("pear")), count);
+
+    const QString exact = forText::ReplaceFastAllB(source, QStringLiteral(" "), QString());
+    EXPECT_EQ(exact.size(), count * 5);
+    EXPECT_EQ(forText::ReplaceFastAllB(source, QStringLiteral("APPLE"), QStringLiteral("x")), source);
+}
+
+TEST(forText, TextWidthMeasuresInTheFontAndItsJapaneseFallback) {
+    const QFont japanese = NSFont::getNSFont(QStringLiteral("NotoSansCJKjp-Regular"), 12);
+    const double em = QFontInfo(japanese).pixelSize();
+    EXPECT_EQ(forText::textWidth(QString(), japanese), 0.0);
+    // Ideographs are one em wide.
+    EXPECT_NEAR(forText::textWidth(QStringLiteral("日本語"), japanese), 3 * em, 0.5);
+    // A Latin font draws kanji from the Japanese fallback, at the same size.
+    const QFont latin = NSFont::getNSFont(QStringLiteral("DejaVuSans"), 12);
+    EXPECT_NEAR(forText::textWidth(QStringLiteral("日本"), latin), 2 * em, 0.5);
+    // Widths follow the size and the length of the text.
+    const double small = forText::textWidth(QStringLiteral("abcabc"), latin);
+    EXPECT_GT(small, 0.0);
+    EXPECT_NEAR(forText::textWidth(QStringLiteral("abcabcabcabc"), latin), 2 * small, 1.0);
+    EXPECT_NEAR(
+        forText::textWidth(QStringLiteral("abcabc"), NSFont::getNSFont(QStringLiteral("DejaVuSans"), 24)),
+        2 * small, 1.5);
+}
