@@ -1,0 +1,115 @@
+// The add/remove button pair: mouse handling, events and pictures.
+#include "controls/ui/AddRemoveButtons.h"
+
+#include "shared/Appearance.h"
+#include "shared/BundleResources.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtMath>
+
+namespace {
+
+QPoint pointOf(const QMouseEvent* event) {
+    return {qFloor(event->position().x()), qFloor(event->position().y())};
+}
+
+// The accessors in the order of AddRemoveButtonsState::Picture.
+using Accessor = QByteArray (*)();
+constexpr std::array<Accessor, AddRemoveButtonsState::kPictureCount> kAccessors = {
+    &BundleResources::Add,      &BundleResources::AddDisabled,      &BundleResources::AddPressed,
+    &BundleResources::Remove,   &BundleResources::RemoveDisabled,   &BundleResources::RemovePressed,
+    &BundleResources::DMAdd,    &BundleResources::DMAddDisabled,    &BundleResources::DMAddPressed,
+    &BundleResources::DMRemove, &BundleResources::DMRemoveDisabled, &BundleResources::DMRemovePressed,
+};
+
+} // namespace
+
+// No background is painted: the holder's shows through.
+AddRemoveButtons::AddRemoveButtons(QWidget* parent) : QWidget(parent) {}
+
+AddRemoveButtons::~AddRemoveButtons() = default;
+
+void AddRemoveButtons::SetAddEnabled(bool enabled) {
+    mState.mAddEnabled = enabled;
+    update();
+}
+
+void AddRemoveButtons::SetRemoveEnabled(bool enabled) {
+    mState.mRemoveEnabled = enabled;
+    update();
+}
+
+void AddRemoveButtons::makeButtonPic() {
+    for (size_t i = 0; i < kAccessors.size(); ++i) {
+        const QByteArray bytes = kAccessors[i]();
+        mPictures[i].reset();
+        if (bytes.isEmpty()) continue;
+        auto picture = std::make_unique<QSvgRenderer>(bytes);
+        if (picture->isValid()) mPictures[i] = std::move(picture);
+    }
+}
+
+void AddRemoveButtons::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Event_Open();
+}
+
+// Open goes to the holder before the control's own defaults, so the holder enables the halves
+// later, when its list changes.
+void AddRemoveButtons::Event_Open() {
+    if (mOpened) return;
+    mOpened = true;
+    Q_EMIT Open();
+    mState.open();
+    makeButtonPic();
+    update();
+}
+
+// The press is kept wherever it lands, so that its drag and release come here.
+void AddRemoveButtons::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    mState.mouseDown(pointOf(event).x(), width());
+    update();
+}
+
+void AddRemoveButtons::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = pointOf(event);
+    mState.mouseDrag(p.x(), p.y(), width(), height());
+    update();
+}
+
+// The event depends on where the button is released and on the enabled halves at that moment;
+// the pressed look stays while the holder handles it.
+void AddRemoveButtons::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = pointOf(event);
+    if (AddRemoveButtonsState::insideHeight(p.y(), height())) {
+        if (mState.addHit(p.x())) Q_EMIT Add();
+        if (mState.removeHit(p.x(), width())) Q_EMIT Remove();
+    }
+    mState.mouseUpDone();
+    update();
+}
+
+void AddRemoveButtons::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const bool dark = Appearance::isDark();
+    const auto draw = [&](AddRemoveButtonsState::Picture which, int left) {
+        QSvgRenderer* picture = mPictures[static_cast<size_t>(which)].get();
+        if (picture) picture->render(&painter, QRectF(QPointF(left, 0), picture->defaultSize()));
+    };
+    draw(mState.addPicture(dark), 0);
+    draw(mState.removePicture(dark), AddRemoveButtonsState::kRemoveLeft);
+}

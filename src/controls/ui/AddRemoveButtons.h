@@ -1,0 +1,53 @@
+// A pair of small picture buttons under a list: the add half on the left and the remove half on
+// the right. The holder enables each half; a release over an enabled half raises Add or Remove.
+#pragma once
+
+#include "controls/AddRemoveButtonsState.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QSvgRenderer;
+
+class AddRemoveButtons : public QWidget {
+    Q_OBJECT
+public:
+    explicit AddRemoveButtons(QWidget* parent = nullptr);
+    ~AddRemoveButtons() override;
+
+    bool AddEnabled() const { return mState.mAddEnabled; }
+    void SetAddEnabled(bool enabled);
+    bool RemoveEnabled() const { return mState.mRemoveEnabled; }
+    void SetRemoveEnabled(bool enabled);
+
+    // Decodes the twelve pictures from their resource files.
+    void makeButtonPic();
+
+    // The opening, once: Open is raised first, then the defaults (add enabled, remove
+    // disabled) overwrite whatever its handler set, and the pictures are loaded. Runs on the
+    // first show; the holder may call it earlier.
+    void Event_Open();
+
+    const AddRemoveButtonsState& state() const { return mState; }
+    QSize sizeHint() const override { return {35, 18}; }
+
+Q_SIGNALS:
+    void Add();
+    void Remove();
+    void Open();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AddRemoveButtonsState mState;
+    // Null where a picture file is missing or does not decode: that half then draws nothing.
+    std::array<std::unique_ptr<QSvgRenderer>, AddRemoveButtonsState::kPictureCount> mPictures;
+    bool mOpened = false;
+};

@@ -1,0 +1,30 @@
+// The settings button of a panel: a picture that raises Action (or CommandkeyAction while Ctrl
+// is held) when pressed, with the press position. AdvanceButton is the same with another picture.
+#pragma once
+
+#include <QByteArray>
+#include <QWidget>
+
+class SettingButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingButton(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return {18, 18}; }
+
+Q_SIGNALS:
+    void Action(int x, int y);
+    void CommandkeyAction(int x, int y);
+
+protected:
+    using Accessor = QByteArray (*)();
+    // For buttons of the same design with other pictures.
+    SettingButton(Accessor light, Accessor dark, QWidget* parent);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Accessor mLight;
+    Accessor mDark;
+};

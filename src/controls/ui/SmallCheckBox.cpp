@@ -1,0 +1,32 @@
+// The small check box.
+#include "controls/ui/SmallCheckBox.h"
+
+#include "text/NSFont.h"
+
+SmallCheckBox::SmallCheckBox(QWidget* parent) : QCheckBox(parent) {}
+
+SmallCheckBox::SmallCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+
+void SmallCheckBox::setControlSize(QWidget* control, NSControlSize size) {
+    if (!control) return;
+    control->setAttribute(Qt::WA_MacNormalSize, size == NSControlSizeRegular);
+    control->setAttribute(Qt::WA_MacSmallSize, size == NSControlSizeSmall);
+    control->setAttribute(Qt::WA_MacMiniSize, size == NSControlSizeMini);
+}
+
+void SmallCheckBox::setSmallSize() {
+    setControlSize(this, NSControlSizeSmall);
+    setFont(NSFont::getSmallSystemFont());
+}
+
+void SmallCheckBox::showEvent(QShowEvent* event) {
+    Event_Open();
+    QCheckBox::showEvent(event);
+}
+
+void SmallCheckBox::Event_Open() {
+    if (mOpened) return;
+    mOpened = true;
+    setSmallSize();
+    Q_EMIT Open();
+}

@@ -1,0 +1,90 @@
+// The settings and advance buttons: one event per press with its position, Ctrl choosing
+// CommandkeyAction, the picture by appearance, and a missing picture.
+#include "TestSupport.h"
+#include "controls/ui/AdvanceButton.h"
+#include "controls/ui/SettingButton.h"
+#include "shared/BundleResources.h"
+#include "shared/ResourcesFolder.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Kind {
+    const char* name;
+    std::function<SettingButton*()> make;
+};
+
+const Kind kKinds[] = {
+    {"SettingButton", [] { return new SettingButton; }},
+    {"AdvanceButton", [] { return static_cast<SettingButton*>(new AdvanceButton); }},
+};
+
+void setDark(bool dark) {
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(236, 236, 236));
+    QApplication::setPalette(p);
+}
+
+} // namespace
+
+TEST(SettingButton, APressRaisesOneEventWithItsPositionCtrlChoosingCommandkeyAction) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<SettingButton> button(kind.make());
+        button->resize(18, 18);
+        button->show();
+        QStringList events;
+        QObject::connect(button.get(), &SettingButton::Action,
+                         [&](int x, int y) { events << QStringLiteral("Action %1 %2").arg(x).arg(y); });
+        QObject::connect(button.get(), &SettingButton::CommandkeyAction, [&](int x, int y) {
+            events << QStringLiteral("CommandkeyAction %1 %2").arg(x).arg(y);
+        });
+        QTest::mousePress(button.get(), Qt::LeftButton, {}, {3, 7});
+        QTest::mouseRelease(button.get(), Qt::LeftButton, {}, {3, 7});
+        QTest::mousePress(button.get(), Qt::LeftButton, Qt::ControlModifier, {12, 5});
+        QTest::mouseRelease(button.get(), Qt::LeftButton, Qt::ControlModifier, {12, 5});
+        QTest::mousePress(button.get(), Qt::LeftButton, Qt::ShiftModifier, {1, 1});
+        QTest::mouseRelease(button.get(), Qt::LeftButton, Qt::ShiftModifier, {1, 1});
+        EXPECT_EQ(events, (QStringList{"Action 3 7", "CommandkeyAction 12 5", "Action 1 1"}));
+    }
+}
+
+TEST(SettingButton, ThePictureFollowsTheAppearanceAtEveryPaint) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<SettingButton> button(kind.make());
+        button->resize(18, 18);
+        setDark(false);
+        const QImage light = button->grab().toImage();
+        setDark(true);
+        const QImage dark = button->grab().toImage();
+        EXPECT_NE(light, dark);
+    }
+    setDark(false);
+    std::unique_ptr<SettingButton> setting(kKinds[0].make()), advance(kKinds[1].make());
+    setting->resize(18, 18);
+    advance->resize(18, 18);
+    EXPECT_NE(setting->grab().toImage(), advance->grab().toImage());
+}
+
+TEST(SettingButton, AMissingPictureDrawsNothingAndThePressStillWorks) {
+    Bundle::setResourcesFolder(tovtest::freshFolder("NoPictures"));
+    BundleResources::resetCachesForTesting();
+    for (const Kind& kind : kKinds) {
+        std::unique_ptr<SettingButton> button(kind.make());
+        button->resize(18, 18);
+        EXPECT_EQ(button->grab().size(), QSize(18, 18));
+        int actions = 0;
+        QObject::connect(button.get(), &SettingButton::Action, [&] { ++actions; });
+        QTest::mousePress(button.get(), Qt::LeftButton, {}, {3, 3});
+        EXPECT_EQ(actions, 1);
+    }
+}
