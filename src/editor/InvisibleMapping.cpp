@@ -35,7 +35,8 @@ std::optional<MappingRow> rowFrom(const XmlElement& set) {
     if (set.children.size() < 4) return std::nullopt;
     for (int k = 0; k < 4; ++k)
         if (!set.children[k].hasValue) return std::nullopt;
-    return MappingRow{set.children[0].value, set.children[1].value, set.children[2].value, set.children[3].value};
+    return MappingRow{set.children[0].value, set.children[1].value, set.children[2].value,
+                      set.children[3].value};
 }
 
 XmlElement textElement(const char* name, const QString& text) {
@@ -115,11 +116,12 @@ QString makeMappingXML() {
                 mappingDic->remove(number);
                 continue;
             }
-            root.children.append(XmlElement{QStringLiteral("set"),
-                                            {textElement("use", row.use), textElement("codepoint", row.codepoint),
-                                             textElement("sub", row.sub), textElement("note", row.note)},
-                                            false,
-                                            {}});
+            root.children.append(
+                XmlElement{QStringLiteral("set"),
+                           {textElement("use", row.use), textElement("codepoint", row.codepoint),
+                            textElement("sub", row.sub), textElement("note", row.note)},
+                           false,
+                           {}});
         }
     }
     // Without rows the root stays empty: an empty root element reads back as no rows, where a file

@@ -145,11 +145,20 @@ namespace {
 void appendEscaped(QString& out, const QString& text) {
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '\r': out += QLatin1String("&#13;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '\r':
+            out += QLatin1String("&#13;");
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -182,7 +191,8 @@ bool holdsUnpairedSurrogate(const XmlElement& element, QString* error) {
 void appendElement(QString& out, const XmlElement& element) {
     out += QLatin1Char('<') + element.name + QLatin1Char('>');
     if (element.hasValue) appendEscaped(out, element.value);
-    for (const XmlElement& child : element.children) appendElement(out, child);
+    for (const XmlElement& child : element.children)
+        appendElement(out, child);
     out += QLatin1String("</") + element.name + QLatin1Char('>');
 }
 

@@ -40,8 +40,9 @@ void copyValues(ThemeClass& to, const ThemeClass& from) {
 
 // The desktop's selected-text background, as it is now.
 Color selectedTextBackgroundColor() {
-    const QPalette palette =
-        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::palette() : QPalette();
+    const QPalette palette = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                 ? QGuiApplication::palette()
+                                 : QPalette();
     const QColor c = palette.color(QPalette::Active, QPalette::Highlight).toRgb();
     return Color::fromRgb(c.red(), c.green(), c.blue());
 }
@@ -61,7 +62,8 @@ bool takenElsewhere(const QString& id, const QList<ThemePtr>& list, qsizetype ig
 QString nextSecond(const QString& id) {
     const QDate date = QDate::fromString(id.left(10), QStringLiteral("yyyy-MM-dd"));
     const QTime time = QTime::fromString(id.mid(11), QStringLiteral("HH:mm:ss"));
-    if (id.size() != 19 || id[10] != QLatin1Char(' ') || !date.isValid() || !time.isValid()) return makeThemeID();
+    if (id.size() != 19 || id[10] != QLatin1Char(' ') || !date.isValid() || !time.isValid())
+        return makeThemeID();
     const QString next = QDateTime(date, time, Qt::UTC).addSecs(1).toString(kIDFormat);
     return next.size() == 19 ? next : makeThemeID();
 }
@@ -147,7 +149,8 @@ QString makeUniqueThemeID(const QString& id, const QList<ThemePtr>& list, qsizet
     QString candidate = id;
     // The candidates only grow (after at most one restart from the present time) and each taken ID
     // is passed once, so this ends.
-    while (takenElsewhere(candidate, list, ignoreIndex)) candidate = nextSecond(candidate);
+    while (takenElsewhere(candidate, list, ignoreIndex))
+        candidate = nextSecond(candidate);
     return candidate;
 }
 

@@ -22,15 +22,45 @@ namespace {
 
 // The field elements in file order, which is not the order of the record's fields.
 enum Field {
-    kID, kName, kFontName, kFontSize, kLineSpacing, kInvisiblesFontID, kTabWidthCount, kTabWidthBase,
-    kTextColor, kBackColor, kInsertionPointColor, kSelectColor, kInvisiblesColor, kTabLinesColor,
-    kSelectColorUseSystem, kShowInvisibles, kShowTabLines, kParentThemeID, kFieldCount
+    kID,
+    kName,
+    kFontName,
+    kFontSize,
+    kLineSpacing,
+    kInvisiblesFontID,
+    kTabWidthCount,
+    kTabWidthBase,
+    kTextColor,
+    kBackColor,
+    kInsertionPointColor,
+    kSelectColor,
+    kInvisiblesColor,
+    kTabLinesColor,
+    kSelectColorUseSystem,
+    kShowInvisibles,
+    kShowTabLines,
+    kParentThemeID,
+    kFieldCount
 };
 
-const char* const kFieldNames[kFieldCount] = {
-    "ID", "Name", "FontName", "FontSize", "LineSpacing", "InvisiblesFontID", "TabWidthCount", "TabWidthBase",
-    "TextColor", "BackColor", "InsertionPointColor", "SelectColor", "InvisiblesColor", "TabLinesColor",
-    "SelectColorUseSystem", "ShowInvisibles", "ShowTabLines", "ParentThemeID"};
+const char* const kFieldNames[kFieldCount] = {"ID",
+                                              "Name",
+                                              "FontName",
+                                              "FontSize",
+                                              "LineSpacing",
+                                              "InvisiblesFontID",
+                                              "TabWidthCount",
+                                              "TabWidthBase",
+                                              "TextColor",
+                                              "BackColor",
+                                              "InsertionPointColor",
+                                              "SelectColor",
+                                              "InvisiblesColor",
+                                              "TabLinesColor",
+                                              "SelectColorUseSystem",
+                                              "ShowInvisibles",
+                                              "ShowTabLines",
+                                              "ParentThemeID"};
 
 QString realText(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -109,24 +139,60 @@ ThemePtr SetElementToTheme(const XmlElement& set) {
         if (!field.hasValue) continue;
         const QString& text = field.value;
         switch (k) {
-        case kID: theme->ID = text; break;
-        case kName: theme->Name = text; break;
-        case kFontName: theme->FontName = text; break;
-        case kFontSize: theme->FontSize = realValue(text); break;
-        case kLineSpacing: theme->LineSpacing = integerValue(text); break;
-        case kInvisiblesFontID: theme->InvisiblesFontID = integerValue(text); break;
-        case kTabWidthCount: theme->TabWidthCount = integerValue(text); break;
-        case kTabWidthBase: theme->TabWidthBase = integerValue(text); break;
-        case kTextColor: theme->TextColor = forNSColor::StringToColor(text); break;
-        case kBackColor: theme->BackColor = forNSColor::StringToColor(text); break;
-        case kInsertionPointColor: theme->InsertionPointColor = forNSColor::StringToColor(text); break;
-        case kSelectColor: theme->SelectColor = forNSColor::StringToColor(text); break;
-        case kInvisiblesColor: theme->InvisiblesColor = forNSColor::StringToColor(text); break;
-        case kTabLinesColor: theme->TabLinesColor = forNSColor::StringToColor(text); break;
-        case kSelectColorUseSystem: theme->SelectColorUseSystem = Other::StringToBoolean(text); break;
-        case kShowInvisibles: theme->ShowInvisibles = Other::StringToBoolean(text); break;
-        case kShowTabLines: theme->ShowTabLines = Other::StringToBoolean(text); break;
-        case kParentThemeID: theme->ParentThemeID = text; break;
+        case kID:
+            theme->ID = text;
+            break;
+        case kName:
+            theme->Name = text;
+            break;
+        case kFontName:
+            theme->FontName = text;
+            break;
+        case kFontSize:
+            theme->FontSize = realValue(text);
+            break;
+        case kLineSpacing:
+            theme->LineSpacing = integerValue(text);
+            break;
+        case kInvisiblesFontID:
+            theme->InvisiblesFontID = integerValue(text);
+            break;
+        case kTabWidthCount:
+            theme->TabWidthCount = integerValue(text);
+            break;
+        case kTabWidthBase:
+            theme->TabWidthBase = integerValue(text);
+            break;
+        case kTextColor:
+            theme->TextColor = forNSColor::StringToColor(text);
+            break;
+        case kBackColor:
+            theme->BackColor = forNSColor::StringToColor(text);
+            break;
+        case kInsertionPointColor:
+            theme->InsertionPointColor = forNSColor::StringToColor(text);
+            break;
+        case kSelectColor:
+            theme->SelectColor = forNSColor::StringToColor(text);
+            break;
+        case kInvisiblesColor:
+            theme->InvisiblesColor = forNSColor::StringToColor(text);
+            break;
+        case kTabLinesColor:
+            theme->TabLinesColor = forNSColor::StringToColor(text);
+            break;
+        case kSelectColorUseSystem:
+            theme->SelectColorUseSystem = Other::StringToBoolean(text);
+            break;
+        case kShowInvisibles:
+            theme->ShowInvisibles = Other::StringToBoolean(text);
+            break;
+        case kShowTabLines:
+            theme->ShowTabLines = Other::StringToBoolean(text);
+            break;
+        case kParentThemeID:
+            theme->ParentThemeID = text;
+            break;
         }
     }
     return theme;
@@ -158,7 +224,8 @@ void ReadThemeXMLFile() {
         if (usersFile) Other::noteUnreadableFile(path);
         return;
     }
-    for (const XmlElement& set : doc.documentElement().children) ALL.append(SetElementToTheme(set));
+    for (const XmlElement& set : doc.documentElement().children)
+        ALL.append(SetElementToTheme(set));
 }
 
 bool SaveThemeXMLFile() {

@@ -37,7 +37,8 @@ QList<MappingRow> rowValues() {
     return mappingDic ? mappingDic->values() : QList<MappingRow>();
 }
 
-const MappingRow kMarker{QStringLiteral("1"), QStringLiteral("0041"), QStringLiteral("0042"), QStringLiteral("kept")};
+const MappingRow kMarker{QStringLiteral("1"), QStringLiteral("0041"), QStringLiteral("0042"),
+                         QStringLiteral("kept")};
 
 } // namespace
 
@@ -121,14 +122,15 @@ TEST(InvisibleMapping, FileReadByPosition) {
         std::string expected; // the previous mapping is the marker row "7:1,0041,0042,kept"
     } cases[] = {
         {"<InvisiblesMapping>" + row + row + "</InvisiblesMapping>", "0:1,0009,2192,t;1:1,0009,2192,t"},
-        {"<?xml version=\"1.0\"?>\n<!-- c -->\n<InvisiblesMapping>\n  " + row + "\n  <!-- c -->\n  junk\n  " + row +
-             "\n</InvisiblesMapping>\n",
+        {"<?xml version=\"1.0\"?>\n<!-- c -->\n<InvisiblesMapping>\n  " + row + "\n  <!-- c -->\n  junk\n  " +
+             row + "\n</InvisiblesMapping>\n",
          "0:1,0009,2192,t;1:1,0009,2192,t"},
         // Other names, short rows skipped with gaps, children after the fourth ignored.
         {"<m><a><u>1</u><c>0009</c><s>2192</s><n>x</n></a><a><u>1</u><c>000A</c><s>2193</s></a>"
          "<a><u>0</u><c>3000</c><s>25A1</s><n>y</n><e>z</e></a></m>",
          "0:1,0009,2192,x;2:0,3000,25A1,y"},
-        {"<m><set><use>1</use><codepoint/><sub>2192</sub><note>x</note></set>" + row + "</m>", "1:1,0009,2192,t"},
+        {"<m><set><use>1</use><codepoint/><sub>2192</sub><note>x</note></set>" + row + "</m>",
+         "1:1,0009,2192,t"},
         // Rows present but none complete: an empty mapping.
         {"<m><set/><set><use>1</use></set></m>", ""},
         // No child elements: the mapping stays as it was.
@@ -161,8 +163,9 @@ TEST(InvisibleMapping, UnreadableFileIsReportedAndKept) {
     // A write sets the unreadable file aside first, once.
     EXPECT_EQ(saveMappingFile(), 0);
     EXPECT_EQ(saveMappingFile(), 0);
-    const QStringList aside = QDir(QFileInfo(mappingFile()).path())
-                                  .entryList({QStringLiteral("InvisiblesMapping.xml.unreadable-*")}, QDir::Files);
+    const QStringList aside =
+        QDir(QFileInfo(mappingFile()).path())
+            .entryList({QStringLiteral("InvisiblesMapping.xml.unreadable-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(tovtest::readFile(QFileInfo(mappingFile()).path() + QLatin1Char('/') + aside[0]),
               QByteArray("<InvisiblesMapping><set>"));
@@ -194,14 +197,16 @@ TEST(InvisibleMapping, FileTextInAscendingOrder) {
 TEST(InvisibleMapping, ActiveSubstitutions) {
     EXPECT_TRUE(activeSubstitutions().isEmpty()); // no mapping
     EXPECT_TRUE(useInvisibleChar.isEmpty());
-    mappingDic = QMap<qint64, MappingRow>{
-        {7, {"1", "1F600", "0020", "last"}}, {0, {"1", "0009", "2192", ""}}, {1, {"0", "0020", "00B7", "off"}},
-        {2, {"1", "3000", "25A1", ""}},      {4, {"1", "0009", "21E5", "later tab"}},
-        {5, {"1", "XYZ", "2192", "bad"}},    {6, {"1", "00a0", "10FFFF", "bad sub"}},
-        {8, {"yes", "000A", "2193", ""}}};
+    mappingDic =
+        QMap<qint64, MappingRow>{{7, {"1", "1F600", "0020", "last"}},     {0, {"1", "0009", "2192", ""}},
+                                 {1, {"0", "0020", "00B7", "off"}},       {2, {"1", "3000", "25A1", ""}},
+                                 {4, {"1", "0009", "21E5", "later tab"}}, {5, {"1", "XYZ", "2192", "bad"}},
+                                 {6, {"1", "00a0", "10FFFF", "bad sub"}}, {8, {"yes", "000A", "2193", ""}}};
     using Sub = std::pair<char32_t, QString>;
-    const QList<Sub> expected = {{0x9, QStringLiteral("→")}, {0x3000, QStringLiteral("□")},
-                                 {0x9, QStringLiteral("⇥")}, {0x1F600, QStringLiteral(" ")}};
+    const QList<Sub> expected = {{0x9, QStringLiteral("→")},
+                                 {0x3000, QStringLiteral("□")},
+                                 {0x9, QStringLiteral("⇥")},
+                                 {0x1F600, QStringLiteral(" ")}};
     EXPECT_EQ(activeSubstitutions(), expected);
     const QStringList characters = {QStringLiteral("\t"), QStringLiteral("\u3000"), QStringLiteral("\u00A0"),
                                     QStringLiteral("\U0001F600")};

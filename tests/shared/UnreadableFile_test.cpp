@@ -25,7 +25,9 @@ TEST(UnreadableFile, RenamedOnceWithItsBytes) {
     EXPECT_EQ(Other::setAsideUnreadableFile(file), 0);
     const QStringList aside = asideNames(dir);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Data\\.xml\\.unreadable-\\d{8}-\\d{6}$")).match(aside[0]).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Data\\.xml\\.unreadable-\\d{8}-\\d{6}$"))
+                    .match(aside[0])
+                    .hasMatch());
     EXPECT_EQ(tovtest::readFile(dir + QLatin1Char('/') + aside[0]), QByteArray("<broken"));
     EXPECT_FALSE(QFile::exists(file));
 
@@ -43,14 +45,16 @@ TEST(UnreadableFile, TakenNameMovesToALaterSecond) {
     const QDateTime now = QDateTime::currentDateTime();
     QStringList taken;
     for (int s = -1; s <= 3; ++s) {
-        taken << QStringLiteral("Data.xml.unreadable-") + now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        taken << QStringLiteral("Data.xml.unreadable-") +
+                     now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss"));
         ASSERT_TRUE(tovtest::writeFile(dir + QLatin1Char('/') + taken.last(), "old"));
     }
     Other::noteUnreadableFile(file);
     EXPECT_EQ(Other::setAsideUnreadableFile(file), 0);
     const QStringList aside = asideNames(dir);
     ASSERT_EQ(aside.size(), taken.size() + 1);
-    for (const QString& name : taken) EXPECT_EQ(tovtest::readFile(dir + QLatin1Char('/') + name), QByteArray("old"));
+    for (const QString& name : taken)
+        EXPECT_EQ(tovtest::readFile(dir + QLatin1Char('/') + name), QByteArray("old"));
     EXPECT_FALSE(QFile::exists(file));
 }
 

@@ -55,9 +55,11 @@ TEST(XmlElement, NestedChildren) {
 
 TEST(XmlElement, BuildsAndKeepsEveryText) {
     const QString texts[] = {QStringLiteral("a & b < c > d \"e\" 'f'"), QStringLiteral("line\r\nnext\r"),
-                             QStringLiteral("  "), QStringLiteral("日本語 \U0001F600"), QStringLiteral("]]>")};
+                             QStringLiteral("  "), QStringLiteral("日本語 \U0001F600"),
+                             QStringLiteral("]]>")};
     for (const QString& text : texts) {
-        const XmlElement root{QStringLiteral("r"), {XmlElement{QStringLiteral("a"), {}, true, text}}, false, {}};
+        const XmlElement root{
+            QStringLiteral("r"), {XmlElement{QStringLiteral("a"), {}, true, text}}, false, {}};
         QString error;
         const XmlDocument doc = XmlDocument::fromElement(root, &error);
         ASSERT_FALSE(doc.isNull()) << qPrintable(error);
@@ -68,7 +70,8 @@ TEST(XmlElement, BuildsAndKeepsEveryText) {
             EXPECT_EQ(back.children[0].value, text) << bytes.constData();
         }
     }
-    const XmlElement empty{QStringLiteral("r"), {XmlElement{QStringLiteral("a"), {}, true, QString()}}, false, {}};
+    const XmlElement empty{
+        QStringLiteral("r"), {XmlElement{QStringLiteral("a"), {}, true, QString()}}, false, {}};
     EXPECT_EQ(XmlDocument::fromElement(empty).toText(),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r><a/></r>\n"));
 }

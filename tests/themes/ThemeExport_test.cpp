@@ -32,7 +32,8 @@ TEST(ThemeExport, ExportAndImport) {
     ASSERT_TRUE(SaveThemeXMLFileSingle(file, *exported));
 
     const QString text = QString::fromUtf8(tovtest::readFile(file));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\"?>\n<Theme>\n  <set>\n    <ID>"))) << qPrintable(text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\"?>\n<Theme>\n  <set>\n    <ID>")))
+        << qPrintable(text);
     EXPECT_EQ(text.count(QStringLiteral("<set>")), 1);
     EXPECT_FALSE(text.contains(QStringLiteral("xmlns:xml")));
     EXPECT_TRUE(text.contains(QStringLiteral("<Name>A &amp; B &lt;c&gt; \"d\" 夜</Name>")));
@@ -51,8 +52,10 @@ TEST(ThemeExport, ExportAndImport) {
 TEST(ThemeExport, ImportReadsTheFirstSetByPosition) {
     const QByteArray fullSet =
         "<set><ID>2024-01-02 03:04:05</ID><Name>N</Name><FontName>F</FontName><FontSize>13.5</FontSize>"
-        "<LineSpacing>7.9</LineSpacing><InvisiblesFontID>-2.5</InvisiblesFontID><TabWidthCount>4</TabWidthCount>"
-        "<TabWidthBase>1</TabWidthBase><TextColor>&amp;h00112233</TextColor><BackColor>&amp;h00445566</BackColor>"
+        "<LineSpacing>7.9</LineSpacing><InvisiblesFontID>-2.5</InvisiblesFontID><TabWidthCount>4</"
+        "TabWidthCount>"
+        "<TabWidthBase>1</TabWidthBase><TextColor>&amp;h00112233</TextColor><BackColor>&amp;h00445566</"
+        "BackColor>"
         "<InsertionPointColor>&amp;h00778899</InsertionPointColor><SelectColor>&amp;h00AABBCC</SelectColor>"
         "<InvisiblesColor>&amp;h00DDEEFF</InvisiblesColor><TabLinesColor>&amp;h00010203</TabLinesColor>"
         "<SelectColorUseSystem>tRuE</SelectColorUseSystem><ShowInvisibles>1</ShowInvisibles>"
@@ -68,7 +71,8 @@ TEST(ThemeExport, ImportReadsTheFirstSetByPosition) {
         {"<Theme>" + fullSet + "</set></Theme>", expected},
         {"<Theme>" + fullSet + "<Extra>e</Extra><More/></set></Theme>", expected},
         {"<Other>" + renamed + "</x></Other>", expected},
-        {"<Theme>\n  <!-- one -->\n  " + fullSet + "</set>\n  <set><ID>second</ID></set>\n</Theme>\n", expected},
+        {"<Theme>\n  <!-- one -->\n  " + fullSet + "</set>\n  <set><ID>second</ID></set>\n</Theme>\n",
+         expected},
         {"<Theme>text<set><ID/><Name></Name><FontName>F</FontName></set></Theme>",
          "|||F|0|0|0|0|0|0|0|0|0|0|0|0|0|0"},
         {"<Theme><set/></Theme>", "||||0|0|0|0|0|0|0|0|0|0|0|0|0|0"},

@@ -27,14 +27,16 @@ QString themesFile() {
 
 QList<QStringList> listFields() {
     QList<QStringList> out;
-    for (const ThemePtr& t : std::as_const(ALL)) out.append(allFields(*t));
+    for (const ThemePtr& t : std::as_const(ALL))
+        out.append(allFields(*t));
     return out;
 }
 
 // Entries as readable text, one line each, for comparisons that print what differs.
 std::string rows(const QList<QStringList>& entries) {
     QStringList lines;
-    for (const QStringList& e : entries) lines << e.join(QLatin1Char('|'));
+    for (const QStringList& e : entries)
+        lines << e.join(QLatin1Char('|'));
     return lines.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -44,10 +46,24 @@ QStringList asideFiles() {
 
 // A set of 18 elements from texts in file order; fewer texts give fewer elements.
 QByteArray set(const QStringList& texts, const char* name = "set") {
-    static const char* const names[] = {"ID", "Name", "FontName", "FontSize", "LineSpacing", "InvisiblesFontID",
-                                        "TabWidthCount", "TabWidthBase", "TextColor", "BackColor",
-                                        "InsertionPointColor", "SelectColor", "InvisiblesColor", "TabLinesColor",
-                                        "SelectColorUseSystem", "ShowInvisibles", "ShowTabLines", "ParentThemeID"};
+    static const char* const names[] = {"ID",
+                                        "Name",
+                                        "FontName",
+                                        "FontSize",
+                                        "LineSpacing",
+                                        "InvisiblesFontID",
+                                        "TabWidthCount",
+                                        "TabWidthBase",
+                                        "TextColor",
+                                        "BackColor",
+                                        "InsertionPointColor",
+                                        "SelectColor",
+                                        "InvisiblesColor",
+                                        "TabLinesColor",
+                                        "SelectColorUseSystem",
+                                        "ShowInvisibles",
+                                        "ShowTabLines",
+                                        "ParentThemeID"};
     QByteArray out = QByteArray("<") + name + ">";
     for (qsizetype k = 0; k < texts.size(); ++k) {
         const QByteArray n = k < 18 ? QByteArray(names[k]) : QByteArray("Extra");
@@ -56,9 +72,24 @@ QByteArray set(const QStringList& texts, const char* name = "set") {
     return out + "</" + name + ">";
 }
 
-const QStringList kFull = {"2024-01-02 03:04:05", "Name", "Font", "13.5", "7", "3", "4", "2", "&amp;h00112233",
-                           "&amp;h00445566", "&amp;h00778899", "&amp;h00AABBCC", "&amp;h00DDEEFF", "&amp;h00010203",
-                           "true", "true", "false", "2024-01-02 03:04:05"};
+const QStringList kFull = {"2024-01-02 03:04:05",
+                           "Name",
+                           "Font",
+                           "13.5",
+                           "7",
+                           "3",
+                           "4",
+                           "2",
+                           "&amp;h00112233",
+                           "&amp;h00445566",
+                           "&amp;h00778899",
+                           "&amp;h00AABBCC",
+                           "&amp;h00DDEEFF",
+                           "&amp;h00010203",
+                           "true",
+                           "true",
+                           "false",
+                           "2024-01-02 03:04:05"};
 
 } // namespace
 
@@ -81,7 +112,8 @@ TEST(ThemeFile, WriteAndReadBack) {
     const QList<QStringList> written = listFields();
     ASSERT_TRUE(SaveThemeXMLFile());
     const QByteArray bytes = tovtest::readFile(themesFile());
-    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Theme><set><ID>")) << bytes.constData();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Theme><set><ID>"))
+        << bytes.constData();
     EXPECT_FALSE(bytes.contains("><set>\n")); // not indented
     EXPECT_TRUE(bytes.contains("<FontSize>13.5</FontSize><LineSpacing>-3</LineSpacing>"));
     EXPECT_TRUE(bytes.contains("<TextColor>&amp;h00112233</TextColor>"));
@@ -112,7 +144,7 @@ TEST(ThemeFile, ShippedDefaultWhenThereIsNoThemeFile) {
     ASSERT_FALSE(QFileInfo::exists(supportFolder()));
     ReadThemeXMLFile();
     EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(themesFile())); // nothing written back
+    EXPECT_FALSE(QFileInfo::exists(themesFile()));   // nothing written back
     EXPECT_TRUE(QFileInfo(supportFolder()).isDir()); // but the folders are made
     ASSERT_GE(ALL.size(), 3);
 
@@ -147,7 +179,8 @@ TEST(ThemeFile, NoFileAtAll) {
 
 TEST(ThemeFile, ReadsByPosition) {
     QStringList emptyFields = kFull;
-    for (const int k : {1, 3, 8, 15}) emptyFields[k].clear(); // Name, FontSize, TextColor, ShowInvisibles
+    for (const int k : {1, 3, 8, 15})
+        emptyFields[k].clear(); // Name, FontSize, TextColor, ShowInvisibles
     QStringList numbers = kFull;
     numbers[3] = QStringLiteral(" 13.25 ");
     numbers[4] = QStringLiteral("7.9");
@@ -161,17 +194,36 @@ TEST(ThemeFile, ReadsByPosition) {
     QStringList junkColour = kFull;
     junkColour[9] = QStringLiteral("red");
     // In the order of allFields: ID, Name, ParentThemeID, then the 15 values.
-    const QStringList full = {"2024-01-02 03:04:05", "Name", "2024-01-02 03:04:05", "Font", "13.5", "7", "3", "4",
-                              "2", "112233", "445566", "778899", "ddeeff", "aabbcc", "10203", "1", "1", "0"};
+    const QStringList full = {"2024-01-02 03:04:05",
+                              "Name",
+                              "2024-01-02 03:04:05",
+                              "Font",
+                              "13.5",
+                              "7",
+                              "3",
+                              "4",
+                              "2",
+                              "112233",
+                              "445566",
+                              "778899",
+                              "ddeeff",
+                              "aabbcc",
+                              "10203",
+                              "1",
+                              "1",
+                              "0"};
     const auto with = [&](std::initializer_list<std::pair<int, const char*>> changes) {
         QStringList out = full;
-        for (const auto& [k, v] : changes) out[k] = QString::fromUtf8(v);
+        for (const auto& [k, v] : changes)
+            out[k] = QString::fromUtf8(v);
         return out;
     };
-    const QStringList zero = {"", "", "", "", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"};
+    const QStringList zero = {"",  "",  "",  "",  "0", "0", "0", "0", "0",
+                              "0", "0", "0", "0", "0", "0", "0", "0", "0"};
     const auto zeroWith = [&](std::initializer_list<std::pair<int, const char*>> changes) {
         QStringList out = zero;
-        for (const auto& [k, v] : changes) out[k] = QString::fromUtf8(v);
+        for (const auto& [k, v] : changes)
+            out[k] = QString::fromUtf8(v);
         return out;
     };
 
@@ -194,7 +246,8 @@ TEST(ThemeFile, ReadsByPosition) {
         {"<Theme>" + set(kFull.mid(0, 3)) + set({}) + set(kFull + QStringList{"x", "y"}) + "</Theme>",
          {zeroWith({{0, "2024-01-02 03:04:05"}, {1, "Name"}, {3, "Font"}}), zero, full}},
         // Text and markup where a value or an entry is expected.
-        {"<Theme>junk<set><ID><b>x</b></ID><Name>a<!-- c -->b</Name></set>more</Theme>", {zeroWith({{1, "a"}})}},
+        {"<Theme>junk<set><ID><b>x</b></ID><Name>a<!-- c -->b</Name></set>more</Theme>",
+         {zeroWith({{1, "a"}})}},
         {"<Theme/>", {}},
         {"<Theme>   </Theme>", {}},
     };
@@ -216,7 +269,8 @@ TEST(ThemeFile, UnreadableThemeFileIsKeptAside) {
         ReadThemeXMLFile();
         EXPECT_TRUE(ALL.isEmpty()); // and the shipped default is not taken instead
         ASSERT_EQ(alerts.alerts.size(), 1);
-        EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: "))) << qPrintable(alerts.alerts[0].message);
+        EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")))
+            << qPrintable(alerts.alerts[0].message);
         EXPECT_GT(alerts.alerts[0].message.size(), 11);
         EXPECT_TRUE(alerts.alerts[0].explanation.isEmpty());
         EXPECT_EQ(alerts.alerts[0].icon, Other::AlertIcon::None);
@@ -228,7 +282,8 @@ TEST(ThemeFile, UnreadableThemeFileIsKeptAside) {
     ALL = {std::make_shared<ThemeClass>(fullTheme())};
     ASSERT_TRUE(SaveThemeXMLFile());
     ASSERT_EQ(asideFiles().size(), 1);
-    EXPECT_EQ(tovtest::readFile(supportFolder() + QLatin1Char('/') + asideFiles()[0]), QByteArray("<a/><b/>"));
+    EXPECT_EQ(tovtest::readFile(supportFolder() + QLatin1Char('/') + asideFiles()[0]),
+              QByteArray("<a/><b/>"));
     ALL = {std::make_shared<ThemeClass>(fullTheme()), std::make_shared<ThemeClass>()};
     ASSERT_TRUE(SaveThemeXMLFile());
     EXPECT_EQ(asideFiles().size(), 1);

@@ -35,10 +35,21 @@ inline Theme::ThemeClass fullTheme(const QString& id = QStringLiteral("2023-05-0
 inline QStringList values(const Theme::ThemeClass& t) {
     const auto c = [](Color x) { return QString::number(x.value, 16); };
     const auto b = [](bool x) { return QString::number(int(x)); };
-    return {t.FontName, QString::number(t.FontSize, 'g', 17), QString::number(t.LineSpacing),
-            QString::number(t.InvisiblesFontID), QString::number(t.TabWidthCount), QString::number(t.TabWidthBase),
-            c(t.TextColor), c(t.BackColor), c(t.InsertionPointColor), c(t.InvisiblesColor), c(t.SelectColor),
-            c(t.TabLinesColor), b(t.SelectColorUseSystem), b(t.ShowInvisibles), b(t.ShowTabLines)};
+    return {t.FontName,
+            QString::number(t.FontSize, 'g', 17),
+            QString::number(t.LineSpacing),
+            QString::number(t.InvisiblesFontID),
+            QString::number(t.TabWidthCount),
+            QString::number(t.TabWidthBase),
+            c(t.TextColor),
+            c(t.BackColor),
+            c(t.InsertionPointColor),
+            c(t.InvisiblesColor),
+            c(t.SelectColor),
+            c(t.TabLinesColor),
+            b(t.SelectColorUseSystem),
+            b(t.ShowInvisibles),
+            b(t.ShowTabLines)};
 }
 
 // All 18 fields.

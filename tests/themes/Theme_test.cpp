@@ -20,7 +20,9 @@ using themetest::values;
 
 namespace {
 bool isID(const QString& id) {
-    return QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(id).hasMatch();
+    return QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+        .match(id)
+        .hasMatch();
 }
 
 QDateTime idTime(const QString& id) {
@@ -38,8 +40,8 @@ ThemePtr entry(const QString& id, const QString& name = QStringLiteral("t")) {
 
 TEST(ThemeRecord, NewRecordHoldsZeroValues) {
     const ThemeClass t;
-    EXPECT_EQ(allFields(t), (QStringList{"", "", "", "", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                         "0", "0", "0"}));
+    EXPECT_EQ(allFields(t), (QStringList{"", "", "", "", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+                                         "0", "0", "0", "0"}));
 }
 
 TEST(ThemeRecord, MakeThemeIDIsTheLocalTime) {
@@ -124,7 +126,8 @@ TEST(ThemeRecord, SavedThemeIDIsUniqueInTheList) {
     // Entries hold every second from a second ago to ten seconds ahead, so the new ID must move past them.
     const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
     ALL.clear();
-    for (int s = 0; s <= 11; ++s) ALL.append(entry(start.addSecs(s).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    for (int s = 0; s <= 11; ++s)
+        ALL.append(entry(start.addSecs(s).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     const ThemePtr saved = makeNewThemeClassParent(QStringLiteral("n"), fullTheme());
     EXPECT_EQ(saved->ID, start.addSecs(12).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     EXPECT_EQ(saved->ParentThemeID, saved->ID);
@@ -151,7 +154,8 @@ TEST(ThemeRecord, PreferenceTheme) {
     const struct {
         double stored;
         qint64 lineSpacing;
-    } cases[] = {{7.9, 7}, {-2.5, -2}, {0.0, 0}, {std::nan(""), 0}, {1e30, std::numeric_limits<qint64>::max()}};
+    } cases[] = {
+        {7.9, 7}, {-2.5, -2}, {0.0, 0}, {std::nan(""), 0}, {1e30, std::numeric_limits<qint64>::max()}};
     for (const auto& c : cases) {
         forPlefs::pEditLineSpacing = c.stored;
         const ThemePtr t = makeNewThemeClassPrefs();
@@ -159,8 +163,9 @@ TEST(ThemeRecord, PreferenceTheme) {
         EXPECT_EQ(t->ID, forPlefs::pRecentThemeID);
         EXPECT_EQ(t->ParentThemeID, forPlefs::pRecentParentThemeID);
         EXPECT_EQ(t->Name, QStringLiteral("prefs"));
-        EXPECT_EQ(values(*t), (QStringList{"NotoSerifCJKjp-Regular", "15.5", QString::number(c.lineSpacing), "3", "6",
-                                           "0", "10101", "20202", "30303", "50505", "40404", "60606", "1", "0", "1"}));
+        EXPECT_EQ(values(*t),
+                  (QStringList{"NotoSerifCJKjp-Regular", "15.5", QString::number(c.lineSpacing), "3", "6",
+                               "0", "10101", "20202", "30303", "50505", "40404", "60606", "1", "0", "1"}));
     }
     forPlefs::resetToDefaults();
 }
@@ -168,9 +173,9 @@ TEST(ThemeRecord, PreferenceTheme) {
 TEST(ThemeRecord, LookupByID) {
     const ThemePtr separator = entry(QStringLiteral("2024-01-01 00:00:01"), QStringLiteral("-"));
     separator->ParentThemeID.clear();
-    const QList<ThemePtr> list = {entry(QStringLiteral("2024-01-01 00:00:00")), separator,
-                                  entry(QStringLiteral("Abc-Theme")), entry(QStringLiteral("2024-01-01 00:00:03")),
-                                  entry(QStringLiteral("abc-theme"))};
+    const QList<ThemePtr> list = {
+        entry(QStringLiteral("2024-01-01 00:00:00")), separator, entry(QStringLiteral("Abc-Theme")),
+        entry(QStringLiteral("2024-01-01 00:00:03")), entry(QStringLiteral("abc-theme"))};
     const struct {
         QList<ThemePtr> all;
         QString id;
@@ -241,7 +246,8 @@ TEST(ThemeIdentity, RecordsEnteringTheList) {
         {QString(), QString()},                                                         // separator keeps
     };
     for (const auto& c : cases) {
-        const ThemePtr imported = std::make_shared<ThemeClass>(fullTheme(QStringLiteral("2024-05-01 10:00:00")));
+        const ThemePtr imported =
+            std::make_shared<ThemeClass>(fullTheme(QStringLiteral("2024-05-01 10:00:00")));
         imported->ParentThemeID = c.parent;
         const ThemePtr entered = withUniqueID(imported, list);
         ASSERT_NE(entered.get(), imported.get());
@@ -264,5 +270,6 @@ TEST(ThemeIdentity, TruncateToInteger) {
                  {-1e300, std::numeric_limits<qint64>::min()},
                  {std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::max()},
                  {std::nan(""), 0}};
-    for (const auto& c : cases) EXPECT_EQ(truncateToInteger(c.value), c.expected) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(truncateToInteger(c.value), c.expected) << c.value;
 }
