@@ -138,6 +138,104 @@ QString XmlDocument::rootElementName() const {
     return root ? QString::fromUtf8(reinterpret_cast<const char*>(root->name)) : QString();
 }
 
+namespace {
+
+// Text as element content: the markup characters escaped, and CR as a reference so that the parser
+// does not turn it into LF.
+void appendEscaped(QString& out, const QString& text) {
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '\r':
+            out += QLatin1String("&#13;");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// The first unpaired surrogate of a text (which UTF-8 cannot carry), or -1.
+qsizetype unpairedSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+bool holdsUnpairedSurrogate(const XmlElement& element, QString* error) {
+    for (const QString* text : {&element.name, &element.value}) {
+        const qsizetype at = unpairedSurrogate(*text);
+        if (at < 0) continue;
+        if (error)
+            *error = QStringLiteral("Unpaired surrogate U+%1 in element %2")
+                         .arg(QString::number(text->at(at).unicode(), 16).toUpper(), element.name);
+        return true;
+    }
+    for (const XmlElement& child : element.children)
+        if (holdsUnpairedSurrogate(child, error)) return true;
+    return false;
+}
+
+void appendElement(QString& out, const XmlElement& element) {
+    out += QLatin1Char('<') + element.name + QLatin1Char('>');
+    if (element.hasValue) appendEscaped(out, element.value);
+    for (const XmlElement& child : element.children)
+        appendElement(out, child);
+    out += QLatin1String("</") + element.name + QLatin1Char('>');
+}
+
+bool isBlankText(const xmlNode* node) {
+    return node->type == XML_TEXT_NODE && xmlIsBlankNode(node);
+}
+
+bool passedOver(const xmlNode* node) {
+    return node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE || node->type == XML_XINCLUDE_START ||
+           node->type == XML_XINCLUDE_END;
+}
+
+XmlElement elementValues(const xmlNode* node) {
+    XmlElement element;
+    element.name = QString::fromUtf8(reinterpret_cast<const char*>(node->name));
+    bool onlyBlank = true;
+    for (const xmlNode* child = node->children; child; child = child->next)
+        if (!passedOver(child) && !isBlankText(child)) onlyBlank = false;
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) element.children.append(elementValues(child));
+        if (element.hasValue || passedOver(child) || (isBlankText(child) && !onlyBlank)) continue;
+        element.hasValue = true;
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
+            element.value = QString::fromUtf8(reinterpret_cast<const char*>(child->content));
+    }
+    return element;
+}
+
+} // namespace
+
+XmlDocument XmlDocument::fromElement(const XmlElement& root, QString* error) {
+    if (holdsUnpairedSurrogate(root, error)) return {};
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    appendElement(text, root);
+    return parse(text, error);
+}
+
+XmlElement XmlDocument::documentElement() const {
+    if (!doc_) return {};
+    const xmlNode* root = xmlDocGetRootElement(asDoc(doc_));
+    return root ? elementValues(root) : XmlElement();
+}
+
 QByteArray XmlDocument::toBytes() const {
     if (!doc_) return {};
     xmlChar* buffer = nullptr;

@@ -2,7 +2,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+// One element as plain values: for readers that walk a document by element position, and for
+// building small documents of elements and texts.
+struct XmlElement {
+    QString name;
+    QList<XmlElement> children; // element children only, in document order
+    // Read: whether the element has a first child node, and that node's text (empty when it is an
+    // element or an entity reference). Comments and processing instructions are passed over, and so
+    // is text of white space only when the element holds anything else.
+    // Build: whether the element gets one text node holding `value`, before its children.
+    bool hasValue = false;
+    QString value;
+};
 
 // Parsing never reaches the network, loads no DTD and substitutes no entity: an external entity or
 // a DOCTYPE with a SYSTEM identifier is kept as a reference and nothing it names is read.
@@ -24,6 +38,13 @@ public:
     bool isNull() const { return doc_ == nullptr; }
     // The document element's name (without prefix); empty for a null document.
     QString rootElementName() const;
+
+    // Builds a document from plain values. Null, with the parser's message in `error` (when given),
+    // when a name or a text holds what XML cannot carry (a control character, U+FFFE...). A CR in
+    // a text stays a CR.
+    static XmlDocument fromElement(const XmlElement& root, QString* error = nullptr);
+    // The document element as plain values; an empty element for a null document.
+    XmlElement documentElement() const;
 
     // The document as UTF-8 XML with its declaration, as parsed (no indentation added).
     QByteArray toBytes() const;
