@@ -29,8 +29,7 @@ QString holdableText(const QString& text) {
             const auto bytes = c.isSurrogate() ? std::nullopt : Codecs::encodeCP932(QStringView(&c, 1));
             known = bytes && Codecs::decodeCP932(*bytes) == QString(c);
         }
-        if (known)
-            out += c;
+        if (known) out += c;
     }
     return out;
 }
@@ -39,11 +38,11 @@ QString holdableText(const QString& text) {
 QString corpus() {
     const qsizetype sample = 1024 * 1024;
     const double perUtf8Byte =
-        double(Codecs::encodeCP932(holdableText(bench::japaneseEnglishText(sample)))->size()) / double(sample);
+        double(Codecs::encodeCP932(holdableText(bench::japaneseEnglishText(sample)))->size()) /
+        double(sample);
     QString text = holdableText(bench::japaneseEnglishText(qsizetype(kTargetBytes / perUtf8Byte * 1.02)));
     const qsizetype size = Codecs::encodeCP932(text)->size();
-    if (size > kTargetBytes)
-        text.truncate(qsizetype(double(text.size()) * kTargetBytes / size));
+    if (size > kTargetBytes) text.truncate(qsizetype(double(text.size()) * kTargetBytes / size));
     return text;
 }
 
@@ -69,9 +68,10 @@ double iconvSeconds(const QString& from, const QString& to, const QString& in, c
     bool failed = false;
     const double seconds = best([&] {
         QProcess iconv;
-        iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), from, QStringLiteral("-t"), to,
-                                              QStringLiteral("-o"), out, in});
-        failed |= !iconv.waitForFinished(-1) || iconv.exitStatus() != QProcess::NormalExit || iconv.exitCode() != 0;
+        iconv.start(QStringLiteral("iconv"),
+                    {QStringLiteral("-f"), from, QStringLiteral("-t"), to, QStringLiteral("-o"), out, in});
+        failed |=
+            !iconv.waitForFinished(-1) || iconv.exitStatus() != QProcess::NormalExit || iconv.exitCode() != 0;
     });
     return failed ? -1 : seconds;
 }
@@ -101,12 +101,14 @@ int main(int argc, char** argv) {
 
     std::optional<QString> decoded;
     const double oursDecode = best([&] { decoded = Codecs::decodeCP932(cp932); });
-    const double iconvDecode = iconvSeconds(QStringLiteral("CP932"), QStringLiteral("UTF-8"), cp932File, outFile);
+    const double iconvDecode =
+        iconvSeconds(QStringLiteral("CP932"), QStringLiteral("UTF-8"), cp932File, outFile);
     const bool decodeAgrees = decoded == text && readAll(outFile) == utf8;
 
     std::optional<QByteArray> encoded;
     const double oursEncode = best([&] { encoded = Codecs::encodeCP932(text); });
-    const double iconvEncode = iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), utf8File, outFile);
+    const double iconvEncode =
+        iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), utf8File, outFile);
     const bool encodeAgrees = encoded == cp932 && readAll(outFile) == cp932;
     QByteArray copy;
     const double copySeconds = best([&] { copy = QByteArray(cp932.constData(), cp932.size()); });

@@ -13,30 +13,33 @@ namespace {
 constexpr quint8 kUserAreaFirstLead = 0xF0;
 constexpr char16_t kUserAreaFirstUnit = 0xE000;
 
-constexpr int doubleIndex(quint8 lead, quint8 trail) { return (lead - 0x80) << 8 | trail; }
+constexpr int doubleIndex(quint8 lead, quint8 trail) {
+    return (lead - 0x80) << 8 | trail;
+}
 
-constexpr quint8 trailAt(int index) { return quint8(index < 63 ? 0x40 + index : 0x41 + index); }
+constexpr quint8 trailAt(int index) {
+    return quint8(index < 63 ? 0x40 + index : 0x41 + index);
+}
 
 // True for a decoded code unit, false for a marker (markers lie in the surrogate range).
-constexpr bool isUnit(char16_t value) { return (value & 0xF800) != 0xD800; }
+constexpr bool isUnit(char16_t value) {
+    return (value & 0xF800) != 0xD800;
+}
 
 // Asks the kernel to back a large output buffer with huge pages before it is first written: for a
 // file of many megabytes, taking the buffer's page faults 4 KiB at a time costs more than the
 // conversion itself. Only a hint; nothing depends on it being followed.
 void adviseLargeBuffer(void* data, std::size_t size) {
     constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-    if (size < 4 * kHugePage)
-        return;
+    if (size < 4 * kHugePage) return;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 const Sequence* findSequence(const CodecData& data, quint16 code) {
     for (std::size_t i = 0; i < data.sequenceCount; ++i) {
-        if (data.sequences[i].code == code)
-            return &data.sequences[i];
+        if (data.sequences[i].code == code) return &data.sequences[i];
     }
     return nullptr;
 }
@@ -49,8 +52,7 @@ DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead)
     encode_.fill(kLoss);
 
     const auto take = [&](quint16 code, char16_t value, char16_t* slot) {
-        if (value == kNone)
-            return;
+        if (value == kNone) return;
         if (value == kLead)
             *slot = kLeadByte;
         else if (value == CodecTables::kSequence)
@@ -73,8 +75,7 @@ DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead)
         encode_[data.preferred[i].unit] = data.preferred[i].code;
     for (std::size_t i = 0; i < data.oneWayCount; ++i)
         encode_[data.oneWay[i].unit] = data.oneWay[i].code;
-    if (userAreaLastLead)
-        addUserArea(userAreaLastLead);
+    if (userAreaLastLead) addUserArea(userAreaLastLead);
 
     // The characters that begin a sequence send the encoder to their starter entry, which also
     // keeps the code of the character alone.
@@ -96,8 +97,7 @@ DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead)
 void DoubleByteCodec::addDecoded(quint16 code, char16_t unit) {
     // Where several codes decode to one character, the first keeps it until the generated list of
     // preferred codes says otherwise.
-    if (encode_[unit] == kLoss)
-        encode_[unit] = code;
+    if (encode_[unit] == kLoss) encode_[unit] = code;
 }
 
 void DoubleByteCodec::addSequence(quint16 code, const CodecTables::Sequence& sequence, char16_t* slot) {
@@ -147,8 +147,7 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
         }
         qsizetype width = 1;
         if (value == kLeadByte) {
-            if (end - in < 2)
-                return std::nullopt;
+            if (end - in < 2) return std::nullopt;
             value = double_[doubleIndex(in[0], in[1])];
             if (isUnit(value)) {
                 *o++ = value;
@@ -157,8 +156,7 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
             }
             width = 2;
         }
-        if (value == kInvalid || value == kLeadByte)
-            return std::nullopt;
+        if (value == kInvalid || value == kLeadByte) return std::nullopt;
         const Sequence& sequence = sequences_[value - kSequenceBase];
         in += width;
         if (oEnd - o < sequence.length + (end - in)) {
@@ -174,8 +172,7 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
 }
 
 void DoubleByteCodec::writeCode(quint16 code, uchar*& out) const {
-    if (code >= 0x100)
-        *out++ = uchar(code >> 8);
+    if (code >= 0x100) *out++ = uchar(code >> 8);
     *out++ = uchar(code);
 }
 
@@ -201,7 +198,8 @@ std::optional<QByteArray> DoubleByteCodec::encode(QStringView text) const {
             const Sequence* match = nullptr;
             for (const quint16 index : starter.sequences) {
                 const Sequence& sequence = sequences_[index];
-                if (end - s >= sequence.length && std::equal(sequence.units, sequence.units + sequence.length, s)) {
+                if (end - s >= sequence.length &&
+                    std::equal(sequence.units, sequence.units + sequence.length, s)) {
                     match = &sequence;
                     break;
                 }

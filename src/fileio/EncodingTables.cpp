@@ -45,14 +45,13 @@ constexpr NamedCode kNamedCodes[] = {
 
 // The encodings of the pop-ups in item order; kSeparator marks a separator, which no code matches.
 constexpr qint64 kSeparator = std::numeric_limits<qint64>::min();
-constexpr qint64 kOpenMenuCodes[] = {EncodingID::Auto,    kSeparator,       EncodingID::UTF8,
-                                     EncodingID::UTF16LE, EncodingID::UTF16BE, kSeparator,
-                                     EncodingID::ASCII,   kSeparator,       EncodingID::CP932,
-                                     EncodingID::MacJapanese};
-constexpr qint64 kSaveMenuCodes[] = {EncodingID::Auto,    kSeparator,          EncodingID::UTF8,
-                                     EncodingID::UTF16,   EncodingID::UTF16LE, EncodingID::UTF16BE,
-                                     kSeparator,          EncodingID::ASCII,   kSeparator,
-                                     EncodingID::CP932,   EncodingID::MacJapanese};
+constexpr qint64 kOpenMenuCodes[] = {
+    EncodingID::Auto, kSeparator,        EncodingID::UTF8, EncodingID::UTF16LE, EncodingID::UTF16BE,
+    kSeparator,       EncodingID::ASCII, kSeparator,       EncodingID::CP932,   EncodingID::MacJapanese};
+constexpr qint64 kSaveMenuCodes[] = {
+    EncodingID::Auto,       kSeparator, EncodingID::UTF8,  EncodingID::UTF16, EncodingID::UTF16LE,
+    EncodingID::UTF16BE,    kSeparator, EncodingID::ASCII, kSeparator,        EncodingID::CP932,
+    EncodingID::MacJapanese};
 
 template <std::size_t N> QList<MenuItem> menuOf(const qint64 (&codes)[N]) {
     QList<MenuItem> items;
@@ -66,35 +65,35 @@ template <std::size_t N> QList<MenuItem> menuOf(const qint64 (&codes)[N]) {
 }
 
 template <std::size_t N> qint64 codeAt(const qint64 (&codes)[N], qint64 index) {
-    if (index < 0 || index >= qint64(N) || codes[index] == kSeparator)
-        return 0;
+    if (index < 0 || index >= qint64(N) || codes[index] == kSeparator) return 0;
     return codes[index];
 }
 
 template <std::size_t N> qint64 indexOf(const qint64 (&codes)[N], qint64 id) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (codes[i] == id)
-            return qint64(i);
+        if (codes[i] == id) return qint64(i);
     }
     return 0;
 }
 
 } // namespace
 
-QList<MenuItem> OpenEncodingMenu() { return menuOf(kOpenMenuCodes); }
+QList<MenuItem> OpenEncodingMenu() {
+    return menuOf(kOpenMenuCodes);
+}
 
-QList<MenuItem> SaveEncodingMenu() { return menuOf(kSaveMenuCodes); }
+QList<MenuItem> SaveEncodingMenu() {
+    return menuOf(kSaveMenuCodes);
+}
 
 QStringList LineBreakMenu() {
     return {QStringLiteral("LF"), QStringLiteral("CRLF"), QStringLiteral("CR"), Localized::kKeep()};
 }
 
 QString EncodingIDToName(qint64 id) {
-    if (id == EncodingID::Auto)
-        return Localized::kEncodingAuto();
+    if (id == EncodingID::Auto) return Localized::kEncodingAuto();
     for (const NamedCode& named : kNamedCodes) {
-        if (named.id == id)
-            return QString::fromLatin1(named.displayName);
+        if (named.id == id) return QString::fromLatin1(named.displayName);
     }
     return QString();
 }
@@ -104,25 +103,30 @@ qint64 EncodingNameToEncodingID(const QString& name) {
     const auto same = [&upper](const QString& other) {
         return upper.compare(other, Qt::CaseInsensitive) == 0;
     };
-    if (same(QStringLiteral("CAN\u2018T BE GUESSED")))
-        return EncodingID::NotDetermined;
-    if (same(Localized::kEncodingAuto()))
-        return EncodingID::Auto;
+    if (same(QStringLiteral("CAN\u2018T BE GUESSED"))) return EncodingID::NotDetermined;
+    if (same(Localized::kEncodingAuto())) return EncodingID::Auto;
     for (const NamedCode& named : kNamedCodes) {
         for (const char* accepted : named.acceptedNames) {
-            if (accepted && same(QString::fromLatin1(accepted)))
-                return named.id;
+            if (accepted && same(QString::fromLatin1(accepted))) return named.id;
         }
     }
     return EncodingID::NotDetermined;
 }
 
-qint64 OpenPopupMenuID2EncodingID(qint64 index) { return codeAt(kOpenMenuCodes, index); }
+qint64 OpenPopupMenuID2EncodingID(qint64 index) {
+    return codeAt(kOpenMenuCodes, index);
+}
 
-qint64 OpenEncodingID2PopupMenuID(qint64 id) { return indexOf(kOpenMenuCodes, id); }
+qint64 OpenEncodingID2PopupMenuID(qint64 id) {
+    return indexOf(kOpenMenuCodes, id);
+}
 
-qint64 SavePopupMenuID2EncodingID(qint64 index) { return codeAt(kSaveMenuCodes, index); }
+qint64 SavePopupMenuID2EncodingID(qint64 index) {
+    return codeAt(kSaveMenuCodes, index);
+}
 
-qint64 SaveEncodingID2PopupMenuID(qint64 id) { return indexOf(kSaveMenuCodes, id); }
+qint64 SaveEncodingID2PopupMenuID(qint64 id) {
+    return indexOf(kSaveMenuCodes, id);
+}
 
 } // namespace EncodingSetting

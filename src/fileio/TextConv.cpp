@@ -10,11 +10,9 @@ QStringView dropLeadingBOM(QStringView text) {
 }
 
 std::optional<QByteArray> convToUTF16(const QString& text) {
-    if (text.isEmpty())
-        return QByteArray();
+    if (text.isEmpty()) return QByteArray();
     std::optional<QByteArray> bytes = Codecs::encodeUTF16(dropLeadingBOM(text), false);
-    if (bytes)
-        bytes->prepend("\xFF\xFE", 2);
+    if (bytes) bytes->prepend("\xFF\xFE", 2);
     return bytes;
 }
 
@@ -26,12 +24,16 @@ std::optional<QByteArray> convToUTF16BE(const QString& text) {
     return Codecs::encodeUTF16(dropLeadingBOM(text), true);
 }
 
-std::optional<QByteArray> convToASCII(const QString& text) { return Codecs::encodeASCII(dropLeadingBOM(text)); }
+std::optional<QByteArray> convToASCII(const QString& text) {
+    return Codecs::encodeASCII(dropLeadingBOM(text));
+}
 
 std::optional<QByteArray> convToMacJapanese(const QString& text) {
     return Codecs::encodeMacJapanese(dropLeadingBOM(text));
 }
 
-std::optional<QString> convMacJapaneseToUTF8(const QByteArray& bytes) { return Codecs::decodeMacJapanese(bytes); }
+std::optional<QString> convMacJapaneseToUTF8(const QByteArray& bytes) {
+    return Codecs::decodeMacJapanese(bytes);
+}
 
 } // namespace TextConv

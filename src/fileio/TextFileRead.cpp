@@ -12,23 +12,21 @@ namespace TextFileRead {
 namespace {
 
 template <class Decode> ReadResult readWith(const QString& file, Decode decode) {
-    if (file.isEmpty())
-        return {};
+    if (file.isEmpty()) return {};
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
+    if (!in.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return {};
+    if (in.error() != QFileDevice::NoError) return {};
     std::optional<QString> text = decode(bytes);
-    if (!text)
-        return {ReadStatus::NotValid, QString()};
+    if (!text) return {ReadStatus::NotValid, QString()};
     return {ReadStatus::OK, std::move(*text)};
 }
 
 } // namespace
 
-ReadResult ReadUTF8(const QString& file) { return readWith(file, Codecs::decodeUTF8); }
+ReadResult ReadUTF8(const QString& file) {
+    return readWith(file, Codecs::decodeUTF8);
+}
 
 ReadResult ReadUTF16LE(const QString& file) {
     return readWith(file, [](QByteArrayView bytes) { return Codecs::decodeUTF16(bytes, false); });
@@ -38,8 +36,12 @@ ReadResult ReadUTF16BE(const QString& file) {
     return readWith(file, [](QByteArrayView bytes) { return Codecs::decodeUTF16(bytes, true); });
 }
 
-ReadResult ReadMacJapanese(const QString& file) { return readWith(file, Codecs::decodeMacJapanese); }
+ReadResult ReadMacJapanese(const QString& file) {
+    return readWith(file, Codecs::decodeMacJapanese);
+}
 
-ReadResult ReadCP932(const QString& file) { return readWith(file, Codecs::decodeCP932); }
+ReadResult ReadCP932(const QString& file) {
+    return readWith(file, Codecs::decodeCP932);
+}
 
 } // namespace TextFileRead

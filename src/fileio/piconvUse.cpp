@@ -10,6 +10,8 @@ std::optional<QByteArray> piconvUTF8toCP932(const QString& text) {
     return Codecs::encodeCP932(TextConv::dropLeadingBOM(text));
 }
 
-std::optional<QString> piconvCP932toUTF8(const QByteArray& bytes) { return Codecs::decodeCP932(bytes); }
+std::optional<QString> piconvCP932toUTF8(const QByteArray& bytes) {
+    return Codecs::decodeCP932(bytes);
+}
 
 } // namespace piconvUse

@@ -27,13 +27,12 @@ const Codec kMacJapanese{"MacJapanese", Codecs::decodeMacJapanese, Codecs::encod
 // Runs one perl program (no shell) and returns its output lines.
 QList<QByteArray> perlLines(const char* program, const QString& encoding) {
     QProcess perl;
-    perl.start(QStringLiteral("perl"), {QStringLiteral("-MEncode"), QStringLiteral("-e"),
-                                        QString::fromLatin1(program), encoding});
+    perl.start(QStringLiteral("perl"),
+               {QStringLiteral("-MEncode"), QStringLiteral("-e"), QString::fromLatin1(program), encoding});
     EXPECT_TRUE(perl.waitForFinished(120000));
     EXPECT_EQ(perl.exitCode(), 0) << perl.readAllStandardError().constData();
     QList<QByteArray> lines = perl.readAllStandardOutput().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
 
@@ -62,8 +61,7 @@ for my $u (0 .. 0x10FFFF) {
 )PERL";
 
 QString unitsText(const std::optional<QString>& text) {
-    if (!text)
-        return QStringLiteral("X");
+    if (!text) return QStringLiteral("X");
     QStringList units;
     for (const QChar c : *text)
         units << QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
@@ -72,8 +70,7 @@ QString unitsText(const std::optional<QString>& text) {
 
 // The user-defined area: lead F0 onwards, 188 codes a lead, from U+E000.
 std::optional<char16_t> userAreaUnit(const Codec& codec, QByteArrayView code) {
-    if (code.size() != 2)
-        return std::nullopt;
+    if (code.size() != 2) return std::nullopt;
     const int lead = quint8(code[0]), trail = quint8(code[1]);
     if (lead < 0xF0 || lead > codec.userAreaLastLead || trail < 0x40 || trail == 0x7F || trail > 0xFC)
         return std::nullopt;
@@ -86,7 +83,9 @@ QByteArray userAreaCode(int index) {
     return QByteArray(code, 2);
 }
 
-void PrintTo(const Codec& codec, std::ostream* out) { *out << codec.perlName; }
+void PrintTo(const Codec& codec, std::ostream* out) {
+    *out << codec.perlName;
+}
 
 class CodecVsPerl : public ::testing::TestWithParam<Codec> {};
 
@@ -130,8 +129,7 @@ TEST_P(CodecVsPerl, EncodesEveryScalarAsPerlDoes) {
         perl.insert(char32_t(0xE000 + i), userAreaCode(i));
     int mismatches = 0;
     for (char32_t u = 0; u <= 0x10FFFF; ++u) {
-        if (u >= 0xD800 && u <= 0xDFFF)
-            continue;
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
         const auto units = QChar::fromUcs4(u); // not QString::fromUcs4, which drops U+FEFF
         const std::optional<QByteArray> ours = codec.encode(QStringView(units));
         const auto found = perl.constFind(u);
@@ -201,11 +199,11 @@ TEST(MacJapanese, SpecialSingleBytesRoundTrip) {
         {"\xFD", QStringLiteral("\u00A9")},
         {"\xFE", QStringLiteral("\u2122")},
         {"\xFF", QStringLiteral("\u2026\uF87F")},
-        {"\x81\x63", QStringLiteral("\u2026")},             // the ellipsis alone has its own code
+        {"\x81\x63", QStringLiteral("\u2026")}, // the ellipsis alone has its own code
         {"\xFF\x81\x63", QStringLiteral("\u2026\uF87F\u2026")},
-        {"\x86\x9E", QStringLiteral("\uF861FAX")},          // the hint character picks the code
-        {"FAX", QStringLiteral("FAX")},                     // plain letters stay letters
-        {"\x87\x91", QStringLiteral("\u5927\u20DD")},       // ideograph in a circle
+        {"\x86\x9E", QStringLiteral("\uF861FAX")},    // the hint character picks the code
+        {"FAX", QStringLiteral("FAX")},               // plain letters stay letters
+        {"\x87\x91", QStringLiteral("\u5927\u20DD")}, // ideograph in a circle
         {"\x91\xE5", QStringLiteral("\u5927")},
         {"\xED\x40\x83\x40", QStringLiteral("\u30A1\uF87E\u30A1")},
     };
@@ -242,8 +240,8 @@ TEST(Cp932, AgreesWithPiconvOnMixedText) {
     const auto bytes = Codecs::encodeCP932(text);
     ASSERT_TRUE(bytes);
     QProcess piconv;
-    piconv.start(QStringLiteral("piconv"), {QStringLiteral("-f"), QStringLiteral("utf8"), QStringLiteral("-t"),
-                                            QStringLiteral("cp932")});
+    piconv.start(QStringLiteral("piconv"), {QStringLiteral("-f"), QStringLiteral("utf8"),
+                                            QStringLiteral("-t"), QStringLiteral("cp932")});
     piconv.write(text.toUtf8());
     piconv.closeWriteChannel();
     ASSERT_TRUE(piconv.waitForFinished(60000));
@@ -259,17 +257,19 @@ TEST(Utf8, ReadsStrictlyAndKeepsTheMark) {
     } cases[] = {
         {"", QString()},
         {"A\xE3\x81\x82", QStringLiteral("Aあ")},
-        {"\xEF\xBB\xBF" "A", QStringLiteral("\uFEFFA")},            // the mark stays
+        {"\xEF\xBB\xBF"
+         "A",
+         QStringLiteral("\uFEFFA")}, // the mark stays
         {"\xF0\x9F\x98\x80", QStringLiteral("\U0001F600")},
-        {"\xEF\xBF\xBE", QStringLiteral("\uFFFE")},                  // a noncharacter is well-formed
-        {"\xC0\x80", std::nullopt},                                  // overlong
-        {"\xE0\x80\xAF", std::nullopt},                              // overlong
-        {"\xED\xA0\x80", std::nullopt},                              // encoded surrogate
-        {"\xF4\x90\x80\x80", std::nullopt},                          // past U+10FFFF
-        {"\xE3\x81", std::nullopt},                                  // cut short at the end
-        {"a\x80z", std::nullopt},                                    // stray continuation byte
+        {"\xEF\xBF\xBE", QStringLiteral("\uFFFE")}, // a noncharacter is well-formed
+        {"\xC0\x80", std::nullopt},                 // overlong
+        {"\xE0\x80\xAF", std::nullopt},             // overlong
+        {"\xED\xA0\x80", std::nullopt},             // encoded surrogate
+        {"\xF4\x90\x80\x80", std::nullopt},         // past U+10FFFF
+        {"\xE3\x81", std::nullopt},                 // cut short at the end
+        {"a\x80z", std::nullopt},                   // stray continuation byte
         {"\xFF", std::nullopt},
-        {"\xEF\xBF\xBD", QStringLiteral("\uFFFD")},                  // a real U+FFFD is kept
+        {"\xEF\xBF\xBD", QStringLiteral("\uFFFD")}, // a real U+FFFD is kept
     };
     for (const auto& c : cases)
         EXPECT_EQ(Codecs::decodeUTF8(c.bytes), c.text) << c.bytes.toHex().constData();
@@ -282,14 +282,23 @@ TEST(Utf16, DropsOneMarkAndRefusesUnpairedSurrogates) {
     } cases[] = {
         {"", QString()},
         {QByteArray("A\0", 2), QStringLiteral("A")},
-        {QByteArray("\xFF\xFE" "A\0", 4), QStringLiteral("A")},              // one mark dropped
-        {QByteArray("\xFF\xFE\xFF\xFE", 4), QStringLiteral("\uFEFF")},         // only one
-        {QByteArray("\xFE\xFF" "A\0", 4), QStringLiteral("\uFFFEA")},          // the other order's mark is text
-        {QByteArray("=\xD8\0\xDE", 4), QStringLiteral("\U0001F600")},          // a pair
-        {QByteArray("=\xD8", 2), std::nullopt},                               // high surrogate at the end
-        {QByteArray("=\xD8" "A\0", 4), std::nullopt},                         // high surrogate, then a letter
-        {QByteArray("\0\xDE", 2), std::nullopt},                              // low surrogate alone
-        {QByteArray("A\0B", 3), std::nullopt},                                // odd length
+        {QByteArray("\xFF\xFE"
+                    "A\0",
+                    4),
+         QStringLiteral("A")},                                         // one mark dropped
+        {QByteArray("\xFF\xFE\xFF\xFE", 4), QStringLiteral("\uFEFF")}, // only one
+        {QByteArray("\xFE\xFF"
+                    "A\0",
+                    4),
+         QStringLiteral("\uFFFEA")},                                  // the other order's mark is text
+        {QByteArray("=\xD8\0\xDE", 4), QStringLiteral("\U0001F600")}, // a pair
+        {QByteArray("=\xD8", 2), std::nullopt},                       // high surrogate at the end
+        {QByteArray("=\xD8"
+                    "A\0",
+                    4),
+         std::nullopt},                          // high surrogate, then a letter
+        {QByteArray("\0\xDE", 2), std::nullopt}, // low surrogate alone
+        {QByteArray("A\0B", 3), std::nullopt},   // odd length
     };
     for (const auto& c : cases) {
         QByteArray big = c.little;

@@ -22,12 +22,21 @@ struct Case {
 TEST(TextConv, ConvertsToEachTarget) {
     const QString bom = QStringLiteral("\uFEFF");
     const Case cases[] = {
-        {"utf16", TextConv::convToUTF16, QStringLiteral("A"), QByteArray("\xFF\xFE" "A\0", 4)},
-        {"utf16 one mark", TextConv::convToUTF16, bom + u"A", QByteArray("\xFF\xFE" "A\0", 4)},
+        {"utf16", TextConv::convToUTF16, QStringLiteral("A"),
+         QByteArray("\xFF\xFE"
+                    "A\0",
+                    4)},
+        {"utf16 one mark", TextConv::convToUTF16, bom + u"A",
+         QByteArray("\xFF\xFE"
+                    "A\0",
+                    4)},
         {"utf16 mark only", TextConv::convToUTF16, bom, QByteArray("\xFF\xFE", 2)},
         {"utf16 empty", TextConv::convToUTF16, QString(), QByteArray()},
         {"utf16le", TextConv::convToUTF16LE, QStringLiteral("A"), QByteArray("A\0", 2)},
-        {"utf16le one mark dropped", TextConv::convToUTF16LE, bom + bom + u"A", QByteArray("\xFF\xFE" "A\0", 4)},
+        {"utf16le one mark dropped", TextConv::convToUTF16LE, bom + bom + u"A",
+         QByteArray("\xFF\xFE"
+                    "A\0",
+                    4)},
         {"utf16le empty", TextConv::convToUTF16LE, QString(), QByteArray()},
         {"utf16le unpaired", TextConv::convToUTF16LE, QString(QChar(0xD800)), std::nullopt},
         {"utf16be", TextConv::convToUTF16BE, QStringLiteral("A"), QByteArray("\0A", 2)},
@@ -37,7 +46,8 @@ TEST(TextConv, ConvertsToEachTarget) {
         {"ascii mark dropped", TextConv::convToASCII, bom + u"a", QByteArray("a")},
         {"ascii loss", TextConv::convToASCII, QStringLiteral("caf\u00E9"), std::nullopt},
         {"ascii empty", TextConv::convToASCII, QString(), QByteArray()},
-        {"macjapanese", TextConv::convToMacJapanese, QStringLiteral("あ\u00A5\\"), QByteArray("\x82\xA0\x5C\x80")},
+        {"macjapanese", TextConv::convToMacJapanese, QStringLiteral("あ\u00A5\\"),
+         QByteArray("\x82\xA0\x5C\x80")},
         {"macjapanese mark dropped", TextConv::convToMacJapanese, bom + u"a", QByteArray("a")},
         {"macjapanese loss", TextConv::convToMacJapanese, QStringLiteral("a\U0001F600"), std::nullopt},
         {"macjapanese empty", TextConv::convToMacJapanese, QString(), QByteArray()},
@@ -53,8 +63,7 @@ TEST(TextConv, ConvertsToEachTarget) {
 // The save's loss check: the bytes read back equal the text, its leading mark aside.
 bool survives(const QString& text, const std::optional<QByteArray>& bytes,
               std::optional<QString> (*back)(const QByteArray&)) {
-    if (!bytes)
-        return false;
+    if (!bytes) return false;
     const std::optional<QString> read = back(*bytes);
     return read && *read == TextConv::dropLeadingBOM(text);
 }
@@ -69,7 +78,8 @@ TEST(TextConv, RoundTripShowsWhatSurvives) {
         {QStringLiteral("x\uF900"), false},
     };
     for (const auto& [text, cp932Survives] : cases)
-        EXPECT_EQ(survives(text, piconvUse::piconvUTF8toCP932(text), piconvUse::piconvCP932toUTF8), cp932Survives)
+        EXPECT_EQ(survives(text, piconvUse::piconvUTF8toCP932(text), piconvUse::piconvCP932toUTF8),
+                  cp932Survives)
             << text.toStdString();
     const QString mac = QStringLiteral("\uFEFF\u00A5\\\u2026\uF87F \uF861FAX \u5927\u20DD \uE98B");
     EXPECT_TRUE(survives(mac, TextConv::convToMacJapanese(mac), TextConv::convMacJapaneseToUTF8));

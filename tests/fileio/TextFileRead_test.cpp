@@ -24,13 +24,18 @@ struct Case {
 TEST(TextFileRead, ReadsEachEncoding) {
     const Case cases[] = {
         {"utf8", TextFileRead::ReadUTF8, "A\xE3\x81\x82\n", ReadStatus::OK, QStringLiteral("Aあ\n")},
-        {"utf8 mark kept", TextFileRead::ReadUTF8, "\xEF\xBB\xBFx", ReadStatus::OK, QStringLiteral("\uFEFFx")},
-        {"utf8 with NUL", TextFileRead::ReadUTF8, QByteArray("a\0b", 3), ReadStatus::OK, QStringLiteral("a\u0000b")},
+        {"utf8 mark kept", TextFileRead::ReadUTF8, "\xEF\xBB\xBFx", ReadStatus::OK,
+         QStringLiteral("\uFEFFx")},
+        {"utf8 with NUL", TextFileRead::ReadUTF8, QByteArray("a\0b", 3), ReadStatus::OK,
+         QStringLiteral("a\u0000b")},
         {"utf8 invalid", TextFileRead::ReadUTF8, "ok\xC3(", ReadStatus::NotValid, QString()},
         {"utf8 empty", TextFileRead::ReadUTF8, "", ReadStatus::OK, QString()},
         {"utf16le", TextFileRead::ReadUTF16LE, QByteArray("A\0B\0", 4), ReadStatus::OK, QStringLiteral("AB")},
-        {"utf16le mark dropped", TextFileRead::ReadUTF16LE, QByteArray("\xFF\xFE" "A\0", 4), ReadStatus::OK,
-         QStringLiteral("A")},
+        {"utf16le mark dropped", TextFileRead::ReadUTF16LE,
+         QByteArray("\xFF\xFE"
+                    "A\0",
+                    4),
+         ReadStatus::OK, QStringLiteral("A")},
         {"utf16le unpaired", TextFileRead::ReadUTF16LE, QByteArray("A\0\x00\xD8", 4), ReadStatus::NotValid,
          QString()},
         {"utf16be", TextFileRead::ReadUTF16BE, QByteArray("\xFE\xFF\0A\x30\x42", 6), ReadStatus::OK,
@@ -64,8 +69,7 @@ TEST(TextFileRead, MissingOrUnreadableFilesGiveNoText) {
                               TextFileRead::ReadMacJapanese, TextFileRead::ReadCP932};
     for (const Reader read : readers) {
         QStringList paths = {QString(), folder + u"/gone.txt", folder};
-        if (lockedIsUnreadable)
-            paths << locked;
+        if (lockedIsUnreadable) paths << locked;
         for (const QString& path : paths) {
             const ReadResult result = read(path);
             EXPECT_EQ(result.status, ReadStatus::Unreadable) << path.toStdString();
