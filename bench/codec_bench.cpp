@@ -1,0 +1,126 @@
+// CP932 decoding and encoding of about 100 MiB of Japanese/English text, beside iconv on the same bytes.
+#include "BenchCorpus.h"
+
+#include "fileio/Codecs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr qsizetype kTargetBytes = 100 * 1024 * 1024;
+constexpr int kRuns = 3;
+
+// The corpus without the characters CP932 cannot hold or reads back as another character.
+QString holdableText(const QString& text) {
+    std::array<qint8, 0x10000> holds;
+    holds.fill(-1);
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        qint8& known = holds[c.unicode()];
+        if (known < 0) {
+            const auto bytes = c.isSurrogate() ? std::nullopt : Codecs::encodeCP932(QStringView(&c, 1));
+            known = bytes && Codecs::decodeCP932(*bytes) == QString(c);
+        }
+        if (known) out += c;
+    }
+    return out;
+}
+
+// About kTargetBytes of CP932 text.
+QString corpus() {
+    const qsizetype sample = 1024 * 1024;
+    const double perUtf8Byte =
+        double(Codecs::encodeCP932(holdableText(bench::japaneseEnglishText(sample)))->size()) /
+        double(sample);
+    QString text = holdableText(bench::japaneseEnglishText(qsizetype(kTargetBytes / perUtf8Byte * 1.02)));
+    const qsizetype size = Codecs::encodeCP932(text)->size();
+    if (size > kTargetBytes) text.truncate(qsizetype(double(text.size()) * kTargetBytes / size));
+    return text;
+}
+
+template <class F> double best(F&& f) {
+    double fastest = 1e30;
+    for (int i = 0; i < kRuns; ++i)
+        fastest = std::min(fastest, bench::seconds(f));
+    return fastest;
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Seconds iconv takes to convert one file into another (best of kRuns); negative when it fails.
+double iconvSeconds(const QString& from, const QString& to, const QString& in, const QString& out) {
+    bool failed = false;
+    const double seconds = best([&] {
+        QProcess iconv;
+        iconv.start(QStringLiteral("iconv"),
+                    {QStringLiteral("-f"), from, QStringLiteral("-t"), to, QStringLiteral("-o"), out, in});
+        failed |=
+            !iconv.waitForFinished(-1) || iconv.exitStatus() != QProcess::NormalExit || iconv.exitCode() != 0;
+    });
+    return failed ? -1 : seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::printf("no temporary folder\n");
+        return 1;
+    }
+    const QString text = corpus();
+    const QByteArray cp932 = *Codecs::encodeCP932(text);
+    const QByteArray utf8 = text.toUtf8();
+    std::printf("CP932 text: %.1f MiB (%.1f MiB as UTF-8, %lld characters)\n", cp932.size() / 1048576.0,
+                utf8.size() / 1048576.0, static_cast<long long>(text.size()));
+
+    const QString cp932File = folder.filePath(QStringLiteral("text.cp932"));
+    const QString utf8File = folder.filePath(QStringLiteral("text.utf8"));
+    const QString outFile = folder.filePath(QStringLiteral("out"));
+    if (!writeAll(cp932File, cp932) || !writeAll(utf8File, utf8)) {
+        std::printf("cannot write the input files\n");
+        return 1;
+    }
+
+    std::optional<QString> decoded;
+    const double oursDecode = best([&] { decoded = Codecs::decodeCP932(cp932); });
+    const double iconvDecode =
+        iconvSeconds(QStringLiteral("CP932"), QStringLiteral("UTF-8"), cp932File, outFile);
+    const bool decodeAgrees = decoded == text && readAll(outFile) == utf8;
+
+    std::optional<QByteArray> encoded;
+    const double oursEncode = best([&] { encoded = Codecs::encodeCP932(text); });
+    const double iconvEncode =
+        iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), utf8File, outFile);
+    const bool encodeAgrees = encoded == cp932 && readAll(outFile) == cp932;
+    QByteArray copy;
+    const double copySeconds = best([&] { copy = QByteArray(cp932.constData(), cp932.size()); });
+
+    if (iconvDecode < 0 || iconvEncode < 0) {
+        std::printf("iconv failed\n");
+        return 1;
+    }
+    bench::printRatio("CP932 decode (bytes to text) vs iconv", oursDecode, iconvDecode);
+    bench::printRatio("CP932 encode (text to bytes) vs iconv", oursEncode, iconvEncode);
+    bench::printRatio("CP932 encode vs iconv plus a copy", oursEncode, iconvEncode + copySeconds);
+    std::printf("results equal to iconv's: decode %s, encode %s\n", decodeAgrees ? "yes" : "no",
+                encodeAgrees ? "yes" : "no");
+    return 0;
+}

@@ -1,0 +1,42 @@
+// Strict in-process text codecs: CP932, MacJapanese, UTF-8, UTF-16 and ASCII.
+//
+// Every decoder refuses invalid input as a whole (no substitute characters): the result is empty
+// (std::nullopt). Every encoder refuses a text that holds a character the encoding cannot hold,
+// and writes nothing. Byte-order marks are left to the callers, except where noted.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace Codecs {
+
+// CP932 as Perl Encode's "cp932" maps it, user-defined area F040-F9FC <-> U+E000-U+E757 included.
+// Characters mapped by several codes (the NEC and IBM rows) encode to the code Perl picks; a few
+// characters encode one way only (best fit, e.g. U+00A5 to 5C), so only a round trip shows a loss.
+std::optional<QString> decodeCP932(QByteArrayView bytes);
+std::optional<QByteArray> encodeCP932(QStringView text);
+
+// MacJapanese as Perl Encode's "MacJapanese" maps it; the codes that decode to several characters
+// encode back from exactly those characters, and the user-defined area F040-FCFC maps to
+// U+E000-U+E98B both ways, the way CP932 maps its own.
+std::optional<QString> decodeMacJapanese(QByteArrayView bytes);
+std::optional<QByteArray> encodeMacJapanese(QStringView text);
+
+// Well-formed UTF-8 only (no overlong forms, encoded surrogates or code points past U+10FFFF). A
+// leading byte-order mark stays in the text as U+FEFF.
+std::optional<QString> decodeUTF8(QByteArrayView bytes);
+
+// UTF-16 in the given byte order; one leading byte-order mark of that order is dropped. An odd
+// number of bytes or an unpaired surrogate is invalid.
+std::optional<QString> decodeUTF16(QByteArrayView bytes, bool bigEndian);
+// The text in UTF-16 of the given byte order, no byte-order mark; an unpaired surrogate is refused.
+std::optional<QByteArray> encodeUTF16(QStringView text, bool bigEndian);
+
+// Characters U+0000 to U+007F only.
+std::optional<QByteArray> encodeASCII(QStringView text);
+
+} // namespace Codecs

@@ -1,0 +1,220 @@
+// Builds the flat CP932 and MacJapanese lookup tables and converts with them.
+#include "fileio/DoubleByteCodec.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <sys/mman.h>
+
+using namespace CodecTables;
+
+namespace {
+
+constexpr quint8 kUserAreaFirstLead = 0xF0;
+constexpr char16_t kUserAreaFirstUnit = 0xE000;
+
+constexpr int doubleIndex(quint8 lead, quint8 trail) {
+    return (lead - 0x80) << 8 | trail;
+}
+
+constexpr quint8 trailAt(int index) {
+    return quint8(index < 63 ? 0x40 + index : 0x41 + index);
+}
+
+// True for a decoded code unit, false for a marker (markers lie in the surrogate range).
+constexpr bool isUnit(char16_t value) {
+    return (value & 0xF800) != 0xD800;
+}
+
+// Asks the kernel to back a large output buffer with huge pages before it is first written: for a
+// file of many megabytes, taking the buffer's page faults 4 KiB at a time costs more than the
+// conversion itself. Only a hint; nothing depends on it being followed.
+void adviseLargeBuffer(void* data, std::size_t size) {
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    if (size < 4 * kHugePage) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+const Sequence* findSequence(const CodecData& data, quint16 code) {
+    for (std::size_t i = 0; i < data.sequenceCount; ++i) {
+        if (data.sequences[i].code == code) return &data.sequences[i];
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead) {
+    single_.fill(kInvalid);
+    double_.fill(kInvalid);
+    encode_.fill(kLoss);
+
+    const auto take = [&](quint16 code, char16_t value, char16_t* slot) {
+        if (value == kNone) return;
+        if (value == kLead)
+            *slot = kLeadByte;
+        else if (value == CodecTables::kSequence)
+            addSequence(code, *findSequence(data, code), slot);
+        else {
+            *slot = value;
+            addDecoded(code, value);
+        }
+    };
+    for (int b = 0; b < 256; ++b)
+        take(quint16(b), data.single[b], &single_[b]);
+    for (std::size_t r = 0; r < data.rowCount; ++r) {
+        const LeadRow& row = data.rows[r];
+        for (int i = 0; i < 188; ++i) {
+            const quint8 trail = trailAt(i);
+            take(quint16(row.lead << 8 | trail), row.units[i], &double_[doubleIndex(row.lead, trail)]);
+        }
+    }
+    for (std::size_t i = 0; i < data.preferredCount; ++i)
+        encode_[data.preferred[i].unit] = data.preferred[i].code;
+    for (std::size_t i = 0; i < data.oneWayCount; ++i)
+        encode_[data.oneWay[i].unit] = data.oneWay[i].code;
+    if (userAreaLastLead) addUserArea(userAreaLastLead);
+
+    // The characters that begin a sequence send the encoder to their starter entry, which also
+    // keeps the code of the character alone.
+    for (std::size_t i = 0; i < sequences_.size(); ++i) {
+        const char16_t first = sequences_[i].units[0];
+        if (encode_[first] < kStarterBase || encode_[first] == kLoss) {
+            starters_.push_back(Starter{encode_[first], {}});
+            encode_[first] = quint16(kStarterBase + starters_.size() - 1);
+        }
+        starters_[encode_[first] - kStarterBase].sequences.push_back(quint16(i));
+    }
+    for (Starter& starter : starters_) {
+        std::stable_sort(starter.sequences.begin(), starter.sequences.end(), [this](quint16 a, quint16 b) {
+            return sequences_[a].length > sequences_[b].length;
+        });
+    }
+}
+
+void DoubleByteCodec::addDecoded(quint16 code, char16_t unit) {
+    // Where several codes decode to one character, the first keeps it until the generated list of
+    // preferred codes says otherwise.
+    if (encode_[unit] == kLoss) encode_[unit] = code;
+}
+
+void DoubleByteCodec::addSequence(quint16 code, const CodecTables::Sequence& sequence, char16_t* slot) {
+    Sequence copy{code, sequence.length, {}};
+    std::copy(sequence.units, sequence.units + sequence.length, copy.units);
+    *slot = char16_t(kSequenceBase + sequences_.size());
+    sequences_.push_back(copy);
+}
+
+void DoubleByteCodec::addUserArea(quint8 lastLead) {
+    char16_t unit = kUserAreaFirstUnit;
+    for (int lead = kUserAreaFirstLead; lead <= lastLead; ++lead) {
+        single_[lead] = kLeadByte;
+        for (int i = 0; i < 188; ++i, ++unit) {
+            const quint8 trail = trailAt(i);
+            double_[doubleIndex(quint8(lead), trail)] = unit;
+            encode_[unit] = quint16(lead << 8 | trail);
+        }
+    }
+}
+
+const DoubleByteCodec& DoubleByteCodec::cp932() {
+    static const DoubleByteCodec codec(kCp932, 0); // Perl's table holds the user-defined area itself
+    return codec;
+}
+
+const DoubleByteCodec& DoubleByteCodec::macJapanese() {
+    static const DoubleByteCodec codec(kMacJapanese, 0xFC);
+    return codec;
+}
+
+std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
+    const auto* in = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    // Every code gives one character for one or two bytes; only sequences give more, and grow the
+    // buffer when they would eat into the room the rest of the input needs.
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    adviseLargeBuffer(o, std::size_t(out.size()) * 2);
+    char16_t* oEnd = o + out.size();
+    while (in < end) {
+        char16_t value = single_[*in];
+        if (isUnit(value)) {
+            *o++ = value;
+            ++in;
+            continue;
+        }
+        qsizetype width = 1;
+        if (value == kLeadByte) {
+            if (end - in < 2) return std::nullopt;
+            value = double_[doubleIndex(in[0], in[1])];
+            if (isUnit(value)) {
+                *o++ = value;
+                in += 2;
+                continue;
+            }
+            width = 2;
+        }
+        if (value == kInvalid || value == kLeadByte) return std::nullopt;
+        const Sequence& sequence = sequences_[value - kSequenceBase];
+        in += width;
+        if (oEnd - o < sequence.length + (end - in)) {
+            const qsizetype used = o - reinterpret_cast<char16_t*>(out.data());
+            out.resize(used + sequence.length + (end - in) + out.size() / 8);
+            o = reinterpret_cast<char16_t*>(out.data()) + used;
+            oEnd = reinterpret_cast<char16_t*>(out.data()) + out.size();
+        }
+        o = std::copy(sequence.units, sequence.units + sequence.length, o);
+    }
+    out.truncate(o - reinterpret_cast<char16_t*>(out.data()));
+    return out;
+}
+
+void DoubleByteCodec::writeCode(quint16 code, uchar*& out) const {
+    if (code >= 0x100) *out++ = uchar(code >> 8);
+    *out++ = uchar(code);
+}
+
+std::optional<QByteArray> DoubleByteCodec::encode(QStringView text) const {
+    const char16_t* s = text.utf16();
+    const char16_t* const end = s + text.size();
+    QByteArray out(text.size() * 2, Qt::Uninitialized); // two bytes per character at most
+    uchar* o = reinterpret_cast<uchar*>(out.data());
+    adviseLargeBuffer(o, std::size_t(out.size()));
+    while (s < end) {
+        const quint16 code = encode_[*s];
+        if (code < 0x100) {
+            *o++ = uchar(code);
+            ++s;
+        } else if (code < kStarterBase) {
+            *o++ = uchar(code >> 8);
+            *o++ = uchar(code);
+            ++s;
+        } else if (code == kLoss) {
+            return std::nullopt;
+        } else {
+            const Starter& starter = starters_[code - kStarterBase];
+            const Sequence* match = nullptr;
+            for (const quint16 index : starter.sequences) {
+                const Sequence& sequence = sequences_[index];
+                if (end - s >= sequence.length &&
+                    std::equal(sequence.units, sequence.units + sequence.length, s)) {
+                    match = &sequence;
+                    break;
+                }
+            }
+            if (match) {
+                writeCode(match->code, o);
+                s += match->length;
+            } else if (starter.aloneCode != kLoss) {
+                writeCode(starter.aloneCode, o);
+                ++s;
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    out.truncate(o - reinterpret_cast<uchar*>(out.data()));
+    return out;
+}

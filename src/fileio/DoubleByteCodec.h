@@ -1,0 +1,61 @@
+// The engine behind the CP932 and MacJapanese codecs: flat lookup tables built once from the
+// generated code tables, one pass over the input each way.
+#pragma once
+
+#include "fileio/CodecTables.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class DoubleByteCodec {
+public:
+    // userAreaLastLead: when non-zero, the codes F040 to <userAreaLastLead>FC are added as the
+    // user-defined area, mapped to the Private Use Area from U+E000 both ways.
+    DoubleByteCodec(const CodecTables::CodecData& data, quint8 userAreaLastLead);
+
+    std::optional<QString> decode(QByteArrayView bytes) const;
+    std::optional<QByteArray> encode(QStringView text) const;
+
+    // The codec singletons, built on first use.
+    static const DoubleByteCodec& cp932();
+    static const DoubleByteCodec& macJapanese();
+
+private:
+    struct Sequence {
+        quint16 code;
+        quint8 length;
+        char16_t units[5];
+    };
+    // A character that begins at least one sequence the encoder knows.
+    struct Starter {
+        quint16 aloneCode;              // the code of the character alone, or kLoss
+        std::vector<quint16> sequences; // indexes into sequences_, longest first
+    };
+
+    void addDecoded(quint16 code, char16_t unit);
+    void addSequence(quint16 code, const CodecTables::Sequence& sequence, char16_t* slot);
+    void addUserArea(quint8 lastLead);
+    void writeCode(quint16 code, uchar*& out) const;
+
+    // Decode tables: a UTF-16 code unit, or a marker from the surrogate range, which no code
+    // decodes to: kInvalid, kLeadByte, or kSequenceBase + index into sequences_.
+    static constexpr char16_t kInvalid = 0xDFFF;
+    static constexpr char16_t kLeadByte = 0xDFFE;
+    static constexpr char16_t kSequenceBase = 0xD800;
+    // Encode table values: a single byte (< 0x100), a two-byte code, kStarterBase + index into
+    // starters_, or kLoss. No code reaches 0xFD00 (lead bytes end at FC).
+    static constexpr quint16 kStarterBase = 0xFD00;
+    static constexpr quint16 kLoss = 0xFFFF;
+
+    std::array<char16_t, 256> single_;
+    std::array<char16_t, 0x8000> double_; // by (lead - 0x80) * 256 + trail
+    std::array<quint16, 0x10000> encode_;
+    std::vector<Sequence> sequences_;
+    std::vector<Starter> starters_;
+};

@@ -1,0 +1,324 @@
+// The CP932 and MacJapanese codecs against Perl Encode, code by code, and the strictness of all codecs.
+#include "fileio/Codecs.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QProcess>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using Decoder = std::function<std::optional<QString>(QByteArrayView)>;
+using Encoder = std::function<std::optional<QByteArray>(QStringView)>;
+
+struct Codec {
+    const char* perlName;
+    Decoder decode;
+    Encoder encode;
+    int userAreaLastLead; // the last lead byte of the user-defined area
+};
+
+const Codec kCp932{"cp932", Codecs::decodeCP932, Codecs::encodeCP932, 0xF9};
+const Codec kMacJapanese{"MacJapanese", Codecs::decodeMacJapanese, Codecs::encodeMacJapanese, 0xFC};
+
+// Runs one perl program (no shell) and returns its output lines.
+QList<QByteArray> perlLines(const char* program, const QString& encoding) {
+    QProcess perl;
+    perl.start(QStringLiteral("perl"),
+               {QStringLiteral("-MEncode"), QStringLiteral("-e"), QString::fromLatin1(program), encoding});
+    EXPECT_TRUE(perl.waitForFinished(120000));
+    EXPECT_EQ(perl.exitCode(), 0) << perl.readAllStandardError().constData();
+    QList<QByteArray> lines = perl.readAllStandardOutput().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// "bytes-in-hex:units-in-hex" for every single byte and every pair of bytes whose first is 80-FF;
+// "X" where Perl refuses the bytes or leaves an incomplete character undecoded.
+constexpr char kPerlDecodeAll[] = R"PERL(
+my $e = find_encoding($ARGV[0]) or die;
+sub dec {
+    my $s = shift;
+    my $u = eval { $e->decode($s, Encode::FB_CROAK) };
+    return (defined $u && !length $s) ? join(' ', map { sprintf '%04X', ord } split //, $u) : 'X';
+}
+print unpack('H*', chr $_), ':', dec(chr $_), "\n" for 0 .. 255;
+for my $l (0x80 .. 0xFF) { for my $t (0 .. 255) { my $s = chr($l) . chr($t); print unpack('H*', $s), ':', dec($s), "\n"; } }
+)PERL";
+
+// "scalar-in-hex:bytes-in-hex" for every Unicode scalar value Perl encodes.
+constexpr char kPerlEncodeAll[] = R"PERL(
+my $e = find_encoding($ARGV[0]) or die;
+for my $u (0 .. 0x10FFFF) {
+    next if $u >= 0xD800 && $u <= 0xDFFF;
+    my $c = chr $u;
+    my $b = eval { $e->encode($c, Encode::FB_CROAK) };
+    printf "%X:%s\n", $u, unpack('H*', $b) if defined $b && length $b;
+}
+)PERL";
+
+QString unitsText(const std::optional<QString>& text) {
+    if (!text) return QStringLiteral("X");
+    QStringList units;
+    for (const QChar c : *text)
+        units << QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return units.join(QLatin1Char(' '));
+}
+
+// The user-defined area: lead F0 onwards, 188 codes a lead, from U+E000.
+std::optional<char16_t> userAreaUnit(const Codec& codec, QByteArrayView code) {
+    if (code.size() != 2) return std::nullopt;
+    const int lead = quint8(code[0]), trail = quint8(code[1]);
+    if (lead < 0xF0 || lead > codec.userAreaLastLead || trail < 0x40 || trail == 0x7F || trail > 0xFC)
+        return std::nullopt;
+    return char16_t(0xE000 + (lead - 0xF0) * 188 + (trail < 0x80 ? trail - 0x40 : trail - 0x41));
+}
+
+QByteArray userAreaCode(int index) {
+    const int trail = index % 188;
+    const char code[2] = {char(0xF0 + index / 188), char(trail < 63 ? 0x40 + trail : 0x41 + trail)};
+    return QByteArray(code, 2);
+}
+
+void PrintTo(const Codec& codec, std::ostream* out) {
+    *out << codec.perlName;
+}
+
+class CodecVsPerl : public ::testing::TestWithParam<Codec> {};
+
+TEST_P(CodecVsPerl, DecodesEveryCodeAsPerlDoes) {
+    const Codec& codec = GetParam();
+    const QList<QByteArray> lines = perlLines(kPerlDecodeAll, QString::fromLatin1(codec.perlName));
+    ASSERT_EQ(lines.size(), 256 + 128 * 256);
+    int mismatches = 0, sequences = 0;
+    for (const QByteArray& line : lines) {
+        const QByteArray bytes = QByteArray::fromHex(line.left(line.indexOf(':')));
+        QString expected = QString::fromLatin1(line.mid(line.indexOf(':') + 1));
+        if (const auto unit = userAreaUnit(codec, bytes))
+            expected = unitsText(QString(QChar(*unit))); // both codecs give the area to U+E000 on
+        const QString actual = unitsText(codec.decode(bytes));
+        if (actual != expected && ++mismatches <= 10)
+            ADD_FAILURE() << line.constData() << " decoded as " << actual.toStdString();
+        // A code that decodes to several characters encodes back from exactly those characters
+        // (a pair of bytes whose first is a character of its own holds two codes instead).
+        const bool oneCode = bytes.size() == 1 || !codec.decode(bytes.left(1));
+        if (oneCode && expected.contains(QLatin1Char(' '))) {
+            ++sequences;
+            if (const auto text = codec.decode(bytes)) {
+                EXPECT_EQ(codec.encode(*text), bytes) << line.constData();
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(sequences, QByteArrayView(codec.perlName) == "MacJapanese" ? 56 : 0);
+}
+
+TEST_P(CodecVsPerl, EncodesEveryScalarAsPerlDoes) {
+    const Codec& codec = GetParam();
+    QHash<char32_t, QByteArray> perl;
+    for (const QByteArray& line : perlLines(kPerlEncodeAll, QString::fromLatin1(codec.perlName))) {
+        const int colon = line.indexOf(':');
+        perl.insert(char32_t(line.left(colon).toUInt(nullptr, 16)), QByteArray::fromHex(line.mid(colon + 1)));
+    }
+    ASSERT_GT(perl.size(), 7000);
+    // The user-defined area is encoded from U+E000 on, as CP932 does it in Perl already.
+    for (int i = 0; i <= (codec.userAreaLastLead - 0xF0) * 188 + 187; ++i)
+        perl.insert(char32_t(0xE000 + i), userAreaCode(i));
+    int mismatches = 0;
+    for (char32_t u = 0; u <= 0x10FFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const auto units = QChar::fromUcs4(u); // not QString::fromUcs4, which drops U+FEFF
+        const std::optional<QByteArray> ours = codec.encode(QStringView(units));
+        const auto found = perl.constFind(u);
+        const bool same = found == perl.constEnd() ? !ours : (ours && *ours == *found);
+        if (!same && ++mismatches <= 10)
+            ADD_FAILURE() << "U+" << QString::number(u, 16).toStdString() << " encoded as "
+                          << (ours ? ours->toHex().toStdString() : "nothing");
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_P(CodecVsPerl, UserAreaRoundTripsBothWays) {
+    const Codec& codec = GetParam();
+    const int count = (codec.userAreaLastLead - 0xF0) * 188 + 188;
+    QByteArray bytes;
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        bytes += userAreaCode(i);
+        text += QChar(0xE000 + i);
+    }
+    EXPECT_EQ(codec.decode(bytes), text);
+    EXPECT_EQ(codec.encode(text), bytes);
+    EXPECT_EQ(codec.encode(QString(QChar(0xE000 + count))), std::nullopt); // just past the area
+}
+
+TEST_P(CodecVsPerl, RefusesInvalidBytesWholly) {
+    const Codec& codec = GetParam();
+    const QByteArray cases[] = {
+        QByteArray("abc\x81", 4),     // lone lead byte at the end
+        QByteArray("\x81", 1),        // only a lead byte
+        QByteArray("\x81\x20xyz", 5), // trail byte below 40
+        QByteArray("\x81\x7F", 2),    // trail byte 7F
+        QByteArray("\x88\x20", 2),    // trail byte outside a row with codes
+        QByteArray("\x81\xFD", 2),    // trail byte past FC
+        QByteArray("\xEF\x40", 2),    // lead byte without codes in either encoding
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_EQ(codec.decode(bytes), std::nullopt) << bytes.toHex().constData();
+    EXPECT_EQ(codec.decode(QByteArray()), QString());
+}
+
+TEST_P(CodecVsPerl, EncoderRefusesWhatItCannotHold) {
+    const Codec& codec = GetParam();
+    const QString cases[] = {
+        QStringLiteral("abc\U0001F600"), // outside the BMP
+        QStringLiteral("\u0301"),        // combining acute accent
+        QStringLiteral("x\uF900"),       // compatibility ideograph
+        QString(QChar(0xD800)) + u"a",   // unpaired surrogate
+        QString(QChar(0xDC00)),
+    };
+    for (const QString& text : cases)
+        EXPECT_EQ(codec.encode(text), std::nullopt) << text.toStdString();
+    EXPECT_EQ(codec.encode(QString()), QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(Japanese, CodecVsPerl, ::testing::Values(kCp932, kMacJapanese),
+                         [](const auto& info) { return std::string(info.param.perlName); });
+
+TEST(MacJapanese, SpecialSingleBytesRoundTrip) {
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"\x5C", QStringLiteral("\u00A5")},
+        {"\x80", QStringLiteral("\\")},
+        {"\xA0", QStringLiteral("\u00A0")},
+        {"\xFD", QStringLiteral("\u00A9")},
+        {"\xFE", QStringLiteral("\u2122")},
+        {"\xFF", QStringLiteral("\u2026\uF87F")},
+        {"\x81\x63", QStringLiteral("\u2026")}, // the ellipsis alone has its own code
+        {"\xFF\x81\x63", QStringLiteral("\u2026\uF87F\u2026")},
+        {"\x86\x9E", QStringLiteral("\uF861FAX")},    // the hint character picks the code
+        {"FAX", QStringLiteral("FAX")},               // plain letters stay letters
+        {"\x87\x91", QStringLiteral("\u5927\u20DD")}, // ideograph in a circle
+        {"\x91\xE5", QStringLiteral("\u5927")},
+        {"\xED\x40\x83\x40", QStringLiteral("\u30A1\uF87E\u30A1")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Codecs::decodeMacJapanese(c.bytes), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(Codecs::encodeMacJapanese(c.text), c.bytes) << c.bytes.toHex().constData();
+    }
+    EXPECT_EQ(Codecs::decodeMacJapanese(QByteArray("\x7F", 1)), std::nullopt);
+    EXPECT_EQ(Codecs::encodeMacJapanese(QStringLiteral("\uF861FA")), std::nullopt); // hint cut short
+    EXPECT_EQ(Codecs::encodeMacJapanese(QStringLiteral("\uF87E")), std::nullopt);
+}
+
+TEST(Cp932, DuplicateCodesEncodeToOneChoice) {
+    // NEC row 13 (87xx), the NEC-selected IBM rows (EDxx, EExx) and the IBM rows (FAxx-FCxx) share
+    // characters; each encodes to the one code Perl Encode picks.
+    const struct {
+        QByteArray code;
+        QByteArray encodedBack;
+    } cases[] = {
+        {"\xFA\x40", "\xFA\x40"}, {"\xEE\xEF", "\xFA\x40"}, // small roman numeral one
+        {"\x87\x54", "\x87\x54"}, {"\xFA\x4A", "\x87\x54"}, // roman numeral one
+        {"\x81\xCA", "\x81\xCA"}, {"\xEE\xF9", "\x81\xCA"}, {"\xFA\x54", "\x81\xCA"}, // not sign
+        {"\xED\x40", "\xFA\x5C"}, {"\xFA\x5C", "\xFA\x5C"},
+    };
+    for (const auto& c : cases) {
+        const auto text = Codecs::decodeCP932(c.code);
+        ASSERT_TRUE(text) << c.code.toHex().constData();
+        EXPECT_EQ(Codecs::encodeCP932(*text), c.encodedBack) << c.code.toHex().constData();
+    }
+}
+
+TEST(Cp932, AgreesWithPiconvOnMixedText) {
+    const QString text = QStringLiteral("日本語 English ｶﾀｶﾅ ①Ⅹ㈱ ～ － ￢ \u2225 \uE000 end\r\n");
+    const auto bytes = Codecs::encodeCP932(text);
+    ASSERT_TRUE(bytes);
+    QProcess piconv;
+    piconv.start(QStringLiteral("piconv"), {QStringLiteral("-f"), QStringLiteral("utf8"),
+                                            QStringLiteral("-t"), QStringLiteral("cp932")});
+    piconv.write(text.toUtf8());
+    piconv.closeWriteChannel();
+    ASSERT_TRUE(piconv.waitForFinished(60000));
+    EXPECT_EQ(piconv.exitCode(), 0);
+    EXPECT_EQ(piconv.readAllStandardOutput(), *bytes);
+    EXPECT_EQ(Codecs::decodeCP932(*bytes), text);
+}
+
+TEST(Utf8, ReadsStrictlyAndKeepsTheMark) {
+    const struct {
+        QByteArray bytes;
+        std::optional<QString> text;
+    } cases[] = {
+        {"", QString()},
+        {"A\xE3\x81\x82", QStringLiteral("Aあ")},
+        {"\xEF\xBB\xBF"
+         "A",
+         QStringLiteral("\uFEFFA")}, // the mark stays
+        {"\xF0\x9F\x98\x80", QStringLiteral("\U0001F600")},
+        {"\xEF\xBF\xBE", QStringLiteral("\uFFFE")}, // a noncharacter is well-formed
+        {"\xC0\x80", std::nullopt},                 // overlong
+        {"\xE0\x80\xAF", std::nullopt},             // overlong
+        {"\xED\xA0\x80", std::nullopt},             // encoded surrogate
+        {"\xF4\x90\x80\x80", std::nullopt},         // past U+10FFFF
+        {"\xE3\x81", std::nullopt},                 // cut short at the end
+        {"a\x80z", std::nullopt},                   // stray continuation byte
+        {"\xFF", std::nullopt},
+        {"\xEF\xBF\xBD", QStringLiteral("\uFFFD")}, // a real U+FFFD is kept
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Codecs::decodeUTF8(c.bytes), c.text) << c.bytes.toHex().constData();
+}
+
+TEST(Utf16, DropsOneMarkAndRefusesUnpairedSurrogates) {
+    const struct {
+        QByteArray little;
+        std::optional<QString> text;
+    } cases[] = {
+        {"", QString()},
+        {QByteArray("A\0", 2), QStringLiteral("A")},
+        {QByteArray("\xFF\xFE"
+                    "A\0",
+                    4),
+         QStringLiteral("A")},                                         // one mark dropped
+        {QByteArray("\xFF\xFE\xFF\xFE", 4), QStringLiteral("\uFEFF")}, // only one
+        {QByteArray("\xFE\xFF"
+                    "A\0",
+                    4),
+         QStringLiteral("\uFFFEA")},                                  // the other order's mark is text
+        {QByteArray("=\xD8\0\xDE", 4), QStringLiteral("\U0001F600")}, // a pair
+        {QByteArray("=\xD8", 2), std::nullopt},                       // high surrogate at the end
+        {QByteArray("=\xD8"
+                    "A\0",
+                    4),
+         std::nullopt},                          // high surrogate, then a letter
+        {QByteArray("\0\xDE", 2), std::nullopt}, // low surrogate alone
+        {QByteArray("A\0B", 3), std::nullopt},   // odd length
+    };
+    for (const auto& c : cases) {
+        QByteArray big = c.little;
+        for (qsizetype i = 0; i + 1 < big.size(); i += 2)
+            std::swap(big[i], big[i + 1]);
+        EXPECT_EQ(Codecs::decodeUTF16(c.little, false), c.text) << c.little.toHex().constData();
+        EXPECT_EQ(Codecs::decodeUTF16(big, true), c.text) << big.toHex().constData();
+        if (c.text) { // the mark aside, encoding gives the bytes back
+            const QByteArray noMark = c.little.startsWith("\xFF\xFE") ? c.little.mid(2) : c.little;
+            EXPECT_EQ(Codecs::encodeUTF16(*c.text, false), noMark);
+        }
+    }
+    EXPECT_EQ(Codecs::encodeUTF16(QString(QChar(0xDC00)), true), std::nullopt);
+    EXPECT_EQ(Codecs::encodeUTF16(QStringLiteral("A"), true), QByteArray("\0A", 2));
+}
+
+TEST(Ascii, HoldsSevenBitsOnly) {
+    EXPECT_EQ(Codecs::encodeASCII(QStringLiteral("plain\t~\x7F")), QByteArray("plain\t~\x7F"));
+    EXPECT_EQ(Codecs::encodeASCII(QStringLiteral("caf\u00E9")), std::nullopt);
+    EXPECT_EQ(Codecs::encodeASCII(QString()), QByteArray());
+}
+
+} // namespace

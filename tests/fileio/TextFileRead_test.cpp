@@ -1,0 +1,81 @@
+// Reading whole files in one encoding: real files in a temporary folder.
+#include "fileio/TextFileRead.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+using TextFileRead::ReadResult;
+using TextFileRead::ReadStatus;
+using Reader = ReadResult (*)(const QString&);
+
+struct Case {
+    const char* name;
+    Reader read;
+    QByteArray bytes;
+    ReadStatus status;
+    QString text;
+};
+
+TEST(TextFileRead, ReadsEachEncoding) {
+    const Case cases[] = {
+        {"utf8", TextFileRead::ReadUTF8, "A\xE3\x81\x82\n", ReadStatus::OK, QStringLiteral("Aあ\n")},
+        {"utf8 mark kept", TextFileRead::ReadUTF8, "\xEF\xBB\xBFx", ReadStatus::OK,
+         QStringLiteral("\uFEFFx")},
+        {"utf8 with NUL", TextFileRead::ReadUTF8, QByteArray("a\0b", 3), ReadStatus::OK,
+         QStringLiteral("a\u0000b")},
+        {"utf8 invalid", TextFileRead::ReadUTF8, "ok\xC3(", ReadStatus::NotValid, QString()},
+        {"utf8 empty", TextFileRead::ReadUTF8, "", ReadStatus::OK, QString()},
+        {"utf16le", TextFileRead::ReadUTF16LE, QByteArray("A\0B\0", 4), ReadStatus::OK, QStringLiteral("AB")},
+        {"utf16le mark dropped", TextFileRead::ReadUTF16LE,
+         QByteArray("\xFF\xFE"
+                    "A\0",
+                    4),
+         ReadStatus::OK, QStringLiteral("A")},
+        {"utf16le unpaired", TextFileRead::ReadUTF16LE, QByteArray("A\0\x00\xD8", 4), ReadStatus::NotValid,
+         QString()},
+        {"utf16be", TextFileRead::ReadUTF16BE, QByteArray("\xFE\xFF\0A\x30\x42", 6), ReadStatus::OK,
+         QStringLiteral("Aあ")},
+        {"utf16be odd", TextFileRead::ReadUTF16BE, QByteArray("\0A\0", 3), ReadStatus::NotValid, QString()},
+        {"macjapanese", TextFileRead::ReadMacJapanese, "\x82\xA0\x5C\x80\xFF", ReadStatus::OK,
+         QStringLiteral("あ\u00A5\\\u2026\uF87F")},
+        {"macjapanese invalid", TextFileRead::ReadMacJapanese, "a\x7F", ReadStatus::NotValid, QString()},
+        {"cp932", TextFileRead::ReadCP932, "\x82\xA0\x5C\x87\x40\xF0\x40", ReadStatus::OK,
+         QStringLiteral("あ\\\u2460\uE000")},
+        {"cp932 lone lead", TextFileRead::ReadCP932, "abc\x82", ReadStatus::NotValid, QString()},
+    };
+    const QString folder = tovtest::freshFolder(QStringLiteral("read"));
+    for (const Case& c : cases) {
+        const QString path = folder + u'/' + QString::fromLatin1(c.name) + u".txt";
+        ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
+        const ReadResult result = c.read(path);
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.text, c.text) << c.name;
+        EXPECT_EQ(result.ok(), c.status == ReadStatus::OK) << c.name;
+    }
+}
+
+TEST(TextFileRead, MissingOrUnreadableFilesGiveNoText) {
+    const QString folder = tovtest::freshFolder(QStringLiteral("missing"));
+    const QString locked = folder + u"/locked.txt";
+    ASSERT_TRUE(tovtest::writeFile(locked, "text"));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    const bool lockedIsUnreadable = !QFile(locked).open(QIODevice::ReadOnly); // root reads anything
+    const Reader readers[] = {TextFileRead::ReadUTF8, TextFileRead::ReadUTF16LE, TextFileRead::ReadUTF16BE,
+                              TextFileRead::ReadMacJapanese, TextFileRead::ReadCP932};
+    for (const Reader read : readers) {
+        QStringList paths = {QString(), folder + u"/gone.txt", folder};
+        if (lockedIsUnreadable) paths << locked;
+        for (const QString& path : paths) {
+            const ReadResult result = read(path);
+            EXPECT_EQ(result.status, ReadStatus::Unreadable) << path.toStdString();
+            EXPECT_TRUE(result.text.isEmpty());
+        }
+    }
+}
+
+} // namespace
