@@ -4,12 +4,13 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <vector>
 
 namespace SortArray {
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 // The file name of an absolute path; trailing separators belong to no name.
 QStringView fileName(QStringView path) {
@@ -48,8 +49,8 @@ void sortFolderItems(QStringList& paths, bool descending) {
 
 QCollator finderCollator() {
     QLocale locale;
-    // Qt's collator ignores numeric mode and letter case settings in the C locale; the root order
-    // (which English uses) stands in for it there.
+    // In the C locale Qt's collator compares plain code units and ignores numeric mode; the root
+    // order (which English uses) stands in for it there.
     if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
     QCollator collator(locale);
     collator.setNumericMode(true);
@@ -62,10 +63,16 @@ int FinderCompare(const QCollator& collator, const QString& a, const QString& b)
     return r != 0 ? r : sign(a.compare(b));
 }
 
-int FinderCompare(const QString& a, const QString& b) { return FinderCompare(finderCollator(), a, b); }
+int FinderCompare(const QString& a, const QString& b) {
+    return FinderCompare(finderCollator(), a, b);
+}
 
-int AscendingString(const QString& a, const QString& b) { return FinderCompare(a, b); }
-int DescendingString(const QString& a, const QString& b) { return -FinderCompare(a, b); }
+int AscendingString(const QString& a, const QString& b) {
+    return FinderCompare(a, b);
+}
+int DescendingString(const QString& a, const QString& b) {
+    return -FinderCompare(a, b);
+}
 
 int AscendingFolderItemName(const QString& a, const QString& b) {
     return compareFolderItems(finderCollator(), a, b, false);
@@ -74,9 +81,17 @@ int DescendingFolderItemName(const QString& a, const QString& b) {
     return compareFolderItems(finderCollator(), a, b, true);
 }
 
-void Ascending(QStringList& texts) { sortTexts(texts, false); }
-void Descending(QStringList& texts) { sortTexts(texts, true); }
-void AscendingFolderItems(QStringList& filePaths) { sortFolderItems(filePaths, false); }
-void DescendingFolderItems(QStringList& filePaths) { sortFolderItems(filePaths, true); }
+void Ascending(QStringList& texts) {
+    sortTexts(texts, false);
+}
+void Descending(QStringList& texts) {
+    sortTexts(texts, true);
+}
+void AscendingFolderItems(QStringList& filePaths) {
+    sortFolderItems(filePaths, false);
+}
+void DescendingFolderItems(QStringList& filePaths) {
+    sortFolderItems(filePaths, true);
+}
 
 } // namespace SortArray

@@ -20,6 +20,7 @@ namespace {
 // Every character that NFC changes when it stands alone, in the order of the classes' text; the
 // two compatibility-ideograph blocks are taken whole. The last three entries are kept only by the
 // wider class: names compose musical symbols and supplement ideographs like any other character.
+// clang-format off
 constexpr CodePointRange kSafety[] = {
     {0x0340, 0x0340}, {0x0341, 0x0341}, {0x0343, 0x0343}, {0x0344, 0x0344}, // combining marks
     {0x0374, 0x0374}, {0x037E, 0x037E}, {0x0387, 0x0387},                   // Greek and Coptic
@@ -49,6 +50,7 @@ constexpr CodePointRange kSafety[] = {
     {0x1D15E, 0x1D164}, {0x1D1BB, 0x1D1C0}, // Musical Symbols
     {0x2F800, 0x2FA1F},                     // CJK Compatibility Ideographs Supplement
 };
+// clang-format on
 constexpr std::size_t kSafetyMoreCount = std::size(kSafety) - 3;
 
 QString bracketClass(std::span<const CodePointRange> ranges) {
@@ -145,13 +147,19 @@ qsizetype pieceEnd(const UNormalizer2* normalizer, const char16_t* s, qsizetype 
 
 } // namespace
 
-std::span<const CodePointRange> protectedRangesSafety() { return kSafety; }
+std::span<const CodePointRange> protectedRangesSafety() {
+    return kSafety;
+}
 std::span<const CodePointRange> protectedRangesSafetyMore() {
     return std::span<const CodePointRange>(kSafety, kSafetyMoreCount);
 }
 
-QString kProtectedClassSafety() { return bracketClass(protectedRangesSafety()); }
-QString kProtectedClassSafetyMore() { return bracketClass(protectedRangesSafetyMore()); }
+QString kProtectedClassSafety() {
+    return bracketClass(protectedRangesSafety());
+}
+QString kProtectedClassSafetyMore() {
+    return bracketClass(protectedRangesSafetyMore());
+}
 
 QString composeWith(const UNormalizer2* normalizer, const QString& text) {
     // constData(), not utf16(): utf16() copies literal and raw-data strings to add a terminator.
@@ -206,14 +214,18 @@ QString NFC_SafetyMore(const QString& text) {
     return composeWith(normalizer.get(), text);
 }
 
-QString NFC(const QString& text) { return Form(QStringLiteral("NFC"), text); }
+QString NFC(const QString& text) {
+    return Form(QStringLiteral("NFC"), text);
+}
 
 QString Form(const QString& formName, const QString& text) {
     if (formName.compare(QLatin1String("NFC"), Qt::CaseInsensitive) != 0) return text;
     return composeWith(nfcInstance(), text);
 }
 
-QString GetUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString GetUUID() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 namespace {
 
@@ -244,7 +256,8 @@ QString MachStr(const QString& subject, const QString& pattern, qint64 position,
     return re.match(subject, offset).captured(0);
 }
 
-bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 position, bool caseSensitive) {
+bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 position,
+                         bool caseSensitive) {
     if (subject.isEmpty() || pattern.isEmpty()) return false;
     const QRegularExpression re(pattern, optionsFor(caseSensitive));
     if (!re.isValid()) {

@@ -11,14 +11,20 @@
 using namespace UnicodeNormalization;
 
 // Readable failure output.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
-QString cp(char32_t c) { return QString::fromUcs4(&c, 1); }
+QString cp(char32_t c) {
+    return QString::fromUcs4(&c, 1);
+}
 
 // Texts written with code points: U(u"e\u0301") keeps char16_t literals readable in the tables.
-QString U(const char16_t* s) { return QString::fromUtf16(s); }
+QString U(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 std::string hex(const QString& s) {
     std::string out;
@@ -61,8 +67,10 @@ TEST(UnicodeNormalization, ProtectedClassesAreExactlyTheListedEntries) {
     const QString more = QString::fromLatin1(kSafetyMoreText);
     EXPECT_EQ(kProtectedClassSafetyMore(), more);
     EXPECT_EQ(kProtectedClassSafety(),
-              more.chopped(1) + QStringLiteral(R"(\x{1D15E}-\x{1D164}\x{1D1BB}-\x{1D1C0}\x{2F800}-\x{2FA1F}])"));
-    EXPECT_TRUE(kProtectedClassSafety().startsWith(QStringLiteral(R"([\x{0340}\x{0341}\x{0343}\x{0344}\x{0374})")));
+              more.chopped(1) +
+                  QStringLiteral(R"(\x{1D15E}-\x{1D164}\x{1D1BB}-\x{1D1C0}\x{2F800}-\x{2FA1F}])"));
+    EXPECT_TRUE(
+        kProtectedClassSafety().startsWith(QStringLiteral(R"([\x{0340}\x{0341}\x{0343}\x{0344}\x{0374})")));
 }
 
 TEST(UnicodeNormalization, ClassTextMatchesExactlyTheEntries) {
@@ -71,7 +79,8 @@ TEST(UnicodeNormalization, ClassTextMatchesExactlyTheEntries) {
     for (const CodePointRange& r : protectedRangesSafety()) {
         for (char32_t c : {char32_t(r.first - 1), r.first, r.last, char32_t(r.last + 1)}) {
             if (c >= 0xD800 && c <= 0xDFFF) continue;
-            EXPECT_EQ(!MachStr(cp(c), safety, 0, true).isEmpty(), inRanges(protectedRangesSafety(), c)) << hex(cp(c));
+            EXPECT_EQ(!MachStr(cp(c), safety, 0, true).isEmpty(), inRanges(protectedRangesSafety(), c))
+                << hex(cp(c));
         }
     }
 }
@@ -109,6 +118,7 @@ TEST(UnicodeNormalization, ComposesAroundProtectedCharacters) {
         const char16_t* in;
         const char16_t* out;
     };
+    // clang-format off
     const Case cases[] = {
         {Plain, u"", u""},
         {Safety, u"", u""},
@@ -147,9 +157,12 @@ TEST(UnicodeNormalization, ComposesAroundProtectedCharacters) {
         {More, u"\U0001D15E\u3002", u"\U0001D157\U0001D165\u3002"},
         {Plain, u"\U0001D160", u"\U0001D158\U0001D165\U0001D16E"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const QString in = U(c.in);
-        const QString got = c.which == Safety ? NFC_Safety(in) : c.which == More ? NFC_SafetyMore(in) : NFC(in);
+        const QString got = c.which == Safety ? NFC_Safety(in)
+                            : c.which == More ? NFC_SafetyMore(in)
+                                              : NFC(in);
         EXPECT_EQ(got, U(c.out)) << "form " << c.which << " of " << hex(in) << "gave " << hex(got);
     }
 }
@@ -159,6 +172,7 @@ TEST(UnicodeNormalization, LoneSurrogatesStayAndNeverCrash) {
         QString in, safety, plain;
     };
     const QChar high(char16_t(0xD87E)), low(char16_t(0xDC00)), other(char16_t(0xD800));
+    // clang-format off
     const Case cases[] = {
         {QString(other), QString(other), QString(other)},
         {QString(high), QString(high), QString(high)},
@@ -170,6 +184,7 @@ TEST(UnicodeNormalization, LoneSurrogatesStayAndNeverCrash) {
         // U+2F800 right after a lone high surrogate
         {QString(high) + high + low, QString(high) + high + low, QString(high) + U(u"\u4E3D")},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(NFC_Safety(c.in), c.safety) << hex(c.in);
         EXPECT_EQ(NFC(c.in), c.plain) << hex(c.in);
@@ -180,9 +195,9 @@ TEST(UnicodeNormalization, LoneSurrogatesStayAndNeverCrash) {
 
 TEST(UnicodeNormalization, TextThatNeedsNoWorkIsReturnedWithoutCopying) {
     for (const QString& text : {QStringLiteral("plain ASCII text, punctuation too!\n\t~"),
-                                U(u"caf\u00E9 \u00FC\u00DF"),                    // below U+0300 only
+                                U(u"caf\u00E9 \u00FC\u00DF"),                     // below U+0300 only
                                 U(u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3002"), // already composed
-                                U(u"\uF91D\u3002")}) {                           // protected only
+                                U(u"\uF91D\u3002")}) {                            // protected only
         const QString result = NFC_Safety(text);
         EXPECT_EQ(result, text);
         EXPECT_EQ(result.constData(), text.constData()) << hex(text);
@@ -213,6 +228,7 @@ TEST(UnicodeNormalization, LongTextsComposeAcrossInternalPieces) {
         grown += U(u"\U0001D158\U0001D165\U0001D16E");
     }
     EXPECT_EQ(NFC(growing), grown);
+    EXPECT_EQ(NFC_SafetyMore(growing), grown); // the filtered normaliser grows the same way
     EXPECT_EQ(NFC_Safety(growing), growing);
 }
 
@@ -227,7 +243,8 @@ TEST(UnicodeNormalization, ANormaliserThatGivesNothingLeavesTheText) {
 }
 
 TEST(UnicodeNormalization, GetUUIDGivesFreshUppercaseUUIDs) {
-    const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression form(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     const QString a = GetUUID(), b = GetUUID();
     EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, b);
@@ -242,6 +259,7 @@ TEST(UnicodeNormalization, MatchingHelpers) {
         const char16_t* match; // MachStr
         bool oneLine;          // Mach_TreatAsOneLIne
     };
+    // clang-format off
     const Case cases[] = {
         {u"abc\ndef", u"^d..", 0, true, u"def", false},
         {u"abc\ndef", u"^abc\\ndef$", 0, true, u"abc\ndef", true},
@@ -255,10 +273,12 @@ TEST(UnicodeNormalization, MatchingHelpers) {
         {u"\u65E5\u672C e\u0301", u"^[\\w\\s]+$", 0, true, u"", false},
         {u"plain words_1\n", u"^[\\w\\s]+$", 0, true, u"plain words_1\n", true},
     };
+    // clang-format on
     tovtest::RecordingAlertSink alerts;
     for (const Case& c : cases) {
         const QString subject = U(c.subject), pattern = U(c.pattern);
-        EXPECT_EQ(MachStr(subject, pattern, c.position, c.caseSensitive), U(c.match)) << hex(subject) << hex(pattern);
+        EXPECT_EQ(MachStr(subject, pattern, c.position, c.caseSensitive), U(c.match))
+            << hex(subject) << hex(pattern);
         EXPECT_EQ(Mach_TreatAsOneLIne(subject, pattern, c.position, c.caseSensitive), c.oneLine)
             << hex(subject) << hex(pattern);
     }
