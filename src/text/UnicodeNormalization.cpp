@@ -1,0 +1,271 @@
+// Protected NFC on QString's UTF-16 buffer through ICU, and the module's small helpers.
+#include "text/UnicodeNormalization.h"
+
+#include "shared/Alerts.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <unicode/unorm2.h>
+#include <unicode/uset.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace UnicodeNormalization {
+namespace {
+
+// Every character that NFC changes when it stands alone, in the order of the classes' text; the
+// two compatibility-ideograph blocks are taken whole. The last three entries are kept only by the
+// wider class: names compose musical symbols and supplement ideographs like any other character.
+// clang-format off
+constexpr CodePointRange kSafety[] = {
+    {0x0340, 0x0340}, {0x0341, 0x0341}, {0x0343, 0x0343}, {0x0344, 0x0344}, // combining marks
+    {0x0374, 0x0374}, {0x037E, 0x037E}, {0x0387, 0x0387},                   // Greek and Coptic
+    {0x0958, 0x095F},                                                       // Devanagari
+    {0x09DC, 0x09DC}, {0x09DD, 0x09DD}, {0x09DF, 0x09DF},                   // Bengali
+    {0x0A33, 0x0A33}, {0x0A36, 0x0A36}, {0x0A59, 0x0A5B}, {0x0A5E, 0x0A5E}, // Gurmukhi
+    {0x0B5C, 0x0B5C}, {0x0B5D, 0x0B5D},                                     // Oriya
+    // Tibetan
+    {0x0F43, 0x0F43}, {0x0F4D, 0x0F4D}, {0x0F52, 0x0F52}, {0x0F57, 0x0F57}, {0x0F5C, 0x0F5C},
+    {0x0F69, 0x0F69}, {0x0F73, 0x0F73}, {0x0F75, 0x0F75}, {0x0F76, 0x0F76}, {0x0F78, 0x0F78},
+    {0x0F81, 0x0F81}, {0x0F93, 0x0F93}, {0x0F9D, 0x0F9D}, {0x0FA2, 0x0FA2}, {0x0FA7, 0x0FA7},
+    {0x0FAC, 0x0FAC}, {0x0FB9, 0x0FB9},
+    // Greek Extended
+    {0x1F71, 0x1F71}, {0x1F73, 0x1F73}, {0x1F75, 0x1F75}, {0x1F77, 0x1F77}, {0x1F79, 0x1F79},
+    {0x1F7B, 0x1F7B}, {0x1F7D, 0x1F7D}, {0x1FBB, 0x1FBB}, {0x1FBE, 0x1FBE}, {0x1FC9, 0x1FC9},
+    {0x1FCB, 0x1FCB}, {0x1FD3, 0x1FD3}, {0x1FDB, 0x1FDB}, {0x1FE3, 0x1FE3}, {0x1FEB, 0x1FEB},
+    {0x1FEE, 0x1FEE}, {0x1FEF, 0x1FEF}, {0x1FF9, 0x1FF9}, {0x1FFB, 0x1FFB}, {0x1FFD, 0x1FFD},
+    {0x2000, 0x2000}, {0x2001, 0x2001},                   // General Punctuation
+    {0x2126, 0x2126}, {0x212A, 0x212A}, {0x212B, 0x212B}, // Letterlike Symbols
+    {0x2329, 0x232A},                                     // Miscellaneous Technical
+    {0x2ADC, 0x2ADC},                                     // Supplemental Mathematical Operators
+    {0xF900, 0xFAFF},                                     // CJK Compatibility Ideographs
+    // Alphabetic Presentation Forms
+    {0xFB1D, 0xFB1D}, {0xFB1F, 0xFB1F}, {0xFB2A, 0xFB36}, {0xFB38, 0xFB3C}, {0xFB3E, 0xFB3E},
+    {0xFB40, 0xFB40}, {0xFB41, 0xFB41}, {0xFB43, 0xFB43}, {0xFB44, 0xFB44}, {0xFB46, 0xFB4E},
+    // kept by NFC_Safety only
+    {0x1D15E, 0x1D164}, {0x1D1BB, 0x1D1C0}, // Musical Symbols
+    {0x2F800, 0x2FA1F},                     // CJK Compatibility Ideographs Supplement
+};
+// clang-format on
+constexpr std::size_t kSafetyMoreCount = std::size(kSafety) - 3;
+
+QString bracketClass(std::span<const CodePointRange> ranges) {
+    const auto escape = [](char32_t c) {
+        return QStringLiteral("\\x{%1}").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+    };
+    QString text = QStringLiteral("[");
+    for (const CodePointRange& r : ranges) {
+        text += escape(r.first);
+        if (r.last != r.first) text += QLatin1Char('-') + escape(r.last);
+    }
+    return text + QLatin1Char(']');
+}
+
+struct USetCloser {
+    void operator()(USet* set) const { uset_close(set); }
+};
+struct NormalizerCloser {
+    void operator()(UNormalizer2* n) const { unorm2_close(n); }
+};
+
+// NFC restricted to the characters outside one protected class; ICU composes each run of those
+// separately and passes the protected characters through.
+class FilteredNFC {
+public:
+    explicit FilteredNFC(std::span<const CodePointRange> protectedRanges) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+        unprotected_.reset(uset_openEmpty());
+        if (U_FAILURE(status) || !unprotected_) return;
+        for (const CodePointRange& r : protectedRanges)
+            uset_addRange(unprotected_.get(), UChar32(r.first), UChar32(r.last));
+        uset_complement(unprotected_.get());
+        uset_freeze(unprotected_.get());
+        normalizer_.reset(unorm2_openFiltered(nfc, unprotected_.get(), &status));
+        if (U_FAILURE(status)) normalizer_.reset();
+    }
+    const UNormalizer2* get() const { return normalizer_.get(); }
+
+private:
+    std::unique_ptr<USet, USetCloser> unprotected_; // declared first: the normaliser refers to it
+    std::unique_ptr<UNormalizer2, NormalizerCloser> normalizer_;
+};
+
+const UNormalizer2* nfcInstance() {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    return U_SUCCESS(status) ? nfc : nullptr;
+}
+
+// Below U+0300 every character is a starter that NFC leaves alone and none is protected.
+constexpr char16_t kFirstActiveUnit = 0x0300;
+
+// Index of the first unit >= kFirstActiveUnit, or n. Blocks keep the loop branch-free, so the
+// compiler vectorises it and plain ASCII text is scanned at memory speed.
+qsizetype firstActiveUnit(const char16_t* s, qsizetype n) {
+    constexpr qsizetype kBlock = 64;
+    qsizetype i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        unsigned hit = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            hit |= unsigned(s[i + k] >= kFirstActiveUnit);
+        if (hit) break;
+    }
+    while (i < n && s[i] < kFirstActiveUnit)
+        ++i;
+    return i;
+}
+
+// Pieces handed to ICU are at most this long and end where the next character has a
+// normalisation boundary before it, so that they compose independently of each other.
+constexpr qsizetype kPiece = qsizetype(1) << 20;
+
+qsizetype pieceEnd(const UNormalizer2* normalizer, const char16_t* s, qsizetype n, qsizetype start) {
+    qsizetype end = start + kPiece;
+    if (end >= n) return n;
+    // Only a pathological run of marks longer than ICU's int32 lengths gives up the boundary.
+    const qsizetype limit = std::min(n, start + qsizetype(INT_MAX / 2));
+    while (end < limit) {
+        const char16_t u = s[end];
+        if (QChar::isLowSurrogate(u) && QChar::isHighSurrogate(s[end - 1])) {
+            ++end;
+            continue;
+        }
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && end + 1 < n && QChar::isLowSurrogate(s[end + 1]))
+            c = QChar::surrogateToUcs4(u, s[end + 1]);
+        if (unorm2_hasBoundaryBefore(normalizer, UChar32(c))) return end;
+        end += c > 0xFFFF ? 2 : 1;
+    }
+    if (end < n && QChar::isLowSurrogate(s[end]) && QChar::isHighSurrogate(s[end - 1])) --end;
+    return end;
+}
+
+} // namespace
+
+std::span<const CodePointRange> protectedRangesSafety() {
+    return kSafety;
+}
+std::span<const CodePointRange> protectedRangesSafetyMore() {
+    return std::span<const CodePointRange>(kSafety, kSafetyMoreCount);
+}
+
+QString kProtectedClassSafety() {
+    return bracketClass(protectedRangesSafety());
+}
+QString kProtectedClassSafetyMore() {
+    return bracketClass(protectedRangesSafetyMore());
+}
+
+QString composeWith(const UNormalizer2* normalizer, const QString& text) {
+    // constData(), not utf16(): utf16() copies literal and raw-data strings to add a terminator.
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    const qsizetype active = firstActiveUnit(src, n);
+    if (active == n || !normalizer) return text;
+
+    // The unchanged prefix: the character before the first active unit may compose with it.
+    qsizetype done = active > 0 ? active - 1 : 0;
+    while (done < n) {
+        const qsizetype end = pieceEnd(normalizer, src, n, done);
+        UErrorCode status = U_ZERO_ERROR;
+        const qsizetype yes = unorm2_spanQuickCheckYes(normalizer, src + done, int32_t(end - done), &status);
+        if (U_FAILURE(status)) return text;
+        done += yes;
+        if (done < end) break;
+    }
+    if (done == n) return text;
+
+    QString out(n + 16, Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    std::memcpy(dst, src, size_t(done) * sizeof(char16_t));
+    qsizetype written = done;
+    for (qsizetype start = done; start < n;) {
+        const qsizetype end = pieceEnd(normalizer, src, n, start);
+        const int32_t capacity = int32_t(std::min<qsizetype>(out.size() - written, INT_MAX));
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length =
+            unorm2_normalize(normalizer, src + start, int32_t(end - start), dst + written, capacity, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            // The text grew: make room for this piece and the rest at their present size, then redo it.
+            out.resize(std::max(out.size() + out.size() / 2, written + length + (n - end) + 16));
+            dst = reinterpret_cast<char16_t*>(out.data());
+            continue;
+        }
+        if (U_FAILURE(status)) return text;
+        written += length;
+        start = end;
+    }
+    out.resize(written);
+    return out;
+}
+
+QString NFC_Safety(const QString& text) {
+    static const FilteredNFC normalizer(protectedRangesSafety());
+    return composeWith(normalizer.get(), text);
+}
+
+QString NFC_SafetyMore(const QString& text) {
+    static const FilteredNFC normalizer(protectedRangesSafetyMore());
+    return composeWith(normalizer.get(), text);
+}
+
+QString NFC(const QString& text) {
+    return Form(QStringLiteral("NFC"), text);
+}
+
+QString Form(const QString& formName, const QString& text) {
+    if (formName.compare(QLatin1String("NFC"), Qt::CaseInsensitive) != 0) return text;
+    return composeWith(nfcInstance(), text);
+}
+
+QString GetUUID() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+namespace {
+
+// The UTF-16 index of code point `position`, or -1 when the subject is shorter.
+qsizetype unitIndexOf(const QString& subject, qint64 position) {
+    qsizetype i = 0;
+    for (qint64 k = std::max<qint64>(position, 0); k > 0; --k) {
+        if (i >= subject.size()) return -1;
+        i += (QChar::isHighSurrogate(subject.at(i).unicode()) && i + 1 < subject.size() &&
+              subject.at(i + 1).isLowSurrogate())
+                 ? 2
+                 : 1;
+    }
+    return i;
+}
+
+QRegularExpression::PatternOptions optionsFor(bool caseSensitive) {
+    return caseSensitive ? QRegularExpression::NoPatternOption : QRegularExpression::CaseInsensitiveOption;
+}
+
+} // namespace
+
+QString MachStr(const QString& subject, const QString& pattern, qint64 position, bool caseSensitive) {
+    if (subject.isEmpty() || pattern.isEmpty()) return QString();
+    const QRegularExpression re(pattern, optionsFor(caseSensitive) | QRegularExpression::MultilineOption);
+    const qsizetype offset = unitIndexOf(subject, position);
+    if (!re.isValid() || offset < 0) return QString();
+    return re.match(subject, offset).captured(0);
+}
+
+bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 position,
+                         bool caseSensitive) {
+    if (subject.isEmpty() || pattern.isEmpty()) return false;
+    const QRegularExpression re(pattern, optionsFor(caseSensitive));
+    if (!re.isValid()) {
+        Other::ShowModalOK(QStringLiteral("RegEx error: \n") + re.errorString(), QString());
+        return false;
+    }
+    const qsizetype offset = unitIndexOf(subject, position);
+    return offset >= 0 && re.match(subject, offset).hasMatch();
+}
+
+} // namespace UnicodeNormalization
