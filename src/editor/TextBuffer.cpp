@@ -112,13 +112,19 @@ void TextBuffer::setText(const QString& text) {
     pristine_ = true;
 }
 
-QString TextBuffer::text() const { return pristine_ ? loaded_ : text(0, length_); }
+QString TextBuffer::text() const {
+    return pristine_ ? loaded_ : text(0, length_);
+}
 
 QString TextBuffer::text(qsizetype start, qsizetype length) const {
-    const qsizetype from = std::clamp<qsizetype>(start, 0, length_);
-    const qsizetype to = length < 0 ? from : std::clamp<qsizetype>(start + std::min(length, length_), from, length_);
+    if (length <= 0 || start >= length_) return {};
+    const qsizetype from = std::max<qsizetype>(start, 0);
+    const qsizetype to = start < 0                  ? std::min(start + length, length_)
+                         : length > length_ - start ? length_
+                                                    : start + length;
     if (to <= from) return {};
-    if (pristine_) return from == 0 && to == length_ ? loaded_ : QString(loaded_.constData() + from, to - from);
+    if (pristine_)
+        return from == 0 && to == length_ ? loaded_ : QString(loaded_.constData() + from, to - from);
     QString out(to - from, Qt::Uninitialized);
     QChar* dest = out.data();
     Place place = placeOf(from);
@@ -141,9 +147,14 @@ QChar TextBuffer::at(qsizetype pos) const {
 qsizetype TextBuffer::lineStart(qsizetype line) const {
     if (line < 0 || line > breaks_) return -1;
     if (line == 0) return 0;
+    if (hint_.index >= 0 && hint_.linesBefore >= 0) { // views read neighbouring lines
+        const auto& starts = chunks_[std::size_t(hint_.index)].starts;
+        const qsizetype k = line - 1 - hint_.linesBefore;
+        if (k >= 0 && k < qsizetype(starts.size())) return hint_.start + starts[std::size_t(k)];
+    }
     const CountTree::Found found = lines_.search(line - 1);
-    const Chunk& chunk = chunks_[std::size_t(found.count)];
-    return chunkStart(found.count) + chunk.starts[std::size_t(line - 1 - found.sum)];
+    hint_ = {found.count, chunkStart(found.count), found.sum};
+    return hint_.start + chunks_[std::size_t(found.count)].starts[std::size_t(line - 1 - found.sum)];
 }
 
 int TextBuffer::lineBreakLength(qsizetype line) const {
@@ -163,7 +174,7 @@ qsizetype TextBuffer::lineOf(qsizetype pos) const {
     if (pos <= 0) return 0;
     const Place place = placeOf(pos);
     const auto& starts = chunks_[std::size_t(place.index)].starts;
-    return lines_.prefix(place.index) +
+    return linesBefore(place.index) +
            (std::upper_bound(starts.begin(), starts.end(), place.offset) - starts.begin());
 }
 
@@ -172,8 +183,18 @@ TextBuffer::Place TextBuffer::placeOf(qsizetype pos) const {
         const qsizetype last = qsizetype(chunks_.size()) - 1;
         return {last, last < 0 ? 0 : chunks_.back().text.size()};
     }
+    if (hint_.index >= 0 && pos >= hint_.start &&
+        pos - hint_.start < chunks_[std::size_t(hint_.index)].text.size())
+        return {hint_.index, pos - hint_.start};
     const CountTree::Found found = units_.search(pos);
+    hint_ = {found.count, found.sum, -1};
     return {found.count, pos - found.sum};
+}
+
+qsizetype TextBuffer::linesBefore(qsizetype index) const {
+    if (index != hint_.index) return lines_.prefix(index);
+    if (hint_.linesBefore < 0) hint_.linesBefore = lines_.prefix(index);
+    return hint_.linesBefore;
 }
 
 TextBuffer::Place TextBuffer::placeBefore(qsizetype pos) const {
@@ -192,42 +213,36 @@ void TextBuffer::scanStarts(Chunk& chunk, int next) const {
     collectStarts(chunk.text.constData(), chunk.text.size(), next, chunk.starts);
 }
 
-// Whether a line starts at the end of a chunk depends on the first unit of the next chunk (a CR
-// there followed by an LF is one break); settles it after the next chunk changed.
-void TextBuffer::refreshTail(qsizetype index) {
-    if (index < 0 || index >= qsizetype(chunks_.size())) return;
-    Chunk& chunk = chunks_[std::size_t(index)];
-    const qsizetype n = chunk.text.size();
-    const bool should = endsLine(chunk.text.at(n - 1).unicode(), firstUnitOf(index + 1));
-    const bool has = !chunk.starts.empty() && chunk.starts.back() == n;
-    if (should == has) return;
-    if (should)
-        chunk.starts.push_back(std::uint16_t(n));
-    else
-        chunk.starts.pop_back();
-    lines_.add(index, should ? 1 : -1);
-    breaks_ += should ? 1 : -1;
-}
-
 bool TextBuffer::replace(qsizetype start, qsizetype length, const QString& text, LineChange* lines) {
     if (start < 0 || length < 0 || start > length_ || length > length_ - start) return false;
+    if (length == 0 && text.isEmpty()) {
+        if (lines) *lines = {lineOf(start), 0, 0};
+        return true;
+    }
+    // An edit at a seam goes to the chunk before it, so the first unit of every chunk but the
+    // first survives the edit, and with it the line starts that untouched chunks computed from
+    // their next chunk's first unit.
+    const Place first = placeBefore(start);
+    if (!chunks_.empty() && first.offset + length <= chunks_[std::size_t(first.index)].text.size() &&
+        replaceInChunk(first, length, text, lines)) {
+        length_ += text.size() - length;
+        pristine_ = false;
+        return true;
+    }
+
     LineChange change;
     if (lines) {
         // A CR just before the edit may join with or part from an LF: its line counts as touched.
         change.firstLine = lineOf(start > 0 && at(start - 1) == QChar(kCR) ? start - 1 : start);
         change.removedLines = lineOf(start + length) - change.firstLine;
     }
-    if (length == 0 && text.isEmpty()) {
-        // nothing to do
-    } else if (start == 0 && length == length_ && text.size() >= kLoadChunk) {
+    if (start == 0 && length == length_ && text.size() >= kLoadChunk) {
         setText(text); // a whole-text replacement shares the new text like a load
     } else {
-        const Place first = placeBefore(start);
-        const Place last = length == 0 ? first : placeBefore(start + length);
         if (chunks_.empty())
             replaceChunks({0, 0}, {-1, 0}, text);
-        else if (first.index != last.index || !replaceInChunk(first, length, text))
-            replaceChunks(first, last, text);
+        else
+            replaceChunks(first, length == 0 ? first : placeBefore(start + length), text);
         length_ += text.size() - length;
         pristine_ = false;
     }
@@ -238,19 +253,23 @@ bool TextBuffer::replace(qsizetype start, qsizetype length, const QString& text,
     return true;
 }
 
-// The common edit: one chunk, which stays within its size bounds. Only the line starts around the
-// edit are scanned again; those after it shift.
-bool TextBuffer::replaceInChunk(Place place, qsizetype removed, QStringView text) {
+// The common edit: inside one chunk, which stays within its size bounds. Only the line starts
+// around the edit are scanned again; those after it shift.
+bool TextBuffer::replaceInChunk(Place place, qsizetype removed, QStringView text, LineChange* lines) {
     Chunk& chunk = chunks_[std::size_t(place.index)];
     const qsizetype inserted = text.size();
     const qsizetype size = chunk.text.size() - removed + inserted;
     if (size <= 0 || size > kMaxChunk) return false;
     const qsizetype off = place.offset;
+    auto& starts = chunk.starts;
+    // A CR just before the edit may join with or part from an LF: its line counts as touched.
+    const qsizetype touched = off > 0 && chunk.text.at(off - 1) == QChar(kCR) ? off - 1 : off;
+    const qsizetype firstCount = std::upper_bound(starts.begin(), starts.end(), touched) - starts.begin();
     chunk.text.replace(off, removed, text.data(), inserted);
 
-    auto& starts = chunk.starts;
     const auto lo = std::size_t(std::lower_bound(starts.begin(), starts.end(), off) - starts.begin());
-    const auto hi = std::size_t(std::upper_bound(starts.begin(), starts.end(), off + removed) - starts.begin());
+    const auto hi =
+        std::size_t(std::upper_bound(starts.begin(), starts.end(), off + removed) - starts.begin());
     const qsizetype delta = inserted - removed;
     for (std::size_t i = hi; i < starts.size(); ++i)
         starts[i] = std::uint16_t(starts[i] + delta);
@@ -269,7 +288,13 @@ bool TextBuffer::replaceInChunk(Place place, qsizetype removed, QStringView text
         starts.erase(starts.begin() + lo, starts.begin() + hi);
         starts.insert(starts.begin() + lo, window_.begin(), window_.end());
     }
+    if (lines) {
+        const qsizetype base = linesBefore(place.index);
+        // Old lines through the end of the removed text; new ones through the end of the new text.
+        *lines = {base + firstCount, qsizetype(hi) - firstCount, qsizetype(lo + window_.size()) - firstCount};
+    }
     units_.add(place.index, delta);
+    if (hint_.index > place.index) hint_.index = -1; // its position moved; the edited chunk's did not
     if (lineDelta != 0) {
         lines_.add(place.index, lineDelta);
         breaks_ += lineDelta;
@@ -292,7 +317,8 @@ void TextBuffer::replaceChunks(Place first, Place last, QStringView text) {
     const qsizetype total = source.parts[0].size() + text.size() + source.parts[2].size();
 
     qsizetype count = (total + kLoadChunk - 1) / kLoadChunk;
-    if (oldCount > 0 && total <= oldCount * kMaxChunk && total >= oldCount * (kLoadChunk / 4)) count = oldCount;
+    if (oldCount > 0 && total <= oldCount * kMaxChunk && total >= oldCount * (kLoadChunk / 4))
+        count = oldCount;
     std::vector<Chunk> made(static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype n = total * (i + 1) / count - total * i / count;
@@ -311,6 +337,7 @@ void TextBuffer::replaceChunks(Place first, Place last, QStringView text) {
     for (qsizetype i = first.index; i <= last.index; ++i)
         oldBreaks += qsizetype(chunks_[std::size_t(i)].starts.size());
 
+    hint_ = {};
     if (count == oldCount) {
         for (qsizetype i = 0; i < count; ++i) {
             Chunk& target = chunks_[std::size_t(first.index + i)];
@@ -327,10 +354,10 @@ void TextBuffer::replaceChunks(Place first, Place last, QStringView text) {
                        std::make_move_iterator(made.end()));
         rebuildTrees();
     }
-    refreshTail(first.index - 1);
 }
 
 void TextBuffer::rebuildTrees() {
+    hint_ = {};
     std::vector<qsizetype> sizes(chunks_.size());
     std::vector<qsizetype> counts(chunks_.size());
     breaks_ = 0;

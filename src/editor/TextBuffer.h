@@ -82,13 +82,13 @@ private:
         qsizetype offset; // units into it
     };
 
-    Place placeOf(qsizetype pos) const;      // the chunk holding pos (the last chunk for the end)
-    Place placeBefore(qsizetype pos) const;  // the chunk holding pos - 1 (chunk 0 for pos 0)
+    Place placeOf(qsizetype pos) const;     // the chunk holding pos (the last chunk for the end)
+    Place placeBefore(qsizetype pos) const; // the chunk holding pos - 1 (chunk 0 for pos 0)
     qsizetype chunkStart(qsizetype index) const { return units_.prefix(index); }
-    int firstUnitOf(qsizetype index) const;  // of a chunk, or -1 past the last chunk
+    qsizetype linesBefore(qsizetype index) const;
+    int firstUnitOf(qsizetype index) const; // of a chunk, or -1 past the last chunk
     void scanStarts(Chunk& chunk, int next) const;
-    void refreshTail(qsizetype index);
-    bool replaceInChunk(Place place, qsizetype removed, QStringView text);
+    bool replaceInChunk(Place place, qsizetype removed, QStringView text, LineChange* lines);
     void replaceChunks(Place first, Place last, QStringView text);
     void rebuildTrees();
 
@@ -97,7 +97,15 @@ private:
     CountTree lines_;
     qsizetype length_ = 0;
     qsizetype breaks_ = 0;
+    // The chunk last looked up, where it starts and how many line starts lie before it (-1: not
+    // known yet). Edits inside it or before it keep it; other edits drop it.
+    struct Hint {
+        qsizetype index = -1;
+        qsizetype start = 0;
+        qsizetype linesBefore = -1;
+    };
+    mutable Hint hint_;
     std::vector<std::uint16_t> window_; // scratch for replaceInChunk
-    QString loaded_;      // the data the untouched chunks point into
-    bool pristine_ = true; // the chunks still tile loaded_ exactly
+    QString loaded_;                    // the data the untouched chunks point into
+    bool pristine_ = true;              // the chunks still tile loaded_ exactly
 };

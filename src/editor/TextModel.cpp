@@ -17,7 +17,8 @@ void TextModel::setText(const QString& text) {
 }
 
 bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, EditKind kind) {
-    if (start < 0 || length < 0 || start > buffer_.length() || length > buffer_.length() - start) return false;
+    if (start < 0 || length < 0 || start > buffer_.length() || length > buffer_.length() - start)
+        return false;
     if (length == 0 && text.isEmpty()) return true;
     const bool wasModified = isModified();
     const QString removed = buffer_.text(start, length);
@@ -62,7 +63,9 @@ void TextModel::setUndoSuspended(bool suspended) {
         --suspendCount_;
 }
 
-void TextModel::clearUndo() { undo_.clear(); }
+void TextModel::clearUndo() {
+    undo_.clear();
+}
 
 void TextModel::markSaved() {
     const bool wasModified = isModified();

@@ -32,7 +32,7 @@ public:
     // Lines. An invalid line gives -1 (lineBreakLength: 0); lineOf clamps pos into the text.
     qsizetype lineCount() const { return buffer_.lineCount(); }
     qsizetype lineStart(qsizetype line) const { return buffer_.lineStart(line); }
-    qsizetype lineEnd(qsizetype line) const { return buffer_.lineEnd(line); } // without its break
+    qsizetype lineEnd(qsizetype line) const { return buffer_.lineEnd(line); }           // without its break
     int lineBreakLength(qsizetype line) const { return buffer_.lineBreakLength(line); } // 0, 1 or 2
     qsizetype lineOf(qsizetype pos) const { return buffer_.lineOf(pos); }
     QString lineText(qsizetype line) const; // without its break

@@ -77,5 +77,5 @@ private:
     qsizetype savedIndex_ = 0; // -1 when the saved state can no longer be reached
     bool coalescing_ = false;  // the top step may take the next edit of its kind
     int groupDepth_ = 0;
-    UndoStep group_;           // the open group's step
+    UndoStep group_; // the open group's step
 };

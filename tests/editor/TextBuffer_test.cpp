@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -72,7 +73,9 @@ void expectSame(const TextBuffer& buffer, const QString& reference, bool everyPo
     }
 }
 
-QString sample() { return QStringLiteral(u"a\r\nb\rc\u2029d\u2028e\u00A0f"); }
+QString sample() {
+    return QStringLiteral(u"a\r\nb\rc\u2029d\u2028e\u00A0f");
+}
 
 } // namespace
 
@@ -80,7 +83,8 @@ TEST(TextBuffer, KeepsEveryUnitAndSplitsLinesAtEachBreak) {
     TextBuffer buffer;
     buffer.setText(sample());
     expectSame(buffer, sample());
-    EXPECT_EQ(bufferLines(buffer), (std::vector<Line>{{0, 1, 2}, {3, 4, 1}, {5, 6, 1}, {7, 8, 1}, {9, 12, 0}}));
+    EXPECT_EQ(bufferLines(buffer),
+              (std::vector<Line>{{0, 1, 2}, {3, 4, 1}, {5, 6, 1}, {7, 8, 1}, {9, 12, 0}}));
     EXPECT_EQ(buffer.text(9, 3), QStringLiteral(u"e\u00A0f"));
     EXPECT_EQ(buffer.text(1, 2), QStringLiteral("\r\n"));
 }
@@ -97,6 +101,10 @@ TEST(TextBuffer, EmptyAndInvalidQueries) {
     EXPECT_EQ(buffer.text(-2, 4), QStringLiteral("ab"));
     EXPECT_EQ(buffer.text(4, 100), QStringLiteral("d"));
     EXPECT_EQ(buffer.text(2, -1), QString());
+    constexpr qsizetype huge = std::numeric_limits<qsizetype>::max();
+    EXPECT_EQ(buffer.text(1, huge), QStringLiteral("b\ncd"));
+    EXPECT_EQ(buffer.text(huge, huge), QString());
+    EXPECT_EQ(buffer.text(-huge, huge), QString());
     EXPECT_FALSE(buffer.replace(-1, 0, QStringLiteral("x")));
     EXPECT_FALSE(buffer.replace(3, 3, QStringLiteral("x")));
     EXPECT_FALSE(buffer.replace(6, 0, QStringLiteral("x")));
@@ -112,13 +120,13 @@ TEST(TextBuffer, EditsKeepTheLineIndexExact) {
         const char16_t* after;
     };
     const Case cases[] = {
-        {u"a\rb", 2, 0, u"\n", u"a\r\nb"},         // LF typed right after a CR joins it
-        {u"a\r", 2, 0, u"\n", u"a\r\n"},           // ... also at the very end
-        {u"a\r\nb", 2, 1, u"", u"a\rb"},           // deleting the LF of CR LF leaves a CR break
-        {u"a\r\nb", 1, 1, u"", u"a\nb"},           // deleting the CR leaves an LF break
-        {u"a\r\nb", 2, 0, u"x", u"a\rx\nb"},       // text between them parts the pair
-        {u"a\nb", 1, 0, u"\r", u"a\r\nb"},         // CR inserted before an LF joins it
-        {u"a\rx\nb", 2, 1, u"", u"a\r\nb"},        // removing what stood between joins them
+        {u"a\rb", 2, 0, u"\n", u"a\r\nb"},   // LF typed right after a CR joins it
+        {u"a\r", 2, 0, u"\n", u"a\r\n"},     // ... also at the very end
+        {u"a\r\nb", 2, 1, u"", u"a\rb"},     // deleting the LF of CR LF leaves a CR break
+        {u"a\r\nb", 1, 1, u"", u"a\nb"},     // deleting the CR leaves an LF break
+        {u"a\r\nb", 2, 0, u"x", u"a\rx\nb"}, // text between them parts the pair
+        {u"a\nb", 1, 0, u"\r", u"a\r\nb"},   // CR inserted before an LF joins it
+        {u"a\rx\nb", 2, 1, u"", u"a\r\nb"},  // removing what stood between joins them
         {u"\n", 0, 0, u"\r", u"\r\n"},
         {u"\r\r\n\n", 1, 2, u"", u"\r\n"},
         {u"ab", 1, 0, u"\u2028\u2029\r", u"a\u2028\u2029\rb"},
@@ -140,7 +148,8 @@ TEST(TextBuffer, EditsKeepTheLineIndexExact) {
 // on either side of the seam keep it exact.
 TEST(TextBuffer, CrLfAcrossAChunkSeam) {
     const qsizetype seam = TextBuffer::kLoadChunk;
-    QString text = QString(seam - 1, QLatin1Char('x')) + QStringLiteral("\r\n") + QString(seam, QLatin1Char('y'));
+    QString text =
+        QString(seam - 1, QLatin1Char('x')) + QStringLiteral("\r\n") + QString(seam, QLatin1Char('y'));
     TextBuffer buffer;
     buffer.setText(text);
     expectSame(buffer, text);
@@ -151,15 +160,14 @@ TEST(TextBuffer, CrLfAcrossAChunkSeam) {
         const char16_t* text;
     };
     const Edit edits[] = {
-        {seam, 1, u""},       // delete the LF: the CR ends a line alone
-        {seam, 0, u"\n"},     // put it back: one CR LF again
-        {seam, 0, u"z"},      // part them
-        {seam, 1, u""},       // join them
-        {seam - 1, 1, u""},   // delete the CR: the LF ends the line
-        {seam - 1, 0, u"\r"}, // CR back before the LF
-        {seam - 2, 4, u"\r"}, // across the seam
-        {seam - 1, 0, u"\n"},
-        {0, seam, u""},       // a whole chunk away
+        {seam, 1, u""},                       // delete the LF: the CR ends a line alone
+        {seam, 0, u"\n"},                     // put it back: one CR LF again
+        {seam, 0, u"z"},                      // part them
+        {seam, 1, u""},                       // join them
+        {seam - 1, 1, u""},                   // delete the CR: the LF ends the line
+        {seam - 1, 0, u"\r"},                 // CR back before the LF
+        {seam - 2, 4, u"\r"},                 // across the seam
+        {seam - 1, 0, u"\n"}, {0, seam, u""}, // a whole chunk away
     };
     for (const Edit& e : edits) {
         const QString inserted = QString::fromUtf16(e.text);
@@ -207,7 +215,7 @@ TEST(TextBuffer, RandomEditsMatchTheReference) {
         QString s;
         while (s.size() < n) {
             const qsizetype i = random.bounded(alphabet.size());
-            s += alphabet.at(i).isHighSurrogate() ? alphabet.mid(i, 2)
+            s += alphabet.at(i).isHighSurrogate()  ? alphabet.mid(i, 2)
                  : alphabet.at(i).isLowSurrogate() ? alphabet.mid(i - 1, 2)
                                                    : QString(alphabet.at(i));
         }
@@ -224,10 +232,14 @@ TEST(TextBuffer, RandomEditsMatchTheReference) {
         const qsizetype size = reference.size();
         qsizetype start = random.bounded(size + 1);
         if (round % 3 == 0) // near where the chunks of a load meet
-            start = std::clamp<qsizetype>(TextBuffer::kLoadChunk * random.bounded(1, 4) + random.bounded(-2, 3), 0, size);
+            start = std::clamp<qsizetype>(
+                TextBuffer::kLoadChunk * random.bounded(1, 4) + random.bounded(-2, 3), 0, size);
         const int pick = random.bounded(100);
-        const qsizetype length = std::min(size - start, pick < 90 ? qsizetype(random.bounded(4)) : qsizetype(random.bounded(3000)));
-        const QString inserted = randomText(pick < 45 ? random.bounded(3) : pick < 95 ? random.bounded(12) : random.bounded(5000));
+        const qsizetype length = std::min(size - start, pick < 90 ? qsizetype(random.bounded(4))
+                                                                  : qsizetype(random.bounded(3000)));
+        const QString inserted = randomText(pick < 45   ? random.bounded(3)
+                                            : pick < 95 ? random.bounded(12)
+                                                        : random.bounded(5000));
 
         const std::vector<Line> oldLines = splitLines(reference);
         LineChange change;
@@ -240,7 +252,8 @@ TEST(TextBuffer, RandomEditsMatchTheReference) {
         } else { // the lines around the edit
             ASSERT_EQ(buffer.lineCount(), qsizetype(newLines.size()));
             const qsizetype from = std::max<qsizetype>(change.firstLine - 2, 0);
-            const qsizetype to = std::min<qsizetype>(change.firstLine + change.addedLines + 3, buffer.lineCount());
+            const qsizetype to =
+                std::min<qsizetype>(change.firstLine + change.addedLines + 3, buffer.lineCount());
             for (qsizetype i = from; i < to; ++i) {
                 const Line line{buffer.lineStart(i), buffer.lineEnd(i), buffer.lineBreakLength(i)};
                 ASSERT_EQ(line, newLines[std::size_t(i)]) << "line " << i;
@@ -251,7 +264,8 @@ TEST(TextBuffer, RandomEditsMatchTheReference) {
 
         // Lines outside the reported span are the old ones, shifted.
         const qsizetype shift = inserted.size() - length;
-        ASSERT_EQ(qsizetype(newLines.size()) - qsizetype(oldLines.size()), change.addedLines - change.removedLines);
+        ASSERT_EQ(qsizetype(newLines.size()) - qsizetype(oldLines.size()),
+                  change.addedLines - change.removedLines);
         for (qsizetype i = 0; i < change.firstLine; ++i)
             ASSERT_EQ(newLines[std::size_t(i)], oldLines[std::size_t(i)]);
         for (qsizetype i = change.firstLine + change.removedLines + 1; i < qsizetype(oldLines.size()); ++i) {

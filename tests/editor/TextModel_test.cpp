@@ -21,8 +21,9 @@ struct Recorder {
     std::vector<bool> modified;
 
     explicit Recorder(TextModel& model) {
-        QObject::connect(&model, &TextModel::contentsChanged,
-                         [this](qsizetype p, qsizetype r, qsizetype a) { changes.push_back({p, r, a}); });
+        QObject::connect(&model, &TextModel::contentsChanged, [this](qsizetype p, qsizetype r, qsizetype a) {
+            changes.push_back({p, r, a});
+        });
         QObject::connect(&model, &TextModel::modificationChanged, [this](bool m) { modified.push_back(m); });
     }
 };
@@ -58,7 +59,9 @@ TEST(TextModel, LinesChangedNamesTheTouchedLines) {
     model.setText(QStringLiteral("a\rb\nc"));
     std::vector<std::array<qsizetype, 3>> seen;
     QObject::connect(&model, &TextModel::linesChanged,
-                     [&](qsizetype first, qsizetype removed, qsizetype added) { seen.push_back({first, removed, added}); });
+                     [&](qsizetype first, qsizetype removed, qsizetype added) {
+                         seen.push_back({first, removed, added});
+                     });
     model.replace(2, 0, QStringLiteral("\n"));   // joins the CR of line 0: lines 0-1 stay two lines
     model.replace(5, 1, QStringLiteral("x\ny")); // inside line 2
     model.replace(0, 3, QString());              // line 0 and its break go
@@ -78,10 +81,31 @@ TEST(TextModel, UndoRedoRestoreTextAndRanges) {
     };
     const Case cases[] = {
         {"typed", QStringLiteral("ab"), 1, 0, QStringLiteral("x"), EditKind::Typing, {1, 0}, {2, 0}},
-        {"typed over a selection", QStringLiteral("abcd"), 1, 2, QStringLiteral("x"), EditKind::Typing, {1, 2}, {2, 0}},
+        {"typed over a selection",
+         QStringLiteral("abcd"),
+         1,
+         2,
+         QStringLiteral("x"),
+         EditKind::Typing,
+         {1, 2},
+         {2, 0}},
         {"deleted", QStringLiteral(u"a\r\nb"), 1, 2, QString(), EditKind::Deleting, {1, 2}, {1, 0}},
-        {"pasted", QStringLiteral(u"ab"), 2, 0, QStringLiteral(u"\U0001F600\r"), EditKind::Other, {2, 0}, {2, 3}},
-        {"replaced", QStringLiteral(u"a\u2028b"), 0, 3, QStringLiteral(u"\u00A0"), EditKind::Other, {0, 3}, {0, 1}},
+        {"pasted",
+         QStringLiteral(u"ab"),
+         2,
+         0,
+         QStringLiteral(u"\U0001F600\r"),
+         EditKind::Other,
+         {2, 0},
+         {2, 3}},
+        {"replaced",
+         QStringLiteral(u"a\u2028b"),
+         0,
+         3,
+         QStringLiteral(u"\u00A0"),
+         EditKind::Other,
+         {0, 3},
+         {0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
