@@ -42,6 +42,7 @@ struct LineChange {
 // starts inside it (2 bytes a line, no object per line); two Fenwick trees over the chunks give
 // chunk positions and line numbers. Finding a position or a line is O(log chunks); an edit inside
 // one chunk costs O(chunk size + log chunks), so typing does not depend on the document's size.
+// Reads update a lookup hint, so one buffer is used from one thread at a time.
 class TextBuffer {
 public:
     static constexpr qsizetype kMaxChunk = 4096;

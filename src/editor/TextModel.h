@@ -71,8 +71,9 @@ public:
     bool isModified() const { return undo_.isModified(); }
 
 Q_SIGNALS:
-    // After each change of the text, in this order. Lines firstLine .. firstLine + removedLines of
-    // the old text became firstLine .. firstLine + addedLines; later lines moved by the difference.
+    // After each change of the text, in this order (an undo or redo step reports each of its
+    // changes). Lines firstLine .. firstLine + removedLines of the old text (both ends included)
+    // became lines firstLine .. firstLine + addedLines; later lines moved by the difference.
     void linesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
     void contentsChanged(qsizetype position, qsizetype removed, qsizetype added);
     void modificationChanged(bool modified);

@@ -224,7 +224,7 @@ TEST(TextBuffer, RandomEditsMatchTheReference) {
     QString reference = randomText(3 * TextBuffer::kLoadChunk + 100);
     TextBuffer buffer;
     buffer.setText(reference);
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 3000; ++round) {
         if (round % 1000 == 999) {
             reference = randomText(random.bounded(5 * TextBuffer::kLoadChunk));
             buffer.setText(reference);

@@ -236,7 +236,10 @@ TEST(TextModel, RandomHistoryUndoesAndRedoesExactly) {
     const QString alphabet = QStringLiteral(u"ab\r\n\u2028\u2029\u00A0あ");
     QRandomGenerator random(77);
     TextModel model;
-    model.setText(QStringLiteral(u"start\r\n\U0001F600"));
+    QString start = QStringLiteral(u"start\r\n\U0001F600");
+    while (start.size() < 3 * TextBuffer::kLoadChunk) // over several chunks
+        start += alphabet.at(random.bounded(alphabet.size()));
+    model.setText(start);
     std::vector<QString> states{model.text()};
     for (int i = 0; i < 600; ++i) {
         const qsizetype start = random.bounded(model.length() + 1);
