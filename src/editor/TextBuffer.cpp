@@ -1,0 +1,371 @@
+// The document's exact UTF-16 text in chunks, with a compact index of line starts.
+#include "editor/TextBuffer.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kLF = u'\n';
+
+// Whether a line starts right after `unit`, given the unit after it (-1 at the end of the text).
+inline bool endsLine(char16_t unit, int next) {
+    if (unit == kLF || unit == 0x2028 || unit == 0x2029) return true;
+    return unit == kCR && next != kLF;
+}
+
+// Appends offset + i + 1 for every unit p[i] after which a line starts.
+void collectStarts(const QChar* data, qsizetype n, int next, std::vector<std::uint16_t>& out) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(data);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        // Most units are neither a control below CR nor U+2028/U+2029.
+        if (c > kCR && (c & 0xFFFE) != 0x2028) continue;
+        if (endsLine(c, i + 1 < n ? int(p[i + 1]) : next)) out.push_back(std::uint16_t(i + 1));
+    }
+}
+
+// The three parts of an edited span read in order, without joining them first.
+struct Pieces {
+    QStringView parts[3];
+    int part = 0;
+    qsizetype offset = 0;
+
+    void copyTo(QChar* out, qsizetype count) {
+        while (count > 0) {
+            const QStringView& p = parts[part];
+            const qsizetype n = std::min(count, p.size() - offset);
+            std::copy_n(p.data() + offset, n, out);
+            out += n;
+            count -= n;
+            offset += n;
+            if (offset == p.size()) {
+                ++part;
+                offset = 0;
+            }
+        }
+    }
+};
+
+} // namespace
+
+// ---- CountTree ----
+
+void CountTree::assign(const std::vector<qsizetype>& values) {
+    const qsizetype n = qsizetype(values.size());
+    tree_.assign(std::size_t(n + 1), 0);
+    for (qsizetype i = 1; i <= n; ++i) {
+        tree_[std::size_t(i)] += values[std::size_t(i - 1)];
+        const qsizetype parent = i + (i & -i);
+        if (parent <= n) tree_[std::size_t(parent)] += tree_[std::size_t(i)];
+    }
+}
+
+void CountTree::add(qsizetype index, qsizetype delta) {
+    const qsizetype n = size();
+    for (qsizetype i = index + 1; i <= n; i += i & -i)
+        tree_[std::size_t(i)] += delta;
+}
+
+qsizetype CountTree::prefix(qsizetype count) const {
+    qsizetype sum = 0;
+    for (qsizetype i = count; i > 0; i -= i & -i)
+        sum += tree_[std::size_t(i)];
+    return sum;
+}
+
+CountTree::Found CountTree::search(qsizetype limit) const {
+    const qsizetype n = size();
+    qsizetype pos = 0;
+    qsizetype sum = 0;
+    for (qsizetype step = n > 0 ? qsizetype(std::bit_floor(std::size_t(n))) : 0; step > 0; step >>= 1) {
+        const qsizetype next = pos + step;
+        if (next <= n && sum + tree_[std::size_t(next)] <= limit) {
+            pos = next;
+            sum += tree_[std::size_t(next)];
+        }
+    }
+    return {pos, sum};
+}
+
+// ---- TextBuffer ----
+
+TextBuffer::TextBuffer() = default;
+
+void TextBuffer::setText(const QString& text) {
+    chunks_.clear();
+    // Data this buffer does not own (raw or static) is copied; owned data is shared.
+    loaded_ = text.data_ptr().isMutable() ? text : QString(text.constData(), text.size());
+    length_ = loaded_.size();
+    const qsizetype count = (length_ + kLoadChunk - 1) / kLoadChunk;
+    chunks_.resize(std::size_t(count));
+    const QChar* data = loaded_.constData();
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype from = i * kLoadChunk;
+        const qsizetype n = std::min(kLoadChunk, length_ - from);
+        Chunk& chunk = chunks_[std::size_t(i)];
+        chunk.text = QString::fromRawData(data + from, n);
+        collectStarts(data + from, n, from + n < length_ ? int(data[from + n].unicode()) : -1, chunk.starts);
+    }
+    rebuildTrees();
+    pristine_ = true;
+}
+
+QString TextBuffer::text() const {
+    return pristine_ ? loaded_ : text(0, length_);
+}
+
+QString TextBuffer::text(qsizetype start, qsizetype length) const {
+    if (length <= 0 || start >= length_) return {};
+    const qsizetype from = std::max<qsizetype>(start, 0);
+    const qsizetype to = start < 0                  ? std::min(start + length, length_)
+                         : length > length_ - start ? length_
+                                                    : start + length;
+    if (to <= from) return {};
+    if (pristine_)
+        return from == 0 && to == length_ ? loaded_ : QString(loaded_.constData() + from, to - from);
+    QString out(to - from, Qt::Uninitialized);
+    QChar* dest = out.data();
+    Place place = placeOf(from);
+    for (qsizetype left = to - from; left > 0; ++place.index, place.offset = 0) {
+        const QString& chunk = chunks_[std::size_t(place.index)].text;
+        const qsizetype n = std::min(left, chunk.size() - place.offset);
+        std::copy_n(chunk.constData() + place.offset, n, dest);
+        dest += n;
+        left -= n;
+    }
+    return out;
+}
+
+QChar TextBuffer::at(qsizetype pos) const {
+    if (pos < 0 || pos >= length_) return QChar();
+    const Place place = placeOf(pos);
+    return chunks_[std::size_t(place.index)].text.at(place.offset);
+}
+
+qsizetype TextBuffer::lineStart(qsizetype line) const {
+    if (line < 0 || line > breaks_) return -1;
+    if (line == 0) return 0;
+    if (hint_.index >= 0 && hint_.linesBefore >= 0) { // views read neighbouring lines
+        const auto& starts = chunks_[std::size_t(hint_.index)].starts;
+        const qsizetype k = line - 1 - hint_.linesBefore;
+        if (k >= 0 && k < qsizetype(starts.size())) return hint_.start + starts[std::size_t(k)];
+    }
+    const CountTree::Found found = lines_.search(line - 1);
+    hint_ = {found.count, chunkStart(found.count), found.sum};
+    return hint_.start + chunks_[std::size_t(found.count)].starts[std::size_t(line - 1 - found.sum)];
+}
+
+int TextBuffer::lineBreakLength(qsizetype line) const {
+    if (line < 0 || line >= breaks_) return 0;
+    const qsizetype next = lineStart(line + 1);
+    return at(next - 1) == QChar(kLF) && at(next - 2) == QChar(kCR) ? 2 : 1;
+}
+
+qsizetype TextBuffer::lineEnd(qsizetype line) const {
+    if (line < 0 || line > breaks_) return -1;
+    if (line == breaks_) return length_;
+    return lineStart(line + 1) - lineBreakLength(line);
+}
+
+qsizetype TextBuffer::lineOf(qsizetype pos) const {
+    if (pos >= length_) return breaks_;
+    if (pos <= 0) return 0;
+    const Place place = placeOf(pos);
+    const auto& starts = chunks_[std::size_t(place.index)].starts;
+    return linesBefore(place.index) +
+           (std::upper_bound(starts.begin(), starts.end(), place.offset) - starts.begin());
+}
+
+TextBuffer::Place TextBuffer::placeOf(qsizetype pos) const {
+    if (pos >= length_) {
+        const qsizetype last = qsizetype(chunks_.size()) - 1;
+        return {last, last < 0 ? 0 : chunks_.back().text.size()};
+    }
+    if (hint_.index >= 0 && pos >= hint_.start &&
+        pos - hint_.start < chunks_[std::size_t(hint_.index)].text.size())
+        return {hint_.index, pos - hint_.start};
+    const CountTree::Found found = units_.search(pos);
+    hint_ = {found.count, found.sum, -1};
+    return {found.count, pos - found.sum};
+}
+
+qsizetype TextBuffer::linesBefore(qsizetype index) const {
+    if (index != hint_.index) return lines_.prefix(index);
+    if (hint_.linesBefore < 0) hint_.linesBefore = lines_.prefix(index);
+    return hint_.linesBefore;
+}
+
+TextBuffer::Place TextBuffer::placeBefore(qsizetype pos) const {
+    if (pos <= 0) return {0, 0};
+    Place place = placeOf(pos - 1);
+    ++place.offset;
+    return place;
+}
+
+int TextBuffer::firstUnitOf(qsizetype index) const {
+    return index < qsizetype(chunks_.size()) ? int(chunks_[std::size_t(index)].text.at(0).unicode()) : -1;
+}
+
+void TextBuffer::scanStarts(Chunk& chunk, int next) const {
+    chunk.starts.clear();
+    collectStarts(chunk.text.constData(), chunk.text.size(), next, chunk.starts);
+}
+
+bool TextBuffer::replace(qsizetype start, qsizetype length, const QString& text, LineChange* lines) {
+    if (start < 0 || length < 0 || start > length_ || length > length_ - start) return false;
+    if (length == 0 && text.isEmpty()) {
+        if (lines) *lines = {lineOf(start), 0, 0};
+        return true;
+    }
+    // An edit at a seam goes to the chunk before it, so the first unit of every chunk but the
+    // first survives the edit, and with it the line starts that untouched chunks computed from
+    // their next chunk's first unit.
+    const Place first = placeBefore(start);
+    if (!chunks_.empty() && first.offset + length <= chunks_[std::size_t(first.index)].text.size() &&
+        replaceInChunk(first, length, text, lines)) {
+        length_ += text.size() - length;
+        pristine_ = false;
+        return true;
+    }
+
+    LineChange change;
+    if (lines) {
+        // A CR just before the edit may join with or part from an LF: its line counts as touched.
+        change.firstLine = lineOf(start > 0 && at(start - 1) == QChar(kCR) ? start - 1 : start);
+        change.removedLines = lineOf(start + length) - change.firstLine;
+    }
+    if (start == 0 && length == length_ && text.size() >= kLoadChunk) {
+        setText(text); // a whole-text replacement shares the new text like a load
+    } else {
+        if (chunks_.empty())
+            replaceChunks({0, 0}, {-1, 0}, text);
+        else
+            replaceChunks(first, length == 0 ? first : placeBefore(start + length), text);
+        length_ += text.size() - length;
+        pristine_ = false;
+    }
+    if (lines) {
+        change.addedLines = lineOf(start + text.size()) - change.firstLine;
+        *lines = change;
+    }
+    return true;
+}
+
+// The common edit: inside one chunk, which stays within its size bounds. Only the line starts
+// around the edit are scanned again; those after it shift.
+bool TextBuffer::replaceInChunk(Place place, qsizetype removed, QStringView text, LineChange* lines) {
+    Chunk& chunk = chunks_[std::size_t(place.index)];
+    const qsizetype inserted = text.size();
+    const qsizetype size = chunk.text.size() - removed + inserted;
+    if (size <= 0 || size > kMaxChunk) return false;
+    const qsizetype off = place.offset;
+    auto& starts = chunk.starts;
+    // A CR just before the edit may join with or part from an LF: its line counts as touched.
+    const qsizetype touched = off > 0 && chunk.text.at(off - 1) == QChar(kCR) ? off - 1 : off;
+    const qsizetype firstCount = std::upper_bound(starts.begin(), starts.end(), touched) - starts.begin();
+    chunk.text.replace(off, removed, text.data(), inserted);
+
+    const auto lo = std::size_t(std::lower_bound(starts.begin(), starts.end(), off) - starts.begin());
+    const auto hi =
+        std::size_t(std::upper_bound(starts.begin(), starts.end(), off + removed) - starts.begin());
+    const qsizetype delta = inserted - removed;
+    for (std::size_t i = hi; i < starts.size(); ++i)
+        starts[i] = std::uint16_t(starts[i] + delta);
+
+    window_.clear();
+    const QChar* data = chunk.text.constData();
+    const int next = firstUnitOf(place.index + 1);
+    for (qsizetype q = std::max<qsizetype>(off, 1); q <= off + inserted; ++q)
+        if (endsLine(data[q - 1].unicode(), q < size ? int(data[q].unicode()) : next))
+            window_.push_back(std::uint16_t(q));
+
+    const qsizetype lineDelta = qsizetype(window_.size()) - qsizetype(hi - lo);
+    if (window_.size() == hi - lo) {
+        std::copy(window_.begin(), window_.end(), starts.begin() + lo);
+    } else {
+        starts.erase(starts.begin() + lo, starts.begin() + hi);
+        starts.insert(starts.begin() + lo, window_.begin(), window_.end());
+    }
+    if (lines) {
+        const qsizetype base = linesBefore(place.index);
+        // Old lines through the end of the removed text; new ones through the end of the new text.
+        *lines = {base + firstCount, qsizetype(hi) - firstCount, qsizetype(lo + window_.size()) - firstCount};
+    }
+    units_.add(place.index, delta);
+    if (hint_.index > place.index) hint_.index = -1; // its position moved; the edited chunk's did not
+    if (lineDelta != 0) {
+        lines_.add(place.index, lineDelta);
+        breaks_ += lineDelta;
+    }
+    return true;
+}
+
+// Any other edit: the chunks first..last are cut again from what remains of them around the new
+// text. The chunk count is kept when the sizes allow it, so the trees need only updates.
+void TextBuffer::replaceChunks(Place first, Place last, QStringView text) {
+    const qsizetype oldCount = last.index - first.index + 1;
+    Pieces source;
+    if (oldCount > 0) {
+        const QString& head = chunks_[std::size_t(first.index)].text;
+        const QString& tail = chunks_[std::size_t(last.index)].text;
+        source.parts[0] = QStringView(head.constData(), first.offset);
+        source.parts[2] = QStringView(tail.constData() + last.offset, tail.size() - last.offset);
+    }
+    source.parts[1] = text;
+    const qsizetype total = source.parts[0].size() + text.size() + source.parts[2].size();
+
+    qsizetype count = (total + kLoadChunk - 1) / kLoadChunk;
+    if (oldCount > 0 && total <= oldCount * kMaxChunk && total >= oldCount * (kLoadChunk / 4))
+        count = oldCount;
+    std::vector<Chunk> made(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype n = total * (i + 1) / count - total * i / count;
+        QString piece(n, Qt::Uninitialized);
+        source.copyTo(piece.data(), n);
+        made[std::size_t(i)].text = std::move(piece);
+    }
+    const int after = firstUnitOf(last.index + 1);
+    qsizetype madeBreaks = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const int next = i + 1 < count ? int(made[std::size_t(i + 1)].text.at(0).unicode()) : after;
+        scanStarts(made[std::size_t(i)], next);
+        madeBreaks += qsizetype(made[std::size_t(i)].starts.size());
+    }
+    qsizetype oldBreaks = 0;
+    for (qsizetype i = first.index; i <= last.index; ++i)
+        oldBreaks += qsizetype(chunks_[std::size_t(i)].starts.size());
+
+    hint_ = {};
+    if (count == oldCount) {
+        for (qsizetype i = 0; i < count; ++i) {
+            Chunk& target = chunks_[std::size_t(first.index + i)];
+            units_.add(first.index + i, made[std::size_t(i)].text.size() - target.text.size());
+            lines_.add(first.index + i,
+                       qsizetype(made[std::size_t(i)].starts.size()) - qsizetype(target.starts.size()));
+            target = std::move(made[std::size_t(i)]);
+        }
+        breaks_ += madeBreaks - oldBreaks;
+    } else {
+        const auto from = chunks_.begin() + first.index;
+        chunks_.erase(from, from + oldCount);
+        chunks_.insert(chunks_.begin() + first.index, std::make_move_iterator(made.begin()),
+                       std::make_move_iterator(made.end()));
+        rebuildTrees();
+    }
+}
+
+void TextBuffer::rebuildTrees() {
+    hint_ = {};
+    std::vector<qsizetype> sizes(chunks_.size());
+    std::vector<qsizetype> counts(chunks_.size());
+    breaks_ = 0;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        sizes[i] = chunks_[i].text.size();
+        counts[i] = qsizetype(chunks_[i].starts.size());
+        breaks_ += counts[i];
+    }
+    units_.assign(sizes);
+    lines_.assign(counts);
+}

@@ -1,0 +1,112 @@
+// The document's exact UTF-16 text in chunks, with a compact index of line starts.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+// A Fenwick tree of non-negative counts: point updates, prefix sums and prefix searches in O(log n).
+class CountTree {
+public:
+    void assign(const std::vector<qsizetype>& values);
+    void add(qsizetype index, qsizetype delta);
+    qsizetype prefix(qsizetype count) const; // sum of the first `count` values
+    // The number of leading values whose running sum stays <= limit, and that sum.
+    struct Found {
+        qsizetype count;
+        qsizetype sum;
+    };
+    Found search(qsizetype limit) const;
+    qsizetype size() const { return qsizetype(tree_.size()) - 1; }
+
+private:
+    std::vector<qsizetype> tree_{0}; // 1-based
+};
+
+// Which lines an edit touched: lines firstLine .. firstLine + removedLines of the old text became
+// lines firstLine .. firstLine + addedLines of the new text; later lines moved by the difference.
+struct LineChange {
+    qsizetype firstLine = 0;
+    qsizetype removedLines = 0;
+    qsizetype addedLines = 0;
+};
+
+// Every position is a count of UTF-16 units. A line ends at LF, CR, CR LF, U+2028 or U+2029; CR
+// followed by LF is one break of two units, wherever the two units came from. The text is kept
+// unit for unit: nothing is normalised.
+//
+// Storage: chunks of at most kMaxChunk units. A loaded text is not copied: its chunks are views
+// into it until an edit writes to one of them. Each chunk keeps the 16-bit offsets of the line
+// starts inside it (2 bytes a line, no object per line); two Fenwick trees over the chunks give
+// chunk positions and line numbers. Finding a position or a line is O(log chunks); an edit inside
+// one chunk costs O(chunk size + log chunks), so typing does not depend on the document's size.
+// Reads update a lookup hint, so one buffer is used from one thread at a time.
+class TextBuffer {
+public:
+    static constexpr qsizetype kMaxChunk = 4096;
+    static constexpr qsizetype kLoadChunk = 2048;
+
+    TextBuffer();
+
+    // Replaces everything; shares the string's data instead of copying it.
+    void setText(const QString& text);
+
+    qsizetype length() const { return length_; }
+    QString text() const;
+    // The units of [start, start + length) that lie inside the text.
+    QString text(qsizetype start, qsizetype length) const;
+    // The unit at pos, or a null QChar outside the text.
+    QChar at(qsizetype pos) const;
+
+    qsizetype lineCount() const { return breaks_ + 1; }
+    // Start of a line, its end without the break, and the break's length (0 for the last line,
+    // 2 for CR LF, otherwise 1). An invalid line gives -1 (0 for the break length).
+    qsizetype lineStart(qsizetype line) const;
+    qsizetype lineEnd(qsizetype line) const;
+    int lineBreakLength(qsizetype line) const;
+    // The line holding pos (clamped into the text); the end of the text is on the last line.
+    qsizetype lineOf(qsizetype pos) const;
+
+    // Replaces [start, start + length) by text. False, with nothing changed, for a range outside
+    // the text.
+    bool replace(qsizetype start, qsizetype length, const QString& text, LineChange* lines = nullptr);
+
+private:
+    struct Chunk {
+        QString text;
+        std::vector<std::uint16_t> starts; // offsets in [1, size] where a line starts
+    };
+    struct Place {
+        qsizetype index;  // chunk
+        qsizetype offset; // units into it
+    };
+
+    Place placeOf(qsizetype pos) const;     // the chunk holding pos (the last chunk for the end)
+    Place placeBefore(qsizetype pos) const; // the chunk holding pos - 1 (chunk 0 for pos 0)
+    qsizetype chunkStart(qsizetype index) const { return units_.prefix(index); }
+    qsizetype linesBefore(qsizetype index) const;
+    int firstUnitOf(qsizetype index) const; // of a chunk, or -1 past the last chunk
+    void scanStarts(Chunk& chunk, int next) const;
+    bool replaceInChunk(Place place, qsizetype removed, QStringView text, LineChange* lines);
+    void replaceChunks(Place first, Place last, QStringView text);
+    void rebuildTrees();
+
+    std::vector<Chunk> chunks_;
+    CountTree units_;
+    CountTree lines_;
+    qsizetype length_ = 0;
+    qsizetype breaks_ = 0;
+    // The chunk last looked up, where it starts and how many line starts lie before it (-1: not
+    // known yet). Edits inside it or before it keep it; other edits drop it.
+    struct Hint {
+        qsizetype index = -1;
+        qsizetype start = 0;
+        qsizetype linesBefore = -1;
+    };
+    mutable Hint hint_;
+    std::vector<std::uint16_t> window_; // scratch for replaceInChunk
+    QString loaded_;                    // the data the untouched chunks point into
+    bool pristine_ = true;              // the chunks still tile loaded_ exactly
+};

@@ -1,0 +1,85 @@
+// The text of one document: exact UTF-16 text, its lines, edits by range and their undo history.
+#include "editor/TextModel.h"
+
+TextModel::TextModel(QObject* parent) : QObject(parent) {}
+
+QString TextModel::lineText(qsizetype line) const {
+    const qsizetype start = buffer_.lineStart(line);
+    return start < 0 ? QString() : buffer_.text(start, buffer_.lineEnd(line) - start);
+}
+
+void TextModel::setText(const QString& text) {
+    const bool wasModified = isModified();
+    undo_.clear();
+    undo_.markSaved();
+    apply(0, buffer_.length(), text);
+    reportModification(wasModified);
+}
+
+bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, EditKind kind) {
+    if (start < 0 || length < 0 || start > buffer_.length() || length > buffer_.length() - start)
+        return false;
+    if (length == 0 && text.isEmpty()) return true;
+    const bool wasModified = isModified();
+    const QString removed = buffer_.text(start, length);
+    if (isUndoSuspended()) {
+        if (removed != text) undo_.clear();
+    } else {
+        undo_.record(start, removed, text, kind);
+    }
+    apply(start, length, text);
+    reportModification(wasModified);
+    return true;
+}
+
+std::optional<TextRange> TextModel::undo() {
+    const bool wasModified = isModified();
+    const UndoStep* taken = undo_.takeUndo();
+    if (!taken) return std::nullopt;
+    const UndoStep step = *taken; // the strings are shared; a slot may edit and drop the step
+    for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
+        apply(change->position, change->inserted.size(), change->removed);
+    const TextRange range = step.before;
+    reportModification(wasModified);
+    return range;
+}
+
+std::optional<TextRange> TextModel::redo() {
+    const bool wasModified = isModified();
+    const UndoStep* taken = undo_.takeRedo();
+    if (!taken) return std::nullopt;
+    const UndoStep step = *taken;
+    for (const TextChange& change : step.changes)
+        apply(change.position, change.removed.size(), change.inserted);
+    const TextRange range = step.after;
+    reportModification(wasModified);
+    return range;
+}
+
+void TextModel::setUndoSuspended(bool suspended) {
+    if (suspended)
+        ++suspendCount_;
+    else if (suspendCount_ > 0)
+        --suspendCount_;
+}
+
+void TextModel::clearUndo() {
+    undo_.clear();
+}
+
+void TextModel::markSaved() {
+    const bool wasModified = isModified();
+    undo_.markSaved();
+    reportModification(wasModified);
+}
+
+void TextModel::apply(qsizetype start, qsizetype length, const QString& text) {
+    LineChange lines;
+    buffer_.replace(start, length, text, &lines);
+    Q_EMIT linesChanged(lines.firstLine, lines.removedLines, lines.addedLines);
+    Q_EMIT contentsChanged(start, length, text.size());
+}
+
+void TextModel::reportModification(bool wasModified) {
+    if (isModified() != wasModified) Q_EMIT modificationChanged(!wasModified);
+}

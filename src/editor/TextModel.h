@@ -1,0 +1,88 @@
+// The text of one document: exact UTF-16 text, its lines, edits by range and their undo history.
+#pragma once
+
+#include "editor/TextBuffer.h"
+#include "editor/UndoStack.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// Positions and lengths are UTF-16 units, CR LF counting two. Lines end at CR, LF, CR LF, U+2028
+// and U+2029; the last line has no break. The text is kept unit for unit.
+//
+// Every change goes through replace() and is reported after the fact by linesChanged and then
+// contentsChanged. The changed mark (isModified) compares the position in the undo history with
+// the position at the last save: undoing back to the save clears it, undoing past it sets it, and
+// once a new edit has dropped the undone saved state it stays set until the next save.
+class TextModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TextModel(QObject* parent = nullptr);
+
+    // Reading.
+    qsizetype length() const { return buffer_.length(); }
+    QString text() const { return buffer_.text(); }
+    // The part of [start, start + length) inside the text; copies only that part.
+    QString text(qsizetype start, qsizetype length) const { return buffer_.text(start, length); }
+    QChar at(qsizetype pos) const { return buffer_.at(pos); } // null QChar outside the text
+
+    // Lines. An invalid line gives -1 (lineBreakLength: 0); lineOf clamps pos into the text.
+    qsizetype lineCount() const { return buffer_.lineCount(); }
+    qsizetype lineStart(qsizetype line) const { return buffer_.lineStart(line); }
+    qsizetype lineEnd(qsizetype line) const { return buffer_.lineEnd(line); }           // without its break
+    int lineBreakLength(qsizetype line) const { return buffer_.lineBreakLength(line); } // 0, 1 or 2
+    qsizetype lineOf(qsizetype pos) const { return buffer_.lineOf(pos); }
+    QString lineText(qsizetype line) const; // without its break
+
+    // Loading: the new text, not undoable; the history is emptied and the text counts as saved.
+    // The string's data is shared, not copied.
+    void setText(const QString& text);
+
+    // The one edit: replaces [start, start + length) by text. False, with nothing changed, when
+    // the range is not inside the text. `kind` decides how the edit joins the undo history.
+    bool replace(qsizetype start, qsizetype length, const QString& text, EditKind kind = EditKind::Other);
+
+    // Undo and redo apply a whole step and return the range to select afterwards; nothing while
+    // there is no step or an edit group is open.
+    bool canUndo() const { return undo_.canUndo(); }
+    bool canRedo() const { return undo_.canRedo(); }
+    std::optional<TextRange> undo();
+    std::optional<TextRange> redo();
+
+    void breakUndoCoalescing() { undo_.breakCoalescing(); }
+    // Edits between the outermost begin and end are one undo step (nesting is counted).
+    void beginEditGroup() { undo_.beginGroup(); }
+    void endEditGroup() { undo_.endGroup(); }
+
+    // Suspension is counted: true suspends, false resumes, and registration resumes only after as
+    // many resumes as suspensions. Edits made while suspended are not recorded and leave the
+    // changed mark alone. Since the recorded steps no longer fit a text that such an edit changed,
+    // the whole history is then forgotten (the changed mark keeps its state).
+    void setUndoSuspended(bool suspended);
+    bool isUndoSuspended() const { return suspendCount_ > 0; }
+
+    // Forgets every undo and redo step; the changed mark keeps its state.
+    void clearUndo();
+
+    void markSaved();
+    bool isModified() const { return undo_.isModified(); }
+
+Q_SIGNALS:
+    // After each change of the text, in this order (an undo or redo step reports each of its
+    // changes). Lines firstLine .. firstLine + removedLines of the old text (both ends included)
+    // became lines firstLine .. firstLine + addedLines; later lines moved by the difference.
+    void linesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
+    void contentsChanged(qsizetype position, qsizetype removed, qsizetype added);
+    void modificationChanged(bool modified);
+
+private:
+    void apply(qsizetype start, qsizetype length, const QString& text);
+    void reportModification(bool wasModified);
+
+    TextBuffer buffer_;
+    UndoStack undo_;
+    int suspendCount_ = 0;
+};

@@ -1,0 +1,81 @@
+// The undo history of a text: steps of recorded edits, typing coalescing, groups and a save point.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// A range of the text in UTF-16 units.
+struct TextRange {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qsizetype end() const { return start + length; }
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+// What caused an edit; it decides how the edit joins the undo history.
+enum class EditKind {
+    Typing,   // typed text: joins the step of the typing just before it
+    Deleting, // Backspace or forward Delete: joins the deletions just before it
+    Other,    // anything else: a step of its own
+};
+
+// One replacement: at `position`, `removed` gave way to `inserted`.
+struct TextChange {
+    qsizetype position = 0;
+    QString removed;
+    QString inserted;
+};
+
+// What undo or redo reverts or repeats. `before` is the range to select once the step is undone
+// (in the text as it was before the step), `after` the one to select once it is redone.
+struct UndoStep {
+    std::vector<TextChange> changes; // in the order they were made
+    TextRange before;
+    TextRange after;
+    EditKind kind = EditKind::Other;
+};
+
+// The history only: applying a step to the text is the owner's work. The changed mark compares
+// the current position in the history with the position at the last save, so undoing back to the
+// save point clears it, and undoing past it sets it.
+class UndoStack {
+public:
+    // Records an edit that has just been made.
+    void record(qsizetype position, const QString& removed, const QString& inserted, EditKind kind);
+    // The next edit starts a step of its own.
+    void breakCoalescing() { coalescing_ = false; }
+
+    // Edits between the outermost begin and end make one step. Nesting is counted; an end
+    // without a begin does nothing.
+    void beginGroup();
+    void endGroup();
+    bool inGroup() const { return groupDepth_ > 0; }
+
+    bool canUndo() const { return index_ > 0 && !inGroup(); }
+    bool canRedo() const { return index_ < qsizetype(steps_.size()) && !inGroup(); }
+    // The step that undo (redo) would revert (repeat); moves the position over it. Null when
+    // there is none or a group is open.
+    const UndoStep* takeUndo();
+    const UndoStep* takeRedo();
+
+    // Forgets every step, the open group's too; the changed mark keeps its state.
+    void clear();
+
+    void markSaved();
+    bool isModified() const { return index_ != savedIndex_; }
+
+    qsizetype count() const { return qsizetype(steps_.size()); }
+    qsizetype index() const { return index_; }
+
+private:
+    void push(UndoStep&& step);
+    bool join(qsizetype position, const QString& removed, const QString& inserted, EditKind kind);
+
+    std::vector<UndoStep> steps_;
+    qsizetype index_ = 0;      // steps below it are done, those from it on are undone
+    qsizetype savedIndex_ = 0; // -1 when the saved state can no longer be reached
+    bool coalescing_ = false;  // the top step may take the next edit of its kind
+    int groupDepth_ = 0;
+    UndoStep group_; // the open group's step
+};

@@ -1,0 +1,277 @@
+// The chunked text buffer against a plain QString and a plain line split.
+#include "editor/TextBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+struct Line {
+    qsizetype start, end;
+    int breakLength;
+    bool operator==(const Line&) const = default;
+};
+
+// The reference split: CR LF is one break, CR, LF, U+2028 and U+2029 are one each.
+std::vector<Line> splitLines(const QString& text) {
+    std::vector<Line> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        int length = 0;
+        if (c == u'\r')
+            length = i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
+        else if (c == u'\n' || c == 0x2028 || c == 0x2029)
+            length = 1;
+        if (length == 0) continue;
+        lines.push_back({start, i, length});
+        i += length - 1;
+        start = i + 1;
+    }
+    lines.push_back({start, text.size(), 0});
+    return lines;
+}
+
+std::vector<Line> bufferLines(const TextBuffer& buffer) {
+    std::vector<Line> lines;
+    for (qsizetype i = 0; i < buffer.lineCount(); ++i)
+        lines.push_back({buffer.lineStart(i), buffer.lineEnd(i), buffer.lineBreakLength(i)});
+    return lines;
+}
+
+// Checks everything the buffer answers against the reference; lineOf at every position when
+// `everyPosition`, else at the line bounds and around them.
+void expectSame(const TextBuffer& buffer, const QString& reference, bool everyPosition = true) {
+    ASSERT_EQ(buffer.length(), reference.size());
+    ASSERT_EQ(buffer.text(), reference);
+    const std::vector<Line> lines = splitLines(reference);
+    ASSERT_EQ(bufferLines(buffer), lines);
+    auto lineOf = [&](qsizetype pos) { // the last line starting at or before pos
+        const auto after = std::upper_bound(lines.begin(), lines.end(), pos,
+                                            [](qsizetype p, const Line& line) { return p < line.start; });
+        return qsizetype(after - lines.begin()) - 1;
+    };
+    if (everyPosition) {
+        for (qsizetype pos = 0; pos <= reference.size(); ++pos) {
+            ASSERT_EQ(buffer.lineOf(pos), lineOf(pos)) << "at " << pos;
+            ASSERT_EQ(buffer.at(pos), pos < reference.size() ? reference.at(pos) : QChar());
+        }
+    } else {
+        for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
+            for (qsizetype pos : {lines[std::size_t(i)].start, lines[std::size_t(i)].end}) {
+                ASSERT_EQ(buffer.lineOf(pos), i) << "at " << pos;
+                if (pos > 0) {
+                    ASSERT_EQ(buffer.lineOf(pos - 1), lineOf(pos - 1)) << "at " << pos - 1;
+                }
+            }
+        }
+    }
+}
+
+QString sample() {
+    return QStringLiteral(u"a\r\nb\rc\u2029d\u2028e\u00A0f");
+}
+
+} // namespace
+
+TEST(TextBuffer, KeepsEveryUnitAndSplitsLinesAtEachBreak) {
+    TextBuffer buffer;
+    buffer.setText(sample());
+    expectSame(buffer, sample());
+    EXPECT_EQ(bufferLines(buffer),
+              (std::vector<Line>{{0, 1, 2}, {3, 4, 1}, {5, 6, 1}, {7, 8, 1}, {9, 12, 0}}));
+    EXPECT_EQ(buffer.text(9, 3), QStringLiteral(u"e\u00A0f"));
+    EXPECT_EQ(buffer.text(1, 2), QStringLiteral("\r\n"));
+}
+
+TEST(TextBuffer, EmptyAndInvalidQueries) {
+    TextBuffer buffer;
+    expectSame(buffer, QString());
+    EXPECT_EQ(buffer.lineStart(1), -1);
+    EXPECT_EQ(buffer.lineEnd(-1), -1);
+    EXPECT_EQ(buffer.lineBreakLength(5), 0);
+    EXPECT_EQ(buffer.lineOf(-3), 0);
+    buffer.setText(QStringLiteral("ab\ncd"));
+    EXPECT_EQ(buffer.lineOf(99), 1);
+    EXPECT_EQ(buffer.text(-2, 4), QStringLiteral("ab"));
+    EXPECT_EQ(buffer.text(4, 100), QStringLiteral("d"));
+    EXPECT_EQ(buffer.text(2, -1), QString());
+    constexpr qsizetype huge = std::numeric_limits<qsizetype>::max();
+    EXPECT_EQ(buffer.text(1, huge), QStringLiteral("b\ncd"));
+    EXPECT_EQ(buffer.text(huge, huge), QString());
+    EXPECT_EQ(buffer.text(-huge, huge), QString());
+    EXPECT_FALSE(buffer.replace(-1, 0, QStringLiteral("x")));
+    EXPECT_FALSE(buffer.replace(3, 3, QStringLiteral("x")));
+    EXPECT_FALSE(buffer.replace(6, 0, QStringLiteral("x")));
+    expectSame(buffer, QStringLiteral("ab\ncd"));
+}
+
+// Edits that join and part CR LF pairs and the other breaks; each against the reference.
+TEST(TextBuffer, EditsKeepTheLineIndexExact) {
+    struct Case {
+        const char16_t* before;
+        qsizetype start, length;
+        const char16_t* text;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {u"a\rb", 2, 0, u"\n", u"a\r\nb"},   // LF typed right after a CR joins it
+        {u"a\r", 2, 0, u"\n", u"a\r\n"},     // ... also at the very end
+        {u"a\r\nb", 2, 1, u"", u"a\rb"},     // deleting the LF of CR LF leaves a CR break
+        {u"a\r\nb", 1, 1, u"", u"a\nb"},     // deleting the CR leaves an LF break
+        {u"a\r\nb", 2, 0, u"x", u"a\rx\nb"}, // text between them parts the pair
+        {u"a\nb", 1, 0, u"\r", u"a\r\nb"},   // CR inserted before an LF joins it
+        {u"a\rx\nb", 2, 1, u"", u"a\r\nb"},  // removing what stood between joins them
+        {u"\n", 0, 0, u"\r", u"\r\n"},
+        {u"\r\r\n\n", 1, 2, u"", u"\r\n"},
+        {u"ab", 1, 0, u"\u2028\u2029\r", u"a\u2028\u2029\rb"},
+        {u"", 0, 0, u"\r\n\r", u"\r\n\r"},
+        {u"x\r\ny", 0, 4, u"", u""},
+        {u"a\U0001F600b", 1, 2, u"\r\n", u"a\r\nb"}, // a surrogate pair is two units
+        {u"a\r\nb", 1, 2, u"\r\n\r\n", u"a\r\n\r\nb"},
+    };
+    for (const Case& c : cases) {
+        TextBuffer buffer;
+        buffer.setText(QString::fromUtf16(c.before));
+        ASSERT_TRUE(buffer.replace(c.start, c.length, QString::fromUtf16(c.text)));
+        SCOPED_TRACE(QString::fromUtf16(c.after).toStdString());
+        expectSame(buffer, QString::fromUtf16(c.after));
+    }
+}
+
+// CR as the last unit of one chunk and LF as the first of the next: still one break, and edits
+// on either side of the seam keep it exact.
+TEST(TextBuffer, CrLfAcrossAChunkSeam) {
+    const qsizetype seam = TextBuffer::kLoadChunk;
+    QString text =
+        QString(seam - 1, QLatin1Char('x')) + QStringLiteral("\r\n") + QString(seam, QLatin1Char('y'));
+    TextBuffer buffer;
+    buffer.setText(text);
+    expectSame(buffer, text);
+    EXPECT_EQ(buffer.lineBreakLength(0), 2);
+
+    struct Edit {
+        qsizetype start, length;
+        const char16_t* text;
+    };
+    const Edit edits[] = {
+        {seam, 1, u""},                       // delete the LF: the CR ends a line alone
+        {seam, 0, u"\n"},                     // put it back: one CR LF again
+        {seam, 0, u"z"},                      // part them
+        {seam, 1, u""},                       // join them
+        {seam - 1, 1, u""},                   // delete the CR: the LF ends the line
+        {seam - 1, 0, u"\r"},                 // CR back before the LF
+        {seam - 2, 4, u"\r"},                 // across the seam
+        {seam - 1, 0, u"\n"}, {0, seam, u""}, // a whole chunk away
+    };
+    for (const Edit& e : edits) {
+        const QString inserted = QString::fromUtf16(e.text);
+        ASSERT_TRUE(buffer.replace(e.start, e.length, inserted));
+        text.replace(e.start, e.length, inserted);
+        expectSame(buffer, text, false);
+    }
+}
+
+TEST(TextBuffer, LongLineReadsInWindowsAndGrowsAtItsEnd) {
+    TextBuffer buffer;
+    QString line(1000000, QLatin1Char('w'));
+    for (qsizetype i = 0; i < line.size(); i += 997)
+        line[i] = QChar(u'語');
+    buffer.setText(line);
+    EXPECT_EQ(buffer.lineCount(), 1);
+    EXPECT_EQ(buffer.text(500000, 80), line.mid(500000, 80));
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(buffer.replace(buffer.length(), 0, QStringLiteral("z")));
+    line += QString(5000, QLatin1Char('z'));
+    EXPECT_EQ(buffer.text(), line);
+    EXPECT_EQ(buffer.lineEnd(0), line.size());
+    EXPECT_EQ(buffer.text(999990, 20), line.mid(999990, 20));
+}
+
+TEST(TextBuffer, WholeTextReplacementAndLoadShareTheString) {
+    const QString big(3 * TextBuffer::kLoadChunk, QLatin1Char('q'));
+    TextBuffer buffer;
+    buffer.setText(big);
+    EXPECT_TRUE(buffer.text().isSharedWith(big));
+    const QString other = big + QStringLiteral("\n");
+    ASSERT_TRUE(buffer.replace(0, buffer.length(), other));
+    EXPECT_TRUE(buffer.text().isSharedWith(other));
+    ASSERT_TRUE(buffer.replace(5, 0, QStringLiteral("\r")));
+    EXPECT_FALSE(buffer.text().isSharedWith(other));
+    expectSame(buffer, QString(other).insert(5, QLatin1Char('\r')), false);
+}
+
+// Thousands of seeded random replaces with every kind of break, surrogate pairs and chunk-sized
+// texts, each checked against the reference, including which lines the edit reports as touched.
+TEST(TextBuffer, RandomEditsMatchTheReference) {
+    const QString alphabet = QStringLiteral(u"abcdef\r\n\r\n\u2028\u2029\u00A0あ\U0001F600");
+    QRandomGenerator random(20240611);
+    auto randomText = [&](qsizetype n) {
+        QString s;
+        while (s.size() < n) {
+            const qsizetype i = random.bounded(alphabet.size());
+            s += alphabet.at(i).isHighSurrogate()  ? alphabet.mid(i, 2)
+                 : alphabet.at(i).isLowSurrogate() ? alphabet.mid(i - 1, 2)
+                                                   : QString(alphabet.at(i));
+        }
+        return s;
+    };
+    QString reference = randomText(3 * TextBuffer::kLoadChunk + 100);
+    TextBuffer buffer;
+    buffer.setText(reference);
+    for (int round = 0; round < 3000; ++round) {
+        if (round % 1000 == 999) {
+            reference = randomText(random.bounded(5 * TextBuffer::kLoadChunk));
+            buffer.setText(reference);
+        }
+        const qsizetype size = reference.size();
+        qsizetype start = random.bounded(size + 1);
+        if (round % 3 == 0) // near where the chunks of a load meet
+            start = std::clamp<qsizetype>(
+                TextBuffer::kLoadChunk * random.bounded(1, 4) + random.bounded(-2, 3), 0, size);
+        const int pick = random.bounded(100);
+        const qsizetype length = std::min(size - start, pick < 90 ? qsizetype(random.bounded(4))
+                                                                  : qsizetype(random.bounded(3000)));
+        const QString inserted = randomText(pick < 45   ? random.bounded(3)
+                                            : pick < 95 ? random.bounded(12)
+                                                        : random.bounded(5000));
+
+        const std::vector<Line> oldLines = splitLines(reference);
+        LineChange change;
+        ASSERT_TRUE(buffer.replace(start, length, inserted, &change));
+        reference.replace(start, length, inserted);
+        SCOPED_TRACE(round);
+        const std::vector<Line> newLines = splitLines(reference);
+        if (round % 8 == 0) {
+            expectSame(buffer, reference, false);
+        } else { // the lines around the edit
+            ASSERT_EQ(buffer.lineCount(), qsizetype(newLines.size()));
+            const qsizetype from = std::max<qsizetype>(change.firstLine - 2, 0);
+            const qsizetype to =
+                std::min<qsizetype>(change.firstLine + change.addedLines + 3, buffer.lineCount());
+            for (qsizetype i = from; i < to; ++i) {
+                const Line line{buffer.lineStart(i), buffer.lineEnd(i), buffer.lineBreakLength(i)};
+                ASSERT_EQ(line, newLines[std::size_t(i)]) << "line " << i;
+                ASSERT_EQ(buffer.lineOf(line.end), i);
+            }
+        }
+        ASSERT_EQ(buffer.text(start, inserted.size() + 3), reference.mid(start, inserted.size() + 3));
+
+        // Lines outside the reported span are the old ones, shifted.
+        const qsizetype shift = inserted.size() - length;
+        ASSERT_EQ(qsizetype(newLines.size()) - qsizetype(oldLines.size()),
+                  change.addedLines - change.removedLines);
+        for (qsizetype i = 0; i < change.firstLine; ++i)
+            ASSERT_EQ(newLines[std::size_t(i)], oldLines[std::size_t(i)]);
+        for (qsizetype i = change.firstLine + change.removedLines + 1; i < qsizetype(oldLines.size()); ++i) {
+            const Line& old = oldLines[std::size_t(i)];
+            const Line moved{old.start + shift, old.end + shift, old.breakLength};
+            ASSERT_EQ(newLines[std::size_t(i + change.addedLines - change.removedLines)], moved);
+        }
+    }
+}
