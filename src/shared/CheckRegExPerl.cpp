@@ -8,19 +8,23 @@ namespace Other {
 namespace {
 
 bool isTrimmedSpace(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\r');
 }
 
 } // namespace
 
 QString CleanPerlVerdict(const QString& output) {
-    QString text = forRegExMBSGeneral::RegExMBS_ReplaceAll(output, QStringLiteral(" at \\-e.+"), QString(), false);
+    QString text =
+        forRegExMBSGeneral::RegExMBS_ReplaceAll(output, QStringLiteral(" at \\-e.+"), QString(), false);
     text = forRegExMBSGeneral::RegExMBS_ReplaceAll(text, QStringLiteral("^\\-e had.+"), QString(), false);
     text.replace(QStringLiteral("-e "), QString(), Qt::CaseInsensitive);
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isTrimmedSpace(text.at(begin))) ++begin;
-    while (end > begin && isTrimmedSpace(text.at(end - 1))) --end;
+    while (begin < end && isTrimmedSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && isTrimmedSpace(text.at(end - 1)))
+        --end;
     return text.mid(begin, end - begin);
 }
 

@@ -8,7 +8,8 @@ namespace PerlProcess {
 Result run(const Request& request) {
     Result result;
     QProcess process;
-    process.setProcessChannelMode(request.mergeChannels ? QProcess::MergedChannels : QProcess::SeparateChannels);
+    process.setProcessChannelMode(request.mergeChannels ? QProcess::MergedChannels
+                                                        : QProcess::SeparateChannels);
     process.start(request.program, request.arguments);
     if (!process.waitForStarted(request.timeoutMs)) {
         result.errorText = process.errorString();

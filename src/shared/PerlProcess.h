@@ -8,10 +8,10 @@
 namespace PerlProcess {
 
 struct Request {
-    QStringList arguments;        // everything after "perl"
-    QByteArray input;             // written to perl's stdin, which is then closed
-    bool mergeChannels = false;   // stderr joins stdout in `output`
-    int timeoutMs = 30000;        // perl is killed when it runs longer
+    QStringList arguments;      // everything after "perl"
+    QByteArray input;           // written to perl's stdin, which is then closed
+    bool mergeChannels = false; // stderr joins stdout in `output`
+    int timeoutMs = 30000;      // perl is killed when it runs longer
     QString program = QStringLiteral("perl");
 };
 
@@ -20,9 +20,9 @@ struct Result {
     bool timedOut = false; // killed at the time-out; output holds what came before
     bool crashed = false;
     int exitCode = -1;
-    QByteArray output;     // stdout (stdout and stderr when merged)
-    QByteArray errors;     // stderr when not merged
-    QString errorText;     // why perl could not be run
+    QByteArray output; // stdout (stdout and stderr when merged)
+    QByteArray errors; // stderr when not merged
+    QString errorText; // why perl could not be run
 
     bool succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
 };

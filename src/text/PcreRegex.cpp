@@ -58,8 +58,12 @@ bool isLimit(int rc) {
            rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_NOMEMORY;
 }
 
-bool isHigh(char16_t u) { return (u & 0xFC00) == 0xD800; }
-bool isLow(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+bool isHigh(char16_t u) {
+    return (u & 0xFC00) == 0xD800;
+}
+bool isLow(char16_t u) {
+    return (u & 0xFC00) == 0xDC00;
+}
 
 } // namespace
 
@@ -79,7 +83,9 @@ PcreSubject::PcreSubject(const QString& text) : text_(text) {
     }
 }
 
-const char16_t* PcreSubject::units() const { return reinterpret_cast<const char16_t*>(valid_.isEmpty() ? text_.constData() : valid_.constData()); }
+const char16_t* PcreSubject::units() const {
+    return reinterpret_cast<const char16_t*>(valid_.isEmpty() ? text_.constData() : valid_.constData());
+}
 
 qsizetype PcreSubject::nextCharacter(qsizetype pos, bool lineEndAsOne) const {
     const qsizetype n = text_.size();
@@ -112,8 +118,8 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
     if (options.multiline) flags |= PCRE2_MULTILINE;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()), PCRE2_SIZE(pattern.size()), flags,
-                          &errorCode, &errorOffset, cc);
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()), PCRE2_SIZE(pattern.size()),
+                          flags, &errorCode, &errorOffset, cc);
     pcre2_compile_context_free(cc);
     if (!code_) {
         error_ = errorText(errorCode);

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace forRegExMBSGeneral {
 namespace {
 
@@ -24,7 +28,9 @@ PcreRegex& makeRegExMBS(const QString& pattern, const PcreOptions& options) {
     return *r;
 }
 
-PcreOptions standardRegexOptions(bool caseless) { return PcreOptions{caseless, true}; }
+PcreOptions standardRegexOptions(bool caseless) {
+    return PcreOptions{caseless, true};
+}
 
 void reportError(const QString& engineMessage) {
     Other::ShowModalOK(QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage, QString());
@@ -84,6 +90,24 @@ void appendExpansion(QString& out, const std::vector<TemplatePiece>& pieces, con
     }
 }
 
+// Reserves room for a replace-all's result. A result of many megabytes is filled in huge pages
+// where the kernel offers them on request: one fault per 2 MiB instead of one per 4 KiB, which
+// otherwise costs as much as the whole search on a large document.
+void reserveOutput(QString& out, qsizetype units) {
+    out.reserve(units);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr quintptr kHuge = 2 * 1024 * 1024;
+    if (units * 2 < qsizetype(2 * kHuge)) return;
+    const quintptr begin = quintptr(out.data());
+    const quintptr end = begin + quintptr(out.capacity()) * 2;
+    const quintptr alignedBegin = (begin + kHuge - 1) & ~(kHuge - 1);
+    const quintptr alignedEnd = end & ~(kHuge - 1);
+    // A hint only: without huge pages the text is filled as before.
+    if (alignedEnd > alignedBegin)
+        madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
+#endif
+}
+
 } // namespace
 
 bool RegExMBS_Match(const QString& subject, const QString& pattern, bool caseless) {
@@ -122,7 +146,7 @@ QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, co
         }
         const qsizetype ms = re->groupStart(0);
         const qsizetype me = re->groupEnd(0);
-        if (!any) out.reserve(subject.size());
+        if (!any) reserveOutput(out, subject.size());
         any = true;
         if (ms > copied) out += QStringView(subject).mid(copied, ms - copied);
         appendExpansion(out, pieces, *re, subject);
@@ -152,7 +176,8 @@ QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64
     return subject.mid(re->groupStart(0), re->groupEnd(0) - re->groupStart(0));
 }
 
-qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern, qint64 start, bool caseless) {
+qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern, qint64 start,
+                                 bool caseless) {
     if (subject.isEmpty() || pattern.isEmpty()) return -2;
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
     if (!re) return -2;
@@ -203,8 +228,8 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString
         if (result == PcreRegex::Result::NoMatch) break;
         const qsizetype ms = re->groupStart(0);
         const qsizetype me = re->groupEnd(0);
-        if (me > limit) break;                // a match across the limit ends the scan
-        if (ms == me && me == limit) break;   // an empty match at the limit is never taken
+        if (me > limit) break;              // a match across the limit ends the scan
+        if (ms == me && me == limit) break; // an empty match at the limit is never taken
         last = {ms, me - ms};
         qsizetype next = me;
         if (ms == me) {
@@ -224,6 +249,8 @@ QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless) {
     return QStringLiteral("syntax error") + QLatin1Char('\n') + re.errorMessage();
 }
 
-QString PCREVersion() { return PcreRegex::version(); }
+QString PCREVersion() {
+    return PcreRegex::version();
+}
 
 } // namespace forRegExMBSGeneral

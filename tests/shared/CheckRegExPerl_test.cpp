@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 TEST(CheckRegExPerl, CleansTheVerdict) {
     struct Case {
@@ -17,26 +19,30 @@ TEST(CheckRegExPerl, CleansTheVerdict) {
         {"Unknown regexp modifier \"/q\" at -e line 1, at end of line\n-e had compilation errors.\n",
          "Unknown regexp modifier \"/q\""},
         {"first at -e line 1, near \"x\"\nsecond at -e line 2.\n", "first\nsecond"},
-        {"Execution of -e aborted due to compilation errors.\n", "Execution of aborted due to compilation errors."},
-        {"-E Syntax OK", "Syntax OK"},  // "-e " ignores letter case
+        {"Execution of -e aborted due to compilation errors.\n",
+         "Execution of aborted due to compilation errors."},
+        {"-E Syntax OK", "Syntax OK"}, // "-e " ignores letter case
         {"\t \r\n", ""},
         {"", ""},
         {"no verdict", "no verdict"},
         {"at -e line 1\n", "at line 1"}, // needs the blank before "at"; "-e " still goes
     };
     tovtest::RecordingAlertSink sink;
-    for (const Case& c : cases) EXPECT_EQ(Other::CleanPerlVerdict(c.output), c.expected) << qPrintable(c.output);
+    for (const Case& c : cases)
+        EXPECT_EQ(Other::CleanPerlVerdict(c.output), c.expected) << qPrintable(c.output);
     EXPECT_TRUE(sink.alerts.isEmpty());
 }
 
 TEST(CheckRegExPerl, AcceptsValidCodeIncludingNonAscii) {
     EXPECT_EQ(Other::CheckRegExPerl(QStringLiteral("s/a/b/g")), QStringLiteral("syntax OK"));
-    EXPECT_EQ(Other::CheckRegExPerl(QString::fromUtf16(u"s/あ+/い/g; tr/ァ-ン/ぁ-ん/")), QStringLiteral("syntax OK"));
+    EXPECT_EQ(Other::CheckRegExPerl(QString::fromUtf16(u"s/あ+/い/g; tr/ァ-ン/ぁ-ん/")),
+              QStringLiteral("syntax OK"));
 }
 
 TEST(CheckRegExPerl, ReturnsPerlsMessageWithoutTheCommandLine) {
     EXPECT_EQ(Other::CheckRegExPerl(QStringLiteral("1 +")), QStringLiteral("syntax error"));
-    EXPECT_EQ(Other::CheckRegExPerl(QStringLiteral("s/a/b/q")), QStringLiteral("Unknown regexp modifier \"/q\""));
+    EXPECT_EQ(Other::CheckRegExPerl(QStringLiteral("s/a/b/q")),
+              QStringLiteral("Unknown regexp modifier \"/q\""));
 }
 
 TEST(CheckRegExPerl, SingleQuotesReachPerlUnchanged) {

@@ -10,12 +10,16 @@
 
 #include <string_view>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace std::string_view_literals;
 
 namespace {
-QString u(std::u16string_view text) { return QString::fromUtf16(text.data(), text.size()); }
+QString u(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), text.size());
+}
 
 // Counts the clipboard's change notifications while it lives.
 struct ChangeCounter {

@@ -5,9 +5,10 @@
 
 TEST(PerlProcess, PassesArgumentsAndInputUnchangedAndKeepsChannelsApart) {
     PerlProcess::Request request;
-    request.arguments = {QStringLiteral("-e"),
-                         QStringLiteral("print STDERR qq{e}; local $/; my $in = <STDIN>; print qq{$ARGV[0]|$in}"),
-                         QStringLiteral("it's \"quoted\" $HOME `x`")};
+    request.arguments = {
+        QStringLiteral("-e"),
+        QStringLiteral("print STDERR qq{e}; local $/; my $in = <STDIN>; print qq{$ARGV[0]|$in}"),
+        QStringLiteral("it's \"quoted\" $HOME `x`")};
     request.input = QByteArray("line 1\nline \\2\n");
     const PerlProcess::Result result = PerlProcess::run(request);
     EXPECT_TRUE(result.succeeded());
@@ -17,7 +18,8 @@ TEST(PerlProcess, PassesArgumentsAndInputUnchangedAndKeepsChannelsApart) {
 
 TEST(PerlProcess, MergesChannelsWhenAsked) {
     PerlProcess::Request request;
-    request.arguments = {QStringLiteral("-e"), QStringLiteral("$| = 1; print qq{a}; print STDERR qq{b}; exit 3")};
+    request.arguments = {QStringLiteral("-e"),
+                         QStringLiteral("$| = 1; print qq{a}; print STDERR qq{b}; exit 3")};
     request.mergeChannels = true;
     const PerlProcess::Result result = PerlProcess::run(request);
     EXPECT_TRUE(result.started);

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace forRegExMBSGeneral;
 
 namespace {
 
-QString u(const char16_t* text) { return QString::fromUtf16(text); }
+QString u(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
 const QString kError = QStringLiteral("RegEx Error: \n");
 
 // Every operation but the syntax check, run once with a subject and pattern; the results as text.
@@ -46,8 +50,8 @@ void expectNeutralAfterFailure(const AllResults& r, const QString& subject) {
 
 TEST(forRegExMBSGeneral, EmptySubjectOrPatternGivesNeutralValuesWithoutMessage) {
     tovtest::RecordingAlertSink sink;
-    for (const auto& [subject, pattern] : {std::pair{QString(), QStringLiteral("(")},
-                                           std::pair{QStringLiteral("abc"), QString()}}) {
+    for (const auto& [subject, pattern] :
+         {std::pair{QString(), QStringLiteral("(")}, std::pair{QStringLiteral("abc"), QString()}}) {
         const AllResults r = runAll(subject, pattern);
         EXPECT_FALSE(r.match);
         EXPECT_EQ(r.replaced, subject);
@@ -117,15 +121,15 @@ TEST(forRegExMBSGeneral, MatchesWithTheStandardOptions) {
         {"ABC", "abc", false, false},
         {"ABC", "abc", true, true},
         {u(u"ÉCOLE"), u(u"école"), true, true},
-        {"a\nb", "^b", false, true},   // multiline: anchors at every line
+        {"a\nb", "^b", false, true}, // multiline: anchors at every line
         {"a\rb", "^b", false, true},
         {"a\r\nb", "^b", false, true},
         {"a\rb", "a$", false, true},
         {"a\r\nb", "a.b", false, false}, // no dot-all; CR is a line end
         {"a\rb", "a.b", false, false},
         {"a\nb", "a.b", false, false},
-        {"a b", "a b", false, true},      // no extended syntax
-        {u(u"é"), "\\w", false, false},   // no Unicode properties
+        {"a b", "a b", false, true},    // no extended syntax
+        {u(u"é"), "\\w", false, false}, // no Unicode properties
         {u(u"１"), "\\d", false, false},
         {u(u"あいう"), "\\x{3044}", false, true},
         {"xyz", "a", false, false},
@@ -144,19 +148,20 @@ TEST(forRegExMBSGeneral, ReplaceAllExpandsTheTemplate) {
     const Case cases[] = {
         {"ab", "(a)(b)", "\\2\\1", "ba"},
         {"ab", "(a)(b)", "<\\0>", "<ab>"},
-        {"ab", "(a)(b)", "\\\\1", "\\1"},   // "\\" is one backslash
+        {"ab", "(a)(b)", "\\\\1", "\\1"},     // "\\" is one backslash
         {"ab", "(a)(b)", "\\n\\t", "\\n\\t"}, // a backslash before a non-digit stays
-        {"ab", "(a)(b)", "\\10", "a0"},     // one digit only
-        {"ab", "(a)(b)", "[\\3]", "[]"},    // no such group
-        {"ab", "(a)|(b)", "[\\2]", "[][b]"}, // a group that took no part
-        {"ab", "a", "x\\", "x\\b"},         // a backslash at the end stays
+        {"ab", "(a)(b)", "\\10", "a0"},       // one digit only
+        {"ab", "(a)(b)", "[\\3]", "[]"},      // no such group
+        {"ab", "(a)|(b)", "[\\2]", "[][b]"},  // a group that took no part
+        {"ab", "a", "x\\", "x\\b"},           // a backslash at the end stays
         {"aXbXc", "x", "-", "aXbXc"},
         {"a1b22c", "\\d+", "#", "a#b#c"},
         {"abc", "", "-", "abc"},
         {"", "a", "-", ""},
-        {u(u"a\u0001b\u007Fc\u2028d\u009F"), u(u"[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"), "",
-         "abcd"},
-        {u(u"カタカナ テスト Test"), u(u"([\\x{3040}-\\x{30FF}]) +([A-Za-z])"), "\\1\\2", u(u"カタカナ テストTest")},
+        {u(u"a\u0001b\u007Fc\u2028d\u009F"), u(u"[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"),
+         "", "abcd"},
+        {u(u"カタカナ テスト Test"), u(u"([\\x{3040}-\\x{30FF}]) +([A-Za-z])"), "\\1\\2",
+         u(u"カタカナ テストTest")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RegExMBS_ReplaceAll(c.subject, c.pattern, c.replacement, false), c.expected)
@@ -253,12 +258,12 @@ TEST(forRegExMBSGeneral, BackwardScanTakesTheLastSuccessiveMatchBeforeTheLimit) 
         {"a a a", "a", 0, {}},
         {"a a a", "a", 99, {4, 1}},
         {"a a a", "a", -1, {}},
-        {"ab\ncd", "^", 3, {0, 0}},     // the empty match at the limit is skipped
+        {"ab\ncd", "^", 3, {0, 0}}, // the empty match at the limit is skipped
         {"ab\ncd", "^", 4, {3, 0}},
-        {u(u"あx"), "x*", 2, {1, 1}},   // empty at 0, resume after the whole character
+        {u(u"あx"), "x*", 2, {1, 1}},         // empty at 0, resume after the whole character
         {u(u"\U0001F600x"), "x*", 3, {2, 1}}, // resume after the whole surrogate pair
-        {"aaa", "aa", 3, {0, 2}},       // successive matches, not every possible one
-        {"abcabc", "abc", 5, {0, 3}},   // a match across the limit ends the scan
+        {"aaa", "aa", 3, {0, 2}},             // successive matches, not every possible one
+        {"abcabc", "abc", 5, {0, 3}},         // a match across the limit ends the scan
         {"abc", "x", 3, {}},
         {"abc", "x*", 3, {2, 0}},
         {"ABA", "a", 3, {}},
