@@ -1,0 +1,256 @@
+// The general PCRE operations on one shared engine object, with the "RegEx Error: " report.
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include "text/forRegExMBSGeneral.h"
+
+#include "shared/Alerts.h"
+
+#include <memory>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace forRegExMBSGeneral {
+namespace {
+
+// The module's engine object: the last compiled pattern and its last match. Each operation asks
+// for a new one; the same pattern with the same options keeps the compiled code, which behaves
+// the same and spares the find panel's repeated compiles.
+std::unique_ptr<PcreRegex> r;
+
+PcreRegex& makeRegExMBS(const QString& pattern, const PcreOptions& options) {
+    if (!r || r->pattern() != pattern || r->options().caseless != options.caseless ||
+        r->options().multiline != options.multiline)
+        r = std::make_unique<PcreRegex>(pattern, options);
+    return *r;
+}
+
+PcreOptions standardRegexOptions(bool caseless) {
+    return PcreOptions{caseless, true};
+}
+
+void reportError(const QString& engineMessage) {
+    Other::ShowModalOK(QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage, QString());
+}
+
+// Compiles, or reports the engine's message and gives nullptr.
+PcreRegex* compiled(const QString& pattern, const PcreOptions& options) {
+    PcreRegex& re = makeRegExMBS(pattern, options);
+    if (re.isValid()) return &re;
+    reportError(re.errorMessage());
+    return nullptr;
+}
+
+// A replacement template split once into literal runs and group references.
+struct TemplatePiece {
+    QString literal;
+    int group = -1;
+};
+
+std::vector<TemplatePiece> parseTemplate(const QString& replacement) {
+    std::vector<TemplatePiece> pieces;
+    QString literal;
+    const qsizetype n = replacement.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = replacement.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == n) {
+            literal += c;
+            continue;
+        }
+        const QChar next = replacement.at(i + 1);
+        if (next >= QLatin1Char('0') && next <= QLatin1Char('9')) {
+            if (!literal.isEmpty()) pieces.push_back({literal, -1});
+            literal.clear();
+            pieces.push_back({QString(), next.unicode() - u'0'});
+            ++i;
+        } else if (next == QLatin1Char('\\')) {
+            literal += c;
+            ++i;
+        } else {
+            literal += c; // the backslash stays; the next character is read on its own
+        }
+    }
+    if (!literal.isEmpty()) pieces.push_back({literal, -1});
+    return pieces;
+}
+
+void appendExpansion(QString& out, const std::vector<TemplatePiece>& pieces, const PcreRegex& re,
+                     const QString& text) {
+    for (const TemplatePiece& piece : pieces) {
+        if (piece.group < 0) {
+            out += piece.literal;
+            continue;
+        }
+        const qsizetype s = re.groupStart(piece.group);
+        const qsizetype e = re.groupEnd(piece.group);
+        if (s >= 0 && e > s) out += QStringView(text).mid(s, e - s);
+    }
+}
+
+// Reserves room for a replace-all's result. A result of many megabytes is filled in huge pages
+// where the kernel offers them on request: one fault per 2 MiB instead of one per 4 KiB, which
+// otherwise costs as much as the whole search on a large document.
+void reserveOutput(QString& out, qsizetype units) {
+    out.reserve(units);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr quintptr kHuge = 2 * 1024 * 1024;
+    if (units * 2 < qsizetype(2 * kHuge)) return;
+    const quintptr begin = quintptr(out.data());
+    const quintptr end = begin + quintptr(out.capacity()) * 2;
+    const quintptr alignedBegin = (begin + kHuge - 1) & ~(kHuge - 1);
+    const quintptr alignedEnd = end & ~(kHuge - 1);
+    // A hint only: without huge pages the text is filled as before.
+    if (alignedEnd > alignedBegin)
+        madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
+#endif
+}
+
+} // namespace
+
+bool RegExMBS_Match(const QString& subject, const QString& pattern, bool caseless) {
+    if (subject.isEmpty() || pattern.isEmpty()) return false;
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    if (!re) return false;
+    const PcreSubject s(subject);
+    const PcreRegex::Result result = re->exec(s, 0);
+    if (result == PcreRegex::Result::LimitReached) reportError(re->errorMessage());
+    return result == PcreRegex::Result::Match;
+}
+
+QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, const QString& replacement,
+                              const PcreOptions& options) {
+    if (subject.isEmpty() || pattern.isEmpty()) return subject;
+    PcreRegex* re = compiled(pattern, options);
+    if (!re) return subject;
+    const PcreSubject s(subject);
+    const std::vector<TemplatePiece> pieces = parseTemplate(replacement);
+    QString out;
+    qsizetype copied = 0; // subject text before this is already in out
+    qsizetype start = 0;
+    quint32 retry = 0; // after an empty match: a non-empty match at the same place only
+    bool any = false;
+    while (start <= s.size()) {
+        const PcreRegex::Result result = re->exec(s, start, retry);
+        if (result == PcreRegex::Result::LimitReached) {
+            reportError(re->errorMessage());
+            return subject;
+        }
+        if (result == PcreRegex::Result::NoMatch) {
+            if (!retry) break;
+            start = s.nextCharacter(start, true);
+            retry = 0;
+            continue;
+        }
+        const qsizetype ms = re->groupStart(0);
+        const qsizetype me = re->groupEnd(0);
+        if (!any) reserveOutput(out, subject.size());
+        any = true;
+        if (ms > copied) out += QStringView(subject).mid(copied, ms - copied);
+        appendExpansion(out, pieces, *re, subject);
+        copied = qMax(copied, me);
+        retry = ms == me ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+        start = qMax(me, start);
+    }
+    if (!any) return subject;
+    out += QStringView(subject).mid(copied);
+    return out;
+}
+
+QString RegExMBS_ReplaceAll(const QString& subject, const QString& pattern, const QString& replacement,
+                            bool caseless) {
+    return ReplaceAllWithOptions(subject, pattern, replacement, standardRegexOptions(caseless));
+}
+
+QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64 position, bool caseless) {
+    if (subject.isEmpty() || pattern.isEmpty()) return QString();
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    if (!re) return QString();
+    const PcreSubject s(subject);
+    const qsizetype start = qBound<qint64>(0, position, s.size());
+    const PcreRegex::Result result = re->exec(s, start);
+    if (result == PcreRegex::Result::LimitReached) reportError(re->errorMessage());
+    if (result != PcreRegex::Result::Match) return QString();
+    return subject.mid(re->groupStart(0), re->groupEnd(0) - re->groupStart(0));
+}
+
+qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern, qint64 start,
+                                 bool caseless) {
+    if (subject.isEmpty() || pattern.isEmpty()) return -2;
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    if (!re) return -2;
+    const PcreSubject s(subject);
+    switch (re->exec(s, start)) {
+    case PcreRegex::Result::Match:
+        return re->groupStart(0);
+    case PcreRegex::Result::NoMatch:
+        return -1;
+    case PcreRegex::Result::LimitReached:
+        break;
+    }
+    reportError(re->errorMessage());
+    return -2;
+}
+
+qint64 RegExMBS_MatchStrLen(const QString& subject, const QString& pattern, qint64 start, bool caseless) {
+    if (subject.isEmpty() || pattern.isEmpty()) return -1;
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    if (!re) return -2;
+    const PcreSubject s(subject);
+    switch (re->exec(s, start)) {
+    case PcreRegex::Result::Match:
+        return re->groupEnd(0) - re->groupStart(0);
+    case PcreRegex::Result::NoMatch:
+        return -1;
+    case PcreRegex::Result::LimitReached:
+        break;
+    }
+    reportError(re->errorMessage());
+    return -2;
+}
+
+QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString& pattern, qint64 limit,
+                                           bool caseless) {
+    if (subject.isEmpty() || pattern.isEmpty()) return {};
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    if (!re) return {};
+    const PcreSubject s(subject);
+    QList<qint64> last;
+    qsizetype offset = 0;
+    for (;;) {
+        const PcreRegex::Result result = re->exec(s, offset);
+        if (result == PcreRegex::Result::LimitReached) {
+            reportError(re->errorMessage());
+            return {};
+        }
+        if (result == PcreRegex::Result::NoMatch) break;
+        const qsizetype ms = re->groupStart(0);
+        const qsizetype me = re->groupEnd(0);
+        if (me > limit) break;              // a match across the limit ends the scan
+        if (ms == me && me == limit) break; // an empty match at the limit is never taken
+        last = {ms, me - ms};
+        qsizetype next = me;
+        if (ms == me) {
+            if (me >= s.size()) break;
+            next = s.nextCharacter(me, false);
+        }
+        if (next <= offset) next = s.nextCharacter(offset, false);
+        if (next >= limit) break;
+        offset = next;
+    }
+    return last;
+}
+
+QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless) {
+    PcreRegex& re = makeRegExMBS(pattern, standardRegexOptions(caseless));
+    if (re.isValid()) return QStringLiteral("syntax OK");
+    return QStringLiteral("syntax error") + QLatin1Char('\n') + re.errorMessage();
+}
+
+QString PCREVersion() {
+    return PcreRegex::version();
+}
+
+} // namespace forRegExMBSGeneral

@@ -1,0 +1,60 @@
+// The general PCRE operations: match, replace all, match text, match positions, the backward scan
+// and the syntax check, each compiling its pattern with the standard options.
+#pragma once
+
+#include "text/PcreRegex.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// Every position and length here counts UTF-16 units of the subject, the text view's own units,
+// so callers hand view positions in and take them back without converting through UTF-8 bytes or
+// code points. A surrogate pair is two units.
+//
+// Patterns are compiled with the standard options: UTF, multiline, greedy, CR, LF and CRLF as line
+// ends, caseless only when asked, no Unicode properties for \w, \d and \b. An empty subject or
+// pattern is never compiled: the operation returns its neutral value at once. A pattern that does
+// not compile, or a match that reaches the engine's match, depth or memory limit, is reported once
+// through the alert sink as "RegEx Error: ", LF and the engine's message, and the operation returns
+// its neutral value. Main thread only.
+namespace forRegExMBSGeneral {
+
+// True when the pattern matches anywhere in the subject.
+bool RegExMBS_Match(const QString& subject, const QString& pattern, bool caseless);
+
+// Every match, left to right without overlaps, replaced by the template: "\0" to "\9" give the
+// text of that group (empty when the group took no part or does not exist); "\\" gives one
+// backslash; a backslash before anything else stays as it is, and "\10" is group 1 then "0".
+// After an empty match the next match may not be empty at the same place; failing that, the
+// search moves on one character (a surrogate pair and CR LF count as one).
+QString RegExMBS_ReplaceAll(const QString& subject, const QString& pattern, const QString& replacement,
+                            bool caseless);
+
+// The text of the first match at or after position (clamped to the subject); empty when none.
+QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64 position, bool caseless);
+
+// Start of the first match at or after start; -1 no match, -2 no search was made.
+qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern, qint64 start, bool caseless);
+
+// Length of the first match at or after start (0 for an empty match); -1 no match or empty input,
+// -2 the pattern does not compile.
+qint64 RegExMBS_MatchStrLen(const QString& subject, const QString& pattern, qint64 start, bool caseless);
+
+// {start, length} of the last match that ends at or before limit, found by scanning the successive
+// non-overlapping matches from the start; an empty match exactly at limit is never taken. After an
+// empty match the scan resumes one character further. Empty when there is none.
+QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString& pattern, qint64 limit,
+                                           bool caseless);
+
+// "syntax OK", or "syntax error", LF and the engine's message. Shows nothing.
+QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless);
+
+// The PCRE library's version text, for App.versionPCRE.
+QString PCREVersion();
+
+// RegExMBS_ReplaceAll with explicit compile options (the clipboard trim turns multiline off).
+QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, const QString& replacement,
+                              const PcreOptions& options);
+
+} // namespace forRegExMBSGeneral

@@ -1,0 +1,314 @@
+// The general PCRE operations: results, neutral values, the one error report, positions in UTF-16.
+#include "text/forRegExMBSGeneral.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace forRegExMBSGeneral;
+
+namespace {
+
+QString u(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+const QString kError = QStringLiteral("RegEx Error: \n");
+
+// Every operation but the syntax check, run once with a subject and pattern; the results as text.
+struct AllResults {
+    bool match;
+    QString replaced;
+    QString matchStr;
+    qint64 startPoint;
+    qint64 strLen;
+    QList<qint64> last;
+};
+
+AllResults runAll(const QString& subject, const QString& pattern) {
+    return {RegExMBS_Match(subject, pattern, false),
+            RegExMBS_ReplaceAll(subject, pattern, QStringLiteral("R"), false),
+            RegExMBS_MatchStr(subject, pattern, 0, false),
+            RegExMBS_MatchStartPointB(subject, pattern, 0, false),
+            RegExMBS_MatchStrLen(subject, pattern, 0, false),
+            RegExMBS_LastMatchStartBLenB(subject, pattern, subject.size(), false)};
+}
+
+void expectNeutralAfterFailure(const AllResults& r, const QString& subject) {
+    EXPECT_FALSE(r.match);
+    EXPECT_EQ(r.replaced, subject);
+    EXPECT_EQ(r.matchStr, QString());
+    EXPECT_EQ(r.startPoint, -2);
+    EXPECT_EQ(r.strLen, -2);
+    EXPECT_TRUE(r.last.isEmpty());
+}
+
+} // namespace
+
+TEST(forRegExMBSGeneral, EmptySubjectOrPatternGivesNeutralValuesWithoutMessage) {
+    tovtest::RecordingAlertSink sink;
+    for (const auto& [subject, pattern] :
+         {std::pair{QString(), QStringLiteral("(")}, std::pair{QStringLiteral("abc"), QString()}}) {
+        const AllResults r = runAll(subject, pattern);
+        EXPECT_FALSE(r.match);
+        EXPECT_EQ(r.replaced, subject);
+        EXPECT_EQ(r.matchStr, QString());
+        EXPECT_EQ(r.startPoint, -2);
+        EXPECT_EQ(r.strLen, -1);
+        EXPECT_TRUE(r.last.isEmpty());
+    }
+    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_EQ(RegExMBS_CheckSyntax(QString(), false), QStringLiteral("syntax OK"));
+}
+
+TEST(forRegExMBSGeneral, PatternThatDoesNotCompileIsReportedOncePerCall) {
+    tovtest::RecordingAlertSink sink;
+    const QString subject = QStringLiteral("(abc");
+    expectNeutralAfterFailure(runAll(subject, QStringLiteral("(a")), subject);
+    ASSERT_EQ(sink.alerts.size(), 6);
+    for (const Other::AlertRequest& alert : sink.alerts) {
+        EXPECT_EQ(alert.message, kError + QStringLiteral("missing closing parenthesis"));
+        EXPECT_EQ(alert.explanation, QString());
+        EXPECT_EQ(alert.icon, Other::AlertIcon::None);
+    }
+}
+
+TEST(forRegExMBSGeneral, CheckSyntaxReportsThroughItsResult) {
+    tovtest::RecordingAlertSink sink;
+    EXPECT_EQ(RegExMBS_CheckSyntax(QStringLiteral("(a)\\1"), false), QStringLiteral("syntax OK"));
+    EXPECT_EQ(RegExMBS_CheckSyntax(QStringLiteral("(a"), true),
+              QStringLiteral("syntax error\nmissing closing parenthesis"));
+    EXPECT_EQ(RegExMBS_CheckSyntax(QStringLiteral("[a"), false),
+              QStringLiteral("syntax error\nmissing terminating ] for character class"));
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+TEST(forRegExMBSGeneral, CatastrophicBacktrackingIsReportedAndGivesNeutralValues) {
+    tovtest::RecordingAlertSink sink;
+    const QString subject = QString(28, QLatin1Char('a')) + QLatin1Char('b');
+    expectNeutralAfterFailure(runAll(subject, QStringLiteral("(a+)+$")), subject);
+    ASSERT_EQ(sink.alerts.size(), 6);
+    for (const Other::AlertRequest& alert : sink.alerts)
+        EXPECT_EQ(alert.message, kError + QStringLiteral("match limit exceeded"));
+}
+
+TEST(forRegExMBSGeneral, LongLinesMatchBeyondTheDefaultJitStack) {
+    tovtest::RecordingAlertSink sink;
+    const QString line = QString(1'000'000, QLatin1Char('a')) + QLatin1Char('b');
+    EXPECT_TRUE(RegExMBS_Match(line, QStringLiteral("^(?:a|b)*$"), false));
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+TEST(forRegExMBSGeneral, DepthBeyondEveryStackIsReportedAndGivesTheNeutralValue) {
+    tovtest::RecordingAlertSink sink;
+    // Too deep for the JIT stack, then for the interpreter's depth limit.
+    const QString line(4'000'000, QLatin1Char('a'));
+    EXPECT_EQ(RegExMBS_MatchStartPointB(line, QStringLiteral("^(?:a|b)*$"), 0, false), -2);
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_EQ(sink.alerts[0].message, kError + QStringLiteral("matching depth limit exceeded"));
+}
+
+TEST(forRegExMBSGeneral, MatchesWithTheStandardOptions) {
+    tovtest::RecordingAlertSink sink;
+    struct Case {
+        QString subject, pattern;
+        bool caseless, expected;
+    };
+    const Case cases[] = {
+        {"ABC", "abc", false, false},
+        {"ABC", "abc", true, true},
+        {u(u"ÉCOLE"), u(u"école"), true, true},
+        {"a\nb", "^b", false, true}, // multiline: anchors at every line
+        {"a\rb", "^b", false, true},
+        {"a\r\nb", "^b", false, true},
+        {"a\rb", "a$", false, true},
+        {"a\r\nb", "a.b", false, false}, // no dot-all; CR is a line end
+        {"a\rb", "a.b", false, false},
+        {"a\nb", "a.b", false, false},
+        {"a b", "a b", false, true},    // no extended syntax
+        {u(u"é"), "\\w", false, false}, // no Unicode properties
+        {u(u"１"), "\\d", false, false},
+        {u(u"あいう"), "\\x{3044}", false, true},
+        {"xyz", "a", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegExMBS_Match(c.subject, c.pattern, c.caseless), c.expected) << qPrintable(c.pattern);
+    EXPECT_EQ(RegExMBS_MatchStrLen(QStringLiteral("aaa"), QStringLiteral("a+"), 0, false), 3); // greedy
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+TEST(forRegExMBSGeneral, ReplaceAllExpandsTheTemplate) {
+    tovtest::RecordingAlertSink sink;
+    struct Case {
+        QString subject, pattern, replacement, expected;
+    };
+    const Case cases[] = {
+        {"ab", "(a)(b)", "\\2\\1", "ba"},
+        {"ab", "(a)(b)", "<\\0>", "<ab>"},
+        {"ab", "(a)(b)", "\\\\1", "\\1"},     // "\\" is one backslash
+        {"ab", "(a)(b)", "\\n\\t", "\\n\\t"}, // a backslash before a non-digit stays
+        {"ab", "(a)(b)", "\\10", "a0"},       // one digit only
+        {"ab", "(a)(b)", "[\\3]", "[]"},      // no such group
+        {"ab", "(a)|(b)", "[\\2]", "[][b]"},  // a group that took no part
+        {"ab", "a", "x\\", "x\\b"},           // a backslash at the end stays
+        {"aXbXc", "x", "-", "aXbXc"},
+        {"a1b22c", "\\d+", "#", "a#b#c"},
+        {"abc", "", "-", "abc"},
+        {"", "a", "-", ""},
+        {u(u"a\u0001b\u007Fc\u2028d\u009F"), u(u"[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"),
+         "", "abcd"},
+        {u(u"カタカナ テスト Test"), u(u"([\\x{3040}-\\x{30FF}]) +([A-Za-z])"), "\\1\\2",
+         u(u"カタカナ テストTest")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegExMBS_ReplaceAll(c.subject, c.pattern, c.replacement, false), c.expected)
+            << qPrintable(c.pattern) << " " << qPrintable(c.replacement);
+    EXPECT_EQ(RegExMBS_ReplaceAll(QStringLiteral("aBc"), QStringLiteral("b"), QStringLiteral("x"), true),
+              QStringLiteral("axc"));
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+TEST(forRegExMBSGeneral, ReplaceAllStepsPastEmptyMatchesAsPerlDoes) {
+    struct Case {
+        QString subject, pattern, expected;
+    };
+    const Case cases[] = {
+        {"abc", "x*", "-a-b-c-"},
+        {"axc", "x*", "-a--c-"},
+        {"a\r\nb", "x*", "-a-\r\n-b-"}, // CR LF is one step
+        {"a\rb", "x*", "-a-\r-b-"},
+        {u(u"\U0001F600"), "x*", u(u"-\U0001F600-")}, // a surrogate pair is one step
+        {"ab\ncd", "^", "-ab\n-cd"},
+        {"ab\ncd", "$", "ab-\ncd-"},
+        {"aaa", "a*?", "-------"}, // as perl: empty, "a", empty, "a", …
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegExMBS_ReplaceAll(c.subject, c.pattern, QStringLiteral("-"), false), c.expected)
+            << qPrintable(c.subject) << " " << qPrintable(c.pattern);
+}
+
+TEST(forRegExMBSGeneral, MatchStrTakesTheMatchFromAUtf16Position) {
+    tovtest::RecordingAlertSink sink;
+    struct Case {
+        QString subject, pattern;
+        qint64 position;
+        bool caseless;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u(u"あいう"), ".", 1, false, u(u"い")},
+        {u(u"あいう"), ".", 3, false, ""},
+        {u(u"あいう"), ".", 99, false, ""},
+        {u(u"あいう"), ".", -4, false, u(u"あ")},
+        {u(u"あいう"), "$", 99, false, ""}, // an empty match at the end is an empty text
+        {"report.TXT", "(?<=\\.)[^\\.]+?$", 0, true, "TXT"},
+        {"archive.tar.gz", "(?<=\\.)[^\\.]+?$", 0, true, "gz"},
+        {"noextension", "(?<=\\.)[^\\.]+?$", 0, true, ""},
+        {"ends.", "(?<=\\.)[^\\.]+?$", 0, true, ""},
+        {u(u"\U0001F600x"), ".", 1, false, "x"}, // inside a pair: search from the pair's end
+        {u(u"\U0001F600x"), ".", 0, false, u(u"\U0001F600")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegExMBS_MatchStr(c.subject, c.pattern, c.position, c.caseless), c.expected)
+            << qPrintable(c.subject) << " " << c.position;
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+TEST(forRegExMBSGeneral, StartPointAndLengthCountUtf16Units) {
+    tovtest::RecordingAlertSink sink;
+    struct Case {
+        QString subject, pattern;
+        qint64 start, expectedStart, expectedLength;
+    };
+    const Case cases[] = {
+        {u(u"あいう"), u(u"う"), 1, 2, 1},
+        {"ab", "(?<=a)b", 1, 1, 1}, // look-behind sees the text before the start
+        {"ab", "^b", 1, -1, -1},    // "^" too: no line starts at the offset
+        {"abc", "x*", 0, 0, 0},
+        {"abc", "x", 0, -1, -1},
+        {"abc", "c", 3, -1, -1},
+        {"abc", "$", 3, 3, 0},
+        {"abc", "a", 4, -1, -1}, // outside the subject: no match
+        {"abc", "a", -1, -1, -1},
+        {u(u"a\U0001F600"), ".$", 0, 1, 2},
+        {u(u"\U0001F600\U0001F600"), ".", 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RegExMBS_MatchStartPointB(c.subject, c.pattern, c.start, false), c.expectedStart)
+            << qPrintable(c.pattern) << " " << c.start;
+        EXPECT_EQ(RegExMBS_MatchStrLen(c.subject, c.pattern, c.start, false), c.expectedLength)
+            << qPrintable(c.pattern) << " " << c.start;
+    }
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+TEST(forRegExMBSGeneral, BackwardScanTakesTheLastSuccessiveMatchBeforeTheLimit) {
+    tovtest::RecordingAlertSink sink;
+    struct Case {
+        QString subject, pattern;
+        qint64 limit;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {"a a a", "a", 5, {4, 1}},
+        {"a a a", "a", 4, {2, 1}},
+        {"a a a", "a", 0, {}},
+        {"a a a", "a", 99, {4, 1}},
+        {"a a a", "a", -1, {}},
+        {"ab\ncd", "^", 3, {0, 0}}, // the empty match at the limit is skipped
+        {"ab\ncd", "^", 4, {3, 0}},
+        {u(u"あx"), "x*", 2, {1, 1}},         // empty at 0, resume after the whole character
+        {u(u"\U0001F600x"), "x*", 3, {2, 1}}, // resume after the whole surrogate pair
+        {"aaa", "aa", 3, {0, 2}},             // successive matches, not every possible one
+        {"abcabc", "abc", 5, {0, 3}},         // a match across the limit ends the scan
+        {"abc", "x", 3, {}},
+        {"abc", "x*", 3, {2, 0}},
+        {"ABA", "a", 3, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegExMBS_LastMatchStartBLenB(c.subject, c.pattern, c.limit, false), c.expected)
+            << qPrintable(c.subject) << " " << qPrintable(c.pattern) << " " << c.limit;
+    EXPECT_EQ(RegExMBS_LastMatchStartBLenB(QStringLiteral("ABA"), QStringLiteral("a"), 3, true),
+              (QList<qint64>{2, 1}));
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+TEST(forRegExMBSGeneral, LoneSurrogatesMatchAsReplacementCharactersAndSurvive) {
+    tovtest::RecordingAlertSink sink;
+    QString subject = QStringLiteral("a?b?");
+    subject[1] = QChar(0xD800); // a high surrogate without its low half
+    subject[3] = QChar(0xDC00); // a low surrogate alone
+    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("b"), 0, false), 2);
+    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("\\x{FFFD}"), 2, false), 3);
+    EXPECT_EQ(RegExMBS_MatchStr(subject, QStringLiteral("a."), 0, false), subject.left(2));
+    QString expected = subject;
+    expected[2] = QLatin1Char('c');
+    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("b"), QStringLiteral("c"), false), expected);
+    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("x*"), QStringLiteral("-"), false).size(), 9);
+    EXPECT_TRUE(sink.alerts.isEmpty());
+
+    QString pattern = QStringLiteral("a?");
+    pattern[1] = QChar(0xDC00);
+    EXPECT_FALSE(RegExMBS_Match(subject, pattern, false));
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_TRUE(sink.alerts[0].message.startsWith(kError + QStringLiteral("UTF-16 error")))
+        << qPrintable(sink.alerts[0].message);
+}
+
+TEST(forRegExMBSGeneral, MultilineCanBeTurnedOff) {
+    const PcreOptions wholeText{false, false};
+    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a\n b "), QStringLiteral("^ +"), QString(), wholeText),
+              QStringLiteral("a\n b "));
+    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a \nb "), QStringLiteral(" +$"), QString(), wholeText),
+              QStringLiteral(" a \nb"));
+}
+
+TEST(forRegExMBSGeneral, VersionTextNamesTheLibrary) {
+    const QString version = PCREVersion();
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_TRUE(version.at(0).isDigit()) << qPrintable(version);
+    EXPECT_TRUE(version.contains(QLatin1Char('.')));
+}
