@@ -1,0 +1,162 @@
+// The plain-text road: which encoding a file is in, reading it strictly, and cleaning the text.
+#include "fileio/EncodingAlert.h"
+#include "fileio/EncodingTables.h"
+#include "fileio/OpenFile.h"
+#include "fileio/TextFileRead.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#if __has_include("fileio/TextGuess.h")
+#include "fileio/TextGuess.h"
+#define TOVAREL_HAVE_TEXTGUESS 1
+#endif
+
+namespace OpenFile {
+namespace {
+
+Detector& installedDetector() {
+    static Detector detector = defaultDetector();
+    return detector;
+}
+
+qint64 ask(const std::function<qint64(const QString&)>& detect, const QString& file) {
+    return detect ? detect(file) : EncodingID::NotDetermined;
+}
+
+using Reader = TextFileRead::ReadResult (*)(const QString&);
+
+// The reader of a code; null for a code without one (11 is settled by the user before this).
+Reader readerFor(qint64 code) {
+    switch (code) {
+    case EncodingID::UTF8:
+    case EncodingID::ASCII:
+        return TextFileRead::ReadUTF8;
+    case EncodingID::UTF16:
+    case EncodingID::UTF16LE:
+        return TextFileRead::ReadUTF16LE;
+    case EncodingID::UTF16BE:
+        return TextFileRead::ReadUTF16BE;
+    case EncodingID::CP932:
+        return TextFileRead::ReadCP932;
+    case EncodingID::MacJapanese:
+    case EncodingID::Shift_JIS:
+        return TextFileRead::ReadMacJapanese;
+    default:
+        return nullptr;
+    }
+}
+
+// Well-formed text: every surrogate is part of a pair, so the text has a UTF-8 form.
+bool isWellFormed(const QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= n || !text.at(i + 1).isLowSurrogate()) return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Detector defaultDetector() {
+#ifdef TOVAREL_HAVE_TEXTGUESS
+    return Detector{[](const QString& f) -> qint64 { return TextGuess::DetectBOM(f); },
+                    [](const QString& f) -> qint64 { return TextGuess::DetectEA(f); },
+                    [](const QString& f) -> qint64 { return TextGuess::GuessEncoding(f); }};
+#else
+    return Detector{};
+#endif
+}
+
+void setDetector(Detector detector) {
+    installedDetector() = std::move(detector);
+}
+
+void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc) {
+    OpenFileHost* shell = host();
+    if (!shell || !fc) return;
+    fc->isPleinText = true;
+    if (file.isEmpty() || !QFileInfo::exists(file)) return;
+
+    OpenedText opened;
+    opened.file = file;
+    opened.fc = fc;
+    opened.title = QFileInfo(file).fileName();
+
+    {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) {
+            ShowAlertNotReadable(file);
+            return;
+        }
+        if (in.size() == 0) {
+            // An empty file is shown at once, without any detection.
+            shell->OpenFileEnd(opened);
+            return;
+        }
+    }
+
+    const Detector& detector = installedDetector();
+    fc->useEncodingID = ask(detector.DetectBOM, file);
+    if (fc->useEncodingID >= 0) fc->HasBOM = true;
+    const qint64 attribute = ask(detector.DetectEA, file);
+    if (attribute >= 0) {
+        fc->HasEA = true;
+        // A byte-order mark wins over the attribute.
+        if (!fc->HasBOM) fc->useEncodingID = attribute;
+    }
+    if (fc->HasBOM || fc->HasEA)
+        fc->isGuessedEncoding = false;
+    else
+        fc->useEncodingID = EncodingID::NotDetermined;
+
+    if (!fc->HasBOM && !fc->HasEA) {
+        if (EncodingSetting::nowOpenEncodingID != EncodingID::Auto) {
+            fc->useUserSpecifiedEncoding = true;
+            fc->useEncodingID = EncodingSetting::nowOpenEncodingID;
+        } else {
+            qint64 guessed = ask(detector.GuessEncoding, file);
+            if (guessed > EncodingID::ShiftJIS) guessed = EncodingID::NotDetermined;
+            fc->useEncodingID = guessed;
+            if (guessed == EncodingID::NotDetermined) {
+                EncodingAlert::ShowAlertNotSupported(file);
+                return;
+            }
+        }
+    }
+
+    if (fc->useEncodingID == EncodingID::ShiftJIS) {
+        const QString answer = EncodingAlert::ShowAlertEncodingSJIS(file);
+        if (answer.isEmpty()) return;
+        fc->useEncodingID = answer.compare(QLatin1String("CP932"), Qt::CaseInsensitive) == 0
+                                ? EncodingID::CP932
+                                : EncodingID::MacJapanese;
+    }
+    const Reader reader = readerFor(fc->useEncodingID);
+    if (!reader) {
+        EncodingAlert::ShowAlertNotSupported(file);
+        return;
+    }
+
+    TextFileRead::ReadResult read = reader(file);
+    if (read.status == TextFileRead::ReadStatus::Unreadable) {
+        // The file went or became unreadable after it was measured: never open it as empty.
+        ShowAlertNotReadable(file);
+        return;
+    }
+    if (read.status == TextFileRead::ReadStatus::NotValid || !isWellFormed(read.text)) {
+        EncodingAlert::ShowAlertNonUTF8(file, fc->useEncodingID);
+        return;
+    }
+    read.text.remove(QChar(u'\0'));
+    opened.text = std::move(read.text);
+    shell->OpenFileEnd(opened);
+}
+
+} // namespace OpenFile

@@ -1,0 +1,260 @@
+// The plain-text road: precedence of the encoding sources, the Shift JIS question, NUL removal,
+// strict validity, unreadable files and empty files.
+#include "fileio/OpenFile.h"
+
+#include "fileio/EncodingTables.h"
+#include "shared/Localization.h"
+
+#include "OpenFileTestHost.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+using Other::AlertButton;
+namespace E = EncodingID;
+
+enum class Outcome { Shown, NotSupported, NotValid, Declined };
+
+struct Case {
+    const char* name;
+    QByteArray bytes;
+    qint64 bom, ea, guess, chosen;
+    Outcome outcome;
+    qint64 id; // the record's useEncodingID afterwards
+    bool hasBOM, hasEA, guessed, specified, guessRun;
+    QString text;
+    AlertButton sjisAnswer = AlertButton::Action;
+};
+
+TEST(OpenFileDecode, PrecedenceAndReaders) {
+    const QByteArray sjis = "\x5C\x82\xA0"; // "\" and あ in CP932, ¥ and あ in MacJapanese
+    const QString none;
+    // clang-format off
+    const Case cases[] = {
+        // A byte-order mark wins over the attribute and the chosen encoding.
+        {"utf8 mark over attribute", "\xEF\xBB\xBF\xE3\x81\x82", E::UTF8, E::CP932, -1, 0,
+         Outcome::Shown, E::UTF8, true, true, false, false, false, QStringLiteral("\uFEFFあ")},
+        {"utf16le mark", QByteArray("\xFF\xFE" "A\0", 4), E::UTF16LE, -1, -1, 0,
+         Outcome::Shown, E::UTF16LE, true, false, false, false, false, QStringLiteral("A")},
+        {"utf16be mark over chosen", QByteArray("\xFE\xFF\0A", 4), E::UTF16BE, -1, -1, E::CP932,
+         Outcome::Shown, E::UTF16BE, true, false, false, false, false, QStringLiteral("A")},
+        {"utf8 mark over chosen", "\xEF\xBB\xBFx", E::UTF8, -1, -1, E::UTF16BE,
+         Outcome::Shown, E::UTF8, true, false, false, false, false, QStringLiteral("\uFEFFx")},
+        {"utf32le mark", QByteArray("\xFF\xFE\0\0A\0\0\0", 8), E::UTF32LE, -1, -1, 0,
+         Outcome::NotSupported, E::UTF32LE, true, false, false, false, false, none},
+        {"utf32be mark", QByteArray("\0\0\xFE\xFF\0\0\0A", 8), E::UTF32BE, -1, -1, 0,
+         Outcome::NotSupported, E::UTF32BE, true, false, false, false, false, none},
+        // The attribute comes next, also over the chosen encoding.
+        {"attribute macjapanese over chosen", sjis, -1, E::MacJapanese, -1, E::UTF16BE,
+         Outcome::Shown, E::MacJapanese, false, true, false, false, false, QStringLiteral("¥あ")},
+        {"attribute cp932", sjis, -1, E::CP932, -1, 0,
+         Outcome::Shown, E::CP932, false, true, false, false, false, QStringLiteral("\\あ")},
+        {"attribute Shift_JIS", sjis, -1, E::Shift_JIS, -1, 0,
+         Outcome::Shown, E::Shift_JIS, false, true, false, false, false, QStringLiteral("¥あ")},
+        {"attribute ascii", "plain", -1, E::ASCII, -1, 0,
+         Outcome::Shown, E::ASCII, false, true, false, false, false, QStringLiteral("plain")},
+        {"attribute utf16", QByteArray("A\0", 2), -1, E::UTF16, -1, 0,
+         Outcome::Shown, E::UTF16, false, true, false, false, false, QStringLiteral("A")},
+        {"attribute auto", "x", -1, E::Auto, -1, 0,
+         Outcome::NotSupported, E::Auto, false, true, false, false, false, none},
+        {"attribute euc-jp", "x", -1, E::EUCJP, -1, 0,
+         Outcome::NotSupported, E::EUCJP, false, true, false, false, false, none},
+        {"attribute iso-2022-jp", "x", -1, E::ISO2022JP, -1, 0,
+         Outcome::NotSupported, E::ISO2022JP, false, true, false, false, false, none},
+        {"attribute utf-32", "x", -1, E::UTF32, -1, 0,
+         Outcome::NotSupported, E::UTF32, false, true, false, false, false, none},
+        // Then the encoding chosen for opening; no guess runs.
+        {"chosen utf16be", QByteArray("\0A\x30\x42", 4), -1, -1, E::UTF8, E::UTF16BE,
+         Outcome::Shown, E::UTF16BE, false, false, true, true, false, QStringLiteral("Aあ")},
+        {"chosen cp932", sjis, -1, -1, -1, E::CP932,
+         Outcome::Shown, E::CP932, false, false, true, true, false, QStringLiteral("\\あ")},
+        {"chosen euc-jp", "x", -1, -1, -1, E::EUCJP,
+         Outcome::NotSupported, E::EUCJP, false, false, true, true, false, none},
+        // Auto: the guess.
+        {"guess utf8", "\xE3\x81\x82", -1, -1, E::UTF8, 0,
+         Outcome::Shown, E::UTF8, false, false, true, false, true, QStringLiteral("あ")},
+        {"guess utf16 is little-endian", QByteArray("A\0B\0", 4), -1, -1, E::UTF16, 0,
+         Outcome::Shown, E::UTF16, false, false, true, false, true, QStringLiteral("AB")},
+        {"guess macjapanese", sjis, -1, -1, E::MacJapanese, 0,
+         Outcome::Shown, E::MacJapanese, false, false, true, false, true, QStringLiteral("¥あ")},
+        {"guess fails", "x", -1, -1, -1, 0,
+         Outcome::NotSupported, -1, false, false, true, false, true, none},
+        {"guess euc-jp becomes -1", "x", -1, -1, E::EUCJP, 0,
+         Outcome::NotSupported, -1, false, false, true, false, true, none},
+        {"guess Shift_JIS becomes -1", "x", -1, -1, E::Shift_JIS, 0,
+         Outcome::NotSupported, -1, false, false, true, false, true, none},
+        {"guess auto has no reader", "x", -1, -1, E::Auto, 0,
+         Outcome::NotSupported, E::Auto, false, false, true, false, true, none},
+        // The Shift JIS question.
+        {"shift jis answered CP932", sjis, -1, -1, E::ShiftJIS, 0,
+         Outcome::Shown, E::CP932, false, false, true, false, true, QStringLiteral("\\あ"), AlertButton::Action},
+        {"shift jis answered MacJapanese", sjis, -1, -1, E::ShiftJIS, 0,
+         Outcome::Shown, E::MacJapanese, false, false, true, false, true, QStringLiteral("¥あ"), AlertButton::Cancel},
+        {"shift jis declined", sjis, -1, -1, E::ShiftJIS, 0,
+         Outcome::Declined, E::ShiftJIS, false, false, true, false, true, none, AlertButton::Alternate},
+        // Strict validity: never a substitute character.
+        {"invalid utf8", "ok\xC3(", -1, -1, E::UTF8, 0,
+         Outcome::NotValid, E::UTF8, false, false, true, false, true, none},
+        {"ascii read as utf8, invalid", "\xFF", -1, E::ASCII, -1, 0,
+         Outcome::NotValid, E::ASCII, false, true, false, false, false, none},
+        {"invalid utf16 (odd length)", QByteArray("A\0B", 3), E::UTF16LE, -1, -1, 0,
+         Outcome::NotValid, E::UTF16LE, true, false, false, false, false, none},
+        {"unpaired surrogate", QByteArray("\x00\xD8" "A\0", 4), -1, -1, -1, E::UTF16LE,
+         Outcome::NotValid, E::UTF16LE, false, false, true, true, false, none},
+        {"invalid cp932", "abc\x82", -1, -1, E::ShiftJIS, 0,
+         Outcome::NotValid, E::CP932, false, false, true, false, true, none, AlertButton::Action},
+        // NUL characters go.
+        {"utf8 NULs removed", QByteArray("a\0b\0", 4), -1, -1, E::UTF8, 0,
+         Outcome::Shown, E::UTF8, false, false, true, false, true, QStringLiteral("ab")},
+        {"utf16 NULs removed", QByteArray("a\0\0\0b\0", 6), -1, -1, E::UTF16LE, 0,
+         Outcome::Shown, E::UTF16LE, false, false, true, false, true, QStringLiteral("ab")},
+        {"nothing but NULs opens empty", QByteArray("\0\0\0", 3), -1, -1, E::UTF8, 0,
+         Outcome::Shown, E::UTF8, false, false, true, false, true, QString()},
+    };
+    // clang-format on
+    const QString folder = tovtest::freshFolder(QStringLiteral("decode"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + u'/' + QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt";
+        ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
+        tovtest::FakeOpenFileHost host;
+        tovtest::FixedDetector detector;
+        detector.bom = c.bom;
+        detector.ea = c.ea;
+        detector.guess = c.guess;
+        EncodingSetting::nowOpenEncodingID = c.chosen;
+        tovtest::RecordingAlertSink sink(c.sjisAnswer);
+        OpenFile::OpenFileStart(path);
+
+        ASSERT_NE(host.fc, nullptr);
+        const FileClass& fc = *host.fc;
+        EXPECT_TRUE(fc.isPleinText);
+        EXPECT_EQ(fc.useEncodingID, c.id);
+        EXPECT_EQ(fc.HasBOM, c.hasBOM);
+        EXPECT_EQ(fc.HasEA, c.hasEA);
+        EXPECT_EQ(fc.isGuessedEncoding, c.guessed);
+        EXPECT_EQ(fc.useUserSpecifiedEncoding, c.specified);
+        EXPECT_EQ(fc.LinebreaksID, -1);
+        EXPECT_EQ(detector.bomCalls, 1);
+        EXPECT_EQ(detector.eaCalls, 1);
+        EXPECT_EQ(detector.guessCalls, c.guessRun ? 1 : 0);
+
+        const bool asked = c.guess == E::ShiftJIS && c.bom < 0 && c.ea < 0 && c.chosen == 0;
+        QList<Other::AlertRequest> alerts = sink.alerts;
+        if (asked) {
+            ASSERT_FALSE(alerts.isEmpty());
+            EXPECT_EQ(alerts.takeFirst().actionCaption, QStringLiteral("CP932"));
+        }
+        switch (c.outcome) {
+        case Outcome::Shown:
+            EXPECT_TRUE(alerts.isEmpty());
+            ASSERT_EQ(host.shown.size(), 1);
+            EXPECT_EQ(host.shown[0].text, c.text);
+            EXPECT_EQ(host.shown[0].fc, host.fc);
+            EXPECT_FALSE(host.shown[0].indentedXml);
+            EXPECT_EQ(host.shown[0].title, QFileInfo(path).fileName());
+            EXPECT_EQ(host.shown[0].file, path);
+            break;
+        case Outcome::NotSupported:
+            EXPECT_TRUE(host.shown.isEmpty());
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_TRUE(alerts[0].message.startsWith(QStringLiteral("Text encoding of document “")));
+            break;
+        case Outcome::NotValid:
+            EXPECT_TRUE(host.shown.isEmpty());
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts[0].message, QStringLiteral("The document “") + QFileInfo(path).fileName() +
+                                             QStringLiteral("” is not text encoding ") +
+                                             EncodingSetting::EncodingIDToName(c.id) + u'.');
+            break;
+        case Outcome::Declined:
+            EXPECT_TRUE(host.shown.isEmpty());
+            EXPECT_TRUE(alerts.isEmpty());
+            break;
+        }
+    }
+    EncodingSetting::nowOpenEncodingID = 0;
+}
+
+TEST(OpenFileDecode, EmptyFileOpensAtOnceWithoutDetection) {
+    const QString path = tovtest::freshFolder(QStringLiteral("empty")) + u"/empty.txt";
+    ASSERT_TRUE(tovtest::writeFile(path, QByteArray()));
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    detector.ea = E::CP932;
+    tovtest::RecordingAlertSink sink;
+    OpenFile::OpenFileStart(path);
+    EXPECT_EQ(detector.calls(), 0);
+    EXPECT_TRUE(sink.alerts.isEmpty());
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_TRUE(host.shown[0].text.isEmpty());
+    const FileClass& fc = *host.fc;
+    EXPECT_TRUE(fc.isPleinText);
+    EXPECT_EQ(fc.useEncodingID, -1);
+    EXPECT_FALSE(fc.HasBOM || fc.HasEA || fc.useUserSpecifiedEncoding);
+    EXPECT_TRUE(fc.isGuessedEncoding);
+}
+
+TEST(OpenFileDecode, FileThatVanishesNeverOpensEmpty) {
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    const QString path = tovtest::freshFolder(QStringLiteral("vanish")) + u"/notes.txt";
+    ASSERT_TRUE(tovtest::writeFile(path, "text"));
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    detector.guess = E::UTF8;
+    detector.onFirstCall = [path] { QFile::remove(path); };
+    tovtest::RecordingAlertSink sink;
+    OpenFile::OpenFileStart(path);
+    EXPECT_TRUE(host.shown.isEmpty());
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_EQ(sink.alerts[0].message, QStringLiteral("The document “notes.txt” cannot be opened."));
+    EXPECT_EQ(sink.alerts[0].explanation, QStringLiteral("Please check the access rights."));
+    EXPECT_EQ(sink.alerts[0].actionCaption, QStringLiteral("OK"));
+}
+
+TEST(OpenFileDecode, NotReadableInJapanese) {
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    tovtest::RecordingAlertSink sink;
+    OpenFile::ShowAlertNotReadable(QStringLiteral("/x/メモ.txt"));
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_EQ(sink.alerts[0].message, QStringLiteral("書類  “メモ.txt” は開けません。"));
+    EXPECT_EQ(sink.alerts[0].explanation, QStringLiteral("アクセス権を確認してください。"));
+}
+
+TEST(OpenFileDecode, FileWithoutReadPermissionOpensNothing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const QString path = tovtest::freshFolder(QStringLiteral("perm")) + u"/locked.txt";
+    ASSERT_TRUE(tovtest::writeFile(path, "text"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    detector.guess = E::UTF8;
+    tovtest::RecordingAlertSink sink;
+    OpenFile::OpenFileStart(path);
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_EQ(detector.calls(), 0);
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_EQ(sink.alerts[0].message, QStringLiteral("The document “locked.txt” cannot be opened."));
+}
+
+TEST(OpenFileDecode, FileGoneBeforeDecodingStopsSilently) {
+    const QString path = tovtest::freshFolder(QStringLiteral("gone")) + u"/gone.txt";
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    tovtest::RecordingAlertSink sink;
+    auto fc = std::make_shared<FileClass>();
+    OpenFile::OpenFilePlainText(path, fc);
+    EXPECT_TRUE(fc->isPleinText);
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_EQ(detector.calls(), 0);
+}
+
+} // namespace
