@@ -1,0 +1,35 @@
+// The module TextGuess: the detectors that decide a file's EncodingID before its text is read.
+#pragma once
+
+#include <QString>
+
+namespace TextGuess {
+
+// The code of the file's byte-order mark: 1 (EF BB BF), 17 (FF FE 00 00), 18 (00 00 FE FF),
+// 3 (FF FE), 4 (FE FF), tested in that order; -1 for no mark. Bytes past the end of a short file
+// match nothing (a file of just FF FE gives 3); a file that cannot be read gives -1.
+qint64 DetectBOM(const QString& file);
+
+// The code named by the file's "com.apple.TextEncoding" attribute (user.com.apple.TextEncoding):
+// the value's text before its first ";", or the whole value when it has none, by
+// EncodingSetting::EncodingNameToEncodingID. -1 when there is no attribute, the file system keeps
+// none, the value is empty or it names nothing known.
+qint64 DetectEA(const QString& file);
+
+// The byte-order mark's code when the file has one (no script runs); else the code named by the
+// first guess script that prints anything (Guess0, Guess1, Guess2 in turn); else -1. A printed text
+// that is not an encoding name ("CAN‘T BE GUESSED", a name with a line break) gives -1.
+qint64 GuessEncoding(const QString& file);
+
+// The output of Resources/Perl/Guess0.pl, Guess1.pl, Guess2.pl run on the file, as UTF-8 text and
+// untrimmed; empty when the script is missing, perl cannot be run, the script exits with a status
+// other than 0, or it runs past the time-out (then it is killed).
+QString GuessUnicode(const QString& file);
+QString GuessJP1(const QString& file);
+QString GuessJP2(const QString& file);
+
+// The longest each guess script may run, in milliseconds (20 000 unless changed).
+int scriptTimeoutMs();
+void setScriptTimeoutMs(int ms);
+
+} // namespace TextGuess
