@@ -3,14 +3,10 @@
 #include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
 #include "fileio/TextFileRead.h"
+#include "fileio/TextGuess.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#if __has_include("fileio/TextGuess.h")
-#include "fileio/TextGuess.h"
-#define TOVAREL_HAVE_TEXTGUESS 1
-#endif
 
 namespace OpenFile {
 namespace {
@@ -65,13 +61,9 @@ bool isWellFormed(const QString& text) {
 } // namespace
 
 Detector defaultDetector() {
-#ifdef TOVAREL_HAVE_TEXTGUESS
     return Detector{[](const QString& f) -> qint64 { return TextGuess::DetectBOM(f); },
                     [](const QString& f) -> qint64 { return TextGuess::DetectEA(f); },
                     [](const QString& f) -> qint64 { return TextGuess::GuessEncoding(f); }};
-#else
-    return Detector{};
-#endif
 }
 
 void setDetector(Detector detector) {
