@@ -1,0 +1,127 @@
+// Rows of a selection, line-break rewriting, sorting, reversing and the decomposing delete.
+#include "document/LineTools.h"
+
+#include "text/SortArray.h"
+
+#include <algorithm>
+
+namespace LineTools {
+namespace {
+
+// The selection replaced by `text`, which is left selected (an empty text leaves the insertion
+// point where the selection started).
+Rewrite replaceSelection(Range selection, QString text, bool breakUndoCoalescing) {
+    Rewrite r;
+    r.apply = true;
+    r.replaced = selection;
+    r.selection = {selection.start, text.size()};
+    r.text = std::move(text);
+    r.breakUndoCoalescing = breakUndoCoalescing;
+    return r;
+}
+
+} // namespace
+
+Range clampSelection(QStringView document, Range selection) {
+    const qsizetype size = document.size();
+    if (selection.length > size) return {0, size};
+    const qsizetype start = std::clamp<qsizetype>(selection.start, 0, size);
+    const qsizetype length = std::clamp<qsizetype>(selection.length, 0, size - start);
+    return {start, length};
+}
+
+QString toLF(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == u'\r') {
+            out += u'\n';
+            if (i + 1 < n && text[i + 1] == u'\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+QString removeLineBreaks(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c != u'\r' && c != u'\n') out += c;
+    return out;
+}
+
+QStringList splitRows(QStringView text) {
+    return toLF(text).split(u'\n');
+}
+
+Rewrite RemoveLineBreaks(QStringView document, Range selection) {
+    const Range sel = clampSelection(document, selection);
+    if (sel.length == 0) return {};
+    return replaceSelection(sel, removeLineBreaks(document.mid(sel.start, sel.length)), true);
+}
+
+Rewrite ReplaceAllLineBreaksWithLF(QStringView document, Range selection) {
+    if (document.isEmpty() || !document.contains(u'\r')) return {};
+    Rewrite r;
+    r.apply = true;
+    r.wholeText = true;
+    r.replaced = {0, document.size()};
+    r.text = toLF(document);
+    r.selection = clampSelection(r.text, selection);
+    return r;
+}
+
+Rewrite SortSelectedRows(QStringView document, Range selection, bool ascending) {
+    const Range sel = clampSelection(document, selection);
+    if (sel.length == 0) return {};
+    const QStringView selected = document.mid(sel.start, sel.length);
+    QStringList rows = splitRows(selected);
+    if (ascending)
+        SortArray::Ascending(rows);
+    else
+        SortArray::Descending(rows);
+    QString joined = rows.join(u'\n');
+    if (joined == selected) return {};
+    return replaceSelection(sel, std::move(joined), true);
+}
+
+Rewrite ReverseSelectedRows(QStringView document, Range selection) {
+    const Range sel = clampSelection(document, selection);
+    QStringList rows = splitRows(document.mid(sel.start, sel.length));
+    if (rows.size() < 2) return {};
+    std::reverse(rows.begin(), rows.end());
+    return replaceSelection(sel, rows.join(u'\n'), false);
+}
+
+Rewrite DeleteSpecial(QStringView document, Range selection) {
+    const Range sel = clampSelection(document, selection);
+    if (sel.length > 0) return replaceSelection(sel, QString(), false);
+    const qsizetype end = sel.start;
+    if (end == 0) return {};
+    qsizetype begin = end - 1;
+    const bool crlf = begin > 0 && document[begin] == u'\n' && document[begin - 1] == u'\r';
+    const bool pair = begin > 0 && document[begin].isLowSurrogate() && document[begin - 1].isHighSurrogate();
+    if (crlf || pair) --begin;
+    QString rest;
+    if (!crlf) {
+        const QList<uint> parts =
+            document.mid(begin, end - begin).toString().normalized(QString::NormalizationForm_D).toUcs4();
+        if (parts.size() > 1) {
+            // Drop the last part of the decomposition and compose what is left again, so that a
+            // precomposed character stays precomposed (ǘ becomes ü, 한 becomes 하).
+            rest = QString::fromUcs4(reinterpret_cast<const char32_t*>(parts.constData()), parts.size() - 1)
+                       .normalized(QString::NormalizationForm_C);
+        }
+    }
+    Rewrite r;
+    r.apply = true;
+    r.replaced = {begin, end - begin};
+    r.text = rest;
+    r.selection = {begin + rest.size(), 0};
+    return r;
+}
+
+} // namespace LineTools

@@ -1,0 +1,61 @@
+// The document window's text tools as pure functions: each gives the edit the window applies as one
+// undoable step, or says that the command does nothing.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace LineTools {
+
+// A range of the document in UTF-16 units.
+struct Range {
+    qsizetype start = 0;
+    qsizetype length = 0;
+
+    bool operator==(const Range&) const = default;
+};
+
+// One edit: `text` replaces `replaced`; afterwards `selection` is selected.
+struct Rewrite {
+    bool apply = false; // false: the command stops without touching the text
+    Range replaced;
+    QString text;
+    Range selection;
+    bool breakUndoCoalescing = false; // break coalescing after the edit, so later typing is a new step
+    bool wholeText = false;           // a whole-text replacement (one step that keeps the selection)
+
+    bool operator==(const Rewrite&) const = default;
+};
+
+// The selection brought within the document (a selection past the end takes the whole text, as
+// reading the selected text does).
+Range clampSelection(QStringView document, Range selection);
+
+// The rows of a text: every line break (CR LF, CR, LF) made LF, then split at each LF, so a text
+// ending in a line break has an empty last row. An empty text is one empty row.
+QStringList splitRows(QStringView text);
+// The text with every CR LF and CR made LF.
+QString toLF(QStringView text);
+// The text without its line breaks.
+QString removeLineBreaks(QStringView text);
+
+// Remove Line Breaks in Selection: the selection without its line breaks (replaced even when it has
+// none); nothing for an empty selection.
+Rewrite RemoveLineBreaks(QStringView document, Range selection);
+// Replace All Line Breaks with LF: the whole text with LF line breaks, the selection kept (clamped
+// to the new text); nothing for an empty text or one without CR.
+Rewrite ReplaceAllLineBreaksWithLF(QStringView document, Range selection);
+// Sort the Selected Rows: the rows in the Finder's order (ascending or descending) joined by LF;
+// nothing for an empty selection or when the result equals the selected text.
+Rewrite SortSelectedRows(QStringView document, Range selection, bool ascending);
+// Reverse the Selected Rows: the rows in the opposite order joined by LF; nothing for fewer than
+// two rows. Undo coalescing is not broken.
+Rewrite ReverseSelectedRows(QStringView document, Range selection);
+// Delete Special: deletes backward by decomposing the character before the insertion point: a
+// character with a canonical decomposition loses its last part (が becomes か, é becomes e), any
+// other character (a CR LF pair and a surrogate pair count as one) is deleted whole. A non-empty
+// selection is deleted; nothing at the start of the text.
+Rewrite DeleteSpecial(QStringView document, Range selection);
+
+} // namespace LineTools

@@ -1,0 +1,276 @@
+// The save of a document: choices, the close question, line breaks, encoding with its loss check,
+// the atomic write and the text-encoding attribute.
+#include "document/SaveDocument.h"
+
+#include "app/LocalizedMenu.h"
+#include "fileio/EncodingAlert.h"
+#include "fileio/EncodingTables.h"
+#include "fileio/TextConv.h"
+#include "fileio/piconvUse.h"
+#include "shared/Alerts.h"
+#include "shared/AtomicWrite.h"
+#include "shared/ExtendedAttributes.h"
+#include "shared/FileUtilities.h"
+#include "shared/Localization.h"
+#include "shared/Localized.h"
+#include "shared/forPlefs.h"
+
+#include <QFileInfo>
+
+namespace SaveDocument {
+namespace {
+
+bool exists(const QString& file) {
+    return !file.isEmpty() && QFileInfo::exists(file);
+}
+
+// Every surrogate is part of a pair, so the text has a form in every Unicode encoding.
+bool isWellFormed(QStringView text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+void showTrashAlert(const QString& file) {
+    const QString name = QFileInfo(file).fileName();
+    if (Localization::isJapanese())
+        Other::ShowAlertModalOK(QStringLiteral("書類  “") + name +
+                                    QStringLiteral("” はゴミ箱にあるので保存できません。"),
+                                QStringLiteral("ゴミ箱から出すか、別名で保存をしてください。"));
+    else
+        Other::ShowAlertModalOK(QStringLiteral("There are the document “") + name +
+                                    QStringLiteral("” in Trash."),
+                                QStringLiteral("Move to the outside of Trash."));
+}
+
+void showSaveErrorAlert(QObject* window) {
+    if (Localization::isJapanese())
+        Other::ShowAlertModalOK(QStringLiteral("ファイルの保存ができませんでした。"),
+                                QStringLiteral("ファイルの書き込みが可能な保存先を選んでください。"), window);
+    else
+        Other::ShowAlertModalOK(QStringLiteral("This document could not be saved."),
+                                QStringLiteral("Please choose the appropriate directory."), window);
+}
+
+} // namespace
+
+SaveChoices choicesInForce() {
+    return {EncodingSetting::nowSaveEncodingID, EncodingSetting::nowSaveLineBreaksID,
+            EncodingSetting::nowIsAddEA};
+}
+
+void saveFileSetting() {
+    EncodingSetting::nowSaveEncodingID = forPlefs::pSaveEncodingID;
+    EncodingSetting::nowIsAddEA = forPlefs::pSaveAttachEA;
+    EncodingSetting::nowSaveLineBreaksID = forPlefs::pSaveLineBreaksID;
+    if (forPlefs::pSaveEncodingID == EncodingID::CP932 && forPlefs::pSaveLineBreaksCP932CRLF)
+        EncodingSetting::nowSaveLineBreaksID = LineBreakID::CRLF;
+    if (forPlefs::pSaveEncodingID == EncodingID::MacJapanese && forPlefs::pSaveLineBreaksMacJPCR)
+        EncodingSetting::nowSaveLineBreaksID = LineBreakID::CR;
+}
+
+QString documentFile(const FileClass* fc) {
+    return fc ? fc->File() : QString();
+}
+
+SaveRoute saveFileStart(const FileClass* fc, const QString& representedFile) {
+    const QString f = documentFile(fc);
+    if (!exists(representedFile) || !exists(f)) return {true, f};
+    return {false, f};
+}
+
+SaveRoute FileSave(const FileClass* fc, const QString& representedFile) {
+    saveFileSetting();
+    return saveFileStart(fc, representedFile);
+}
+
+SaveAlertAnswer askSaveChanges(const QString& windowTitle) {
+    Other::AlertRequest r;
+    r.icon = Other::AlertIcon::Caution;
+    r.actionCaption = LocalizedMenu::kSave();
+    r.cancelCaption = Localized::kCancel();
+    r.showCancel = true;
+    r.alternateCaption = Localized::kDontSave();
+    r.showAlternate = true;
+    if (Localization::isJapanese()) {
+        r.message = QStringLiteral("書類 “") + windowTitle + QStringLiteral("” に加えた変更を保存しますか？");
+        r.explanation = QStringLiteral("保存しないと、変更内容は失われます。");
+    } else {
+        r.message = QStringLiteral("Do you want to save the changes made to the document “") + windowTitle +
+                    QStringLiteral("”?");
+        r.explanation = QStringLiteral("Your changes will be lost if you don’t save them.");
+    }
+    switch (Other::showAlert(r)) {
+    case Other::AlertButton::Action:
+        return SaveAlertAnswer::Save;
+    case Other::AlertButton::Alternate:
+        return SaveAlertAnswer::DontSave;
+    default:
+        return SaveAlertAnswer::Cancel;
+    }
+}
+
+qint64 resolveEncodingID(qint64 encodingID, const FileClass* fc) {
+    if (encodingID != EncodingID::Auto) return encodingID;
+    if (!fc || fc->useEncodingID < EncodingID::UTF8 || fc->useEncodingID > EncodingID::UTF16BE)
+        return EncodingID::UTF8;
+    if (fc->useEncodingID == EncodingID::UTF16LE && fc->HasBOM) return EncodingID::UTF16;
+    return fc->useEncodingID;
+}
+
+QString convertLineBreaks(const QString& text, qint64 lineBreaksID) {
+    QStringView breakText;
+    switch (lineBreaksID) {
+    case LineBreakID::LF:
+        breakText = u"\n";
+        break;
+    case LineBreakID::CRLF:
+        breakText = u"\r\n";
+        break;
+    case LineBreakID::CR:
+        breakText = u"\r";
+        break;
+    default:
+        return text;
+    }
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    const qsizetype n = text.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n') continue;
+        out += QStringView(text).mid(runStart, i - runStart);
+        out += breakText;
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        runStart = i + 1;
+    }
+    if (runStart == 0) return text;
+    out += QStringView(text).mid(runStart);
+    return out;
+}
+
+std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID) {
+    // A lone surrogate has no form in any encoding; writing a substitute would lose it silently.
+    if (!isWellFormed(text)) return std::nullopt;
+    const QStringView source = TextConv::dropLeadingBOM(text);
+    switch (encodingID) {
+    case EncodingID::UTF8:
+        return text.toUtf8();
+    case EncodingID::UTF16:
+        return TextConv::convToUTF16(text);
+    case EncodingID::UTF16LE:
+        return TextConv::convToUTF16LE(text);
+    case EncodingID::UTF16BE:
+        return TextConv::convToUTF16BE(text);
+    case EncodingID::ASCII: {
+        std::optional<QByteArray> bytes = TextConv::convToASCII(text);
+        if (!bytes || QString::fromLatin1(*bytes) != source) return std::nullopt;
+        return bytes;
+    }
+    case EncodingID::CP932: {
+        std::optional<QByteArray> bytes = piconvUse::piconvUTF8toCP932(text);
+        if (!bytes) return std::nullopt;
+        const std::optional<QString> back = piconvUse::piconvCP932toUTF8(*bytes);
+        if (!back || *back != source) return std::nullopt;
+        return bytes;
+    }
+    case EncodingID::MacJapanese: {
+        std::optional<QByteArray> bytes = TextConv::convToMacJapanese(text);
+        if (!bytes) return std::nullopt;
+        const std::optional<QString> back = TextConv::convMacJapaneseToUTF8(*bytes);
+        if (!back || *back != source) return std::nullopt;
+        return bytes;
+    }
+    default:
+        // No writer for this code: writing nothing in its place would empty the file.
+        return std::nullopt;
+    }
+}
+
+QByteArray attributeValue(qint64 encodingID) {
+    switch (encodingID) {
+    case EncodingID::UTF8:
+        return "utf-8;134217984";
+    case EncodingID::UTF16:
+        return "utf-16;256";
+    case EncodingID::UTF16LE:
+        return "utf-16le;335544576";
+    case EncodingID::UTF16BE:
+        return "utf-16be;268435712";
+    case EncodingID::ASCII:
+        return "us-ascii;1536";
+    case EncodingID::CP932:
+        return "cp932;1056";
+    case EncodingID::MacJapanese:
+        return "x-mac-japanese;1";
+    default:
+        return QByteArray();
+    }
+}
+
+QString savedLabel(const FileClass& fc) {
+    QString label = LocalizedMenu::kFileSaved() + QStringLiteral(": ");
+    if (fc.HasEA) label += Localized::kEA() + QStringLiteral(" | ");
+    if (fc.HasBOM) label += QStringLiteral("BOM | ");
+    return label + EncodingSetting::EncodingIDToName(fc.useEncodingID);
+}
+
+SaveResult saveFile(const QString& text, const QString& file, const FileClass* fc, const SaveChoices& choices,
+                    QObject* window) {
+    SaveResult result;
+    if (Other::IsInTrash(file)) {
+        showTrashAlert(file);
+        result.status = SaveStatus::InTrash;
+        return result;
+    }
+
+    result.encodingID = choices.encodingID;
+    QByteArray value;
+    if (!text.isEmpty()) {
+        result.encodingID = resolveEncodingID(choices.encodingID, fc);
+        const std::optional<QByteArray> bytes =
+            encodeText(convertLineBreaks(text, choices.lineBreaksID), result.encodingID);
+        if (!bytes) {
+            result.garbledEncoding = EncodingSetting::EncodingIDToName(result.encodingID);
+            EncodingAlert::showAlertMozibake(result.garbledEncoding, window);
+            result.status = SaveStatus::Garbled;
+            return result;
+        }
+        result.bytes = *bytes;
+        value = attributeValue(result.encodingID);
+    }
+
+    if (const int code = writeFileAtomically(file, result.bytes)) {
+        showSaveErrorAlert(window);
+        result.bytes.clear();
+        result.error = code;
+        result.status = SaveStatus::WriteFailed;
+        return result;
+    }
+    // The attribute is a hint for other programs: a file system without user attributes, or any
+    // other failure to set or remove it, does not undo a save that has succeeded.
+    if (choices.addEA)
+        (void)XAttr::set(file, kTextEncodingAttribute, value);
+    else
+        (void)XAttr::remove(file, kTextEncodingAttribute);
+
+    result.fc.setFile(file);
+    result.fc.useEncodingID = text.isEmpty() ? EncodingID::NotDetermined : result.encodingID;
+    result.fc.LinebreaksID = text.isEmpty() ? LineBreakID::NotDetermined : choices.lineBreaksID;
+    result.fc.HasEA = choices.addEA;
+    result.fc.HasBOM = result.encodingID == EncodingID::UTF16;
+    result.fc.isGuessedEncoding = false;
+    result.fc.isPleinText = true;
+    result.label = text.isEmpty() ? QString() : savedLabel(result.fc);
+    result.title = QFileInfo(file).fileName();
+    result.status = SaveStatus::Saved;
+    return result;
+}
+
+} // namespace SaveDocument
