@@ -8,9 +8,14 @@ enum Index { kTheme, kTxt, kFormattingSet, kCheckup, kXml, kAny };
 
 FileType make(const char* name, const char* extensions, const char* macType, const char* macCreator,
               const char* uti, const char* conformsTo) {
-    return {QString::fromLatin1(name),    QString::fromLatin1(extensions), QString::fromLatin1(macType),
-            QString::fromLatin1(macCreator), QString(), QString::fromLatin1(uti),
-            QString::fromLatin1(conformsTo), true};
+    return {QString::fromLatin1(name),
+            QString::fromLatin1(extensions),
+            QString::fromLatin1(macType),
+            QString::fromLatin1(macCreator),
+            QString(),
+            QString::fromLatin1(uti),
+            QString::fromLatin1(conformsTo),
+            true};
 }
 
 } // namespace
@@ -28,12 +33,24 @@ const QList<FileType>& all() {
     return types;
 }
 
-const FileType& Theme() { return all()[kTheme]; }
-const FileType& txt() { return all()[kTxt]; }
-const FileType& FormattingSet() { return all()[kFormattingSet]; }
-const FileType& Checkup() { return all()[kCheckup]; }
-const FileType& xml() { return all()[kXml]; }
-const FileType& Any() { return all()[kAny]; }
+const FileType& Theme() {
+    return all()[kTheme];
+}
+const FileType& txt() {
+    return all()[kTxt];
+}
+const FileType& FormattingSet() {
+    return all()[kFormattingSet];
+}
+const FileType& Checkup() {
+    return all()[kCheckup];
+}
+const FileType& xml() {
+    return all()[kXml];
+}
+const FileType& Any() {
+    return all()[kAny];
+}
 
 QStringList patterns(const FileType& type) {
     QStringList out;

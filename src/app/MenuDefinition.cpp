@@ -178,7 +178,10 @@ bool isModifierWord(QStringView word, QString* qtWord) {
         const char* qt;
     };
     static constexpr Word kWords[] = {
-        {"Cmd", "Ctrl"}, {"Shift", "Shift"}, {"Option", "Alt"}, {"Opt", "Alt"},
+        {"Cmd", "Ctrl"},
+        {"Shift", "Shift"},
+        {"Option", "Alt"},
+        {"Opt", "Alt"},
     };
     for (const Word& w : kWords) {
         if (word.compare(QLatin1String(w.mac), Qt::CaseInsensitive) == 0) {

@@ -41,15 +41,15 @@ enum Flag : unsigned {
 using TextFn = QString (*)(const QString& lang);
 
 struct Entry {
-    const char* name;             // unique in the whole bar
+    const char* name; // unique in the whole bar
     EntryClass cls = EntryClass::MenuItem;
-    TextFn text = nullptr;        // the localized constant, or none
-    const char* literal = "";     // the fixed text (UTF-8) when there is no constant; "-" = separator
-    const char* shortcut = "";    // QKeySequence text (Ctrl = Command, Alt = Option); "" = none
+    TextFn text = nullptr;     // the localized constant, or none
+    const char* literal = "";  // the fixed text (UTF-8) when there is no constant; "-" = separator
+    const char* shortcut = ""; // QKeySequence text (Ctrl = Command, Alt = Option); "" = none
     unsigned flags = 0;
     Handler handler = Handler::None;
     Role role = Role::None;
-    int index = -1;               // set only on the Quit entry, whose handler receives it
+    int index = -1; // set only on the Quit entry, whose handler receives it
     std::span<const Entry> children = {};
 
     bool isSeparator() const;

@@ -21,7 +21,8 @@ bool addFile(const QString& path, QList<AliasString>& list = arrOpenRecentFile);
 // "Clear Menu": the list becomes empty (and is stored empty).
 void clearList(QList<AliasString>& list = arrOpenRecentFile);
 
-// One file entry of the submenu: the resolved file and the text shown, its name.
+// One file entry of the submenu: the resolved file and the text shown, its name (plain: a menu
+// that reads "&" as a mnemonic mark needs it doubled).
 struct RecentEntry {
     QString path;
     QString title;
