@@ -356,3 +356,61 @@ TEST(QuimbrelTextViewLayout, PicturesInLightAndDarkThemes) {
         EXPECT_EQ(QColor(picture.pixel(3, picture.height() - 30)), forNSColor::ColorToNSColor(look.back));
     }
 }
+
+TEST(QuimbrelTextViewLayout, MeasuringCorrectsEstimatesWithoutMovingTheView) {
+    // Lines of very different lengths make the estimates wrong; measuring them in idle time fixes
+    // the row count while the line at the top of the view stays where it is.
+    QString text;
+    for (int i = 0; i < 600; ++i)
+        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
+                QStringLiteral("\n");
+    forPlefs::pNewDocPrioritizeReadingSpeed = true;
+    View v(text, true);
+    v.view.verticalScrollBar()->setValue(v.view.verticalScrollBar()->maximum() / 2);
+    v.picture();
+    const qsizetype top = v.view.positionAt(QPointF(30, 5));
+    const qsizetype estimated = v.view.totalRows();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(v.view.totalRows(), estimated); // estimates only, corrected where lines are shown
+
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    v.view.basicSettings(); // now measuring in idle time
+    for (int i = 0; i < 500; ++i)
+        QCoreApplication::processEvents();
+    v.picture();
+    EXPECT_EQ(v.view.positionAt(QPointF(30, 5)), top);
+    EXPECT_NE(v.view.totalRows(), estimated);
+    View measured(text, true);
+    for (int i = 0; i < 500; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(measured.view.totalRows(), v.view.totalRows());
+    v.view.setSelectedRange(text.size(), 0);
+    v.view.scrollRangeToVisible(text.size(), 0);
+    EXPECT_EQ(v.view.verticalScrollBar()->value(), v.view.verticalScrollBar()->maximum());
+}
+
+TEST(QuimbrelTextViewLayout, WheelPagesAndTheFindIndicator) {
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    View v(text);
+    QScrollBar* bar = v.view.verticalScrollBar();
+    QWheelEvent wheel(QPointF(50, 50), v.view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v.view.viewport(), &wheel);
+    EXPECT_EQ(bar->value(), int(std::lround(3 * v.view.rowHeight())));
+    v.view.setSelectedRange(0, 0);
+    QTest::keyClick(&v.view, Qt::Key_PageDown);
+    const int rowsPerPage = int(v.view.viewport()->height() / v.view.rowHeight()) - 1;
+    EXPECT_EQ(v.view.model()->lineOf(v.view.selectedRange().start), rowsPerPage);
+    QTest::keyClick(&v.view, Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(v.view.selectedRange(), (TextRange{0, v.view.model()->lineStart(rowsPerPage)}));
+
+    const qsizetype found = v.view.model()->lineStart(250);
+    v.view.showFindIndicatorForRange(found, 8);
+    const QImage picture = v.picture();
+    const QPoint inside = v.view.caretRect(found + 2).center().toPoint() + QPoint(1, 0);
+    ASSERT_TRUE(v.view.viewport()->rect().contains(inside));
+    EXPECT_EQ(QColor(picture.pixel(inside)).blue() < 100, true); // the highlight is yellow
+}

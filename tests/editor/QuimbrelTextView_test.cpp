@@ -249,8 +249,9 @@ TEST(QuimbrelTextView, ReadOnlyRejectsEveryEditButCopies) {
     EXPECT_EQ(v.selection(), (TextRange{0, 3}));
     std::unique_ptr<QMenu> menu(v.view.createStandardContextMenu());
     for (QAction* action : menu->actions()) {
-        if (action->text() == QLatin1String("Paste") || action->text() == QLatin1String("Cut"))
+        if (action->text() == QLatin1String("Paste") || action->text() == QLatin1String("Cut")) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
     }
 }
 

@@ -63,7 +63,6 @@ void QuimbrelTextView::basicSettings() {
     insetLR_ = double(forPlefs::pMarginLR);
     insetTB_ = double(forPlefs::pMarginTB);
     relayout();
-    if (measureAll_ && wrap_) measureTimer_.start(0, this);
 }
 
 void QuimbrelTextView::basicInvisible() {
@@ -93,7 +92,6 @@ void QuimbrelTextView::setLineWrap(bool wrap) {
     setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     hOffset_ = 0.0;
     relayout();
-    if (measureAll_ && wrap_) measureTimer_.start(0, this);
     scrollRangeToVisible(caretPos_, 0);
     update();
 }
@@ -258,6 +256,7 @@ void QuimbrelTextView::setString(const QString& text) {
     model_->setText(text);
     loading_ = false;
     cache_.reset();
+    if (measureAll_ && wrap_) measureTimer_.start(0, this);
     anchorPos_ = caretPos_ = 0;
     anchor_ = Anchor{0, 0, 0, -insetTB_};
     hOffset_ = 0.0;
@@ -324,6 +323,7 @@ void QuimbrelTextView::Event_textDidEndEditing() {
 
 void QuimbrelTextView::onLinesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines) {
     if (loading_) return;
+    editLineRows_ = removedLines == 0 && addedLines == 0 ? cache_.rowIndex().rows(firstLine) : -1;
     cache_.linesChanged(firstLine, removedLines, addedLines);
     const qsizetype last = firstLine + removedLines;
     if (anchor_.line > last) {
@@ -345,8 +345,18 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
     anchorPos_ = std::clamp<qsizetype>(follow(anchorPos_), 0, model_->length());
     caretPos_ = std::clamp<qsizetype>(follow(caretPos_), 0, model_->length());
     clampAnchor();
+    // An edit inside one line that leaves its row count alone repaints that line only.
+    bool partial = false;
+    const qsizetype line = model_->lineOf(position);
+    if (editLineRows_ >= 0 && std::abs(line - anchor_.line) < 1000) {
+        const QRectF at = caretRect(position); // lays the line out, so its rows are measured
+        partial = cache_.rowIndex().rows(line) == editLineRows_;
+        if (partial) updateRows(position, model_->lineEnd(line));
+        (void)at;
+    }
+    editLineRows_ = -1;
     updateScrollBars();
-    viewport()->update();
+    if (!partial) viewport()->update();
 }
 
 // ---- Layout configuration ----------------------------------------------------------------------
@@ -382,6 +392,7 @@ void QuimbrelTextView::relayout() {
     const LayoutConfig config = makeConfig();
     if (config == cache_.config()) return;
     cache_.setConfig(config);
+    if (measureAll_ && wrap_) measureTimer_.start(0, this);
     clampAnchor();
     updateScrollBars();
     viewport()->update();

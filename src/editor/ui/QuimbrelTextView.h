@@ -246,6 +246,8 @@ private:
     void startDrag();
     void insertFromMimeData(const QMimeData* data, qsizetype at, bool moveFromSelf);
     void resetCaretBlink();
+    // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
+    void updateRows(qsizetype from, qsizetype to);
     void clearPreedit();
 
     // Model signals.
@@ -318,7 +320,7 @@ private:
     bool dragPending_ = false; // pressed inside the selection: a drag may start
     QPoint dragStartPos_;
     qsizetype dropCaret_ = -1;
-    bool selectionChanged_ = false;
+    int editLineRows_ = -1; // rows of the line an in-line edit is changing, before the edit
     QString preedit_;
     int preeditCursor_ = 0;
 };

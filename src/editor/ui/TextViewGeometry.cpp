@@ -262,6 +262,7 @@ void QuimbrelTextView::ensureCaretVisible() {
 }
 
 void QuimbrelTextView::scrollRangeToVisible(qsizetype start, qsizetype length) {
+    const double oldY = scrollY(), oldX = hOffset_;
     start = std::clamp<qsizetype>(start, 0, model_->length());
     length = std::clamp<qsizetype>(length, 0, model_->length() - start);
     const double rh = rowHeight();
@@ -300,5 +301,5 @@ void QuimbrelTextView::scrollRangeToVisible(qsizetype start, qsizetype length) {
         else if (x - hOffset_ > viewWidth - textLeft()) hOffset_ = x - viewWidth + textLeft() + viewWidth / 4;
     }
     updateScrollBars();
-    viewport()->update();
+    if (scrollY() != oldY || hOffset_ != oldX) viewport()->update();
 }

@@ -42,9 +42,11 @@ void QuimbrelTextView::setSelectionInternal(qsizetype anchor, qsizetype caret, b
     anchor = std::clamp<qsizetype>(anchor, 0, model_->length());
     caret = std::clamp<qsizetype>(caret, 0, model_->length());
     if (anchor == anchorPos_ && caret == caretPos_) return;
+    const qsizetype low = std::min({anchor, caret, anchorPos_, caretPos_});
+    const qsizetype high = std::max({anchor, caret, anchorPos_, caretPos_});
     anchorPos_ = anchor;
     caretPos_ = caret;
-    viewport()->update();
+    updateRows(low, high);
     if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     if (notify) Event_textViewDidChangeSelection();
 }
@@ -619,7 +621,15 @@ void QuimbrelTextView::resetCaretBlink() {
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
     if (hasFocus() && flash > 0) blinkTimer_.start(flash / 2, this);
     else blinkTimer_.stop();
-    viewport()->update();
+    updateRows(caretPos_, caretPos_);
+}
+
+void QuimbrelTextView::updateRows(qsizetype from, qsizetype to) {
+    const QRectF first = caretRect(std::min(from, to));
+    const QRectF last = from == to ? first : caretRect(std::max(from, to));
+    const double top = std::max(0.0, first.top() - 1);
+    const double bottom = std::min(double(viewport()->height()), last.top() + rowHeight() + 1);
+    if (bottom >= top) viewport()->update(QRect(0, int(top), viewport()->width(), int(std::ceil(bottom - top)) + 1));
 }
 
 void QuimbrelTextView::focusInEvent(QFocusEvent* e) {
