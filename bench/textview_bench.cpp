@@ -88,7 +88,8 @@ void load(const QString& text, qsizetype utf8Bytes) {
         });
         const double basePeak = double(statusKiB("VmHWM:")) * 1024;
         delete edit;
-        bench::printRatio(wrap ? "load + first paint, wrap on" : "load + first paint, wrap off", ours, baseline);
+        bench::printRatio(wrap ? "load + first paint, wrap on" : "load + first paint, wrap off", ours,
+                          baseline);
         std::printf("  peak resident: ours %.0f MiB = %.2f x the file; QPlainTextEdit %.0f MiB = %.2f x\n",
                     peak / kMiB, peak / double(utf8Bytes), basePeak / kMiB, basePeak / double(utf8Bytes));
     }
@@ -120,10 +121,11 @@ void typing(const QString& large, const QString& small) {
             theirs[k] = keystrokes(edit, k == 0 ? 30 : 300);
             delete edit;
         }
-        std::printf("  wrap %s: ours 100 MiB %.3f ms, 1 KiB %.3f ms, ratio %.2f; QPlainTextEdit 100 MiB %.3f ms, "
-                    "1 KiB %.3f ms, ratio %.2f\n",
-                    wrap ? "on " : "off", ours[0] * 1e3, ours[1] * 1e3, ours[0] / ours[1], theirs[0] * 1e3,
-                    theirs[1] * 1e3, theirs[0] / theirs[1]);
+        std::printf(
+            "  wrap %s: ours 100 MiB %.3f ms, 1 KiB %.3f ms, ratio %.2f; QPlainTextEdit 100 MiB %.3f ms, "
+            "1 KiB %.3f ms, ratio %.2f\n",
+            wrap ? "on " : "off", ours[0] * 1e3, ours[1] * 1e3, ours[0] / ours[1], theirs[0] * 1e3,
+            theirs[1] * 1e3, theirs[0] / theirs[1]);
     }
 }
 
@@ -149,8 +151,10 @@ void longLine(const QString& line) {
         });
         const double baseline = keystrokes(edit, 3);
         delete edit;
-        printMsRatio(wrap ? "keystroke at the end, wrap on" : "keystroke at the end, wrap off", ours, baseline);
-        std::printf("  (loading and showing the end: ours %.3f s, QPlainTextEdit %.3f s)\n", oursLoad, theirLoad);
+        printMsRatio(wrap ? "keystroke at the end, wrap on" : "keystroke at the end, wrap off", ours,
+                     baseline);
+        std::printf("  (loading and showing the end: ours %.3f s, QPlainTextEdit %.3f s)\n", oursLoad,
+                    theirLoad);
     }
 }
 

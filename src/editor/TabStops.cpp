@@ -10,10 +10,17 @@ namespace TabStops {
 QString measuringText(qint64 base, qint64 count) {
     QChar unit;
     switch (base) {
-    case HalfEm: unit = QChar(0xFF71); break;
-    case FullEm: unit = QChar(0x3000); break;
-    case Space: unit = QChar(u' '); break;
-    default: return QString();
+    case HalfEm:
+        unit = QChar(0xFF71);
+        break;
+    case FullEm:
+        unit = QChar(0x3000);
+        break;
+    case Space:
+        unit = QChar(u' ');
+        break;
+    default:
+        return QString();
     }
     if (count < 1) return QString();
     return QString(qsizetype(count), unit);

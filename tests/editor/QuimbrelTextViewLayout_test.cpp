@@ -130,7 +130,8 @@ TEST(QuimbrelTextViewLayout, PointsAndPositionsAgreeAcrossPiecesOfALongLine) {
         line += (i % 3 == 0) ? QStringLiteral(u"日本語 text\t") : QStringLiteral("abcdefgh ");
     for (bool wrap : {false, true}) {
         View v(line + QStringLiteral("\nnext"), wrap);
-        for (qsizetype pos : {qsizetype(0), qsizetype(4090), qsizetype(4100), qsizetype(8200), line.size() - 3, line.size()}) {
+        for (qsizetype pos : {qsizetype(0), qsizetype(4090), qsizetype(4100), qsizetype(8200),
+                              line.size() - 3, line.size()}) {
             v.view.scrollRangeToVisible(pos, 0);
             const QRectF caret = v.view.caretRect(pos);
             ASSERT_TRUE(v.view.viewport()->rect().contains(caret.center().toPoint())) << wrap << " " << pos;
@@ -231,11 +232,11 @@ TEST(QuimbrelTextViewLayout, InvisibleSubstitutesArePaintedInTheirColour) {
         const QRectF a = v.view.caretRect(from), b = v.view.caretRect(to);
         return QRectF(a.topLeft(), QPointF(std::max(b.left(), a.left() + 6), a.bottom())).toAlignedRect();
     };
-    EXPECT_GT(differingPixels(off, on, area(1, 2)), 5);  // tab
-    EXPECT_GT(differingPixels(off, on, area(3, 4)), 5);  // ideographic space
-    EXPECT_GT(differingPixels(off, on, area(5, 6)), 5);  // no-break space
+    EXPECT_GT(differingPixels(off, on, area(1, 2)), 5);                       // tab
+    EXPECT_GT(differingPixels(off, on, area(3, 4)), 5);                       // ideographic space
+    EXPECT_GT(differingPixels(off, on, area(5, 6)), 5);                       // no-break space
     EXPECT_GT(differingPixels(off, on, area(7, 7).adjusted(0, 0, 12, 0)), 5); // CR LF after the line
-    EXPECT_EQ(differingPixels(off, on, area(0, 1)), 0);  // the letter itself
+    EXPECT_EQ(differingPixels(off, on, area(0, 1)), 0);                       // the letter itself
     // The substitutes are drawn in the invisibles colour.
     bool red = false;
     const QRect tab = area(1, 2);
@@ -295,7 +296,8 @@ TEST(QuimbrelTextViewLayout, SystemSelectionColourWaitsForTheSelectionColour) {
     v.view.setMyUseSystemColor(true);
     EXPECT_EQ(QColor(v.picture().pixel(inside)), QColor(0xFF, 0x80, 0x00));
     v.view.setMySelectedColor(Color(0xFF8000));
-    EXPECT_EQ(QColor(v.picture().pixel(inside)), QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(QColor(v.picture().pixel(inside)),
+              QApplication::palette().color(QPalette::Active, QPalette::Highlight));
 }
 
 TEST(QuimbrelTextViewLayout, HighDpiPaintingFillsTheDevicePixels) {
@@ -318,19 +320,22 @@ TEST(QuimbrelTextViewLayout, HighDpiPaintingFillsTheDevicePixels) {
 
 // Pictures for a person to look at: Japanese text with invisibles and tab lines in both themes.
 TEST(QuimbrelTextViewLayout, PicturesInLightAndDarkThemes) {
-    const QString text = QStringLiteral(
-        u"吾輩は猫である。\t名前はまだ無い。\r\n"
-        u"\tどこで生れたか\u3000とんと見当がつかぬ。\n"
-        u"English and 日本語\tmixed, a no-break\u00A0space, a line separator\u2028here.\n"
-        u"\t\tIndented twice by tabs; the lines below run to the stops.\n"
-        u"何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。吾輩はここで始めて人間というものを見た。");
+    const QString text =
+        QStringLiteral(u"吾輩は猫である。\t名前はまだ無い。\r\n"
+                       u"\tどこで生れたか\u3000とんと見当がつかぬ。\n"
+                       u"English and 日本語\tmixed, a no-break\u00A0space, a line separator\u2028here.\n"
+                       u"\t\tIndented twice by tabs; the lines below run to the stops.\n"
+                       u"何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。吾輩はここで"
+                       u"始めて人間というものを見た。");
     struct Look {
         const char* name;
         Color text, back, caret, select, invisibles, tabLines;
     };
     const Look looks[] = {
-        {"light", Color(0x000000), Color(0xFFFFFF), Color(0x000000), Color(0x308CC6), Color(0xFF00FF), Color(0xEDEDED)},
-        {"dark", Color(0xD4D4D4), Color(0x1E1E1E), Color(0xFFFFFF), Color(0x264F78), Color(0xB267E6), Color(0x2E2E2E)},
+        {"light", Color(0x000000), Color(0xFFFFFF), Color(0x000000), Color(0x308CC6), Color(0xFF00FF),
+         Color(0xEDEDED)},
+        {"dark", Color(0xD4D4D4), Color(0x1E1E1E), Color(0xFFFFFF), Color(0x264F78), Color(0xB267E6),
+         Color(0x2E2E2E)},
     };
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("control-pictures"));
     QDir().mkpath(folder);
@@ -396,8 +401,8 @@ TEST(QuimbrelTextViewLayout, WheelPagesAndTheFindIndicator) {
         text += QStringLiteral("line %1\n").arg(i);
     View v(text);
     QScrollBar* bar = v.view.verticalScrollBar();
-    QWheelEvent wheel(QPointF(50, 50), v.view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(50, 50), v.view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(v.view.viewport(), &wheel);
     EXPECT_EQ(bar->value(), int(std::lround(3 * v.view.rowHeight())));
     v.view.setSelectedRange(0, 0);

@@ -39,7 +39,8 @@ struct View {
         QCoreApplication::sendEvent(&view, &event);
     }
     void preedit(const QString& text) {
-        QInputMethodEvent event(text, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(text.size()), 1)});
+        QInputMethodEvent event(
+            text, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(text.size()), 1)});
         QCoreApplication::sendEvent(&view, &event);
     }
 };
@@ -117,16 +118,19 @@ TEST(QuimbrelTextView, EditingKeysKeepCrLfAndPairsWhole) {
         QString expected;
     };
     const Case cases[] = {
-        {"backspace removes a CR LF", QStringLiteral("a\r\nb"), 3, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("ab")},
-        {"delete removes a CR LF", QStringLiteral("a\r\nb"), 1, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("ab")},
-        {"backspace removes a surrogate pair", QStringLiteral(u"x\U0001F600y"), 3, Qt::Key_Backspace, Qt::NoModifier,
-         QStringLiteral("xy")},
-        {"delete removes a base with its marks", QStringLiteral(u"e\u0301f"), 0, Qt::Key_Delete, Qt::NoModifier,
-         QStringLiteral("f")},
-        {"return types a line feed", QStringLiteral("ab"), 1, Qt::Key_Return, Qt::NoModifier, QStringLiteral("a\nb")},
+        {"backspace removes a CR LF", QStringLiteral("a\r\nb"), 3, Qt::Key_Backspace, Qt::NoModifier,
+         QStringLiteral("ab")},
+        {"delete removes a CR LF", QStringLiteral("a\r\nb"), 1, Qt::Key_Delete, Qt::NoModifier,
+         QStringLiteral("ab")},
+        {"backspace removes a surrogate pair", QStringLiteral(u"x\U0001F600y"), 3, Qt::Key_Backspace,
+         Qt::NoModifier, QStringLiteral("xy")},
+        {"delete removes a base with its marks", QStringLiteral(u"e\u0301f"), 0, Qt::Key_Delete,
+         Qt::NoModifier, QStringLiteral("f")},
+        {"return types a line feed", QStringLiteral("ab"), 1, Qt::Key_Return, Qt::NoModifier,
+         QStringLiteral("a\nb")},
         {"tab types a tab", QStringLiteral("ab"), 1, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("a\tb")},
-        {"ctrl backspace removes a word", QStringLiteral("one two"), 7, Qt::Key_Backspace, Qt::ControlModifier,
-         QStringLiteral("one ")},
+        {"ctrl backspace removes a word", QStringLiteral("one two"), 7, Qt::Key_Backspace,
+         Qt::ControlModifier, QStringLiteral("one ")},
     };
     for (const Case& c : cases) {
         View v(c.text);
@@ -187,7 +191,7 @@ TEST(QuimbrelTextView, CancelledCompositionLeavesTheTextAlone) {
     v.preedit(QString());
     EXPECT_EQ(v.text(), QStringLiteral("ab"));
     EXPECT_EQ(v.view.caretRect(2).left(), v.view.inputMethodQuery(Qt::ImCursorRectangle).toRectF().left() -
-                                                 v.view.viewport()->geometry().left());
+                                              v.view.viewport()->geometry().left());
 }
 
 TEST(QuimbrelTextView, ClipboardRoundTripsAndCutUndo) {
@@ -311,8 +315,10 @@ TEST(QuimbrelTextView, MouseClicksPlaceTheCaretAndSelectWordsAndLines) {
     QTest::mouseRelease(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, inBeta);
     EXPECT_EQ(v.selection(), (TextRange{0, 18})); // the line with its CR LF
     // Shift-click extends from the anchor.
-    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, v.view.caretRect(2).center().toPoint());
-    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, v.view.caretRect(21).center().toPoint());
+    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      v.view.caretRect(2).center().toPoint());
+    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      v.view.caretRect(21).center().toPoint());
     EXPECT_EQ(v.selection(), (TextRange{2, 19}));
 }
 
@@ -324,8 +330,8 @@ TEST(QuimbrelTextView, DraggingSelectsAndScrollsPastTheEdge) {
     const QPoint start = v.view.caretRect(2).center().toPoint();
     QTest::mousePress(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(v.view.viewport(), v.view.caretRect(20).center().toPoint());
-    QMouseEvent move(QEvent::MouseMove, QPointF(start), v.view.viewport()->mapToGlobal(QPointF(start)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start), v.view.viewport()->mapToGlobal(QPointF(start)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(v.view.viewport(), &move);
     EXPECT_EQ(v.selection(), (TextRange{2, 0}));
     const int before = v.view.verticalScrollBar()->value();

@@ -13,9 +13,12 @@ TEST(TabStops, MeasuringTextIsTheUnitCharacterCountTimes) {
         QString expected;
     };
     const Case cases[] = {
-        {0, 3, QStringLiteral(u"ｱｱｱ")}, {1, 2, QStringLiteral(u"\u3000\u3000")},
-        {2, 4, QStringLiteral("    ")}, {1, 0, QString()},
-        {2, -1, QString()},           {3, 2, QString()},
+        {0, 3, QStringLiteral(u"ｱｱｱ")},
+        {1, 2, QStringLiteral(u"\u3000\u3000")},
+        {2, 4, QStringLiteral("    ")},
+        {1, 0, QString()},
+        {2, -1, QString()},
+        {3, 2, QString()},
         {-1, 2, QString()},
     };
     for (const Case& c : cases)
@@ -38,7 +41,8 @@ TEST(TabStops, IntervalIsTheMeasuredWidthNotRounded) {
                      QFontMetricsF(japanese).horizontalAdvance(QStringLiteral(u"\u3000\u3000")));
     EXPECT_DOUBLE_EQ(TabStops::tabInterval(0, 3, text),
                      QFontMetricsF(japanese).horizontalAdvance(QStringLiteral(u"ｱｱｱ")));
-    EXPECT_DOUBLE_EQ(TabStops::tabInterval(2, 4, text), QFontMetricsF(text).horizontalAdvance(QStringLiteral("    ")));
+    EXPECT_DOUBLE_EQ(TabStops::tabInterval(2, 4, text),
+                     QFontMetricsF(text).horizontalAdvance(QStringLiteral("    ")));
 }
 
 TEST(TabStops, LinesStandEveryIntervalFromTheOffset) {

@@ -12,7 +12,9 @@
 // substitute of one blank paints nothing.
 class InvisiblesLayoutManager {
 public:
-    void setSubstitute(char32_t codePoint, const QString& substitute) { table_.insert(codePoint, substitute); }
+    void setSubstitute(char32_t codePoint, const QString& substitute) {
+        table_.insert(codePoint, substitute);
+    }
     // The substitute that paints something visible, or null when there is none.
     const QString* visibleSubstitute(char32_t codePoint) const;
     QString substitute(char32_t codePoint) const { return table_.value(codePoint); }

@@ -144,8 +144,8 @@ void QuimbrelTextView::setMyFont(const QFont& font) {
     mmyFont = font;
     fontSet_ = true;
     const QString name = NSFont::postScriptName(font);
-    sc->FontName = name.isEmpty() ? font.family() : name;
-    sc->FontSize = font.pointSizeF();
+    working().FontName = name.isEmpty() ? font.family() : name;
+    working().FontSize = font.pointSizeF();
     invisibles_.font = NSFont::getNSFont(substituteFontName_, font.pointSizeF());
     viewFont_ = font;
     relayout();
@@ -153,7 +153,7 @@ void QuimbrelTextView::setMyFont(const QFont& font) {
 
 void QuimbrelTextView::setMyLineSpacing(qint64 spacing) {
     mmyLineSpacing = spacing;
-    sc->LineSpacing = spacing;
+    working().LineSpacing = spacing;
     if (!hasParagraphStyle_) {
         hasParagraphStyle_ = true;
         tabInterval_ = 28.0;
@@ -166,14 +166,14 @@ void QuimbrelTextView::setMyLineSpacing(qint64 spacing) {
 
 void QuimbrelTextView::setMyTextColor(Color color) {
     mmyTextColor = color;
-    sc->TextColor = color;
+    working().TextColor = color;
     textColor_ = forNSColor::ColorToNSColor(color);
     update();
 }
 
 void QuimbrelTextView::setMyBackgraundColor(Color color) {
     mmyBackgraundColor = color;
-    sc->BackColor = color;
+    working().BackColor = color;
     updateMyTabWidth();
     if (!mmyShowTabLines) {
         background_ = forNSColor::ColorToNSColor(color);
@@ -184,64 +184,70 @@ void QuimbrelTextView::setMyBackgraundColor(Color color) {
 
 void QuimbrelTextView::setMyInsertionPointColor(Color color) {
     mmyInsertionPointColor = color;
-    sc->InsertionPointColor = color;
+    working().InsertionPointColor = color;
     caretColor_ = forNSColor::ColorToNSColor(color);
     update();
 }
 
 void QuimbrelTextView::setMyInvisiblesColor(Color color) {
     mmyInvisiblesColor = color;
-    sc->InvisiblesColor = color;
+    working().InvisiblesColor = color;
     invisibles_.color = forNSColor::ColorToNSColor(color);
 }
 
 void QuimbrelTextView::setMySelectedColor(Color color) {
     mmySelectedColor = color;
-    sc->SelectColor = color;
-    selectedBackground_ = mmyUseSystemColor ? QApplication::palette().color(QPalette::Active, QPalette::Highlight)
-                                            : forNSColor::ColorToNSColor(color);
+    working().SelectColor = color;
+    selectedBackground_ = mmyUseSystemColor
+                              ? QApplication::palette().color(QPalette::Active, QPalette::Highlight)
+                              : forNSColor::ColorToNSColor(color);
     update();
 }
 
 void QuimbrelTextView::setMyTabLinesColor(Color color) {
     mmyTabLinesColor = color;
-    sc->TabLinesColor = color;
+    working().TabLinesColor = color;
 }
 
 void QuimbrelTextView::setMyUseSystemColor(bool use) {
     mmyUseSystemColor = use;
-    sc->SelectColorUseSystem = use;
+    working().SelectColorUseSystem = use;
 }
 
 void QuimbrelTextView::setMyShowInvisibles(bool show) {
     mmyShowInvisibles1 = show;
-    sc->ShowInvisibles = show;
+    working().ShowInvisibles = show;
     invisibles_.show = show;
     update();
 }
 
 void QuimbrelTextView::setMyShowTabLines(bool show) {
     mmyShowTabLines = show;
-    sc->ShowTabLines = show;
+    working().ShowTabLines = show;
     setMyBackgraundColor(mmyBackgraundColor);
 }
 
 void QuimbrelTextView::setMyTabWidthBase(qint64 base) {
     mmyTabWidthBase = base;
-    sc->TabWidthBase = base;
+    working().TabWidthBase = base;
 }
 
 void QuimbrelTextView::setMyTabWidthCount(qint64 count) {
     mmyTabWidthCount = count;
-    sc->TabWidthCount = count;
+    working().TabWidthCount = count;
 }
 
 void QuimbrelTextView::setMyInvisiblesFontID(qint64 id) {
     mmyInvisiblesFontID = id;
-    sc->InvisiblesFontID = id;
+    working().InvisiblesFontID = id;
     substituteFontName_ = QStringLiteral("Invisibles%1-R").arg(id);
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, sc->FontSize);
+    invisibles_.font = NSFont::getNSFont(substituteFontName_, working().FontSize);
     update();
+}
+
+Theme::ThemeClass& QuimbrelTextView::working() {
+    if (!sc) sc = std::make_shared<Theme::ThemeClass>(); // a window that has not given one yet
+    return *sc;
 }
 
 QColor QuimbrelTextView::selectionColor() const {
@@ -380,8 +386,10 @@ LayoutConfig QuimbrelTextView::makeConfig() const {
     config.ascent = ascent;
     config.rowHeight = ascent + descent + double(std::max<qint64>(mmyLineSpacing, 0));
     // A tab interval of 0 would give Qt's own default; a tab then advances by one space.
-    config.tabDistance = tabInterval_ >= 1.0 ? tabInterval_ : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
-    const QString sample = QStringLiteral(u"The quick brown fox jumps over the lazy dog. これは日本語の文章です。");
+    config.tabDistance =
+        tabInterval_ >= 1.0 ? tabInterval_ : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
+    const QString sample =
+        QStringLiteral(u"The quick brown fox jumps over the lazy dog. これは日本語の文章です。");
     config.charWidth = std::max(1.0, metrics.horizontalAdvance(sample) / double(sample.size()));
     config.wrapWidth = wrap_ ? wrapWidth() : 0.0;
     config.measureAll = measureAll_;

@@ -231,6 +231,7 @@ private:
     void paintInvisibles(QPainter& painter, qsizetype line, int piece, QTextLayout* layout, QPointF origin,
                          const QTextLine& row);
     QColor selectionColor() const;
+    Theme::ThemeClass& working();
 
     // Editing and input (TextViewInput.cpp).
     void moveCaret(qsizetype pos, bool select);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qsizetype kLookBack = 256; // how far back a piece end looks for a break opportunity
+constexpr qsizetype kLookBack = 256;  // how far back a piece end looks for a break opportunity
 constexpr qsizetype kEditMargin = 16; // pieces ending this close to an edit are laid out again
 
 } // namespace
@@ -34,7 +34,9 @@ void TextLayoutCache::reset() {
     if (preeditLine_ >= model_.lineCount()) preeditLine_ = -1;
     const qsizetype count = model_.lineCount();
     if (wraps())
-        rows_.reset(count, [&](qsizetype line) { return estimateRows(model_.lineEnd(line) - model_.lineStart(line)); });
+        rows_.reset(count, [&](qsizetype line) {
+            return estimateRows(model_.lineEnd(line) - model_.lineStart(line));
+        });
     else
         rows_.resetUniform(count);
     extentChanged_ = true;
@@ -139,12 +141,9 @@ double TextLayoutCache::pieceX(qsizetype line, int index) {
         Piece& p = l.pieces[size_t(i)];
         if (!p.xKnown) {
             Piece& before = l.pieces[size_t(i - 1)];
-            if (before.width < 0) {
-                // Measured only; a layout kept for every piece of a long line would cost more
-                // memory than the line itself.
-                std::unique_ptr<QTextLayout> measured = build(line, before, i - 1);
-                if (before.layout) before.layout = std::move(measured);
-            }
+            // Measured only: a layout kept for every piece of a long line would cost more memory
+            // than the line itself.
+            if (before.width < 0) build(line, before, i - 1);
             p.x = before.x + before.width;
             p.xKnown = true;
         }
@@ -240,8 +239,10 @@ QTextLayout* TextLayoutCache::layout(qsizetype line, int index) {
 void TextLayoutCache::touch(Key key) {
     if (!lru_.empty() && lru_.front() == key) return;
     const auto it = std::find(lru_.begin(), lru_.end(), key);
-    if (it != lru_.end()) lru_.splice(lru_.begin(), lru_, it);
-    else lru_.push_front(key);
+    if (it != lru_.end())
+        lru_.splice(lru_.begin(), lru_, it);
+    else
+        lru_.push_front(key);
 }
 
 void TextLayoutCache::dropLayout(Key key) {
@@ -255,8 +256,10 @@ void TextLayoutCache::prune() {
     if (qsizetype(lines_.size()) <= 2 * kCapacity) return;
     for (auto it = lines_.begin(); it != lines_.end();) {
         const Line& l = it->second;
-        if (l.pieces.size() <= 1 && (l.pieces.empty() || !l.pieces[0].layout)) it = lines_.erase(it);
-        else ++it;
+        if (l.pieces.size() <= 1 && (l.pieces.empty() || !l.pieces[0].layout))
+            it = lines_.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -311,8 +314,10 @@ void TextLayoutCache::linesChanged(qsizetype first, qsizetype removed, qsizetype
     extentChanged_ = true;
     const qsizetype last = first + removed;
     const qsizetype delta = added - removed;
-    if (measuredUpTo_ > last) measuredUpTo_ += delta;
-    else if (measuredUpTo_ > first) measuredUpTo_ = first;
+    if (measuredUpTo_ > last)
+        measuredUpTo_ += delta;
+    else if (measuredUpTo_ > first)
+        measuredUpTo_ = first;
     if (removed == 0 && added == 0 && lines_.count(first)) {
         pendingLine_ = first; // contentsChanged says where in the line
         return;
@@ -322,8 +327,10 @@ void TextLayoutCache::linesChanged(qsizetype first, qsizetype removed, qsizetype
     std::vector<std::pair<qsizetype, Line>> moved;
     for (auto it = lines_.lower_bound(first); it != lines_.end();) {
         if (it->first > last && delta != 0) moved.emplace_back(it->first + delta, std::move(it->second));
-        if (it->first <= last || delta != 0) it = lines_.erase(it);
-        else ++it;
+        if (it->first <= last || delta != 0)
+            it = lines_.erase(it);
+        else
+            ++it;
     }
     for (auto& [line, entryLine] : moved)
         lines_.emplace(line, std::move(entryLine));

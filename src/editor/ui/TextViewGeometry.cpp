@@ -32,7 +32,8 @@ qsizetype QuimbrelTextView::globalRow(const RowRef& ref) {
 }
 
 double QuimbrelTextView::scrollY() {
-    return insetTB_ + double(globalRow({anchor_.line, anchor_.piece, anchor_.row})) * rowHeight() + anchor_.pixel;
+    return insetTB_ + double(globalRow({anchor_.line, anchor_.piece, anchor_.row})) * rowHeight() +
+           anchor_.pixel;
 }
 
 bool QuimbrelTextView::nextRow(RowRef& ref) {
@@ -81,8 +82,10 @@ void QuimbrelTextView::clampAnchor() {
         anchor_.row = std::clamp(anchor_.row, 0, cache_.pieceRows(anchor_.line, anchor_.piece) - 1);
     }
     const double rh = rowHeight();
-    if (anchor_.line == 0 && anchor_.piece == 0 && anchor_.row == 0) anchor_.pixel = std::max(anchor_.pixel, -insetTB_);
-    else anchor_.pixel = std::clamp(anchor_.pixel, 0.0, rh - 0.001);
+    if (anchor_.line == 0 && anchor_.piece == 0 && anchor_.row == 0)
+        anchor_.pixel = std::max(anchor_.pixel, -insetTB_);
+    else
+        anchor_.pixel = std::clamp(anchor_.pixel, 0.0, rh - 0.001);
 }
 
 void QuimbrelTextView::setScrollY(double y) {
@@ -190,7 +193,8 @@ QuimbrelTextView::Located QuimbrelTextView::locate(qsizetype pos) {
     const TextLayoutCache::Piece& p = cache_.piece(line, piece);
     int cursor = int(offset - p.start);
     if (!layout->preeditAreaText().isEmpty() && cursor >= layout->preeditAreaPosition())
-        cursor += cursor == layout->preeditAreaPosition() ? preeditCursor_ : int(layout->preeditAreaText().size());
+        cursor +=
+            cursor == layout->preeditAreaPosition() ? preeditCursor_ : int(layout->preeditAreaText().size());
     QPointF origin;
     if (cache_.wraps()) {
         origin = {textLeft(), insetTB_ + double(globalRow({line, piece, 0})) * rowHeight() - scrollY()};
@@ -253,7 +257,8 @@ qsizetype QuimbrelTextView::positionInRow(const RowRef& ref, double viewportX) {
     if (!layout->preeditAreaText().isEmpty() && cursor > layout->preeditAreaPosition())
         cursor = std::max(int(layout->preeditAreaPosition()), cursor - int(layout->preeditAreaText().size()));
     const TextLayoutCache::Piece& p = cache_.piece(ref.line, piece);
-    const qsizetype offset = std::clamp<qsizetype>(p.start + cursor, 0, model_->lineEnd(ref.line) - lineStart);
+    const qsizetype offset =
+        std::clamp<qsizetype>(p.start + cursor, 0, model_->lineEnd(ref.line) - lineStart);
     return lineStart + offset;
 }
 
@@ -297,8 +302,10 @@ void QuimbrelTextView::scrollRangeToVisible(qsizetype start, qsizetype length) {
                                 : again.layout->lineAt(0);
         const double x = again.origin.x() + r.cursorToX(again.cursor) + hOffset_; // content x
         const double viewWidth = viewport()->width();
-        if (x - hOffset_ < textLeft()) hOffset_ = std::max(0.0, x - textLeft() - viewWidth / 4);
-        else if (x - hOffset_ > viewWidth - textLeft()) hOffset_ = x - viewWidth + textLeft() + viewWidth / 4;
+        if (x - hOffset_ < textLeft())
+            hOffset_ = std::max(0.0, x - textLeft() - viewWidth / 4);
+        else if (x - hOffset_ > viewWidth - textLeft())
+            hOffset_ = x - viewWidth + textLeft() + viewWidth / 4;
     }
     updateScrollBars();
     if (scrollY() != oldY || hOffset_ != oldX) viewport()->update();

@@ -28,7 +28,8 @@ bool isTypedText(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty()) return false;
     const Qt::KeyboardModifiers mods = event->modifiers();
-    if ((mods & Qt::ControlModifier) || ((mods & Qt::AltModifier) && !(mods & Qt::GroupSwitchModifier))) return false;
+    if ((mods & Qt::ControlModifier) || ((mods & Qt::AltModifier) && !(mods & Qt::GroupSwitchModifier)))
+        return false;
     for (QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
     return true;
@@ -204,8 +205,22 @@ void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
         QKeySequence::StandardKey move, select;
         int kind;
     };
-    enum { NextChar, PrevChar, NextWord, PrevWord, NextLine, PrevLine, NextPage, PrevPage, RowStart, RowEnd,
-           LineStart, LineEnd, DocStart, DocEnd };
+    enum {
+        NextChar,
+        PrevChar,
+        NextWord,
+        PrevWord,
+        NextLine,
+        PrevLine,
+        NextPage,
+        PrevPage,
+        RowStart,
+        RowEnd,
+        LineStart,
+        LineEnd,
+        DocStart,
+        DocEnd
+    };
     static const Move moves[] = {
         {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, NextChar},
         {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, PrevChar},
@@ -228,12 +243,24 @@ void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
         const int page = std::max(1, int(viewport()->height() / rowHeight()) - 1);
         qsizetype to = caretPos_;
         switch (m.kind) {
-        case NextChar: to = !select && !empty ? range.end() : TextNavigation::nextGrapheme(*model_, caretPos_); break;
-        case PrevChar: to = !select && !empty ? range.start : TextNavigation::previousGrapheme(*model_, caretPos_); break;
-        case NextWord: to = TextNavigation::nextWordEnd(*model_, caretPos_); break;
-        case PrevWord: to = TextNavigation::previousWordStart(*model_, caretPos_); break;
-        case NextLine: to = verticalMove(caretPos_, 1); break;
-        case PrevLine: to = verticalMove(caretPos_, -1); break;
+        case NextChar:
+            to = !select && !empty ? range.end() : TextNavigation::nextGrapheme(*model_, caretPos_);
+            break;
+        case PrevChar:
+            to = !select && !empty ? range.start : TextNavigation::previousGrapheme(*model_, caretPos_);
+            break;
+        case NextWord:
+            to = TextNavigation::nextWordEnd(*model_, caretPos_);
+            break;
+        case PrevWord:
+            to = TextNavigation::previousWordStart(*model_, caretPos_);
+            break;
+        case NextLine:
+            to = verticalMove(caretPos_, 1);
+            break;
+        case PrevLine:
+            to = verticalMove(caretPos_, -1);
+            break;
         case NextPage:
         case PrevPage: {
             const int rows = m.kind == NextPage ? page : -page;
@@ -241,12 +268,24 @@ void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
             scrollByPixels(rows * rowHeight());
             break;
         }
-        case RowStart: to = rowStart(caretPos_); break;
-        case RowEnd: to = rowEnd(caretPos_); break;
-        case LineStart: to = model_->lineStart(model_->lineOf(caretPos_)); break;
-        case LineEnd: to = model_->lineEnd(model_->lineOf(caretPos_)); break;
-        case DocStart: to = 0; break;
-        case DocEnd: to = model_->length(); break;
+        case RowStart:
+            to = rowStart(caretPos_);
+            break;
+        case RowEnd:
+            to = rowEnd(caretPos_);
+            break;
+        case LineStart:
+            to = model_->lineStart(model_->lineOf(caretPos_));
+            break;
+        case LineEnd:
+            to = model_->lineEnd(model_->lineOf(caretPos_));
+            break;
+        case DocStart:
+            to = 0;
+            break;
+        case DocEnd:
+            to = model_->length();
+            break;
         }
         goal(m.kind == NextLine || m.kind == PrevLine || m.kind == NextPage || m.kind == PrevPage);
         moveCaret(to, select);
@@ -280,12 +319,23 @@ bool QuimbrelTextView::event(QEvent* e) {
     } else if (e->type() == QEvent::ShortcutOverride) {
         // The editing keys belong to the view while it has the focus.
         auto* key = static_cast<QKeyEvent*>(e);
-        static const QKeySequence::StandardKey own[] = {
-            QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
-            QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::DeleteStartOfWord,
-            QKeySequence::DeleteEndOfWord, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
-            QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord, QKeySequence::MoveToStartOfDocument,
-            QKeySequence::MoveToEndOfDocument, QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument};
+        static const QKeySequence::StandardKey own[] = {QKeySequence::Copy,
+                                                        QKeySequence::Cut,
+                                                        QKeySequence::Paste,
+                                                        QKeySequence::Undo,
+                                                        QKeySequence::Redo,
+                                                        QKeySequence::SelectAll,
+                                                        QKeySequence::Delete,
+                                                        QKeySequence::DeleteStartOfWord,
+                                                        QKeySequence::DeleteEndOfWord,
+                                                        QKeySequence::MoveToNextWord,
+                                                        QKeySequence::MoveToPreviousWord,
+                                                        QKeySequence::SelectNextWord,
+                                                        QKeySequence::SelectPreviousWord,
+                                                        QKeySequence::MoveToStartOfDocument,
+                                                        QKeySequence::MoveToEndOfDocument,
+                                                        QKeySequence::SelectStartOfDocument,
+                                                        QKeySequence::SelectEndOfDocument};
         for (auto k : own)
             if (key->matches(k)) {
                 e->accept();
@@ -318,7 +368,8 @@ void QuimbrelTextView::inputMethodEvent(QInputMethodEvent* e) {
     if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
         TextRange range = selectedRange();
         if (e->replacementLength() > 0 || e->replacementStart() != 0) {
-            const qsizetype start = std::clamp<qsizetype>(caretPos_ + e->replacementStart(), 0, model_->length());
+            const qsizetype start =
+                std::clamp<qsizetype>(caretPos_ + e->replacementStart(), 0, model_->length());
             range = {start, std::clamp<qsizetype>(e->replacementLength(), 0, model_->length() - start)};
         }
         edit(range.start, range.length, e->commitString(), EditKind::Typing);
@@ -358,24 +409,38 @@ QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     const qsizetype to = std::min(model_->lineEnd(line), caretPos_ + kImeContext);
     const QPointF viewportTopLeft = viewport()->geometry().topLeft();
     switch (query) {
-    case Qt::ImEnabled: return editable_;
-    case Qt::ImHints: return int(Qt::ImhMultiLine);
-    case Qt::ImFont: return cache_.config().font;
-    case Qt::ImCursorRectangle: return self->caretRect(caretPos_).translated(viewportTopLeft);
-    case Qt::ImAnchorRectangle: return self->caretRect(anchorPos_).translated(viewportTopLeft);
-    case Qt::ImSurroundingText: return model_->text(from, to - from);
-    case Qt::ImCursorPosition: return int(caretPos_ - from);
-    case Qt::ImAnchorPosition: return int(std::clamp(anchorPos_, from, to) - from);
-    case Qt::ImAbsolutePosition: return qlonglong(caretPos_);
+    case Qt::ImEnabled:
+        return editable_;
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImFont:
+        return cache_.config().font;
+    case Qt::ImCursorRectangle:
+        return self->caretRect(caretPos_).translated(viewportTopLeft);
+    case Qt::ImAnchorRectangle:
+        return self->caretRect(anchorPos_).translated(viewportTopLeft);
+    case Qt::ImSurroundingText:
+        return model_->text(from, to - from);
+    case Qt::ImCursorPosition:
+        return int(caretPos_ - from);
+    case Qt::ImAnchorPosition:
+        return int(std::clamp(anchorPos_, from, to) - from);
+    case Qt::ImAbsolutePosition:
+        return qlonglong(caretPos_);
     case Qt::ImCurrentSelection: {
         const TextRange range = selectedRange();
         return model_->text(range.start, std::min(range.length, kImeContext));
     }
-    case Qt::ImTextBeforeCursor: return model_->text(from, caretPos_ - from);
-    case Qt::ImTextAfterCursor: return model_->text(caretPos_, to - caretPos_);
-    case Qt::ImMaximumTextLength: return QVariant();
-    case Qt::ImReadOnly: return !editable_;
-    default: return QAbstractScrollArea::inputMethodQuery(query);
+    case Qt::ImTextBeforeCursor:
+        return model_->text(from, caretPos_ - from);
+    case Qt::ImTextAfterCursor:
+        return model_->text(caretPos_, to - caretPos_);
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    case Qt::ImReadOnly:
+        return !editable_;
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 
@@ -394,9 +459,10 @@ void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
     const qsizetype pos = positionAt(point);
     model_->breakUndoCoalescing();
     goalX_ = -1.0;
-    const bool triple = lastDoubleClick_.isValid() &&
-                        lastDoubleClick_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-                        (point.toPoint() - lastDoubleClickPos_).manhattanLength() < QApplication::startDragDistance();
+    const bool triple =
+        lastDoubleClick_.isValid() &&
+        lastDoubleClick_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (point.toPoint() - lastDoubleClickPos_).manhattanLength() < QApplication::startDragDistance();
     lastDoubleClick_.invalidate();
     mousePressed_ = true;
     if (triple) {
@@ -456,29 +522,39 @@ void QuimbrelTextView::mouseMoveEvent(QMouseEvent* e) {
     if (clickCount_ == 1) {
         setSelectionInternal(anchorPos_, pos);
     } else {
-        const TextRange unit = clickCount_ == 2 ? TextNavigation::wordAt(*model_, pos) : TextNavigation::lineAt(*model_, pos);
-        if (unit.start < clickUnit_.start) setSelectionInternal(clickUnit_.end(), unit.start);
-        else setSelectionInternal(clickUnit_.start, std::max(unit.end(), clickUnit_.end()));
+        const TextRange unit =
+            clickCount_ == 2 ? TextNavigation::wordAt(*model_, pos) : TextNavigation::lineAt(*model_, pos);
+        if (unit.start < clickUnit_.start)
+            setSelectionInternal(clickUnit_.end(), unit.start);
+        else
+            setSelectionInternal(clickUnit_.start, std::max(unit.end(), clickUnit_.end()));
     }
 }
 
 void QuimbrelTextView::autoScrollStep() {
     const QRect inside = viewport()->rect();
     double dy = 0, dx = 0;
-    if (lastMousePos_.y() < inside.top()) dy = lastMousePos_.y() - inside.top();
-    else if (lastMousePos_.y() > inside.bottom()) dy = lastMousePos_.y() - inside.bottom();
-    if (lastMousePos_.x() < inside.left()) dx = lastMousePos_.x() - inside.left();
-    else if (lastMousePos_.x() > inside.right()) dx = lastMousePos_.x() - inside.right();
+    if (lastMousePos_.y() < inside.top())
+        dy = lastMousePos_.y() - inside.top();
+    else if (lastMousePos_.y() > inside.bottom())
+        dy = lastMousePos_.y() - inside.bottom();
+    if (lastMousePos_.x() < inside.left())
+        dx = lastMousePos_.x() - inside.left();
+    else if (lastMousePos_.x() > inside.right())
+        dx = lastMousePos_.x() - inside.right();
     const double rh = rowHeight();
     if (dy != 0) scrollByPixels(std::clamp(dy, -3 * rh, 3 * rh));
     if (dx != 0 && !cache_.wraps()) setHorizontalOffset(hOffset_ + std::clamp(dx, -3 * rh, 3 * rh));
     const QPointF clamped(std::clamp(lastMousePos_.x(), inside.left(), inside.right()),
                           std::clamp(lastMousePos_.y(), inside.top(), inside.bottom()));
     qsizetype pos = positionAt(clamped);
-    if (dy < 0 && clamped.y() <= inside.top() && anchor_.line == 0 && anchor_.row == 0 && anchor_.pixel <= 0) pos = 0;
-    if (clickCount_ == 1) setSelectionInternal(anchorPos_, pos);
-    else setSelectionInternal(pos < clickUnit_.start ? clickUnit_.end() : clickUnit_.start,
-                              pos < clickUnit_.start ? pos : std::max(pos, clickUnit_.end()));
+    if (dy < 0 && clamped.y() <= inside.top() && anchor_.line == 0 && anchor_.row == 0 && anchor_.pixel <= 0)
+        pos = 0;
+    if (clickCount_ == 1)
+        setSelectionInternal(anchorPos_, pos);
+    else
+        setSelectionInternal(pos < clickUnit_.start ? clickUnit_.end() : clickUnit_.start,
+                             pos < clickUnit_.start ? pos : std::max(pos, clickUnit_.end()));
 }
 
 void QuimbrelTextView::mouseReleaseEvent(QMouseEvent* e) {
@@ -521,8 +597,10 @@ void QuimbrelTextView::startDrag() {
 }
 
 void QuimbrelTextView::dragEnterEvent(QDragEnterEvent* e) {
-    if (editable_ && e->mimeData()->hasText()) e->acceptProposedAction();
-    else e->ignore();
+    if (editable_ && e->mimeData()->hasText())
+        e->acceptProposedAction();
+    else
+        e->ignore();
 }
 
 void QuimbrelTextView::dragMoveEvent(QDragMoveEvent* e) {
@@ -591,7 +669,8 @@ void QuimbrelTextView::insertFromMimeData(const QMimeData* data, qsizetype at, b
 QMenu* QuimbrelTextView::createStandardContextMenu() {
     auto* menu = new QMenu(this);
     const bool hasSelection = selectedRange().length > 0;
-    auto add = [&](const QString& text, bool enabled, void (QuimbrelTextView::*slot)(), QKeySequence::StandardKey key) {
+    auto add = [&](const QString& text, bool enabled, void (QuimbrelTextView::*slot)(),
+                   QKeySequence::StandardKey key) {
         QAction* action = menu->addAction(text, this, slot);
         action->setEnabled(enabled);
         action->setShortcut(key);
@@ -619,8 +698,10 @@ void QuimbrelTextView::contextMenuEvent(QContextMenuEvent* e) {
 void QuimbrelTextView::resetCaretBlink() {
     caretOn_ = true;
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flash > 0) blinkTimer_.start(flash / 2, this);
-    else blinkTimer_.stop();
+    if (hasFocus() && flash > 0)
+        blinkTimer_.start(flash / 2, this);
+    else
+        blinkTimer_.stop();
     updateRows(caretPos_, caretPos_);
 }
 
@@ -629,7 +710,8 @@ void QuimbrelTextView::updateRows(qsizetype from, qsizetype to) {
     const QRectF last = from == to ? first : caretRect(std::max(from, to));
     const double top = std::max(0.0, first.top() - 1);
     const double bottom = std::min(double(viewport()->height()), last.top() + rowHeight() + 1);
-    if (bottom >= top) viewport()->update(QRect(0, int(top), viewport()->width(), int(std::ceil(bottom - top)) + 1));
+    if (bottom >= top)
+        viewport()->update(QRect(0, int(top), viewport()->width(), int(std::ceil(bottom - top)) + 1));
 }
 
 void QuimbrelTextView::focusInEvent(QFocusEvent* e) {
@@ -650,8 +732,10 @@ void QuimbrelTextView::timerEvent(QTimerEvent* e) {
         caretOn_ = !caretOn_;
         viewport()->update(caretRect(caretPos_).toAlignedRect().adjusted(-1, -1, 1, 1));
     } else if (e->timerId() == autoScrollTimer_.timerId()) {
-        if (mousePressed_) autoScrollStep();
-        else autoScrollTimer_.stop();
+        if (mousePressed_)
+            autoScrollStep();
+        else
+            autoScrollTimer_.stop();
     } else if (e->timerId() == measureTimer_.timerId()) {
         if (!cache_.measureSome(8)) measureTimer_.stop();
         if (cache_.takeExtentChanged()) updateScrollBars();

@@ -41,7 +41,9 @@ void QuimbrelTextView::paintEvent(QPaintEvent* event) {
         const QRectF caret = caretRect(dropCaret_ >= 0 ? dropCaret_ : caretPos_);
         painter.fillRect(caret, caretColor_);
     }
-    if (cache_.takeExtentChanged()) QMetaObject::invokeMethod(this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
+    if (cache_.takeExtentChanged())
+        QMetaObject::invokeMethod(
+            this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
 }
 
 void QuimbrelTextView::paintTabLines(QPainter& painter, const QRect& area) {
@@ -82,9 +84,11 @@ void QuimbrelTextView::paintRow(QPainter& painter, const RowRef& ref, double top
         const TextLayoutCache::Piece& p = cache_.piece(ref.line, piece);
         const int rowInLayout = cache_.wraps() ? std::min(ref.row, layout->lineCount() - 1) : 0;
         const QTextLine row = layout->lineAt(rowInLayout);
-        const QPointF origin(cache_.wraps() ? textLeft() : textLeft() - hOffset_ + cache_.pieceX(ref.line, piece),
+        const QPointF origin(cache_.wraps() ? textLeft()
+                                            : textLeft() - hOffset_ + cache_.pieceX(ref.line, piece),
                              top - rowInLayout * rh);
-        const bool lastRowOfLine = piece + 1 == cache_.pieceCount(ref.line) && rowInLayout == layout->lineCount() - 1;
+        const bool lastRowOfLine =
+            piece + 1 == cache_.pieceCount(ref.line) && rowInLayout == layout->lineCount() - 1;
 
         // Layout positions (preedit included) back to offsets of the line.
         const int preeditAt = layout->preeditAreaText().isEmpty() ? INT_MAX : layout->preeditAreaPosition();
@@ -108,11 +112,13 @@ void QuimbrelTextView::paintRow(QPainter& painter, const RowRef& ref, double top
             if (extend) x2 = viewport()->width() + hOffset_ - origin.x();
             painter.fillRect(QRectF(origin.x() + std::min(x1, x2), top, std::abs(x2 - x1), rh), color);
         };
-        if (selection.length > 0 && selection.start <= lineStart + p.end() && selection.end() >= lineStart + p.start) {
+        if (selection.length > 0 && selection.start <= lineStart + p.end() &&
+            selection.end() >= lineStart + p.start) {
             // A selection that goes on past this row (to a later row or over the line break) is
             // drawn to the right edge.
-            const bool continues = lastRowOfLine ? selectionCoversBreak
-                                                 : selection.end() > lineStart + p.start + row.textStart() + row.textLength();
+            const bool continues =
+                lastRowOfLine ? selectionCoversBreak
+                              : selection.end() > lineStart + p.start + row.textStart() + row.textLength();
             fill(selection, selectionColor(), continues);
         }
         if (findIndicator_.length >= 0) fill(findIndicator_, QColor(255, 221, 0), false);
@@ -146,7 +152,8 @@ void QuimbrelTextView::paintInvisibles(QPainter& painter, qsizetype line, int pi
     }
     // The line break is not part of any layout: its substitutes follow the last row of the line.
     const int breakLength = model_->lineBreakLength(line);
-    if (breakLength == 0 || piece + 1 != cache_.pieceCount(line) || row.lineNumber() != layout->lineCount() - 1)
+    if (breakLength == 0 || piece + 1 != cache_.pieceCount(line) ||
+        row.lineNumber() != layout->lineCount() - 1)
         return;
     double x = origin.x() + row.cursorToX(rowEnd);
     const qsizetype breakAt = model_->lineEnd(line);
