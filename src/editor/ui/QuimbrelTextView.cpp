@@ -1,0 +1,407 @@
+// The document's text view: set-up, appearance properties, tab stops and the public editing API.
+#include "editor/ui/QuimbrelTextView.h"
+
+#include "editor/InvisibleMapping.h"
+#include "editor/TabStops.h"
+#include "shared/forPlefs.h"
+#include "text/NSFont.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPalette>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+QuimbrelTextView::QuimbrelTextView(QWidget* parent)
+    : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_) {
+    sc = std::make_shared<Theme::ThemeClass>();
+    insetLR_ = double(forPlefs::pMarginLR);
+    insetTB_ = double(forPlefs::pMarginTB);
+    anchor_.pixel = -insetTB_;
+    viewFont_ = NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0);
+    invisibles_ = Invisible::makeNewNSLayoutManager();
+    invisibles_.font = NSFont::getNSFont(substituteFontName_, viewFont_.pointSizeF());
+    invisibles_.color = Qt::red;
+    invisibles_.show = mmyShowInvisibles1;
+    selectedBackground_ = palette().color(QPalette::Highlight);
+
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    connect(model_, &TextModel::linesChanged, this, &QuimbrelTextView::onLinesChanged);
+    connect(model_, &TextModel::contentsChanged, this, &QuimbrelTextView::onContentsChanged);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (settingScrollBars_) return;
+        setScrollY(double(value) * scrollUnit_);
+        updateScrollBars();
+        viewport()->update();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (settingScrollBars_) return;
+        hOffset_ = value;
+        viewport()->update();
+    });
+    relayout();
+}
+
+QuimbrelTextView::~QuimbrelTextView() = default;
+
+// ---- Set-up -----------------------------------------------------------------------------------
+
+void QuimbrelTextView::basicSettings() {
+    measureAll_ = !forPlefs::pNewDocPrioritizeReadingSpeed;
+    setUnlimitedTabStops();
+    kerningOff_ = true; // kerning and ligatures off
+    insetLR_ = double(forPlefs::pMarginLR);
+    insetTB_ = double(forPlefs::pMarginTB);
+    relayout();
+}
+
+void QuimbrelTextView::basicInvisible() {
+    Invisible::makeMappingDictionary();
+    for (int n = 1; n <= 5; ++n)
+        Invisible::FontActivateLocal(QStringLiteral("Invisibles%1-R").arg(n));
+    invisibles_ = Invisible::makeNewNSLayoutManager();
+    substituteFontName_ = QStringLiteral("Invisibles1-R");
+    invisibles_.font = NSFont::getNSFont(substituteFontName_, viewFont_.pointSizeF());
+    invisibles_.color = Qt::red;
+    invisibles_.show = true;
+    viewport()->update();
+}
+
+void QuimbrelTextView::update() {
+    viewport()->update();
+}
+
+void QuimbrelTextView::turnOff() {
+    kerningOff_ = true;
+    relayout();
+}
+
+void QuimbrelTextView::setLineWrap(bool wrap) {
+    if (wrap_ == wrap) return;
+    wrap_ = wrap;
+    setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    hOffset_ = 0.0;
+    relayout();
+    scrollRangeToVisible(caretPos_, 0);
+    update();
+}
+
+// ---- Tab stops ---------------------------------------------------------------------------------
+
+void QuimbrelTextView::setUnlimitedTabStops() {
+    if (!hasParagraphStyle_) {
+        hasParagraphStyle_ = true;
+        tabInterval_ = 28.0;
+        mmyLineSpacing = 0;
+    }
+    relayout();
+}
+
+void QuimbrelTextView::setMyTabWidth(qint64 base, qint64 count) {
+    setMyTabWidthBase(base);
+    setMyTabWidthCount(count);
+    const QFont measured = fontSet_ ? mmyFont : viewFont_;
+    const double interval = TabStops::tabInterval(base, count, measured);
+    if (mmyShowTabLines) drawTabLine(interval);
+    hasParagraphStyle_ = true;
+    tabInterval_ = interval;
+    if (fontSet_) viewFont_ = mmyFont;
+    setMyTextColor(mmyTextColor);
+    turnOff();
+    update();
+}
+
+void QuimbrelTextView::updateMyTabWidth() {
+    setMyTabWidth(mmyTabWidthBase, mmyTabWidthCount);
+}
+
+void QuimbrelTextView::drawTabLine(double interval) {
+    if (interval < 1.0) return;
+    drawnTabInterval_ = interval;
+    drawnTabOffset_ = 5.0 + double(forPlefs::pMarginLR);
+    background_ = forNSColor::ColorToNSColor(mmyBackgraundColor);
+    tabLinesColorDrawn_ = forNSColor::ColorToNSColor(mmyTabLinesColor);
+    update();
+}
+
+std::vector<double> QuimbrelTextView::tabLinePositions() const {
+    return TabStops::tabLinePositions(drawnTabInterval_, drawnTabOffset_, hOffset_ + viewport()->width());
+}
+
+// ---- Appearance properties ---------------------------------------------------------------------
+
+void QuimbrelTextView::setMyFont(const QFont& font) {
+    mmyFont = font;
+    fontSet_ = true;
+    const QString name = NSFont::postScriptName(font);
+    working().FontName = name.isEmpty() ? font.family() : name;
+    working().FontSize = font.pointSizeF();
+    invisibles_.font = NSFont::getNSFont(substituteFontName_, font.pointSizeF());
+    viewFont_ = font;
+    relayout();
+}
+
+void QuimbrelTextView::setMyLineSpacing(qint64 spacing) {
+    mmyLineSpacing = spacing;
+    working().LineSpacing = spacing;
+    if (!hasParagraphStyle_) {
+        hasParagraphStyle_ = true;
+        tabInterval_ = 28.0;
+    }
+    relayout();
+    if (fontSet_) setMyFont(mmyFont);
+    setMyTextColor(mmyTextColor);
+    update();
+}
+
+void QuimbrelTextView::setMyTextColor(Color color) {
+    mmyTextColor = color;
+    working().TextColor = color;
+    textColor_ = forNSColor::ColorToNSColor(color);
+    update();
+}
+
+void QuimbrelTextView::setMyBackgraundColor(Color color) {
+    mmyBackgraundColor = color;
+    working().BackColor = color;
+    updateMyTabWidth();
+    if (!mmyShowTabLines) {
+        background_ = forNSColor::ColorToNSColor(color);
+        drawnTabInterval_ = 0.0;
+    }
+    update();
+}
+
+void QuimbrelTextView::setMyInsertionPointColor(Color color) {
+    mmyInsertionPointColor = color;
+    working().InsertionPointColor = color;
+    caretColor_ = forNSColor::ColorToNSColor(color);
+    update();
+}
+
+void QuimbrelTextView::setMyInvisiblesColor(Color color) {
+    mmyInvisiblesColor = color;
+    working().InvisiblesColor = color;
+    invisibles_.color = forNSColor::ColorToNSColor(color);
+}
+
+void QuimbrelTextView::setMySelectedColor(Color color) {
+    mmySelectedColor = color;
+    working().SelectColor = color;
+    selectedBackground_ = mmyUseSystemColor
+                              ? QApplication::palette().color(QPalette::Active, QPalette::Highlight)
+                              : forNSColor::ColorToNSColor(color);
+    update();
+}
+
+void QuimbrelTextView::setMyTabLinesColor(Color color) {
+    mmyTabLinesColor = color;
+    working().TabLinesColor = color;
+}
+
+void QuimbrelTextView::setMyUseSystemColor(bool use) {
+    mmyUseSystemColor = use;
+    working().SelectColorUseSystem = use;
+}
+
+void QuimbrelTextView::setMyShowInvisibles(bool show) {
+    mmyShowInvisibles1 = show;
+    working().ShowInvisibles = show;
+    invisibles_.show = show;
+    update();
+}
+
+void QuimbrelTextView::setMyShowTabLines(bool show) {
+    mmyShowTabLines = show;
+    working().ShowTabLines = show;
+    setMyBackgraundColor(mmyBackgraundColor);
+}
+
+void QuimbrelTextView::setMyTabWidthBase(qint64 base) {
+    mmyTabWidthBase = base;
+    working().TabWidthBase = base;
+}
+
+void QuimbrelTextView::setMyTabWidthCount(qint64 count) {
+    mmyTabWidthCount = count;
+    working().TabWidthCount = count;
+}
+
+void QuimbrelTextView::setMyInvisiblesFontID(qint64 id) {
+    mmyInvisiblesFontID = id;
+    working().InvisiblesFontID = id;
+    substituteFontName_ = QStringLiteral("Invisibles%1-R").arg(id);
+    invisibles_.font = NSFont::getNSFont(substituteFontName_, working().FontSize);
+    update();
+}
+
+Theme::ThemeClass& QuimbrelTextView::working() {
+    if (!sc) sc = std::make_shared<Theme::ThemeClass>(); // a window that has not given one yet
+    return *sc;
+}
+
+QColor QuimbrelTextView::selectionColor() const {
+    return selectedBackground_;
+}
+
+// ---- Text and selection ------------------------------------------------------------------------
+
+void QuimbrelTextView::setString(const QString& text) {
+    clearPreedit();
+    loading_ = true;
+    model_->setText(text);
+    loading_ = false;
+    cache_.reset();
+    if (measureAll_ && wrap_) measureTimer_.start(0, this);
+    anchorPos_ = caretPos_ = 0;
+    anchor_ = Anchor{0, 0, 0, -insetTB_};
+    hOffset_ = 0.0;
+    goalX_ = -1.0;
+    updateScrollBars();
+    update();
+    Event_textViewDidChangeSelection();
+}
+
+TextRange QuimbrelTextView::selectedRange() const {
+    const qsizetype start = std::min(anchorPos_, caretPos_);
+    return {start, std::max(anchorPos_, caretPos_) - start};
+}
+
+void QuimbrelTextView::setSelectedRange(qsizetype start, qsizetype length) {
+    start = std::clamp<qsizetype>(start, 0, model_->length());
+    length = std::clamp<qsizetype>(length, 0, model_->length() - start);
+    setSelectionInternal(start, start + length);
+}
+
+bool QuimbrelTextView::insertText(const QString& text) {
+    const TextRange range = selectedRange();
+    return edit(range.start, range.length, text, EditKind::Other);
+}
+
+bool QuimbrelTextView::replaceCharacters(qsizetype start, qsizetype length, const QString& text) {
+    if (!editable_) return false;
+    const qsizetype oldAnchor = anchorPos_, oldCaret = caretPos_;
+    if (!edit(start, length, text, EditKind::Other)) return false;
+    // The selection follows the edit like any other position.
+    auto follow = [&](qsizetype p) {
+        if (p >= start + length) return p + text.size() - length;
+        return p > start ? start + text.size() : p;
+    };
+    setSelectionInternal(follow(oldAnchor), follow(oldCaret));
+    return true;
+}
+
+void QuimbrelTextView::setEditable(bool editable) {
+    if (editable_ == editable) return;
+    editable_ = editable;
+    if (!editable) clearPreedit();
+    setAttribute(Qt::WA_InputMethodEnabled, editable);
+    Q_EMIT editableChanged(editable);
+}
+
+// ---- Handlers ----------------------------------------------------------------------------------
+
+void QuimbrelTextView::Event_textDidChange() {
+    if (!myTextHasChanged) myTextHasChanged = true;
+    Q_EMIT textDidChange();
+}
+
+void QuimbrelTextView::Event_textViewDidChangeSelection() {
+    Q_EMIT textViewDidChangeSelection();
+}
+
+void QuimbrelTextView::Event_textDidEndEditing() {
+    model_->breakUndoCoalescing();
+    Q_EMIT textDidEndEditing();
+}
+
+// ---- Model signals -----------------------------------------------------------------------------
+
+void QuimbrelTextView::onLinesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines) {
+    if (loading_) return;
+    editLineRows_ = removedLines == 0 && addedLines == 0 ? cache_.rowIndex().rows(firstLine) : -1;
+    cache_.linesChanged(firstLine, removedLines, addedLines);
+    const qsizetype last = firstLine + removedLines;
+    if (anchor_.line > last) {
+        anchor_.line += addedLines - removedLines;
+    } else if (anchor_.line > firstLine) {
+        anchor_.line = firstLine;
+        anchor_.piece = 0;
+        anchor_.row = 0;
+    }
+}
+
+void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, qsizetype added) {
+    if (loading_) return;
+    cache_.contentsChanged(position, removed, added);
+    auto follow = [&](qsizetype p) {
+        if (p >= position + removed) return p + added - removed;
+        return p > position ? position + added : p;
+    };
+    anchorPos_ = std::clamp<qsizetype>(follow(anchorPos_), 0, model_->length());
+    caretPos_ = std::clamp<qsizetype>(follow(caretPos_), 0, model_->length());
+    clampAnchor();
+    // An edit inside one line that leaves its row count alone repaints that line only.
+    bool partial = false;
+    const qsizetype line = model_->lineOf(position);
+    if (editLineRows_ >= 0 && std::abs(line - anchor_.line) < 1000) {
+        const QRectF at = caretRect(position); // lays the line out, so its rows are measured
+        partial = cache_.rowIndex().rows(line) == editLineRows_;
+        if (partial) updateRows(position, model_->lineEnd(line));
+        (void)at;
+    }
+    editLineRows_ = -1;
+    updateScrollBars();
+    if (!partial) viewport()->update();
+}
+
+// ---- Layout configuration ----------------------------------------------------------------------
+
+LayoutConfig QuimbrelTextView::makeConfig() const {
+    LayoutConfig config;
+    QFont font = viewFont_;
+    if (kerningOff_) {
+        font.setKerning(false);
+        // Without shaping, Latin and Japanese text gets no ligatures; scripts that need shaping
+        // keep it.
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    }
+    config.font = font;
+    const QFontMetricsF metrics(font);
+    QFont japanese(NSFont::japaneseFamily());
+    japanese.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() : 12.0);
+    const QFontMetricsF japaneseMetrics(japanese);
+    const double ascent = std::ceil(std::max(metrics.ascent(), japaneseMetrics.ascent()));
+    const double descent = std::ceil(std::max(metrics.descent(), japaneseMetrics.descent()));
+    config.ascent = ascent;
+    config.rowHeight = ascent + descent + double(std::max<qint64>(mmyLineSpacing, 0));
+    // A tab interval of 0 would give Qt's own default; a tab then advances by one space.
+    config.tabDistance =
+        tabInterval_ >= 1.0 ? tabInterval_ : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
+    const QString sample =
+        QStringLiteral(u"The quick brown fox jumps over the lazy dog. これは日本語の文章です。");
+    config.charWidth = std::max(1.0, metrics.horizontalAdvance(sample) / double(sample.size()));
+    config.wrapWidth = wrap_ ? wrapWidth() : 0.0;
+    config.measureAll = measureAll_;
+    return config;
+}
+
+void QuimbrelTextView::relayout() {
+    const LayoutConfig config = makeConfig();
+    if (config == cache_.config()) return;
+    cache_.setConfig(config);
+    if (measureAll_ && wrap_) measureTimer_.start(0, this);
+    clampAnchor();
+    updateScrollBars();
+    viewport()->update();
+}

@@ -1,0 +1,327 @@
+// The document's text view: shows and edits a TextModel, laying out only the lines in view.
+#pragma once
+
+#include "editor/TextModel.h"
+#include "editor/ui/InvisiblesLayoutManager.h"
+#include "editor/ui/TextLayoutCache.h"
+#include "themes/ThemeClass.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QPointer>
+
+class QMenu;
+class QMimeData;
+
+// A QAbstractScrollArea that paints text, selection, caret, invisible-character substitutes and
+// tab lines itself.
+//
+// Layout (see TextLayoutCache): every line is cut into pieces of at most 4096 units at line-break
+// opportunities; a QTextLayout is made only for pieces that are painted or hit-tested, and at most
+// a few hundred are kept. Rows all have one height, so without wrapping the text is lineCount rows
+// high and loading lays out nothing; with wrapping, the rows of lines not yet laid out are
+// estimated from their length and corrected when they are laid out (in idle time as well when
+// forPlefs::pNewDocPrioritizeReadingSpeed is off). The vertical position is anchored to a row of a
+// piece of a line, not to a pixel, so corrections above the view never move what is shown. A long
+// line is never laid out whole: without wrapping its pieces sit side by side and only the widths
+// of the pieces left of the view are measured (once); with wrapping each piece is a paragraph of
+// its own and only the pieces in view are laid out. An edit lays out again only the pieces from the
+// edit on.
+//
+// Text starts at x = MarginLR + 5 and y = MarginTB, so the tab lines at MarginLR + 5 + i × interval
+// meet the tab stops. Positions are UTF-16 units; CR LF is one step for the caret, two units in
+// positions. Every character is kept: edits go to the model as typed, pasted or dropped.
+class QuimbrelTextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit QuimbrelTextView(QWidget* parent = nullptr);
+    ~QuimbrelTextView() override;
+
+    // The text and its history (undo, edit groups, suspension, the changed mark).
+    TextModel* model() const { return model_; }
+    QString string() const { return model_->text(); }
+    // Loads a text: not undoable, the history is emptied, the caret goes to the start.
+    void setString(const QString& text);
+
+    // The selection in UTF-16 units; positions inside a CR LF or a surrogate pair are allowed, as
+    // the model's are.
+    TextRange selectedRange() const;
+    void setSelectedRange(qsizetype start, qsizetype length);
+    // Replaces the selection by text as one undo step and puts the caret after it. False when the
+    // view is read-only.
+    bool insertText(const QString& text);
+    // Replaces a range as one undo step; the selection follows the edit. False when the range is
+    // outside the text or the view is read-only.
+    bool replaceCharacters(qsizetype start, qsizetype length, const QString& text);
+    // Edits between these are one undo step.
+    void beginEditing() { model_->beginEditGroup(); }
+    void endEditing() { model_->endEditGroup(); }
+    void breakUndoCoalescing() { model_->breakUndoCoalescing(); }
+
+    void scrollRangeToVisible(qsizetype start, qsizetype length);
+    // Highlights a range briefly (the find indicator).
+    void showFindIndicatorForRange(qsizetype start, qsizetype length);
+
+    // Read-only (Prevent Editing) when false: the text can be selected and copied, not changed.
+    void setEditable(bool editable);
+    bool isEditable() const { return editable_; }
+
+    // Wraps lines at the view's width (true) or not at all (false).
+    virtual void setLineWrap(bool wrap);
+    bool lineWrap() const { return wrap_; }
+
+    // Kerning and ligatures off over the whole text.
+    virtual void turnOff();
+    virtual void basicSettings();
+    virtual void basicInvisible();
+    // Repaints the whole view.
+    virtual void update();
+    using QAbstractScrollArea::update;
+
+    // Tab stops and tab lines.
+    void setUnlimitedTabStops();
+    virtual void setMyTabWidth(qint64 base, qint64 count);
+    virtual void updateMyTabWidth();
+    void drawTabLine(double interval);
+    double tabInterval() const { return tabInterval_; }
+    // Where the tab lines stand (viewport x before scrolling), empty while none are drawn.
+    std::vector<double> tabLinePositions() const;
+
+    // The appearance properties; each setter also writes its value into `sc`.
+    QFont myFont() const { return mmyFont; }
+    void setMyFont(const QFont& font);
+    qint64 myLineSpacing() const { return mmyLineSpacing; }
+    void setMyLineSpacing(qint64 spacing);
+    Color myTextColor() const { return mmyTextColor; }
+    void setMyTextColor(Color color);
+    Color myBackgraundColor() const { return mmyBackgraundColor; }
+    void setMyBackgraundColor(Color color);
+    Color myInsertionPointColor() const { return mmyInsertionPointColor; }
+    void setMyInsertionPointColor(Color color);
+    Color myInvisiblesColor() const { return mmyInvisiblesColor; }
+    void setMyInvisiblesColor(Color color);
+    Color mySelectedColor() const { return mmySelectedColor; }
+    void setMySelectedColor(Color color);
+    Color myTabLinesColor() const { return mmyTabLinesColor; }
+    void setMyTabLinesColor(Color color);
+    bool myUseSystemColor() const { return mmyUseSystemColor; }
+    void setMyUseSystemColor(bool use);
+    bool myShowInvisibles() const { return mmyShowInvisibles1; }
+    void setMyShowInvisibles(bool show);
+    bool myShowTabLines() const { return mmyShowTabLines; }
+    void setMyShowTabLines(bool show);
+    qint64 myTabWidthBase() const { return mmyTabWidthBase; }
+    void setMyTabWidthBase(qint64 base);
+    qint64 myTabWidthCount() const { return mmyTabWidthCount; }
+    void setMyTabWidthCount(qint64 count);
+    qint64 myInvisiblesFontID() const { return mmyInvisiblesFontID; }
+    void setMyInvisiblesFontID(qint64 id);
+
+    // The invisible-character substitutes, their font, colour and switch.
+    InvisiblesLayoutManager& invisibles() { return invisibles_; }
+
+    // Clipboard and editing commands (also on the keys and the context menu).
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    void undo();
+    void redo();
+    void deleteSelection();
+    QMenu* createStandardContextMenu();
+
+    // The text change, selection change and end-of-editing handlers; each emits its signal.
+    virtual void Event_textDidChange();
+    virtual void Event_textViewDidChangeSelection();
+    virtual void Event_textDidEndEditing();
+
+    // Geometry, in viewport coordinates: the caret rectangle of a position and the position at a
+    // point (clamped into the text).
+    QRectF caretRect(qsizetype pos);
+    qsizetype positionAt(QPointF point);
+    // The rows the text takes (estimated for lines not laid out yet when wrapping).
+    qsizetype totalRows() const;
+    double rowHeight() const { return cache_.config().rowHeight; }
+    QPointF textOrigin() const; // where the text starts, in viewport coordinates before scrolling
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // Working theme copy, owning window and the changed flag the window clears.
+    Theme::ThemePtr sc;
+    QPointer<QWidget> w;
+    bool myTextHasChanged = false;
+
+Q_SIGNALS:
+    void textDidChange();
+    void textViewDidChangeSelection();
+    void textDidEndEditing();
+    void editableChanged(bool editable);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // A row of a piece of a line: what the top of the view shows, `pixel` into that row.
+    struct Anchor {
+        qsizetype line = 0;
+        int piece = 0;
+        int row = 0;
+        double pixel = 0.0; // from the row's top; negative above the first row (the top margin)
+    };
+    // One displayed row found by walking from the anchor.
+    struct RowRef {
+        qsizetype line;
+        int piece;
+        int row;
+    };
+
+    // Layout and geometry (TextViewGeometry.cpp).
+    LayoutConfig makeConfig() const;
+    void relayout();
+    double textLeft() const;
+    double wrapWidth() const;
+    qsizetype globalRow(const RowRef& ref);
+    double scrollY();
+    void setScrollY(double y);
+    void scrollByPixels(double dy);
+    bool nextRow(RowRef& ref);
+    bool previousRow(RowRef& ref);
+    void clampAnchor();
+    void updateScrollBars();
+    void ensureCaretVisible();
+    void setHorizontalOffset(double x);
+    double documentHeight() const;
+    // The row, piece layout and origin (viewport coordinates) of a position.
+    struct Located {
+        qsizetype line;
+        int piece;
+        QTextLayout* layout;
+        QPointF origin;
+        int cursor; // offset inside the layout (preedit included)
+    };
+    Located locate(qsizetype pos);
+    // The row holding a position, and the position in a row nearest to a viewport x.
+    RowRef rowOf(qsizetype pos);
+    qsizetype positionInRow(const RowRef& ref, double viewportX);
+
+    // Painting (TextViewPaint.cpp).
+    void paintTabLines(QPainter& painter, const QRect& area);
+    void paintRow(QPainter& painter, const RowRef& ref, double top, const QRect& area);
+    void paintInvisibles(QPainter& painter, qsizetype line, int piece, QTextLayout* layout, QPointF origin,
+                         const QTextLine& row);
+    QColor selectionColor() const;
+    Theme::ThemeClass& working();
+
+    // Editing and input (TextViewInput.cpp).
+    void moveCaret(qsizetype pos, bool select);
+    void setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify = true);
+    bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind);
+    void typeText(const QString& text);
+    void deleteBackward(bool word);
+    void deleteForward(bool word);
+    qsizetype verticalMove(qsizetype pos, int rows);
+    qsizetype rowStart(qsizetype pos);
+    qsizetype rowEnd(qsizetype pos);
+    void autoScrollStep();
+    void startDrag();
+    void insertFromMimeData(const QMimeData* data, qsizetype at, bool moveFromSelf);
+    void resetCaretBlink();
+    // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
+    void updateRows(qsizetype from, qsizetype to);
+    void clearPreedit();
+
+    // Model signals.
+    void onLinesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
+    void onContentsChanged(qsizetype position, qsizetype removed, qsizetype added);
+
+    TextModel* model_;
+    TextLayoutCache cache_;
+    InvisiblesLayoutManager invisibles_;
+    QString substituteFontName_ = QStringLiteral("Invisibles1-R");
+
+    // Stored appearance values.
+    qint64 mmyLineSpacing = 0;
+    QFont mmyFont;
+    Color mmyTextColor{0x000000};
+    Color mmyBackgraundColor{0xFFFFFF};
+    Color mmyInsertionPointColor{0x000000};
+    Color mmyInvisiblesColor{0xFF0000};
+    bool mmyShowInvisibles1 = true;
+    bool mmyShowTabLines = false;
+    qint64 mmyTabWidthBase = 0;
+    qint64 mmyTabWidthCount = 4;
+    Color mmyTabLinesColor{0xE5E5E5};
+    Color mmySelectedColor{0x000000};
+    bool mmyUseSystemColor = false;
+    qint64 mmyInvisiblesFontID = 1;
+
+    // What is applied to the view.
+    QFont viewFont_;
+    QColor textColor_ = Qt::black;
+    QColor background_ = Qt::white;
+    QColor caretColor_ = Qt::black;
+    QColor selectedBackground_;
+    double tabInterval_ = 28.0;
+    bool hasParagraphStyle_ = false;
+    // The tab-line background: lines every drawnTabInterval_ from drawnTabOffset_ (0: plain).
+    double drawnTabInterval_ = 0.0;
+    double drawnTabOffset_ = 9.0;
+    QColor tabLinesColorDrawn_;
+    mutable std::vector<double> tabLinesSeen_;
+    bool kerningOff_ = false;
+    bool fontSet_ = false;
+    bool measureAll_ = false;
+    bool loading_ = false;
+    double insetLR_ = 4.0;
+    double insetTB_ = 13.0;
+
+    bool wrap_ = false;
+    bool editable_ = true;
+    Anchor anchor_;
+    double hOffset_ = 0.0;
+    double scrollUnit_ = 1.0; // pixels per scroll bar step (rows for very tall texts)
+    bool settingScrollBars_ = false;
+
+    qsizetype anchorPos_ = 0; // selection anchor
+    qsizetype caretPos_ = 0;
+    double goalX_ = -1.0; // kept over vertical moves
+    bool caretOn_ = true;
+    QBasicTimer blinkTimer_;
+    QBasicTimer autoScrollTimer_;
+    QBasicTimer measureTimer_;
+    QBasicTimer findIndicatorTimer_;
+    TextRange findIndicator_{0, -1};
+    QPoint lastMousePos_;
+    int clickCount_ = 0;
+    QElapsedTimer lastDoubleClick_;
+    QPoint lastDoubleClickPos_;
+    TextRange clickUnit_{0, 0}; // word or line chosen by the first press of a multi-click
+    bool mousePressed_ = false;
+    bool dragPending_ = false; // pressed inside the selection: a drag may start
+    QPoint dragStartPos_;
+    qsizetype dropCaret_ = -1;
+    int editLineRows_ = -1; // rows of the line an in-line edit is changing, before the edit
+    QString preedit_;
+    int preeditCursor_ = 0;
+};

@@ -1,0 +1,158 @@
+// The number of displayed rows of every line of a text, with prefix sums, for wrapped views.
+#include "editor/ui/RowIndex.h"
+
+#include <algorithm>
+
+void RowIndex::resetUniform(qsizetype lines) {
+    uniform_ = true;
+    lines_ = std::max<qsizetype>(lines, 0);
+    total_ = lines_;
+    blocks_.clear();
+}
+
+void RowIndex::reset(qsizetype lines, const std::function<int(qsizetype)>& rowsOf) {
+    uniform_ = false;
+    lines_ = std::max<qsizetype>(lines, 0);
+    total_ = 0;
+    blocks_.clear();
+    for (qsizetype line = 0; line < lines_; line += kBlock) {
+        Block block;
+        const qsizetype end = std::min(lines_, line + kBlock);
+        block.rows.reserve(size_t(end - line));
+        for (qsizetype l = line; l < end; ++l) {
+            block.rows.push_back(rowsOf(l));
+            block.sum += block.rows.back();
+        }
+        total_ += block.sum;
+        blocks_.push_back(std::move(block));
+    }
+}
+
+RowIndex::Place RowIndex::place(qsizetype line) const {
+    qsizetype b = 0;
+    for (; b < qsizetype(blocks_.size()); ++b) {
+        const qsizetype size = qsizetype(blocks_[size_t(b)].rows.size());
+        if (line < size) return {b, line};
+        line -= size;
+    }
+    return {b, line};
+}
+
+int RowIndex::rows(qsizetype line) const {
+    if (line < 0 || line >= lines_) return 0;
+    if (uniform_) return 1;
+    const Place p = place(line);
+    return blocks_[size_t(p.block)].rows[size_t(p.index)];
+}
+
+bool RowIndex::setRows(qsizetype line, int rows) {
+    if (uniform_ || line < 0 || line >= lines_) return false;
+    const Place p = place(line);
+    Block& block = blocks_[size_t(p.block)];
+    std::int32_t& slot = block.rows[size_t(p.index)];
+    if (slot == rows) return false;
+    block.sum += rows - slot;
+    total_ += rows - slot;
+    slot = rows;
+    return true;
+}
+
+qsizetype RowIndex::rowsBefore(qsizetype line) const {
+    line = std::clamp<qsizetype>(line, 0, lines_);
+    if (uniform_) return line;
+    qsizetype sum = 0;
+    for (const Block& block : blocks_) {
+        const qsizetype size = qsizetype(block.rows.size());
+        if (line >= size) {
+            sum += block.sum;
+            line -= size;
+            continue;
+        }
+        for (qsizetype i = 0; i < line; ++i)
+            sum += block.rows[size_t(i)];
+        break;
+    }
+    return sum;
+}
+
+qsizetype RowIndex::lineAtRow(qsizetype row) const {
+    if (lines_ == 0) return 0;
+    if (uniform_) return std::clamp<qsizetype>(row, 0, lines_ - 1);
+    if (row < 0) return 0;
+    qsizetype line = 0;
+    for (const Block& block : blocks_) {
+        if (row >= block.sum) {
+            row -= block.sum;
+            line += qsizetype(block.rows.size());
+            continue;
+        }
+        for (std::int32_t r : block.rows) {
+            if (row < r) return line;
+            row -= r;
+            ++line;
+        }
+    }
+    return lines_ - 1;
+}
+
+void RowIndex::replaceLines(qsizetype first, qsizetype removed, qsizetype added,
+                            const std::function<int(qsizetype)>& rowsOf) {
+    first = std::clamp<qsizetype>(first, 0, lines_);
+    removed = std::clamp<qsizetype>(removed, 0, lines_ - first);
+    added = std::max<qsizetype>(added, 0);
+    if (uniform_) {
+        lines_ += added - removed;
+        total_ = lines_;
+        return;
+    }
+    std::vector<std::int32_t> fresh;
+    fresh.reserve(size_t(added));
+    for (qsizetype i = 0; i < added; ++i)
+        fresh.push_back(rowsOf(first + i));
+    if (blocks_.empty()) blocks_.push_back(Block{});
+    Place p = place(first);
+    if (p.block == qsizetype(blocks_.size())) { // at the very end
+        p.block = qsizetype(blocks_.size()) - 1;
+        p.index = qsizetype(blocks_.back().rows.size());
+    }
+    // Remove across blocks, then insert into the block where the removal began.
+    qsizetype toRemove = removed;
+    qsizetype b = p.block;
+    qsizetype index = p.index;
+    while (toRemove > 0 && b < qsizetype(blocks_.size())) {
+        Block& block = blocks_[size_t(b)];
+        const qsizetype take = std::min(toRemove, qsizetype(block.rows.size()) - index);
+        for (qsizetype i = index; i < index + take; ++i)
+            block.sum -= block.rows[size_t(i)], total_ -= block.rows[size_t(i)];
+        block.rows.erase(block.rows.begin() + index, block.rows.begin() + index + take);
+        toRemove -= take;
+        ++b;
+        index = 0;
+    }
+    Block& target = blocks_[size_t(p.block)];
+    target.rows.insert(target.rows.begin() + p.index, fresh.begin(), fresh.end());
+    for (std::int32_t r : fresh)
+        target.sum += r, total_ += r;
+    lines_ += added - removed;
+    rebalance(p.block);
+}
+
+void RowIndex::rebalance(qsizetype first) {
+    // Drop emptied blocks (keep one), split overfull ones.
+    std::erase_if(blocks_, [](const Block& block) { return block.rows.empty(); });
+    if (blocks_.empty()) blocks_.push_back(Block{});
+    for (qsizetype b = std::max<qsizetype>(0, first - 1); b < qsizetype(blocks_.size()); ++b) {
+        if (qsizetype(blocks_[size_t(b)].rows.size()) <= 2 * kBlock) {
+            if (b > first + 1) break;
+            continue;
+        }
+        Block tail;
+        Block& block = blocks_[size_t(b)];
+        tail.rows.assign(block.rows.begin() + kBlock, block.rows.end());
+        block.rows.resize(size_t(kBlock));
+        for (std::int32_t r : tail.rows)
+            tail.sum += r;
+        block.sum -= tail.sum;
+        blocks_.insert(blocks_.begin() + b + 1, std::move(tail));
+    }
+}

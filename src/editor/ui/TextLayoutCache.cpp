@@ -1,0 +1,367 @@
+// Laid-out lines of the text view: each line in bounded pieces, QTextLayouts for the few in view.
+#include "editor/ui/TextLayoutCache.h"
+
+#include "editor/TextModel.h"
+
+#include <QElapsedTimer>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qsizetype kLookBack = 256;  // how far back a piece end looks for a break opportunity
+constexpr qsizetype kEditMargin = 16; // pieces ending this close to an edit are laid out again
+
+} // namespace
+
+TextLayoutCache::TextLayoutCache(const TextModel& model) : model_(model) {
+    reset();
+}
+
+void TextLayoutCache::setConfig(const LayoutConfig& config) {
+    config_ = config;
+    reset();
+}
+
+void TextLayoutCache::reset() {
+    lines_.clear();
+    lru_.clear();
+    widest_ = 0.0;
+    pendingLine_ = -1;
+    measuredUpTo_ = 0;
+    if (preeditLine_ >= model_.lineCount()) preeditLine_ = -1;
+    const qsizetype count = model_.lineCount();
+    if (wraps())
+        rows_.reset(count, [&](qsizetype line) {
+            return estimateRows(model_.lineEnd(line) - model_.lineStart(line));
+        });
+    else
+        rows_.resetUniform(count);
+    extentChanged_ = true;
+}
+
+int TextLayoutCache::estimateRows(qsizetype units) const {
+    if (!wraps() || units <= 0) return 1;
+    const double rows = std::ceil(double(units) * config_.charWidth / config_.wrapWidth);
+    return int(std::clamp(rows, 1.0, 1e9));
+}
+
+TextLayoutCache::Line& TextLayoutCache::entry(qsizetype lineNo) {
+    auto it = lines_.find(lineNo);
+    if (it == lines_.end()) {
+        Line line;
+        line.length = std::max<qsizetype>(0, model_.lineEnd(lineNo) - model_.lineStart(lineNo));
+        it = lines_.emplace(lineNo, std::move(line)).first;
+    }
+    if (!it->second.complete) split(it->second, lineNo, true);
+    return it->second;
+}
+
+qsizetype TextLayoutCache::nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length) const {
+    if (length - start <= kPiece) return length;
+    const qsizetype target = start + kPiece;
+    const qsizetype lineStart = model_.lineStart(lineNo);
+    const QString window = model_.text(lineStart + target - kLookBack, kLookBack + 4);
+    for (auto type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
+        QTextBoundaryFinder finder(type, window);
+        finder.setPosition(kLookBack);
+        const qsizetype at = finder.isAtBoundary() ? kLookBack : finder.toPreviousBoundary();
+        if (at > 0) return target - kLookBack + at;
+    }
+    return window.at(kLookBack - 1).isHighSurrogate() ? target - 1 : target;
+}
+
+void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
+    qsizetype start = line.pieces.empty() ? 0 : line.pieces.back().end();
+    while (start < line.length || line.pieces.empty()) {
+        Piece piece;
+        piece.start = start;
+        piece.length = nextBoundary(lineNo, start, line.length) - start;
+        piece.xKnown = line.pieces.empty();
+        start = piece.end();
+        line.pieces.push_back(std::move(piece));
+        if (!all) break;
+    }
+    line.complete = start >= line.length;
+}
+
+int TextLayoutCache::pieceCount(qsizetype line) {
+    return int(entry(line).pieces.size());
+}
+
+const TextLayoutCache::Piece& TextLayoutCache::piece(qsizetype line, int index) {
+    Line& l = entry(line);
+    return l.pieces[size_t(std::clamp(index, 0, int(l.pieces.size()) - 1))];
+}
+
+int TextLayoutCache::pieceAt(qsizetype line, qsizetype offset) {
+    const Line& l = entry(line);
+    const auto it = std::upper_bound(l.pieces.begin(), l.pieces.end(), offset,
+                                     [](qsizetype off, const Piece& p) { return off < p.start; });
+    return std::max(0, int(it - l.pieces.begin()) - 1);
+}
+
+int TextLayoutCache::pieceRows(qsizetype line, int index) {
+    Line& l = entry(line);
+    if (l.pieces.size() == 1) return l.pieces[0].rows >= 0 ? l.pieces[0].rows : rows_.rows(line);
+    const Piece& p = l.pieces[size_t(std::clamp(index, 0, int(l.pieces.size()) - 1))];
+    return p.rows >= 0 ? p.rows : estimateRows(p.length);
+}
+
+int TextLayoutCache::rowsBeforePiece(qsizetype line, int index) {
+    if (!wraps()) return 0;
+    int rows = 0;
+    for (int i = 0; i < index; ++i)
+        rows += pieceRows(line, i);
+    return rows;
+}
+
+int TextLayoutCache::lineRows(qsizetype lineNo) {
+    if (!wraps()) return 1;
+    const auto it = lines_.find(lineNo);
+    if (it == lines_.end()) return estimateRows(model_.lineEnd(lineNo) - model_.lineStart(lineNo));
+    Line& l = entry(lineNo);
+    int rows = 0;
+    for (const Piece& p : l.pieces)
+        rows += p.rows >= 0 ? p.rows : estimateRows(p.length);
+    return std::max(rows, 1);
+}
+
+void TextLayoutCache::updateLineRows(qsizetype lineNo) {
+    if (wraps() && rows_.setRows(lineNo, lineRows(lineNo))) extentChanged_ = true;
+}
+
+double TextLayoutCache::pieceX(qsizetype line, int index) {
+    if (wraps()) return 0.0;
+    Line& l = entry(line);
+    index = std::clamp(index, 0, int(l.pieces.size()) - 1);
+    for (int i = 0; i <= index; ++i) {
+        Piece& p = l.pieces[size_t(i)];
+        if (!p.xKnown) {
+            Piece& before = l.pieces[size_t(i - 1)];
+            // Measured only: a layout kept for every piece of a long line would cost more memory
+            // than the line itself.
+            if (before.width < 0) build(line, before, i - 1);
+            p.x = before.x + before.width;
+            p.xKnown = true;
+        }
+    }
+    return l.pieces[size_t(index)].x;
+}
+
+std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& piece, int index) {
+    const QString text = model_.text(model_.lineStart(lineNo) + piece.start, piece.length);
+    piece.hasTab = text.contains(QLatin1Char('\t'));
+    auto layout = std::make_unique<QTextLayout>(text, config_.font);
+    layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    const double tab = config_.tabDistance;
+    option.setTabStopDistance(tab);
+    if (!wraps() && piece.hasTab && piece.x > 0) {
+        // A piece that does not start on a tab stop gets the stops of the whole line as explicit
+        // positions relative to its own start.
+        const double shift = std::fmod(piece.x, tab);
+        if (shift > 0.001) {
+            QList<QTextOption::Tab> tabs;
+            const double reach = double(text.size()) * (config_.charWidth * 4 + tab);
+            for (double stop = tab - shift; stop < reach; stop += tab)
+                tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
+            option.setTabs(tabs);
+        }
+    }
+    layout->setTextOption(option);
+    if (lineNo == preeditLine_ && index == pieceAt(lineNo, preeditOffset_)) {
+        const int at = int(preeditOffset_ - piece.start);
+        layout->setPreeditArea(at, preeditText_);
+        QList<QTextLayout::FormatRange> formats = preeditFormats_;
+        for (QTextLayout::FormatRange& range : formats)
+            range.start += at;
+        layout->setFormats(formats);
+    }
+    layout->beginLayout();
+    int rows = 0;
+    double width = 0.0;
+    for (;;) {
+        QTextLine row = layout->createLine();
+        if (!row.isValid()) break;
+        row.setLineWidth(wraps() ? config_.wrapWidth : 1e7);
+        row.setPosition(QPointF(0.0, rows * config_.rowHeight + config_.ascent - row.ascent()));
+        width = std::max(width, row.naturalTextWidth());
+        ++rows;
+    }
+    layout->endLayout();
+    const double oldWidth = piece.width;
+    piece.rows = std::max(rows, 1);
+    piece.width = width;
+    if (wraps()) {
+        updateLineRows(lineNo);
+    } else {
+        if (oldWidth >= 0 && oldWidth != width) {
+            // Everything after it moves sideways.
+            Line& l = lines_[lineNo];
+            for (size_t i = size_t(index) + 1; i < l.pieces.size(); ++i) {
+                l.pieces[i].xKnown = false;
+                if (l.pieces[i].hasTab) dropLayout({lineNo, int(i)});
+            }
+        }
+        if (piece.xKnown && piece.x + width > widest_) {
+            widest_ = piece.x + width;
+            extentChanged_ = true;
+        }
+    }
+    return layout;
+}
+
+QTextLayout* TextLayoutCache::layout(qsizetype line, int index) {
+    Line& l = entry(line);
+    index = std::clamp(index, 0, int(l.pieces.size()) - 1);
+    if (!wraps()) pieceX(line, index);
+    Piece& p = l.pieces[size_t(index)];
+    if (!p.layout) {
+        p.layout = build(line, p, index);
+        lru_.push_front({line, index});
+        while (qsizetype(lru_.size()) > kCapacity) {
+            const Key last = lru_.back();
+            lru_.pop_back();
+            auto it = lines_.find(last.line);
+            if (it != lines_.end() && last.piece < int(it->second.pieces.size()))
+                it->second.pieces[size_t(last.piece)].layout.reset();
+        }
+    } else {
+        touch({line, index});
+    }
+    return p.layout.get();
+}
+
+void TextLayoutCache::touch(Key key) {
+    if (!lru_.empty() && lru_.front() == key) return;
+    const auto it = std::find(lru_.begin(), lru_.end(), key);
+    if (it != lru_.end())
+        lru_.splice(lru_.begin(), lru_, it);
+    else
+        lru_.push_front(key);
+}
+
+void TextLayoutCache::dropLayout(Key key) {
+    auto it = lines_.find(key.line);
+    if (it != lines_.end() && key.piece < int(it->second.pieces.size()))
+        it->second.pieces[size_t(key.piece)].layout.reset();
+    lru_.remove(key);
+}
+
+void TextLayoutCache::prune() {
+    if (qsizetype(lines_.size()) <= 2 * kCapacity) return;
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        const Line& l = it->second;
+        if (l.pieces.size() <= 1 && (l.pieces.empty() || !l.pieces[0].layout))
+            it = lines_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TextLayoutCache::setPreedit(qsizetype line, qsizetype offset, const QString& text,
+                                 const QList<QTextLayout::FormatRange>& formats) {
+    auto invalidate = [&](qsizetype l, qsizetype off) {
+        if (l < 0 || l >= model_.lineCount()) return;
+        Line& entryLine = entry(l);
+        const int index = pieceAt(l, off);
+        Piece& p = entryLine.pieces[size_t(index)];
+        dropLayout({l, index});
+        p.rows = -1;
+        if (!wraps() && p.width >= 0) {
+            p.width = -1;
+            for (size_t i = size_t(index) + 1; i < entryLine.pieces.size(); ++i) {
+                entryLine.pieces[i].xKnown = false;
+                if (entryLine.pieces[i].hasTab) dropLayout({l, int(i)});
+            }
+        }
+    };
+    invalidate(preeditLine_, preeditOffset_);
+    preeditLine_ = text.isEmpty() ? -1 : line;
+    preeditOffset_ = offset;
+    preeditText_ = text;
+    preeditFormats_ = formats;
+    invalidate(preeditLine_, preeditOffset_);
+}
+
+bool TextLayoutCache::takeExtentChanged() {
+    return std::exchange(extentChanged_, false);
+}
+
+bool TextLayoutCache::measureSome(int budgetMs) {
+    if (!wraps() || !config_.measureAll) return false;
+    QElapsedTimer timer;
+    timer.start();
+    const qsizetype count = model_.lineCount();
+    while (measuredUpTo_ < count && timer.elapsed() < budgetMs) {
+        const qsizetype line = measuredUpTo_++;
+        Line& l = entry(line);
+        for (size_t i = 0; i < l.pieces.size(); ++i)
+            if (l.pieces[i].rows < 0) build(line, l.pieces[i], int(i));
+        if (l.pieces.size() == 1 && !l.pieces[0].layout) lines_.erase(line);
+    }
+    return measuredUpTo_ < count;
+}
+
+void TextLayoutCache::linesChanged(qsizetype first, qsizetype removed, qsizetype added) {
+    rows_.replaceLines(first, removed + 1, added + 1, [&](qsizetype line) {
+        return estimateRows(model_.lineEnd(line) - model_.lineStart(line));
+    });
+    extentChanged_ = true;
+    const qsizetype last = first + removed;
+    const qsizetype delta = added - removed;
+    if (measuredUpTo_ > last)
+        measuredUpTo_ += delta;
+    else if (measuredUpTo_ > first)
+        measuredUpTo_ = first;
+    if (removed == 0 && added == 0 && lines_.count(first)) {
+        pendingLine_ = first; // contentsChanged says where in the line
+        return;
+    }
+    pendingLine_ = -1;
+    // Entries of the touched lines go; later ones move.
+    std::vector<std::pair<qsizetype, Line>> moved;
+    for (auto it = lines_.lower_bound(first); it != lines_.end();) {
+        if (it->first > last && delta != 0) moved.emplace_back(it->first + delta, std::move(it->second));
+        if (it->first <= last || delta != 0)
+            it = lines_.erase(it);
+        else
+            ++it;
+    }
+    for (auto& [line, entryLine] : moved)
+        lines_.emplace(line, std::move(entryLine));
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        if (it->line >= first && it->line <= last) {
+            it = lru_.erase(it);
+            continue;
+        }
+        if (it->line > last) it->line += delta;
+        ++it;
+    }
+}
+
+void TextLayoutCache::contentsChanged(qsizetype position, qsizetype, qsizetype) {
+    const qsizetype lineNo = std::exchange(pendingLine_, -1);
+    if (lineNo < 0) return;
+    auto it = lines_.find(lineNo);
+    if (it == lines_.end()) return;
+    Line& l = it->second;
+    const qsizetype offset = position - model_.lineStart(lineNo);
+    size_t keep = 0;
+    while (keep < l.pieces.size() && l.pieces[keep].end() + kEditMargin <= offset)
+        ++keep;
+    for (size_t i = keep; i < l.pieces.size(); ++i)
+        lru_.remove(Key{lineNo, int(i)});
+    if (keep == 0) {
+        lines_.erase(it);
+    } else {
+        l.pieces.resize(keep);
+        l.length = std::max<qsizetype>(0, model_.lineEnd(lineNo) - model_.lineStart(lineNo));
+        l.complete = false;
+    }
+    updateLineRows(lineNo);
+}

@@ -1,0 +1,141 @@
+// Laid-out lines of the text view: each line in bounded pieces, QTextLayouts for the few in view.
+#pragma once
+
+#include "editor/ui/RowIndex.h"
+
+#include <QFont>
+#include <QList>
+#include <QTextLayout>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TextModel;
+
+// How the view lays out: font, tabs, wrapping and the fixed row geometry.
+struct LayoutConfig {
+    QFont font;
+    double tabDistance = 28.0;
+    double wrapWidth = 0.0; // 0: no wrapping
+    double rowHeight = 16.0;
+    double ascent = 12.0;    // baseline below the top of a row
+    double charWidth = 8.0;  // average advance of one unit, for estimates
+    bool measureAll = false; // lay out unseen lines in idle time instead of only estimating them
+    friend bool operator==(const LayoutConfig&, const LayoutConfig&) = default;
+};
+
+// Every line is cut into pieces of at most kPiece units at line-break opportunities (else at
+// grapheme boundaries), so that no layout ever holds more than kPiece units: a line of a million
+// characters is a few hundred pieces, and an edit in it lays out again only the pieces from the
+// edit on. Without wrapping the pieces of a line sit side by side (each knows its x, the sum of the
+// widths before it); with wrapping they are stacked paragraphs, each starting a new row.
+//
+// Rows have one height: lines are placed with their baselines at `ascent` in their row, whatever
+// fallback fonts they use. So without wrapping the text is lineCount rows high and nothing needs
+// measuring; with wrapping each line's rows are estimated from its length until it is laid out,
+// and the row index takes the measured count as soon as it is known.
+//
+// QTextLayouts are kept for at most kCapacity pieces, the least recently used going first.
+class TextLayoutCache {
+public:
+    static constexpr qsizetype kPiece = 4096;
+    static constexpr qsizetype kCapacity = 400;
+
+    struct Piece {
+        qsizetype start = 0; // in the line
+        qsizetype length = 0;
+        double x = 0.0;      // without wrapping: left edge; valid when xKnown
+        double width = -1.0; // measured width (< 0 unknown)
+        int rows = -1;       // measured rows (< 0 unknown)
+        bool hasTab = false;
+        bool xKnown = false;
+        std::unique_ptr<QTextLayout> layout;
+        qsizetype end() const { return start + length; }
+    };
+
+    explicit TextLayoutCache(const TextModel& model);
+
+    const LayoutConfig& config() const { return config_; }
+    bool wraps() const { return config_.wrapWidth > 0; }
+    // Drops every layout and estimate and rebuilds the row index for the new geometry.
+    void setConfig(const LayoutConfig& config);
+    // The whole text was replaced.
+    void reset();
+
+    const RowIndex& rowIndex() const { return rows_; }
+    // Rows of a piece: measured, else estimated.
+    int pieceRows(qsizetype line, int piece);
+    int rowsBeforePiece(qsizetype line, int piece);
+
+    int pieceCount(qsizetype line);
+    const Piece& piece(qsizetype line, int index);
+    // The piece holding an offset of the line (the last piece for the line's end).
+    int pieceAt(qsizetype line, qsizetype offset);
+    // Without wrapping: the x of a piece (measures the pieces before it).
+    double pieceX(qsizetype line, int index);
+    // The piece laid out; the pointer stays valid until the next call that lays out or edits.
+    QTextLayout* layout(qsizetype line, int index);
+    // Without wrapping: the widest line measured so far.
+    double widestLine() const { return widest_; }
+
+    // Shown inline, not part of the text: an input method's composition at an offset of a line.
+    void setPreedit(qsizetype line, qsizetype offset, const QString& text,
+                    const QList<QTextLayout::FormatRange>& formats);
+    qsizetype preeditLine() const { return preeditLine_; }
+    qsizetype preeditOffset() const { return preeditOffset_; }
+    qsizetype preeditLength() const { return preeditText_.size(); }
+
+    // Forgets the line entries that hold nothing but a count the row index keeps; call it only while
+    // no piece reference is held.
+    void prune();
+
+    // True once after the rows or the widest line changed.
+    bool takeExtentChanged();
+
+    // Lays out unmeasured lines from where the last call stopped, for about `budgetMs`; false once
+    // every line is measured.
+    bool measureSome(int budgetMs);
+
+    // The model's change signals, in their order.
+    void linesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
+    void contentsChanged(qsizetype position, qsizetype removed, qsizetype added);
+
+private:
+    struct Line {
+        std::vector<Piece> pieces;
+        qsizetype length = 0;
+        bool complete = false; // the pieces cover the whole line
+    };
+    struct Key {
+        qsizetype line;
+        int piece;
+        bool operator==(const Key&) const = default;
+    };
+
+    Line& entry(qsizetype line);
+    void split(Line& line, qsizetype lineNo, bool all);
+    qsizetype nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length) const;
+    std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
+    int estimateRows(qsizetype units) const;
+    int lineRows(qsizetype lineNo);
+    void updateLineRows(qsizetype lineNo);
+    void touch(Key key);
+    void dropLayout(Key key);
+
+    const TextModel& model_;
+    LayoutConfig config_;
+    RowIndex rows_;
+    std::map<qsizetype, Line> lines_;
+    std::list<Key> lru_; // most recent first
+    double widest_ = 0.0;
+    bool extentChanged_ = false;
+    qsizetype pendingLine_ = -1; // line edited in place, waiting for contentsChanged
+    qsizetype measuredUpTo_ = 0; // idle measuring goes on from here
+
+    qsizetype preeditLine_ = -1;
+    qsizetype preeditOffset_ = 0;
+    QString preeditText_;
+    QList<QTextLayout::FormatRange> preeditFormats_;
+};

@@ -1,0 +1,440 @@
+// Keys of the text view, its editing commands, clipboard, context menu, focus and timers.
+#include "editor/ui/QuimbrelTextView.h"
+
+#include "editor/ui/TextNavigation.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextCharFormat>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kFindIndicatorMs = 600;
+
+// Text a key types: printable characters only, and no Ctrl or Alt chords.
+bool isTypedText(const QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty()) return false;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((mods & Qt::ControlModifier) || ((mods & Qt::AltModifier) && !(mods & Qt::GroupSwitchModifier)))
+        return false;
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    return true;
+}
+
+} // namespace
+
+// ---- Selection and editing ---------------------------------------------------------------------
+
+void QuimbrelTextView::setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify) {
+    anchor = std::clamp<qsizetype>(anchor, 0, model_->length());
+    caret = std::clamp<qsizetype>(caret, 0, model_->length());
+    if (anchor == anchorPos_ && caret == caretPos_) return;
+    const qsizetype low = std::min({anchor, caret, anchorPos_, caretPos_});
+    const qsizetype high = std::max({anchor, caret, anchorPos_, caretPos_});
+    anchorPos_ = anchor;
+    caretPos_ = caret;
+    updateRows(low, high);
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    if (notify) Event_textViewDidChangeSelection();
+}
+
+void QuimbrelTextView::moveCaret(qsizetype pos, bool select) {
+    model_->breakUndoCoalescing();
+    setSelectionInternal(select ? anchorPos_ : pos, pos);
+    ensureCaretVisible();
+    resetCaretBlink();
+}
+
+bool QuimbrelTextView::edit(qsizetype start, qsizetype length, const QString& text, EditKind kind) {
+    if (!editable_) return false;
+    if (kind == EditKind::Other) model_->breakUndoCoalescing();
+    if (!model_->replace(start, length, text, kind)) return false;
+    if (kind == EditKind::Other) model_->breakUndoCoalescing();
+    setSelectionInternal(start + text.size(), start + text.size());
+    Event_textDidChange();
+    ensureCaretVisible();
+    resetCaretBlink();
+    return true;
+}
+
+void QuimbrelTextView::typeText(const QString& text) {
+    const TextRange range = selectedRange();
+    if (range.length > 0) model_->breakUndoCoalescing(); // replacing a selection starts a new step
+    edit(range.start, range.length, text, EditKind::Typing);
+    goalX_ = -1.0;
+}
+
+void QuimbrelTextView::deleteBackward(bool word) {
+    const TextRange range = selectedRange();
+    if (range.length > 0) {
+        edit(range.start, range.length, QString(), EditKind::Deleting);
+        return;
+    }
+    const qsizetype from = word ? TextNavigation::previousWordStart(*model_, caretPos_)
+                                : TextNavigation::previousGrapheme(*model_, caretPos_);
+    if (from < caretPos_) edit(from, caretPos_ - from, QString(), EditKind::Deleting);
+}
+
+void QuimbrelTextView::deleteForward(bool word) {
+    const TextRange range = selectedRange();
+    if (range.length > 0) {
+        edit(range.start, range.length, QString(), EditKind::Deleting);
+        return;
+    }
+    const qsizetype to = word ? TextNavigation::nextWordEnd(*model_, caretPos_)
+                              : TextNavigation::nextGrapheme(*model_, caretPos_);
+    if (to > caretPos_) {
+        const qsizetype at = caretPos_;
+        edit(at, to - at, QString(), EditKind::Deleting);
+    }
+}
+
+void QuimbrelTextView::deleteSelection() {
+    const TextRange range = selectedRange();
+    if (range.length > 0) edit(range.start, range.length, QString(), EditKind::Other);
+}
+
+void QuimbrelTextView::cut() {
+    if (!editable_ || selectedRange().length == 0) return;
+    copy();
+    deleteSelection();
+}
+
+void QuimbrelTextView::copy() {
+    const TextRange range = selectedRange();
+    if (range.length == 0) return;
+    QGuiApplication::clipboard()->setText(model_->text(range.start, range.length));
+}
+
+void QuimbrelTextView::paste() {
+    if (!editable_) return;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty()) insertText(text);
+}
+
+void QuimbrelTextView::selectAll() {
+    setSelectionInternal(0, model_->length());
+}
+
+void QuimbrelTextView::undo() {
+    if (!editable_ || !model_->canUndo()) return;
+    clearPreedit();
+    if (const auto range = model_->undo()) {
+        setSelectionInternal(range->start, range->end());
+        Event_textDidChange();
+        ensureCaretVisible();
+    }
+}
+
+void QuimbrelTextView::redo() {
+    if (!editable_ || !model_->canRedo()) return;
+    clearPreedit();
+    if (const auto range = model_->redo()) {
+        setSelectionInternal(range->start, range->end());
+        Event_textDidChange();
+        ensureCaretVisible();
+    }
+}
+
+// ---- Caret movement ----------------------------------------------------------------------------
+
+qsizetype QuimbrelTextView::verticalMove(qsizetype pos, int rows) {
+    if (goalX_ < 0) goalX_ = caretRect(pos).x() + hOffset_;
+    RowRef ref = rowOf(pos);
+    for (int i = 0; i < std::abs(rows); ++i) {
+        if (!(rows > 0 ? nextRow(ref) : previousRow(ref))) return rows > 0 ? model_->length() : 0;
+    }
+    return positionInRow(ref, goalX_ - hOffset_);
+}
+
+qsizetype QuimbrelTextView::rowStart(qsizetype pos) {
+    const Located at = locate(pos);
+    const qsizetype lineStart = model_->lineStart(at.line);
+    if (!cache_.wraps()) return lineStart;
+    QTextLine row = at.layout->lineForTextPosition(at.cursor);
+    if (!row.isValid()) return lineStart;
+    return lineStart + cache_.piece(at.line, at.piece).start + row.textStart();
+}
+
+qsizetype QuimbrelTextView::rowEnd(qsizetype pos) {
+    const Located at = locate(pos);
+    const qsizetype lineStart = model_->lineStart(at.line);
+    const qsizetype lineEnd = model_->lineEnd(at.line);
+    if (!cache_.wraps()) return lineEnd;
+    QTextLine row = at.layout->lineForTextPosition(at.cursor);
+    if (!row.isValid()) return lineEnd;
+    qsizetype end = lineStart + cache_.piece(at.line, at.piece).start + row.textStart() + row.textLength();
+    // A wrapped row's end is the next row's start; stop before the blank it wrapped at.
+    if (end < lineEnd && end > pos && model_->at(end - 1).isSpace()) --end;
+    return std::min(end, lineEnd);
+}
+
+void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
+    findIndicator_ = {0, -1};
+    const TextRange range = selectedRange();
+    const bool empty = range.length == 0;
+    auto goal = [&](bool keep) {
+        if (!keep) goalX_ = -1.0;
+    };
+
+    if (e == QKeySequence::Undo) return undo();
+    const Qt::KeyboardModifiers chord = e->modifiers() & ~Qt::KeypadModifier;
+    if (e == QKeySequence::Redo || (e->key() == Qt::Key_Y && chord == Qt::ControlModifier) ||
+        (e->key() == Qt::Key_Z && chord == (Qt::ControlModifier | Qt::ShiftModifier)))
+        return redo();
+    if (e == QKeySequence::Copy) return copy();
+    if (e == QKeySequence::Cut) return cut();
+    if (e == QKeySequence::Paste) return paste();
+    if (e == QKeySequence::SelectAll) return selectAll();
+
+    struct Move {
+        QKeySequence::StandardKey move, select;
+        int kind;
+    };
+    enum {
+        NextChar,
+        PrevChar,
+        NextWord,
+        PrevWord,
+        NextLine,
+        PrevLine,
+        NextPage,
+        PrevPage,
+        RowStart,
+        RowEnd,
+        LineStart,
+        LineEnd,
+        DocStart,
+        DocEnd
+    };
+    static const Move moves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, NextChar},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, PrevChar},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, NextWord},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, PrevWord},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, NextLine},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, PrevLine},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, NextPage},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, PrevPage},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, RowStart},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, RowEnd},
+        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock, LineStart},
+        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock, LineEnd},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, DocStart},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, DocEnd},
+    };
+    for (const Move& m : moves) {
+        const bool select = e->matches(m.select);
+        if (!select && !e->matches(m.move)) continue;
+        const int page = std::max(1, int(viewport()->height() / rowHeight()) - 1);
+        qsizetype to = caretPos_;
+        switch (m.kind) {
+        case NextChar:
+            to = !select && !empty ? range.end() : TextNavigation::nextGrapheme(*model_, caretPos_);
+            break;
+        case PrevChar:
+            to = !select && !empty ? range.start : TextNavigation::previousGrapheme(*model_, caretPos_);
+            break;
+        case NextWord:
+            to = TextNavigation::nextWordEnd(*model_, caretPos_);
+            break;
+        case PrevWord:
+            to = TextNavigation::previousWordStart(*model_, caretPos_);
+            break;
+        case NextLine:
+            to = verticalMove(caretPos_, 1);
+            break;
+        case PrevLine:
+            to = verticalMove(caretPos_, -1);
+            break;
+        case NextPage:
+        case PrevPage: {
+            const int rows = m.kind == NextPage ? page : -page;
+            to = verticalMove(caretPos_, rows);
+            scrollByPixels(rows * rowHeight());
+            break;
+        }
+        case RowStart:
+            to = rowStart(caretPos_);
+            break;
+        case RowEnd:
+            to = rowEnd(caretPos_);
+            break;
+        case LineStart:
+            to = model_->lineStart(model_->lineOf(caretPos_));
+            break;
+        case LineEnd:
+            to = model_->lineEnd(model_->lineOf(caretPos_));
+            break;
+        case DocStart:
+            to = 0;
+            break;
+        case DocEnd:
+            to = model_->length();
+            break;
+        }
+        goal(m.kind == NextLine || m.kind == PrevLine || m.kind == NextPage || m.kind == PrevPage);
+        moveCaret(to, select);
+        return;
+    }
+
+    if (e == QKeySequence::DeleteStartOfWord) return editable_ ? deleteBackward(true) : QApplication::beep();
+    if (e == QKeySequence::DeleteEndOfWord) return editable_ ? deleteForward(true) : QApplication::beep();
+    if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        return editable_ ? deleteBackward(false) : QApplication::beep();
+    if (e == QKeySequence::Delete) return editable_ ? deleteForward(false) : QApplication::beep();
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return e->ignore();
+        return editable_ ? typeText(QStringLiteral("\n")) : QApplication::beep();
+    }
+    if (e->key() == Qt::Key_Tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return editable_ ? typeText(QStringLiteral("\t")) : QApplication::beep();
+    if (isTypedText(e)) return editable_ ? typeText(e->text()) : QApplication::beep();
+    e->ignore();
+}
+
+bool QuimbrelTextView::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        // Tab types a tab instead of moving the focus.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (key->key() == Qt::Key_Tab) keyPressEvent(key);
+            return true;
+        }
+    } else if (e->type() == QEvent::ShortcutOverride) {
+        // The editing keys belong to the view while it has the focus.
+        auto* key = static_cast<QKeyEvent*>(e);
+        static const QKeySequence::StandardKey own[] = {QKeySequence::Copy,
+                                                        QKeySequence::Cut,
+                                                        QKeySequence::Paste,
+                                                        QKeySequence::Undo,
+                                                        QKeySequence::Redo,
+                                                        QKeySequence::SelectAll,
+                                                        QKeySequence::Delete,
+                                                        QKeySequence::DeleteStartOfWord,
+                                                        QKeySequence::DeleteEndOfWord,
+                                                        QKeySequence::MoveToNextWord,
+                                                        QKeySequence::MoveToPreviousWord,
+                                                        QKeySequence::SelectNextWord,
+                                                        QKeySequence::SelectPreviousWord,
+                                                        QKeySequence::MoveToStartOfDocument,
+                                                        QKeySequence::MoveToEndOfDocument,
+                                                        QKeySequence::SelectStartOfDocument,
+                                                        QKeySequence::SelectEndOfDocument};
+        for (auto k : own)
+            if (key->matches(k)) {
+                e->accept();
+                return true;
+            }
+        if (isTypedText(key)) {
+            e->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+// ---- Context menu, focus, timers ---------------------------------------------------------------
+
+QMenu* QuimbrelTextView::createStandardContextMenu() {
+    auto* menu = new QMenu(this);
+    const bool hasSelection = selectedRange().length > 0;
+    auto add = [&](const QString& text, bool enabled, void (QuimbrelTextView::*slot)(),
+                   QKeySequence::StandardKey key) {
+        QAction* action = menu->addAction(text, this, slot);
+        action->setEnabled(enabled);
+        action->setShortcut(key);
+        return action;
+    };
+    add(tr("Undo"), editable_ && model_->canUndo(), &QuimbrelTextView::undo, QKeySequence::Undo);
+    add(tr("Redo"), editable_ && model_->canRedo(), &QuimbrelTextView::redo, QKeySequence::Redo);
+    menu->addSeparator();
+    add(tr("Cut"), editable_ && hasSelection, &QuimbrelTextView::cut, QKeySequence::Cut);
+    add(tr("Copy"), hasSelection, &QuimbrelTextView::copy, QKeySequence::Copy);
+    add(tr("Paste"), editable_ && !QGuiApplication::clipboard()->text().isEmpty(), &QuimbrelTextView::paste,
+        QKeySequence::Paste);
+    add(tr("Delete"), editable_ && hasSelection, &QuimbrelTextView::deleteSelection, QKeySequence::Delete);
+    menu->addSeparator();
+    add(tr("Select All"), model_->length() > 0, &QuimbrelTextView::selectAll, QKeySequence::SelectAll);
+    return menu;
+}
+
+void QuimbrelTextView::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+void QuimbrelTextView::resetCaretBlink() {
+    caretOn_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blinkTimer_.start(flash / 2, this);
+    else
+        blinkTimer_.stop();
+    updateRows(caretPos_, caretPos_);
+}
+
+void QuimbrelTextView::updateRows(qsizetype from, qsizetype to) {
+    const QRectF first = caretRect(std::min(from, to));
+    const QRectF last = from == to ? first : caretRect(std::max(from, to));
+    const double top = std::max(0.0, first.top() - 1);
+    const double bottom = std::min(double(viewport()->height()), last.top() + rowHeight() + 1);
+    if (bottom >= top)
+        viewport()->update(QRect(0, int(top), viewport()->width(), int(std::ceil(bottom - top)) + 1));
+}
+
+void QuimbrelTextView::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    resetCaretBlink();
+}
+
+void QuimbrelTextView::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    blinkTimer_.stop();
+    caretOn_ = false;
+    viewport()->update();
+    if (e->reason() != Qt::PopupFocusReason) Event_textDidEndEditing();
+}
+
+void QuimbrelTextView::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == blinkTimer_.timerId()) {
+        caretOn_ = !caretOn_;
+        viewport()->update(caretRect(caretPos_).toAlignedRect().adjusted(-1, -1, 1, 1));
+    } else if (e->timerId() == autoScrollTimer_.timerId()) {
+        if (mousePressed_)
+            autoScrollStep();
+        else
+            autoScrollTimer_.stop();
+    } else if (e->timerId() == measureTimer_.timerId()) {
+        if (!cache_.measureSome(8)) measureTimer_.stop();
+        if (cache_.takeExtentChanged()) updateScrollBars();
+    } else if (e->timerId() == findIndicatorTimer_.timerId()) {
+        findIndicatorTimer_.stop();
+        findIndicator_ = {0, -1};
+        viewport()->update();
+    } else {
+        QAbstractScrollArea::timerEvent(e);
+    }
+}
+
+void QuimbrelTextView::showFindIndicatorForRange(qsizetype start, qsizetype length) {
+    start = std::clamp<qsizetype>(start, 0, model_->length());
+    findIndicator_ = {start, std::clamp<qsizetype>(length, 0, model_->length() - start)};
+    scrollRangeToVisible(start, length);
+    findIndicatorTimer_.start(kFindIndicatorMs, this);
+    viewport()->update();
+}

@@ -1,0 +1,339 @@
+// Mouse and input method of the text view: clicks, drags, auto-scroll, drag and drop, composition.
+#include "editor/ui/QuimbrelTextView.h"
+
+#include "editor/ui/TextNavigation.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextCharFormat>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kAutoScrollMs = 50;
+constexpr qsizetype kImeContext = 1000; // units of surrounding text given to input methods
+
+} // namespace
+
+// ---- Input method ------------------------------------------------------------------------------
+
+void QuimbrelTextView::clearPreedit() {
+    if (preedit_.isEmpty()) return;
+    preedit_.clear();
+    preeditCursor_ = 0;
+    cache_.setPreedit(-1, 0, QString(), {});
+    viewport()->update();
+}
+
+void QuimbrelTextView::inputMethodEvent(QInputMethodEvent* e) {
+    if (!editable_) {
+        e->ignore();
+        return;
+    }
+    clearPreedit();
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        TextRange range = selectedRange();
+        if (e->replacementLength() > 0 || e->replacementStart() != 0) {
+            const qsizetype start =
+                std::clamp<qsizetype>(caretPos_ + e->replacementStart(), 0, model_->length());
+            range = {start, std::clamp<qsizetype>(e->replacementLength(), 0, model_->length() - start)};
+        }
+        edit(range.start, range.length, e->commitString(), EditKind::Typing);
+    }
+    const QString preedit = e->preeditString();
+    if (!preedit.isEmpty()) {
+        preeditCursor_ = int(preedit.size());
+        QList<QTextLayout::FormatRange> formats;
+        for (const QInputMethodEvent::Attribute& a : e->attributes()) {
+            if (a.type == QInputMethodEvent::Cursor) {
+                preeditCursor_ = std::clamp(a.start, 0, int(preedit.size()));
+            } else if (a.type == QInputMethodEvent::TextFormat) {
+                const QTextCharFormat format = a.value.value<QTextFormat>().toCharFormat();
+                if (format.isValid() && a.length > 0) formats.append({a.start, a.length, format});
+            }
+        }
+        if (formats.isEmpty()) {
+            QTextCharFormat underline;
+            underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            formats.append({0, int(preedit.size()), underline});
+        }
+        const qsizetype at = selectedRange().start;
+        const qsizetype line = model_->lineOf(at);
+        preedit_ = preedit;
+        cache_.setPreedit(line, at - model_->lineStart(line), preedit, formats);
+    }
+    ensureCaretVisible();
+    viewport()->update();
+    e->accept();
+}
+
+QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    auto* self = const_cast<QuimbrelTextView*>(this);
+    const qsizetype line = model_->lineOf(caretPos_);
+    const qsizetype lineStart = model_->lineStart(line);
+    const qsizetype from = std::max(lineStart, caretPos_ - kImeContext);
+    const qsizetype to = std::min(model_->lineEnd(line), caretPos_ + kImeContext);
+    const QPointF viewportTopLeft = viewport()->geometry().topLeft();
+    switch (query) {
+    case Qt::ImEnabled:
+        return editable_;
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImFont:
+        return cache_.config().font;
+    case Qt::ImCursorRectangle:
+        return self->caretRect(caretPos_).translated(viewportTopLeft);
+    case Qt::ImAnchorRectangle:
+        return self->caretRect(anchorPos_).translated(viewportTopLeft);
+    case Qt::ImSurroundingText:
+        return model_->text(from, to - from);
+    case Qt::ImCursorPosition:
+        return int(caretPos_ - from);
+    case Qt::ImAnchorPosition:
+        return int(std::clamp(anchorPos_, from, to) - from);
+    case Qt::ImAbsolutePosition:
+        return qlonglong(caretPos_);
+    case Qt::ImCurrentSelection: {
+        const TextRange range = selectedRange();
+        return model_->text(range.start, std::min(range.length, kImeContext));
+    }
+    case Qt::ImTextBeforeCursor:
+        return model_->text(from, caretPos_ - from);
+    case Qt::ImTextAfterCursor:
+        return model_->text(caretPos_, to - caretPos_);
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    case Qt::ImReadOnly:
+        return !editable_;
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// ---- Mouse -------------------------------------------------------------------------------------
+
+void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
+    findIndicator_ = {0, -1};
+    if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const QPointF point = e->position();
+    lastMousePos_ = point.toPoint();
+    const qsizetype pos = positionAt(point);
+    model_->breakUndoCoalescing();
+    goalX_ = -1.0;
+    const bool triple =
+        lastDoubleClick_.isValid() &&
+        lastDoubleClick_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (point.toPoint() - lastDoubleClickPos_).manhattanLength() < QApplication::startDragDistance();
+    lastDoubleClick_.invalidate();
+    mousePressed_ = true;
+    if (triple) {
+        clickCount_ = 3;
+        clickUnit_ = TextNavigation::lineAt(*model_, pos);
+        setSelectionInternal(clickUnit_.start, clickUnit_.end());
+        return;
+    }
+    clickCount_ = 1;
+    const TextRange range = selectedRange();
+    if (e->modifiers() & Qt::ShiftModifier) {
+        setSelectionInternal(anchorPos_, pos);
+    } else if (range.length > 0 && pos >= range.start && pos < range.end()) {
+        dragPending_ = true; // a drag of the selection may start
+        dragStartPos_ = point.toPoint();
+    } else {
+        setSelectionInternal(pos, pos);
+    }
+    clickUnit_ = {pos, 0};
+    resetCaretBlink();
+}
+
+void QuimbrelTextView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    dragPending_ = false;
+    const qsizetype pos = positionAt(e->position());
+    clickCount_ = 2;
+    mousePressed_ = true;
+    clickUnit_ = TextNavigation::wordAt(*model_, pos);
+    setSelectionInternal(clickUnit_.start, clickUnit_.end());
+    lastDoubleClick_.start();
+    lastDoubleClickPos_ = e->position().toPoint();
+}
+
+void QuimbrelTextView::mouseMoveEvent(QMouseEvent* e) {
+    lastMousePos_ = e->position().toPoint();
+    if (dragPending_) {
+        if ((lastMousePos_ - dragStartPos_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragPending_ = false;
+            mousePressed_ = false;
+            startDrag();
+        }
+        return;
+    }
+    if (!mousePressed_ || !(e->buttons() & Qt::LeftButton)) return;
+    const QRect inside = viewport()->rect();
+    if (!inside.contains(lastMousePos_)) {
+        autoScrollStep();
+        if (!autoScrollTimer_.isActive()) autoScrollTimer_.start(kAutoScrollMs, this);
+        return;
+    }
+    autoScrollTimer_.stop();
+    const qsizetype pos = positionAt(e->position());
+    if (clickCount_ == 1) {
+        setSelectionInternal(anchorPos_, pos);
+    } else {
+        const TextRange unit =
+            clickCount_ == 2 ? TextNavigation::wordAt(*model_, pos) : TextNavigation::lineAt(*model_, pos);
+        if (unit.start < clickUnit_.start)
+            setSelectionInternal(clickUnit_.end(), unit.start);
+        else
+            setSelectionInternal(clickUnit_.start, std::max(unit.end(), clickUnit_.end()));
+    }
+}
+
+void QuimbrelTextView::autoScrollStep() {
+    const QRect inside = viewport()->rect();
+    double dy = 0, dx = 0;
+    if (lastMousePos_.y() < inside.top())
+        dy = lastMousePos_.y() - inside.top();
+    else if (lastMousePos_.y() > inside.bottom())
+        dy = lastMousePos_.y() - inside.bottom();
+    if (lastMousePos_.x() < inside.left())
+        dx = lastMousePos_.x() - inside.left();
+    else if (lastMousePos_.x() > inside.right())
+        dx = lastMousePos_.x() - inside.right();
+    const double rh = rowHeight();
+    if (dy != 0) scrollByPixels(std::clamp(dy, -3 * rh, 3 * rh));
+    if (dx != 0 && !cache_.wraps()) setHorizontalOffset(hOffset_ + std::clamp(dx, -3 * rh, 3 * rh));
+    const QPointF clamped(std::clamp(lastMousePos_.x(), inside.left(), inside.right()),
+                          std::clamp(lastMousePos_.y(), inside.top(), inside.bottom()));
+    qsizetype pos = positionAt(clamped);
+    if (dy < 0 && clamped.y() <= inside.top() && anchor_.line == 0 && anchor_.row == 0 && anchor_.pixel <= 0)
+        pos = 0;
+    if (clickCount_ == 1)
+        setSelectionInternal(anchorPos_, pos);
+    else
+        setSelectionInternal(pos < clickUnit_.start ? clickUnit_.end() : clickUnit_.start,
+                             pos < clickUnit_.start ? pos : std::max(pos, clickUnit_.end()));
+}
+
+void QuimbrelTextView::mouseReleaseEvent(QMouseEvent* e) {
+    autoScrollTimer_.stop();
+    if (dragPending_) {
+        dragPending_ = false;
+        const qsizetype pos = positionAt(e->position());
+        setSelectionInternal(pos, pos);
+    }
+    mousePressed_ = false;
+}
+
+void QuimbrelTextView::wheelEvent(QWheelEvent* e) {
+    QPoint delta = e->pixelDelta();
+    if (delta.isNull()) delta = e->angleDelta() / 120 * int(3 * rowHeight());
+    if (e->modifiers() & Qt::ShiftModifier) delta = QPoint(delta.y(), delta.x());
+    if (delta.y() != 0) scrollByPixels(-delta.y());
+    if (delta.x() != 0 && !cache_.wraps()) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
+    }
+    e->accept();
+}
+
+// ---- Drag and drop -----------------------------------------------------------------------------
+
+void QuimbrelTextView::startDrag() {
+    const TextRange range = selectedRange();
+    if (range.length == 0) return;
+    auto* data = new QMimeData;
+    data->setText(model_->text(range.start, range.length));
+    QDrag drag(this);
+    drag.setMimeData(data);
+    const Qt::DropAction action = drag.exec(editable_ ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction,
+                                            editable_ ? Qt::MoveAction : Qt::CopyAction);
+    // A move into another widget takes the text away here; a move inside the view was done by the drop.
+    const bool intoSelf = drag.target() == viewport() || drag.target() == this;
+    if (action == Qt::MoveAction && !intoSelf && editable_) {
+        if (selectedRange() == range) deleteSelection();
+    }
+}
+
+void QuimbrelTextView::dragEnterEvent(QDragEnterEvent* e) {
+    if (editable_ && e->mimeData()->hasText())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void QuimbrelTextView::dragMoveEvent(QDragMoveEvent* e) {
+    if (!editable_ || !e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    dropCaret_ = positionAt(e->position());
+    viewport()->update();
+    if (e->source() == this && !(e->modifiers() & Qt::ControlModifier)) {
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+    } else {
+        e->acceptProposedAction();
+    }
+}
+
+void QuimbrelTextView::dragLeaveEvent(QDragLeaveEvent*) {
+    dropCaret_ = -1;
+    viewport()->update();
+}
+
+void QuimbrelTextView::dropEvent(QDropEvent* e) {
+    dropCaret_ = -1;
+    if (!editable_ || !e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    const qsizetype at = positionAt(e->position());
+    const bool move = e->source() == this && e->dropAction() == Qt::MoveAction;
+    insertFromMimeData(e->mimeData(), at, move);
+    e->acceptProposedAction();
+    if (move) e->setDropAction(Qt::MoveAction);
+    setFocus(Qt::MouseFocusReason);
+}
+
+void QuimbrelTextView::insertFromMimeData(const QMimeData* data, qsizetype at, bool moveFromSelf) {
+    const QString text = data->text();
+    if (text.isEmpty()) return;
+    const TextRange range = selectedRange();
+    if (moveFromSelf && range.length > 0) {
+        if (at >= range.start && at <= range.end()) return; // dropped onto itself
+        model_->breakUndoCoalescing();
+        model_->beginEditGroup();
+        qsizetype inserted = at;
+        if (at > range.end()) {
+            model_->replace(at, 0, text);
+            model_->replace(range.start, range.length, QString());
+            inserted = at - range.length;
+        } else {
+            model_->replace(range.start, range.length, QString());
+            model_->replace(at, 0, text);
+        }
+        model_->endEditGroup();
+        model_->breakUndoCoalescing();
+        setSelectionInternal(inserted, inserted + text.size());
+        Event_textDidChange();
+        ensureCaretVisible();
+        return;
+    }
+    if (edit(at, 0, text, EditKind::Other)) setSelectionInternal(at, at + text.size());
+}

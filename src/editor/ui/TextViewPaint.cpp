@@ -1,0 +1,167 @@
+// Painting of the text view: background and tab lines, selection, text, substitutes and caret.
+#include "editor/ui/QuimbrelTextView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The char32 code point at i of text, and how many units it takes.
+std::pair<char32_t, int> codePointAt(const QString& text, qsizetype i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text.at(i + 1)), 2};
+    return {c.unicode(), 1};
+}
+
+} // namespace
+
+void QuimbrelTextView::paintEvent(QPaintEvent* event) {
+    cache_.prune();
+    const QRect area = event->rect();
+    QPainter painter(viewport());
+    painter.fillRect(area, background_);
+    paintTabLines(painter, area);
+
+    clampAnchor();
+    RowRef ref{anchor_.line, anchor_.piece, anchor_.row};
+    double top = -anchor_.pixel;
+    const double rh = rowHeight();
+    while (top < area.bottom() + 1) {
+        if (top + rh > area.top()) paintRow(painter, ref, top, area);
+        top += rh;
+        if (!nextRow(ref)) break;
+    }
+
+    const bool showCaret = hasFocus() && caretOn_ && selectedRange().length == 0 && editable_;
+    if (showCaret || dropCaret_ >= 0) {
+        const QRectF caret = caretRect(dropCaret_ >= 0 ? dropCaret_ : caretPos_);
+        painter.fillRect(caret, caretColor_);
+    }
+    if (cache_.takeExtentChanged())
+        QMetaObject::invokeMethod(
+            this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
+}
+
+void QuimbrelTextView::paintTabLines(QPainter& painter, const QRect& area) {
+    if (drawnTabInterval_ < 1.0) return;
+    const double first = std::ceil((hOffset_ + area.left() - drawnTabOffset_) / drawnTabInterval_ - 1.0);
+    for (double i = std::max(0.0, first);; i += 1.0) {
+        const double x = std::floor(drawnTabOffset_ + i * drawnTabInterval_ - hOffset_);
+        if (x > area.right()) break;
+        painter.fillRect(QRectF(x, area.top(), 1.0, area.height()), tabLinesColorDrawn_);
+    }
+}
+
+void QuimbrelTextView::paintRow(QPainter& painter, const RowRef& ref, double top, const QRect& area) {
+    const qsizetype lineStart = model_->lineStart(ref.line);
+    const qsizetype lineLength = model_->lineEnd(ref.line) - lineStart;
+    const TextRange selection = selectedRange();
+    const double rh = rowHeight();
+    const bool selectionCoversBreak = selection.length > 0 && selection.start <= lineStart + lineLength &&
+                                      selection.end() > lineStart + lineLength &&
+                                      model_->lineBreakLength(ref.line) > 0;
+
+    // The pieces this row shows: with wrapping the one piece of the row, without it those that
+    // meet the visible width.
+    int firstPiece = ref.piece, lastPiece = ref.piece;
+    if (!cache_.wraps()) {
+        const int pieces = cache_.pieceCount(ref.line);
+        const double left = hOffset_ + area.left() - textLeft();
+        const double right = hOffset_ + area.right() - textLeft();
+        firstPiece = 0;
+        while (firstPiece + 1 < pieces && cache_.pieceX(ref.line, firstPiece + 1) <= left)
+            ++firstPiece;
+        lastPiece = firstPiece;
+        while (lastPiece + 1 < pieces && cache_.pieceX(ref.line, lastPiece + 1) <= right)
+            ++lastPiece;
+    }
+    for (int piece = firstPiece; piece <= lastPiece; ++piece) {
+        QTextLayout* layout = cache_.layout(ref.line, piece);
+        const TextLayoutCache::Piece& p = cache_.piece(ref.line, piece);
+        const int rowInLayout = cache_.wraps() ? std::min(ref.row, layout->lineCount() - 1) : 0;
+        const QTextLine row = layout->lineAt(rowInLayout);
+        const QPointF origin(cache_.wraps() ? textLeft()
+                                            : textLeft() - hOffset_ + cache_.pieceX(ref.line, piece),
+                             top - rowInLayout * rh);
+        const bool lastRowOfLine =
+            piece + 1 == cache_.pieceCount(ref.line) && rowInLayout == layout->lineCount() - 1;
+
+        // Layout positions (preedit included) back to offsets of the line.
+        const int preeditAt = layout->preeditAreaText().isEmpty() ? INT_MAX : layout->preeditAreaPosition();
+        const int preeditLength = int(layout->preeditAreaText().size());
+        auto toLayout = [&](qsizetype lineOffset) {
+            int c = int(std::clamp<qsizetype>(lineOffset - p.start, 0, p.length));
+            return c > preeditAt ? c + preeditLength : c;
+        };
+        auto fill = [&](TextRange range, const QColor& color, bool extend) {
+            const qsizetype from = std::max(range.start - lineStart, p.start);
+            const qsizetype to = std::min(range.end() - lineStart, p.end());
+            const int rowStart = row.textStart(), rowEnd = row.textStart() + row.textLength();
+            const int a = std::max(toLayout(from), rowStart), b = std::min(toLayout(to), rowEnd);
+            double x1 = 0, x2 = 0;
+            if (a < b || (a == b && extend)) {
+                x1 = row.cursorToX(a);
+                x2 = row.cursorToX(b);
+            } else {
+                return;
+            }
+            if (extend) x2 = viewport()->width() + hOffset_ - origin.x();
+            painter.fillRect(QRectF(origin.x() + std::min(x1, x2), top, std::abs(x2 - x1), rh), color);
+        };
+        if (selection.length > 0 && selection.start <= lineStart + p.end() &&
+            selection.end() >= lineStart + p.start) {
+            // A selection that goes on past this row (to a later row or over the line break) is
+            // drawn to the right edge.
+            const bool continues =
+                lastRowOfLine ? selectionCoversBreak
+                              : selection.end() > lineStart + p.start + row.textStart() + row.textLength();
+            fill(selection, selectionColor(), continues);
+        }
+        if (findIndicator_.length >= 0) fill(findIndicator_, QColor(255, 221, 0), false);
+
+        painter.setPen(textColor_);
+        row.draw(&painter, origin);
+        if (invisibles_.show) paintInvisibles(painter, ref.line, piece, layout, origin, row);
+    }
+}
+
+void QuimbrelTextView::paintInvisibles(QPainter& painter, qsizetype line, int piece, QTextLayout* layout,
+                                       QPointF origin, const QTextLine& row) {
+    const QString& text = layout->text();
+    const int preeditAt = layout->preeditAreaText().isEmpty() ? INT_MAX : layout->preeditAreaPosition();
+    const int preeditLength = int(layout->preeditAreaText().size());
+    const double baseline = origin.y() + row.position().y() + row.ascent();
+    painter.setFont(invisibles_.font);
+    painter.setPen(invisibles_.color);
+    const int rowStart = row.textStart(), rowEnd = row.textStart() + row.textLength();
+    for (int i = rowStart; i < rowEnd;) {
+        if (i >= preeditAt && i < preeditAt + preeditLength) {
+            i = preeditAt + preeditLength;
+            continue;
+        }
+        const qsizetype index = i >= preeditAt + preeditLength ? i - preeditLength : i;
+        if (index >= text.size()) break;
+        const auto [codePoint, units] = codePointAt(text, index);
+        if (const QString* substitute = invisibles_.visibleSubstitute(codePoint))
+            painter.drawText(QPointF(origin.x() + row.cursorToX(i), baseline), *substitute);
+        i += units;
+    }
+    // The line break is not part of any layout: its substitutes follow the last row of the line.
+    const int breakLength = model_->lineBreakLength(line);
+    if (breakLength == 0 || piece + 1 != cache_.pieceCount(line) ||
+        row.lineNumber() != layout->lineCount() - 1)
+        return;
+    double x = origin.x() + row.cursorToX(rowEnd);
+    const qsizetype breakAt = model_->lineEnd(line);
+    const QFontMetricsF metrics(invisibles_.font);
+    for (int k = 0; k < breakLength; ++k) {
+        if (const QString* substitute = invisibles_.visibleSubstitute(model_->at(breakAt + k).unicode())) {
+            painter.drawText(QPointF(x, baseline), *substitute);
+            x += metrics.horizontalAdvance(*substitute);
+        }
+    }
+}

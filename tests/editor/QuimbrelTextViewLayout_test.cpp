@@ -1,0 +1,421 @@
+// The text view's layout and painting: wrapping, long lines, large texts, tab stops and tab lines,
+// invisible-character substitutes, the appearance properties and pictures in both appearances.
+#include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/RowIndex.h"
+
+#include "editor/TabStops.h"
+#include "shared/forPlefs.h"
+#include "text/NSFont.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+struct View {
+    QuimbrelTextView view;
+    explicit View(const QString& text, bool wrap = false, QSize size = {400, 300}) {
+        view.basicSettings();
+        view.setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        view.setLineWrap(wrap);
+        view.setString(text);
+        view.resize(size);
+        view.show();
+        view.setFocus();
+        QCoreApplication::processEvents();
+    }
+    QImage picture() { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+QString words(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("word%1 ").arg(i % 10);
+    return text;
+}
+
+int differingPixels(const QImage& a, const QImage& b, const QRect& area) {
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), a.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), a.width() - 1); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(RowIndex, MatchesAPlainArrayThroughEdits) {
+    std::vector<int> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(1 + i % 3);
+    RowIndex index;
+    index.reset(qsizetype(rows.size()), [&](qsizetype l) { return rows[size_t(l)]; });
+    QRandomGenerator random(7);
+    for (int step = 0; step < 300; ++step) {
+        const qsizetype first = random.bounded(int(rows.size()));
+        const qsizetype removed = std::min<qsizetype>(random.bounded(4), qsizetype(rows.size()) - first);
+        const qsizetype added = random.bounded(step % 50 == 0 ? 2500 : 4);
+        rows.erase(rows.begin() + first, rows.begin() + first + removed);
+        std::vector<int> fresh;
+        for (qsizetype i = 0; i < added; ++i)
+            fresh.push_back(1 + random.bounded(5));
+        rows.insert(rows.begin() + first, fresh.begin(), fresh.end());
+        index.replaceLines(first, removed, added, [&](qsizetype l) { return fresh[size_t(l - first)]; });
+        if (step % 7 == 0) {
+            const qsizetype line = random.bounded(int(rows.size()));
+            rows[size_t(line)] = 9;
+            index.setRows(line, 9);
+        }
+        ASSERT_EQ(index.lineCount(), qsizetype(rows.size()));
+        const qsizetype probe = random.bounded(int(rows.size()));
+        qsizetype before = 0;
+        for (qsizetype l = 0; l < probe; ++l)
+            before += rows[size_t(l)];
+        ASSERT_EQ(index.rowsBefore(probe), before);
+        ASSERT_EQ(index.rows(probe), rows[size_t(probe)]);
+        ASSERT_EQ(index.lineAtRow(before), probe);
+        ASSERT_EQ(index.lineAtRow(before + rows[size_t(probe)] - 1), probe);
+    }
+    index.resetUniform(10);
+    EXPECT_EQ(index.totalRows(), 10);
+    EXPECT_EQ(index.lineAtRow(25), 9);
+}
+
+TEST(QuimbrelTextViewLayout, LongLinesWrapOnlyWithWrapOn) {
+    const QString text = words(100) + QStringLiteral("\nshort");
+    View off(text, false);
+    off.picture(); // the width is known once the line has been laid out
+    QCoreApplication::processEvents();
+    EXPECT_EQ(off.view.totalRows(), 2);
+    EXPECT_GT(off.view.horizontalScrollBar()->maximum(), 1000);
+    EXPECT_DOUBLE_EQ(off.view.caretRect(300).top(), off.view.caretRect(0).top());
+
+    View on(text, true);
+    on.picture();
+    EXPECT_GT(on.view.totalRows(), 10);
+    EXPECT_EQ(on.view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(on.view.caretRect(300).top(), on.view.caretRect(0).top() + 5 * on.view.rowHeight());
+    // Every row stays inside the width.
+    for (qsizetype pos = 0; pos < text.size(); pos += 17)
+        EXPECT_LE(on.view.caretRect(pos).right(), on.view.viewport()->width()) << pos;
+
+    // Switching back and forth.
+    on.view.setLineWrap(false);
+    EXPECT_EQ(on.view.totalRows(), 2);
+    on.view.setLineWrap(true);
+    on.picture();
+    EXPECT_GT(on.view.totalRows(), 10);
+}
+
+TEST(QuimbrelTextViewLayout, ParagraphAndLineSeparatorsEndDisplayedLines) {
+    View v(QStringLiteral(u"a\u2029b\u2028c\rd\r\ne"));
+    EXPECT_EQ(v.view.totalRows(), 5);
+    EXPECT_LT(v.view.caretRect(0).top(), v.view.caretRect(2).top());
+    EXPECT_LT(v.view.caretRect(2).top(), v.view.caretRect(4).top());
+    EXPECT_LT(v.view.caretRect(6).top(), v.view.caretRect(9).top());
+}
+
+TEST(QuimbrelTextViewLayout, PointsAndPositionsAgreeAcrossPiecesOfALongLine) {
+    // A line of about 20,000 units is laid out in pieces; the caret and clicks agree everywhere.
+    QString line;
+    for (int i = 0; i < 2000; ++i)
+        line += (i % 3 == 0) ? QStringLiteral(u"日本語 text\t") : QStringLiteral("abcdefgh ");
+    for (bool wrap : {false, true}) {
+        View v(line + QStringLiteral("\nnext"), wrap);
+        for (qsizetype pos : {qsizetype(0), qsizetype(4090), qsizetype(4100), qsizetype(8200),
+                              line.size() - 3, line.size()}) {
+            v.view.scrollRangeToVisible(pos, 0);
+            const QRectF caret = v.view.caretRect(pos);
+            ASSERT_TRUE(v.view.viewport()->rect().contains(caret.center().toPoint())) << wrap << " " << pos;
+            const qsizetype back = v.view.positionAt(caret.center() + QPointF(0.4, 0));
+            EXPECT_EQ(back, pos) << wrap << " " << pos;
+        }
+        // Typing at the end of the long line.
+        v.view.setSelectedRange(line.size(), 0);
+        QTest::keyClicks(&v.view, QStringLiteral("xyz"));
+        EXPECT_EQ(v.view.model()->lineText(0), line + QStringLiteral("xyz"));
+        const QRectF end = v.view.caretRect(line.size() + 3);
+        EXPECT_TRUE(v.view.viewport()->rect().contains(end.center().toPoint()));
+        EXPECT_GT(end.left(), v.view.caretRect(line.size()).left());
+    }
+}
+
+TEST(QuimbrelTextViewLayout, TabsStopAtEveryIntervalEvenInLaterPieces) {
+    // Without wrapping, a tab inside a later piece of a long line still meets the line's stops.
+    QString line = QString(5000, QLatin1Char('i')) + QStringLiteral("\tX");
+    View v(line);
+    v.view.setMyTabWidth(2, 4);
+    const double interval = v.view.tabInterval();
+    ASSERT_GT(interval, 1.0);
+    v.view.scrollRangeToVisible(5001, 0);
+    const double origin = v.view.caretRect(0).left(); // may be scrolled out; x is still exact
+    const double afterTab = v.view.caretRect(5001).left() - origin;
+    const double stops = afterTab / interval;
+    EXPECT_NEAR(stops, std::round(stops), 0.02);
+    EXPECT_GT(afterTab, v.view.caretRect(5000).left() - origin);
+
+    View simple(QStringLiteral("\tX\n12\tY"));
+    simple.view.setMyTabWidth(1, 2);
+    const double left = simple.view.textOrigin().x();
+    EXPECT_NEAR(simple.view.caretRect(1).left(), left + simple.view.tabInterval(), 0.5);
+    EXPECT_NEAR(simple.view.caretRect(6).left(), left + simple.view.tabInterval(), 0.5);
+}
+
+TEST(QuimbrelTextViewLayout, LargeTextIsNotLaidOutToLoad) {
+    QString text;
+    text.reserve(200000 * 12);
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("row %1\n").arg(i);
+    for (bool wrap : {false, true}) {
+        View v(text, wrap);
+        v.picture();
+        EXPECT_EQ(v.view.totalRows(), v.view.model()->lineCount());
+        QTest::keyClick(&v.view, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_TRUE(v.view.viewport()->rect().contains(v.view.caretRect(text.size()).center().toPoint()));
+        const QScrollBar* bar = v.view.verticalScrollBar();
+        EXPECT_EQ(bar->value(), bar->maximum());
+        QTest::keyClick(&v.view, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), 0);
+        // Dragging the scroll bar to the middle shows the middle lines.
+        v.view.verticalScrollBar()->setValue(bar->maximum() / 2);
+        const qsizetype line = v.view.model()->lineOf(v.view.positionAt(QPointF(20, 20)));
+        EXPECT_NEAR(double(line), 100000.0, 2000.0);
+    }
+}
+
+TEST(QuimbrelTextViewLayout, TabLinesStandAtTheTabStops) {
+    View v(QStringLiteral("\tA"));
+    v.view.setMyBackgraundColor(Color(0xFFFFFF));
+    v.view.setMyTabLinesColor(Color(0x00C000));
+    v.view.setMyTabWidthBase(1);
+    v.view.setMyTabWidthCount(2);
+    QImage plain = v.picture();
+    EXPECT_EQ(QColor(plain.pixel(9, 250)), QColor(Qt::white)); // colour and width wait for the background
+    v.view.setMyShowTabLines(true);
+    const QImage lines = v.picture();
+    const double interval = v.view.tabInterval();
+    const double offset = double(forPlefs::pMarginLR) + 5.0;
+    EXPECT_DOUBLE_EQ(interval, TabStops::tabInterval(1, 2, v.view.myFont()));
+    for (int i = 0; i < 8; ++i) {
+        const int x = int(std::floor(offset + i * interval));
+        EXPECT_EQ(QColor(lines.pixel(x, 250)), QColor(0, 0xC0, 0)) << i;
+        EXPECT_EQ(QColor(lines.pixel(x + int(interval / 2), 250)), QColor(Qt::white)) << i;
+    }
+    // The first tab stop is where the text after the tab starts.
+    EXPECT_NEAR(v.view.caretRect(1).left(), offset + interval, 0.5);
+    v.view.setMyShowTabLines(false);
+    EXPECT_EQ(QColor(v.picture().pixel(int(offset), 250)), QColor(Qt::white));
+    // An interval below 1 with lines shown keeps the lines already drawn.
+    v.view.setMyShowTabLines(true);
+    v.view.setMyTabWidthCount(0);
+    v.view.setMyBackgraundColor(Color(0xFFFFFF));
+    EXPECT_EQ(QColor(v.picture().pixel(int(offset), 250)), QColor(0, 0xC0, 0));
+}
+
+TEST(QuimbrelTextViewLayout, InvisibleSubstitutesArePaintedInTheirColour) {
+    View v(QStringLiteral(u"a\tb\u3000c\u00A0d\r\ne"));
+    v.view.basicInvisible();
+    v.view.setMyInvisiblesColor(Color(0xFF0000));
+    v.view.setMyShowInvisibles(false);
+    const QImage off = v.picture();
+    v.view.setMyShowInvisibles(true);
+    const QImage on = v.picture();
+    auto area = [&](qsizetype from, qsizetype to) {
+        const QRectF a = v.view.caretRect(from), b = v.view.caretRect(to);
+        return QRectF(a.topLeft(), QPointF(std::max(b.left(), a.left() + 6), a.bottom())).toAlignedRect();
+    };
+    EXPECT_GT(differingPixels(off, on, area(1, 2)), 5);                       // tab
+    EXPECT_GT(differingPixels(off, on, area(3, 4)), 5);                       // ideographic space
+    EXPECT_GT(differingPixels(off, on, area(5, 6)), 5);                       // no-break space
+    EXPECT_GT(differingPixels(off, on, area(7, 7).adjusted(0, 0, 12, 0)), 5); // CR LF after the line
+    EXPECT_EQ(differingPixels(off, on, area(0, 1)), 0);                       // the letter itself
+    // The substitutes are drawn in the invisibles colour.
+    bool red = false;
+    const QRect tab = area(1, 2);
+    for (int y = tab.top(); y <= tab.bottom() && !red; ++y)
+        for (int x = tab.left(); x <= tab.right() && !red; ++x)
+            red = QColor(on.pixel(x, y)).red() > 200 && QColor(on.pixel(x, y)).green() < 80;
+    EXPECT_TRUE(red);
+}
+
+TEST(QuimbrelTextViewLayout, EverySetterWritesItsValueIntoTheWorkingTheme) {
+    QuimbrelTextView view;
+    Theme::ThemePtr sc = view.sc;
+    view.setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans Mono"), 15.0));
+    EXPECT_EQ(sc->FontName, NSFont::postScriptName(view.myFont()));
+    EXPECT_DOUBLE_EQ(sc->FontSize, 15.0);
+    view.setMyLineSpacing(6);
+    view.setMyTextColor(Color(0x010203));
+    view.setMyBackgraundColor(Color(0x040506));
+    view.setMyInsertionPointColor(Color(0x070809));
+    view.setMyInvisiblesColor(Color(0x0A0B0C));
+    view.setMySelectedColor(Color(0x0D0E0F));
+    view.setMyTabLinesColor(Color(0x101112));
+    view.setMyUseSystemColor(true);
+    view.setMyShowInvisibles(false);
+    view.setMyShowTabLines(true);
+    view.setMyTabWidthBase(2);
+    view.setMyTabWidthCount(3);
+    view.setMyInvisiblesFontID(3);
+    EXPECT_EQ(sc->LineSpacing, 6);
+    EXPECT_EQ(sc->TextColor, Color(0x010203));
+    EXPECT_EQ(sc->BackColor, Color(0x040506));
+    EXPECT_EQ(sc->InsertionPointColor, Color(0x070809));
+    EXPECT_EQ(sc->InvisiblesColor, Color(0x0A0B0C));
+    EXPECT_EQ(sc->SelectColor, Color(0x0D0E0F));
+    EXPECT_EQ(sc->TabLinesColor, Color(0x101112));
+    EXPECT_TRUE(sc->SelectColorUseSystem);
+    EXPECT_FALSE(sc->ShowInvisibles);
+    EXPECT_TRUE(sc->ShowTabLines);
+    EXPECT_EQ(sc->TabWidthBase, 2);
+    EXPECT_EQ(sc->TabWidthCount, 3);
+    EXPECT_EQ(sc->InvisiblesFontID, 3);
+    // The invisibles font follows the working theme's size, not the view's font.
+    EXPECT_DOUBLE_EQ(view.invisibles().font.pointSizeF(), 15.0);
+    EXPECT_EQ(view.invisibles().font.family(), QStringLiteral("Noto Sans CJK JP"));
+    // Row height grows by the line spacing.
+    const double spaced = view.rowHeight();
+    view.setMyLineSpacing(0);
+    EXPECT_DOUBLE_EQ(view.rowHeight() + 6.0, spaced);
+}
+
+TEST(QuimbrelTextViewLayout, SystemSelectionColourWaitsForTheSelectionColour) {
+    View v(QStringLiteral("select me"));
+    v.view.setMySelectedColor(Color(0xFF8000));
+    v.view.setSelectedRange(0, 6);
+    const QPoint inside = v.view.caretRect(0).center().toPoint() + QPoint(3, 0);
+    EXPECT_EQ(QColor(v.picture().pixel(inside)), QColor(0xFF, 0x80, 0x00));
+    v.view.setMyUseSystemColor(true);
+    EXPECT_EQ(QColor(v.picture().pixel(inside)), QColor(0xFF, 0x80, 0x00));
+    v.view.setMySelectedColor(Color(0xFF8000));
+    EXPECT_EQ(QColor(v.picture().pixel(inside)),
+              QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+TEST(QuimbrelTextViewLayout, HighDpiPaintingFillsTheDevicePixels) {
+    View v(QStringLiteral(u"日本語 high DPI"));
+    QImage image(v.view.viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::transparent);
+    v.view.viewport()->render(&image);
+    const QImage plain = v.picture();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100 && qAlpha(image.pixel(x, y)) > 0) ++dark;
+    int darkPlain = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (qGray(plain.pixel(x, y)) < 100) ++darkPlain;
+    EXPECT_GT(dark, 3 * darkPlain); // four device pixels for each pixel of ink, give or take
+}
+
+// Pictures for a person to look at: Japanese text with invisibles and tab lines in both themes.
+TEST(QuimbrelTextViewLayout, PicturesInLightAndDarkThemes) {
+    const QString text =
+        QStringLiteral(u"吾輩は猫である。\t名前はまだ無い。\r\n"
+                       u"\tどこで生れたか\u3000とんと見当がつかぬ。\n"
+                       u"English and 日本語\tmixed, a no-break\u00A0space, a line separator\u2028here.\n"
+                       u"\t\tIndented twice by tabs; the lines below run to the stops.\n"
+                       u"何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。吾輩はここで"
+                       u"始めて人間というものを見た。");
+    struct Look {
+        const char* name;
+        Color text, back, caret, select, invisibles, tabLines;
+    };
+    const Look looks[] = {
+        {"light", Color(0x000000), Color(0xFFFFFF), Color(0x000000), Color(0x308CC6), Color(0xFF00FF),
+         Color(0xEDEDED)},
+        {"dark", Color(0xD4D4D4), Color(0x1E1E1E), Color(0xFFFFFF), Color(0x264F78), Color(0xB267E6),
+         Color(0x2E2E2E)},
+    };
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("control-pictures"));
+    QDir().mkpath(folder);
+    for (const Look& look : looks) {
+        View v(text, true, {560, 260});
+        v.view.basicInvisible();
+        v.view.setMyFont(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0));
+        v.view.setMyLineSpacing(7);
+        v.view.setMyInvisiblesFontID(2);
+        v.view.setMyTextColor(look.text);
+        v.view.setMyInsertionPointColor(look.caret);
+        v.view.setMySelectedColor(look.select);
+        v.view.setMyInvisiblesColor(look.invisibles);
+        v.view.setMyTabLinesColor(look.tabLines);
+        v.view.setMyTabWidthBase(1);
+        v.view.setMyTabWidthCount(2);
+        v.view.setMyShowInvisibles(true);
+        v.view.setMyShowTabLines(true);
+        v.view.setMyBackgraundColor(look.back);
+        v.view.setSelectedRange(4, 6);
+        const QImage picture = v.view.grab().toImage();
+        ASSERT_TRUE(picture.save(folder + QStringLiteral("/textview-%1.png").arg(QLatin1String(look.name))));
+        EXPECT_EQ(QColor(picture.pixel(3, picture.height() - 30)), forNSColor::ColorToNSColor(look.back));
+    }
+}
+
+TEST(QuimbrelTextViewLayout, MeasuringCorrectsEstimatesWithoutMovingTheView) {
+    // Lines of very different lengths make the estimates wrong; measuring them in idle time fixes
+    // the row count while the line at the top of the view stays where it is.
+    QString text;
+    for (int i = 0; i < 600; ++i)
+        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
+                QStringLiteral("\n");
+    forPlefs::pNewDocPrioritizeReadingSpeed = true;
+    View v(text, true);
+    v.view.verticalScrollBar()->setValue(v.view.verticalScrollBar()->maximum() / 2);
+    v.picture();
+    const qsizetype top = v.view.positionAt(QPointF(30, 5));
+    const qsizetype estimated = v.view.totalRows();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(v.view.totalRows(), estimated); // estimates only, corrected where lines are shown
+
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    v.view.basicSettings(); // now measuring in idle time
+    for (int i = 0; i < 500; ++i)
+        QCoreApplication::processEvents();
+    v.picture();
+    EXPECT_EQ(v.view.positionAt(QPointF(30, 5)), top);
+    EXPECT_NE(v.view.totalRows(), estimated);
+    View measured(text, true);
+    for (int i = 0; i < 500; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(measured.view.totalRows(), v.view.totalRows());
+    v.view.setSelectedRange(text.size(), 0);
+    v.view.scrollRangeToVisible(text.size(), 0);
+    EXPECT_EQ(v.view.verticalScrollBar()->value(), v.view.verticalScrollBar()->maximum());
+}
+
+TEST(QuimbrelTextViewLayout, WheelPagesAndTheFindIndicator) {
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    View v(text);
+    QScrollBar* bar = v.view.verticalScrollBar();
+    QWheelEvent wheel(QPointF(50, 50), v.view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v.view.viewport(), &wheel);
+    EXPECT_EQ(bar->value(), int(std::lround(3 * v.view.rowHeight())));
+    v.view.setSelectedRange(0, 0);
+    QTest::keyClick(&v.view, Qt::Key_PageDown);
+    const int rowsPerPage = int(v.view.viewport()->height() / v.view.rowHeight()) - 1;
+    EXPECT_EQ(v.view.model()->lineOf(v.view.selectedRange().start), rowsPerPage);
+    QTest::keyClick(&v.view, Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(v.view.selectedRange(), (TextRange{0, v.view.model()->lineStart(rowsPerPage)}));
+
+    const qsizetype found = v.view.model()->lineStart(250);
+    v.view.showFindIndicatorForRange(found, 8);
+    const QImage picture = v.picture();
+    const QPoint inside = v.view.caretRect(found + 2).center().toPoint() + QPoint(1, 0);
+    ASSERT_TRUE(v.view.viewport()->rect().contains(inside));
+    EXPECT_EQ(QColor(picture.pixel(inside)).blue() < 100, true); // the highlight is yellow
+}
