@@ -1,29 +1,375 @@
-// The document window.
+// The document window: layout, opening, activation, the separator line, the changed mark, the
+// copy-on-select flash, the checkup warning, showing an opened file, closing and saving.
 #include "document/ui/Window1.h"
 
+#include "app/LocalizedMenu.h"
+#include "app/OpenRecentList.h"
 #include "app/ui/App.h"
+#include "document/LineTools.h"
+#include "document/SaveDocument.h"
+#include "document/ui/DocumentLinks.h"
+#include "document/ui/FindBar.h"
+#include "document/ui/SwitchBar.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "fileio/EncodingTables.h"
 #include "fileio/OpenFileHost.h"
+#include "fileio/ui/SavePanel.h"
+#include "shared/Alerts.h"
+#include "shared/AliveTheme.h"
+#include "shared/Appearance.h"
 #include "shared/FileClass.h"
+#include "shared/Localization.h"
+#include "shared/Localized.h"
+#include "shared/forPlefs.h"
+#include "shared/ui/WindowEx.h"
+#include "shared/ui/WindowOrder.h"
+#include "text/NSFont.h"
+#include "text/UnicodeNormalization.h"
+#include "themes/Theme.h"
+#include "themes/ui/ThemeApply.h"
 
-#include <QEvent>
-#include <QPlainTextEdit>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+constexpr int kBarHeight = 16;     // the switch bar; the separator line lies under it
+constexpr int kTextTop = 17;       // the text view starts one point below the bar
+constexpr int kLabelWidth = 267;   // the encoding label
+constexpr int kLabelRightGap = 12; // from the label's right edge to the window's
+
+// The window's content: the switch bar with the encoding label over its right end, the separator
+// line, the find bar when shown, and the text view filling the rest.
+class DocumentArea : public QWidget {
+public:
+    explicit DocumentArea(Window1* window) : QWidget(window), window_(window) {}
+
+    void layoutChildren() {
+        const int w = width();
+        window_->SwitchContainer1->setGeometry(0, 0, w, kBarHeight);
+        window_->EncodingInfoLabel->setGeometry(w - kLabelRightGap - kLabelWidth, 0, kLabelWidth, kBarHeight);
+        int top = kTextTop;
+        if (!window_->findBar->isHidden()) {
+            const int h = window_->findBar->sizeHint().height();
+            window_->findBar->setGeometry(0, top, w, h);
+            top += h;
+        }
+        window_->myTextView->setGeometry(0, top, w, std::max(0, height() - top));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layoutChildren(); }
+
+    // One device pixel at 16 points from the top, across the whole width: orange while the text
+    // cannot be edited, else grey by the appearance.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor color;
+        if (!window_->myTextView->isEditable())
+            color = QColor(0xFF, 0x80, 0x00);
+        else
+            color = Appearance::isDark() ? QColor(0x66, 0x66, 0x66) : QColor(0xA5, 0xA5, 0xA5);
+        const qreal scale = devicePixelRatioF();
+        painter.fillRect(QRectF(0.0, kBarHeight, width(), 1.0 / scale), color);
+    }
+
+private:
+    Window1* window_;
+};
+
+// The encoding label after an opening: "File: ", how the encoding was found, and its name.
+QString openedLabel(const FileClass& fc, qint64 encodingID) {
+    QString prefix;
+    if (fc.HasEA) prefix = Localized::kEA() + QStringLiteral(" | ");
+    if (fc.HasBOM) prefix += QStringLiteral("BOM | ");
+    if (!fc.HasBOM && !fc.HasEA)
+        prefix = (fc.isGuessedEncoding ? Localized::kGuess() : Localized::kValidated()) + QStringLiteral(" | ");
+    if (fc.useUserSpecifiedEncoding) prefix = Localized::kSpecified() + QStringLiteral(" | ");
+    return LocalizedMenu::kFile() + QStringLiteral(": ") + prefix + EncodingSetting::EncodingIDToName(encodingID);
+}
+
+} // namespace
 
 Window1::Window1() : fc(std::make_shared<FileClass>()) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setCentralWidget(new QPlainTextEdit(this));
+    setWindowTitle(Localized::kUntitled());
+    resize(655, 406);
+    setMinimumSize(240, 64);
+    setMaximumSize(32000, 32000);
     App::installMenuBar(this);
-    App::w = this;
+
+    auto* area = new DocumentArea(this);
+    SwitchContainer1 = new SwitchContainer(area);
+    SwitchContainer1->w = this;
+    EncodingInfoLabel = new QLabel(area);
+    EncodingInfoLabel->setObjectName(QStringLiteral("EncodingInfoLabel"));
+    EncodingInfoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EncodingInfoLabel->setFont(NSFont::getSmallSystemFont());
+    EncodingInfoLabel->setTextFormat(Qt::PlainText);
+    EncodingInfoLabel->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    // Presses on the label belong to the bar under it.
+    EncodingInfoLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // The text view: "あ" then the empty text, the invisibles, then the fixed settings.
+    myTextView = new QuimbrelTextView(area);
+    myTextView->setObjectName(QStringLiteral("TextView"));
+    myTextView->w = this;
+    myTextView->setString(QStringLiteral("あ"));
+    myTextView->setString(QString());
+    myTextView->basicInvisible();
+    myTextView->basicSettings();
+    myTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    findBar = new FindBar(myTextView, area);
+    findBar->hide();
+    connect(findBar, &FindBar::visibilityChanged, area, [area] { area->layoutChildren(); });
+    setCentralWidget(area);
+
+    CopyedTimer = new QTimer(this);
+    CopyedTimer->setSingleShot(true);
+    CopyedTimer->setInterval(100);
+    connect(CopyedTimer, &QTimer::timeout, this, &Window1::CopyedTimer_Action);
+    flashEndTimer_ = new QTimer(this);
+    flashEndTimer_->setSingleShot(true);
+    flashEndTimer_->setInterval(100);
+    connect(flashEndTimer_, &QTimer::timeout, this, [this] { myTextView->setSelectedTextBackground(flashBase_); });
+    AlertTimer = new QTimer(this);
+    AlertTimer->setSingleShot(true);
+    AlertTimer->setInterval(100);
+    connect(AlertTimer, &QTimer::timeout, this, &Window1::ShowAlertWarning);
+
+    connect(myTextView->model(), &TextModel::modificationChanged, this, &Window1::CheckUndo);
+    connect(myTextView, &QuimbrelTextView::textDidChange, this, &Window1::CheckUndo);
+    connect(myTextView, &QuimbrelTextView::textViewDidChangeSelection, this, &Window1::onSelectionChanged);
+    connect(myTextView, &QuimbrelTextView::editableChanged, area, [area] { area->update(); });
+
+    WindowOrder::registerWindow(this, WindowOrder::Kind::Document);
+    Event_Open();
 }
 
 Window1::~Window1() = default;
 
-bool Window1::menuItemState(const QString&, MenuItemState*) { return false; }
-bool Window1::handleMenuCommand(const QString&) { return false; }
-bool Window1::isDocumentChanged() const { return false; }
-bool Window1::isReusableForOpening() const { return false; }
-QString Window1::documentFile() const { return fc ? fc->File() : QString(); }
-void Window1::showOpenedText(const OpenedText& opened) {
-    fc = opened.fc;
-    setWindowTitle(opened.title);
+void Window1::Event_Open() {
+    // A copy of the current window's theme (App::w still names the window current before this
+    // one), else the last window's, the new windows', the built-in one.
+    Theme::ThemePtr source;
+    if (App::w && App::w != this && App::w->myTextView) source = App::w->myTextView->sc;
+    if (!source) source = AliveTheme::LastWindowThemeClass;
+    if (!source) source = AliveTheme::RecentThemeClass;
+    if (!source) source = AliveTheme::DefaultThemeClass;
+    if (!source) source = Theme::makeDefaultThemeClass();
+    myTextView->sc = Theme::makeNewThemeClassChild(*source);
+    App::w = this;
+    Theme::SetTheme(myTextView->sc, true, true, true);
+    myTextView->setLineWrap(forPlefs::pNewDocLineWrapText);
+    myTextView->turnOff();
+    WindowEx::AdjustWindow(this);
 }
-void Window1::closeWithoutAsking() { close(); }
+
+// ---- State -------------------------------------------------------------------------------------
+
+bool Window1::isDocumentChanged() const {
+    return myTextView->model()->isModified();
+}
+
+bool Window1::isReusableForOpening() const {
+    return !isDocumentChanged() && !myTextView->myTextHasChanged && myTextView->model()->length() == 0 &&
+           myTextView->isEditable() && (!fc || fc->File().isEmpty());
+}
+
+QString Window1::documentFile() const {
+    return SaveDocument::documentFile(fc.get());
+}
+
+QString Window1::representedFile() const {
+    return windowFilePath();
+}
+
+QString Window1::displayTitle() const {
+    QString title = windowTitle();
+    title.remove(QStringLiteral("[*]"));
+    return title;
+}
+
+void Window1::CheckUndo() {
+    const bool changed = isDocumentChanged();
+    myTextView->myTextHasChanged = changed;
+    setWindowModified(changed);
+}
+
+// ---- Events ------------------------------------------------------------------------------------
+
+void Window1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (!findBar->hasFocusInside()) myTextView->setFocus(Qt::ActiveWindowFocusReason);
+        Q_EMIT becameActive(this);
+    } else if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+            WindowEx::AdjustWindow(this); // back from the dock
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void Window1::closeEvent(QCloseEvent* event) {
+    if (isFullScreen()) showNormal(); // leaves full screen whatever follows
+    if (!skipQuestion_ && !Quitting && isDocumentChanged()) {
+        raise();
+        activateWindow();
+        if (SaveAlert() != 2) {
+            event->ignore(); // Save and Cancel keep the window open (and stop a quit)
+            return;
+        }
+        Quitting = true;
+    }
+    event->accept();
+    if (!closeReported_) {
+        closeReported_ = true;
+        App::closeThisWindow(this);
+    }
+}
+
+void Window1::closeWithoutAsking() {
+    skipQuestion_ = true;
+    if (!close()) skipQuestion_ = false;
+}
+
+// ---- Deferred work -----------------------------------------------------------------------------
+
+void Window1::onSelectionChanged() {
+    if (!UseCopySelected) return;
+    if (myTextView->selectedRange().length <= 0) return;
+    myTextView->copy();
+    CopyedTimer->start();
+}
+
+void Window1::CopyedTimer_Action() {
+    const Theme::ThemeClass& theme = *myTextView->sc;
+    const Color base = theme.SelectColorUseSystem
+                           ? forNSColor::NSColorToColor(myTextView->palette().color(QPalette::Highlight))
+                           : theme.SelectColor;
+    flashBase_ = forNSColor::ColorToNSColor(base);
+    myTextView->setSelectedTextBackground(forNSColor::ColorToNSColor(forNSColor::ColorToComplementary(base)));
+    flashEndTimer_->start(); // the base colour again 0.1 s later, without blocking
+}
+
+void Window1::ShowAlertWarning() {
+    Other::AlertRequest request;
+    request.icon = Other::AlertIcon::Caution;
+    request.actionCaption = Localized::kShowCheckup();
+    request.cancelCaption = Localized::kCancel();
+    request.showCancel = true;
+    if (Localization::isJapanese()) {
+        request.message = QStringLiteral("特定文字が検出されました。");
+        request.explanation = QStringLiteral("確認パネルで詳細を確認できます。後で確認パネルで調べることもできます。");
+    } else {
+        request.message = QStringLiteral("A specific character was detected.");
+        request.explanation =
+            QStringLiteral("You can check details on Checkup panel. You can check it later on Checkup panel.");
+    }
+    if (Other::showAlert(request) == Other::AlertButton::Action && DocumentLinks::ShowCheckupPanelAndStart)
+        DocumentLinks::ShowCheckupPanelAndStart();
+}
+
+// ---- Opening -----------------------------------------------------------------------------------
+
+void Window1::showOpenedText(const OpenedText& opened) {
+    std::shared_ptr<FileClass> record = opened.fc ? opened.fc : std::make_shared<FileClass>();
+    QString text = opened.text;
+    bool checkupHit = false;
+    // An XML file keeps its text as it is and is not checked.
+    if (!text.isEmpty() && record->Extention.compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
+        if (forPlefs::pOpenReplaceAllWithLF) text = LineTools::toLF(text);
+        if (forPlefs::pOpenConposite) text = UnicodeNormalization::NFC_Safety(text);
+        if (DocumentLinks::CheckupCommon) checkupHit = DocumentLinks::CheckupCommon(text);
+    }
+    // One load: caret at the start, scrolled to the top, unchanged, nothing to undo.
+    myTextView->setString(text);
+    CheckUndo();
+    fc = record;
+
+    const QString name = QFileInfo(opened.file).fileName();
+    if (record->isPleinText) {
+        setWindowTitle(opened.title.isEmpty() ? name : opened.title);
+        setWindowFilePath(opened.file);
+        // A UTF-16 file read behind a byte-order mark is recorded as the form saved with one.
+        qint64 code = record->useEncodingID;
+        if (record->HasBOM && (code == EncodingID::UTF16LE || code == EncodingID::UTF16BE)) code = EncodingID::UTF16;
+        EncodingInfoLabel->setText(openedLabel(*record, code));
+        record->useEncodingID = code;
+    } else {
+        setWindowTitle(opened.title.isEmpty() ? name + QStringLiteral(".txt") : opened.title);
+        setWindowFilePath(QString());
+    }
+    if (text.isEmpty()) {
+        EncodingInfoLabel->clear();
+        record->useEncodingID = EncodingID::NotDetermined;
+        record->LinebreaksID = LineBreakID::NotDetermined;
+    }
+    OpenRecent::addFile(opened.file);
+    if (checkupHit) AlertTimer->start();
+}
+
+// ---- Saving ------------------------------------------------------------------------------------
+
+int Window1::SaveAlert() {
+    switch (SaveDocument::askSaveChanges(displayTitle())) {
+    case SaveDocument::SaveAlertAnswer::Save:
+        // The same steps as File > Save: the save preferences first, then in place or the panel.
+        FileSave_Action();
+        return 0;
+    case SaveDocument::SaveAlertAnswer::DontSave:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+void Window1::saveFileSetting() {
+    SaveDocument::saveFileSetting();
+}
+
+void Window1::saveFileStart() {
+    const SaveDocument::SaveRoute route = SaveDocument::saveFileStart(fc.get(), representedFile());
+    if (route.showSavePanel)
+        SavePanel::ShowSavePanel(route.file, this, true);
+    else
+        saveFile(route.file, false);
+}
+
+bool Window1::FileSave_Action() {
+    myTextView->breakUndoCoalescing();
+    saveFileSetting();
+    saveFileStart();
+    return true;
+}
+
+bool Window1::FileSaveAs_Action() {
+    myTextView->breakUndoCoalescing();
+    saveFileSetting();
+    SavePanel::ShowSavePanel(documentFile(), this, true);
+    return true;
+}
+
+bool Window1::saveFile(const QString& file, bool rename) {
+    const SaveDocument::SaveResult result =
+        SaveDocument::saveFile(myTextView->string(), file, fc.get(), SaveDocument::choicesInForce(), this);
+    if (result.status != SaveDocument::SaveStatus::Saved) return false;
+    fc = std::make_shared<FileClass>(result.fc);
+    EncodingInfoLabel->setText(result.label);
+    myTextView->model()->markSaved();
+    CheckUndo();
+    myTextView->breakUndoCoalescing();
+    if (rename) {
+        setWindowTitle(result.title);
+        setWindowFilePath(file);
+        OpenRecent::addFile(file);
+    }
+    show();
+    raise();
+    activateWindow();
+    return true;
+}

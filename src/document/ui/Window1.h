@@ -2,13 +2,22 @@
 // View, Edit and Tools commands on the document.
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
 #include <QString>
 #include <memory>
 
 class FileClass;
+class FindBar;
+class QLabel;
+class QTimer;
 class QuimbrelTextView;
+class SwitchContainer;
 struct OpenedText;
+
+namespace LineTools {
+struct Rewrite;
+}
 
 class Window1 : public QMainWindow {
     Q_OBJECT
@@ -46,7 +55,86 @@ public:
     // Closes without the save question (the program's own Close and Quit with Alt held).
     void closeWithoutAsking();
 
+    // ---- Parts of the window other code reads ----
+
+    QLabel* EncodingInfoLabel = nullptr; // the encoding information at the bar's right end
+    SwitchContainer* SwitchContainer1 = nullptr;
+    FindBar* findBar = nullptr;
+    QTimer* CopyedTimer = nullptr; // single shot, 100 ms: the copy-on-select flash
+    QTimer* AlertTimer = nullptr;  // single shot, 100 ms: the checkup warning after an opening
+
+    // The file shown as the window's proxy icon (the represented file), or empty.
+    QString representedFile() const;
+    // The title without the changed-mark placeholder.
+    QString displayTitle() const;
+
+    // The changed mark follows the undo history (compared with the last save); this brings the
+    // window's mark and the view's flag in line with it.
+    void CheckUndo();
+    // The copy-on-select flash: the selection in the complement of its colour for 0.1 s.
+    void CopyedTimer_Action();
+
+    // ---- Saving ----
+
+    // The close question: 0 Save (saved, or the save panel is up), 1 Cancel, 2 Don't Save.
+    int SaveAlert();
+    // Writes the text to `file` with the save choices in force. With `rename` (a file chosen in the
+    // save panel) the window also takes the file's name, proxy icon and Open Recent entry. False,
+    // with the file and the window as they were, when the save was refused or failed.
+    bool saveFile(const QString& file, bool rename);
+    // Loads the save preferences into the save choices.
+    void saveFileSetting();
+    // Saves in place when the window shows its existing file, else opens the save panel.
+    void saveFileStart();
+    bool FileSave_Action();
+    bool FileSaveAs_Action();
+
+    // ---- Window modes and tools ----
+
+    // Keeps the window above ordinary windows (on) or not (off).
+    void WindowFloat(bool on);
+    bool isFloating() const { return floating_; }
+    // Copy-on-select on or off; turning it on copies what is selected already.
+    void RunSelectCopy(bool on);
+    // The find bar over the text, its field focused.
+    void showFindBar();
+    // The checkup warning after an opening.
+    void ShowAlertWarning();
+    // The window-group sheet on this window.
+    void ShowRegisterFrameSheet();
+    // The information sheet with the counts of the text and the selection.
+    void ViewInfo_Action();
+    // Replaces the selection (`selectionOnly`) or the whole text by `text` as one undo step;
+    // nothing when it equals what it replaces or the view is read-only.
+    bool setTextToDocument(const QString& text, bool selectionOnly);
+
+    // The Prevent Editing tick: one menu bar serves every document window, so the tick is shared.
+    static bool preventEditingTick();
+
 Q_SIGNALS:
     // The window became the active window.
     void becameActive(Window1* window);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Event_Open();
+    void onSelectionChanged();
+    void applyRewrite(const LineTools::Rewrite& rewrite);
+    bool replaceAllText(const QString& text);
+    void zoom(double step);
+    void toggleInvisibles();
+    void toggleTabLines();
+    void togglePreventEditing();
+    void composeSelection();
+    void applyPanelTheme();
+
+    bool Quitting = false;     // "Don’t Save" was answered: a later close does not ask
+    bool skipQuestion_ = false; // closeWithoutAsking is closing the window
+    bool closeReported_ = false;
+    bool floating_ = false;
+    QTimer* flashEndTimer_ = nullptr;
+    QColor flashBase_; // the selection colour the flash goes back to
 };

@@ -96,6 +96,17 @@ void QuimbrelTextView::setLineWrap(bool wrap) {
     update();
 }
 
+void QuimbrelTextView::setAllowsNonContiguousLayout(bool allow) {
+    if (measureAll_ == !allow) return;
+    measureAll_ = !allow;
+    relayout();
+}
+
+void QuimbrelTextView::setSelectedTextBackground(const QColor& color) {
+    selectedBackground_ = color;
+    update();
+}
+
 // ---- Tab stops ---------------------------------------------------------------------------------
 
 void QuimbrelTextView::setUnlimitedTabStops() {

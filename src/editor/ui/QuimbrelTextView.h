@@ -73,6 +73,15 @@ public:
     virtual void setLineWrap(bool wrap);
     bool lineWrap() const { return wrap_; }
 
+    // Prioritize Speed: estimate the heights of lines not laid out yet (true) or measure them in
+    // idle time (false).
+    void setAllowsNonContiguousLayout(bool allow);
+    bool allowsNonContiguousLayout() const { return !measureAll_; }
+
+    // The selection's background as a fixed colour (the copy-on-select flash); `sc` is not touched.
+    void setSelectedTextBackground(const QColor& color);
+    QColor selectedTextBackground() const { return selectedBackground_; }
+
     // Kerning and ligatures off over the whole text.
     virtual void turnOff();
     virtual void basicSettings();

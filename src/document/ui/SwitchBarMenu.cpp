@@ -1,0 +1,286 @@
+// The switch bar's pop-up menu: the model, its QMenu, and what each choice does.
+#include "document/ui/SwitchBarMenu.h"
+
+#include "app/LocalizedMenu.h"
+#include "app/ui/App.h"
+#include "document/LineTools.h"
+#include "document/ui/DocumentLinks.h"
+#include "document/ui/DocumentWindowLocalized.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "shared/Localized.h"
+#include "shared/forPlefs.h"
+#include "themes/Theme.h"
+#include "themes/ui/ThemeApply.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+namespace SwitchBarMenu {
+namespace {
+
+namespace DL = DocumentLinks;
+
+// The key equivalent the menu bar's item shows now.
+QKeySequence shortcutOf(const char* name) {
+    const QAction* action = App::menuAction(QString::fromLatin1(name));
+    return action ? action->shortcut() : QKeySequence();
+}
+
+Item numbered(int tag, const QString& text, const QKeySequence& shortcut = {}, bool checked = false) {
+    Item item;
+    item.text = text;
+    item.tagKind = TagKind::Number;
+    item.number = tag;
+    item.shortcut = shortcut;
+    item.checked = checked;
+    return item;
+}
+
+Item submenu(const QString& text) {
+    Item item;
+    item.submenu = true;
+    item.text = text;
+    return item;
+}
+
+// Separators only between items: none first, last or twice in a row.
+QList<Item> tidy(const QList<Item>& items) {
+    QList<Item> out;
+    for (const Item& item : items) {
+        if (item.separator && (out.isEmpty() || out.last().separator)) continue;
+        out.append(item);
+    }
+    while (!out.isEmpty() && out.last().separator) out.removeLast();
+    return out;
+}
+
+void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
+    for (int i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        QList<int> here = path;
+        here.append(i);
+        if (item.separator) {
+            menu->addSeparator();
+        } else if (item.submenu) {
+            QMenu* sub = menu->addMenu(item.text);
+            addTo(sub, item.children, here);
+        } else {
+            QAction* action = menu->addAction(item.text);
+            action->setShortcut(item.shortcut);
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
+            action->setData(QVariant::fromValue(here));
+        }
+    }
+}
+
+QString selectedText(QuimbrelTextView* view) {
+    const QString text = view->string();
+    const TextRange range = view->selectedRange();
+    const LineTools::Range r = LineTools::clampSelection(text, {range.start, range.length});
+    return text.mid(r.start, r.length);
+}
+
+void runFormattingSet(Window1* window, qsizetype index) {
+    if (!DL::runUserSet) return;
+    const bool selectionOnly = forPlefs::pDocumentRunSelectOnly;
+    const QString text = selectionOnly ? selectedText(window->myTextView) : window->myTextView->string();
+    if (text.isEmpty()) return;
+    window->setTextToDocument(DL::runUserSet(index, text), selectionOnly);
+}
+
+void applyWindowGroup(Window1* window, qsizetype index) {
+    if (!DL::setGroup) return;
+    window->show();
+    window->raise();
+    DL::setGroup(index, true);
+    DL::setGroup(index, false);
+    // The windows settle before this one comes to the front again.
+    QTimer::singleShot(130, window, [window] {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+}
+
+void call(const std::function<void()>& f) {
+    if (f) f();
+}
+
+void carryOutNumber(Window1* window, int tag) {
+    QuimbrelTextView* view = window->myTextView;
+    switch (tag) {
+    case FormatPanel:
+        return call(DL::ShowFormatPanel);
+    case StockPanel:
+        return call(DL::ShowStockPanel);
+    case CheckupPanel:
+        return call(DL::ShowCheckupPanel);
+    case CodepointPanel:
+        return call(DL::ShowCodepointPanel);
+    case ThemeSetting:
+        return call(DL::ShowThemePanel);
+    case Find:
+        return call(DL::ShowFindPanel);
+    case FindBar:
+        return window->showFindBar();
+    case LineWrap:
+        return view->setLineWrap(!view->lineWrap());
+    case PrioritizeSpeed:
+        return view->setAllowsNonContiguousLayout(!view->allowsNonContiguousLayout());
+    case PrefsOpen:
+        if (DL::ShowPrefsPage) DL::ShowPrefsPage(0, 440);
+        return;
+    case PrefsSave:
+        if (DL::ShowPrefsPage) DL::ShowPrefsPage(1, 280);
+        return;
+    case PrefsNew:
+        if (DL::ShowPrefsPage) DL::ShowPrefsPage(2, 280);
+        return;
+    case OnlyInSelection:
+        forPlefs::pDocumentRunSelectOnly = !forPlefs::pDocumentRunSelectOnly;
+        return;
+    case Register:
+        return window->ShowRegisterFrameSheet();
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+QList<Item> build(Window1* window) {
+    QuimbrelTextView* view = window->myTextView;
+    QList<Item> menu;
+
+    if (DL::ReadFormattingSetNames && DL::runUserSet) {
+        const QStringList sets = DL::ReadFormattingSetNames();
+        if (!sets.isEmpty()) {
+            Item userSet = submenu(Localized::kUserSet());
+            userSet.children.append(numbered(OnlyInSelection, DocumentWindowLocalized::kFindSelection(), {},
+                                             forPlefs::pDocumentRunSelectOnly));
+            userSet.children.append(Item::separatorItem());
+            for (qsizetype i = 0; i < sets.size(); ++i) {
+                if (sets[i] == QLatin1String("-")) {
+                    userSet.children.append(Item::separatorItem());
+                    continue;
+                }
+                Item set;
+                set.text = sets[i];
+                set.tagKind = TagKind::FormattingSet;
+                set.index = i;
+                userSet.children.append(set);
+            }
+            menu.append(userSet);
+        }
+    }
+    if (DL::ShowFormatPanel)
+        menu.append(numbered(FormatPanel, Localized::kFormatPanel(), shortcutOf("ToolsFormatPanel")));
+    menu.append(Item::separatorItem());
+
+    Item groups = submenu(LocalizedMenu::kGroup());
+    if (DL::ShowRegisterFrameSheet)
+        groups.children.append(numbered(Register, LocalizedMenu::kMenuRegister(), shortcutOf("WindowRegister")));
+    if (DL::ReadWindowGroupNames && DL::setGroup) {
+        const QStringList names = DL::ReadWindowGroupNames();
+        if (!names.isEmpty() && !groups.children.isEmpty()) groups.children.append(Item::separatorItem());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            Item group;
+            group.text = names[i];
+            group.tagKind = TagKind::WindowGroup;
+            group.index = i;
+            if (i < 9) group.shortcut = QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1));
+            groups.children.append(group);
+        }
+    }
+    if (!groups.children.isEmpty()) menu.append(groups);
+    menu.append(Item::separatorItem());
+
+    Item themes = submenu(Localized::kThemes());
+    if (DL::ShowThemePanel) {
+        themes.children.append(numbered(ThemeSetting, Localized::kMenu_Setting(), shortcutOf("ViewThemePanel")));
+        themes.children.append(Item::separatorItem());
+    }
+    const qint64 ticked = view->sc ? Theme::ThemeID2ArrayIndex(view->sc->ParentThemeID) : -1;
+    int digit = 0;
+    for (qsizetype i = 0; i < Theme::ALL.size(); ++i) {
+        const Theme::ThemePtr& theme = Theme::ALL[i];
+        if (!theme || theme->Name == QLatin1String("-")) {
+            themes.children.append(Item::separatorItem());
+            continue;
+        }
+        Item entry;
+        entry.text = theme->Name;
+        entry.tagKind = TagKind::Theme;
+        entry.theme = theme;
+        entry.checked = i == ticked;
+        if (digit < 9) entry.shortcut = QKeySequence(QStringLiteral("Shift+Alt+Ctrl+%1").arg(++digit));
+        themes.children.append(entry);
+    }
+    if (!themes.children.isEmpty()) menu.append(themes);
+
+    menu.append(Item::separatorItem());
+    if (DL::ShowStockPanel) menu.append(numbered(StockPanel, Localized::kStockPanel(), shortcutOf("ToolsStockPanel")));
+    if (DL::ShowCheckupPanel)
+        menu.append(numbered(CheckupPanel, Localized::kCheckupPanel(), shortcutOf("ToolsCheckupPanel")));
+    if (DL::ShowCodepointPanel)
+        menu.append(numbered(CodepointPanel, Localized::kCodepointPanel(), shortcutOf("ToolsCodePoint")));
+    menu.append(Item::separatorItem());
+
+    if (DL::ShowFindPanel) menu.append(numbered(Find, LocalizedMenu::kFindMenu(), shortcutOf("EditFind")));
+    menu.append(numbered(FindBar, LocalizedMenu::kFindBarMenu(), shortcutOf("EditFindBar")));
+    menu.append(Item::separatorItem());
+
+    menu.append(numbered(LineWrap, Localized::kLineWrapText(), shortcutOf("ViewLineWrap"), view->lineWrap()));
+    menu.append(numbered(PrioritizeSpeed, Localized::kPrioritizeSpeed(), shortcutOf("ViewPrioritizeSpeed"),
+                         view->allowsNonContiguousLayout()));
+    menu.append(Item::separatorItem());
+
+    if (DL::ShowPrefsPage) {
+        Item prefs = submenu(Localized::kPreferences());
+        prefs.children.append(numbered(PrefsOpen, Localized::kOpen()));
+        prefs.children.append(numbered(PrefsSave, LocalizedMenu::kSave()));
+        prefs.children.append(numbered(PrefsNew, LocalizedMenu::kNew()));
+        menu.append(prefs);
+    }
+    return tidy(menu);
+}
+
+QMenu* toMenu(const QList<Item>& items, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    addTo(menu, items, {});
+    return menu;
+}
+
+const Item* itemOf(const QList<Item>& items, const QAction* action) {
+    if (!action) return nullptr;
+    const QList<int> path = action->data().value<QList<int>>();
+    const QList<Item>* level = &items;
+    const Item* item = nullptr;
+    for (const int i : path) {
+        if (i < 0 || i >= level->size()) return nullptr;
+        item = &(*level)[i];
+        level = &item->children;
+    }
+    return item && !item->separator && !item->submenu ? item : nullptr;
+}
+
+void carryOut(Window1* window, const Item& item) {
+    switch (item.tagKind) {
+    case TagKind::Theme:
+        Theme::SetTheme(item.theme, true, true, true);
+        return;
+    case TagKind::FormattingSet:
+        return runFormattingSet(window, item.index);
+    case TagKind::WindowGroup:
+        return applyWindowGroup(window, item.index);
+    case TagKind::Number:
+        return carryOutNumber(window, item.number);
+    case TagKind::None:
+        return;
+    }
+}
+
+} // namespace SwitchBarMenu

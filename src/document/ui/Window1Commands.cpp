@@ -1,0 +1,291 @@
+// The document window's menu commands: their enabling, ticks and texts, and the View, Edit and
+// Tools commands, the window modes and the information sheet.
+#include "app/MenuDefinition.h"
+#include "app/ui/App.h"
+#include "document/InfoCounts.h"
+#include "document/LineTools.h"
+#include "document/ui/DocumentLinks.h"
+#include "document/ui/FindBar.h"
+#include "document/ui/InfoSheet.h"
+#include "document/ui/SwitchBar.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "shared/ui/Alive.h"
+#include "shared/ui/WindowEx.h"
+#include "text/UnicodeNormalization.h"
+#include "themes/ui/ThemeApply.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+// The tick of Edit > Prevent Editing, shared by every document window as the one menu bar's is.
+bool g_preventEditingTick = false;
+
+bool fileExists(const QString& file) {
+    return !file.isEmpty() && QFileInfo::exists(file);
+}
+
+// Ticks the shared menu item at once (the shell re-reads every tick before a menu opens).
+void tick(const char* name, bool on) {
+    if (QAction* action = App::menuAction(QString::fromLatin1(name)); action && action->isCheckable())
+        action->setChecked(on);
+}
+
+LineTools::Range selection(const QuimbrelTextView* view) {
+    const TextRange r = view->selectedRange();
+    return {r.start, r.length};
+}
+
+} // namespace
+
+bool Window1::preventEditingTick() {
+    return g_preventEditingTick;
+}
+
+// ---- Enabling ----------------------------------------------------------------------------------
+
+bool Window1::menuItemState(const QString& name, MenuItemState* state) {
+    MenuItemState s;
+    s.enabled = true;
+    const bool changed = isDocumentChanged();
+    const TextRange sel = myTextView->selectedRange();
+    if (name == QLatin1String("FileSave")) {
+        // Disabled only for an unchanged window whose file exists.
+        const QString shown = representedFile();
+        s.enabled = changed || !fileExists(shown);
+        s.text = MenuDefinition::fileSaveText(!shown.isEmpty());
+    } else if (name == QLatin1String("EditPreventEditing")) {
+        s.enabled = !changed;
+        s.checked = g_preventEditingTick;
+    } else if (name == QLatin1String("ViewInvisibles")) {
+        s.checked = myTextView->myShowInvisibles();
+    } else if (name == QLatin1String("ViewTabStops")) {
+        s.checked = myTextView->myShowTabLines();
+    } else if (name == QLatin1String("ViewLineWrap")) {
+        s.checked = myTextView->lineWrap();
+    } else if (name == QLatin1String("ViewPrioritizeSpeed")) {
+        s.checked = myTextView->allowsNonContiguousLayout();
+    } else if (name == QLatin1String("ToolsSelectCopy")) {
+        s.checked = UseCopySelected;
+    } else if (name == QLatin1String("ToolsFloating")) {
+        s.checked = floating_;
+    } else if (name == QLatin1String("ToolsReplaceAllLineBreaks")) {
+        s.enabled = myTextView->model()->length() > 0;
+    } else if (name == QLatin1String("ToolsRemoveLineBreaks") || name == QLatin1String("ToolsReverseSelectedRows") ||
+               name == QLatin1String("ToolSortAscending") || name == QLatin1String("ToolSortDescending") ||
+               name == QLatin1String("ToolsComposeCCCSelection")) {
+        s.enabled = sel.length > 0;
+    } else if (name == QLatin1String("WindowRegister")) {
+        s.enabled = bool(DocumentLinks::ShowRegisterFrameSheet);
+    } else if (name != QLatin1String("FileSaveAs") && name != QLatin1String("FileClose") &&
+               name != QLatin1String("EditSeparateUndo") && name != QLatin1String("EditDeleteSpecial") &&
+               name != QLatin1String("EditFindBar") && name != QLatin1String("ViewZoomIn") &&
+               name != QLatin1String("ViewZoomOut") && name != QLatin1String("ViewInfo") &&
+               name != QLatin1String("WindowAdjustPosition")) {
+        return false;
+    }
+    if (state) *state = s;
+    return true;
+}
+
+// ---- Commands ----------------------------------------------------------------------------------
+
+bool Window1::handleMenuCommand(const QString& name) {
+    MenuItemState state;
+    if (!menuItemState(name, &state)) return false;
+    if (!state.enabled) return true; // the enabling was stale: nothing to do
+    const QString text = myTextView->string();
+    if (name == QLatin1String("FileSave")) {
+        FileSave_Action();
+    } else if (name == QLatin1String("FileSaveAs")) {
+        FileSaveAs_Action();
+    } else if (name == QLatin1String("FileClose")) {
+        // Alt held: the program's own Close discards the changes without asking.
+        if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)
+            closeWithoutAsking();
+        else
+            close();
+    } else if (name == QLatin1String("EditSeparateUndo")) {
+        myTextView->breakUndoCoalescing();
+    } else if (name == QLatin1String("EditDeleteSpecial")) {
+        applyRewrite(LineTools::DeleteSpecial(text, selection(myTextView)));
+    } else if (name == QLatin1String("EditFindBar")) {
+        showFindBar();
+    } else if (name == QLatin1String("EditPreventEditing")) {
+        togglePreventEditing();
+    } else if (name == QLatin1String("ViewZoomIn")) {
+        zoom(1.0);
+    } else if (name == QLatin1String("ViewZoomOut")) {
+        zoom(-1.0);
+    } else if (name == QLatin1String("ViewInvisibles")) {
+        toggleInvisibles();
+    } else if (name == QLatin1String("ViewTabStops")) {
+        toggleTabLines();
+    } else if (name == QLatin1String("ViewLineWrap")) {
+        myTextView->setLineWrap(!myTextView->lineWrap());
+    } else if (name == QLatin1String("ViewPrioritizeSpeed")) {
+        myTextView->setAllowsNonContiguousLayout(!myTextView->allowsNonContiguousLayout());
+    } else if (name == QLatin1String("ToolsRemoveLineBreaks")) {
+        applyRewrite(LineTools::RemoveLineBreaks(text, selection(myTextView)));
+    } else if (name == QLatin1String("ToolsReplaceAllLineBreaks")) {
+        applyRewrite(LineTools::ReplaceAllLineBreaksWithLF(text, selection(myTextView)));
+    } else if (name == QLatin1String("ToolSortAscending")) {
+        applyRewrite(LineTools::SortSelectedRows(text, selection(myTextView), true));
+    } else if (name == QLatin1String("ToolSortDescending")) {
+        applyRewrite(LineTools::SortSelectedRows(text, selection(myTextView), false));
+    } else if (name == QLatin1String("ToolsReverseSelectedRows")) {
+        applyRewrite(LineTools::ReverseSelectedRows(text, selection(myTextView)));
+    } else if (name == QLatin1String("ToolsComposeCCCSelection")) {
+        composeSelection();
+    } else if (name == QLatin1String("ToolsFloating")) {
+        WindowFloat(!floating_);
+        tick("ToolsFloating", floating_);
+    } else if (name == QLatin1String("ToolsSelectCopy")) {
+        RunSelectCopy(!UseCopySelected);
+        tick("ToolsSelectCopy", UseCopySelected);
+    } else if (name == QLatin1String("ViewInfo")) {
+        ViewInfo_Action();
+    } else if (name == QLatin1String("WindowRegister")) {
+        ShowRegisterFrameSheet();
+    } else if (name == QLatin1String("WindowAdjustPosition")) {
+        WindowEx::AdjustWindow(this);
+    }
+    return true;
+}
+
+void Window1::applyRewrite(const LineTools::Rewrite& rewrite) {
+    if (!rewrite.apply) return;
+    if (rewrite.wholeText) {
+        if (!replaceAllText(rewrite.text)) return;
+    } else if (!myTextView->replaceCharacters(rewrite.replaced.start, rewrite.replaced.length, rewrite.text)) {
+        return; // read-only
+    }
+    myTextView->setSelectedRange(rewrite.selection.start, rewrite.selection.length);
+    if (rewrite.breakUndoCoalescing) myTextView->breakUndoCoalescing();
+}
+
+bool Window1::replaceAllText(const QString& text) {
+    const QString current = myTextView->string();
+    if (text == current || !myTextView->isEditable()) return false;
+    // Only the part that differs is replaced, as one undo step, so the lines before and after it
+    // keep their layout and the view its scroll position.
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(current.size(), text.size());
+    while (head < shorter && current[head] == text[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && current[current.size() - 1 - tail] == text[text.size() - 1 - tail]) ++tail;
+    const TextRange keep = myTextView->selectedRange();
+    TextModel* model = myTextView->model();
+    model->breakUndoCoalescing();
+    model->beginEditGroup();
+    model->replace(head, current.size() - head - tail, text.mid(head, text.size() - head - tail));
+    model->endEditGroup();
+    model->breakUndoCoalescing();
+    const qsizetype start = std::min(keep.start, text.size());
+    myTextView->setSelectedRange(start, std::min(keep.length, text.size() - start));
+    return true;
+}
+
+bool Window1::setTextToDocument(const QString& text, bool selectionOnly) {
+    if (!selectionOnly) return replaceAllText(text);
+    const QString current = myTextView->string();
+    const LineTools::Range sel = LineTools::clampSelection(current, selection(myTextView));
+    if (QStringView(current).mid(sel.start, sel.length) == text) return false;
+    myTextView->breakUndoCoalescing();
+    if (!myTextView->replaceCharacters(sel.start, sel.length, text)) return false;
+    myTextView->setSelectedRange(sel.start, text.size());
+    myTextView->breakUndoCoalescing();
+    return true;
+}
+
+void Window1::composeSelection() {
+    const QString current = myTextView->string();
+    const LineTools::Range sel = LineTools::clampSelection(current, selection(myTextView));
+    if (sel.length == 0) return;
+    const QString selected = current.mid(sel.start, sel.length);
+    const QString composed = UnicodeNormalization::NFC_Safety(selected);
+    if (composed == selected) return;
+    LineTools::Rewrite r;
+    r.apply = true;
+    r.replaced = sel;
+    r.text = composed;
+    r.selection = {sel.start, composed.size()};
+    r.breakUndoCoalescing = true;
+    applyRewrite(r);
+}
+
+void Window1::applyPanelTheme() {
+    // The theme panel, when it exists, shows the window's new value.
+    if (Alive::myThemePanel) Theme::SetTheme(myTextView->sc, false, true, false);
+}
+
+void Window1::zoom(double step) {
+    App::w = this; // the theme is applied to the window that received the command
+    Theme::ThemeClass& theme = *myTextView->sc;
+    if (step > 0)
+        theme.FontSize += 1.0;
+    else if (theme.FontSize > 9.0)
+        theme.FontSize -= 1.0;
+    Theme::SetTheme(myTextView->sc, true, Alive::myThemePanel != nullptr, false);
+}
+
+void Window1::toggleInvisibles() {
+    myTextView->setMyShowInvisibles(!myTextView->myShowInvisibles());
+    tick("ViewInvisibles", myTextView->myShowInvisibles());
+    applyPanelTheme();
+}
+
+void Window1::toggleTabLines() {
+    myTextView->setMyShowTabLines(!myTextView->myShowTabLines());
+    tick("ViewTabStops", myTextView->myShowTabLines());
+    applyPanelTheme();
+}
+
+void Window1::togglePreventEditing() {
+    g_preventEditingTick = !g_preventEditingTick;
+    tick("EditPreventEditing", g_preventEditingTick);
+    myTextView->setEditable(!g_preventEditingTick);
+    if (g_preventEditingTick) myTextView->model()->clearUndo();
+    centralWidget()->repaint(); // the separator line shows whether the text can be edited
+}
+
+void Window1::showFindBar() {
+    findBar->showBar();
+}
+
+// ---- Window modes ------------------------------------------------------------------------------
+
+void Window1::WindowFloat(bool on) {
+    if (on) {
+        show();
+        raise();
+    }
+    if (floating_ != on) {
+        floating_ = on;
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, on); // re-creates the native window, hiding it
+        if (shown) show();
+    }
+    if (on) activateWindow();
+    SwitchContainer1->repaint();
+}
+
+void Window1::RunSelectCopy(bool on) {
+    UseCopySelected = on;
+    // What is selected already is copied as a new selection would be.
+    if (on) onSelectionChanged();
+    SwitchContainer1->repaint();
+}
+
+void Window1::ShowRegisterFrameSheet() {
+    if (DocumentLinks::ShowRegisterFrameSheet) DocumentLinks::ShowRegisterFrameSheet(this);
+}
+
+void Window1::ViewInfo_Action() {
+    const QString text = myTextView->string();
+    const LineTools::Range sel = LineTools::clampSelection(text, selection(myTextView));
+    InfoSheet::showCounts(this, InfoCounts::count(text, QStringView(text).mid(sel.start, sel.length)));
+}

@@ -1,0 +1,151 @@
+// The save sheet and its accessory view.
+#include "fileio/ui/SavePanel.h"
+
+#include "app/LocalizedMenu.h"
+#include "document/ui/Window1.h"
+#include "fileio/EncodingTables.h"
+#include "shared/Localization.h"
+#include "shared/Localized.h"
+#include "shared/forPlefs.h"
+#include "text/NSFont.h"
+#include "text/forText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+
+namespace SavePanel {
+namespace {
+
+constexpr int kViewWidth = 550;
+constexpr int kViewHeight = 96;
+constexpr int kEncodingWidth = 220;
+constexpr int kLineBreakWidth = 120;
+constexpr int kPopupHeight = 22;
+constexpr int kGap = 8;
+
+// The accessory view's frames are given from its bottom edge up; widgets count from the top.
+int topOf(int bottomY, int height) {
+    return kViewHeight - bottomY - height;
+}
+
+void setTxtRule(QFileDialog* panel, bool on) {
+    panel->setDefaultSuffix(on ? QStringLiteral("txt") : QString());
+}
+
+} // namespace
+
+MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs) : QFileDialog(window), w(window), IsSaveAs(isSaveAs) {
+    setObjectName(QStringLiteral("SavePanel"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setWindowModality(Qt::WindowModal);
+    setLabelText(QFileDialog::FileName,
+                 (isSaveAs ? LocalizedMenu::kSaveAS() : LocalizedMenu::kSave()) + Localized::kColon());
+    setTxtRule(this, forPlefs::pSaveForciblyAddTXT);
+
+    customview = new QWidget(this);
+    customview->setObjectName(QStringLiteral("customview"));
+    customview->setFixedSize(kViewWidth, kViewHeight);
+
+    const QString labelText = Localized::kFileEncoding() + Localized::kColon();
+    const QFont labelFont = NSFont::getSystemFont(12.0);
+    const int labelWidth = int(forText::textWidth(labelText, labelFont)) + 20;
+    const int labelHeight = Localization::isJapanese() ? 12 : 19;
+    const int x1 = (kViewWidth - 20 - (labelWidth + kEncodingWidth + kLineBreakWidth)) / 2;
+
+    label = new QLabel(labelText, customview);
+    label->setObjectName(QStringLiteral("label"));
+    label->setFont(labelFont);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->setGeometry(x1, topOf(60, labelHeight), labelWidth, labelHeight);
+
+    popup1 = new QComboBox(customview);
+    popup1->setObjectName(QStringLiteral("popup1"));
+    for (const EncodingSetting::MenuItem& item : EncodingSetting::SaveEncodingMenu()) {
+        if (item.isSeparator)
+            popup1->insertSeparator(popup1->count());
+        else
+            popup1->addItem(item.title);
+    }
+    popup1->setCurrentIndex(int(EncodingSetting::SaveEncodingID2PopupMenuID(EncodingSetting::nowSaveEncodingID)));
+    const int popupX = x1 + labelWidth;
+    popup1->setGeometry(popupX, topOf(60, kPopupHeight), kEncodingWidth, kPopupHeight);
+
+    popup2 = new QComboBox(customview);
+    popup2->setObjectName(QStringLiteral("popup2"));
+    popup2->addItems(EncodingSetting::LineBreakMenu());
+    popup2->setCurrentIndex(int(EncodingSetting::nowSaveLineBreaksID));
+    popup2->setGeometry(popupX + kEncodingWidth + kGap, topOf(60, kPopupHeight), kLineBreakWidth, kPopupHeight);
+
+    // The box starts from the stored preference; the choice in force changes only when it is clicked.
+    checkboxEA = new QCheckBox(Localized::kAttachExtendedAttributes(), customview);
+    checkboxEA->setObjectName(QStringLiteral("checkboxEA"));
+    checkboxEA->setChecked(forPlefs::pSaveAttachEA);
+    checkboxEA->setGeometry(popupX, topOf(32, 22), kEncodingWidth, 22);
+
+    checkboxTXT = new QCheckBox(Localized::kForciblyAddExtensionForPanel(), customview);
+    checkboxTXT->setObjectName(QStringLiteral("checkboxTXT"));
+    checkboxTXT->setChecked(forPlefs::pSaveForciblyAddTXT);
+    checkboxTXT->setGeometry(popupX, topOf(8, 22), kEncodingWidth, 22);
+
+    for (QWidget* control : {static_cast<QWidget*>(popup1), static_cast<QWidget*>(popup2),
+                             static_cast<QWidget*>(checkboxEA), static_cast<QWidget*>(checkboxTXT)})
+        control->setFocusPolicy(Qt::StrongFocus);
+
+    connect(popup1, &QComboBox::activated, this, &MyNSSavePanel::encodingChosen);
+    connect(popup2, &QComboBox::activated, this,
+            [](int index) { EncodingSetting::nowSaveLineBreaksID = index; });
+    connect(checkboxEA, &QCheckBox::clicked, this, [](bool on) { EncodingSetting::nowIsAddEA = on; });
+    connect(checkboxTXT, &QCheckBox::clicked, this, [this](bool on) { setTxtRule(this, on); });
+    connect(this, &QDialog::finished, this, &MyNSSavePanel::savePanelDidEnd);
+
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(customview, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
+}
+
+void MyNSSavePanel::encodingChosen(int index) {
+    const qint64 code = EncodingSetting::SavePopupMenuID2EncodingID(index);
+    EncodingSetting::nowSaveEncodingID = code;
+    qint64 lineBreaks = forPlefs::pSaveLineBreaksID;
+    if (code == EncodingID::CP932) {
+        if (!forPlefs::pSaveLineBreaksCP932CRLF) return;
+        lineBreaks = LineBreakID::CRLF;
+    } else if (code == EncodingID::MacJapanese) {
+        if (!forPlefs::pSaveLineBreaksMacJPCR) return;
+        lineBreaks = LineBreakID::CR;
+    }
+    const QSignalBlocker blocker(popup2);
+    popup2->setCurrentIndex(int(lineBreaks));
+    EncodingSetting::nowSaveLineBreaksID = lineBreaks;
+}
+
+void MyNSSavePanel::savePanelDidEnd(int result) {
+    if (result != QDialog::Accepted || !w) return;
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !files.first().isEmpty()) w->saveFile(files.first(), true);
+}
+
+MyNSSavePanel* ShowSavePanel(const QString& file, Window1* window, bool isSaveAs) {
+    if (!window) return nullptr;
+    auto* panel = new MyNSSavePanel(window, isSaveAs);
+    const QFileInfo info(file);
+    if (!file.isEmpty() && info.exists()) {
+        panel->setDirectory(info.absolutePath());
+    } else {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        panel->setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+    }
+    panel->selectFile(window->displayTitle());
+    panel->open();
+    return panel;
+}
+
+} // namespace SavePanel

@@ -1,0 +1,40 @@
+// The save sheet of a document window: a file dialog attached to the window with the encoding,
+// line-break, attribute and ".txt" choices below it. Each choice goes into EncodingSetting at once;
+// on OK the window saves to the chosen file.
+#pragma once
+
+#include <QFileDialog>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class Window1;
+
+namespace SavePanel {
+
+class MyNSSavePanel : public QFileDialog {
+    Q_OBJECT
+public:
+    MyNSSavePanel(Window1* window, bool isSaveAs);
+
+    QPointer<Window1> w; // the window the sheet belongs to and whose save runs on OK
+    bool IsSaveAs = true;
+
+    QLabel* label = nullptr;          // "File Encoding: "
+    QComboBox* popup1 = nullptr;      // the encodings, separators included
+    QComboBox* popup2 = nullptr;      // LF, CRLF, CR, "Don’t Replace": index = LineBreakID
+    QCheckBox* checkboxEA = nullptr;  // attach the text-encoding attribute
+    QCheckBox* checkboxTXT = nullptr; // force the extension ".txt"
+    QWidget* customview = nullptr;    // the accessory view holding them
+
+private:
+    void encodingChosen(int index);
+    void savePanelDidEnd(int result);
+};
+
+// Begins the save sheet on `window` and returns at once: the window's title as the proposed name,
+// the folder of `file` when it exists, the choices preset from EncodingSetting and the preferences.
+MyNSSavePanel* ShowSavePanel(const QString& file, Window1* window, bool isSaveAs);
+
+} // namespace SavePanel
