@@ -84,11 +84,13 @@ TEST(Window1, FollowsTheNewDocumentLineWrapAndStartsUntitled) {
 
 TEST(Window1, ChangedMarkFollowsTheUndoHistory) {
     Doc doc;
+    doc->setWindowTitle(QStringLiteral("Untitled[*]")); // the title bar's mark
     doc.type(QStringLiteral("ab"));
+    EXPECT_TRUE(doc->isWindowModified());
+    EXPECT_EQ(doc->displayTitle(), QStringLiteral("Untitled"));
     EXPECT_EQ(doc.text(), QStringLiteral("ab"));
     EXPECT_TRUE(doc->isDocumentChanged());
-    EXPECT_TRUE(doc->isWindowModified());
-    EXPECT_TRUE(doc.view()->myTextHasChanged);
+        EXPECT_TRUE(doc.view()->myTextHasChanged);
     // Undoing every change makes the document unchanged again at once.
     while (doc.view()->model()->canUndo()) doc.view()->undo();
     EXPECT_FALSE(doc->isDocumentChanged());

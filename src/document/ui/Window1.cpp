@@ -197,7 +197,8 @@ QString Window1::displayTitle() const {
 void Window1::CheckUndo() {
     const bool changed = isDocumentChanged();
     myTextView->myTextHasChanged = changed;
-    setWindowModified(changed);
+    // The title bar shows the mark where the title carries Qt's "[*]" placeholder.
+    if (!changed || windowTitle().contains(QLatin1String("[*]"))) setWindowModified(changed);
 }
 
 // ---- Events ------------------------------------------------------------------------------------

@@ -1,0 +1,323 @@
+// The document window's commands: enabling and ticks, the View and Edit commands, the tools as one
+// undo step each, the window modes and the information sheet.
+#include "DocumentWindowTestSupport.h"
+
+#include "app/ui/App.h"
+#include "document/ui/DocumentLinks.h"
+#include "document/ui/FindBar.h"
+#include "document/ui/InfoSheet.h"
+#include "shared/ui/Alive.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using doctest::Doc;
+
+namespace {
+
+Window1::MenuItemState stateOf(Doc& doc, const QString& name) {
+    Window1::MenuItemState state;
+    EXPECT_TRUE(doc->menuItemState(name, &state)) << name.toStdString();
+    return state;
+}
+
+} // namespace
+
+TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
+    Doc doc;
+    struct Expect {
+        const char* name;
+        bool enabled;
+    };
+    // A new, empty window with nothing selected.
+    const Expect fresh[] = {
+        {"FileSave", true},           {"FileSaveAs", true},          {"FileClose", true},
+        {"EditSeparateUndo", true},   {"EditDeleteSpecial", true},   {"EditFindBar", true},
+        {"EditPreventEditing", true}, {"ViewZoomIn", true},          {"ViewZoomOut", true},
+        {"ViewInvisibles", true},     {"ViewTabStops", true},        {"ViewLineWrap", true},
+        {"ViewPrioritizeSpeed", true}, {"ToolsRemoveLineBreaks", false}, {"ToolsReplaceAllLineBreaks", false},
+        {"ToolSortAscending", false}, {"ToolSortDescending", false},  {"ToolsReverseSelectedRows", false},
+        {"ToolsFloating", true},      {"ToolsSelectCopy", true},     {"ViewInfo", true},
+        {"WindowRegister", false},    {"WindowAdjustPosition", true},
+    };
+    for (const Expect& e : fresh) EXPECT_EQ(stateOf(doc, QLatin1String(e.name)).enabled, e.enabled) << e.name;
+    EXPECT_FALSE(doc->menuItemState(QStringLiteral("FileNew"), nullptr)); // the application's
+    EXPECT_FALSE(doc->handleMenuCommand(QStringLiteral("FileNew")));
+
+    doc.view()->insertText(QStringLiteral("b\na"));
+    EXPECT_TRUE(stateOf(doc, QStringLiteral("ToolsReplaceAllLineBreaks")).enabled);
+    EXPECT_FALSE(stateOf(doc, QStringLiteral("EditPreventEditing")).enabled); // changed
+    doc.select(0, 1);
+    for (const char* name : {"ToolsRemoveLineBreaks", "ToolSortAscending", "ToolSortDescending",
+                             "ToolsReverseSelectedRows"})
+        EXPECT_TRUE(stateOf(doc, QLatin1String(name)).enabled) << name;
+
+    // A stale shortcut with nothing selected does nothing (the handler checks again).
+    doc.select(3, 0);
+    EXPECT_TRUE(doc->handleMenuCommand(QStringLiteral("ToolSortAscending")));
+    EXPECT_TRUE(doc->handleMenuCommand(QStringLiteral("ToolsReverseSelectedRows")));
+    EXPECT_EQ(doc.text(), QStringLiteral("b\na"));
+
+    // The window-group sheet is offered once its subsystem provides it.
+    Window1* asked = nullptr;
+    DocumentLinks::ShowRegisterFrameSheet = [&](Window1* w) { asked = w; };
+    EXPECT_TRUE(stateOf(doc, QStringLiteral("WindowRegister")).enabled);
+    doc->handleMenuCommand(QStringLiteral("WindowRegister"));
+    EXPECT_EQ(asked, doc.window.data());
+    DocumentLinks::ShowRegisterFrameSheet = nullptr;
+}
+
+TEST(Window1Commands, ViewCommandsToggleAndTick) {
+    Doc doc;
+    struct Toggle {
+        const char* name;
+        std::function<bool()> value;
+    };
+    QuimbrelTextView* view = doc.view();
+    const Toggle toggles[] = {
+        {"ViewInvisibles", [&] { return view->myShowInvisibles() && view->sc->ShowInvisibles; }},
+        {"ViewTabStops", [&] { return view->myShowTabLines() && view->sc->ShowTabLines; }},
+        {"ViewLineWrap", [&] { return view->lineWrap(); }},
+        {"ViewPrioritizeSpeed", [&] { return view->allowsNonContiguousLayout(); }},
+        {"ToolsFloating", [&] { return doc->isFloating() && (doc->windowFlags() & Qt::WindowStaysOnTopHint); }},
+        {"ToolsSelectCopy", [&] { return doc->UseCopySelected; }},
+    };
+    for (const Toggle& t : toggles) {
+        SCOPED_TRACE(t.name);
+        const QString name = QLatin1String(t.name);
+        const bool before = stateOf(doc, name).checked;
+        EXPECT_EQ(t.value(), before);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(doc->handleMenuCommand(name));
+            EXPECT_EQ(stateOf(doc, name).checked, i == 0 ? !before : before);
+            EXPECT_EQ(t.value(), i == 0 ? !before : before);
+        }
+    }
+    EXPECT_TRUE(doc->isVisible()); // floating on and off keeps the window shown
+    EXPECT_FALSE(doc->isDocumentChanged());
+    EXPECT_FALSE(view->model()->canUndo());
+}
+
+TEST(Window1Commands, BiggerAndSmallerStepTheFontSize) {
+    struct Case {
+        double from;
+        const char* command;
+        double to;
+    };
+    const Case cases[] = {
+        {12.0, "ViewZoomIn", 13.0}, {40.0, "ViewZoomIn", 41.0}, {10.0, "ViewZoomOut", 9.0},
+        {9.0, "ViewZoomOut", 9.0},  {9.5, "ViewZoomOut", 8.5},
+    };
+    Doc doc;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        doc.view()->sc->FontSize = c.from;
+        doc->handleMenuCommand(QLatin1String(c.command));
+        EXPECT_EQ(doc.view()->sc->FontSize, c.to);
+        EXPECT_DOUBLE_EQ(doc.view()->myFont().pointSizeF(), c.to);
+    }
+    EXPECT_FALSE(doc->isDocumentChanged());
+}
+
+TEST(Window1Commands, PreventEditingMakesTheTextReadOnly) {
+    Doc first;
+    first.type(QStringLiteral("abc"));
+    // Disabled while the document has unsaved changes, and the handler checks it again.
+    EXPECT_FALSE(stateOf(first, QStringLiteral("EditPreventEditing")).enabled);
+    first->handleMenuCommand(QStringLiteral("EditPreventEditing"));
+    EXPECT_TRUE(first.view()->isEditable());
+
+    first.load(QStringLiteral("abc"));
+    first.type(QStringLiteral("d"));
+    first.view()->undo(); // unchanged again, one step left to redo
+    ASSERT_FALSE(first->isDocumentChanged());
+    first->handleMenuCommand(QStringLiteral("EditPreventEditing"));
+    EXPECT_TRUE(stateOf(first, QStringLiteral("EditPreventEditing")).checked);
+    EXPECT_FALSE(first.view()->isEditable());
+    EXPECT_FALSE(first.view()->model()->canRedo()); // the history is emptied
+    first.type(QStringLiteral("x"));
+    EXPECT_EQ(first.text(), QStringLiteral("abc"));
+    EXPECT_EQ(first->centralWidget()->grab().toImage().pixelColor(100, 16), QColor(0xFF, 0x80, 0x00));
+
+    // The tick is the one menu bar's, shared by every window.
+    Doc second;
+    EXPECT_TRUE(stateOf(second, QStringLiteral("EditPreventEditing")).checked);
+    second->handleMenuCommand(QStringLiteral("EditPreventEditing"));
+    EXPECT_FALSE(Window1::preventEditingTick());
+    EXPECT_TRUE(second.view()->isEditable());
+    second->handleMenuCommand(QStringLiteral("EditPreventEditing"));
+    EXPECT_FALSE(second.view()->isEditable());
+}
+
+TEST(Window1Commands, ToolsRewriteAsOneUndoStepEach) {
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype start, length;
+        const char* command;
+        QString result;
+        TextRange selection;
+    };
+    const Case cases[] = {
+        {"sort up", QStringLiteral("b\na\n"), 0, 4, "ToolSortAscending", QStringLiteral("\na\nb"), {0, 4}},
+        {"sort up CRLF", QStringLiteral("a\r\nb"), 0, 4, "ToolSortAscending", QStringLiteral("a\nb"), {0, 3}},
+        {"sort numbers", QStringLiteral("x10\nx2"), 0, 6, "ToolSortAscending", QStringLiteral("x2\nx10"), {0, 6}},
+        {"sort down", QStringLiteral("a\nc\nb"), 0, 5, "ToolSortDescending", QStringLiteral("c\nb\na"), {0, 5}},
+        {"reverse", QStringLiteral("b\na\n"), 0, 4, "ToolsReverseSelectedRows", QStringLiteral("\na\nb"), {0, 4}},
+        {"reverse part", QStringLiteral("xx12\n34yy"), 2, 5, "ToolsReverseSelectedRows",
+         QStringLiteral("xx34\n12yy"), {2, 5}},
+        {"remove breaks", QStringLiteral("a\r\nb\rc\nd"), 0, 8, "ToolsRemoveLineBreaks", QStringLiteral("abcd"), {0, 4}},
+        {"breaks only", QStringLiteral("x\r\n\r\ny"), 1, 4, "ToolsRemoveLineBreaks", QStringLiteral("xy"), {1, 0}},
+        {"all to LF", QStringLiteral("a\r\nb\rc"), 1, 2, "ToolsReplaceAllLineBreaks", QStringLiteral("a\nb\nc"),
+         {1, 2}},
+        {"delete special", QStringLiteral(u"aが"), 2, 0, "EditDeleteSpecial", QStringLiteral(u"aか"), {2, 0}},
+        {"delete selection", QStringLiteral("abc"), 1, 1, "EditDeleteSpecial", QStringLiteral("ac"), {1, 0}},
+        {"compose", QStringLiteral(u"か\u3099"), 0, 2, "ToolsComposeCCCSelection", QStringLiteral(u"が"), {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc;
+        doc.load(c.text);
+        doc.type(QStringLiteral("")); // nothing typed: the history is empty
+        doc.select(c.start, c.length);
+        EXPECT_TRUE(doc->handleMenuCommand(QLatin1String(c.command)));
+        EXPECT_EQ(doc.text(), c.result);
+        EXPECT_EQ(doc.view()->selectedRange(), c.selection);
+        EXPECT_TRUE(doc->isDocumentChanged());
+        doc.view()->undo(); // one step takes the whole rewrite back
+        EXPECT_EQ(doc.text(), c.text);
+        EXPECT_FALSE(doc.view()->model()->canUndo());
+        EXPECT_FALSE(doc->isDocumentChanged());
+    }
+    // Nothing to do: no change and no undo step.
+    const Case unchanged[] = {
+        {"sorted", QStringLiteral("a\nb"), 0, 3, "ToolSortAscending", {}, {}},
+        {"equal rows", QStringLiteral("a\na"), 0, 3, "ToolSortDescending", {}, {}},
+        {"one row", QStringLiteral("ab"), 0, 2, "ToolsReverseSelectedRows", {}, {}},
+        {"no CR", QStringLiteral("a\nb"), 0, 0, "ToolsReplaceAllLineBreaks", {}, {}},
+        {"at start", QStringLiteral("ab"), 0, 0, "EditDeleteSpecial", {}, {}},
+    };
+    for (const Case& c : unchanged) {
+        SCOPED_TRACE(c.name);
+        Doc doc;
+        doc.load(c.text);
+        doc.select(c.start, c.length);
+        doc->handleMenuCommand(QLatin1String(c.command));
+        EXPECT_EQ(doc.text(), c.text);
+        EXPECT_FALSE(doc.view()->model()->canUndo());
+    }
+}
+
+TEST(Window1Commands, SeparateStartsANewUndoStep) {
+    Doc doc;
+    doc.type(QStringLiteral("ab"));
+    doc->handleMenuCommand(QStringLiteral("EditSeparateUndo"));
+    doc.type(QStringLiteral("cd"));
+    doc.view()->undo();
+    EXPECT_EQ(doc.text(), QStringLiteral("ab"));
+}
+
+TEST(Window1Commands, FindBarFindsAndCloses) {
+    Doc doc;
+    doc.load(QStringLiteral("One two one TWO"));
+    EXPECT_TRUE(doc->handleMenuCommand(QStringLiteral("EditFindBar")));
+    FindBar* bar = doc->findBar;
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->field()->hasFocus());
+    EXPECT_GT(doc.view()->y(), 17); // the bar sits over the text
+
+    QTest::keyClicks(bar->field(), QStringLiteral("two")); // searches as it is typed
+    EXPECT_EQ(doc.view()->selectedRange(), (TextRange{4, 3}));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    EXPECT_EQ(doc.view()->selectedRange(), (TextRange{12, 3})); // letter case ignored
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    EXPECT_EQ(doc.view()->selectedRange(), (TextRange{4, 3})); // wrapped around
+    QTest::keyClick(bar->field(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(doc.view()->selectedRange(), (TextRange{12, 3}));
+    QTest::mouseClick(bar->findChild<QWidget*>(QStringLiteral("FindPrevious")), Qt::LeftButton);
+    EXPECT_EQ(doc.view()->selectedRange(), (TextRange{4, 3}));
+
+    QTest::keyClicks(bar->field(), QStringLiteral("x"));
+    EXPECT_TRUE(bar->notFoundShown());
+    EXPECT_EQ(doc.view()->selectedRange(), (TextRange{4, 3}));
+
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(doc.view()->hasFocus());
+    EXPECT_EQ(doc.view()->y(), 17);
+}
+
+TEST(Window1Commands, FindBarSearchRules) {
+    struct Case {
+        QString text, what;
+        qsizetype from;
+        bool backward;
+        qsizetype found;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abcABC"), QStringLiteral("abc"), 1, false, 3},
+        {QStringLiteral("abcABC"), QStringLiteral("abc"), 4, false, 0},
+        {QStringLiteral("abcABC"), QStringLiteral("ABC"), 3, true, 0},
+        {QStringLiteral("abcABC"), QStringLiteral("abc"), 0, true, 3},
+        {QStringLiteral("abc"), QStringLiteral("x"), 0, false, -1},
+        {QStringLiteral("abc"), QString(), 0, false, -1},
+        {QString(), QStringLiteral("a"), 0, true, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindBar::find(c.text, c.what, c.from, c.backward), c.found) << c.text.toStdString();
+}
+
+TEST(Window1Commands, InfoSheetShowsTheCounts) {
+    struct Case {
+        QString text;
+        qsizetype start, length;
+        const char* rows;
+        const char* chars;
+        const char* withoutBreaks;
+        const char* selection;
+    };
+    const Case cases[] = {
+        {QString(), 0, 0, "1", "0", "0", "0"},
+        {QStringLiteral("a\n"), 0, 0, "2", "2", "1", "0"},
+        {QStringLiteral("a\r\nb"), 0, 0, "2", "4", "2", "0"},
+        {QStringLiteral(u"x\U0001F600y"), 1, 2, "1", "3", "3", "1"},
+        {QStringLiteral("a\nb"), 0, 3, "2", "3", "2", "3"},
+    };
+    for (const Case& c : cases) {
+        Doc doc;
+        doc.load(c.text);
+        doc.select(c.start, c.length);
+        EXPECT_TRUE(doc->handleMenuCommand(QStringLiteral("ViewInfo")));
+        auto* sheet = qobject_cast<InfoSheet*>(Alive::myInfoSheet.data());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->parentWidget(), doc.window.data());
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->size(), QSize(252, 167));
+        EXPECT_EQ(sheet->LabelCountRows->text(), QLatin1String(c.rows));
+        EXPECT_EQ(sheet->LabelCountCharA->text(), QLatin1String(c.chars));
+        EXPECT_EQ(sheet->LabelCountCharB->text(), QLatin1String(c.withoutBreaks));
+        EXPECT_EQ(sheet->LabelCountCharC->text(), QLatin1String(c.selection));
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("SmallLabel3"))->text(), QStringLiteral("Except Line Breaks:"));
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Rows:"));
+        QTest::keyClick(sheet, Qt::Key_Return); // the default button closes it
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(Alive::myInfoSheet.isNull());
+    }
+}
+
+TEST(Window1Commands, FloatingBringsTheWindowToTheFront) {
+    Doc back;
+    Doc front;
+    back->handleMenuCommand(QStringLiteral("ToolsFloating"));
+    EXPECT_TRUE(back->isFloating());
+    EXPECT_TRUE(back->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), back.window.data());
+    back->handleMenuCommand(QStringLiteral("WindowAdjustPosition"));
+    EXPECT_TRUE(back->isFloating()); // only Floating changes it
+}

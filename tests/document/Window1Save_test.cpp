@@ -1,0 +1,292 @@
+// Saving from the document window: the save sheet, saving in place, the close question with each
+// answer, "keep" never written back, refused and failed saves leaving file and window as they were.
+#include "DocumentWindowTestSupport.h"
+
+#include "app/OpenRecentList.h"
+#include "app/ui/App.h"
+#include "document/SaveDocument.h"
+#include "fileio/EncodingTables.h"
+#include "shared/ExtendedAttributes.h"
+#include "shared/FileClass.h"
+#include "shared/forPlefs.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using doctest::Doc;
+using Other::AlertButton;
+
+namespace {
+
+void saveDefaults() {
+    forPlefs::pSaveEncodingID = 0;
+    forPlefs::pSaveLineBreaksID = 0;
+    forPlefs::pSaveAttachEA = true;
+    forPlefs::pSaveForciblyAddTXT = true;
+}
+
+Window1::MenuItemState stateOf(Doc& doc, const char* name) {
+    Window1::MenuItemState state;
+    EXPECT_TRUE(doc->menuItemState(QString::fromLatin1(name), &state));
+    return state;
+}
+
+// A window showing `file`, saved through the sheet, then changed.
+void saveThroughSheet(Doc& doc, const QString& folder, const QString& name) {
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSave")));
+    SavePanel::MyNSSavePanel* panel = doctest::savePanel(doc.window);
+    ASSERT_NE(panel, nullptr);
+    doctest::confirmSavePanel(panel, folder, name);
+}
+
+bool keepsUserAttributes(const QString& file) {
+    return XAttr::set(file, "user.probe", "1") == 0 && XAttr::remove(file, "user.probe") == 0;
+}
+
+} // namespace
+
+TEST(Window1Save, TypesAndSavesThroughTheSheetThenInPlace) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("save"));
+    Doc doc;
+    doc.type(QStringLiteral("Hello"));
+    EXPECT_TRUE(stateOf(doc, "FileSave").enabled);
+    EXPECT_EQ(stateOf(doc, "FileSave").text, QStringLiteral("Save…"));
+
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSave")));
+    SavePanel::MyNSSavePanel* panel = doctest::savePanel(doc.window);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(panel->labelText(QFileDialog::FileName), QStringLiteral("Save AS: "));
+    EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(doc->isDocumentChanged()); // nothing saved while the sheet is up
+    doctest::confirmSavePanel(panel, dir, QStringLiteral("note"));
+
+    const QString file = dir + QStringLiteral("/note.txt"); // ".txt" by the preference
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("Hello"));
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("note.txt"));
+    EXPECT_EQ(doc->representedFile(), file);
+    EXPECT_EQ(doc->documentFile(), file);
+    EXPECT_EQ(doc->EncodingInfoLabel->text(), QStringLiteral("File Saved: EA | UTF-8"));
+    EXPECT_FALSE(doc->isDocumentChanged());
+    EXPECT_FALSE(doc->isWindowModified());
+    EXPECT_EQ(doc->fc->useEncodingID, 1);
+    EXPECT_EQ(doc->fc->LinebreaksID, 0);
+    EXPECT_TRUE(doc->fc->isPleinText);
+    EXPECT_FALSE(doc->fc->isGuessedEncoding);
+    EXPECT_EQ(OpenRecent::menuEntries().value(0).path, file);
+    if (keepsUserAttributes(file)) {
+        EXPECT_EQ(XAttr::get(file, SaveDocument::kTextEncodingAttribute), QByteArray("utf-8;134217984"));
+    }
+    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0); // "keep" resolved for this save only
+    EXPECT_FALSE(stateOf(doc, "FileSave").enabled);
+    EXPECT_EQ(stateOf(doc, "FileSave").text, QStringLiteral("Save"));
+
+    // Saving in place: no sheet, same title.
+    doc.type(QStringLiteral("!"));
+    EXPECT_TRUE(stateOf(doc, "FileSave").enabled);
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSave")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doctest::savePanel(doc.window), nullptr);
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("Hello!"));
+    EXPECT_FALSE(doc->isDocumentChanged());
+
+    // The file deleted from disk: Save is enabled, still titled "Save", and asks for a place.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(stateOf(doc, "FileSave").enabled);
+    EXPECT_EQ(stateOf(doc, "FileSave").text, QStringLiteral("Save"));
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSave")));
+    EXPECT_NE(doctest::savePanel(doc.window), nullptr);
+}
+
+TEST(Window1Save, SaveAsStartsInTheFilesFolderAndTakesTheNewName) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("saveas"));
+    const QString other = tovtest::freshFolder(QStringLiteral("other"));
+    Doc doc;
+    doc.type(QStringLiteral("x"));
+    saveThroughSheet(doc, dir, QStringLiteral("first.txt"));
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSaveAs")));
+    SavePanel::MyNSSavePanel* panel = doctest::savePanel(doc.window);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(dir).canonicalPath());
+    EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("first.txt"));
+    doctest::confirmSavePanel(panel, other, QStringLiteral("second.md")); // another extension stays
+    EXPECT_EQ(tovtest::readFile(other + QStringLiteral("/second.md")), QByteArray("x"));
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("second.md"));
+    EXPECT_EQ(OpenRecent::menuEntries().value(0).path, other + QStringLiteral("/second.md"));
+    EXPECT_EQ(OpenRecent::menuEntries().value(1).path, dir + QStringLiteral("/first.txt"));
+}
+
+TEST(Window1Save, KeepIsResolvedPerSaveAndNeverWrittenBack) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("keep"));
+    Doc utf16;
+    utf16.load(QStringLiteral("ab"));
+    utf16->fc->useEncodingID = EncodingID::UTF16LE;
+    utf16.type(QStringLiteral("c"));
+    utf16->saveFileSetting();
+    ASSERT_TRUE(utf16->saveFile(dir + QStringLiteral("/le.txt"), false));
+    EXPECT_EQ(tovtest::readFile(dir + QStringLiteral("/le.txt")), QByteArray("c\0a\0b\0", 6));
+    EXPECT_EQ(utf16->EncodingInfoLabel->text(), QStringLiteral("File Saved: EA | UTF-16LE"));
+    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0);
+
+    // Another window saved with the choices in force keeps its own encoding (UTF-8 when new).
+    Doc plain;
+    plain.type(QStringLiteral("ab"));
+    ASSERT_TRUE(plain->saveFile(dir + QStringLiteral("/plain.txt"), false));
+    EXPECT_EQ(tovtest::readFile(dir + QStringLiteral("/plain.txt")), QByteArray("ab"));
+}
+
+TEST(Window1Save, CloseQuestionWithEachAnswer) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("close"));
+    struct Case {
+        const char* name;
+        AlertButton answer;
+        bool closes;
+        QByteArray onDisk;
+    };
+    const Case cases[] = {
+        {"Save", AlertButton::Action, false, "old new"},
+        {"Cancel", AlertButton::Cancel, false, "old"},
+        {"Don't Save", AlertButton::Alternate, true, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc;
+        doc.type(QStringLiteral("old"));
+        saveThroughSheet(doc, dir, QStringLiteral("doc.txt"));
+        const QString file = dir + QStringLiteral("/doc.txt");
+        ASSERT_EQ(tovtest::readFile(file), QByteArray("old"));
+        doc.type(QStringLiteral(" new"));
+        // The close question's Save loads the save preferences first, as File > Save does.
+        EncodingSetting::nowSaveEncodingID = EncodingID::UTF16BE;
+
+        tovtest::RecordingAlertSink sink(c.answer);
+        EXPECT_EQ(doc->close(), c.closes);
+        ASSERT_EQ(sink.alerts.size(), 1);
+        const Other::AlertRequest& alert = sink.alerts[0];
+        EXPECT_EQ(alert.icon, Other::AlertIcon::Caution);
+        EXPECT_EQ(alert.message, QStringLiteral("Do you want to save the changes made to the document “doc.txt”?"));
+        EXPECT_EQ(alert.explanation, QStringLiteral("Your changes will be lost if you don’t save them."));
+        EXPECT_EQ(alert.actionCaption, QStringLiteral("Save"));
+        EXPECT_EQ(alert.cancelCaption, QStringLiteral("Cancel"));
+        EXPECT_EQ(alert.alternateCaption, QStringLiteral("Don’t Save"));
+        EXPECT_EQ(alert.parent, nullptr);
+        EXPECT_EQ(tovtest::readFile(file), c.onDisk);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(doc.window.isNull(), c.closes);
+        if (!c.closes) {
+            EXPECT_EQ(doc->isDocumentChanged(), c.answer == AlertButton::Cancel);
+            QFile::remove(file);
+        } else {
+            EXPECT_EQ(App::w, nullptr); // reported to the application
+        }
+    }
+}
+
+TEST(Window1Save, ClosesWithoutAQuestionWhenUnchangedOrAskedNotTo) {
+    tovtest::RecordingAlertSink sink(AlertButton::Cancel);
+    {
+        Doc doc;
+        EXPECT_TRUE(doc->close());
+    }
+    {
+        Doc doc;
+        doc.type(QStringLiteral("lost"));
+        doc->closeWithoutAsking();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(doc.window.isNull());
+    }
+    EXPECT_TRUE(sink.alerts.isEmpty());
+
+    // Save for an untitled window opens the sheet and keeps the window open.
+    saveDefaults();
+    Doc doc;
+    doc.type(QStringLiteral("new"));
+    sink.answer = AlertButton::Action;
+    EXPECT_FALSE(doc->close());
+    EXPECT_NE(doctest::savePanel(doc.window), nullptr);
+}
+
+TEST(Window1Save, FailedSaveLeavesTheFileAndTheWindow) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("fail"));
+    Doc doc;
+    doc.type(QStringLiteral("old"));
+    saveThroughSheet(doc, dir, QStringLiteral("doc.txt"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    doc.view()->insertText(QString(5000, u'x'));
+    const std::shared_ptr<FileClass> record = doc->fc;
+    const QString label = doc->EncodingInfoLabel->text();
+
+    tovtest::RecordingAlertSink sink;
+    EXPECT_FALSE(doc->saveFile(dir + QStringLiteral("/no folder/other.txt"), true));
+    // A write stopped half way (the file size limit) in place.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool savedInPlace = doc->handleMenuCommand(QStringLiteral("FileSave"));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(savedInPlace); // handled
+
+    ASSERT_EQ(sink.alerts.size(), 2);
+    for (const Other::AlertRequest& alert : sink.alerts) {
+        EXPECT_EQ(alert.message, QStringLiteral("This document could not be saved."));
+        EXPECT_EQ(alert.explanation, QStringLiteral("Please choose the appropriate directory."));
+        EXPECT_EQ(alert.parent, doc.window.data()); // a sheet of the window
+    }
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("old"));
+    EXPECT_EQ(doc->fc, record);
+    EXPECT_EQ(doc->EncodingInfoLabel->text(), label);
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("doc.txt"));
+    EXPECT_EQ(doc->representedFile(), file);
+    EXPECT_TRUE(doc->isDocumentChanged());
+}
+
+TEST(Window1Save, RefusedSavesChangeNothing) {
+    saveDefaults();
+    // A file in the Trash.
+    const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
+    QDir().mkpath(trash);
+    const QString trashed = trash + QStringLiteral("/doc.txt");
+    ASSERT_TRUE(tovtest::writeFile(trashed, "old"));
+    Doc doc;
+    doc.view()->insertText(QStringLiteral("かな"));
+    {
+        tovtest::RecordingAlertSink sink;
+        EXPECT_FALSE(doc->saveFile(trashed, true));
+        ASSERT_EQ(sink.alerts.size(), 1);
+        EXPECT_EQ(sink.alerts[0].message, QStringLiteral("There are the document “doc.txt” in Trash."));
+        EXPECT_EQ(tovtest::readFile(trashed), QByteArray("old"));
+    }
+    // An encoding that cannot hold the text, chosen in the sheet.
+    const QString dir = tovtest::freshFolder(QStringLiteral("garbled"));
+    tovtest::RecordingAlertSink sink;
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSaveAs")));
+    SavePanel::MyNSSavePanel* panel = doctest::savePanel(doc.window);
+    ASSERT_NE(panel, nullptr);
+    const int ascii = int(EncodingSetting::SaveEncodingID2PopupMenuID(EncodingID::ASCII));
+    panel->popup1->setCurrentIndex(ascii);
+    Q_EMIT panel->popup1->activated(ascii);
+    doctest::confirmSavePanel(panel, dir, QStringLiteral("ascii.txt"));
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_EQ(sink.alerts[0].message, QStringLiteral("It will be garbled when saved in ASCII."));
+    EXPECT_EQ(sink.alerts[0].parent, doc.window.data());
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/ascii.txt")));
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(doc->isDocumentChanged());
+}
