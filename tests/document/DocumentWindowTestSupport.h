@@ -11,6 +11,13 @@
 #include <QPointer>
 #include <QTest>
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace doctest {
 
 // A shown, active document window; closed without the question at the end of the test.

@@ -34,6 +34,9 @@ ChangeLogWindow* ChangeLogWindow::showChangeLog() {
     if (!g_instance) {
         g_instance = new ChangeLogWindow;
         g_instance->Event_Open();
+        g_instance->show();
+        // Placed once shown, when the window system knows the frame around it.
+        WindowEx::SetCornerTopLeft(g_instance, 18);
     }
     g_instance->show();
     g_instance->raise();
@@ -76,5 +79,4 @@ void ChangeLogWindow::Event_Open() {
     html.replace(QStringLiteral("{{link}}"), escaped(DocumentWindowLocalized::kChangeLogLink()));
     html.replace(QStringLiteral("{{address}}"), escaped(address_));
     HTMLViewer1->setHtml(html);
-    WindowEx::SetCornerTopLeft(this, 18);
 }

@@ -50,7 +50,6 @@ std::function<QAction*(QMenu*, const QPoint&)> SwitchContainer::popupExec = [](Q
 SwitchContainer::SwitchContainer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SwitchContainer1"));
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_TranslucentBackground);
     Canvas1 = new MenuButtonPicture(this);
 }
 

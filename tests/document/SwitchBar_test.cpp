@@ -1,0 +1,312 @@
+// The switch bar: its zones under real presses, its tints and lines, and its pop-up menu, built
+// anew at each opening from the sets, groups, themes and switches, and each choice carried out.
+#include "DocumentWindowTestSupport.h"
+
+#include "app/ui/App.h"
+#include "document/ui/DocumentLinks.h"
+#include "document/ui/FindBar.h"
+#include "document/ui/SwitchBar.h"
+#include "shared/forPlefs.h"
+#include "themes/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+using doctest::Doc;
+
+namespace {
+
+// The menu as text: "-" for a separator, "Name >" before a submenu's own lines (indented), a
+// trailing " ✓" for a tick and " [keys]" for a shortcut.
+void describe(const QMenu* menu, QStringList& lines, const QString& indent = QString()) {
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines.append(indent + QStringLiteral("-"));
+        } else if (action->menu()) {
+            lines.append(indent + action->text() + QStringLiteral(" >"));
+            describe(action->menu(), lines, indent + QStringLiteral("  "));
+        } else {
+            QString line = indent + action->text();
+            if (action->isChecked()) line += QStringLiteral(" ✓");
+            if (!action->shortcut().isEmpty()) line += QStringLiteral(" [") + action->shortcut().toString() + u']';
+            lines.append(line);
+        }
+    }
+}
+
+QAction* actionAt(QMenu* menu, const QStringList& path) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() != path.first()) continue;
+        if (path.size() == 1) return action;
+        return action->menu() ? actionAt(action->menu(), path.mid(1)) : nullptr;
+    }
+    return nullptr;
+}
+
+// Opens the menu with a press in the menu zone, records it and chooses `path` (nothing when empty).
+struct MenuUser {
+    QStringList lastMenu;
+    int openings = 0;
+    QStringList choice;
+
+    MenuUser() {
+        SwitchContainer::popupExec = [this](QMenu* menu, const QPoint&) -> QAction* {
+            ++openings;
+            lastMenu.clear();
+            describe(menu, lastMenu);
+            return choice.isEmpty() ? nullptr : actionAt(menu, choice);
+        };
+    }
+    void open(Doc& doc, const QStringList& path = {}) {
+        choice = path;
+        QTest::mouseClick(doc->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8));
+    }
+};
+
+QColor blend(const QColor& under, const QColor& over, int alpha) {
+    auto mix = [&](int u, int o) { return (u * (255 - alpha) + o * alpha + 127) / 255; };
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+Theme::ThemePtr savedTheme(const QString& name, double size) {
+    Theme::ThemePtr theme = Theme::makeDefaultThemeClass();
+    theme->Name = name;
+    theme->ID = QStringLiteral("2024-01-01 00:00:0") + QString::number(int(size) % 10);
+    theme->ParentThemeID = theme->ID;
+    theme->FontSize = size;
+    return theme;
+}
+
+} // namespace
+
+TEST(SwitchBar, PressesActByZone) {
+    MenuUser user;
+    Doc other;
+    Doc doc;
+    struct Press {
+        int x;
+        int openings;
+        bool floating;
+        bool copying;
+    };
+    const Press presses[] = {
+        {0, 1, false, false},   {19, 2, false, false}, {20, 2, true, false},  {39, 2, false, false},
+        {40, 2, false, true},   {600, 2, false, false}, // under the encoding label
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.x);
+        App::w = other.window; // a press makes the bar's own window the current one
+        QTest::mouseClick(doc->SwitchContainer1, Qt::LeftButton, {}, QPoint(p.x, 8));
+        EXPECT_EQ(App::w, doc.window);
+        EXPECT_EQ(user.openings, p.openings);
+        EXPECT_EQ(doc->isFloating(), p.floating);
+        EXPECT_EQ(doc->UseCopySelected, p.copying);
+    }
+    EXPECT_FALSE(other->isFloating());
+    EXPECT_FALSE(other->UseCopySelected);
+}
+
+TEST(SwitchBar, PaintsTheSwitchesAndTheTwoLines) {
+    const QPalette original = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        const QPalette palette = dark ? doctest::darkPalette() : doctest::lightPalette();
+        QApplication::setPalette(palette);
+        Doc doc;
+        const QColor window = palette.color(QPalette::Window);
+        const QColor tint = palette.color(QPalette::Highlight);
+        const QColor line = dark ? QColor(0x66, 0x66, 0x66) : QColor(0xA5, 0xA5, 0xA5);
+        auto pixel = [&](int x) { return doc->centralWidget()->grab().toImage().pixelColor(x, 8); };
+
+        EXPECT_EQ(pixel(19), line);
+        EXPECT_EQ(pixel(39), line);
+        EXPECT_TRUE(near(pixel(30), window));
+        EXPECT_TRUE(near(pixel(60), window));
+
+        doc->RunSelectCopy(true);
+        doc->WindowFloat(true);
+        const QColor copyTint = blend(window, tint, 67);
+        EXPECT_TRUE(near(pixel(60), copyTint)) << pixel(60).name().toStdString();
+        EXPECT_TRUE(near(pixel(30), blend(copyTint, tint, 167))) << pixel(30).name().toStdString();
+        EXPECT_EQ(pixel(39), line);
+        doc->RunSelectCopy(false);
+        EXPECT_TRUE(near(pixel(60), window));
+        EXPECT_TRUE(near(pixel(30), blend(window, tint, 167)));
+    }
+    QApplication::setPalette(original);
+}
+
+TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
+    MenuUser user;
+    int reads = 0;
+    QStringList sets = {QStringLiteral("Upper"), QStringLiteral("-"), QStringLiteral("Trim")};
+    DocumentLinks::ReadFormattingSetNames = [&] {
+        ++reads;
+        return sets;
+    };
+    DocumentLinks::runUserSet = [](qsizetype, const QString& text) { return text; };
+    QStringList groups;
+    DocumentLinks::ReadWindowGroupNames = [&] { return groups; };
+    DocumentLinks::setGroup = [](qsizetype, bool) {};
+    DocumentLinks::ShowRegisterFrameSheet = [](Window1*) {};
+    DocumentLinks::ShowFormatPanel = [] {};
+    DocumentLinks::ShowThemePanel = [] {};
+    DocumentLinks::ShowStockPanel = [] {};
+    DocumentLinks::ShowCheckupPanel = [] {};
+    DocumentLinks::ShowCodepointPanel = [] {};
+    DocumentLinks::ShowFindPanel = [] {};
+    DocumentLinks::ShowPrefsPage = [](int, int) {};
+    App::menuAction(QStringLiteral("ToolsFormatPanel"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
+    App::menuAction(QStringLiteral("EditFindBar"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+    Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0), savedTheme(QStringLiteral("-"), 13.0),
+                  savedTheme(QStringLiteral("Night"), 14.0)};
+    forPlefs::pDocumentRunSelectOnly = true;
+    forPlefs::pNewDocLineWrapText = true;
+
+    Doc doc;
+    doc.view()->sc->ParentThemeID = Theme::ALL[2]->ID;
+    doc.view()->setAllowsNonContiguousLayout(false);
+    user.open(doc);
+    const QStringList expected = {
+        QStringLiteral("User Set >"),
+        QStringLiteral("  Only in selection ✓"),
+        QStringLiteral("  -"),
+        QStringLiteral("  Upper"),
+        QStringLiteral("  -"),
+        QStringLiteral("  Trim"),
+        QStringLiteral("Formatting Panel [Ctrl+0]"),
+        QStringLiteral("-"),
+        QStringLiteral("Window Group >"),
+        QStringLiteral("  Register..."),
+        QStringLiteral("-"),
+        QStringLiteral("Themes >"),
+        QStringLiteral("  Setting..."),
+        QStringLiteral("  -"),
+        QStringLiteral("  Paper [Ctrl+Alt+Shift+1]"),
+        QStringLiteral("  -"),
+        QStringLiteral("  Night ✓ [Ctrl+Alt+Shift+2]"),
+        QStringLiteral("-"),
+        QStringLiteral("Stock Panel"),
+        QStringLiteral("Checkup Panel"),
+        QStringLiteral("Codepoint Panel"),
+        QStringLiteral("-"),
+        QStringLiteral("Find..."),
+        QStringLiteral("Find Bar [Ctrl+Shift+F]"),
+        QStringLiteral("-"),
+        QStringLiteral("Line Wrap Text ✓"),
+        QStringLiteral("Prioritize Speed"),
+        QStringLiteral("-"),
+        QStringLiteral("Preferences >"),
+        QStringLiteral("  Open"),
+        QStringLiteral("  Save"),
+        QStringLiteral("  New"),
+    };
+    EXPECT_EQ(user.lastMenu, expected);
+    EXPECT_EQ(reads, 1);
+
+    // The next opening reads the files again and follows the switches as they are now.
+    sets.clear();
+    for (int i = 1; i <= 12; ++i) groups.append(QStringLiteral("G%1").arg(i));
+    forPlefs::pDocumentRunSelectOnly = false;
+    doc.view()->sc->ParentThemeID = QStringLiteral("a theme no longer saved");
+    doc.view()->setLineWrap(false);
+    user.open(doc);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(user.lastMenu.first(), QStringLiteral("Formatting Panel [Ctrl+0]"));
+    EXPECT_TRUE(user.lastMenu.contains(QStringLiteral("  Paper ✓ [Ctrl+Alt+Shift+1]")));
+    EXPECT_TRUE(user.lastMenu.contains(QStringLiteral("Line Wrap Text")));
+    const qsizetype g1 = user.lastMenu.indexOf(QStringLiteral("  G1 [Ctrl+1]"));
+    ASSERT_GT(g1, 0);
+    EXPECT_EQ(user.lastMenu[g1 - 1], QStringLiteral("  -"));
+    EXPECT_EQ(user.lastMenu[g1 + 8], QStringLiteral("  G9 [Ctrl+9]"));
+    EXPECT_EQ(user.lastMenu[g1 + 9], QStringLiteral("  G10"));
+    EXPECT_EQ(user.lastMenu[g1 + 11], QStringLiteral("  G12"));
+    EXPECT_EQ(user.openings, 2);
+}
+
+TEST(SwitchBar, MenuOffersOnlyWhatThePartsOfTheProgramProvide) {
+    MenuUser user;
+    Theme::ALL.clear();
+    Doc doc;
+    user.open(doc);
+    const QStringList expected = {
+        QStringLiteral("Find Bar"),
+        QStringLiteral("-"),
+        doc.view()->lineWrap() ? QStringLiteral("Line Wrap Text ✓") : QStringLiteral("Line Wrap Text"),
+        doc.view()->allowsNonContiguousLayout() ? QStringLiteral("Prioritize Speed ✓")
+                                                : QStringLiteral("Prioritize Speed"),
+    };
+    EXPECT_EQ(user.lastMenu, expected);
+}
+
+TEST(SwitchBar, ChoicesAreCarriedOut) {
+    MenuUser user;
+    std::vector<std::pair<qsizetype, bool>> groupCalls;
+    QStringList calls;
+    DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Upper")}; };
+    DocumentLinks::runUserSet = [](qsizetype, const QString& text) { return text.toUpper(); };
+    DocumentLinks::ReadWindowGroupNames = [] { return QStringList{QStringLiteral("G1"), QStringLiteral("G2")}; };
+    DocumentLinks::setGroup = [&](qsizetype i, bool showing) { groupCalls.emplace_back(i, showing); };
+    DocumentLinks::ShowRegisterFrameSheet = [&](Window1*) { calls.append(QStringLiteral("register")); };
+    DocumentLinks::ShowFormatPanel = [&] { calls.append(QStringLiteral("format")); };
+    DocumentLinks::ShowCheckupPanel = [&] { calls.append(QStringLiteral("checkup")); };
+    DocumentLinks::ShowPrefsPage = [&](int page, int height) { calls.append(QStringLiteral("prefs %1 %2").arg(page).arg(height)); };
+    Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0), savedTheme(QStringLiteral("Large"), 21.0)};
+    forPlefs::pDocumentRunSelectOnly = false;
+
+    Doc doc;
+    doc.load(QStringLiteral("abc def"));
+    user.open(doc); // dismissed: nothing changes
+    EXPECT_EQ(doc.text(), QStringLiteral("abc def"));
+
+    user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Only in selection")});
+    EXPECT_TRUE(forPlefs::pDocumentRunSelectOnly);
+    doc.select(4, 3);
+    user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Upper")});
+    EXPECT_EQ(doc.text(), QStringLiteral("abc DEF"));
+    doc.select(4, 0); // nothing selected: nothing to run on
+    user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Upper")});
+    EXPECT_EQ(doc.text(), QStringLiteral("abc DEF"));
+    user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Only in selection")});
+    user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Upper")});
+    EXPECT_EQ(doc.text(), QStringLiteral("ABC DEF"));
+    doc.view()->undo(); // each run is one step
+    EXPECT_EQ(doc.text(), QStringLiteral("abc DEF"));
+    user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Upper")});
+    user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Upper")}); // unchanged: no new step
+    doc.view()->undo();
+    EXPECT_EQ(doc.text(), QStringLiteral("abc DEF"));
+
+    user.open(doc, {QStringLiteral("Themes"), QStringLiteral("Large")});
+    EXPECT_EQ(doc.view()->sc->ParentThemeID, Theme::ALL[1]->ID);
+    EXPECT_EQ(doc.view()->sc->FontSize, 21.0);
+
+    user.open(doc, {QStringLiteral("Window Group"), QStringLiteral("G2")});
+    EXPECT_EQ(groupCalls, (std::vector<std::pair<qsizetype, bool>>{{1, true}, {1, false}}));
+
+    const bool wrap = doc.view()->lineWrap();
+    user.open(doc, {QStringLiteral("Line Wrap Text")});
+    EXPECT_EQ(doc.view()->lineWrap(), !wrap);
+    const bool speed = doc.view()->allowsNonContiguousLayout();
+    user.open(doc, {QStringLiteral("Prioritize Speed")});
+    EXPECT_EQ(doc.view()->allowsNonContiguousLayout(), !speed);
+    user.open(doc, {QStringLiteral("Find Bar")});
+    EXPECT_TRUE(doc->findBar->isVisible());
+
+    user.open(doc, {QStringLiteral("Formatting Panel")});
+    user.open(doc, {QStringLiteral("Checkup Panel")});
+    user.open(doc, {QStringLiteral("Window Group"), QStringLiteral("Register...")});
+    user.open(doc, {QStringLiteral("Preferences"), QStringLiteral("Open")});
+    user.open(doc, {QStringLiteral("Preferences"), QStringLiteral("Save")});
+    user.open(doc, {QStringLiteral("Preferences"), QStringLiteral("New")});
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("format"), QStringLiteral("checkup"), QStringLiteral("register"),
+                                  QStringLiteral("prefs 0 440"), QStringLiteral("prefs 1 280"),
+                                  QStringLiteral("prefs 2 280")}));
+}
