@@ -11,9 +11,9 @@
 #include <QTextBrowser>
 
 TEST(ChangeLogWindow, EachOpeningRequestsADistinctAddress) {
-    const QRegularExpression form(QStringLiteral(
-        "^https://[^/]+/app-page/assets/change-log/tovarel-change-log\\.html\\?"
-        "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression form(
+        QStringLiteral("^https://[^/]+/app-page/assets/change-log/tovarel-change-log\\.html\\?"
+                       "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     ChangeLogWindow* first = ChangeLogWindow::showChangeLog();
     ASSERT_NE(first, nullptr);
     const QString address = first->address();

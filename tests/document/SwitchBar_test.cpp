@@ -30,7 +30,8 @@ void describe(const QMenu* menu, QStringList& lines, const QString& indent = QSt
         } else {
             QString line = indent + action->text();
             if (action->isChecked()) line += QStringLiteral(" ✓");
-            if (!action->shortcut().isEmpty()) line += QStringLiteral(" [") + action->shortcut().toString() + u']';
+            if (!action->shortcut().isEmpty())
+                line += QStringLiteral(" [") + action->shortcut().toString() + u']';
             lines.append(line);
         }
     }
@@ -67,7 +68,8 @@ struct MenuUser {
 
 QColor blend(const QColor& under, const QColor& over, int alpha) {
     auto mix = [&](int u, int o) { return (u * (255 - alpha) + o * alpha + 127) / 255; };
-    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()),
+                  mix(under.blue(), over.blue()));
 }
 
 bool near(const QColor& a, const QColor& b) {
@@ -97,8 +99,8 @@ TEST(SwitchBar, PressesActByZone) {
         bool copying;
     };
     const Press presses[] = {
-        {0, 1, false, false},   {19, 2, false, false}, {20, 2, true, false},  {39, 2, false, false},
-        {40, 2, false, true},   {600, 2, false, false}, // under the encoding label
+        {0, 1, false, false},  {19, 2, false, false}, {20, 2, true, false},
+        {39, 2, false, false}, {40, 2, false, true},  {600, 2, false, false}, // under the encoding label
     };
     for (const Press& p : presses) {
         SCOPED_TRACE(p.x);
@@ -213,7 +215,8 @@ TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
 
     // The next opening reads the files again and follows the switches as they are now.
     sets.clear();
-    for (int i = 1; i <= 12; ++i) groups.append(QStringLiteral("G%1").arg(i));
+    for (int i = 1; i <= 12; ++i)
+        groups.append(QStringLiteral("G%1").arg(i));
     forPlefs::pDocumentRunSelectOnly = false;
     doc.view()->sc->ParentThemeID = QStringLiteral("a theme no longer saved");
     doc.view()->setLineWrap(false);
@@ -252,12 +255,16 @@ TEST(SwitchBar, ChoicesAreCarriedOut) {
     QStringList calls;
     DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Upper")}; };
     DocumentLinks::runUserSet = [](qsizetype, const QString& text) { return text.toUpper(); };
-    DocumentLinks::ReadWindowGroupNames = [] { return QStringList{QStringLiteral("G1"), QStringLiteral("G2")}; };
+    DocumentLinks::ReadWindowGroupNames = [] {
+        return QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
+    };
     DocumentLinks::setGroup = [&](qsizetype i, bool showing) { groupCalls.emplace_back(i, showing); };
     DocumentLinks::ShowRegisterFrameSheet = [&](Window1*) { calls.append(QStringLiteral("register")); };
     DocumentLinks::ShowFormatPanel = [&] { calls.append(QStringLiteral("format")); };
     DocumentLinks::ShowCheckupPanel = [&] { calls.append(QStringLiteral("checkup")); };
-    DocumentLinks::ShowPrefsPage = [&](int page, int height) { calls.append(QStringLiteral("prefs %1 %2").arg(page).arg(height)); };
+    DocumentLinks::ShowPrefsPage = [&](int page, int height) {
+        calls.append(QStringLiteral("prefs %1 %2").arg(page).arg(height));
+    };
     Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0), savedTheme(QStringLiteral("Large"), 21.0)};
     forPlefs::pDocumentRunSelectOnly = false;
 
@@ -306,7 +313,7 @@ TEST(SwitchBar, ChoicesAreCarriedOut) {
     user.open(doc, {QStringLiteral("Preferences"), QStringLiteral("Open")});
     user.open(doc, {QStringLiteral("Preferences"), QStringLiteral("Save")});
     user.open(doc, {QStringLiteral("Preferences"), QStringLiteral("New")});
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("format"), QStringLiteral("checkup"), QStringLiteral("register"),
-                                  QStringLiteral("prefs 0 440"), QStringLiteral("prefs 1 280"),
-                                  QStringLiteral("prefs 2 280")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("format"), QStringLiteral("checkup"),
+                                  QStringLiteral("register"), QStringLiteral("prefs 0 440"),
+                                  QStringLiteral("prefs 1 280"), QStringLiteral("prefs 2 280")}));
 }

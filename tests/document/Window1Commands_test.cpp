@@ -35,16 +35,32 @@ TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
     };
     // A new, empty window with nothing selected.
     const Expect fresh[] = {
-        {"FileSave", true},           {"FileSaveAs", true},          {"FileClose", true},
-        {"EditSeparateUndo", true},   {"EditDeleteSpecial", true},   {"EditFindBar", true},
-        {"EditPreventEditing", true}, {"ViewZoomIn", true},          {"ViewZoomOut", true},
-        {"ViewInvisibles", true},     {"ViewTabStops", true},        {"ViewLineWrap", true},
-        {"ViewPrioritizeSpeed", true}, {"ToolsRemoveLineBreaks", false}, {"ToolsReplaceAllLineBreaks", false},
-        {"ToolSortAscending", false}, {"ToolSortDescending", false},  {"ToolsReverseSelectedRows", false},
-        {"ToolsFloating", true},      {"ToolsSelectCopy", true},     {"ViewInfo", true},
-        {"WindowRegister", false},    {"WindowAdjustPosition", true},
+        {"FileSave", true},
+        {"FileSaveAs", true},
+        {"FileClose", true},
+        {"EditSeparateUndo", true},
+        {"EditDeleteSpecial", true},
+        {"EditFindBar", true},
+        {"EditPreventEditing", true},
+        {"ViewZoomIn", true},
+        {"ViewZoomOut", true},
+        {"ViewInvisibles", true},
+        {"ViewTabStops", true},
+        {"ViewLineWrap", true},
+        {"ViewPrioritizeSpeed", true},
+        {"ToolsRemoveLineBreaks", false},
+        {"ToolsReplaceAllLineBreaks", false},
+        {"ToolSortAscending", false},
+        {"ToolSortDescending", false},
+        {"ToolsReverseSelectedRows", false},
+        {"ToolsFloating", true},
+        {"ToolsSelectCopy", true},
+        {"ViewInfo", true},
+        {"WindowRegister", false},
+        {"WindowAdjustPosition", true},
     };
-    for (const Expect& e : fresh) EXPECT_EQ(stateOf(doc, QLatin1String(e.name)).enabled, e.enabled) << e.name;
+    for (const Expect& e : fresh)
+        EXPECT_EQ(stateOf(doc, QLatin1String(e.name)).enabled, e.enabled) << e.name;
     EXPECT_FALSE(doc->menuItemState(QStringLiteral("FileNew"), nullptr)); // the application's
     EXPECT_FALSE(doc->handleMenuCommand(QStringLiteral("FileNew")));
 
@@ -52,8 +68,8 @@ TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
     EXPECT_TRUE(stateOf(doc, QStringLiteral("ToolsReplaceAllLineBreaks")).enabled);
     EXPECT_FALSE(stateOf(doc, QStringLiteral("EditPreventEditing")).enabled); // changed
     doc.select(0, 1);
-    for (const char* name : {"ToolsRemoveLineBreaks", "ToolSortAscending", "ToolSortDescending",
-                             "ToolsReverseSelectedRows"})
+    for (const char* name :
+         {"ToolsRemoveLineBreaks", "ToolSortAscending", "ToolSortDescending", "ToolsReverseSelectedRows"})
         EXPECT_TRUE(stateOf(doc, QLatin1String(name)).enabled) << name;
 
     // A stale shortcut with nothing selected does nothing (the handler checks again).
@@ -83,7 +99,8 @@ TEST(Window1Commands, ViewCommandsToggleAndTick) {
         {"ViewTabStops", [&] { return view->myShowTabLines() && view->sc->ShowTabLines; }},
         {"ViewLineWrap", [&] { return view->lineWrap(); }},
         {"ViewPrioritizeSpeed", [&] { return view->allowsNonContiguousLayout(); }},
-        {"ToolsFloating", [&] { return doc->isFloating() && (doc->windowFlags() & Qt::WindowStaysOnTopHint); }},
+        {"ToolsFloating",
+         [&] { return doc->isFloating() && (doc->windowFlags() & Qt::WindowStaysOnTopHint); }},
         {"ToolsSelectCopy", [&] { return doc->UseCopySelected; }},
     };
     for (const Toggle& t : toggles) {
@@ -165,18 +182,64 @@ TEST(Window1Commands, ToolsRewriteAsOneUndoStepEach) {
     const Case cases[] = {
         {"sort up", QStringLiteral("b\na\n"), 0, 4, "ToolSortAscending", QStringLiteral("\na\nb"), {0, 4}},
         {"sort up CRLF", QStringLiteral("a\r\nb"), 0, 4, "ToolSortAscending", QStringLiteral("a\nb"), {0, 3}},
-        {"sort numbers", QStringLiteral("x10\nx2"), 0, 6, "ToolSortAscending", QStringLiteral("x2\nx10"), {0, 6}},
-        {"sort down", QStringLiteral("a\nc\nb"), 0, 5, "ToolSortDescending", QStringLiteral("c\nb\na"), {0, 5}},
-        {"reverse", QStringLiteral("b\na\n"), 0, 4, "ToolsReverseSelectedRows", QStringLiteral("\na\nb"), {0, 4}},
-        {"reverse part", QStringLiteral("xx12\n34yy"), 2, 5, "ToolsReverseSelectedRows",
-         QStringLiteral("xx34\n12yy"), {2, 5}},
-        {"remove breaks", QStringLiteral("a\r\nb\rc\nd"), 0, 8, "ToolsRemoveLineBreaks", QStringLiteral("abcd"), {0, 4}},
-        {"breaks only", QStringLiteral("x\r\n\r\ny"), 1, 4, "ToolsRemoveLineBreaks", QStringLiteral("xy"), {1, 0}},
-        {"all to LF", QStringLiteral("a\r\nb\rc"), 1, 2, "ToolsReplaceAllLineBreaks", QStringLiteral("a\nb\nc"),
+        {"sort numbers",
+         QStringLiteral("x10\nx2"),
+         0,
+         6,
+         "ToolSortAscending",
+         QStringLiteral("x2\nx10"),
+         {0, 6}},
+        {"sort down",
+         QStringLiteral("a\nc\nb"),
+         0,
+         5,
+         "ToolSortDescending",
+         QStringLiteral("c\nb\na"),
+         {0, 5}},
+        {"reverse",
+         QStringLiteral("b\na\n"),
+         0,
+         4,
+         "ToolsReverseSelectedRows",
+         QStringLiteral("\na\nb"),
+         {0, 4}},
+        {"reverse part",
+         QStringLiteral("xx12\n34yy"),
+         2,
+         5,
+         "ToolsReverseSelectedRows",
+         QStringLiteral("xx34\n12yy"),
+         {2, 5}},
+        {"remove breaks",
+         QStringLiteral("a\r\nb\rc\nd"),
+         0,
+         8,
+         "ToolsRemoveLineBreaks",
+         QStringLiteral("abcd"),
+         {0, 4}},
+        {"breaks only",
+         QStringLiteral("x\r\n\r\ny"),
+         1,
+         4,
+         "ToolsRemoveLineBreaks",
+         QStringLiteral("xy"),
+         {1, 0}},
+        {"all to LF",
+         QStringLiteral("a\r\nb\rc"),
+         1,
+         2,
+         "ToolsReplaceAllLineBreaks",
+         QStringLiteral("a\nb\nc"),
          {1, 2}},
         {"delete special", QStringLiteral(u"aが"), 2, 0, "EditDeleteSpecial", QStringLiteral(u"aか"), {2, 0}},
         {"delete selection", QStringLiteral("abc"), 1, 1, "EditDeleteSpecial", QStringLiteral("ac"), {1, 0}},
-        {"compose", QStringLiteral(u"か\u3099"), 0, 2, "ToolsComposeCCCSelection", QStringLiteral(u"が"), {0, 1}},
+        {"compose",
+         QStringLiteral(u"か\u3099"),
+         0,
+         2,
+         "ToolsComposeCCCSelection",
+         QStringLiteral(u"が"),
+         {0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +365,8 @@ TEST(Window1Commands, InfoSheetShowsTheCounts) {
         EXPECT_EQ(sheet->LabelCountCharA->text(), QLatin1String(c.chars));
         EXPECT_EQ(sheet->LabelCountCharB->text(), QLatin1String(c.withoutBreaks));
         EXPECT_EQ(sheet->LabelCountCharC->text(), QLatin1String(c.selection));
-        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("SmallLabel3"))->text(), QStringLiteral("Except Line Breaks:"));
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("SmallLabel3"))->text(),
+                  QStringLiteral("Except Line Breaks:"));
         EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Rows:"));
         QTest::keyClick(sheet, Qt::Key_Return); // the default button closes it
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -66,7 +66,8 @@ TEST(Window1Save, TypesAndSavesThroughTheSheetThenInPlace) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
     EXPECT_EQ(panel->labelText(QFileDialog::FileName), QStringLiteral("Save AS: "));
-    EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("Untitled"));
+    EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+              QStringLiteral("Untitled"));
     EXPECT_TRUE(doc->isDocumentChanged()); // nothing saved while the sheet is up
     doctest::confirmSavePanel(panel, dir, QStringLiteral("note"));
 
@@ -118,7 +119,8 @@ TEST(Window1Save, SaveAsStartsInTheFilesFolderAndTakesTheNewName) {
     SavePanel::MyNSSavePanel* panel = doctest::savePanel(doc.window);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(dir).canonicalPath());
-    EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("first.txt"));
+    EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+              QStringLiteral("first.txt"));
     doctest::confirmSavePanel(panel, other, QStringLiteral("second.md")); // another extension stays
     EXPECT_EQ(tovtest::readFile(other + QStringLiteral("/second.md")), QByteArray("x"));
     EXPECT_EQ(doc->windowTitle(), QStringLiteral("second.md"));
@@ -176,7 +178,8 @@ TEST(Window1Save, CloseQuestionWithEachAnswer) {
         ASSERT_EQ(sink.alerts.size(), 1);
         const Other::AlertRequest& alert = sink.alerts[0];
         EXPECT_EQ(alert.icon, Other::AlertIcon::Caution);
-        EXPECT_EQ(alert.message, QStringLiteral("Do you want to save the changes made to the document “doc.txt”?"));
+        EXPECT_EQ(alert.message,
+                  QStringLiteral("Do you want to save the changes made to the document “doc.txt”?"));
         EXPECT_EQ(alert.explanation, QStringLiteral("Your changes will be lost if you don’t save them."));
         EXPECT_EQ(alert.actionCaption, QStringLiteral("Save"));
         EXPECT_EQ(alert.cancelCaption, QStringLiteral("Cancel"));

@@ -32,7 +32,8 @@ Theme::ThemePtr themeWithParent(const char* parent) {
 
 QStringList recentFiles() {
     QStringList paths;
-    for (const OpenRecent::RecentEntry& entry : OpenRecent::menuEntries()) paths.append(entry.path);
+    for (const OpenRecent::RecentEntry& entry : OpenRecent::menuEntries())
+        paths.append(entry.path);
     return paths;
 }
 
@@ -90,9 +91,10 @@ TEST(Window1, ChangedMarkFollowsTheUndoHistory) {
     EXPECT_EQ(doc->displayTitle(), QStringLiteral("Untitled"));
     EXPECT_EQ(doc.text(), QStringLiteral("ab"));
     EXPECT_TRUE(doc->isDocumentChanged());
-        EXPECT_TRUE(doc.view()->myTextHasChanged);
+    EXPECT_TRUE(doc.view()->myTextHasChanged);
     // Undoing every change makes the document unchanged again at once.
-    while (doc.view()->model()->canUndo()) doc.view()->undo();
+    while (doc.view()->model()->canUndo())
+        doc.view()->undo();
     EXPECT_FALSE(doc->isDocumentChanged());
     EXPECT_FALSE(doc->isWindowModified());
     EXPECT_FALSE(doc.view()->myTextHasChanged);
@@ -128,7 +130,8 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
     const Case cases[] = {
         {"LF on", crlf, "txt", true, true, 1, false, false, false, QStringLiteral("a\nb\nc"),
          QStringLiteral("File: Guess | UTF-8"), 1},
-        {"LF off", crlf, "txt", false, true, 1, false, false, false, crlf, QStringLiteral("File: Guess | UTF-8"), 1},
+        {"LF off", crlf, "txt", false, true, 1, false, false, false, crlf,
+         QStringLiteral("File: Guess | UTF-8"), 1},
         {"NFC on", decomposed, "txt", true, true, 6, false, false, false, QStringLiteral(u"が\uF900"),
          QStringLiteral("File: Guess | CP932"), 6},
         {"NFC off", decomposed, "txt", true, false, 6, false, false, false, decomposed,
@@ -152,7 +155,8 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
         SCOPED_TRACE(c.name);
         forPlefs::pOpenReplaceAllWithLF = c.lf;
         forPlefs::pOpenConposite = c.nfc;
-        const QString file = dir + QStringLiteral("/") + QLatin1String(c.name) + QStringLiteral(".") + c.extension;
+        const QString file =
+            dir + QStringLiteral("/") + QLatin1String(c.name) + QStringLiteral(".") + c.extension;
         ASSERT_TRUE(tovtest::writeFile(file, c.text.toUtf8()));
         OpenedText opened;
         opened.text = c.text;
@@ -247,7 +251,8 @@ TEST(Window1, CheckupWarningAfterAnOpening) {
         EXPECT_EQ(alert.icon, Other::AlertIcon::Caution);
         EXPECT_EQ(alert.message, QStringLiteral("A specific character was detected."));
         EXPECT_EQ(alert.explanation,
-                  QStringLiteral("You can check details on Checkup panel. You can check it later on Checkup panel."));
+                  QStringLiteral(
+                      "You can check details on Checkup panel. You can check it later on Checkup panel."));
         EXPECT_EQ(alert.actionCaption, QStringLiteral("Show Checkup"));
         EXPECT_TRUE(alert.showCancel);
         EXPECT_FALSE(alert.showAlternate);
@@ -330,7 +335,8 @@ TEST(Window1, CopyOnSelectCopiesAndFlashesTheSelection) {
     doc->CopyedTimer->stop();
     doc->CopyedTimer_Action();
     EXPECT_EQ(doc.view()->selectedTextBackground(), QColor(0xCC, 0x99, 0x33)); // the complement
-    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.view()->selectedTextBackground() == QColor(0x33, 0x66, 0xCC); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return doc.view()->selectedTextBackground() == QColor(0x33, 0x66, 0xCC); }));
 
     doc.select(6, 0); // a caret copies nothing
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));

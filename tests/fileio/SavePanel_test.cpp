@@ -194,7 +194,9 @@ TEST(SavePanel, OkSavesWithTheChoicesMadeInTheSheet) {
     doctest::confirmSavePanel(panel, dir, QStringLiteral("wide"));
 
     const QString file = dir + QStringLiteral("/wide.txt");
-    EXPECT_EQ(tovtest::readFile(file), QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0", 10));
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("\xFF\xFE"
+                                                  "a\0\r\0\n\0b\0",
+                                                  10));
     EXPECT_EQ(doc->EncodingInfoLabel->text(), QStringLiteral("File Saved: BOM | UTF-16"));
     EXPECT_EQ(doc->windowTitle(), QStringLiteral("wide.txt"));
     EXPECT_TRUE(doc->fc->HasBOM);

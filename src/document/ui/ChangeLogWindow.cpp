@@ -16,7 +16,8 @@
 namespace {
 
 // The change log's page on the maker's web site; the query is a fresh UUID alone.
-constexpr char kChangeLogPage[] = "https://quimbrel.example/app-page/assets/change-log/tovarel-change-log.html";
+constexpr char kChangeLogPage[] =
+    "https://quimbrel.example/app-page/assets/change-log/tovarel-change-log.html";
 
 QPointer<ChangeLogWindow> g_instance;
 
@@ -49,8 +50,8 @@ QString ChangeLogWindow::GetUUID() {
 }
 
 ChangeLogWindow::ChangeLogWindow()
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                           Qt::CustomizeWindowHint) {
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("ChangeLogWindow"));
     setAttribute(Qt::WA_DeleteOnClose); // closing closes for real; the next opening loads again
     setWindowTitle(LocalizedMenu::kChange_Log());

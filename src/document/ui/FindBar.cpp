@@ -142,5 +142,6 @@ void FindBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     const QColor line = Appearance::isDark() ? QColor(0x66, 0x66, 0x66) : QColor(0xA5, 0xA5, 0xA5);
-    painter.fillRect(QRectF(0.0, height() - 1.0 / devicePixelRatioF(), width(), 1.0 / devicePixelRatioF()), line);
+    painter.fillRect(QRectF(0.0, height() - 1.0 / devicePixelRatioF(), width(), 1.0 / devicePixelRatioF()),
+                     line);
 }

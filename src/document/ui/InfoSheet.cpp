@@ -39,7 +39,8 @@ InfoSheet::InfoSheet(QWidget* parent)
     LabelCountCharA = placeLabel(new QLabel(placeholder, this), "LabelCountCharA", 130, 50, Qt::AlignLeft);
     LabelCountCharB = placeLabel(new QLabel(placeholder, this), "LabelCountCharB", 130, 70, Qt::AlignLeft);
     LabelCountCharC = placeLabel(new QLabel(placeholder, this), "LabelCountCharC", 130, 90, Qt::AlignLeft);
-    for (QLabel* label : {LabelCountRows, LabelCountCharA, LabelCountCharB, LabelCountCharC}) label->setFont(system);
+    for (QLabel* label : {LabelCountRows, LabelCountCharA, LabelCountCharB, LabelCountCharC})
+        label->setFont(system);
 
     PushButton1 = new QPushButton(Localized::kClose(), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
@@ -66,7 +67,8 @@ void InfoSheet::hideEvent(QHideEvent* event) {
 }
 
 InfoSheet* InfoSheet::showCounts(Window1* window, const InfoCounts::Counts& counts) {
-    if (auto* open = qobject_cast<InfoSheet*>(Alive::myInfoSheet.data()); open && open->parentWidget() != window) {
+    if (auto* open = qobject_cast<InfoSheet*>(Alive::myInfoSheet.data());
+        open && open->parentWidget() != window) {
         open->close();
     }
     auto* sheet = qobject_cast<InfoSheet*>(Alive::myInfoSheet.data());

@@ -21,7 +21,8 @@ constexpr int kPinEnd = 39;  // 20 to 39 toggle floating, 40 and more copy-on-se
 // The menu button's picture; draws nothing when the picture cannot be read.
 class MenuButtonPicture : public QWidget {
 public:
-    explicit MenuButtonPicture(QWidget* parent) : QWidget(parent), renderer_(BundleResources::HamburgerButton()) {
+    explicit MenuButtonPicture(QWidget* parent)
+        : QWidget(parent), renderer_(BundleResources::HamburgerButton()) {
         setObjectName(QStringLiteral("Canvas1"));
         setAttribute(Qt::WA_TransparentForMouseEvents); // the bar handles every press
         setFocusPolicy(Qt::NoFocus);
@@ -32,7 +33,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!renderer_.isValid()) return;
         QPainter painter(this);
-        const QSizeF size = QSizeF(renderer_.defaultSize()).scaled(QSizeF(width(), height()), Qt::KeepAspectRatio);
+        const QSizeF size =
+            QSizeF(renderer_.defaultSize()).scaled(QSizeF(width(), height()), Qt::KeepAspectRatio);
         renderer_.render(&painter, QRectF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0,
                                           size.width(), size.height()));
     }
@@ -43,9 +45,8 @@ private:
 
 } // namespace
 
-std::function<QAction*(QMenu*, const QPoint&)> SwitchContainer::popupExec = [](QMenu* menu, const QPoint& pos) {
-    return menu->exec(pos);
-};
+std::function<QAction*(QMenu*, const QPoint&)> SwitchContainer::popupExec =
+    [](QMenu* menu, const QPoint& pos) { return menu->exec(pos); };
 
 SwitchContainer::SwitchContainer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SwitchContainer1"));

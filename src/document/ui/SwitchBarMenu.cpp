@@ -52,7 +52,8 @@ QList<Item> tidy(const QList<Item>& items) {
         if (item.separator && (out.isEmpty() || out.last().separator)) continue;
         out.append(item);
     }
-    while (!out.isEmpty() && out.last().separator) out.removeLast();
+    while (!out.isEmpty() && out.last().separator)
+        out.removeLast();
     return out;
 }
 
@@ -182,7 +183,8 @@ QList<Item> build(Window1* window) {
 
     Item groups = submenu(LocalizedMenu::kGroup());
     if (DL::ShowRegisterFrameSheet)
-        groups.children.append(numbered(Register, LocalizedMenu::kMenuRegister(), shortcutOf("WindowRegister")));
+        groups.children.append(
+            numbered(Register, LocalizedMenu::kMenuRegister(), shortcutOf("WindowRegister")));
     if (DL::ReadWindowGroupNames && DL::setGroup) {
         const QStringList names = DL::ReadWindowGroupNames();
         if (!names.isEmpty() && !groups.children.isEmpty()) groups.children.append(Item::separatorItem());
@@ -200,7 +202,8 @@ QList<Item> build(Window1* window) {
 
     Item themes = submenu(Localized::kThemes());
     if (DL::ShowThemePanel) {
-        themes.children.append(numbered(ThemeSetting, Localized::kMenu_Setting(), shortcutOf("ViewThemePanel")));
+        themes.children.append(
+            numbered(ThemeSetting, Localized::kMenu_Setting(), shortcutOf("ViewThemePanel")));
         themes.children.append(Item::separatorItem());
     }
     const qint64 ticked = view->sc ? Theme::ThemeID2ArrayIndex(view->sc->ParentThemeID) : -1;
@@ -222,7 +225,8 @@ QList<Item> build(Window1* window) {
     if (!themes.children.isEmpty()) menu.append(themes);
 
     menu.append(Item::separatorItem());
-    if (DL::ShowStockPanel) menu.append(numbered(StockPanel, Localized::kStockPanel(), shortcutOf("ToolsStockPanel")));
+    if (DL::ShowStockPanel)
+        menu.append(numbered(StockPanel, Localized::kStockPanel(), shortcutOf("ToolsStockPanel")));
     if (DL::ShowCheckupPanel)
         menu.append(numbered(CheckupPanel, Localized::kCheckupPanel(), shortcutOf("ToolsCheckupPanel")));
     if (DL::ShowCodepointPanel)

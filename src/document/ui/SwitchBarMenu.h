@@ -41,8 +41,8 @@ struct Item {
     bool submenu = false;
     QString text;
     TagKind tagKind = TagKind::None;
-    int number = -1;     // Number: the tag
-    qsizetype index = -1; // FormattingSet, WindowGroup: the position in the list read for this menu
+    int number = -1;       // Number: the tag
+    qsizetype index = -1;  // FormattingSet, WindowGroup: the position in the list read for this menu
     Theme::ThemePtr theme; // Theme: the saved theme
     bool checked = false;
     QKeySequence shortcut;

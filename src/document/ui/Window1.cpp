@@ -86,9 +86,11 @@ QString openedLabel(const FileClass& fc, qint64 encodingID) {
     if (fc.HasEA) prefix = Localized::kEA() + QStringLiteral(" | ");
     if (fc.HasBOM) prefix += QStringLiteral("BOM | ");
     if (!fc.HasBOM && !fc.HasEA)
-        prefix = (fc.isGuessedEncoding ? Localized::kGuess() : Localized::kValidated()) + QStringLiteral(" | ");
+        prefix =
+            (fc.isGuessedEncoding ? Localized::kGuess() : Localized::kValidated()) + QStringLiteral(" | ");
     if (fc.useUserSpecifiedEncoding) prefix = Localized::kSpecified() + QStringLiteral(" | ");
-    return LocalizedMenu::kFile() + QStringLiteral(": ") + prefix + EncodingSetting::EncodingIDToName(encodingID);
+    return LocalizedMenu::kFile() + QStringLiteral(": ") + prefix +
+           EncodingSetting::EncodingIDToName(encodingID);
 }
 
 } // namespace
@@ -135,7 +137,8 @@ Window1::Window1() : fc(std::make_shared<FileClass>()) {
     flashEndTimer_ = new QTimer(this);
     flashEndTimer_->setSingleShot(true);
     flashEndTimer_->setInterval(100);
-    connect(flashEndTimer_, &QTimer::timeout, this, [this] { myTextView->setSelectedTextBackground(flashBase_); });
+    connect(flashEndTimer_, &QTimer::timeout, this,
+            [this] { myTextView->setSelectedTextBackground(flashBase_); });
     AlertTimer = new QTimer(this);
     AlertTimer->setSingleShot(true);
     AlertTimer->setInterval(100);
@@ -265,11 +268,12 @@ void Window1::ShowAlertWarning() {
     request.showCancel = true;
     if (Localization::isJapanese()) {
         request.message = QStringLiteral("特定文字が検出されました。");
-        request.explanation = QStringLiteral("確認パネルで詳細を確認できます。後で確認パネルで調べることもできます。");
+        request.explanation =
+            QStringLiteral("確認パネルで詳細を確認できます。後で確認パネルで調べることもできます。");
     } else {
         request.message = QStringLiteral("A specific character was detected.");
-        request.explanation =
-            QStringLiteral("You can check details on Checkup panel. You can check it later on Checkup panel.");
+        request.explanation = QStringLiteral(
+            "You can check details on Checkup panel. You can check it later on Checkup panel.");
     }
     if (Other::showAlert(request) == Other::AlertButton::Action && DocumentLinks::ShowCheckupPanelAndStart)
         DocumentLinks::ShowCheckupPanelAndStart();
@@ -298,7 +302,8 @@ void Window1::showOpenedText(const OpenedText& opened) {
         setWindowFilePath(opened.file);
         // A UTF-16 file read behind a byte-order mark is recorded as the form saved with one.
         qint64 code = record->useEncodingID;
-        if (record->HasBOM && (code == EncodingID::UTF16LE || code == EncodingID::UTF16BE)) code = EncodingID::UTF16;
+        if (record->HasBOM && (code == EncodingID::UTF16LE || code == EncodingID::UTF16BE))
+            code = EncodingID::UTF16;
         EncodingInfoLabel->setText(openedLabel(*record, code));
         record->useEncodingID = code;
     } else {

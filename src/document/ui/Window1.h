@@ -131,7 +131,7 @@ private:
     void composeSelection();
     void applyPanelTheme();
 
-    bool Quitting = false;     // "Don’t Save" was answered: a later close does not ask
+    bool Quitting = false;      // "Don’t Save" was answered: a later close does not ask
     bool skipQuestion_ = false; // closeWithoutAsking is closing the window
     bool closeReported_ = false;
     bool floating_ = false;

@@ -74,7 +74,8 @@ bool Window1::menuItemState(const QString& name, MenuItemState* state) {
         s.checked = floating_;
     } else if (name == QLatin1String("ToolsReplaceAllLineBreaks")) {
         s.enabled = myTextView->model()->length() > 0;
-    } else if (name == QLatin1String("ToolsRemoveLineBreaks") || name == QLatin1String("ToolsReverseSelectedRows") ||
+    } else if (name == QLatin1String("ToolsRemoveLineBreaks") ||
+               name == QLatin1String("ToolsReverseSelectedRows") ||
                name == QLatin1String("ToolSortAscending") || name == QLatin1String("ToolSortDescending") ||
                name == QLatin1String("ToolsComposeCCCSelection")) {
         s.enabled = sel.length > 0;
@@ -160,7 +161,8 @@ void Window1::applyRewrite(const LineTools::Rewrite& rewrite) {
     if (!rewrite.apply) return;
     if (rewrite.wholeText) {
         if (!replaceAllText(rewrite.text)) return;
-    } else if (!myTextView->replaceCharacters(rewrite.replaced.start, rewrite.replaced.length, rewrite.text)) {
+    } else if (!myTextView->replaceCharacters(rewrite.replaced.start, rewrite.replaced.length,
+                                              rewrite.text)) {
         return; // read-only
     }
     myTextView->setSelectedRange(rewrite.selection.start, rewrite.selection.length);
@@ -174,9 +176,11 @@ bool Window1::replaceAllText(const QString& text) {
     // keep their layout and the view its scroll position.
     qsizetype head = 0;
     const qsizetype shorter = std::min(current.size(), text.size());
-    while (head < shorter && current[head] == text[head]) ++head;
+    while (head < shorter && current[head] == text[head])
+        ++head;
     qsizetype tail = 0;
-    while (tail < shorter - head && current[current.size() - 1 - tail] == text[text.size() - 1 - tail]) ++tail;
+    while (tail < shorter - head && current[current.size() - 1 - tail] == text[text.size() - 1 - tail])
+        ++tail;
     const TextRange keep = myTextView->selectedRange();
     TextModel* model = myTextView->model();
     model->breakUndoCoalescing();

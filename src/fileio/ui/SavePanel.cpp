@@ -40,7 +40,8 @@ void setTxtRule(QFileDialog* panel, bool on) {
 
 } // namespace
 
-MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs) : QFileDialog(window), w(window), IsSaveAs(isSaveAs) {
+MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs)
+    : QFileDialog(window), w(window), IsSaveAs(isSaveAs) {
     setObjectName(QStringLiteral("SavePanel"));
     setAttribute(Qt::WA_DeleteOnClose);
     setOption(QFileDialog::DontUseNativeDialog);
@@ -75,7 +76,8 @@ MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs) : QFileDialog(windo
         else
             popup1->addItem(item.title);
     }
-    popup1->setCurrentIndex(int(EncodingSetting::SaveEncodingID2PopupMenuID(EncodingSetting::nowSaveEncodingID)));
+    popup1->setCurrentIndex(
+        int(EncodingSetting::SaveEncodingID2PopupMenuID(EncodingSetting::nowSaveEncodingID)));
     const int popupX = x1 + labelWidth;
     popup1->setGeometry(popupX, topOf(60, kPopupHeight), kEncodingWidth, kPopupHeight);
 
@@ -83,7 +85,8 @@ MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs) : QFileDialog(windo
     popup2->setObjectName(QStringLiteral("popup2"));
     popup2->addItems(EncodingSetting::LineBreakMenu());
     popup2->setCurrentIndex(int(EncodingSetting::nowSaveLineBreaksID));
-    popup2->setGeometry(popupX + kEncodingWidth + kGap, topOf(60, kPopupHeight), kLineBreakWidth, kPopupHeight);
+    popup2->setGeometry(popupX + kEncodingWidth + kGap, topOf(60, kPopupHeight), kLineBreakWidth,
+                        kPopupHeight);
 
     // The box starts from the stored preference; the choice in force changes only when it is clicked.
     checkboxEA = new QCheckBox(Localized::kAttachExtendedAttributes(), customview);
