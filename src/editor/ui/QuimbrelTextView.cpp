@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -256,6 +257,53 @@ void QuimbrelTextView::setMyInvisiblesFontID(qint64 id) {
     update();
 }
 
+// ---- Plain settings ----------------------------------------------------------------------------
+
+void QuimbrelTextView::setTextFont(const QFont& font) {
+    viewFont_ = font;
+    relayout();
+    update();
+}
+
+void QuimbrelTextView::setTextColor(const QColor& color) {
+    textColor_ = color;
+    update();
+}
+
+void QuimbrelTextView::setBackgroundColor(const QColor& color) {
+    background_ = color;
+    update();
+}
+
+void QuimbrelTextView::setInsertionPointColor(const QColor& color) {
+    caretColor_ = color;
+    update();
+}
+
+void QuimbrelTextView::setTextContainerInset(double width, double height) {
+    const bool atTop = anchor_.line == 0 && anchor_.piece == 0 && anchor_.row == 0 && anchor_.pixel < 0;
+    insetLR_ = std::max(0.0, width);
+    insetTB_ = std::max(0.0, height);
+    if (atTop) anchor_.pixel = -insetTB_;
+    relayout();
+    clampAnchor();
+    updateScrollBars();
+    update();
+}
+
+void QuimbrelTextView::setDrawsBackground(bool draws) {
+    drawsBackground_ = draws;
+    update();
+}
+
+void QuimbrelTextView::setDefaultParagraphStyle(qint64 lineSpacing, double tabInterval) {
+    hasParagraphStyle_ = true;
+    mmyLineSpacing = lineSpacing;
+    tabInterval_ = tabInterval;
+    relayout();
+    update();
+}
+
 Theme::ThemeClass& QuimbrelTextView::working() {
     if (!sc) sc = std::make_shared<Theme::ThemeClass>(); // a window that has not given one yet
     return *sc;
@@ -323,7 +371,12 @@ void QuimbrelTextView::setEditable(bool editable) {
 // ---- Handlers ----------------------------------------------------------------------------------
 
 void QuimbrelTextView::Event_textDidChange() {
-    if (!myTextHasChanged) myTextHasChanged = true;
+    if (!myTextHasChanged) {
+        myTextHasChanged = true;
+        if (w) w->setWindowModified(true);
+    } else {
+        QTimer::singleShot(undoCheckDelayMs, this, [this] { Q_EMIT undoCheckDue(); });
+    }
     Q_EMIT textDidChange();
 }
 

@@ -65,6 +65,66 @@ public:
     // Highlights a range briefly (the find indicator).
     void showFindIndicatorForRange(qsizetype start, qsizetype length);
 
+    // Whole-text replacement and undo control (TextViewWholeText.cpp).
+    // Replaces the whole text as one undo step that never joins typing before or after it; the
+    // selection keeps its numbers (held inside the new text) and the view its visible part.
+    // Kerning and ligatures are off afterwards. False, with nothing changed, when the text is the
+    // present one or the view is read-only.
+    virtual bool ReplaceAllText(const QString& text);
+    // Empties the view (an empty view first takes "あ" as typed, so a change is reported); the
+    // deletion itself reports no change. The caret goes to 0; kerning and ligatures are off.
+    virtual void deleteAll();
+    // Forgets every undo and redo step; the changed mark keeps its state.
+    virtual void undoDeleteAll();
+    // true suspends undo registration, false resumes it; counted, like the model's suspension.
+    virtual void undoStop(bool stop);
+
+    // The changed mark. The first change sets myTextHasChanged and the window's edited mark; each
+    // later change emits undoCheckDue undoCheckDelayMs later (one call per change, none merged),
+    // for the window's undo check. The mark itself is the model's: the undo position against the
+    // saved one.
+    int undoCheckDelayMs = 200;
+    // The window's undo check: myTextHasChanged and the window's edited mark take the model's
+    // changed mark, which is returned. Reads no text.
+    bool syncChangedMark();
+    // After a save or a load: the present text is the saved state; myTextHasChanged and the
+    // window's edited mark are cleared.
+    void clearChangedMark();
+
+    // The part of the text area shown, in document coordinates (0, 0 at the top left of the whole
+    // area, margins included). Scrolling a rectangle into view moves as little as needed, so a
+    // rectangle as large as the view puts its top left at the view's.
+    QRectF visibleRect();
+    void scrollRectToVisible(const QRectF& rect);
+
+    // The find bar is the window's: the view keeps the switches, and showFindInterface asks the
+    // window to show it (findBarRequested) while the view uses one.
+    void setUsesFindBar(bool on) { usesFindBar_ = on; }
+    bool usesFindBar() const { return usesFindBar_; }
+    void setIncrementalSearchingEnabled(bool on) { incrementalSearching_ = on; }
+    bool isIncrementalSearchingEnabled() const { return incrementalSearching_; }
+    void showFindInterface();
+
+    // Plain settings of the view for the small text areas; none of them touches `sc`.
+    QFont textFont() const { return viewFont_; }
+    void setTextFont(const QFont& font);
+    void setTextColor(const QColor& color);
+    void setBackgroundColor(const QColor& color);
+    void setInsertionPointColor(const QColor& color);
+    QColor textColor() const { return textColor_; }
+    QColor backgroundColor() const { return background_; }
+    // Space between the view's edges and the text (the text itself starts 5 further right).
+    void setTextContainerInset(double width, double height);
+    QSizeF textContainerInset() const { return {insetLR_, insetTB_}; }
+    // Off: the view paints no background, so its holder's shows through.
+    void setDrawsBackground(bool draws);
+    bool drawsBackground() const { return drawsBackground_; }
+    // The default paragraph style: a line spacing and a tab interval (tabs at every multiple).
+    bool hasDefaultParagraphStyle() const { return hasParagraphStyle_; }
+    void setDefaultParagraphStyle(qint64 lineSpacing, double tabInterval);
+    // False until myFont was first set.
+    bool hasMyFont() const { return fontSet_; }
+
     // Read-only (Prevent Editing) when false: the text can be selected and copied, not changed.
     void setEditable(bool editable);
     bool isEditable() const { return editable_; }
@@ -168,6 +228,10 @@ Q_SIGNALS:
     void textViewDidChangeSelection();
     void textDidEndEditing();
     void editableChanged(bool editable);
+    // undoCheckDelayMs after each change but the first (see the changed mark above).
+    void undoCheckDue();
+    // showFindInterface while the view uses a find bar.
+    void findBarRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -307,6 +371,9 @@ private:
 
     bool wrap_ = false;
     bool editable_ = true;
+    bool drawsBackground_ = true;
+    bool usesFindBar_ = false;
+    bool incrementalSearching_ = false;
     Anchor anchor_;
     double hOffset_ = 0.0;
     double scrollUnit_ = 1.0; // pixels per scroll bar step (rows for very tall texts)

@@ -23,7 +23,7 @@ void QuimbrelTextView::paintEvent(QPaintEvent* event) {
     cache_.prune();
     const QRect area = event->rect();
     QPainter painter(viewport());
-    painter.fillRect(area, background_);
+    if (drawsBackground_) painter.fillRect(area, background_);
     paintTabLines(painter, area);
 
     clampAnchor();

@@ -1,39 +1,170 @@
-// Applying a theme to the current document window.
+// Applying a theme to the current document window, the theme panel and the View > Themes submenu.
 #include "themes/ui/ThemeApply.h"
 
 #include "app/ui/App.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
+#include "shared/ui/Alive.h"
 #include "text/NSFont.h"
 #include "themes/Theme.h"
 
 namespace Theme {
 
-void SetTheme(const ThemePtr& theme, bool toWindow, bool, bool) {
-    if (!theme) return;
-    if (!App::w) {
-        AliveTheme::LastWindowThemeClass = theme;
-        return;
-    }
-    QuimbrelTextView* view = App::w->myTextView;
-    if (!toWindow || !view) return;
-    view->sc = makeNewThemeClassChild(*theme);
-    view->setMyFont(NSFont::getNSFont(theme->FontName, theme->FontSize));
-    view->setMyLineSpacing(theme->LineSpacing);
-    view->setMyTextColor(theme->TextColor);
-    view->setMyBackgraundColor(theme->BackColor);
-    view->setMyInsertionPointColor(theme->InsertionPointColor);
-    view->setMyInvisiblesColor(theme->InvisiblesColor);
-    view->setMySelectedColor(theme->SelectColor);
-    view->setMyUseSystemColor(theme->SelectColorUseSystem);
-    view->setMyInvisiblesFontID(theme->InvisiblesFontID);
-    view->setMyShowInvisibles(theme->ShowInvisibles);
-    view->setMyTabLinesColor(theme->TabLinesColor);
-    view->setMyShowTabLines(theme->ShowTabLines);
-    view->setMyTabWidth(theme->TabWidthBase, theme->TabWidthCount);
+namespace {
+
+ThemePanelHook panelHook;
+ColorPanelHook colorPanelHook;
+std::function<void(qint64)> themesMenuHook;
+
+// The panel's functions may be called only while the panel itself exists.
+bool themePanelExists() {
+    return !Alive::myThemePanel.isNull();
 }
 
-void SetColor(Color, int) {}
+// Fonts are the same font when their PostScript names and sizes are equal.
+bool isViewFont(const QuimbrelTextView& view, const QFont& font) {
+    if (!view.hasMyFont()) return false;
+    const QFont& held = view.myFont();
+    if (held.pointSizeF() != font.pointSizeF()) return false;
+    const QString name = NSFont::postScriptName(font);
+    return name.isEmpty() ? held == font : name == NSFont::postScriptName(held);
+}
+
+// Sets only what differs (the caret and selection colours always, the tab-line group as a whole),
+// with undo registration suspended, and leaves the changed mark as it was.
+void applyToWindow(Window1& window, const ThemeClass& theme) {
+    QuimbrelTextView& view = *window.myTextView;
+    const bool textHadChanged = view.myTextHasChanged;
+    const bool windowMarked = window.isWindowModified();
+    view.undoStop(true);
+    view.beginEditing();
+    view.sc = makeNewThemeClassChild(theme);
+
+    const QFont font = NSFont::getNSFont(theme.FontName, theme.FontSize);
+    const bool tabGroupDue = !isViewFont(view, font) || view.myBackgraundColor() != theme.BackColor ||
+                             view.myTabWidthBase() != theme.TabWidthBase ||
+                             view.myTabWidthCount() != theme.TabWidthCount ||
+                             view.myTabLinesColor() != theme.TabLinesColor;
+    if (tabGroupDue) {
+        view.setMyFont(font);
+        view.setMyTabWidthBase(theme.TabWidthBase);
+        view.setMyTabWidthCount(theme.TabWidthCount);
+        view.setMyTabLinesColor(theme.TabLinesColor);
+    }
+    if (view.myLineSpacing() != theme.LineSpacing) view.setMyLineSpacing(theme.LineSpacing);
+    if (view.myTextColor() != theme.TextColor) view.setMyTextColor(theme.TextColor);
+    view.setMyInsertionPointColor(theme.InsertionPointColor);
+    if (view.myUseSystemColor() != theme.SelectColorUseSystem)
+        view.setMyUseSystemColor(theme.SelectColorUseSystem);
+    if (view.myInvisiblesColor() != theme.InvisiblesColor) view.setMyInvisiblesColor(theme.InvisiblesColor);
+    if (view.myShowInvisibles() != theme.ShowInvisibles) view.setMyShowInvisibles(theme.ShowInvisibles);
+    if (view.myShowTabLines() != theme.ShowTabLines) view.setMyShowTabLines(theme.ShowTabLines);
+    if (view.myInvisiblesFontID() != theme.InvisiblesFontID)
+        view.setMyInvisiblesFontID(theme.InvisiblesFontID);
+    // The background setter applies the tab width and draws the tab lines from what is set now.
+    if (tabGroupDue) view.setMyBackgraundColor(theme.BackColor);
+    // After myUseSystemColor, which takes effect through this setter.
+    view.setMySelectedColor(theme.SelectColor);
+
+    view.myTextHasChanged = textHadChanged;
+    window.setWindowModified(windowMarked);
+    view.undoStop(false);
+    view.endEditing();
+}
+
+} // namespace
+
+void setThemePanelHook(ThemePanelHook hook) {
+    panelHook = std::move(hook);
+}
+
+void setColorPanelHook(ColorPanelHook hook) {
+    colorPanelHook = std::move(hook);
+}
+
+void setThemesMenuHook(std::function<void(qint64 index)> refrashViewThemeMenu) {
+    themesMenuHook = std::move(refrashViewThemeMenu);
+}
+
+void SetTheme(const ThemePtr& given, bool toWindow, bool toPanel, bool toMenu) {
+    // A colour picked from now on is ignored until the pressed well takes the panel again.
+    if (colorPanelHook.RemoveTarget) colorPanelHook.RemoveTarget();
+
+    ThemePtr theme = given;
+    if (!theme) {
+        const ThemePtr base =
+            AliveTheme::DefaultThemeClass ? AliveTheme::DefaultThemeClass : makeDefaultThemeClass();
+        theme = makeNewThemeClassChild(*base);
+    }
+    if (toMenu && themesMenuHook) themesMenuHook(ThemeID2ArrayIndex(theme->ParentThemeID));
+
+    if (toWindow && App::w && App::w->myTextView) applyToWindow(*App::w, *theme);
+
+    if (toPanel && themePanelExists() && panelHook.isVisible && panelHook.isVisible() && panelHook.showTheme)
+        panelHook.showTheme(theme);
+
+    if (colorPanelHook.isVisible && colorPanelHook.isVisible() && themePanelExists() &&
+        panelHook.setPressedColorWellToColorPanel)
+        panelHook.setPressedColorWellToColorPanel();
+
+    if (!App::w) AliveTheme::LastWindowThemeClass = theme;
+}
+
+Color* colorOfTarget(ThemeClass& theme, int target) {
+    switch (target) {
+    case TargetText:
+        return &theme.TextColor;
+    case TargetBackground:
+        return &theme.BackColor;
+    case TargetCursor:
+        return &theme.InsertionPointColor;
+    case TargetSelection:
+        return &theme.SelectColor;
+    case TargetInvisibles:
+        return &theme.InvisiblesColor;
+    case TargetTabLines:
+        return &theme.TabLinesColor;
+    default:
+        return nullptr;
+    }
+}
+
+void SetColor(Color color, int target) {
+    if (target < TargetText || target > TargetTabLines) return;
+
+    if (App::w && App::w->myTextView) {
+        QuimbrelTextView& view = *App::w->myTextView;
+        switch (target) {
+        case TargetText:
+            view.setMyTextColor(color);
+            break;
+        case TargetBackground:
+            view.setMyBackgraundColor(color);
+            break;
+        case TargetCursor:
+            view.setMyInsertionPointColor(color);
+            break;
+        case TargetSelection:
+            view.setMySelectedColor(color);
+            break;
+        case TargetInvisibles:
+            view.setMyInvisiblesColor(color);
+            break;
+        case TargetTabLines:
+            view.setMyTabLinesColor(color);
+            view.setMyBackgraundColor(view.myBackgraundColor()); // redraws the tab lines in it
+            break;
+        }
+        view.update();
+    }
+
+    if (!themePanelExists() || !panelHook.workingCopy) return;
+    const ThemePtr copy = panelHook.workingCopy();
+    if (!copy) return;
+    *colorOfTarget(*copy, target) = color;
+    if (panelHook.showColor) panelHook.showColor(target);
+    if (!App::w) AliveTheme::LastWindowThemeClass = copy;
+}
 
 } // namespace Theme

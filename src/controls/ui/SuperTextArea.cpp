@@ -1,0 +1,103 @@
+// The plain text area.
+#include "controls/ui/SuperTextArea.h"
+
+#include "controls/ui/CoolScrollbar.h"
+#include "text/NSFont.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+SuperTextArea::SuperTextArea(QWidget* parent) : QuimbrelTextView(parent) {
+    invisibles().show = false;
+    setLineWrap(true);
+}
+
+void SuperTextArea::showEvent(QShowEvent* event) {
+    Event_Open();
+    QuimbrelTextView::showEvent(event);
+}
+
+void SuperTextArea::Event_Open() {
+    if (opened_) return;
+    opened_ = true;
+    invisibles().usesFontLeading = false;
+    setTextContainerInset(1.0, 5.0);
+    setMyFont(NSFont::getSmallSystemFont());
+    setBackgroundColor(Qt::white);
+    setTextColor(Qt::black);
+    setInsertionPointColor(Qt::black);
+    Q_EMIT Open();
+}
+
+void SuperTextArea::setMyFont(const QFont& font) {
+    mmyFont = font;
+    hasFont_ = true;
+    setTextFont(font);
+}
+
+void SuperTextArea::Event_textDidChange() {
+    if (hasFont_) setTextFont(mmyFont);
+    QuimbrelTextView::Event_textDidChange();
+    Q_EMIT TextChange();
+}
+
+void SuperTextArea::setCoolScrollbar() {
+    CoolScrollbar::apply(this);
+}
+
+void SuperTextArea::setNotLineWrap() {
+    setLineWrap(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    update();
+}
+
+void SuperTextArea::SetLikeLabel() {
+    setDrawsBackground(false);
+    setFrameShape(QFrame::NoFrame);
+    // Without its white background, black text would vanish on a dark window: a label's text
+    // takes the window's text colour.
+    setTextColor(palette().color(QPalette::WindowText));
+    setTextContainerInset(0.0, 0.0);
+    setEditable(false);
+    selectable_ = false;
+    setSelectedRange(0, 0);
+    setFocusPolicy(Qt::NoFocus);
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    viewport()->setCursor(Qt::ArrowCursor);
+    setNotLineWrap();
+}
+
+void SuperTextArea::changeEvent(QEvent* event) {
+    QuimbrelTextView::changeEvent(event);
+    if (!drawsBackground() &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
+        setTextColor(palette().color(QPalette::WindowText));
+}
+
+// A label-like area leaves the mouse to its holder.
+void SuperTextArea::mousePressEvent(QMouseEvent* event) {
+    if (selectable_) return QuimbrelTextView::mousePressEvent(event);
+    event->ignore();
+}
+
+void SuperTextArea::mouseMoveEvent(QMouseEvent* event) {
+    if (selectable_) return QuimbrelTextView::mouseMoveEvent(event);
+    event->ignore();
+}
+
+void SuperTextArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (selectable_) return QuimbrelTextView::mouseReleaseEvent(event);
+    event->ignore();
+}
+
+void SuperTextArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (selectable_) return QuimbrelTextView::mouseDoubleClickEvent(event);
+    event->ignore();
+}
+
+void SuperTextArea::contextMenuEvent(QContextMenuEvent* event) {
+    if (selectable_) return QuimbrelTextView::contextMenuEvent(event);
+    event->ignore();
+}

@@ -1,0 +1,79 @@
+// The find and replace text areas.
+#include "controls/ui/TextAreaFind.h"
+
+#include "controls/ui/CoolScrollbar.h"
+#include "shared/forPlefs.h"
+#include "text/NSFont.h"
+
+#include <QFocusEvent>
+
+TextAreaFind::TextAreaFind(QWidget* parent) : QuimbrelTextView(parent), myTextView(this) {
+    myLayoutManager = &invisibles();
+    setLineWrap(true);
+    followAppearance();
+}
+
+void TextAreaFind::showEvent(QShowEvent* event) {
+    Event_Open();
+    QuimbrelTextView::showEvent(event);
+}
+
+void TextAreaFind::Event_Open() {
+    if (opened_) return;
+    opened_ = true;
+    invisibles() = Invisible::makeNewNSLayoutManager();
+    myLayoutManager = &invisibles();
+    Invisible::FontActivateLocal(QStringLiteral("InvisiblesFindPanel-R"));
+    Invisible::FontActivateLocal(QStringLiteral("SourceHanCodeJP-Regular"));
+    myLayoutManager->show = true;
+    myLayoutManager->color = Qt::red;
+    myLayoutManager->font =
+        NSFont::getNSFont(QStringLiteral("InvisiblesFindPanel-R"), forPlefs::pFindFontSize);
+    setCoolScrollbar();
+    myFont = NSFont::getNSFont(QStringLiteral("SourceHanCodeJP-Regular"), forPlefs::pFindFontSize);
+    setTextFont(myFont);
+    setTabAndLineSpace(myTextView, &myFont);
+    myLayoutManager->usesFontLeading = false;
+    turnOff();
+    setTextContainerInset(0.0, 6.0);
+    Q_EMIT Open();
+}
+
+void TextAreaFind::setTabAndLineSpace(QuimbrelTextView* textView, const QFont* font) {
+    if (!textView) return;
+    if (!textView->hasDefaultParagraphStyle()) textView->setDefaultParagraphStyle(6, 28.0);
+    if (font) textView->setTextFont(*font);
+    textView->update();
+}
+
+void TextAreaFind::setCoolScrollbar() {
+    CoolScrollbar::apply(this);
+}
+
+void TextAreaFind::focusInEvent(QFocusEvent* event) {
+    QuimbrelTextView::focusInEvent(event);
+    isFocused = true;
+    Q_EMIT GotFocus();
+}
+
+void TextAreaFind::focusOutEvent(QFocusEvent* event) {
+    QuimbrelTextView::focusOutEvent(event);
+    // A menu opening over the area (the Input menu among them) leaves it the focused field.
+    if (event->reason() == Qt::PopupFocusReason) return;
+    isFocused = false;
+    Q_EMIT LostFocus();
+}
+
+void TextAreaFind::changeEvent(QEvent* event) {
+    QuimbrelTextView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        followAppearance();
+}
+
+// The field's own colours are the appearance's text field colours.
+void TextAreaFind::followAppearance() {
+    const QPalette& p = palette();
+    setBackgroundColor(p.color(QPalette::Base));
+    setTextColor(p.color(QPalette::Text));
+    setInsertionPointColor(p.color(QPalette::Text));
+}

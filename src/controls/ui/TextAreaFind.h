@@ -1,0 +1,47 @@
+// The find and replace fields of the find panel and the row editor: a small text view that draws
+// invisible characters as red substitutes in a code font at the find-font-size preference.
+#pragma once
+
+#include "editor/ui/QuimbrelTextView.h"
+
+// The same text view as a document's, in a small configuration: the substitutes of the
+// invisible-character mapping in "InvisiblesFindPanel-R", the text in "SourceHanCodeJP-Regular",
+// both at forPlefs::pFindFontSize as it is when the area opens; line spacing 6 and a tab every 28
+// points; colours of the present appearance. The view has no automatic substitutions, spelling
+// or smart insertion to switch off. Every signal of the view reaches the holder as usual.
+class TextAreaFind : public QuimbrelTextView {
+    Q_OBJECT
+public:
+    explicit TextAreaFind(QWidget* parent = nullptr);
+
+    // The opening, once; then Open. Runs at the first show; the holder may call it earlier.
+    void Event_Open();
+
+    // A text view without a default paragraph style gets line spacing 6 and a tab every 28
+    // points; one with a style keeps it. Then the font, when given, becomes the view's.
+    static void setTabAndLineSpace(QuimbrelTextView* textView, const QFont* font);
+    void setCoolScrollbar();
+
+    // The area's text view (the area itself) and its substitute table; the find panel sets new
+    // fonts on both and the Find command applies the mapping to the table (then update()).
+    QuimbrelTextView* myTextView = nullptr;
+    InvisiblesLayoutManager* myLayoutManager = nullptr;
+    QFont myFont;
+    // True from the focus coming in until it leaves for anything but a pop-up menu.
+    bool isFocused = false;
+
+Q_SIGNALS:
+    void Open();
+    void GotFocus();
+    void LostFocus();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void followAppearance();
+    bool opened_ = false;
+};

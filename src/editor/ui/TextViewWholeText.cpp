@@ -1,0 +1,102 @@
+// The text view's whole-text replacement, undo control, changed mark, visible rectangle and find bar.
+#include "editor/ui/QuimbrelTextView.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+
+// ---- Whole-text replacement and undo control ---------------------------------------------------
+
+bool QuimbrelTextView::ReplaceAllText(const QString& text) {
+    const qsizetype oldLength = model_->length();
+    if (text.isEmpty() && oldLength == 0) return false;
+    // A read-only view changes nothing, so it must not report a replacement.
+    if (!editable_) return false;
+    if (text.size() == oldLength && model_->text() == text) return false;
+
+    if (text.isEmpty()) {
+        selectAll();
+        turnOff();
+        deleteSelection(); // one undoable step; the caret ends at 0
+        return true;
+    }
+
+    model_->breakUndoCoalescing();
+    update();
+    const TextRange kept = selectedRange();
+    const QRectF visible = visibleRect();
+
+    // Only the part between the common start and the common end is replaced: the result and the
+    // single undo step are those of replacing everything, while the lines around the change keep
+    // their layout and the step holds only what changed.
+    const QString old = model_->text();
+    const qsizetype shorter = std::min(old.size(), text.size());
+    qsizetype head = 0;
+    while (head < shorter && old.at(head) == text.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && old.at(old.size() - 1 - tail) == text.at(text.size() - 1 - tail))
+        ++tail;
+    edit(head, old.size() - head - tail, text.mid(head, text.size() - head - tail), EditKind::Other);
+
+    turnOff();
+    setSelectedRange(kept.start, kept.length); // held inside the new text
+    scrollRectToVisible(visible);
+    model_->breakUndoCoalescing();
+    return true;
+}
+
+void QuimbrelTextView::deleteAll() {
+    if (model_->length() == 0) insertText(QStringLiteral(u"あ"));
+    selectAll();
+    // Straight to the text, as a loader does: no editing permission and no change report.
+    model_->replace(0, model_->length(), QString());
+    setSelectionInternal(0, 0);
+    turnOff();
+}
+
+void QuimbrelTextView::undoDeleteAll() {
+    model_->clearUndo();
+}
+
+void QuimbrelTextView::undoStop(bool stop) {
+    model_->setUndoSuspended(stop);
+}
+
+// ---- Changed mark ------------------------------------------------------------------------------
+
+bool QuimbrelTextView::syncChangedMark() {
+    const bool changed = model_->isModified();
+    myTextHasChanged = changed;
+    if (w) w->setWindowModified(changed);
+    return changed;
+}
+
+void QuimbrelTextView::clearChangedMark() {
+    model_->markSaved();
+    myTextHasChanged = false;
+    if (w) w->setWindowModified(false);
+}
+
+// ---- Visible rectangle and find bar ------------------------------------------------------------
+
+QRectF QuimbrelTextView::visibleRect() {
+    return {hOffset_, scrollY(), double(viewport()->width()), double(viewport()->height())};
+}
+
+void QuimbrelTextView::scrollRectToVisible(const QRectF& rect) {
+    const QRectF shown = visibleRect();
+    auto into = [](double from, double extent, double start, double length) {
+        if (length >= extent || start < from) return start;
+        if (start + length > from + extent) return start + length - extent;
+        return from;
+    };
+    setScrollY(into(shown.y(), shown.height(), rect.y(), rect.height()));
+    if (!cache_.wraps()) hOffset_ = std::max(0.0, into(shown.x(), shown.width(), rect.x(), rect.width()));
+    updateScrollBars();
+    viewport()->update();
+}
+
+void QuimbrelTextView::showFindInterface() {
+    if (usesFindBar_) Q_EMIT findBarRequested();
+}

@@ -1,0 +1,286 @@
+// Applying a theme and a colour to the current document window's text view, the theme panel, the
+// shared colour panel and View > Themes, and the last window's theme without a window.
+#include "themes/ui/ThemeApply.h"
+
+#include "ThemeTestSupport.h"
+#include "app/ui/App.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "shared/AliveTheme.h"
+#include "shared/ui/Alive.h"
+#include "text/NSFont.h"
+#include "themes/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A document window made current, with a shown text view holding some text.
+struct Document {
+    std::unique_ptr<Window1> window{new Window1};
+    QuimbrelTextView* view = nullptr;
+    Document() {
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setWindowTitle(QStringLiteral("doc[*]"));
+        if (!window->myTextView) {
+            window->myTextView = new QuimbrelTextView(window.get());
+            window->setCentralWidget(window->myTextView);
+        }
+        view = window->myTextView;
+        view->w = window.get();
+        view->basicInvisible();
+        view->basicSettings();
+        view->setString(QStringLiteral("a\tb\tc\nsecond line"));
+        window->resize(500, 300);
+        window->show();
+        App::w = window.get();
+        QCoreApplication::processEvents();
+    }
+};
+
+// The registry entry that tells theme application a theme panel exists.
+struct ThemePanel {
+    PanelWindow panel;
+    ThemePanel() { Alive::myThemePanel = &panel; }
+    ~ThemePanel() {
+        Alive::myThemePanel = nullptr;
+        Theme::setThemePanelHook({});
+        Theme::setColorPanelHook({});
+        Theme::setThemesMenuHook({});
+    }
+};
+
+Theme::ThemePtr fullTheme() {
+    auto theme = std::make_shared<Theme::ThemeClass>(themetest::fullTheme());
+    theme->FontName = QStringLiteral("DejaVuSansMono");
+    return theme;
+}
+
+} // namespace
+
+TEST(ThemeApply, EveryFieldReachesTheViewAndItsWorkingCopy) {
+    AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
+    Document doc;
+    const Theme::ThemePtr theme = fullTheme();
+    const Theme::ThemeClass before = *theme;
+    Theme::SetTheme(theme, true, false, false);
+
+    QuimbrelTextView& v = *doc.view;
+    const Theme::ThemeClass& sc = *v.sc;
+    struct Field {
+        const char* name;
+        QString view, working, wanted;
+    };
+    const auto c = [](Color x) { return QString::number(x.value, 16); };
+    const auto n = [](qint64 x) { return QString::number(x); };
+    const Field fields[] = {
+        {"FontName", NSFont::postScriptName(v.myFont()), sc.FontName, theme->FontName},
+        {"FontSize", QString::number(v.myFont().pointSizeF()), QString::number(sc.FontSize),
+         QString::number(theme->FontSize)},
+        {"LineSpacing", n(v.myLineSpacing()), n(sc.LineSpacing), n(theme->LineSpacing)},
+        {"InvisiblesFontID", n(v.myInvisiblesFontID()), n(sc.InvisiblesFontID), n(theme->InvisiblesFontID)},
+        {"TabWidthCount", n(v.myTabWidthCount()), n(sc.TabWidthCount), n(theme->TabWidthCount)},
+        {"TabWidthBase", n(v.myTabWidthBase()), n(sc.TabWidthBase), n(theme->TabWidthBase)},
+        {"TextColor", c(v.myTextColor()), c(sc.TextColor), c(theme->TextColor)},
+        {"BackColor", c(v.myBackgraundColor()), c(sc.BackColor), c(theme->BackColor)},
+        {"InsertionPointColor", c(v.myInsertionPointColor()), c(sc.InsertionPointColor),
+         c(theme->InsertionPointColor)},
+        {"InvisiblesColor", c(v.myInvisiblesColor()), c(sc.InvisiblesColor), c(theme->InvisiblesColor)},
+        {"SelectColor", c(v.mySelectedColor()), c(sc.SelectColor), c(theme->SelectColor)},
+        {"TabLinesColor", c(v.myTabLinesColor()), c(sc.TabLinesColor), c(theme->TabLinesColor)},
+        {"SelectColorUseSystem", n(v.myUseSystemColor()), n(sc.SelectColorUseSystem),
+         n(theme->SelectColorUseSystem)},
+        {"ShowInvisibles", n(v.myShowInvisibles()), n(sc.ShowInvisibles), n(theme->ShowInvisibles)},
+        {"ShowTabLines", n(v.myShowTabLines()), n(sc.ShowTabLines), n(theme->ShowTabLines)},
+    };
+    for (const Field& f : fields) {
+        EXPECT_EQ(f.view, f.wanted) << f.name;
+        EXPECT_EQ(f.working, f.wanted) << f.name;
+    }
+    // A new working copy of the theme; the theme itself is untouched.
+    EXPECT_NE(doc.view->sc, theme);
+    EXPECT_EQ(sc.ParentThemeID, theme->ParentThemeID);
+    EXPECT_EQ(sc.Name, QStringLiteral("Full Child"));
+    EXPECT_EQ(themetest::values(*theme), themetest::values(before));
+    EXPECT_EQ(theme->Name, before.Name);
+    // The tab lines stand at the theme's tab interval, in its colour, over its background.
+    EXPECT_FALSE(v.tabLinePositions().empty());
+    const QImage picture = v.viewport()->grab().toImage();
+    const int x = int(v.tabLinePositions().front());
+    EXPECT_EQ(QColor(picture.pixel(x, picture.height() - 5)),
+              forNSColor::ColorToNSColor(theme->TabLinesColor));
+    EXPECT_EQ(QColor(picture.pixel(x + 3, picture.height() - 5)),
+              forNSColor::ColorToNSColor(theme->BackColor));
+
+    // Applying the window's own working copy again gives another child.
+    const Theme::ThemePtr own = doc.view->sc;
+    Theme::SetTheme(own, true, false, false);
+    EXPECT_NE(doc.view->sc, own);
+    EXPECT_EQ(doc.view->sc->Name, QStringLiteral("Full Child Child"));
+    EXPECT_EQ(doc.view->sc->ParentThemeID, theme->ParentThemeID);
+    // With a window current, the last window's theme is left alone.
+    EXPECT_EQ(AliveTheme::LastWindowThemeClass, nullptr);
+}
+
+TEST(ThemeApply, KeepsTheChangedMarkAndTheUndoHistory) {
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        Document doc;
+        if (changed) {
+            doc.view->setSelectedRange(0, 0);
+            doc.view->insertText(QStringLiteral("typed "));
+        }
+        const QString text = doc.view->model()->text();
+        ASSERT_EQ(doc.view->myTextHasChanged, changed);
+        ASSERT_EQ(doc.window->isWindowModified(), changed);
+        Theme::SetTheme(fullTheme(), true, false, false);
+        EXPECT_EQ(doc.view->myTextHasChanged, changed);
+        EXPECT_EQ(doc.window->isWindowModified(), changed);
+        EXPECT_EQ(doc.view->model()->isModified(), changed);
+        EXPECT_FALSE(doc.view->model()->isUndoSuspended());
+        EXPECT_EQ(doc.view->model()->canUndo(), changed);
+        EXPECT_EQ(doc.view->model()->text(), text);
+        if (changed) {
+            doc.view->undo();
+            EXPECT_EQ(doc.view->model()->text(), QStringLiteral("a\tb\tc\nsecond line"));
+        }
+    }
+}
+
+TEST(ThemeApply, WithoutAWindowTheThemeBecomesTheLastWindowsTheme) {
+    AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
+    ASSERT_TRUE(App::w.isNull());
+    Theme::SetTheme(nullptr, true, true, true);
+    ASSERT_NE(AliveTheme::LastWindowThemeClass, nullptr);
+    EXPECT_EQ(AliveTheme::LastWindowThemeClass->Name,
+              AliveTheme::DefaultThemeClass->Name + QStringLiteral(" Child"));
+    EXPECT_EQ(themetest::values(*AliveTheme::LastWindowThemeClass),
+              themetest::values(*AliveTheme::DefaultThemeClass));
+    // The record itself, not a copy.
+    const Theme::ThemePtr saved = fullTheme();
+    Theme::SetTheme(saved, false, false, false);
+    EXPECT_EQ(AliveTheme::LastWindowThemeClass, saved);
+}
+
+TEST(ThemeApply, WindowSwitchOffLeavesTheWindowAlone) {
+    Document doc;
+    Theme::SetTheme(fullTheme(), true, false, false);
+    const Theme::ThemePtr sc = doc.view->sc;
+    const Theme::ThemePtr other = std::make_shared<Theme::ThemeClass>(themetest::fullTheme());
+    other->BackColor = Color(0x123456);
+    Theme::SetTheme(other, false, true, true);
+    EXPECT_EQ(doc.view->sc, sc);
+    EXPECT_EQ(doc.view->myBackgraundColor(), Color(0x445566));
+}
+
+TEST(ThemeApply, PanelColourPanelAndMenuStepsInOrder) {
+    Theme::ALL = {fullTheme(), fullTheme()};
+    Theme::ALL[1]->ID = QStringLiteral("2024-01-01 00:00:01");
+    struct Case {
+        const char* name;
+        bool toPanel, toMenu, panelExists, panelVisible, colorPanelVisible;
+        QString parent;
+        QStringList expected;
+    };
+    const QString second = QStringLiteral("2024-01-01 00:00:01");
+    const Case cases[] = {
+        {"everything", true, true, true, true, true, second, {"detach", "menu 1", "panel", "retarget"}},
+        {"unknown parent ticks the first",
+         false,
+         true,
+         true,
+         true,
+         false,
+         QStringLiteral("nope"),
+         {"detach", "menu 0"}},
+        {"hidden panel is not filled", true, false, true, false, true, second, {"detach", "retarget"}},
+        {"no panel at all", true, true, false, true, true, second, {"detach", "menu 1"}},
+        {"panel switch off", false, false, true, true, false, second, {"detach"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList calls;
+        auto panel = std::make_unique<ThemePanel>();
+        if (!c.panelExists) Alive::myThemePanel = nullptr;
+        Theme::ThemePtr shown;
+        Theme::setThemePanelHook({
+            [&] { return c.panelVisible; },
+            [&](const Theme::ThemePtr& t) {
+                calls << QStringLiteral("panel");
+                shown = t;
+            },
+            {},
+            {},
+            [&] { calls << QStringLiteral("retarget"); },
+        });
+        Theme::setColorPanelHook(
+            {[&] { calls << QStringLiteral("detach"); }, [&] { return c.colorPanelVisible; }});
+        Theme::setThemesMenuHook([&](qint64 index) { calls << QStringLiteral("menu %1").arg(index); });
+        auto theme = fullTheme();
+        theme->ParentThemeID = c.parent;
+        Theme::SetTheme(theme, false, c.toPanel, c.toMenu);
+        EXPECT_EQ(calls, c.expected);
+        if (c.expected.contains(QStringLiteral("panel"))) {
+            EXPECT_EQ(shown, theme);
+        }
+    }
+}
+
+TEST(ThemeApply, SetColorReachesTheViewAndThePanel) {
+    Document doc;
+    Theme::SetTheme(fullTheme(), true, false, false);
+    using Getter = std::function<Color(const QuimbrelTextView&)>;
+    struct Case {
+        int target;
+        Getter view;
+    };
+    const Case cases[] = {
+        {Theme::TargetText, [](const QuimbrelTextView& v) { return v.myTextColor(); }},
+        {Theme::TargetBackground, [](const QuimbrelTextView& v) { return v.myBackgraundColor(); }},
+        {Theme::TargetCursor, [](const QuimbrelTextView& v) { return v.myInsertionPointColor(); }},
+        {Theme::TargetSelection, [](const QuimbrelTextView& v) { return v.mySelectedColor(); }},
+        {Theme::TargetInvisibles, [](const QuimbrelTextView& v) { return v.myInvisiblesColor(); }},
+        {Theme::TargetTabLines, [](const QuimbrelTextView& v) { return v.myTabLinesColor(); }},
+    };
+    ThemePanel panel;
+    const Theme::ThemePtr panelCopy = fullTheme();
+    QList<int> shownTargets;
+    Theme::setThemePanelHook({{}, {}, [&] { return panelCopy; }, [&](int t) { shownTargets << t; }, {}});
+    quint32 value = 0x102030;
+    for (const Case& c : cases) {
+        const Color color(value += 0x010101);
+        Theme::SetColor(color, c.target);
+        EXPECT_EQ(c.view(*doc.view), color) << c.target;
+        EXPECT_EQ(*Theme::colorOfTarget(*doc.view->sc, c.target), color) << c.target;
+        EXPECT_EQ(*Theme::colorOfTarget(*panelCopy, c.target), color) << c.target;
+    }
+    EXPECT_EQ(shownTargets, (QList<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(AliveTheme::LastWindowThemeClass, nullptr);
+
+    // The tab lines are redrawn in the new colour at once.
+    const QImage picture = doc.view->viewport()->grab().toImage();
+    const int x = int(doc.view->tabLinePositions().front());
+    EXPECT_EQ(forNSColor::NSColorToColor(QColor(picture.pixel(x, picture.height() - 5))), Color(value));
+
+    // None, and targets that do not exist, change nothing.
+    const QStringList before = themetest::values(*doc.view->sc);
+    for (int target : {int(Theme::TargetNone), -1, 7})
+        Theme::SetColor(Color(0xABCDEF), target);
+    EXPECT_EQ(themetest::values(*doc.view->sc), before);
+    EXPECT_EQ(shownTargets.size(), 6);
+}
+
+TEST(ThemeApply, SetColorWithoutAWindowMakesThePanelsCopyTheLastWindowsTheme) {
+    ASSERT_TRUE(App::w.isNull());
+    ThemePanel panel;
+    const Theme::ThemePtr panelCopy = fullTheme();
+    Theme::setThemePanelHook({{}, {}, [&] { return panelCopy; }, {}, {}});
+    Theme::SetColor(Color(0x0000FF), Theme::TargetBackground);
+    EXPECT_EQ(panelCopy->BackColor, Color(0x0000FF));
+    EXPECT_EQ(AliveTheme::LastWindowThemeClass, panelCopy);
+}
