@@ -3,11 +3,11 @@
 
 #include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
-#include "document/LineTools.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/DocumentWindowLocalized.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/forNSTextViewOps.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "themes/Theme.h"
@@ -77,17 +77,11 @@ void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
     }
 }
 
-QString selectedText(QuimbrelTextView* view) {
-    const QString text = view->string();
-    const TextRange range = view->selectedRange();
-    const LineTools::Range r = LineTools::clampSelection(text, {range.start, range.length});
-    return text.mid(r.start, r.length);
-}
-
 void runFormattingSet(Window1* window, qsizetype index) {
     if (!DL::runUserSet) return;
     const bool selectionOnly = forPlefs::pDocumentRunSelectOnly;
-    const QString text = selectionOnly ? selectedText(window->myTextView) : window->myTextView->string();
+    const QString text =
+        selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
     if (text.isEmpty()) return;
     window->setTextToDocument(DL::runUserSet(index, text), selectionOnly);
 }

@@ -146,6 +146,8 @@ Window1::Window1() : fc(std::make_shared<FileClass>()) {
 
     connect(myTextView->model(), &TextModel::modificationChanged, this, &Window1::CheckUndo);
     connect(myTextView, &QuimbrelTextView::textDidChange, this, &Window1::CheckUndo);
+    connect(myTextView, &QuimbrelTextView::undoCheckDue, this, &Window1::CheckUndo);
+    connect(myTextView, &QuimbrelTextView::findBarRequested, findBar, &FindBar::showBar);
     connect(myTextView, &QuimbrelTextView::textViewDidChangeSelection, this, &Window1::onSelectionChanged);
     connect(myTextView, &QuimbrelTextView::editableChanged, area, [area] { area->update(); });
 
@@ -198,10 +200,7 @@ QString Window1::displayTitle() const {
 }
 
 void Window1::CheckUndo() {
-    const bool changed = isDocumentChanged();
-    myTextView->myTextHasChanged = changed;
-    // The title bar shows the mark where the title carries Qt's "[*]" placeholder.
-    if (!changed || windowTitle().contains(QLatin1String("[*]"))) setWindowModified(changed);
+    myTextView->syncChangedMark();
 }
 
 // ---- Events ------------------------------------------------------------------------------------
@@ -366,8 +365,7 @@ bool Window1::saveFile(const QString& file, bool rename) {
     if (result.status != SaveDocument::SaveStatus::Saved) return false;
     fc = std::make_shared<FileClass>(result.fc);
     EncodingInfoLabel->setText(result.label);
-    myTextView->model()->markSaved();
-    CheckUndo();
+    myTextView->clearChangedMark();
     myTextView->breakUndoCoalescing();
     if (rename) {
         setWindowTitle(result.title);

@@ -10,6 +10,7 @@
 #include "document/ui/SwitchBar.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/forNSTextViewOps.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
 #include "text/UnicodeNormalization.h"
@@ -170,27 +171,7 @@ void Window1::applyRewrite(const LineTools::Rewrite& rewrite) {
 }
 
 bool Window1::replaceAllText(const QString& text) {
-    const QString current = myTextView->string();
-    if (text == current || !myTextView->isEditable()) return false;
-    // Only the part that differs is replaced, as one undo step, so the lines before and after it
-    // keep their layout and the view its scroll position.
-    qsizetype head = 0;
-    const qsizetype shorter = std::min(current.size(), text.size());
-    while (head < shorter && current[head] == text[head])
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head && current[current.size() - 1 - tail] == text[text.size() - 1 - tail])
-        ++tail;
-    const TextRange keep = myTextView->selectedRange();
-    TextModel* model = myTextView->model();
-    model->breakUndoCoalescing();
-    model->beginEditGroup();
-    model->replace(head, current.size() - head - tail, text.mid(head, text.size() - head - tail));
-    model->endEditGroup();
-    model->breakUndoCoalescing();
-    const qsizetype start = std::min(keep.start, text.size());
-    myTextView->setSelectedRange(start, std::min(keep.length, text.size() - start));
-    return true;
+    return myTextView->ReplaceAllText(text);
 }
 
 bool Window1::setTextToDocument(const QString& text, bool selectionOnly) {
@@ -252,12 +233,14 @@ void Window1::togglePreventEditing() {
     g_preventEditingTick = !g_preventEditingTick;
     tick("EditPreventEditing", g_preventEditingTick);
     myTextView->setEditable(!g_preventEditingTick);
-    if (g_preventEditingTick) myTextView->model()->clearUndo();
+    if (g_preventEditingTick) myTextView->undoDeleteAll();
     centralWidget()->repaint(); // the separator line shows whether the text can be edited
 }
 
 void Window1::showFindBar() {
-    findBar->showBar();
+    forNSTextView::setUsesFindBar(myTextView, true);
+    forNSTextView::setIncrementalSearchingEnabled(myTextView, true);
+    myTextView->showFindInterface(); // the view asks the window for its find bar
 }
 
 // ---- Window modes ------------------------------------------------------------------------------
