@@ -100,6 +100,11 @@ std::function<bool()> applicationHandler(const QString& name) {
             return true;
         };
     };
+    if (name == u"AppQuitMenu")
+        return [] {
+            if (!AppQuitMenu_Action(0)) quit();
+            return true;
+        };
     if (name == u"AppAbout") return [] { showAbout(); return true; };
     if (name == u"FileNew") return [] { createNewWindow(); return true; };
     if (name == u"FileOpen") return [] { FileOpenBegin(QString()); return true; };
@@ -258,6 +263,7 @@ bool menuCommand(const QString& name) {
     switch (entry->handler) {
     case Handler::Application: {
         if (name == u"AppQuitMenu") {
+            // Not handled by the application: the standard quit follows.
             if (!AppQuitMenu_Action(entry->index)) quit();
             return true;
         }

@@ -133,6 +133,10 @@ void SetRegExVersion() {
     QObject::connect(perl, &QProcess::errorOccurred, perl, [perl](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) perl->deleteLater();
     });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, perl, [perl] {
+        perl->kill();
+        perl->waitForFinished(1000);
+    });
     perl->start(QStringLiteral("perl"), {QStringLiteral("-e"), QStringLiteral("print $^V")});
 }
 
@@ -192,6 +196,7 @@ bool isQuitting() {
 
 void Event_Open() {
     MainMenuBar::build();
+    terminationRequested = false;
     settingsResetOrRead();
     setMenuLocalText();
     windowMenuDefaultUbound = int(MainMenuBar::menu(QStringLiteral("WindowMenu"))->actions().size()) - 1;
