@@ -25,8 +25,10 @@ bool enabled(const char* name) {
     return MainMenuBar::action(QLatin1String(name))->isEnabled();
 }
 
+// Activation requests still queued from showing new windows come first.
 void activate(QWidget* window) {
     window->show();
+    QCoreApplication::processEvents();
     QApplication::setActiveWindow(window);
 }
 
