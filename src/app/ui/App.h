@@ -69,6 +69,9 @@ void Event_NewDocument();
 // One batch of files to open: existing files only, in file-manager order, one by one, with an
 // alert for each file in the Trash or not readable.
 void Event_OpenDocument(const QStringList& files);
+// The files of a second launch, as absolute paths: opened as one batch; none at all brings the
+// current document window to the front, or makes an untitled one when there is none.
+void receiveSecondLaunch(const QStringList& files);
 // The single entry of every open request: an existing file goes to the opening, anything else
 // shows the open panel. The encoding for opening starts again from the preference.
 void FileOpenBegin(const QString& file);

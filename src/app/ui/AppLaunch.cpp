@@ -168,23 +168,24 @@ QStringList filesFromArguments(QStringList arguments) {
     return arguments;
 }
 
-// A batch from a second launch; a launch without files asks for a window to work in (D28).
-void receiveBatch(const QStringList& files) {
+} // namespace
+
+void receiveSecondLaunch(const QStringList& files) {
     if (!launched || quitting) return;
     if (files.isEmpty()) {
-        if (documentWindows().isEmpty())
+        // A launch without files asks for a window to work in (D28).
+        const QList<Window1*> windows = documentWindows();
+        if (windows.isEmpty()) {
             createNewWindow();
-        else if (Window1* front = documentWindows().first()) {
-            front->show();
-            front->raise();
-            front->activateWindow();
+        } else {
+            windows.first()->show();
+            windows.first()->raise();
+            windows.first()->activateWindow();
         }
         return;
     }
     Event_OpenDocument(files);
 }
-
-} // namespace
 
 bool isLaunched() {
     return launched;
@@ -273,7 +274,7 @@ int run(int argc, char** argv) {
     const QStringList files = filesFromArguments(QCoreApplication::arguments());
 
     SingleInstance instance;
-    if (instance.start(files, receiveBatch) == SingleInstance::Role::Sent) return 0;
+    if (instance.start(files, receiveSecondLaunch) == SingleInstance::Role::Sent) return 0;
 
     startUp(files);
     const int code = QApplication::exec();
