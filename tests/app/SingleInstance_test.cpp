@@ -84,7 +84,9 @@ TEST(SingleInstance, SecondLaunchOfTheProgramHandsItsFilesToTheFirst) {
     QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), 1, 30000);
     EXPECT_EQ(received.batches.first(),
               (QStringList{folder + QStringLiteral("/given.txt"), folder + QStringLiteral("/-dash.txt")}));
-    if (second.state() != QProcess::NotRunning) ASSERT_TRUE(second.waitForFinished(30000));
+    if (second.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(second.waitForFinished(30000));
+    }
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 }
