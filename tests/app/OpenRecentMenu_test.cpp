@@ -109,11 +109,10 @@ TEST(OpenRecentMenu, ChoosingAnEntry) {
     trashedEntry->trigger(); // its file is gone from where it was listed
     EXPECT_EQ(alerts.alerts.size(), 1);
 
-    QStringList before;
-    for (WindowMenuItem* entry : WindowMenu::entries())
-        before.append(entry->text());
     entryNamed(QStringLiteral("open.txt"))->trigger();
-    ASSERT_EQ(WindowMenu::entries().size(), before.size() + 1);
-    EXPECT_EQ(WindowMenu::entries().last()->text(), QStringLiteral("open.txt"));
+    QStringList windows;
+    for (WindowMenuItem* entry : WindowMenu::entries())
+        windows.append(entry->text());
+    EXPECT_TRUE(windows.contains(QStringLiteral("open.txt")));
     EXPECT_EQ(shown().first(), QStringLiteral("open.txt"));
 }

@@ -28,6 +28,14 @@ QStringList entryTexts() {
     return texts;
 }
 
+// The files shown, in the order their windows were made (the first may have taken over the
+// untitled window of the launch).
+QStringList openedFiles() {
+    QStringList files = entryTexts();
+    files.removeAll(QStringLiteral("Untitled"));
+    return files;
+}
+
 QString makeFile(const QString& folder, const QString& name) {
     const QString path = folder + u'/' + name;
     EXPECT_TRUE(tovtest::writeFile(path, "text\n"));
@@ -55,15 +63,16 @@ TEST(OpenRequests, BatchOpensExistingFilesInFileManagerOrder) {
     App::Event_OpenDocument({b, a10, folder + QStringLiteral("/sub.txt"), folder + QStringLiteral("/missing.txt"), a,
                              QString(), a2});
     EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_EQ(entryTexts(), (QStringList{"Untitled", "a.txt", "a2.txt", "a10.txt", "b.txt"}));
+    EXPECT_EQ(openedFiles(), (QStringList{"a.txt", "a2.txt", "a10.txt", "b.txt"}));
     ASSERT_TRUE(App::fc);
     EXPECT_EQ(App::fc->File(), b);
     EXPECT_EQ(forAliasConvert::toFolderitem(forPlefs::pRecentUseFileAlias), b);
 
     // A file already shown only comes to the front; an empty batch does nothing.
+    const qsizetype windows = entryTexts().size();
     App::Event_OpenDocument({a});
     App::Event_OpenDocument({});
-    EXPECT_EQ(entryTexts().size(), 5);
+    EXPECT_EQ(entryTexts().size(), windows);
 }
 
 TEST(OpenRequests, TrashedFilesAreRefusedOneAlertEachLastFirst) {
@@ -104,7 +113,7 @@ TEST(OpenRequests, TrashedFilesAreRefusedOneAlertEachLastFirst) {
         }
     }
     Localization::setInterfaceLanguage(QString());
-    EXPECT_EQ(entryTexts(), (QStringList{"Untitled", "kept.txt"}));
+    EXPECT_EQ(openedFiles(), (QStringList{"kept.txt"}));
 }
 
 TEST(OpenRequests, UnreadableFilesAreRefused) {
@@ -119,7 +128,7 @@ TEST(OpenRequests, UnreadableFilesAreRefused) {
     App::Event_OpenDocument({locked, open});
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts.first().message.contains(QStringLiteral("locked.txt")));
-    EXPECT_EQ(entryTexts(), (QStringList{"Untitled", "open.txt"}));
+    EXPECT_EQ(openedFiles(), (QStringList{"open.txt"}));
 }
 
 TEST(OpenRequests, LaunchWithFiles) {

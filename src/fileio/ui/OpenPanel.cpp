@@ -18,6 +18,10 @@
 
 namespace OpenPanel {
 
+#define TOVAREL_TEXT(name, english) TOVAREL_DEFINE_TEXT("OpenPanel", name, english)
+#include "fileio/ui/OpenPanel.def"
+#undef TOVAREL_TEXT
+
 QPointer<QWidget> customview;
 QPointer<myNSPopUpOpen> popup1;
 
@@ -29,19 +33,15 @@ constexpr int kPopupWidth = 240;
 constexpr int kPopupHeight = 22;
 constexpr int kBottom = 14;
 
-QString text(const char* key, const char* english) {
-    return Localization::lookup(QLatin1String(key), QString::fromUtf8(english));
-}
-
 // The panel's own labels, in the interface language.
 void setLabels(QFileDialog* dialog) {
     dialog->setWindowTitle(Localized::kOpen());
-    dialog->setLabelText(QFileDialog::LookIn, text("OpenPanel.kLookIn", "Look in:"));
-    dialog->setLabelText(QFileDialog::FileName, text("OpenPanel.kFileName", "File name:"));
-    dialog->setLabelText(QFileDialog::FileType, text("OpenPanel.kFileType", "Files of type:"));
+    dialog->setLabelText(QFileDialog::LookIn, kLookIn());
+    dialog->setLabelText(QFileDialog::FileName, kFileName());
+    dialog->setLabelText(QFileDialog::FileType, kFileType());
     dialog->setLabelText(QFileDialog::Accept, Localized::kOpen());
     dialog->setLabelText(QFileDialog::Reject, Localized::kCancel());
-    dialog->setNameFilter(text("OpenPanel.kTextDocuments", "Text Documents") + QStringLiteral(" (*)"));
+    dialog->setNameFilter(kTextDocuments() + QStringLiteral(" (*)"));
 }
 
 // Folders, and files whose type is plain text or XML (or a kind of either): the dialog's filter

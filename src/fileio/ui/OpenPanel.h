@@ -2,11 +2,18 @@
 // chooses the text encoding to open them with.
 #pragma once
 
+#include "shared/Localization.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QPointer>
 
 namespace OpenPanel {
+
+// The panel's own labels.
+#define TOVAREL_TEXT TOVAREL_DECLARE_TEXT
+#include "fileio/ui/OpenPanel.def"
+#undef TOVAREL_TEXT
 
 // The encoding pop-up: choosing an item sets the encoding for opening at once.
 class myNSPopUpOpen : public QComboBox {
