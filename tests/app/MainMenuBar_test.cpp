@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "app/MenuDefinition.h"
 #include "app/ui/App.h"
+#include "app/ui/AppInternal.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/Window1.h"
 #include "shared/ui/WindowOrder.h"
@@ -203,4 +204,49 @@ TEST(MainMenuBar, CloseAndSelectAllActOnWhatIsInFront) {
 
     EXPECT_TRUE(App::menuCommand(QStringLiteral("FileClose")));
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MainMenuBar, CodePointsOfTheFirstTwentyCharacters) {
+    struct Case {
+        QString selection;
+        const char* codes;
+        qsizetype characters;
+    };
+    const Case cases[] = {
+        {QString(), "", 0},
+        {QStringLiteral("aあ"), "0061 3042", 2},
+        {QString::fromUtf8("\xF0\x9F\x98\x80x"), "1F600 0078", 3}, // past U+FFFF: five digits
+        {QString(25, u'a'), "0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 "
+                            "0061 0061 0061",
+         20},
+    };
+    for (const Case& c : cases) {
+        const App::CodePoints points = App::codePointsOf(c.selection);
+        EXPECT_EQ(points.codes, QString::fromLatin1(c.codes));
+        EXPECT_EQ(points.characters.size(), c.characters);
+        EXPECT_TRUE(c.selection.startsWith(points.characters));
+    }
+
+    // Without a current document window the panel is shown as it was.
+    int shown = 0;
+    App::services().showCodepointPanel = [&](const std::optional<App::Services::CodepointFill>& fill) {
+        EXPECT_FALSE(fill);
+        ++shown;
+    };
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsCodePoint")));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(MainMenuBar, WindowCommandsOfTheApplication) {
+    Window1* first = App::createNewWindow();
+    Window1* second = App::createNewWindow();
+    activate(second);
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("WindowMinimize")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(second->isMinimized());
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("WindowZoom"))); // the frontmost one still showing
+    EXPECT_TRUE(first->isMaximized());
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("WindowBringAlltoFront")));
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("AppAbout")));
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FileClass;
 class QAction;
@@ -122,9 +123,14 @@ struct Services {
     std::function<void()> showStockPanel;
     std::function<void()> showCheckupPanel;
     std::function<void()> showChangeLog;
-    // The code-point panel filled with the code points and characters of the selection.
-    std::function<void(const QString& codePoints, const QString& characters, const QFont& font)>
-        showCodepointPanel;
+    // The code-point panel, filled with the code points and characters of the current document's
+    // selection; without a current document window it is shown with what it held before.
+    struct CodepointFill {
+        QString codePoints; // e.g. "3042 1F600"
+        QString characters; // the same characters as text
+        QFont font;         // the document's font at 58 points
+    };
+    std::function<void(const std::optional<CodepointFill>& fill)> showCodepointPanel;
 };
 Services& services();
 

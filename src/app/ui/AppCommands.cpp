@@ -8,6 +8,7 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/ClipboardTrim.h"
+#include "shared/ResourcesFolder.h"
 #include "shared/forCodePoint.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
@@ -59,7 +60,7 @@ void showAbout() {
     static QPointer<QMessageBox> box;
     if (!box) {
         box = new QMessageBox(QMessageBox::NoIcon, MenuDefinition::aboutItemText(),
-                              QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion(),
+                              QString(Bundle::executableName() + u' ' + QCoreApplication::applicationVersion()).trimmed(),
                               QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
@@ -67,6 +68,13 @@ void showAbout() {
     box->show();
     box->raise();
     box->activateWindow();
+}
+
+// The frontmost document-kind window on the screen; Qt counts a minimized window as visible.
+QWidget* frontmostShownDocumentWindow() {
+    for (QWidget* window : WindowOrder::visibleWindows(WindowOrder::Kind::Document))
+        if (!window->isMinimized()) return window;
+    return nullptr;
 }
 
 void bringAllToFront() {
@@ -80,14 +88,15 @@ void bringAllToFront() {
 void ShowCodepointPanel() {
     if (!services().showCodepointPanel) return;
     if (!w || !w->myTextView) {
-        services().showCodepointPanel(QString(), QString(), QFont());
+        services().showCodepointPanel(std::nullopt);
         return;
     }
     QuimbrelTextView* view = w->myTextView;
     const TextRange range = view->selectedRange();
     const CodePoints points = codePointsOf(view->string().mid(range.start, range.length));
-    services().showCodepointPanel(points.codes, points.characters,
-                                  NSFont::getNSFont(view->sc ? view->sc->FontName : view->myFont().family(), 58));
+    const QString fontName = view->sc ? view->sc->FontName : view->myFont().family();
+    services().showCodepointPanel(Services::CodepointFill{points.codes, points.characters,
+                                                          NSFont::getNSFont(fontName, 58)});
 }
 
 // An application handler, or none while the subsystem it needs is not part of the program.
@@ -112,12 +121,12 @@ std::function<bool()> applicationHandler(const QString& name) {
     if (name == u"ToolsTrimClipboardText") return [] { Other::TrimClipboardText(); return true; };
     if (name == u"WindowMinimize")
         return [] {
-            if (QWidget* front = forWindow::frontmostDocumentWindow()) front->showMinimized();
+            if (QWidget* front = frontmostShownDocumentWindow()) front->showMinimized();
             return true;
         };
     if (name == u"WindowZoom")
         return [] {
-            if (QWidget* front = forWindow::frontmostDocumentWindow())
+            if (QWidget* front = frontmostShownDocumentWindow())
                 front->isMaximized() ? front->showNormal() : front->showMaximized();
             return true;
         };
