@@ -31,7 +31,9 @@ void storePreferences(int marginLR) {
 }
 
 int storedMarginLR() {
-    return QSettings(forPlefs::preferencesFilePath(), QSettings::IniFormat).value(QStringLiteral("MarginLR")).toInt();
+    return QSettings(forPlefs::preferencesFilePath(), QSettings::IniFormat)
+        .value(QStringLiteral("MarginLR"))
+        .toInt();
 }
 
 // Counts the quit requests instead of quitting the test program.
@@ -56,7 +58,8 @@ TEST(AppLaunch, PreferencesThemesAndTheFirstWindows) {
     EXPECT_FALSE(Theme::ALL.isEmpty()); // the shipped default themes
     ASSERT_TRUE(AliveTheme::DefaultThemeClass);
     ASSERT_TRUE(AliveTheme::RecentThemeClass);
-    EXPECT_EQ(AliveTheme::RecentThemeClass->Name, AliveTheme::DefaultThemeClass->Name + QStringLiteral(" Child"));
+    EXPECT_EQ(AliveTheme::RecentThemeClass->Name,
+              AliveTheme::DefaultThemeClass->Name + QStringLiteral(" Child"));
     EXPECT_FALSE(AliveTheme::LastWindowThemeClass);
     EXPECT_EQ(App::windowMenuDefaultUbound, 8);
     EXPECT_EQ(MainMenuBar::action(QStringLiteral("AppAbout"))->text(), QStringLiteral("About Tovarel"));
@@ -106,8 +109,8 @@ TEST(AppLaunch, DataFilesLoadInTheirOrder) {
     s.RefrashViewThemeMenu = [&](qint64 index) { calls << QStringLiteral("themes %1").arg(index); };
     s.RefrashGroupMenu = [&] { calls << QStringLiteral("groups"); };
     App::Event_Open();
-    EXPECT_EQ(calls, (QStringList{"charClasses", "saveCharClasses", "stock", "checkup", "saveCheckup", "themes 0",
-                                  "groups"}));
+    EXPECT_EQ(calls, (QStringList{"charClasses", "saveCharClasses", "stock", "checkup", "saveCheckup",
+                                  "themes 0", "groups"}));
 
     // The five built-in classes, exactly as long as they must be.
     EXPECT_EQ(forPlefs::pCharClassWhitespacesA.size(), 83);
@@ -158,11 +161,12 @@ TEST(AppLaunch, SettingsQuestionWithCtrlHeld) {
     const Case cases[] = {
         {Qt::ControlModifier | Qt::ShiftModifier, Other::AlertButton::Action, "en",
          "All settings of Tovarel will be deleted.", true, true},
-        {Qt::ControlModifier, Other::AlertButton::Action, "en", "The preference file (.plist) is initialized.", false,
-         true},
-        {Qt::ControlModifier | Qt::ShiftModifier, Other::AlertButton::Cancel, "ja", "トヴァレルの全設定を削除します。",
+        {Qt::ControlModifier, Other::AlertButton::Action, "en",
+         "The preference file (.plist) is initialized.", false, true},
+        {Qt::ControlModifier | Qt::ShiftModifier, Other::AlertButton::Cancel, "ja",
+         "トヴァレルの全設定を削除します。", false, false},
+        {Qt::ControlModifier, Other::AlertButton::Cancel, "ja", "初期設定ファイル（.plst）を削除します。",
          false, false},
-        {Qt::ControlModifier, Other::AlertButton::Cancel, "ja", "初期設定ファイル（.plst）を削除します。", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -184,8 +188,9 @@ TEST(AppLaunch, SettingsQuestionWithCtrlHeld) {
         EXPECT_EQ(question.message, QString::fromUtf8(c.message));
         EXPECT_EQ(question.icon, Other::AlertIcon::Caution);
         EXPECT_EQ(question.parent, nullptr);
-        EXPECT_EQ(question.actionCaption, QString::fromLatin1(c.lang) == u"ja" ? QStringLiteral("削除して終了")
-                                                                               : QStringLiteral("Delete and Quit"));
+        EXPECT_EQ(question.actionCaption, QString::fromLatin1(c.lang) == u"ja"
+                                              ? QStringLiteral("削除して終了")
+                                              : QStringLiteral("Delete and Quit"));
         EXPECT_TRUE(App::IsPrefsDeleteMode);
         // The launch goes on and may make the folder again, but what was in it is gone.
         EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/Stock.xml")), !c.folderDeleted);

@@ -25,8 +25,9 @@ QString buildFolder() {
 }
 
 // Runs a program to its end; its standard output, or nothing when it failed or hung.
-std::optional<QByteArray> runToEnd(const QString& program, const QStringList& arguments,
-                                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+std::optional<QByteArray>
+runToEnd(const QString& program, const QStringList& arguments,
+         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
@@ -117,12 +118,14 @@ TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
 
     // Opening: the document window titled with the file's name appears.
     const std::optional<QByteArray> found =
-        runToEnd(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                           QStringLiteral("^sample\\.txt$")},
+        runToEnd(xdotool,
+                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                  QStringLiteral("^sample\\.txt$")},
                  environment);
     ASSERT_TRUE(found) << "no window showed the opened file";
     const QString window = QString::fromLatin1(found->split('\n').first().trimmed());
-    ASSERT_TRUE(runToEnd(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, environment));
+    ASSERT_TRUE(
+        runToEnd(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, environment));
 
     auto quitAndWait = [&] {
         ASSERT_TRUE(runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+q")}, environment));
@@ -139,9 +142,10 @@ TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
         GTEST_SKIP() << "typing and saving need the document window, which this build does not have yet";
     }
 
-    ASSERT_TRUE(runToEnd(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-                                   QStringLiteral("abc")},
-                         environment));
+    ASSERT_TRUE(runToEnd(
+        xdotool,
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("abc")},
+        environment));
     ASSERT_TRUE(runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+s")}, environment));
     quitAndWait();
 
@@ -153,13 +157,16 @@ TEST(EndToEnd, InstallPutsEverythingInItsPlace) {
     const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
     ASSERT_FALSE(cmake.isEmpty());
     const QString prefix = tovtest::freshFolder(QStringLiteral("prefix"));
-    ASSERT_TRUE(runToEnd(cmake, {QStringLiteral("--install"), buildFolder(), QStringLiteral("--prefix"), prefix}));
+    ASSERT_TRUE(
+        runToEnd(cmake, {QStringLiteral("--install"), buildFolder(), QStringLiteral("--prefix"), prefix}));
 
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/Tovarel")).isExecutable());
     for (const char* resource : {"DefaultTheme.xml", "Perl/Guess0.pl", "Localization/ja.txt"})
-        EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/tovarel/Resources/") + QLatin1String(resource)))
+        EXPECT_TRUE(
+            QFileInfo::exists(prefix + QStringLiteral("/share/tovarel/Resources/") + QLatin1String(resource)))
             << resource;
-    const QString desktop = QString::fromUtf8(tovtest::readFile(prefix + QStringLiteral("/share/applications/tovarel.desktop")));
+    const QString desktop =
+        QString::fromUtf8(tovtest::readFile(prefix + QStringLiteral("/share/applications/tovarel.desktop")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=Tovarel %F\n")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nMimeType=text/plain;application/xml;\n")));
 }

@@ -69,7 +69,8 @@ void expectBuilt(QMenu* parent, std::span<const Entry> entries) {
         EXPECT_EQ(action->isSeparator(), entry.isSeparator());
         if (entry.isSeparator()) continue;
         EXPECT_EQ(action->text(), MenuDefinition::textOf(entry));
-        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));
+        EXPECT_EQ(action->shortcut(),
+                  QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));
         EXPECT_EQ(action->isVisible(), entry.visible());
         EXPECT_EQ(action->isCheckable(), entry.checkable());
         EXPECT_FALSE(action->isChecked());
@@ -114,10 +115,12 @@ TEST(MainMenuBar, WithoutWindowsOnlyTheApplicationsOwnCommandsAreEnabled) {
                              "FileCloseDocumentWithoutSaving"})
         EXPECT_TRUE(enabled(name)) << name;
     // Their subsystems are not part of the program yet.
-    for (const char* name : {"PreferencesMenu", "EditFind", "ViewThemePanel", "ToolsFormatPanel", "ToolsStockPanel",
-                             "ToolsCheckupPanel", "ToolsCodePoint", "HelpChangeLog", "ToolsRunFormattting"})
+    for (const char* name :
+         {"PreferencesMenu", "EditFind", "ViewThemePanel", "ToolsFormatPanel", "ToolsStockPanel",
+          "ToolsCheckupPanel", "ToolsCodePoint", "HelpChangeLog", "ToolsRunFormattting"})
         EXPECT_FALSE(enabled(name)) << name;
-    for (const char* name : {"WindowMinimize", "WindowZoom", "WindowBringAlltoFront", "FileClose", "Input_2003"})
+    for (const char* name :
+         {"WindowMinimize", "WindowZoom", "WindowBringAlltoFront", "FileClose", "Input_2003"})
         EXPECT_FALSE(enabled(name)) << name;
     // Every command of the document window is disabled without one.
     for (QAction* action : MainMenuBar::commandActions()) {
@@ -216,8 +219,9 @@ TEST(MainMenuBar, CodePointsOfTheFirstTwentyCharacters) {
         {QString(), "", 0},
         {QStringLiteral("aあ"), "0061 3042", 2},
         {QString::fromUtf8("\xF0\x9F\x98\x80x"), "1F600 0078", 3}, // past U+FFFF: five digits
-        {QString(25, u'a'), "0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 "
-                            "0061 0061 0061",
+        {QString(25, u'a'),
+         "0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 "
+         "0061 0061 0061",
          20},
     };
     for (const Case& c : cases) {

@@ -84,7 +84,8 @@ TEST(OpenPanel, PopupItemsAndTheEncodingForOpening) {
         const QList<EncodingSetting::MenuItem> items = EncodingSetting::OpenEncodingMenu();
         for (int i = 0; i < popup->count(); ++i) {
             if (items.at(i).isSeparator)
-                EXPECT_TRUE(popup->itemData(i, Qt::AccessibleDescriptionRole).toString() == u"separator") << i;
+                EXPECT_TRUE(popup->itemData(i, Qt::AccessibleDescriptionRole).toString() == u"separator")
+                    << i;
             else
                 EXPECT_EQ(popup->itemText(i), items.at(i).title);
         }

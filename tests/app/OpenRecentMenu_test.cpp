@@ -105,7 +105,8 @@ TEST(OpenRecentMenu, ChoosingAnEntry) {
     EXPECT_TRUE(alerts.alerts.isEmpty());
     OpenRecent::OpenRecentMenuItem_Action(trash + QStringLiteral("/trashed.txt"));
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts.first().message, QStringLiteral("There are the document “trashed.txt” in Trash."));
+    EXPECT_EQ(alerts.alerts.first().message,
+              QStringLiteral("There are the document “trashed.txt” in Trash."));
     trashedEntry->trigger(); // its file is gone from where it was listed
     EXPECT_EQ(alerts.alerts.size(), 1);
 

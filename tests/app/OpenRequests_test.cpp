@@ -60,8 +60,8 @@ TEST(OpenRequests, BatchOpensExistingFilesInFileManagerOrder) {
     const QString a2 = makeFile(folder, QStringLiteral("a2.txt"));
     QDir(folder).mkdir(QStringLiteral("sub.txt"));
 
-    App::Event_OpenDocument({b, a10, folder + QStringLiteral("/sub.txt"), folder + QStringLiteral("/missing.txt"), a,
-                             QString(), a2});
+    App::Event_OpenDocument({b, a10, folder + QStringLiteral("/sub.txt"),
+                             folder + QStringLiteral("/missing.txt"), a, QString(), a2});
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_EQ(openedFiles(), (QStringList{"a.txt", "a2.txt", "a10.txt", "b.txt"}));
     ASSERT_TRUE(App::fc);

@@ -63,7 +63,8 @@ TEST(SingleInstance, AClientHandsItsBatchOver) {
     QLocalSocket client;
     client.connectToServer(SingleInstance::socketPath());
     ASSERT_TRUE(client.waitForConnected(5000));
-    client.write(SingleInstance::encode({QStringLiteral("/abs/one.txt"), QStringLiteral("not/absolute.txt")}));
+    client.write(
+        SingleInstance::encode({QStringLiteral("/abs/one.txt"), QStringLiteral("not/absolute.txt")}));
     client.flush();
     client.disconnectFromServer();
     QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), 1, 10000);
@@ -79,7 +80,8 @@ TEST(SingleInstance, SecondLaunchOfTheProgramHandsItsFilesToTheFirst) {
     ASSERT_TRUE(tovtest::writeFile(folder + QStringLiteral("/given.txt"), "x"));
     QProcess second;
     second.setWorkingDirectory(folder);
-    second.start(builtProgram(), {QStringLiteral("given.txt"), QStringLiteral("--"), QStringLiteral("-dash.txt")});
+    second.start(builtProgram(),
+                 {QStringLiteral("given.txt"), QStringLiteral("--"), QStringLiteral("-dash.txt")});
     ASSERT_TRUE(second.waitForStarted(10000)) << builtProgram().toStdString();
     QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), 1, 30000);
     EXPECT_EQ(received.batches.first(),

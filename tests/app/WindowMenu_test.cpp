@@ -78,8 +78,8 @@ TEST(WindowMenu, EntriesFollowTheWindows) {
     EXPECT_EQ(entryTexts(), (QStringList{"Untitled", "c.txt"}));
     EXPECT_EQ(App::w, a);
     EXPECT_EQ(App::documentWindows(), (QList<Window1*>{a, c}));
-    EXPECT_EQ((WindowPlacement::StoredFrame{int(forPlefs::pWinY), int(forPlefs::pWinX), int(forPlefs::pWinWidth),
-                                            int(forPlefs::pWinHeight)}),
+    EXPECT_EQ((WindowPlacement::StoredFrame{int(forPlefs::pWinY), int(forPlefs::pWinX),
+                                            int(forPlefs::pWinWidth), int(forPlefs::pWinHeight)}),
               frame);
 
     // The numbering goes on: windows made so far are counted, closed ones included.
@@ -188,7 +188,7 @@ TEST(WindowMenu, FindingTheWindowOfAFile) {
     };
     const Case cases[] = {
         {file, true},
-        {folder + QStringLiteral("/link.txt"), true}, // the same file by another name
+        {folder + QStringLiteral("/link.txt"), true},   // the same file by another name
         {folder + QStringLiteral("/SHOWN.txt"), false}, // file names differ by case here
         {other, false},
     };

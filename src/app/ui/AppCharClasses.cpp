@@ -8,8 +8,8 @@ namespace App {
 void setBuiltInCharClasses() {
     forPlefs::pCharClassWhitespacesA = QStringLiteral(
         R"([\x{0009}\x{0020}\x{00A0}\x{00AD}\x{2000}-\x{200D}\x{202F}\x{2060}\x{3000}\x{FEFF}])");
-    forPlefs::pCharClassWhitespacesB = QStringLiteral(
-        R"([\x{0020}\x{00A0}\x{00AD}\x{2000}-\x{200D}\x{202F}\x{2060}\x{3000}\x{FEFF}])");
+    forPlefs::pCharClassWhitespacesB =
+        QStringLiteral(R"([\x{0020}\x{00A0}\x{00AD}\x{2000}-\x{200D}\x{202F}\x{2060}\x{3000}\x{FEFF}])");
     forPlefs::pCharClassFullWidthLeftBrackets = QStringLiteral("[〈《「『【〔〖〘﹝（［｛｟]");
     forPlefs::pCharClassFullWidthRightBrackets = QStringLiteral("[〉》」』】〕〗〙﹞）］｝｠]");
     forPlefs::pCharClassFullWidthChars = QStringLiteral(

@@ -59,9 +59,10 @@ bool panelVisible(const QPointer<PanelWindow>& panel) {
 void showAbout() {
     static QPointer<QMessageBox> box;
     if (!box) {
-        box = new QMessageBox(QMessageBox::NoIcon, MenuDefinition::aboutItemText(),
-                              QString(Bundle::executableName() + u' ' + QCoreApplication::applicationVersion()).trimmed(),
-                              QMessageBox::Ok);
+        box = new QMessageBox(
+            QMessageBox::NoIcon, MenuDefinition::aboutItemText(),
+            QString(Bundle::executableName() + u' ' + QCoreApplication::applicationVersion()).trimmed(),
+            QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
     }
@@ -95,8 +96,8 @@ void ShowCodepointPanel() {
     const TextRange range = view->selectedRange();
     const CodePoints points = codePointsOf(view->string().mid(range.start, range.length));
     const QString fontName = view->sc ? view->sc->FontName : view->myFont().family();
-    services().showCodepointPanel(Services::CodepointFill{points.codes, points.characters,
-                                                          NSFont::getNSFont(fontName, 58)});
+    services().showCodepointPanel(
+        Services::CodepointFill{points.codes, points.characters, NSFont::getNSFont(fontName, 58)});
 }
 
 // An application handler, or none while the subsystem it needs is not part of the program.
@@ -114,11 +115,27 @@ std::function<bool()> applicationHandler(const QString& name) {
             if (!AppQuitMenu_Action(0)) quit();
             return true;
         };
-    if (name == u"AppAbout") return [] { showAbout(); return true; };
-    if (name == u"FileNew") return [] { createNewWindow(); return true; };
-    if (name == u"FileOpen") return [] { FileOpenBegin(QString()); return true; };
+    if (name == u"AppAbout")
+        return [] {
+            showAbout();
+            return true;
+        };
+    if (name == u"FileNew")
+        return [] {
+            createNewWindow();
+            return true;
+        };
+    if (name == u"FileOpen")
+        return [] {
+            FileOpenBegin(QString());
+            return true;
+        };
     if (name == u"FileCloseDocumentWithoutSaving") return FileCloseDocumentWithoutSaving_Action;
-    if (name == u"ToolsTrimClipboardText") return [] { Other::TrimClipboardText(); return true; };
+    if (name == u"ToolsTrimClipboardText")
+        return [] {
+            Other::TrimClipboardText();
+            return true;
+        };
     if (name == u"WindowMinimize")
         return [] {
             if (QWidget* front = frontmostShownDocumentWindow()) front->showMinimized();
@@ -130,7 +147,11 @@ std::function<bool()> applicationHandler(const QString& name) {
                 front->isMaximized() ? front->showNormal() : front->showMaximized();
             return true;
         };
-    if (name == u"WindowBringAlltoFront") return [] { bringAllToFront(); return true; };
+    if (name == u"WindowBringAlltoFront")
+        return [] {
+            bringAllToFront();
+            return true;
+        };
     if (name == u"PreferencesMenu") return show(s.showPreferences);
     if (name == u"ViewThemePanel") return show(s.showThemePanel);
     if (name == u"EditFind") return show(s.showFindPanel);
@@ -138,10 +159,15 @@ std::function<bool()> applicationHandler(const QString& name) {
     if (name == u"ToolsStockPanel") return show(s.showStockPanel);
     if (name == u"ToolsCheckupPanel") return show(s.showCheckupPanel);
     if (name == u"HelpChangeLog") return show(s.showChangeLog);
-    if (name == u"ToolsCodePoint" && s.showCodepointPanel) return [] { ShowCodepointPanel(); return true; };
+    if (name == u"ToolsCodePoint" && s.showCodepointPanel)
+        return [] {
+            ShowCodepointPanel();
+            return true;
+        };
     if (name == u"ToolsRunFormattting" && s.RunFormattingSet)
         return [] {
-            if (panelVisible(Alive::myFormatPanel) && services().RunFormattingSet) services().RunFormattingSet();
+            if (panelVisible(Alive::myFormatPanel) && services().RunFormattingSet)
+                services().RunFormattingSet();
             return true;
         };
     // The hidden Help item has no web address to open: it stays without a command.
@@ -175,8 +201,12 @@ void validateEntries(std::span<const Entry> entries, Window1* key) {
         const QString name = entry.nameText();
         bool enabled = false;
         switch (entry.handler) {
-        case Handler::None: enabled = true; break;
-        case Handler::Application: enabled = entry.autoEnabled() && bool(applicationHandler(name)); break;
+        case Handler::None:
+            enabled = true;
+            break;
+        case Handler::Application:
+            enabled = entry.autoEnabled() && bool(applicationHandler(name));
+            break;
         case Handler::Window: {
             bool checked = false;
             QString text;
@@ -198,7 +228,9 @@ void validateEntries(std::span<const Entry> entries, Window1* key) {
             else
                 enabled = false; // the Input items, enabled by the application's rule below
             break;
-        case Handler::StandardEdit: enabled = entry.autoEnabled() && ResponderItems::canEdit(name); break;
+        case Handler::StandardEdit:
+            enabled = entry.autoEnabled() && ResponderItems::canEdit(name);
+            break;
         }
         setState(action, enabled);
     }
@@ -291,8 +323,10 @@ bool menuCommand(const QString& name) {
             return true;
         }
         return false;
-    case Handler::StandardEdit: return ResponderItems::edit(name);
-    case Handler::None: break;
+    case Handler::StandardEdit:
+        return ResponderItems::edit(name);
+    case Handler::None:
+        break;
     }
     return false;
 }
@@ -302,8 +336,8 @@ void Event_EnableMenuItems() {
     validateEntries(MenuDefinition::menuBar(), keyDocumentWindow());
 
     if (w) {
-        for (const char* name : {"WindowMinimize", "WindowZoom", "WindowBringAlltoFront",
-                                 "FileCloseDocumentWithoutSaving"})
+        for (const char* name :
+             {"WindowMinimize", "WindowZoom", "WindowBringAlltoFront", "FileCloseDocumentWithoutSaving"})
             setState(MainMenuBar::action(QLatin1String(name)), true);
     }
     setTick(QStringLiteral("ToolsStockPanel"), panelVisible(Alive::myStockPanel));

@@ -1,7 +1,9 @@
 // Launch and quit of the program: the platform, the single instance, the launch steps in their
 // order, the event loop, and the preferences written at quit.
 #include "app/FileTypes1.h"
+#include "app/LocalizedMenu.h"
 #include "app/MenuDefinition.h"
+#include "app/OpenRecent.h"
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/AppOpenFileHost.h"
@@ -9,15 +11,13 @@
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/WindowMenu.h"
-#include "app/OpenRecent.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
-#include "shared/AliveTheme.h"
 #include "shared/Alerts.h"
+#include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
-#include "app/LocalizedMenu.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/WindowEx.h"
@@ -55,14 +55,16 @@ struct ResetTexts {
 bool askReset(bool everything) {
     static const ResetTexts kTexts[2][2] = {
         {{"The preference file (.plist) is initialized.",
-          "Settings such as formatting sets and customized themes are not deleted. When it is deleted, it quit."},
-         {"初期設定ファイル（.plst）を削除します。", "整形セットやテーマなどは削除されません。削除後は一旦終了します。"}},
+          "Settings such as formatting sets and customized themes are not deleted. When it is deleted, it "
+          "quit."},
+         {"初期設定ファイル（.plst）を削除します。",
+          "整形セットやテーマなどは削除されません。削除後は一旦終了します。"}},
         {{"All settings of Tovarel will be deleted.",
           "All settings such as formatting sets and customized themes will be lost. Please select carefully. "
           "When those are deleted, it quit."},
-         {"トヴァレルの全設定を削除します。",
-          "整形セットやテーマなどのトヴァレルに関する設定がすべて消失します。慎重に選択してください。削除後は一旦終了"
-          "します。"}}};
+         {"トヴァレルの全設定を削除します。", "整形セットやテーマなどのトヴァレルに関する設定がすべて消失しま"
+                                              "す。慎重に選択してください。削除後は一旦終了"
+                                              "します。"}}};
     const ResetTexts& t = kTexts[everything ? 1 : 0][Localization::isJapanese() ? 1 : 0];
     return Other::ShowAlertModalYesNo(LocalizedMenu::kDeleteAndQuit(), Localized::kCancel(),
                                       QString::fromUtf8(t.message), QString::fromUtf8(t.explanation));
@@ -119,7 +121,8 @@ void rememberThemes() {
     if (!AliveTheme::RecentThemeClass)
         AliveTheme::RecentThemeClass = Theme::makeNewThemeClassChild(*AliveTheme::DefaultThemeClass);
     if (services().RefrashViewThemeMenu)
-        services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(AliveTheme::RecentThemeClass->ParentThemeID));
+        services().RefrashViewThemeMenu(
+            Theme::ThemeID2ArrayIndex(AliveTheme::RecentThemeClass->ParentThemeID));
 }
 
 // The Perl version is read in the background: the launch never waits for the interpreter.
@@ -147,7 +150,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
             checkLeftWithoutWindows();
         return false;
     }

@@ -6,8 +6,8 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/FileIdentity.h"
-#include "shared/AliveTheme.h"
 #include "shared/Alerts.h"
+#include "shared/AliveTheme.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/WindowEx.h"
@@ -66,7 +66,8 @@ Window1* createNewWindow() {
     auto* window = new Window1;
     WindowOrder::registerWindow(window, WindowOrder::Kind::Document);
     new NSWindowDelegate(window);
-    QObject::connect(window, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, forgetDestroyedWindow); });
+    QObject::connect(window, &QObject::destroyed, qApp,
+                     [] { QTimer::singleShot(0, qApp, forgetDestroyedWindow); });
 
     if (!previous) {
         using namespace forPlefs;
@@ -124,7 +125,8 @@ void closeThisWindow(Window1* window) {
         w = nullptr;
         const QString parent =
             AliveTheme::LastWindowThemeClass ? AliveTheme::LastWindowThemeClass->ParentThemeID : QString();
-        if (services().RefrashViewThemeMenu) services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(parent));
+        if (services().RefrashViewThemeMenu)
+            services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(parent));
     } else {
         for (WindowMenuItem* entry : remaining)
             if (entry->mWindow) entry->setText(WindowMenu::entryText(entry->mWindow->windowTitle()));

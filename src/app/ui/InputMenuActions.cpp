@@ -55,13 +55,18 @@ void Event_Action(const QString& itemText) {
 
     QWidget* target = nullptr;
     switch (InputMenu::chooseTarget(state)) {
-    case InputMenu::Target::None: return;
-    case InputMenu::Target::Document: target = App::w ? App::w->myTextView : nullptr; break;
+    case InputMenu::Target::None:
+        return;
+    case InputMenu::Target::Document:
+        target = App::w ? App::w->myTextView : nullptr;
+        break;
     // The focused field of the active panel is the focus widget itself.
     case InputMenu::Target::FindPanelFind:
     case InputMenu::Target::FindPanelReplace:
     case InputMenu::Target::RowEditorFind:
-    case InputMenu::Target::RowEditorReplace: target = QApplication::focusWidget(); break;
+    case InputMenu::Target::RowEditorReplace:
+        target = QApplication::focusWidget();
+        break;
     }
     const QString character = InputMenu::characterOf(itemText);
     if (!target || character.isEmpty()) return;

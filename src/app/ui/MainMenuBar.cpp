@@ -109,7 +109,8 @@ void build() {
         QObject::connect(menu, &QMenu::aboutToShow, b.owner, [] { App::Event_EnableMenuItems(); });
     }
     qApp->installEventFilter(new ShortcutRefresher(b.owner));
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, b.owner, [] { App::Event_EnableMenuItems(); });
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, b.owner,
+                     [] { App::Event_EnableMenuItems(); });
 }
 
 QAction* action(const QString& name) {

@@ -72,9 +72,14 @@ void RefrashOpenRecentMenu() {
 void OpenRecentMenuItem_Action(const QString& file) {
     switch (chooseEntry(file, App::keyboardModifiers() & Qt::ControlModifier)) {
     case Choice::Nothing:
-    case Choice::InTrash: return;
-    case Choice::Reveal: Other::ShowInFinder(file); return;
-    case Choice::Open: App::FileOpenBegin(file); return;
+    case Choice::InTrash:
+        return;
+    case Choice::Reveal:
+        Other::ShowInFinder(file);
+        return;
+    case Choice::Open:
+        App::FileOpenBegin(file);
+        return;
     }
 }
 

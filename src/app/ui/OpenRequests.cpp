@@ -27,10 +27,12 @@ QStringList DropItems;
 
 void showTrashAlert(const QString& name) {
     if (Localization::isJapanese())
-        Other::ShowAlertModalOK(QStringLiteral("書類  “") + name + QStringLiteral("” はゴミ箱にあるので開けません。"),
+        Other::ShowAlertModalOK(QStringLiteral("書類  “") + name +
+                                    QStringLiteral("” はゴミ箱にあるので開けません。"),
                                 QStringLiteral("ゴミ箱から出してください。"));
     else
-        Other::ShowAlertModalOK(QStringLiteral("There are the document “") + name + QStringLiteral("” in Trash."),
+        Other::ShowAlertModalOK(QStringLiteral("There are the document “") + name +
+                                    QStringLiteral("” in Trash."),
                                 QStringLiteral("Move to the outside of Trash."));
 }
 

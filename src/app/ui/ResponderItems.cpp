@@ -21,9 +21,8 @@ Command commandOf(const QString& name) {
     static const struct {
         const char* name;
         Command command;
-    } kNames[] = {{"EditUndo", Command::Undo},   {"EditRedo", Command::Redo},
-                  {"EditCut", Command::Cut},     {"EditCopy", Command::Copy},
-                  {"EditPaste", Command::Paste}, {"EditClear", Command::Clear}};
+    } kNames[] = {{"EditUndo", Command::Undo}, {"EditRedo", Command::Redo},   {"EditCut", Command::Cut},
+                  {"EditCopy", Command::Copy}, {"EditPaste", Command::Paste}, {"EditClear", Command::Clear}};
     for (const auto& n : kNames)
         if (name == QLatin1String(n.name)) return n.command;
     return Command::None;
@@ -32,14 +31,22 @@ Command commandOf(const QString& name) {
 // The slot a control declares for a command, found by name ("copy()").
 const char* slotName(Command c) {
     switch (c) {
-    case Command::Undo: return "undo";
-    case Command::Redo: return "redo";
-    case Command::Cut: return "cut";
-    case Command::Copy: return "copy";
-    case Command::Paste: return "paste";
-    case Command::Clear: return nullptr;
-    case Command::SelectAll: return "selectAll";
-    case Command::None: break;
+    case Command::Undo:
+        return "undo";
+    case Command::Redo:
+        return "redo";
+    case Command::Cut:
+        return "cut";
+    case Command::Copy:
+        return "copy";
+    case Command::Paste:
+        return "paste";
+    case Command::Clear:
+        return nullptr;
+    case Command::SelectAll:
+        return "selectAll";
+    case Command::None:
+        break;
     }
     return nullptr;
 }
@@ -56,38 +63,59 @@ bool canDo(QWidget* focus, Command c) {
     if (auto* view = qobject_cast<QuimbrelTextView*>(focus)) {
         const bool selected = view->selectedRange().length > 0;
         switch (c) {
-        case Command::Undo: return view->isEditable() && view->model()->canUndo();
-        case Command::Redo: return view->isEditable() && view->model()->canRedo();
+        case Command::Undo:
+            return view->isEditable() && view->model()->canUndo();
+        case Command::Redo:
+            return view->isEditable() && view->model()->canRedo();
         case Command::Cut:
-        case Command::Clear: return view->isEditable() && selected;
-        case Command::Copy: return selected;
-        case Command::Paste: return view->isEditable();
-        case Command::SelectAll: return true;
-        case Command::None: return false;
+        case Command::Clear:
+            return view->isEditable() && selected;
+        case Command::Copy:
+            return selected;
+        case Command::Paste:
+            return view->isEditable();
+        case Command::SelectAll:
+            return true;
+        case Command::None:
+            return false;
         }
     }
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         switch (c) {
-        case Command::Undo: return line->isUndoAvailable();
-        case Command::Redo: return line->isRedoAvailable();
+        case Command::Undo:
+            return line->isUndoAvailable();
+        case Command::Redo:
+            return line->isRedoAvailable();
         case Command::Cut:
-        case Command::Clear: return !line->isReadOnly() && line->hasSelectedText();
-        case Command::Copy: return line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
-        case Command::Paste: return !line->isReadOnly();
-        case Command::SelectAll: return true;
-        case Command::None: return false;
+        case Command::Clear:
+            return !line->isReadOnly() && line->hasSelectedText();
+        case Command::Copy:
+            return line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
+        case Command::Paste:
+            return !line->isReadOnly();
+        case Command::SelectAll:
+            return true;
+        case Command::None:
+            return false;
         }
     }
     auto plainOrRich = [c](bool readOnly, bool hasSelection, QTextDocument* doc) {
         switch (c) {
-        case Command::Undo: return !readOnly && doc->isUndoAvailable();
-        case Command::Redo: return !readOnly && doc->isRedoAvailable();
+        case Command::Undo:
+            return !readOnly && doc->isUndoAvailable();
+        case Command::Redo:
+            return !readOnly && doc->isRedoAvailable();
         case Command::Cut:
-        case Command::Clear: return !readOnly && hasSelection;
-        case Command::Copy: return hasSelection;
-        case Command::Paste: return !readOnly;
-        case Command::SelectAll: return true;
-        case Command::None: break;
+        case Command::Clear:
+            return !readOnly && hasSelection;
+        case Command::Copy:
+            return hasSelection;
+        case Command::Paste:
+            return !readOnly;
+        case Command::SelectAll:
+            return true;
+        case Command::None:
+            break;
         }
         return false;
     };
@@ -104,14 +132,29 @@ bool doIt(QWidget* focus, Command c) {
     if (!canDo(focus, c)) return false;
     if (auto* view = qobject_cast<QuimbrelTextView*>(focus)) {
         switch (c) {
-        case Command::Undo: view->undo(); break;
-        case Command::Redo: view->redo(); break;
-        case Command::Cut: view->cut(); break;
-        case Command::Copy: view->copy(); break;
-        case Command::Paste: view->paste(); break;
-        case Command::Clear: view->deleteSelection(); break;
-        case Command::SelectAll: view->selectAll(); break;
-        case Command::None: return false;
+        case Command::Undo:
+            view->undo();
+            break;
+        case Command::Redo:
+            view->redo();
+            break;
+        case Command::Cut:
+            view->cut();
+            break;
+        case Command::Copy:
+            view->copy();
+            break;
+        case Command::Paste:
+            view->paste();
+            break;
+        case Command::Clear:
+            view->deleteSelection();
+            break;
+        case Command::SelectAll:
+            view->selectAll();
+            break;
+        case Command::None:
+            return false;
         }
         return true;
     }

@@ -78,7 +78,8 @@ bool NSWindowDelegate::eventFilter(QObject* watched, QEvent* event) {
         const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         const Qt::WindowStates now = w->windowState();
         if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) Event_windowDidMiniaturize();
-        if ((now & Qt::WindowFullScreen) && !(before & Qt::WindowFullScreen)) Event_windowDidEnterFullScreen();
+        if ((now & Qt::WindowFullScreen) && !(before & Qt::WindowFullScreen))
+            Event_windowDidEnterFullScreen();
         if (!(now & Qt::WindowFullScreen) && (before & Qt::WindowFullScreen)) Event_windowDidExitFullScreen();
     }
     return false;
