@@ -1,4 +1,6 @@
 // Starts the application.
-#include "app/ui/Launcher.h"
+#include "app/ui/App.h"
 
-int main(int argc, char** argv) { return Launcher::run(argc, argv); }
+int main(int argc, char** argv) {
+    return App::run(argc, argv);
+}

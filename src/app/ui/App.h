@@ -2,14 +2,22 @@
 // the shared menu bar and the launch and quit of the program.
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class FileClass;
 class QAction;
 class QMainWindow;
+class QWidget;
 class Window1;
+namespace OpenPanel {
+class myNSOpenPanel;
+}
 
 namespace App {
 
@@ -22,6 +30,13 @@ extern QString versionPCRE;
 extern QString versionPerl;
 // Set at launch when Ctrl is held: the run writes no preferences at quit.
 extern bool IsPrefsDeleteMode;
+// Index of the Window menu's last fixed entry, taken at launch; one entry per document window
+// follows it.
+extern int windowMenuDefaultUbound;
+// The open panel of the latest open request without a file.
+extern QPointer<OpenPanel::myNSOpenPanel> myOpenPanel;
+// What the row editor edits (a FormatSheetTarget code).
+extern qint64 fsTargetWin;
 
 // The only creator of document windows: makes a Window1 (which runs its open event), gives it
 // its frame and title and adds its Window-menu entry.
@@ -42,5 +57,88 @@ void installMenuBar(QMainWindow* window);
 
 // Launch, event loop and quit of the program.
 int run(int argc, char** argv);
+
+// What run does between making the application object and running its event loop: the launch
+// steps, then the files given on the command line as one batch, or the first untitled window.
+void startUp(const QStringList& files);
+
+// The launch steps, in their order (the settings question when Ctrl is held, preferences, data
+// files, remembered themes, Open Recent, version texts).
+void Event_Open();
+// The first untitled window, when no document window is showing.
+void Event_NewDocument();
+// One batch of files to open: existing files only, in file-manager order, one by one, with an
+// alert for each file in the Trash or not readable.
+void Event_OpenDocument(const QStringList& files);
+// The files of a second launch, as absolute paths: opened as one batch; none at all brings the
+// current document window to the front, or makes an untitled one when there is none.
+void receiveSecondLaunch(const QStringList& files);
+// The single entry of every open request: an existing file goes to the opening, anything else
+// shows the open panel. The encoding for opening starts again from the preference.
+void FileOpenBegin(const QString& file);
+// When a document window shows `file`, brings it to the front and answers true.
+bool IsOpendThisFile(const QString& file);
+// After the windows closed: writes the preferences unless the run was marked at launch.
+void Event_Close();
+
+// Quit: asks every window to close (Alt held: without the save question) and leaves the event
+// loop once all have closed; a window that stays open stops the quit.
+void quit();
+// True while a quit is closing the windows; the tool panels then close for real.
+bool isQuitting();
+
+// Runs the command of the menu item `name`, as choosing it does. False when nothing handled it.
+bool menuCommand(const QString& name);
+// One validation pass over the menu bar: enabling, ticks and texts of every entry.
+void Event_EnableMenuItems();
+// Gives a tool panel the menu bar's shortcuts, so that they work while it is the active window.
+void addMenuShortcutsTo(QWidget* panel);
+
+// The modifier keys held at this moment (Ctrl stands for Command, Alt for Option). Tests give
+// their own reader; an empty reader goes back to the window system's.
+Qt::KeyboardModifiers keyboardModifiers();
+void setModifierReader(std::function<Qt::KeyboardModifiers()> reader);
+
+// What the shell calls of subsystems that join the program later. A member left empty means the
+// subsystem is not part of the program yet: its launch step is passed over and the menu items that
+// need it stay disabled. Each subsystem sets its members when it becomes part of the program.
+struct Services {
+    // Launch: the data files of the formatting engine, the stock, the checkup items and the
+    // window groups, and View > Themes.
+    std::function<void()> getCharClassSetting;
+    std::function<void()> saveCharClassFile;
+    std::function<void()> ReadStockFile;
+    std::function<bool()> ReadCheckupXML; // true: the list read is written back at once
+    std::function<void()> SaveCheckupXML;
+    std::function<void()> RefrashGroupMenu;
+    std::function<void(qint64 tickedIndex)> RefrashViewThemeMenu;
+    // A document window closes: the checkup panel empties itself when it lists that window's hits.
+    std::function<void(Window1* window)> forgetCheckupTarget;
+    // The commands that show a window of another subsystem.
+    std::function<void()> showPreferences;
+    std::function<void()> showThemePanel;
+    std::function<void()> showFindPanel; // refreshes its fields' invisibles mapping, then shows it
+    std::function<void()> showFormatPanel;
+    std::function<void()> RunFormattingSet;
+    std::function<void()> showStockPanel;
+    std::function<void()> showCheckupPanel;
+    std::function<void()> showChangeLog;
+    // The code-point panel, filled with the code points and characters of the current document's
+    // selection; without a current document window it is shown with what it held before.
+    struct CodepointFill {
+        QString codePoints; // e.g. "3042 1F600"
+        QString characters; // the same characters as text
+        QFont font;         // the document's font at 58 points
+    };
+    std::function<void(const std::optional<CodepointFill>& fill)> showCodepointPanel;
+};
+Services& services();
+
+// How the shell reaches a document window's menu items; tests replace it to watch the routing.
+struct WindowMenuAccess {
+    std::function<bool(Window1*, const QString& name, bool* enabled, bool* checked, QString* text)> state;
+    std::function<bool(Window1*, const QString& name)> command;
+};
+void setWindowMenuAccess(WindowMenuAccess access);
 
 } // namespace App

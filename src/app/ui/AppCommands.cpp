@@ -1,0 +1,359 @@
+// The application's menu commands and its validation of the menu bar.
+#include "app/MenuDefinition.h"
+#include "app/ui/App.h"
+#include "app/ui/AppInternal.h"
+#include "app/ui/InputMenuActions.h"
+#include "app/ui/MainMenuBar.h"
+#include "app/ui/ResponderItems.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "shared/ClipboardTrim.h"
+#include "shared/ResourcesFolder.h"
+#include "shared/forCodePoint.h"
+#include "shared/ui/Alive.h"
+#include "shared/ui/WindowEx.h"
+#include "shared/ui/WindowOrder.h"
+#include "text/NSFont.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+
+namespace App {
+namespace {
+
+using MenuDefinition::Entry;
+using MenuDefinition::Handler;
+
+std::function<Qt::KeyboardModifiers()>& modifierReader() {
+    static std::function<Qt::KeyboardModifiers()> reader;
+    return reader;
+}
+
+WindowMenuAccess& windowAccess() {
+    static WindowMenuAccess access;
+    return access;
+}
+
+bool windowState(Window1* window, const QString& name, bool* enabled, bool* checked, QString* text) {
+    if (windowAccess().state) return windowAccess().state(window, name, enabled, checked, text);
+    Window1::MenuItemState state;
+    if (!window->menuItemState(name, &state)) return false;
+    *enabled = state.enabled;
+    *checked = state.checked;
+    *text = state.text;
+    return true;
+}
+
+bool windowCommand(Window1* window, const QString& name) {
+    if (windowAccess().command) return windowAccess().command(window, name);
+    return window->handleMenuCommand(name);
+}
+
+bool panelVisible(const QPointer<PanelWindow>& panel) {
+    return panel && panel->isVisible();
+}
+
+void showAbout() {
+    static QPointer<QMessageBox> box;
+    if (!box) {
+        box = new QMessageBox(
+            QMessageBox::NoIcon, MenuDefinition::aboutItemText(),
+            QString(Bundle::executableName() + u' ' + QCoreApplication::applicationVersion()).trimmed(),
+            QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+    }
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+// The frontmost document-kind window on the screen; Qt counts a minimized window as visible.
+QWidget* frontmostShownDocumentWindow() {
+    for (QWidget* window : WindowOrder::visibleWindows(WindowOrder::Kind::Document))
+        if (!window->isMinimized()) return window;
+    return nullptr;
+}
+
+void bringAllToFront() {
+    QList<QWidget*> windows = WindowOrder::frontToBack();
+    // Back to front, so the window that was in front stays there.
+    for (qsizetype i = windows.size() - 1; i >= 0; --i)
+        if (windows.at(i)->isVisible()) windows.at(i)->raise();
+    if (!windows.isEmpty() && windows.first()->isVisible()) windows.first()->activateWindow();
+}
+
+void ShowCodepointPanel() {
+    if (!services().showCodepointPanel) return;
+    if (!w || !w->myTextView) {
+        services().showCodepointPanel(std::nullopt);
+        return;
+    }
+    QuimbrelTextView* view = w->myTextView;
+    const TextRange range = view->selectedRange();
+    const CodePoints points = codePointsOf(view->string().mid(range.start, range.length));
+    const QString fontName = view->sc ? view->sc->FontName : view->myFont().family();
+    services().showCodepointPanel(
+        Services::CodepointFill{points.codes, points.characters, NSFont::getNSFont(fontName, 58)});
+}
+
+// An application handler, or none while the subsystem it needs is not part of the program.
+std::function<bool()> applicationHandler(const QString& name) {
+    Services& s = services();
+    auto show = [](const std::function<void()>& f) -> std::function<bool()> {
+        if (!f) return {};
+        return [f] {
+            f();
+            return true;
+        };
+    };
+    if (name == u"AppQuitMenu")
+        return [] {
+            if (!AppQuitMenu_Action(0)) quit();
+            return true;
+        };
+    if (name == u"AppAbout")
+        return [] {
+            showAbout();
+            return true;
+        };
+    if (name == u"FileNew")
+        return [] {
+            createNewWindow();
+            return true;
+        };
+    if (name == u"FileOpen")
+        return [] {
+            FileOpenBegin(QString());
+            return true;
+        };
+    if (name == u"FileCloseDocumentWithoutSaving") return FileCloseDocumentWithoutSaving_Action;
+    if (name == u"ToolsTrimClipboardText")
+        return [] {
+            Other::TrimClipboardText();
+            return true;
+        };
+    if (name == u"WindowMinimize")
+        return [] {
+            if (QWidget* front = frontmostShownDocumentWindow()) front->showMinimized();
+            return true;
+        };
+    if (name == u"WindowZoom")
+        return [] {
+            if (QWidget* front = frontmostShownDocumentWindow())
+                front->isMaximized() ? front->showNormal() : front->showMaximized();
+            return true;
+        };
+    if (name == u"WindowBringAlltoFront")
+        return [] {
+            bringAllToFront();
+            return true;
+        };
+    if (name == u"PreferencesMenu") return show(s.showPreferences);
+    if (name == u"ViewThemePanel") return show(s.showThemePanel);
+    if (name == u"EditFind") return show(s.showFindPanel);
+    if (name == u"ToolsFormatPanel") return show(s.showFormatPanel);
+    if (name == u"ToolsStockPanel") return show(s.showStockPanel);
+    if (name == u"ToolsCheckupPanel") return show(s.showCheckupPanel);
+    if (name == u"HelpChangeLog") return show(s.showChangeLog);
+    if (name == u"ToolsCodePoint" && s.showCodepointPanel)
+        return [] {
+            ShowCodepointPanel();
+            return true;
+        };
+    if (name == u"ToolsRunFormattting" && s.RunFormattingSet)
+        return [] {
+            if (panelVisible(Alive::myFormatPanel) && services().RunFormattingSet)
+                services().RunFormattingSet();
+            return true;
+        };
+    // The hidden Help item has no web address to open: it stays without a command.
+    return {};
+}
+
+bool isInputItem(const Entry& entry) {
+    return entry.cls == MenuDefinition::EntryClass::InputMenuItem;
+}
+
+void setState(QAction* action, bool enabled) {
+    if (action && action->isEnabled() != enabled) action->setEnabled(enabled);
+}
+
+void setTick(const QString& name, bool checked) {
+    QAction* action = MainMenuBar::action(name);
+    if (action && action->isCheckable()) action->setChecked(checked);
+}
+
+// Each entry's own state: its handler's availability, the key document window's answer, or the
+// focused control's for the items that act on whatever is in front.
+void validateEntries(std::span<const Entry> entries, Window1* key) {
+    for (const Entry& entry : entries) {
+        if (entry.isSeparator()) continue;
+        QAction* action = MainMenuBar::action(entry.nameText());
+        if (!action) continue;
+        if (entry.isSubmenu()) {
+            validateEntries(entry.children, key);
+            continue;
+        }
+        const QString name = entry.nameText();
+        bool enabled = false;
+        switch (entry.handler) {
+        case Handler::None:
+            enabled = true;
+            break;
+        case Handler::Application:
+            enabled = entry.autoEnabled() && bool(applicationHandler(name));
+            break;
+        case Handler::Window: {
+            bool checked = false;
+            QString text;
+            if (key && windowState(key, name, &enabled, &checked, &text)) {
+                if (action->isCheckable()) action->setChecked(checked);
+                action->setText(text.isEmpty() ? MenuDefinition::textOf(entry) : text);
+            } else {
+                enabled = false;
+                if (action->isCheckable()) action->setChecked(false);
+                action->setText(MenuDefinition::textOf(entry));
+            }
+            break;
+        }
+        case Handler::Self:
+            if (name == u"FileClose")
+                enabled = !WindowOrder::frontToBack().isEmpty() && ResponderItems::canClose();
+            else if (name == u"EditSelectAll")
+                enabled = ResponderItems::canSelectAll();
+            else
+                enabled = false; // the Input items, enabled by the application's rule below
+            break;
+        case Handler::StandardEdit:
+            enabled = entry.autoEnabled() && ResponderItems::canEdit(name);
+            break;
+        }
+        setState(action, enabled);
+    }
+}
+
+} // namespace
+
+Qt::KeyboardModifiers keyboardModifiers() {
+    if (modifierReader()) return modifierReader()();
+    return QGuiApplication::queryKeyboardModifiers();
+}
+
+void setModifierReader(std::function<Qt::KeyboardModifiers()> reader) {
+    modifierReader() = std::move(reader);
+}
+
+Services& services() {
+    static Services s;
+    return s;
+}
+
+void setWindowMenuAccess(WindowMenuAccess access) {
+    windowAccess() = std::move(access);
+}
+
+QAction* menuAction(const QString& name) {
+    return MainMenuBar::action(name);
+}
+
+void installMenuBar(QMainWindow* window) {
+    window->setMenuBar(MainMenuBar::makeMenuBar(window));
+}
+
+void addMenuShortcutsTo(QWidget* panel) {
+    for (QAction* action : MainMenuBar::commandActions())
+        if (!action->shortcut().isEmpty()) panel->addAction(action);
+}
+
+Window1* keyDocumentWindow() {
+    QWidget* active = QApplication::activeWindow();
+    if (auto* document = qobject_cast<Window1*>(active)) return document;
+    if (active && WindowOrder::visibleWindows(WindowOrder::Kind::Floating).contains(active)) return w;
+    return nullptr;
+}
+
+CodePoints codePointsOf(const QString& selection) {
+    CodePoints points;
+    int taken = 0;
+    for (qsizetype i = 0; i < selection.size() && taken < 20; ++taken) {
+        const qsizetype length = selection.at(i).isHighSurrogate() && i + 1 < selection.size() &&
+                                         selection.at(i + 1).isLowSurrogate()
+                                     ? 2
+                                     : 1;
+        const QString character = selection.mid(i, length);
+        points.characters += character;
+        points.codes += u' ' + forCodePoint::CharacterToCodepoint(character);
+        i += length;
+    }
+    points.codes = points.codes.trimmed();
+    return points;
+}
+
+bool AppQuitMenu_Action(int) {
+    // Not handled here: the standard quit follows.
+    return false;
+}
+
+bool menuCommand(const QString& name) {
+    const Entry* entry = MenuDefinition::find(name);
+    if (!entry || entry->isSeparator() || entry->isSubmenu()) return false;
+    switch (entry->handler) {
+    case Handler::Application: {
+        if (name == u"AppQuitMenu") {
+            // Not handled by the application: the standard quit follows.
+            if (!AppQuitMenu_Action(entry->index)) quit();
+            return true;
+        }
+        const std::function<bool()> handler = applicationHandler(name);
+        return handler && handler();
+    }
+    case Handler::Window: {
+        Window1* key = keyDocumentWindow();
+        return key && windowCommand(key, name);
+    }
+    case Handler::Self:
+        if (name == u"FileClose") return ResponderItems::performClose();
+        if (name == u"EditSelectAll") return ResponderItems::selectAll();
+        if (isInputItem(*entry)) {
+            InputMenuActions::Event_Action(MainMenuBar::action(name)->text());
+            return true;
+        }
+        return false;
+    case Handler::StandardEdit:
+        return ResponderItems::edit(name);
+    case Handler::None:
+        break;
+    }
+    return false;
+}
+
+void Event_EnableMenuItems() {
+    MainMenuBar::build();
+    validateEntries(MenuDefinition::menuBar(), keyDocumentWindow());
+
+    if (w) {
+        for (const char* name :
+             {"WindowMinimize", "WindowZoom", "WindowBringAlltoFront", "FileCloseDocumentWithoutSaving"})
+            setState(MainMenuBar::action(QLatin1String(name)), true);
+    }
+    setTick(QStringLiteral("ToolsStockPanel"), panelVisible(Alive::myStockPanel));
+    setTick(QStringLiteral("ToolsCheckupPanel"), panelVisible(Alive::myCheckupPanel));
+    setTick(QStringLiteral("ToolsCodePoint"), panelVisible(Alive::myCodepointPanel));
+    setTick(QStringLiteral("ViewThemePanel"), panelVisible(Alive::myThemePanel));
+    setTick(QStringLiteral("ToolsFormatPanel"), panelVisible(Alive::myFormatPanel));
+    setTick(QStringLiteral("EditFind"), panelVisible(Alive::myFindPanel));
+    setState(MainMenuBar::action(QStringLiteral("ToolsRunFormattting")),
+             panelVisible(Alive::myFormatPanel) && bool(services().RunFormattingSet));
+    if (InputMenuActions::isEnabled()) {
+        for (QAction* action : MainMenuBar::commandActions()) {
+            const Entry* entry = MenuDefinition::find(action->objectName());
+            if (entry && isInputItem(*entry)) setState(action, true);
+        }
+    }
+}
+
+} // namespace App

@@ -1,0 +1,32 @@
+// What the application object's source files share among themselves.
+#pragma once
+
+#include <QString>
+
+class Window1;
+
+namespace App {
+
+// True from the end of the launch until the quit: only then does closing the last window quit.
+bool isLaunched();
+// Quits, a moment later, when no document window and no other window is left showing (D28).
+void checkLeftWithoutWindows();
+
+// The five character classes of the formatting engine at their built-in values.
+void setBuiltInCharClasses();
+
+// The handlers of the application's own menu items.
+bool FileCloseDocumentWithoutSaving_Action();
+bool AppQuitMenu_Action(int index);
+// The code points (blank-separated) and characters of the first 20 characters of a selection.
+struct CodePoints {
+    QString codes;
+    QString characters;
+};
+CodePoints codePointsOf(const QString& selection);
+
+// The document window whose commands the menu bar carries out: the active window when it is a
+// document window, the current document window while a tool panel is active, else none.
+Window1* keyDocumentWindow();
+
+} // namespace App

@@ -1,0 +1,290 @@
+// Launch and quit of the program: the platform, the single instance, the launch steps in their
+// order, the event loop, and the preferences written at quit.
+#include "app/FileTypes1.h"
+#include "app/LocalizedMenu.h"
+#include "app/MenuDefinition.h"
+#include "app/OpenRecent.h"
+#include "app/ui/App.h"
+#include "app/ui/AppInternal.h"
+#include "app/ui/AppOpenFileHost.h"
+#include "app/ui/MainMenuBar.h"
+#include "app/ui/OpenRecentMenu.h"
+#include "app/ui/SingleInstance.h"
+#include "app/ui/WindowMenu.h"
+#include "document/ui/Window1.h"
+#include "fileio/OpenFile.h"
+#include "shared/Alerts.h"
+#include "shared/AliveTheme.h"
+#include "shared/AppSupport.h"
+#include "shared/Localization.h"
+#include "shared/Localized.h"
+#include "shared/forPlefs.h"
+#include "shared/ui/AlertDialog.h"
+#include "shared/ui/WindowEx.h"
+#include "text/forRegExMBSGeneral.h"
+#include "themes/Theme.h"
+#include "themes/ThemeFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+
+namespace App {
+
+QString versionPCRE;
+QString versionPerl;
+bool IsPrefsDeleteMode = false;
+int windowMenuDefaultUbound = 0;
+qint64 fsTargetWin = 0;
+
+namespace {
+
+bool launched = false;
+bool quitting = false;
+// "Delete and Quit" was answered: the launch ends in a quit.
+bool terminationRequested = false;
+
+struct ResetTexts {
+    const char* message;
+    const char* explanation;
+};
+
+// The question asked when Ctrl (with Shift: everything) is held at launch; true: delete and quit.
+bool askReset(bool everything) {
+    static const ResetTexts kTexts[2][2] = {
+        {{"The preference file (.plist) is initialized.",
+          "Settings such as formatting sets and customized themes are not deleted. When it is deleted, it "
+          "quit."},
+         {"初期設定ファイル（.plst）を削除します。",
+          "整形セットやテーマなどは削除されません。削除後は一旦終了します。"}},
+        {{"All settings of Tovarel will be deleted.",
+          "All settings such as formatting sets and customized themes will be lost. Please select carefully. "
+          "When those are deleted, it quit."},
+         {"トヴァレルの全設定を削除します。", "整形セットやテーマなどのトヴァレルに関する設定がすべて消失しま"
+                                              "す。慎重に選択してください。削除後は一旦終了"
+                                              "します。"}}};
+    const ResetTexts& t = kTexts[everything ? 1 : 0][Localization::isJapanese() ? 1 : 0];
+    return Other::ShowAlertModalYesNo(LocalizedMenu::kDeleteAndQuit(), Localized::kCancel(),
+                                      QString::fromUtf8(t.message), QString::fromUtf8(t.explanation));
+}
+
+void deleteSettings(bool everything) {
+    if (everything) {
+        const QString folder = Other::getMyApplicationSupportFolder();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) Other::DeleteEntireFolder(folder, false);
+    }
+    const QString preferences = forPlefs::preferencesFilePath();
+    if (QFileInfo::exists(preferences)) QFile::remove(preferences);
+}
+
+// Step 1: Ctrl read first; Shift only while Ctrl is down; Ctrl once more when the pair does not hold.
+void settingsResetOrRead() {
+    const bool control = keyboardModifiers() & Qt::ControlModifier;
+    bool everything = false;
+    bool asked = false;
+    if (control && (keyboardModifiers() & Qt::ShiftModifier)) {
+        everything = true;
+        asked = true;
+    } else if (keyboardModifiers() & Qt::ControlModifier) {
+        asked = true;
+    }
+    if (!asked) {
+        forPlefs::UserDefaultsRead();
+        return;
+    }
+    IsPrefsDeleteMode = true;
+    if (askReset(everything)) {
+        deleteSettings(everything);
+        terminationRequested = true;
+    } else {
+        forPlefs::UserDefaultsRead();
+    }
+}
+
+void setMenuLocalText() {
+    MainMenuBar::action(QStringLiteral("AppAbout"))->setText(MenuDefinition::aboutItemText());
+    MainMenuBar::action(QStringLiteral("HelpMenuHelp"))->setText(MenuDefinition::helpItemText());
+}
+
+void loadCharClasses() {
+    if (services().getCharClassSetting) services().getCharClassSetting();
+    if (!forPlefs::pCharClassWhitespacesA.isEmpty()) return;
+    setBuiltInCharClasses();
+    if (services().saveCharClassFile) services().saveCharClassFile();
+}
+
+void rememberThemes() {
+    AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
+    if (!forPlefs::pRecentThemeID.isEmpty()) AliveTheme::RecentThemeClass = Theme::makeNewThemeClassPrefs();
+    if (!AliveTheme::RecentThemeClass)
+        AliveTheme::RecentThemeClass = Theme::makeNewThemeClassChild(*AliveTheme::DefaultThemeClass);
+    if (services().RefrashViewThemeMenu)
+        services().RefrashViewThemeMenu(
+            Theme::ThemeID2ArrayIndex(AliveTheme::RecentThemeClass->ParentThemeID));
+}
+
+// The Perl version is read in the background: the launch never waits for the interpreter.
+void SetRegExVersion() {
+    versionPCRE = forRegExMBSGeneral::PCREVersion();
+    auto* perl = new QProcess(qApp);
+    QObject::connect(perl, &QProcess::finished, perl, [perl] {
+        versionPerl = QString::fromUtf8(perl->readAllStandardOutput());
+        perl->deleteLater();
+    });
+    QObject::connect(perl, &QProcess::errorOccurred, perl, [perl](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) perl->deleteLater();
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, perl, [perl] {
+        perl->kill();
+        perl->waitForFinished(1000);
+    });
+    perl->start(QStringLiteral("perl"), {QStringLiteral("-e"), QStringLiteral("print $^V")});
+}
+
+// Panels that hide while no document window is open may leave the program without windows.
+class WindowWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            checkLeftWithoutWindows();
+        return false;
+    }
+};
+
+// Floating panels and stored frames need a window system that lets the program place its windows,
+// so X11 (XWayland included) is taken whenever one is there and nothing else was asked for.
+void choosePlatform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// The files named on the command line; "--" ends the options before a name that begins with "-".
+QStringList filesFromArguments(QStringList arguments) {
+    arguments.removeFirst();
+    const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
+    if (separator >= 0) arguments.removeAt(separator);
+    return arguments;
+}
+
+} // namespace
+
+void receiveSecondLaunch(const QStringList& files) {
+    if (!launched || quitting) return;
+    if (files.isEmpty()) {
+        // A launch without files asks for a window to work in (D28).
+        const QList<Window1*> windows = documentWindows();
+        if (windows.isEmpty()) {
+            createNewWindow();
+        } else {
+            windows.first()->show();
+            windows.first()->raise();
+            windows.first()->activateWindow();
+        }
+        return;
+    }
+    Event_OpenDocument(files);
+}
+
+bool isLaunched() {
+    return launched;
+}
+
+bool isQuitting() {
+    return quitting;
+}
+
+void Event_Open() {
+    MainMenuBar::build();
+    terminationRequested = false;
+    settingsResetOrRead();
+    setMenuLocalText();
+    windowMenuDefaultUbound = int(MainMenuBar::menu(QStringLiteral("WindowMenu"))->actions().size()) - 1;
+    forWindow::WindowTabbingOFF();
+    loadCharClasses();
+    if (services().ReadStockFile) services().ReadStockFile();
+    if (services().ReadCheckupXML && services().ReadCheckupXML() && services().SaveCheckupXML)
+        services().SaveCheckupXML();
+    Theme::ReadThemeXMLFile();
+    rememberThemes();
+    if (terminationRequested) Other::AppQuit();
+    if (OpenRecent::arrOpenRecentFile.isEmpty())
+        OpenRecent::SetOpenRecentMenu(QString());
+    else
+        OpenRecent::RefrashOpenRecentMenu();
+    if (services().RefrashGroupMenu) services().RefrashGroupMenu();
+    SetRegExVersion();
+}
+
+void startUp(const QStringList& files) {
+    static AppOpenFileHost host;
+    FileTypes1::all();
+    MainMenuBar::build();
+    if (!Other::alertSink()) installWidgetAlertSink();
+    OpenFile::setHost(&host);
+    Other::setQuitHandler(quit);
+    qApp->installEventFilter(new WindowWatcher(qApp));
+
+    Event_Open();
+    if (!terminationRequested) {
+        if (!files.isEmpty()) Event_OpenDocument(files);
+        // A program without a window could not be reached: a launch whose files all failed starts
+        // with an untitled window as a bare launch does.
+        Event_NewDocument();
+    }
+    launched = true;
+}
+
+void quit() {
+    if (quitting) return;
+    quitting = true;
+    const bool withoutAsking = keyboardModifiers() & Qt::AltModifier;
+    for (Window1* window : documentWindows()) {
+        QPointer<Window1> guard = window;
+        if (withoutAsking)
+            window->closeWithoutAsking();
+        else
+            window->close();
+        if (guard && guard->isVisible()) {
+            quitting = false;
+            return;
+        }
+    }
+    // The tool panels, the preferences window and everything else close for real now.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowType() == Qt::Popup) continue;
+        if (!top->close() && top->isVisible()) {
+            quitting = false;
+            return;
+        }
+    }
+    QCoreApplication::quit();
+}
+
+void Event_Close() {
+    if (!IsPrefsDeleteMode) forPlefs::UserDefaultsWrite();
+}
+
+int run(int argc, char** argv) {
+    choosePlatform();
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("8.0"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList files = filesFromArguments(QCoreApplication::arguments());
+
+    SingleInstance instance;
+    if (instance.start(files, receiveSecondLaunch) == SingleInstance::Role::Sent) return 0;
+
+    startUp(files);
+    const int code = QApplication::exec();
+    quitting = true;
+    Event_Close();
+    return code;
+}
+
+} // namespace App

@@ -1,0 +1,33 @@
+// The shell's side of the opening pipeline.
+#include "app/ui/AppOpenFileHost.h"
+
+#include "app/ui/App.h"
+#include "app/ui/OpenRecentMenu.h"
+#include "app/ui/WindowMenu.h"
+#include "document/ui/Window1.h"
+
+#include <QFileInfo>
+
+bool AppOpenFileHost::IsOpendThisFile(const QString& file) {
+    return App::IsOpendThisFile(file);
+}
+
+bool AppOpenFileHost::isOptionKeyDown() {
+    return App::keyboardModifiers() & Qt::AltModifier;
+}
+
+void AppOpenFileHost::setFc(std::shared_ptr<FileClass> fc) {
+    App::fc = std::move(fc);
+}
+
+void AppOpenFileHost::OpenFileEnd(const OpenedText& opened) {
+    if (!QFileInfo::exists(opened.file)) return;
+    Window1* window = App::w && App::w->isReusableForOpening() ? App::w.data() : App::createNewWindow();
+    window->showOpenedText(opened);
+    forWindowMenu::RefreshWindowMenuTitle();
+    OpenRecent::SetOpenRecentMenu(opened.file);
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -1,0 +1,169 @@
+// The document windows: making one, finding the window of a file, closing one, and quitting when
+// the program is left without any window (D28).
+#include "app/ui/App.h"
+#include "app/ui/AppInternal.h"
+#include "app/ui/WindowMenu.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "fileio/FileIdentity.h"
+#include "shared/Alerts.h"
+#include "shared/AliveTheme.h"
+#include "shared/Localized.h"
+#include "shared/forPlefs.h"
+#include "shared/ui/WindowEx.h"
+#include "shared/ui/WindowOrder.h"
+#include "themes/Theme.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace App {
+
+QPointer<Window1> w;
+std::shared_ptr<FileClass> fc;
+
+namespace {
+
+int windowCounter = 0;
+bool leftWithoutWindowsPending = false;
+
+void showInFront(QWidget* window) {
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// A window that no longer exists leaves its entry; the current window moves on (D11).
+void forgetDestroyedWindow() {
+    WindowMenu::remove(nullptr);
+    if (!w) {
+        const QList<Window1*> remaining = documentWindows();
+        w = remaining.value(0, nullptr);
+    }
+    checkLeftWithoutWindows();
+}
+
+} // namespace
+
+QList<Window1*> documentWindows() {
+    QList<Window1*> open;
+    for (WindowMenuItem* entry : WindowMenu::entries())
+        if (entry->mWindow) open.append(entry->mWindow);
+    // Most recently active first, as the window order knows them.
+    QList<Window1*> ordered;
+    for (QWidget* window : WindowOrder::frontToBack())
+        if (auto* document = qobject_cast<Window1*>(window); document && open.contains(document))
+            ordered.append(document);
+    for (Window1* document : open)
+        if (!ordered.contains(document)) ordered.append(document);
+    return ordered;
+}
+
+Window1* createNewWindow() {
+    QPointer<Window1> previous = w;
+    auto* window = new Window1;
+    WindowOrder::registerWindow(window, WindowOrder::Kind::Document);
+    new NSWindowDelegate(window);
+    QObject::connect(window, &QObject::destroyed, qApp,
+                     [] { QTimer::singleShot(0, qApp, forgetDestroyedWindow); });
+
+    if (!previous) {
+        using namespace forPlefs;
+        WindowEx::applyStoredFrame(window, {int(pWinY), int(pWinX), int(pWinWidth), int(pWinHeight)});
+    } else {
+        window->resize(previous->size());
+    }
+    WindowEx::AdjustWindow(window);
+
+    ++windowCounter;
+    const QString title = windowCounter == 1 ? Localized::kUntitled()
+                                             : Localized::kUntitled() + u' ' + QString::number(windowCounter);
+    window->setWindowTitle(title);
+    WindowMenu::append(window, title);
+    w = window;
+    showInFront(window);
+    return window;
+}
+
+void Event_NewDocument() {
+    if (forWindow::documentWindowCount() == 0) createNewWindow();
+}
+
+bool IsOpendThisFile(const QString& file) {
+    if (!w) return false;
+    for (WindowMenuItem* entry : WindowMenu::entries()) {
+        Window1* window = entry->mWindow;
+        if (!window) continue;
+        const QString shown = window->documentFile();
+        if (shown.isEmpty() || !QFileInfo::exists(shown)) continue;
+        if (FileIdentity::sameFile(shown, file)) {
+            showInFront(window);
+            return true;
+        }
+    }
+    return false;
+}
+
+void closeThisWindow(Window1* window) {
+    if (!window) return;
+    if (services().forgetCheckupTarget) services().forgetCheckupTarget(window);
+
+    const WindowPlacement::StoredFrame frame = WindowEx::storedFrameOf(window);
+    forPlefs::pWinY = frame.y;
+    forPlefs::pWinX = frame.x;
+    forPlefs::pWinWidth = frame.width;
+    forPlefs::pWinHeight = frame.height;
+
+    if (window->myTextView && window->myTextView->sc)
+        AliveTheme::LastWindowThemeClass = Theme::makeNewThemeClassChild(*window->myTextView->sc);
+
+    WindowMenu::remove(window);
+    const QList<WindowMenuItem*> remaining = WindowMenu::entries();
+    if (remaining.isEmpty()) {
+        w = nullptr;
+        const QString parent =
+            AliveTheme::LastWindowThemeClass ? AliveTheme::LastWindowThemeClass->ParentThemeID : QString();
+        if (services().RefrashViewThemeMenu)
+            services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(parent));
+    } else {
+        for (WindowMenuItem* entry : remaining)
+            if (entry->mWindow) entry->setText(WindowMenu::entryText(entry->mWindow->windowTitle()));
+        // The current window never points at a closed one: the most recently active of the others
+        // takes its place.
+        if (!w || w == window) {
+            const QList<Window1*> others = documentWindows();
+            w = others.value(0, nullptr);
+        }
+    }
+    checkLeftWithoutWindows();
+}
+
+bool FileCloseDocumentWithoutSaving_Action() {
+    if (!w) return true;
+    if (keyboardModifiers() & Qt::AltModifier)
+        w->closeWithoutAsking();
+    else
+        w->close();
+    return true;
+}
+
+void checkLeftWithoutWindows() {
+    if (leftWithoutWindowsPending || !isLaunched()) return;
+    leftWithoutWindowsPending = true;
+    // Decided once the closing window has gone from the screen.
+    QTimer::singleShot(0, qApp, [] {
+        leftWithoutWindowsPending = false;
+        if (isQuitting() || !isLaunched() || !WindowMenu::entries().isEmpty()) return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            const Qt::WindowType type = top->windowType();
+            if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+            return;
+        }
+        Other::AppQuit();
+    });
+}
+
+} // namespace App

@@ -1,0 +1,76 @@
+// Tools > Input: choosing the field or document that receives the character, and inserting it.
+#include "app/ui/InputMenuActions.h"
+
+#include "app/InputMenu.h"
+#include "app/ui/App.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "shared/ui/Alive.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+
+namespace InputMenuActions {
+namespace {
+
+InputMenu::FieldsWindow fieldsOf(PanelWindow* panel) {
+    InputMenu::FieldsWindow state;
+    if (!panel) return state;
+    state.open = true;
+    state.key = panel->isActiveWindow();
+    if (auto* fields = dynamic_cast<InputAblePanel*>(panel)) {
+        state.findFocused = fields->findTextAreaFocused();
+        state.replaceFocused = fields->replaceTextAreaFocused();
+    }
+    return state;
+}
+
+// Puts the character in place of the selection as one undoable edit, the caret right after it,
+// and ends the undo step there.
+void insertInto(QWidget* target, const QString& character) {
+    if (auto* view = qobject_cast<QuimbrelTextView*>(target)) {
+        if (!view->insertText(character)) return;
+        const TextRange range = view->selectedRange();
+        view->setSelectedRange(range.end(), 0);
+        view->breakUndoCoalescing();
+        return;
+    }
+    // A field of another kind takes it as committed input, as typing would give it.
+    QInputMethodEvent event;
+    event.setCommitString(character);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+bool isEnabled() {
+    return Alive::IsFrontmostInputAblePanel() || (App::w && App::w->isActiveWindow());
+}
+
+void Event_Action(const QString& itemText) {
+    InputMenu::InputState state;
+    state.findPanel = fieldsOf(Alive::myFindPanel);
+    state.rowEditor = fieldsOf(Alive::myFormatSheet);
+    state.documentKey = App::w && App::w->isActiveWindow();
+
+    QWidget* target = nullptr;
+    switch (InputMenu::chooseTarget(state)) {
+    case InputMenu::Target::None:
+        return;
+    case InputMenu::Target::Document:
+        target = App::w ? App::w->myTextView : nullptr;
+        break;
+    // The focused field of the active panel is the focus widget itself.
+    case InputMenu::Target::FindPanelFind:
+    case InputMenu::Target::FindPanelReplace:
+    case InputMenu::Target::RowEditorFind:
+    case InputMenu::Target::RowEditorReplace:
+        target = QApplication::focusWidget();
+        break;
+    }
+    const QString character = InputMenu::characterOf(itemText);
+    if (!target || character.isEmpty()) return;
+    insertInto(target, character);
+}
+
+} // namespace InputMenuActions

@@ -1,0 +1,149 @@
+// Building the shared menus and actions from the menu table, and keeping their enabling fresh:
+// before a menu opens, when the active window changes and before a shortcut is matched.
+#include "app/ui/MainMenuBar.h"
+
+#include "app/MenuDefinition.h"
+#include "app/ui/App.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+
+namespace MainMenuBar {
+namespace {
+
+using MenuDefinition::Entry;
+
+// Built once and kept for the whole run, like the menu bar they make up.
+struct Bar {
+    QObject* owner = nullptr;
+    QHash<QString, QAction*> actions;
+    QHash<QString, QMenu*> menus;
+    QList<QMenu*> top;
+    QList<QAction*> commands;
+};
+
+Bar& bar() {
+    static Bar b;
+    return b;
+}
+
+// A shortcut is matched against the actions' enabled state as it stands, so the state is brought
+// up to date first: a disabled action would swallow nothing and an enabled one would fire
+// although its command no longer applies (each command re-checks as well).
+class ShortcutRefresher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) App::Event_EnableMenuItems();
+        }
+        return false;
+    }
+};
+
+QAction* makeCommand(const Entry& entry, QObject* owner) {
+    auto* action = new QAction(MenuDefinition::textOf(entry), owner);
+    const QString name = entry.nameText();
+    action->setObjectName(name);
+    if (entry.shortcut[0] != '\0')
+        action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));
+    action->setCheckable(entry.checkable());
+    action->setVisible(entry.visible());
+    action->setEnabled(entry.autoEnabled());
+    if (entry.index >= 0) action->setData(entry.index);
+    QObject::connect(action, &QAction::triggered, action, [name] {
+        App::menuCommand(name);
+        App::Event_EnableMenuItems();
+    });
+    return action;
+}
+
+void addEntries(QMenu* parent, std::span<const Entry> entries) {
+    Bar& b = bar();
+    for (const Entry& entry : entries) {
+        const QString name = entry.nameText();
+        if (entry.isSubmenu()) {
+            auto* sub = new QMenu(MenuDefinition::textOf(entry));
+            sub->menuAction()->setObjectName(name);
+            sub->menuAction()->setVisible(entry.visible());
+            b.menus.insert(name, sub);
+            b.actions.insert(name, sub->menuAction());
+            parent->addMenu(sub);
+            addEntries(sub, entry.children);
+        } else if (entry.isSeparator()) {
+            QAction* separator = parent->addSeparator();
+            separator->setObjectName(name);
+            b.actions.insert(name, separator);
+        } else {
+            QAction* action = makeCommand(entry, b.owner);
+            parent->addAction(action);
+            b.actions.insert(name, action);
+            b.commands.append(action);
+        }
+    }
+}
+
+} // namespace
+
+void build() {
+    Bar& b = bar();
+    if (b.owner) return;
+    b.owner = new QObject(qApp);
+    for (const Entry& top : MenuDefinition::menuBar()) {
+        auto* menu = new QMenu(MenuDefinition::textOf(top));
+        menu->menuAction()->setObjectName(top.nameText());
+        b.menus.insert(top.nameText(), menu);
+        b.actions.insert(top.nameText(), menu->menuAction());
+        b.top.append(menu);
+        addEntries(menu, top.children);
+        QObject::connect(menu, &QMenu::aboutToShow, b.owner, [] { App::Event_EnableMenuItems(); });
+    }
+    qApp->installEventFilter(new ShortcutRefresher(b.owner));
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, b.owner,
+                     [] { App::Event_EnableMenuItems(); });
+}
+
+QAction* action(const QString& name) {
+    build();
+    return bar().actions.value(name);
+}
+
+QMenu* menu(const QString& name) {
+    build();
+    return bar().menus.value(name);
+}
+
+QList<QMenu*> topMenus() {
+    build();
+    return bar().top;
+}
+
+QList<QAction*> commandActions() {
+    build();
+    return bar().commands;
+}
+
+QMenuBar* makeMenuBar(QWidget* parent) {
+    auto* menuBar = new QMenuBar(parent);
+    menuBar->setNativeMenuBar(false);
+    for (QMenu* menu : topMenus())
+        menuBar->addMenu(menu);
+    return menuBar;
+}
+
+QString plainMenuText(const QString& text) {
+    QString plain = text;
+    return plain.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace MainMenuBar

@@ -1,0 +1,86 @@
+// Open requests: a batch of files (the command line, a second launch) filtered, sorted, checked
+// and opened one by one, and the single entry of every request, which opens a file or shows the
+// open panel.
+#include "app/ui/App.h"
+#include "document/ui/Window1.h"
+#include "fileio/EncodingTables.h"
+#include "fileio/OpenFile.h"
+#include "fileio/ui/OpenPanel.h"
+#include "shared/Alerts.h"
+#include "shared/FileClass.h"
+#include "shared/FileUtilities.h"
+#include "shared/Localization.h"
+#include "shared/forAliasConvert.h"
+#include "shared/forPlefs.h"
+#include "text/SortArray.h"
+
+#include <QFileInfo>
+
+namespace App {
+
+QPointer<OpenPanel::myNSOpenPanel> myOpenPanel;
+
+namespace {
+
+// The batch being processed; empty between batches.
+QStringList DropItems;
+
+void showTrashAlert(const QString& name) {
+    if (Localization::isJapanese())
+        Other::ShowAlertModalOK(QStringLiteral("書類  “") + name +
+                                    QStringLiteral("” はゴミ箱にあるので開けません。"),
+                                QStringLiteral("ゴミ箱から出してください。"));
+    else
+        Other::ShowAlertModalOK(QStringLiteral("There are the document “") + name +
+                                    QStringLiteral("” in Trash."),
+                                QStringLiteral("Move to the outside of Trash."));
+}
+
+// Drops, with one alert each and from the last in file-manager order down, the items in the Trash
+// and the unreadable ones; then opens the rest in order.
+void OpenDroped() {
+    for (qsizetype i = DropItems.size() - 1; i >= 0; --i) {
+        const QString item = DropItems.at(i);
+        if (Other::IsInTrash(item)) {
+            showTrashAlert(QFileInfo(item).fileName());
+            DropItems.removeAt(i);
+        } else if (!QFileInfo(item).isReadable()) {
+            OpenFile::ShowAlertNotReadable(item);
+            DropItems.removeAt(i);
+        }
+    }
+    if (DropItems.isEmpty()) return;
+    const QStringList batch = DropItems;
+    for (const QString& item : batch)
+        FileOpenBegin(item);
+    DropItems.clear();
+}
+
+} // namespace
+
+void Event_OpenDocument(const QStringList& files) {
+    DropItems.clear();
+    for (const QString& file : files) {
+        if (file.isEmpty()) continue;
+        const QFileInfo info(file);
+        if (info.exists() && !info.isDir()) DropItems.append(info.absoluteFilePath());
+    }
+    if (DropItems.isEmpty()) return;
+    SortArray::AscendingFolderItems(DropItems);
+    OpenDroped();
+}
+
+void FileOpenBegin(const QString& file) {
+    EncodingSetting::nowOpenEncodingID = forPlefs::pOpenEncodingID;
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        OpenFile::OpenFileStart(file);
+        return;
+    }
+    QString start;
+    if (w && w->fc) start = w->fc->File();
+    if (start.isEmpty()) start = forAliasConvert::toFolderitem(forPlefs::pRecentUseFileAlias);
+    const QString folder = start.isEmpty() ? QString() : QFileInfo(start).absolutePath();
+    myOpenPanel = new OpenPanel::myNSOpenPanel(folder);
+}
+
+} // namespace App

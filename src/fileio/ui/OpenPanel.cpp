@@ -1,0 +1,144 @@
+// The open panel on a non-native QFileDialog with the encoding accessory below its controls.
+#include "fileio/ui/OpenPanel.h"
+
+#include "fileio/EncodingTables.h"
+#include "fileio/OpenFile.h"
+#include "shared/Localization.h"
+#include "shared/Localized.h"
+#include "shared/forPlefs.h"
+#include "text/NSFont.h"
+#include "text/forText.h"
+
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QSortFilterProxyModel>
+
+namespace OpenPanel {
+
+#define TOVAREL_TEXT(name, english) TOVAREL_DEFINE_TEXT("OpenPanel", name, english)
+#include "fileio/ui/OpenPanel.def"
+#undef TOVAREL_TEXT
+
+QPointer<QWidget> customview;
+QPointer<myNSPopUpOpen> popup1;
+
+namespace {
+
+constexpr int kViewWidth = 460;
+constexpr int kViewHeight = 50;
+constexpr int kPopupWidth = 240;
+constexpr int kPopupHeight = 22;
+constexpr int kBottom = 14;
+
+// The panel's own labels, in the interface language.
+void setLabels(QFileDialog* dialog) {
+    dialog->setWindowTitle(Localized::kOpen());
+    dialog->setLabelText(QFileDialog::LookIn, kLookIn());
+    dialog->setLabelText(QFileDialog::FileName, kFileName());
+    dialog->setLabelText(QFileDialog::FileType, kFileType());
+    dialog->setLabelText(QFileDialog::Accept, Localized::kOpen());
+    dialog->setLabelText(QFileDialog::Reject, Localized::kCancel());
+    dialog->setNameFilter(kTextDocuments() + QStringLiteral(" (*)"));
+}
+
+// Folders, and files whose type is plain text or XML (or a kind of either): the dialog's filter
+// by type rather than by name, so a text file without an extension can be chosen too.
+class TextFilesOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!model) return true;
+        const QModelIndex index = model->index(row, 0, parent);
+        return model->isDir(index) || isAllowedFile(model->filePath(index));
+    }
+};
+
+// The label and the pop-up side by side, centred in a 460 × 50 view, their bottoms 14 up.
+QWidget* makeAccessory(QWidget* parent) {
+    auto* view = new QWidget(parent);
+    view->setFixedSize(kViewWidth, kViewHeight);
+
+    auto* label = new QLabel(view);
+    const QFont font = NSFont::getSystemFont(12);
+    const QString caption = Localized::kFileEncoding() + Localized::kColon();
+    const int labelWidth = int(forText::textWidth(caption, font)) + 20;
+    const int labelHeight = Localization::isJapanese() ? 12 : 19;
+    label->setObjectName(QStringLiteral("encodingLabel"));
+    label->setFont(font);
+    label->setText(caption);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    auto* popup = new myNSPopUpOpen(view);
+    popup->setObjectName(QStringLiteral("encodingPopup"));
+    for (const EncodingSetting::MenuItem& item : EncodingSetting::OpenEncodingMenu()) {
+        if (item.isSeparator)
+            popup->insertSeparator(popup->count());
+        else
+            popup->addItem(item.title);
+    }
+    popup->setCurrentIndex(int(EncodingSetting::OpenEncodingID2PopupMenuID(forPlefs::pOpenEncodingID)));
+    // The stored choice stands even where the pop-up shows Auto for a code it does not hold.
+    EncodingSetting::nowOpenEncodingID = forPlefs::pOpenEncodingID;
+
+    const int x1 = (kViewWidth - (kPopupWidth + labelWidth)) / 2;
+    label->setGeometry(x1, kViewHeight - kBottom - labelHeight, labelWidth, labelHeight);
+    popup->setGeometry(x1 + labelWidth, kViewHeight - kBottom - kPopupHeight, kPopupWidth, kPopupHeight);
+
+    customview = view;
+    popup1 = popup;
+    return view;
+}
+
+} // namespace
+
+bool isAllowedFile(const QString& path) {
+    static const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(path);
+    return type.inherits(QStringLiteral("text/plain")) || type.inherits(QStringLiteral("application/xml"));
+}
+
+myNSPopUpOpen::myNSPopUpOpen(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::activated, this, &myNSPopUpOpen::Action);
+}
+
+void myNSPopUpOpen::Action(int index) {
+    EncodingSetting::nowOpenEncodingID = EncodingSetting::OpenPopupMenuID2EncodingID(index);
+}
+
+myNSOpenPanel::myNSOpenPanel(const QString& startFolder) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::ReadOnly); // no new folders from here
+    setOption(QFileDialog::HideNameFilterDetails);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::ExistingFiles);
+    setProxyModel(new TextFilesOnly(this));
+    if (!startFolder.isEmpty()) setDirectory(startFolder);
+    setLabels(this);
+
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(makeAccessory(this), grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
+
+    connect(this, &QDialog::finished, this, &myNSOpenPanel::savePanelDidEnd);
+    setModal(false);
+    show();
+}
+
+void myNSOpenPanel::savePanelDidEnd(int returnCode) {
+    if (returnCode == 0) return;
+    const QStringList chosen = selectedFiles();
+    for (const QString& file : chosen) {
+        // A link reaches the opening as the file it points to.
+        const QString target = QFileInfo(file).canonicalFilePath();
+        OpenFile::OpenFileStart(target.isEmpty() ? file : target);
+    }
+}
+
+} // namespace OpenPanel

@@ -1,0 +1,46 @@
+// The open panel: a modeless file dialog for several files at once, with an accessory that
+// chooses the text encoding to open them with.
+#pragma once
+
+#include "shared/Localization.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace OpenPanel {
+
+// The panel's own labels.
+#define TOVAREL_TEXT TOVAREL_DECLARE_TEXT
+#include "fileio/ui/OpenPanel.def"
+#undef TOVAREL_TEXT
+
+// The encoding pop-up: choosing an item sets the encoding for opening at once.
+class myNSPopUpOpen : public QComboBox {
+    Q_OBJECT
+public:
+    explicit myNSPopUpOpen(QWidget* parent = nullptr);
+    // An item was chosen by the user.
+    void Action(int index);
+};
+
+// Configures itself, builds its accessory and shows itself without blocking; it deletes itself
+// when it ends. Confirming hands every chosen file, in the panel's order, to the opening.
+class myNSOpenPanel : public QFileDialog {
+    Q_OBJECT
+public:
+    // `startFolder`: the folder shown first; empty for the dialog's default folder.
+    explicit myNSOpenPanel(const QString& startFolder);
+
+    // The panel ended: code 0 is Cancel, any other code opens the chosen files.
+    void savePanelDidEnd(int returnCode);
+};
+
+// The accessory view and the pop-up of the latest panel.
+extern QPointer<QWidget> customview;
+extern QPointer<myNSPopUpOpen> popup1;
+
+// True for a file the panel lets the user choose: plain text or XML by its type.
+bool isAllowedFile(const QString& path);
+
+} // namespace OpenPanel

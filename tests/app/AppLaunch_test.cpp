@@ -1,0 +1,243 @@
+// Launch and quit as the user meets them: preferences read, data files loaded in their order,
+// remembered themes, the first untitled windows, the settings question with Ctrl (and Shift) held
+// and both answers, the preferences written at quit unless the run was marked.
+#include "TestSupport.h"
+#include "app/ui/App.h"
+#include "app/ui/MainMenuBar.h"
+#include "document/ui/Window1.h"
+#include "shared/AliveTheme.h"
+#include "shared/AppSupport.h"
+#include "shared/Localization.h"
+#include "shared/forPlefs.h"
+#include "shared/ui/WindowEx.h"
+#include "themes/Theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void storePreferences(int marginLR) {
+    QSettings store(forPlefs::preferencesFilePath(), QSettings::IniFormat);
+    store.setValue(QStringLiteral("Prefs Ver"), 6);
+    store.setValue(QStringLiteral("MarginLR"), marginLR);
+    store.setValue(QString::fromUtf16(u"\uFF57indowSetting"), QVariantList{300, 120, 500, 350});
+}
+
+int storedMarginLR() {
+    return QSettings(forPlefs::preferencesFilePath(), QSettings::IniFormat)
+        .value(QStringLiteral("MarginLR"))
+        .toInt();
+}
+
+// Counts the quit requests instead of quitting the test program.
+struct QuitRecorder {
+    int requests = 0;
+    QuitRecorder() {
+        Other::setQuitHandler([this] { ++requests; });
+    }
+    ~QuitRecorder() { Other::setQuitHandler({}); }
+};
+
+} // namespace
+
+TEST(AppLaunch, PreferencesThemesAndTheFirstWindows) {
+    storePreferences(9);
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_EQ(forPlefs::pMarginLR, 9);
+    EXPECT_FALSE(App::IsPrefsDeleteMode);
+    EXPECT_FALSE(Theme::ALL.isEmpty()); // the shipped default themes
+    ASSERT_TRUE(AliveTheme::DefaultThemeClass);
+    ASSERT_TRUE(AliveTheme::RecentThemeClass);
+    EXPECT_EQ(AliveTheme::RecentThemeClass->Name,
+              AliveTheme::DefaultThemeClass->Name + QStringLiteral(" Child"));
+    EXPECT_FALSE(AliveTheme::LastWindowThemeClass);
+    EXPECT_EQ(App::windowMenuDefaultUbound, 8);
+    EXPECT_EQ(MainMenuBar::action(QStringLiteral("AppAbout"))->text(), QStringLiteral("About Tovarel"));
+    EXPECT_EQ(MainMenuBar::action(QStringLiteral("HelpMenuHelp"))->text(), QStringLiteral("Tovarel Help"));
+    EXPECT_FALSE(App::versionPCRE.isEmpty());
+    // An empty recent list leaves only the plain "Clear Menu" item.
+    const QList<QAction*> recent = MainMenuBar::menu(QStringLiteral("FileOpenRecent"))->actions();
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_EQ(recent.first()->text(), QStringLiteral("Clear Menu"));
+    EXPECT_FALSE(forPlefs::pCharClassWhitespacesA.isEmpty());
+
+    const QList<Window1*> windows = App::documentWindows();
+    ASSERT_EQ(windows.size(), 1);
+    Window1* first = windows.first();
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Untitled"));
+    EXPECT_EQ(App::w, first);
+    EXPECT_EQ(WindowEx::storedFrameOf(first), (WindowPlacement::StoredFrame{300, 120, 500, 350}));
+
+    ASSERT_TRUE(App::menuCommand(QStringLiteral("FileNew")));
+    Window1* second = App::w;
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Untitled 2"));
+    EXPECT_EQ(second->size(), first->size());
+    EXPECT_EQ(App::documentWindows().size(), 2);
+
+    // The platform asking for a new document while one shows makes none.
+    App::Event_NewDocument();
+    EXPECT_EQ(App::documentWindows().size(), 2);
+}
+
+TEST(AppLaunch, PerlVersionArrivesWithoutHoldingUpTheLaunch) {
+    App::Event_Open();
+    QTRY_VERIFY_WITH_TIMEOUT(App::versionPerl.startsWith(u'v'), 20000);
+}
+
+TEST(AppLaunch, DataFilesLoadInTheirOrder) {
+    QStringList calls;
+    App::Services& s = App::services();
+    s.getCharClassSetting = [&] { calls << QStringLiteral("charClasses"); };
+    s.saveCharClassFile = [&] { calls << QStringLiteral("saveCharClasses"); };
+    s.ReadStockFile = [&] { calls << QStringLiteral("stock"); };
+    s.ReadCheckupXML = [&] {
+        calls << QStringLiteral("checkup");
+        return true;
+    };
+    s.SaveCheckupXML = [&] { calls << QStringLiteral("saveCheckup"); };
+    s.RefrashViewThemeMenu = [&](qint64 index) { calls << QStringLiteral("themes %1").arg(index); };
+    s.RefrashGroupMenu = [&] { calls << QStringLiteral("groups"); };
+    App::Event_Open();
+    EXPECT_EQ(calls, (QStringList{"charClasses", "saveCharClasses", "stock", "checkup", "saveCheckup",
+                                  "themes 0", "groups"}));
+
+    // The five built-in classes, exactly as long as they must be.
+    EXPECT_EQ(forPlefs::pCharClassWhitespacesA.size(), 83);
+    EXPECT_TRUE(forPlefs::pCharClassWhitespacesA.startsWith(QStringLiteral("[\\x{0009}\\x{0020}")));
+    EXPECT_EQ(forPlefs::pCharClassWhitespacesB.size(), 75);
+    EXPECT_EQ(forPlefs::pCharClassFullWidthLeftBrackets, QStringLiteral("[〈《「『【〔〖〘﹝（［｛｟]"));
+    EXPECT_EQ(forPlefs::pCharClassFullWidthRightBrackets, QStringLiteral("[〉》」』】〕〗〙﹞）］｝｠]"));
+    EXPECT_EQ(forPlefs::pCharClassFullWidthChars.size(), 2519);
+    EXPECT_TRUE(forPlefs::pCharClassFullWidthChars.endsWith(QStringLiteral("\\x{20000}-\\x{2FFFF}]")));
+}
+
+TEST(AppLaunch, StoredCharClassesAreKept) {
+    bool saved = false;
+    App::services().getCharClassSetting = [] {
+        forPlefs::pCharClassWhitespacesA = QStringLiteral("[a]");
+        forPlefs::pCharClassWhitespacesB.clear();
+    };
+    App::services().saveCharClassFile = [&] { saved = true; };
+    App::Event_Open();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(forPlefs::pCharClassWhitespacesA, QStringLiteral("[a]"));
+    EXPECT_TRUE(forPlefs::pCharClassWhitespacesB.isEmpty());
+}
+
+TEST(AppLaunch, QuitWritesPreferencesUnlessMarked) {
+    storePreferences(9);
+    App::Event_Open();
+    forPlefs::pMarginLR = 12;
+    App::Event_Close();
+    EXPECT_EQ(storedMarginLR(), 12);
+
+    App::IsPrefsDeleteMode = true;
+    forPlefs::pMarginLR = 15;
+    App::Event_Close();
+    EXPECT_EQ(storedMarginLR(), 12);
+}
+
+// The question asked with Ctrl held at launch, in both languages and with both answers.
+TEST(AppLaunch, SettingsQuestionWithCtrlHeld) {
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        Other::AlertButton answer;
+        const char* lang;
+        const char* message;
+        bool folderDeleted;
+        bool preferencesDeleted;
+    };
+    const Case cases[] = {
+        {Qt::ControlModifier | Qt::ShiftModifier, Other::AlertButton::Action, "en",
+         "All settings of Tovarel will be deleted.", true, true},
+        {Qt::ControlModifier, Other::AlertButton::Action, "en",
+         "The preference file (.plist) is initialized.", false, true},
+        {Qt::ControlModifier | Qt::ShiftModifier, Other::AlertButton::Cancel, "ja",
+         "トヴァレルの全設定を削除します。", false, false},
+        {Qt::ControlModifier, Other::AlertButton::Cancel, "ja", "初期設定ファイル（.plst）を削除します。",
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        storePreferences(9);
+        const QString folder = Other::getMyApplicationSupportFolder();
+        ASSERT_TRUE(tovtest::writeFile(folder + QStringLiteral("/Stock.xml"), "<stock/>"));
+        forPlefs::resetToDefaults();
+        App::IsPrefsDeleteMode = false;
+        Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
+        App::setModifierReader([&c] { return c.keys; });
+        tovtest::RecordingAlertSink alerts(c.answer);
+        QuitRecorder quit;
+
+        App::Event_Open();
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        const Other::AlertRequest& question = alerts.alerts.first();
+        EXPECT_EQ(question.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(question.icon, Other::AlertIcon::Caution);
+        EXPECT_EQ(question.parent, nullptr);
+        EXPECT_EQ(question.actionCaption, QString::fromLatin1(c.lang) == u"ja"
+                                              ? QStringLiteral("削除して終了")
+                                              : QStringLiteral("Delete and Quit"));
+        EXPECT_TRUE(App::IsPrefsDeleteMode);
+        // The launch goes on and may make the folder again, but what was in it is gone.
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/Stock.xml")), !c.folderDeleted);
+        EXPECT_EQ(QFileInfo::exists(forPlefs::preferencesFilePath()), !c.preferencesDeleted);
+        const bool deleted = c.answer == Other::AlertButton::Action;
+        EXPECT_EQ(quit.requests, deleted ? 1 : 0);
+        // After "Cancel" the preferences are read; after a deletion nothing is.
+        EXPECT_EQ(forPlefs::pMarginLR, deleted ? 4 : 9) << "the default is 4";
+
+        // Marked either way: the quit writes nothing.
+        forPlefs::pMarginLR = 21;
+        App::Event_Close();
+        if (c.preferencesDeleted)
+            EXPECT_FALSE(QFileInfo::exists(forPlefs::preferencesFilePath()));
+        else
+            EXPECT_EQ(storedMarginLR(), 9);
+    }
+    Localization::setInterfaceLanguage(QString());
+}
+
+TEST(AppLaunch, DeleteAndQuitOpensNoWindow) {
+    storePreferences(9);
+    App::setModifierReader([] { return Qt::KeyboardModifiers(Qt::ControlModifier); });
+    tovtest::RecordingAlertSink alerts(Other::AlertButton::Action);
+    App::startUp({});
+    QuitRecorder quit;
+    QTRY_COMPARE_WITH_TIMEOUT(quit.requests, 1, 5000);
+    EXPECT_TRUE(App::documentWindows().isEmpty());
+}
+
+TEST(AppLaunch, ClosingTheLastWindowQuitsUnlessAPanelShows) {
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    QuitRecorder quit;
+    ASSERT_EQ(App::documentWindows().size(), 1);
+
+    // A visible tool panel keeps the program running; hiding it leaves nothing to work in.
+    QWidget panel(nullptr, Qt::Tool);
+    panel.show();
+    Window1* window = App::w;
+    App::closeThisWindow(window);
+    window->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(App::w, nullptr);
+    EXPECT_EQ(quit.requests, 0);
+
+    panel.hide();
+    QTRY_COMPARE_WITH_TIMEOUT(quit.requests, 1, 5000);
+}

@@ -1,0 +1,172 @@
+// The built program driven as a user drives it, on a virtual X server with real key presses: a
+// CP932 file with CRLF line breaks, named so by its extended attribute, is opened from the command
+// line, a few characters are typed, Ctrl+S saves it with the default save settings (UTF-8, LF and
+// the attribute "utf-8;134217984") and Ctrl+Q quits with the preferences written. Also: what
+// `cmake --install` puts where.
+#include "TestSupport.h"
+#include "document/ui/Window1.h"
+#include "shared/ExtendedAttributes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kTimeoutMs = 30000; // a safety net only: every step waits for its own event
+
+QString buildFolder() {
+    return QFileInfo(QStringLiteral(TOVAREL_TEST_RESOURCES)).absolutePath();
+}
+
+// Runs a program to its end; its standard output, or nothing when it failed or hung.
+std::optional<QByteArray>
+runToEnd(const QString& program, const QStringList& arguments,
+         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(kTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// A virtual X server on a display it picks itself; stopped when the test ends.
+struct VirtualDisplay {
+    QProcess server;
+    QString display;
+
+    bool start(const QString& xvfb) {
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp")});
+        if (!server.waitForStarted(kTimeoutMs)) return false;
+        QByteArray number;
+        while (!number.contains('\n')) {
+            if (!server.waitForReadyRead(kTimeoutMs)) return false;
+            number += server.readAllStandardOutput();
+        }
+        display = u':' + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+    ~VirtualDisplay() {
+        if (server.state() == QProcess::NotRunning) return;
+        server.terminate();
+        if (!server.waitForFinished(kTimeoutMs)) server.kill();
+    }
+};
+
+struct Program {
+    QProcess process;
+    ~Program() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+// The document window of this build saves: the steps after opening need it.
+bool documentWindowSaves() {
+    Window1 probe;
+    Window1::MenuItemState state;
+    const bool handles = probe.menuItemState(QStringLiteral("FileSave"), &state);
+    probe.close();
+    return handles;
+}
+
+} // namespace
+
+TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb));
+
+    // The program's own home, with its own runtime folder (and so its own single-instance socket).
+    const QString home = tovtest::freshFolder(QStringLiteral("user"));
+    for (const char* sub : {"/.config", "/.local/share", "/run"})
+        ASSERT_TRUE(QDir().mkpath(home + QLatin1String(sub)));
+    ::chmod(QFile::encodeName(home + QStringLiteral("/run")).constData(), 0700);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks X11 itself
+    environment.insert(QStringLiteral("DISPLAY"), x.display);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+
+    // "日本語" and "テスト" in CP932, CRLF after each.
+    const QString file = home + QStringLiteral("/sample.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, QByteArray::fromHex("93fa967b8cea0d0a8365835883670d0a")));
+    ASSERT_EQ(XAttr::set(file, "user.com.apple.TextEncoding", "cp932;1056"), 0);
+
+    Program tovarel;
+    tovarel.process.setProcessEnvironment(environment);
+    tovarel.process.start(buildFolder() + QStringLiteral("/Tovarel"), {file});
+    ASSERT_TRUE(tovarel.process.waitForStarted(kTimeoutMs));
+
+    // Opening: the document window titled with the file's name appears.
+    const std::optional<QByteArray> found =
+        runToEnd(xdotool,
+                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                  QStringLiteral("^sample\\.txt$")},
+                 environment);
+    ASSERT_TRUE(found) << "no window showed the opened file";
+    const QString window = QString::fromLatin1(found->split('\n').first().trimmed());
+    ASSERT_TRUE(
+        runToEnd(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, environment));
+
+    auto quitAndWait = [&] {
+        ASSERT_TRUE(runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+q")}, environment));
+        ASSERT_TRUE(tovarel.process.waitForFinished(kTimeoutMs));
+        EXPECT_EQ(tovarel.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tovarel.process.exitCode(), 0);
+        EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.config/quimbrel/Tovarel.ini")));
+    };
+
+    // From here on the document window types and saves: expected to pass once that window is
+    // part of the build; until then the program is only quit.
+    if (!documentWindowSaves()) {
+        quitAndWait();
+        GTEST_SKIP() << "typing and saving need the document window, which this build does not have yet";
+    }
+
+    ASSERT_TRUE(runToEnd(
+        xdotool,
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("abc")},
+        environment));
+    ASSERT_TRUE(runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+s")}, environment));
+    quitAndWait();
+
+    EXPECT_EQ(tovtest::readFile(file), QStringLiteral("abc日本語\nテスト\n").toUtf8());
+    EXPECT_EQ(XAttr::get(file, "user.com.apple.TextEncoding"), QByteArray("utf-8;134217984"));
+}
+
+TEST(EndToEnd, InstallPutsEverythingInItsPlace) {
+    const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
+    ASSERT_FALSE(cmake.isEmpty());
+    const QString prefix = tovtest::freshFolder(QStringLiteral("prefix"));
+    ASSERT_TRUE(
+        runToEnd(cmake, {QStringLiteral("--install"), buildFolder(), QStringLiteral("--prefix"), prefix}));
+
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/Tovarel")).isExecutable());
+    for (const char* resource : {"DefaultTheme.xml", "Perl/Guess0.pl", "Localization/ja.txt"})
+        EXPECT_TRUE(
+            QFileInfo::exists(prefix + QStringLiteral("/share/tovarel/Resources/") + QLatin1String(resource)))
+            << resource;
+    const QString desktop =
+        QString::fromUtf8(tovtest::readFile(prefix + QStringLiteral("/share/applications/tovarel.desktop")));
+    EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=Tovarel %F\n")));
+    EXPECT_TRUE(desktop.contains(QStringLiteral("\nMimeType=text/plain;application/xml;\n")));
+}

@@ -1,0 +1,256 @@
+// The shared menu bar as built from the table, shown by every document window, its enabling
+// (items whose subsystem is missing stay disabled), the routing of window commands to the active
+// document window, shortcuts from a tool panel, and Close and Select All on whatever is in front.
+#include "TestSupport.h"
+#include "app/MenuDefinition.h"
+#include "app/ui/App.h"
+#include "app/ui/AppInternal.h"
+#include "app/ui/MainMenuBar.h"
+#include "document/ui/Window1.h"
+#include "shared/ui/WindowOrder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using MenuDefinition::Entry;
+
+bool enabled(const char* name) {
+    return MainMenuBar::action(QLatin1String(name))->isEnabled();
+}
+
+// Activation requests still queued from showing new windows come first.
+void activate(QWidget* window) {
+    window->show();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(window);
+}
+
+// A window's answers about its items, and the commands it was given, as the window sees them.
+struct FakeWindowSide {
+    QStringList enabledItems;
+    QStringList checkedItems;
+    QString saveText;
+    QList<QPair<Window1*, QString>> commands;
+
+    FakeWindowSide() {
+        App::setWindowMenuAccess(
+            {[this](Window1*, const QString& name, bool* on, bool* checked, QString* text) {
+                 *on = enabledItems.contains(name);
+                 *checked = checkedItems.contains(name);
+                 if (name == u"FileSave") *text = saveText;
+                 return true;
+             },
+             [this](Window1* window, const QString& name) {
+                 commands.append({window, name});
+                 return true;
+             }});
+    }
+    ~FakeWindowSide() { App::setWindowMenuAccess({}); }
+};
+
+void expectBuilt(QMenu* parent, std::span<const Entry> entries) {
+    const QList<QAction*> actions = parent->actions();
+    ASSERT_EQ(actions.size(), qsizetype(entries.size())) << parent->menuAction()->objectName().toStdString();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        const QString name = entry.nameText();
+        SCOPED_TRACE(name.toStdString());
+        QAction* action = MainMenuBar::action(name);
+        ASSERT_EQ(actions.at(qsizetype(i)), action);
+        EXPECT_EQ(action->objectName(), name);
+        EXPECT_EQ(action->isSeparator(), entry.isSeparator());
+        if (entry.isSeparator()) continue;
+        EXPECT_EQ(action->text(), MenuDefinition::textOf(entry));
+        EXPECT_EQ(action->shortcut(),
+                  QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));
+        EXPECT_EQ(action->isVisible(), entry.visible());
+        EXPECT_EQ(action->isCheckable(), entry.checkable());
+        EXPECT_FALSE(action->isChecked());
+        if (entry.isSubmenu()) {
+            QMenu* sub = MainMenuBar::menu(name);
+            ASSERT_TRUE(sub);
+            EXPECT_EQ(action->menu(), sub);
+            expectBuilt(sub, entry.children);
+        }
+    }
+}
+
+} // namespace
+
+TEST(MainMenuBar, EveryEntryOfTheTableWithItsTextShortcutAndFlags) {
+    const QList<QMenu*> top = MainMenuBar::topMenus();
+    const std::span<const Entry> menus = MenuDefinition::menuBar();
+    ASSERT_EQ(top.size(), qsizetype(menus.size()));
+    for (size_t i = 0; i < menus.size(); ++i) {
+        EXPECT_EQ(top.at(qsizetype(i))->title(), MenuDefinition::textOf(menus[i]));
+        expectBuilt(top.at(qsizetype(i)), menus[i].children);
+    }
+    EXPECT_EQ(MainMenuBar::menu(QStringLiteral("Input_2500")), nullptr);
+    EXPECT_EQ(MainMenuBar::action(QStringLiteral("AppQuitMenu"))->data().toInt(), 0);
+    EXPECT_EQ(MainMenuBar::action(QStringLiteral("NoSuchEntry")), nullptr);
+}
+
+TEST(MainMenuBar, EveryDocumentWindowShowsTheSameMenus) {
+    Window1* a = App::createNewWindow();
+    Window1* b = App::createNewWindow();
+    for (QMainWindow* window : {static_cast<QMainWindow*>(a), static_cast<QMainWindow*>(b)}) {
+        QList<QMenu*> shown;
+        for (QAction* action : window->menuBar()->actions())
+            shown.append(action->menu());
+        EXPECT_EQ(shown, MainMenuBar::topMenus());
+    }
+}
+
+TEST(MainMenuBar, WithoutWindowsOnlyTheApplicationsOwnCommandsAreEnabled) {
+    App::Event_EnableMenuItems();
+    for (const char* name : {"FileNew", "FileOpen", "AppAbout", "AppQuitMenu", "ToolsTrimClipboardText",
+                             "FileCloseDocumentWithoutSaving"})
+        EXPECT_TRUE(enabled(name)) << name;
+    // Their subsystems are not part of the program yet.
+    for (const char* name :
+         {"PreferencesMenu", "EditFind", "ViewThemePanel", "ToolsFormatPanel", "ToolsStockPanel",
+          "ToolsCheckupPanel", "ToolsCodePoint", "HelpChangeLog", "ToolsRunFormattting"})
+        EXPECT_FALSE(enabled(name)) << name;
+    for (const char* name :
+         {"WindowMinimize", "WindowZoom", "WindowBringAlltoFront", "FileClose", "Input_2003"})
+        EXPECT_FALSE(enabled(name)) << name;
+    // Every command of the document window is disabled without one.
+    for (QAction* action : MainMenuBar::commandActions()) {
+        const Entry* entry = MenuDefinition::find(action->objectName());
+        if (entry->handler == MenuDefinition::Handler::Window) {
+            EXPECT_FALSE(action->isEnabled()) << entry->name;
+        }
+    }
+
+    bool shown = false;
+    App::services().showPreferences = [&] { shown = true; };
+    App::Event_EnableMenuItems();
+    EXPECT_TRUE(enabled("PreferencesMenu"));
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("PreferencesMenu")));
+    EXPECT_TRUE(shown);
+}
+
+TEST(MainMenuBar, WindowCommandsGoToTheActiveDocumentWindow) {
+    FakeWindowSide side;
+    side.enabledItems = {QStringLiteral("FileSaveAs"), QStringLiteral("ViewLineWrap")};
+    side.checkedItems = {QStringLiteral("ViewLineWrap")};
+    side.saveText = QStringLiteral("Save");
+    Window1* first = App::createNewWindow();
+    Window1* second = App::createNewWindow();
+    activate(first);
+    App::Event_EnableMenuItems();
+
+    EXPECT_TRUE(enabled("FileSaveAs"));
+    EXPECT_FALSE(enabled("FileSave"));
+    EXPECT_EQ(MainMenuBar::action(QStringLiteral("FileSave"))->text(), QStringLiteral("Save"));
+    EXPECT_TRUE(MainMenuBar::action(QStringLiteral("ViewLineWrap"))->isChecked());
+    for (const char* name : {"WindowMinimize", "WindowZoom", "WindowBringAlltoFront", "FileClose"})
+        EXPECT_TRUE(enabled(name)) << name;
+
+    MainMenuBar::action(QStringLiteral("FileSaveAs"))->trigger();
+    ASSERT_EQ(side.commands.size(), 1);
+    EXPECT_EQ(side.commands.last(), qMakePair(first, QStringLiteral("FileSaveAs")));
+
+    // A shortcut finds its item enabled even when the last validation is stale.
+    side.enabledItems.append(QStringLiteral("FileSave"));
+    activate(second);
+    QTest::keyClick(second, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(side.commands.size(), 2);
+    EXPECT_EQ(side.commands.last(), qMakePair(second, QStringLiteral("FileSave")));
+}
+
+TEST(MainMenuBar, ShortcutsWorkFromAToolPanel) {
+    QWidget panel(nullptr, Qt::Tool);
+    WindowOrder::registerWindow(&panel, WindowOrder::Kind::Floating);
+    App::addMenuShortcutsTo(&panel);
+    activate(&panel);
+    ASSERT_TRUE(App::documentWindows().isEmpty());
+    QTest::keyClick(&panel, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(App::documentWindows().size(), 1);
+    EXPECT_EQ(App::w->windowTitle(), QStringLiteral("Untitled"));
+
+    // A document command from the panel acts on the current document window.
+    FakeWindowSide side;
+    side.enabledItems = {QStringLiteral("ViewInfo")};
+    activate(&panel);
+    QTest::keyClick(&panel, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(side.commands.size(), 1);
+    EXPECT_EQ(side.commands.first(), qMakePair(App::w.data(), QStringLiteral("ViewInfo")));
+}
+
+TEST(MainMenuBar, CloseAndSelectAllActOnWhatIsInFront) {
+    QWidget window;
+    WindowOrder::registerWindow(&window, WindowOrder::Kind::Document);
+    auto* field = new QLineEdit(QStringLiteral("some text"), &window);
+    activate(&window);
+    field->setFocus();
+    field->deselect();
+    App::Event_EnableMenuItems();
+    EXPECT_TRUE(enabled("EditSelectAll"));
+    EXPECT_TRUE(enabled("FileClose"));
+    EXPECT_TRUE(enabled("EditPaste"));
+    EXPECT_FALSE(enabled("EditCopy")); // nothing selected yet
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("EditSelectAll")));
+    EXPECT_EQ(field->selectedText(), QStringLiteral("some text"));
+    App::Event_EnableMenuItems();
+    EXPECT_TRUE(enabled("EditCopy"));
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("EditClear")));
+    EXPECT_TRUE(field->text().isEmpty());
+
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("FileClose")));
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MainMenuBar, CodePointsOfTheFirstTwentyCharacters) {
+    struct Case {
+        QString selection;
+        const char* codes;
+        qsizetype characters;
+    };
+    const Case cases[] = {
+        {QString(), "", 0},
+        {QStringLiteral("aあ"), "0061 3042", 2},
+        {QString::fromUtf8("\xF0\x9F\x98\x80x"), "1F600 0078", 3}, // past U+FFFF: five digits
+        {QString(25, u'a'),
+         "0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 0061 "
+         "0061 0061 0061",
+         20},
+    };
+    for (const Case& c : cases) {
+        const App::CodePoints points = App::codePointsOf(c.selection);
+        EXPECT_EQ(points.codes, QString::fromLatin1(c.codes));
+        EXPECT_EQ(points.characters.size(), c.characters);
+        EXPECT_TRUE(c.selection.startsWith(points.characters));
+    }
+
+    // Without a current document window the panel is shown as it was.
+    int shown = 0;
+    App::services().showCodepointPanel = [&](const std::optional<App::Services::CodepointFill>& fill) {
+        EXPECT_FALSE(fill);
+        ++shown;
+    };
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsCodePoint")));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(MainMenuBar, WindowCommandsOfTheApplication) {
+    Window1* first = App::createNewWindow();
+    Window1* second = App::createNewWindow();
+    activate(second);
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("WindowMinimize")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(second->isMinimized());
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("WindowZoom"))); // the frontmost one still showing
+    EXPECT_TRUE(first->isMaximized());
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("WindowBringAlltoFront")));
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("AppAbout")));
+}

@@ -1,0 +1,147 @@
+// The open panel: its accessory laid out as specified in both languages, the encoding pop-up and
+// its interplay with the encoding for opening, the files handed on in the panel's order, Cancel,
+// and the choice of files by type.
+#include "TestSupport.h"
+#include "fileio/EncodingTables.h"
+#include "fileio/OpenFile.h"
+#include "fileio/ui/OpenPanel.h"
+#include "shared/Localization.h"
+#include "shared/Localized.h"
+#include "shared/forPlefs.h"
+#include "text/NSFont.h"
+#include "text/forText.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the files the panel hands on, with the encoding in force for each, and stops there.
+class RecordingHost : public OpenFileHost {
+public:
+    QStringList files;
+    QList<qint64> encodings;
+    bool IsOpendThisFile(const QString& file) override {
+        files.append(file);
+        encodings.append(EncodingSetting::nowOpenEncodingID);
+        return true;
+    }
+    bool isOptionKeyDown() override { return false; }
+    void setFc(std::shared_ptr<FileClass>) override {}
+    void OpenFileEnd(const OpenedText&) override {}
+};
+
+QString makeFile(const QString& folder, const QString& name, const QByteArray& bytes = "text\n") {
+    const QString path = folder + u'/' + name;
+    EXPECT_TRUE(tovtest::writeFile(path, bytes));
+    return path;
+}
+
+} // namespace
+
+TEST(OpenPanel, AccessoryLayoutInBothLanguages) {
+    for (const char* lang : {"en", "ja"}) {
+        SCOPED_TRACE(lang);
+        Localization::setInterfaceLanguage(QString::fromLatin1(lang));
+        auto* panel = new OpenPanel::myNSOpenPanel(QString());
+        ASSERT_TRUE(OpenPanel::customview);
+        ASSERT_TRUE(OpenPanel::popup1);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_FALSE(panel->isModal());
+        EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFiles);
+        EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(OpenPanel::customview->size(), QSize(460, 50));
+
+        auto* label = OpenPanel::customview->findChild<QLabel*>(QStringLiteral("encodingLabel"));
+        ASSERT_TRUE(label);
+        const QString caption = Localized::kFileEncoding() + Localized::kColon();
+        EXPECT_EQ(label->text(), caption);
+        const int width = int(forText::textWidth(caption, NSFont::getSystemFont(12))) + 20;
+        const int height = QByteArray(lang) == "ja" ? 12 : 19;
+        const int x1 = (460 - (240 + width)) / 2;
+        EXPECT_EQ(label->geometry(), QRect(x1, 50 - 14 - height, width, height));
+        EXPECT_EQ(OpenPanel::popup1->geometry(), QRect(x1 + width, 50 - 14 - 22, 240, 22));
+        EXPECT_EQ(label->alignment() & Qt::AlignRight, Qt::AlignRight);
+        panel->close();
+    }
+    Localization::setInterfaceLanguage(QString());
+}
+
+TEST(OpenPanel, PopupItemsAndTheEncodingForOpening) {
+    struct Case {
+        qint64 preference;
+        int selected;
+    };
+    // A stored code the pop-up does not hold (UTF-16) shows Auto but stays in force.
+    for (const Case& c : {Case{0, 0}, Case{6, 8}, Case{2, 0}}) {
+        forPlefs::pOpenEncodingID = c.preference;
+        EncodingSetting::nowOpenEncodingID = 99;
+        auto* panel = new OpenPanel::myNSOpenPanel(QString());
+        OpenPanel::myNSPopUpOpen* popup = OpenPanel::popup1;
+        ASSERT_EQ(popup->count(), 10);
+        const QList<EncodingSetting::MenuItem> items = EncodingSetting::OpenEncodingMenu();
+        for (int i = 0; i < popup->count(); ++i) {
+            if (items.at(i).isSeparator)
+                EXPECT_TRUE(popup->itemData(i, Qt::AccessibleDescriptionRole).toString() == u"separator")
+                    << i;
+            else
+                EXPECT_EQ(popup->itemText(i), items.at(i).title);
+        }
+        EXPECT_EQ(popup->currentIndex(), c.selected);
+        EXPECT_EQ(EncodingSetting::nowOpenEncodingID, c.preference);
+        panel->close();
+    }
+}
+
+TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
+    RecordingHost host;
+    OpenFile::setHost(&host);
+    const QString folder = tovtest::freshFolder(QStringLiteral("panel"));
+    const QString b = makeFile(folder, QStringLiteral("b.txt"));
+    const QString a = makeFile(folder, QStringLiteral("a.txt"));
+    const QString c = makeFile(folder, QStringLiteral("c.txt"));
+    QFile::link(c, folder + QStringLiteral("/link.txt"));
+    forPlefs::pOpenEncodingID = 0;
+
+    auto* panel = new OpenPanel::myNSOpenPanel(folder);
+    EXPECT_EQ(panel->directory().absolutePath(), folder);
+    OpenPanel::popup1->Action(8); // CP932
+    EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 6);
+    panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QStringLiteral("\"b.txt\" \"a.txt\" \"link.txt\""));
+    static_cast<QDialog*>(panel)->accept(); // the dialog's own check of the typed names runs
+    EXPECT_EQ(host.files, (QStringList{b, a, c}));
+    EXPECT_EQ(host.encodings, (QList<qint64>{6, 6, 6}));
+
+    // Cancel opens nothing and leaves the pop-up's choice in force.
+    host.files.clear();
+    auto* cancelled = new OpenPanel::myNSOpenPanel(folder);
+    OpenPanel::popup1->Action(2); // UTF-8
+    cancelled->reject();
+    EXPECT_TRUE(host.files.isEmpty());
+    EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 1);
+    OpenFile::setHost(nullptr);
+}
+
+TEST(OpenPanel, TextAndXmlFilesOnly) {
+    const QString folder = tovtest::freshFolder(QStringLiteral("types"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"plain.txt", "text\n", true},
+        {"notes.text", "text\n", true},
+        {"data.xml", "<a/>\n", true},
+        {"README", "just some words\n", true},
+        {"script.sh", "#!/bin/sh\necho\n", true}, // a kind of plain text
+        {"picture.png", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"), false},
+        {"archive.zip", QByteArray::fromHex("504b0304140000000800"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpenPanel::isAllowedFile(makeFile(folder, QString::fromLatin1(c.name), c.bytes)), c.allowed)
+            << c.name;
+}

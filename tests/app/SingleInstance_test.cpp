@@ -1,0 +1,125 @@
+// One running program: a second launch (a socket client in this process, or the built program
+// started for real) hands its files as absolute paths to the first and ends; paths that are not
+// absolute and bytes that are not a batch are refused.
+#include "TestSupport.h"
+#include "app/ui/App.h"
+#include "app/ui/SingleInstance.h"
+#include "app/ui/WindowMenu.h"
+#include "document/ui/Window1.h"
+#include "fileio/OpenFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString builtProgram() {
+    return QFileInfo(QStringLiteral(TOVAREL_TEST_RESOURCES)).absolutePath() + QStringLiteral("/Tovarel");
+}
+
+struct Received {
+    QList<QStringList> batches;
+    SingleInstance::Receiver receiver() {
+        return [this](const QStringList& files) { batches.append(files); };
+    }
+};
+
+} // namespace
+
+TEST(SingleInstance, BatchBytesKeepAbsolutePathsOnly) {
+    const QStringList given{QStringLiteral("/home/user/a.txt"), QStringLiteral("relative/b.txt"), QString(),
+                            QStringLiteral("/tmp/../tmp/c.txt"), QStringLiteral("名前.txt")};
+    const std::optional<QStringList> decoded = SingleInstance::decode(SingleInstance::encode(given));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, (QStringList{"/home/user/a.txt", "/tmp/c.txt"}));
+
+    for (const QByteArray& junk : {QByteArray(), QByteArray("hello"), SingleInstance::encode({}).left(3)})
+        EXPECT_FALSE(SingleInstance::decode(junk)) << junk.toHex().constData();
+    EXPECT_EQ(SingleInstance::decode(SingleInstance::encode({})), QStringList{});
+}
+
+TEST(SingleInstance, SocketIsTheUsersOwn) {
+    Received received;
+    SingleInstance first;
+    ASSERT_TRUE(first.listen(received.receiver()));
+    const QString path = SingleInstance::socketPath();
+    EXPECT_TRUE(path.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/'));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "no access for group or others";
+}
+
+TEST(SingleInstance, AClientHandsItsBatchOver) {
+    Received received;
+    SingleInstance first;
+    ASSERT_TRUE(first.listen(received.receiver()));
+    QLocalSocket client;
+    client.connectToServer(SingleInstance::socketPath());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write(
+        SingleInstance::encode({QStringLiteral("/abs/one.txt"), QStringLiteral("not/absolute.txt")}));
+    client.flush();
+    client.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), 1, 10000);
+    EXPECT_EQ(received.batches.first(), (QStringList{"/abs/one.txt"}));
+}
+
+TEST(SingleInstance, SecondLaunchOfTheProgramHandsItsFilesToTheFirst) {
+    Received received;
+    SingleInstance first;
+    ASSERT_EQ(first.start({}, received.receiver()), SingleInstance::Role::Listening);
+
+    const QString folder = tovtest::freshFolder(QStringLiteral("second"));
+    ASSERT_TRUE(tovtest::writeFile(folder + QStringLiteral("/given.txt"), "x"));
+    QProcess second;
+    second.setWorkingDirectory(folder);
+    second.start(builtProgram(),
+                 {QStringLiteral("given.txt"), QStringLiteral("--"), QStringLiteral("-dash.txt")});
+    ASSERT_TRUE(second.waitForStarted(10000)) << builtProgram().toStdString();
+    QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), 1, 30000);
+    EXPECT_EQ(received.batches.first(),
+              (QStringList{folder + QStringLiteral("/given.txt"), folder + QStringLiteral("/-dash.txt")}));
+    if (second.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(second.waitForFinished(30000));
+    }
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+}
+
+TEST(SingleInstance, BatchesReachTheRunningProgram) {
+    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    SingleInstance first;
+    ASSERT_EQ(first.start({}, App::receiveSecondLaunch), SingleInstance::Role::Listening);
+    const QString folder = tovtest::freshFolder(QStringLiteral("batch"));
+    const QString file = folder + QStringLiteral("/sent.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "x"));
+    ASSERT_TRUE(SingleInstance::sendToRunning({file}));
+    QTRY_COMPARE_WITH_TIMEOUT(WindowMenu::entries().size(), 2, 10000);
+    EXPECT_EQ(WindowMenu::entries().last()->text(), QStringLiteral("sent.txt"));
+}
+
+TEST(SingleInstance, ALaunchWithoutFilesGivesAWindowToWorkIn) {
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    QWidget panel(nullptr, Qt::Tool); // keeps the program running without document windows
+    panel.show();
+    Window1* only = App::w;
+    App::closeThisWindow(only);
+    only->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WindowMenu::entries().isEmpty());
+
+    App::receiveSecondLaunch({});
+    ASSERT_EQ(WindowMenu::entries().size(), 1);
+    App::receiveSecondLaunch({});
+    EXPECT_EQ(WindowMenu::entries().size(), 1);
+}
