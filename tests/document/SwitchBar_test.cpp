@@ -165,8 +165,7 @@ TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
     DocumentLinks::ShowCodepointPanel = [] {};
     DocumentLinks::ShowFindPanel = [] {};
     DocumentLinks::ShowPrefsPage = [](int, int) {};
-    App::menuAction(QStringLiteral("ToolsFormatPanel"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
-    App::menuAction(QStringLiteral("EditFindBar"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+    // The key equivalents come from the shared menu bar's actions.
     Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0), savedTheme(QStringLiteral("-"), 13.0),
                   savedTheme(QStringLiteral("Night"), 14.0)};
     forPlefs::pDocumentRunSelectOnly = true;
@@ -186,24 +185,24 @@ TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
         QStringLiteral("Formatting Panel [Ctrl+0]"),
         QStringLiteral("-"),
         QStringLiteral("Window Group >"),
-        QStringLiteral("  Register..."),
+        QStringLiteral("  Register... [Ctrl+Alt+R]"),
         QStringLiteral("-"),
         QStringLiteral("Themes >"),
-        QStringLiteral("  Setting..."),
+        QStringLiteral("  Setting... [Ctrl+T]"),
         QStringLiteral("  -"),
         QStringLiteral("  Paper [Ctrl+Alt+Shift+1]"),
         QStringLiteral("  -"),
         QStringLiteral("  Night ✓ [Ctrl+Alt+Shift+2]"),
         QStringLiteral("-"),
-        QStringLiteral("Stock Panel"),
-        QStringLiteral("Checkup Panel"),
-        QStringLiteral("Codepoint Panel"),
+        QStringLiteral("Stock Panel [Ctrl+Shift+0]"),
+        QStringLiteral("Checkup Panel [Ctrl+K]"),
+        QStringLiteral("Codepoint Panel [Ctrl+U]"),
         QStringLiteral("-"),
-        QStringLiteral("Find..."),
+        QStringLiteral("Find... [Ctrl+F]"),
         QStringLiteral("Find Bar [Ctrl+Shift+F]"),
         QStringLiteral("-"),
-        QStringLiteral("Line Wrap Text ✓"),
-        QStringLiteral("Prioritize Speed"),
+        QStringLiteral("Line Wrap Text ✓ [Ctrl+Alt+L]"),
+        QStringLiteral("Prioritize Speed [Ctrl+Alt+Y]"),
         QStringLiteral("-"),
         QStringLiteral("Preferences >"),
         QStringLiteral("  Open"),
@@ -224,7 +223,7 @@ TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(user.lastMenu.first(), QStringLiteral("Formatting Panel [Ctrl+0]"));
     EXPECT_TRUE(user.lastMenu.contains(QStringLiteral("  Paper ✓ [Ctrl+Alt+Shift+1]")));
-    EXPECT_TRUE(user.lastMenu.contains(QStringLiteral("Line Wrap Text")));
+    EXPECT_TRUE(user.lastMenu.contains(QStringLiteral("Line Wrap Text [Ctrl+Alt+L]")));
     const qsizetype g1 = user.lastMenu.indexOf(QStringLiteral("  G1 [Ctrl+1]"));
     ASSERT_GT(g1, 0);
     EXPECT_EQ(user.lastMenu[g1 - 1], QStringLiteral("  -"));
@@ -240,11 +239,12 @@ TEST(SwitchBar, MenuOffersOnlyWhatThePartsOfTheProgramProvide) {
     Doc doc;
     user.open(doc);
     const QStringList expected = {
-        QStringLiteral("Find Bar"),
+        QStringLiteral("Find Bar [Ctrl+Shift+F]"),
         QStringLiteral("-"),
-        doc.view()->lineWrap() ? QStringLiteral("Line Wrap Text ✓") : QStringLiteral("Line Wrap Text"),
-        doc.view()->allowsNonContiguousLayout() ? QStringLiteral("Prioritize Speed ✓")
-                                                : QStringLiteral("Prioritize Speed"),
+        doc.view()->lineWrap() ? QStringLiteral("Line Wrap Text ✓ [Ctrl+Alt+L]")
+                               : QStringLiteral("Line Wrap Text [Ctrl+Alt+L]"),
+        doc.view()->allowsNonContiguousLayout() ? QStringLiteral("Prioritize Speed ✓ [Ctrl+Alt+Y]")
+                                                : QStringLiteral("Prioritize Speed [Ctrl+Alt+Y]"),
     };
     EXPECT_EQ(user.lastMenu, expected);
 }

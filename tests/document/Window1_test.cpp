@@ -47,6 +47,8 @@ TEST(Window1, OpensWithAWorkingCopyOfTheFirstThemeThatExists) {
         EXPECT_NE(doc.view()->sc, AliveTheme::DefaultThemeClass); // a copy of its own
         EXPECT_EQ(App::w, doc.window);
     }
+    // A closing window leaves a copy of its theme as the last window's theme; start without one.
+    AliveTheme::LastWindowThemeClass.reset();
     AliveTheme::RecentThemeClass = themeWithParent("recent");
     {
         Doc doc;
