@@ -2,7 +2,6 @@
 #include "app/ui/AppOpenFileHost.h"
 
 #include "app/ui/App.h"
-#include "app/ui/OpenRecentMenu.h"
 #include "app/ui/WindowMenu.h"
 #include "document/ui/Window1.h"
 
@@ -25,7 +24,6 @@ void AppOpenFileHost::OpenFileEnd(const OpenedText& opened) {
     Window1* window = App::w && App::w->isReusableForOpening() ? App::w.data() : App::createNewWindow();
     window->showOpenedText(opened);
     forWindowMenu::RefreshWindowMenuTitle();
-    OpenRecent::SetOpenRecentMenu(opened.file);
     if (window->isMinimized()) window->showNormal();
     window->show();
     window->raise();

@@ -2,8 +2,9 @@
 // copy-on-select flash, the checkup warning, showing an opened file, closing and saving.
 #include "document/ui/Window1.h"
 
+#include "app/ui/OpenRecentMenu.h"
+
 #include "app/LocalizedMenu.h"
-#include "app/OpenRecentList.h"
 #include "app/ui/App.h"
 #include "document/LineTools.h"
 #include "document/SaveDocument.h"
@@ -314,7 +315,7 @@ void Window1::showOpenedText(const OpenedText& opened) {
         record->useEncodingID = EncodingID::NotDetermined;
         record->LinebreaksID = LineBreakID::NotDetermined;
     }
-    OpenRecent::addFile(opened.file);
+    OpenRecent::SetOpenRecentMenu(opened.file); // the file goes to the top of Open Recent
     if (checkupHit) AlertTimer->start();
 }
 
@@ -370,7 +371,7 @@ bool Window1::saveFile(const QString& file, bool rename) {
     if (rename) {
         setWindowTitle(result.title);
         setWindowFilePath(file);
-        OpenRecent::addFile(file);
+        OpenRecent::SetOpenRecentMenu(file); // the list and its submenu
     }
     show();
     raise();
