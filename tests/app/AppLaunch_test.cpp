@@ -92,7 +92,7 @@ TEST(AppLaunch, PreferencesThemesAndTheFirstWindows) {
 
 TEST(AppLaunch, PerlVersionArrivesWithoutHoldingUpTheLaunch) {
     App::Event_Open();
-    QTRY_VERIFY_WITH_TIMEOUT(App::versionPerl.startsWith(u'v'), 20000);
+    ASSERT_TRUE(tovtest::waitUntil([] { return App::versionPerl.startsWith(u'v'); }, 20000));
 }
 
 TEST(AppLaunch, DataFilesLoadInTheirOrder) {
@@ -217,7 +217,7 @@ TEST(AppLaunch, DeleteAndQuitOpensNoWindow) {
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Action);
     App::startUp({});
     QuitRecorder quit;
-    QTRY_COMPARE_WITH_TIMEOUT(quit.requests, 1, 5000);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return quit.requests == 1; }, 5000));
     EXPECT_TRUE(App::documentWindows().isEmpty());
 }
 
@@ -239,5 +239,5 @@ TEST(AppLaunch, ClosingTheLastWindowQuitsUnlessAPanelShows) {
     EXPECT_EQ(quit.requests, 0);
 
     panel.hide();
-    QTRY_COMPARE_WITH_TIMEOUT(quit.requests, 1, 5000);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return quit.requests == 1; }, 5000));
 }

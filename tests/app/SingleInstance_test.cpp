@@ -67,7 +67,7 @@ TEST(SingleInstance, AClientHandsItsBatchOver) {
         SingleInstance::encode({QStringLiteral("/abs/one.txt"), QStringLiteral("not/absolute.txt")}));
     client.flush();
     client.disconnectFromServer();
-    QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), 1, 10000);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return received.batches.size() == 1; }, 10000));
     EXPECT_EQ(received.batches.first(), (QStringList{"/abs/one.txt"}));
 }
 
@@ -83,7 +83,7 @@ TEST(SingleInstance, SecondLaunchOfTheProgramHandsItsFilesToTheFirst) {
     second.start(builtProgram(),
                  {QStringLiteral("given.txt"), QStringLiteral("--"), QStringLiteral("-dash.txt")});
     ASSERT_TRUE(second.waitForStarted(10000)) << builtProgram().toStdString();
-    QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), 1, 30000);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return received.batches.size() == 1; }, 30000));
     EXPECT_EQ(received.batches.first(),
               (QStringList{folder + QStringLiteral("/given.txt"), folder + QStringLiteral("/-dash.txt")}));
     if (second.state() != QProcess::NotRunning) {
@@ -103,8 +103,13 @@ TEST(SingleInstance, BatchesReachTheRunningProgram) {
     const QString file = folder + QStringLiteral("/sent.txt");
     ASSERT_TRUE(tovtest::writeFile(file, "x"));
     ASSERT_TRUE(SingleInstance::sendToRunning({file}));
-    QTRY_COMPARE_WITH_TIMEOUT(WindowMenu::entries().size(), 2, 10000);
-    EXPECT_EQ(WindowMenu::entries().last()->text(), QStringLiteral("sent.txt"));
+    // The file may take over the untitled window or get a window of its own.
+    ASSERT_TRUE(tovtest::waitUntil(
+        [] {
+            return !WindowMenu::entries().isEmpty() &&
+                   WindowMenu::entries().last()->text() == QStringLiteral("sent.txt");
+        },
+        10000));
 }
 
 TEST(SingleInstance, ALaunchWithoutFilesGivesAWindowToWorkIn) {

@@ -40,9 +40,8 @@ TEST(OpenFileDetected, EveryRoadOfDetectionGivesTheText) {
         SCOPED_TRACE(c.name);
         const QString path = dir + QLatin1Char('/') + QString::fromLatin1(c.name);
         ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
-        if (c.attribute) {
-            if (XAttr::set(path, "user.com.apple.TextEncoding", c.attribute) != 0)
-                GTEST_SKIP() << "this file system keeps no user extended attributes";
+        if (c.attribute && XAttr::set(path, "user.com.apple.TextEncoding", c.attribute) != 0) {
+            GTEST_SKIP() << "this file system keeps no user extended attributes";
         }
         tovtest::FakeOpenFileHost host;
         tovtest::RecordingAlertSink alerts; // answers the question with its first button, "CP932"

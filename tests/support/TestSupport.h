@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace tovtest {
 
 // The temporary HOME of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME lie
@@ -20,6 +22,10 @@ QString freshFolder(const QString& name);
 // Writes bytes to a file (creating folders); returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Processes events until `condition` holds or `timeoutMs` passed; returns whether it holds.
+// (QtTest's QTRY macros report nothing to GoogleTest, so tests wait with this instead.)
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // Records every alert and answers with a chosen button; installs itself for its lifetime.
 class RecordingAlertSink : public Other::AlertSink {

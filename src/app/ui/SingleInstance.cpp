@@ -111,17 +111,27 @@ void SingleInstance::accept() {
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+        const auto read = [socket] {
             const QByteArray batch = socket->property("batch").toByteArray() + socket->readAll();
             socket->setProperty("batch", batch);
             if (batch.size() > kMaxBatchBytes) socket->abort();
-        });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            const QByteArray batch = socket->property("batch").toByteArray() + socket->readAll();
+        };
+        // A launch that sends quickly may have written and closed before this accept: its bytes
+        // wait in the buffer and the end of the stream may already have been seen.
+        const auto finish = [this, socket, read] {
+            if (socket->property("done").toBool()) return;
+            socket->setProperty("done", true);
+            if (socket->isReadable()) read();
+            const QByteArray batch = socket->property("batch").toByteArray();
             socket->deleteLater();
             const std::optional<QStringList> files =
                 batch.size() <= kMaxBatchBytes ? decode(batch) : std::nullopt;
             if (files && receiver_) receiver_(*files);
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, socket, read);
+        connect(socket, &QLocalSocket::readChannelFinished, this, finish);
+        connect(socket, &QLocalSocket::disconnected, this, finish);
+        if (socket->bytesAvailable() > 0) read();
+        if (socket->state() == QLocalSocket::UnconnectedState) finish();
     }
 }
