@@ -47,7 +47,9 @@ TEST(OpenFileDetected, EveryRoadOfDetectionGivesTheText) {
         tovtest::RecordingAlertSink alerts; // answers the question with its first button, "CP932"
         OpenFile::OpenFileStart(path);
         ASSERT_EQ(alerts.alerts.size(), c.shiftJisQuestion ? 1 : 0);
-        if (c.shiftJisQuestion) EXPECT_EQ(alerts.alerts.first().actionCaption, QStringLiteral("CP932"));
+        if (c.shiftJisQuestion) {
+            EXPECT_EQ(alerts.alerts.first().actionCaption, QStringLiteral("CP932"));
+        }
         ASSERT_EQ(host.shown.size(), 1);
         const OpenedText& opened = host.shown.first();
         EXPECT_EQ(opened.text, c.text);
