@@ -27,7 +27,7 @@ constexpr std::array<Accessor, AddRemoveButtonsState::kPictureCount> kAccessors 
 } // namespace
 
 // No background is painted: the holder's shows through.
-AddRemoveButtons::AddRemoveButtons(QWidget* parent) : QWidget(parent) {}
+AddRemoveButtons::AddRemoveButtons(QWidget* parent) : OpensOnce(parent) {}
 
 AddRemoveButtons::~AddRemoveButtons() = default;
 
@@ -51,16 +51,9 @@ void AddRemoveButtons::makeButtonPic() {
     }
 }
 
-void AddRemoveButtons::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    Event_Open();
-}
-
 // Open goes to the holder before the control's own defaults, so the holder enables the halves
 // later, when its list changes.
-void AddRemoveButtons::Event_Open() {
-    if (mOpened) return;
-    mOpened = true;
+void AddRemoveButtons::opening() {
     Q_EMIT Open();
     mState.open();
     makeButtonPic();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controls/AddRemoveButtonsState.h"
+#include "controls/ui/OpensOnce.h"
 
 #include <QWidget>
 
@@ -11,7 +12,7 @@
 
 class QSvgRenderer;
 
-class AddRemoveButtons : public QWidget {
+class AddRemoveButtons : public OpensOnce<QWidget> {
     Q_OBJECT
 public:
     explicit AddRemoveButtons(QWidget* parent = nullptr);
@@ -25,11 +26,6 @@ public:
     // Decodes the twelve pictures from their resource files.
     void makeButtonPic();
 
-    // The opening, once: Open is raised first, then the defaults (add enabled, remove
-    // disabled) overwrite whatever its handler set, and the pictures are loaded. Runs on the
-    // first show; the holder may call it earlier.
-    void Event_Open();
-
     const AddRemoveButtonsState& state() const { return mState; }
     QSize sizeHint() const override { return {35, 18}; }
 
@@ -39,7 +35,9 @@ Q_SIGNALS:
     void Open();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The opening: Open is raised first, then the defaults (add enabled, remove disabled) overwrite
+    // whatever its handler set, and the pictures are loaded.
+    void opening() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -49,5 +47,4 @@ private:
     AddRemoveButtonsState mState;
     // Null where a picture file is missing or does not decode: that half then draws nothing.
     std::array<std::unique_ptr<QSvgRenderer>, AddRemoveButtonsState::kPictureCount> mPictures;
-    bool mOpened = false;
 };

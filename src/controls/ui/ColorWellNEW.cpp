@@ -24,7 +24,7 @@ void outline(QPainter& painter, const QRect& r, const QColor& color) {
 
 } // namespace
 
-ColorWellNEW::ColorWellNEW(QWidget* parent) : QWidget(parent) {}
+ColorWellNEW::ColorWellNEW(QWidget* parent) : OpensOnce(parent) {}
 
 void ColorWellNEW::Set(const QColor& color, int margin) {
     mFillColor = color;
@@ -42,14 +42,7 @@ void ColorWellNEW::SetEnabled(bool enabled) {
     update();
 }
 
-void ColorWellNEW::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    Event_Open();
-}
-
-void ColorWellNEW::Event_Open() {
-    if (mOpened) return;
-    mOpened = true;
+void ColorWellNEW::opening() {
     Q_EMIT Open();
     update();
 }

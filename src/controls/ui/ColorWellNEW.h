@@ -4,11 +4,12 @@
 #pragma once
 
 #include "controls/ColorWellNEWState.h"
+#include "controls/ui/OpensOnce.h"
 
 #include <QColor>
 #include <QWidget>
 
-class ColorWellNEW : public QWidget {
+class ColorWellNEW : public OpensOnce<QWidget> {
     Q_OBJECT
 public:
     explicit ColorWellNEW(QWidget* parent = nullptr);
@@ -27,15 +28,13 @@ public:
     void SetEnabled(bool enabled);
     bool ToggleState() const { return mState.ToggleState(); }
 
-    // The opening, once: Open, then a repaint. Runs on the first show.
-    void Event_Open();
-
 Q_SIGNALS:
     void Action();
     void Open();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The opening: Open, then a repaint.
+    void opening() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -45,5 +44,4 @@ private:
     ColorWellNEWState mState;
     QColor mFillColor = QColor(0xE8, 0xE8, 0xE8);
     int mMargin = 4;
-    bool mOpened = false;
 };

@@ -3,9 +3,9 @@
 
 #include "text/NSFont.h"
 
-SmallCheckBox::SmallCheckBox(QWidget* parent) : QCheckBox(parent) {}
+SmallCheckBox::SmallCheckBox(QWidget* parent) : OpensOnce(parent) {}
 
-SmallCheckBox::SmallCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+SmallCheckBox::SmallCheckBox(const QString& text, QWidget* parent) : OpensOnce(text, parent) {}
 
 void SmallCheckBox::setControlSize(QWidget* control, NSControlSize size) {
     if (!control) return;
@@ -19,14 +19,7 @@ void SmallCheckBox::setSmallSize() {
     setFont(NSFont::getSmallSystemFont());
 }
 
-void SmallCheckBox::showEvent(QShowEvent* event) {
-    Event_Open();
-    QCheckBox::showEvent(event);
-}
-
-void SmallCheckBox::Event_Open() {
-    if (mOpened) return;
-    mOpened = true;
+void SmallCheckBox::opening() {
     setSmallSize();
     Q_EMIT Open();
 }

@@ -2,9 +2,11 @@
 // Its clicks reach the holder as those of a plain check box (clicked, toggled).
 #pragma once
 
+#include "controls/ui/OpensOnce.h"
+
 #include <QCheckBox>
 
-class SmallCheckBox : public QCheckBox {
+class SmallCheckBox : public OpensOnce<QCheckBox> {
     Q_OBJECT
 public:
     // Cocoa's control sizes; the check box uses the small one.
@@ -18,16 +20,11 @@ public:
     // Asks the style for the given control size (styles without sizes ignore it).
     static void setControlSize(QWidget* control, NSControlSize size);
 
-    // The opening, once: the small size and font, then Open. Runs on the first show; the holder
-    // may call it earlier.
-    void Event_Open();
-
 Q_SIGNALS:
     void Open();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The opening: the small size and font, then Open.
+    void opening() override;
 
-private:
-    bool mOpened = false;
 };

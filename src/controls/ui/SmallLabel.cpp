@@ -3,18 +3,11 @@
 
 #include "text/NSFont.h"
 
-SmallLabel::SmallLabel(QWidget* parent) : QLabel(parent) {}
+SmallLabel::SmallLabel(QWidget* parent) : OpensOnce(parent) {}
 
-SmallLabel::SmallLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+SmallLabel::SmallLabel(const QString& text, QWidget* parent) : OpensOnce(text, parent) {}
 
-void SmallLabel::showEvent(QShowEvent* event) {
-    Event_Open();
-    QLabel::showEvent(event);
-}
-
-void SmallLabel::Event_Open() {
-    if (mOpened) return;
-    mOpened = true;
+void SmallLabel::opening() {
     QFont f = font();
     f.setPointSizeF(NSFont::smallSystemFontSize());
     setFont(f);

@@ -21,16 +21,9 @@ QPoint pointOf(const QMouseEvent* event) {
 
 } // namespace
 
-SmallSplitter::SmallSplitter(QWidget* parent) : QWidget(parent) {}
+SmallSplitter::SmallSplitter(QWidget* parent) : OpensOnce(parent) {}
 
-void SmallSplitter::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    Event_Open();
-}
-
-void SmallSplitter::Event_Open() {
-    if (mOpened) return;
-    mOpened = true;
+void SmallSplitter::opening() {
     mAnchors = Qt::LeftEdge | Qt::BottomEdge;
     mState.Movement = SmallSplitterState::movementFor(width(), height());
     if (mState.Movement == 0)

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "controls/SmallSplitterState.h"
+#include "controls/ui/OpensOnce.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-class SmallSplitter : public QWidget {
+class SmallSplitter : public OpensOnce<QWidget> {
     Q_OBJECT
 public:
     explicit SmallSplitter(QWidget* parent = nullptr);
@@ -34,10 +35,6 @@ public:
     // controls recorded beside it; nothing while it is disabled.
     void Move(int delta);
 
-    // The opening, once: direction, anchors, the classification of the window's controls, then
-    // Open. Runs on the first show; the holder may call it earlier.
-    void Event_Open();
-
 Q_SIGNALS:
     void Open();
     // After every drag step has been applied, also when the splitter did not move; x and y are
@@ -45,7 +42,8 @@ Q_SIGNALS:
     void MouseDrag(int x, int y);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The opening: direction, anchors, the classification of the window's controls, then Open.
+    void opening() override;
     void enterEvent(QEnterEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -64,5 +62,4 @@ private:
     QList<QPointer<QWidget>> mControls; // the window's controls when the splitter opened
     Qt::Edges mAnchors = Qt::LeftEdge | Qt::TopEdge;
     QPointer<QWidget> mWatchedWindow;
-    bool mOpened = false;
 };

@@ -8,19 +8,12 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-SuperTextArea::SuperTextArea(QWidget* parent) : QuimbrelTextView(parent) {
+SuperTextArea::SuperTextArea(QWidget* parent) : OpensOnce(parent) {
     invisibles().show = false;
     setLineWrap(true);
 }
 
-void SuperTextArea::showEvent(QShowEvent* event) {
-    Event_Open();
-    QuimbrelTextView::showEvent(event);
-}
-
-void SuperTextArea::Event_Open() {
-    if (opened_) return;
-    opened_ = true;
+void SuperTextArea::opening() {
     invisibles().usesFontLeading = false;
     setTextContainerInset(1.0, 5.0);
     setMyFont(NSFont::getSmallSystemFont());

@@ -2,19 +2,17 @@
 // like a label.
 #pragma once
 
+#include "controls/ui/OpensOnce.h"
 #include "editor/ui/QuimbrelTextView.h"
 
 // The document's text view in a plain configuration: no invisible characters, white background
 // and black text in both appearances (label-like: no background, the window's text colour), the
 // small system font set again after every change. The view has no automatic substitutions,
 // spelling or smart insertion to switch off. Every signal of the view reaches the holder as usual.
-class SuperTextArea : public QuimbrelTextView {
+class SuperTextArea : public OpensOnce<QuimbrelTextView> {
     Q_OBJECT
 public:
     explicit SuperTextArea(QWidget* parent = nullptr);
-
-    // The opening, once; then Open. Runs at the first show; the holder may call it earlier.
-    void Event_Open();
 
     // The area's font: setting it also sets the text view's font. (Stands in for the document
     // view's theme property of the same name, which this area does not use.)
@@ -37,7 +35,8 @@ Q_SIGNALS:
     void TextChange();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The opening, then Open.
+    void opening() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -49,5 +48,4 @@ private:
     QFont mmyFont;
     bool hasFont_ = false;
     bool selectable_ = true;
-    bool opened_ = false;
 };

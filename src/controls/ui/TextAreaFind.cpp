@@ -7,20 +7,13 @@
 
 #include <QFocusEvent>
 
-TextAreaFind::TextAreaFind(QWidget* parent) : QuimbrelTextView(parent), myTextView(this) {
+TextAreaFind::TextAreaFind(QWidget* parent) : OpensOnce(parent), myTextView(this) {
     myLayoutManager = &invisibles();
     setLineWrap(true);
     followAppearance();
 }
 
-void TextAreaFind::showEvent(QShowEvent* event) {
-    Event_Open();
-    QuimbrelTextView::showEvent(event);
-}
-
-void TextAreaFind::Event_Open() {
-    if (opened_) return;
-    opened_ = true;
+void TextAreaFind::opening() {
     invisibles() = Invisible::makeNewNSLayoutManager();
     myLayoutManager = &invisibles();
     Invisible::FontActivateLocal(QStringLiteral("InvisiblesFindPanel-R"));

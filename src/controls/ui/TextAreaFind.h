@@ -2,6 +2,7 @@
 // invisible characters as red substitutes in a code font at the find-font-size preference.
 #pragma once
 
+#include "controls/ui/OpensOnce.h"
 #include "editor/ui/QuimbrelTextView.h"
 
 // The same text view as a document's, in a small configuration: the substitutes of the
@@ -9,13 +10,10 @@
 // both at forPlefs::pFindFontSize as it is when the area opens; line spacing 6 and a tab every 28
 // points; colours of the present appearance. The view has no automatic substitutions, spelling
 // or smart insertion to switch off. Every signal of the view reaches the holder as usual.
-class TextAreaFind : public QuimbrelTextView {
+class TextAreaFind : public OpensOnce<QuimbrelTextView> {
     Q_OBJECT
 public:
     explicit TextAreaFind(QWidget* parent = nullptr);
-
-    // The opening, once; then Open. Runs at the first show; the holder may call it earlier.
-    void Event_Open();
 
     // A text view without a default paragraph style gets line spacing 6 and a tab every 28
     // points; one with a style keeps it. Then the font, when given, becomes the view's.
@@ -36,12 +34,12 @@ Q_SIGNALS:
     void LostFocus();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The opening, then Open.
+    void opening() override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void followAppearance();
-    bool opened_ = false;
 };
