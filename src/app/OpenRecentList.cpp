@@ -27,6 +27,8 @@ void prune(QList<AliasString>& list, const QString& sameAs) {
     }
 }
 
+} // namespace
+
 void showTrashAlert(const QString& name) {
     if (Localization::isJapanese())
         Other::ShowAlertModalOK(QStringLiteral("書類  “") + name +
@@ -37,8 +39,6 @@ void showTrashAlert(const QString& name) {
                                     QStringLiteral("” in Trash."),
                                 QStringLiteral("Move to the outside of Trash."));
 }
-
-} // namespace
 
 void pruneList(QList<AliasString>& list) {
     prune(list, QString());

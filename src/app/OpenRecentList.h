@@ -42,4 +42,7 @@ enum class Choice {
 };
 Choice chooseEntry(const QString& path, bool commandHeld);
 
+// The alert for a document that lies in the Trash and so is not opened; name is its file name.
+void showTrashAlert(const QString& name);
+
 } // namespace OpenRecent

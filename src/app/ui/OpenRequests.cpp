@@ -1,15 +1,14 @@
 // Open requests: a batch of files (the command line, a second launch) filtered, sorted, checked
 // and opened one by one, and the single entry of every request, which opens a file or shows the
 // open panel.
+#include "app/OpenRecentList.h"
 #include "app/ui/App.h"
 #include "document/ui/Window1.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
 #include "fileio/ui/OpenPanel.h"
-#include "shared/Alerts.h"
 #include "shared/FileClass.h"
 #include "shared/FileUtilities.h"
-#include "shared/Localization.h"
 #include "shared/forAliasConvert.h"
 #include "shared/forPlefs.h"
 #include "text/SortArray.h"
@@ -25,24 +24,13 @@ namespace {
 // The batch being processed; empty between batches.
 QStringList DropItems;
 
-void showTrashAlert(const QString& name) {
-    if (Localization::isJapanese())
-        Other::ShowAlertModalOK(QStringLiteral("書類  “") + name +
-                                    QStringLiteral("” はゴミ箱にあるので開けません。"),
-                                QStringLiteral("ゴミ箱から出してください。"));
-    else
-        Other::ShowAlertModalOK(QStringLiteral("There are the document “") + name +
-                                    QStringLiteral("” in Trash."),
-                                QStringLiteral("Move to the outside of Trash."));
-}
-
 // Drops, with one alert each and from the last in file-manager order down, the items in the Trash
 // and the unreadable ones; then opens the rest in order.
 void OpenDroped() {
     for (qsizetype i = DropItems.size() - 1; i >= 0; --i) {
         const QString item = DropItems.at(i);
         if (Other::IsInTrash(item)) {
-            showTrashAlert(QFileInfo(item).fileName());
+            OpenRecent::showTrashAlert(QFileInfo(item).fileName());
             DropItems.removeAt(i);
         } else if (!QFileInfo(item).isReadable()) {
             OpenFile::ShowAlertNotReadable(item);
