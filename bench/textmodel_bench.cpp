@@ -1,31 +1,16 @@
 // Loading, typing and long-line figures of the document text model on 100 MiB of text.
 #include "BenchCorpus.h"
+#include "BenchSupport.h"
 
 #include "editor/TextModel.h"
-
-#include <QFile>
 
 #include <cstdio>
 
 namespace {
 
-constexpr qsizetype kMiB = 1024 * 1024;
-
-// A field of /proc/self/status in KiB.
-qsizetype statusKiB(const char* field) {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Lets VmHWM start again from the present resident size.
-void resetPeak() {
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly)) file.write("5");
-}
+using bench::kMiB;
+using bench::resetPeak;
+using bench::statusKiB;
 
 double mib(qsizetype kib) {
     return double(kib) / 1024.0;

@@ -1,12 +1,12 @@
 // The text view beside QPlainTextEdit: loading 100 MiB with the first paint, one keystroke in a large
 // and a small document, and one keystroke at the end of a line of a million characters.
 #include "BenchCorpus.h"
+#include "BenchSupport.h"
 
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/forPlefs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -15,21 +15,9 @@
 
 namespace {
 
-constexpr qsizetype kMiB = 1024 * 1024;
-
-qsizetype statusKiB(const char* field) {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-void resetPeak() {
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly)) file.write("5");
-}
+using bench::kMiB;
+using bench::resetPeak;
+using bench::statusKiB;
 
 void printMsRatio(const char* what, double ours, double baseline) {
     std::printf("%-48s ours %9.3f ms  baseline %9.3f ms  ratio %.3f\n", what, ours * 1e3, baseline * 1e3,
