@@ -1,5 +1,6 @@
 // The add/remove button pair: press, drag and release rules, the events and their order, the
 // pictures by state and appearance, and a missing picture file.
+#include "PixelSupport.h"
 #include "TestSupport.h"
 #include "controls/AddRemoveButtonsState.h"
 #include "controls/ui/AddRemoveButtons.h"
@@ -32,11 +33,7 @@ struct Held {
     void release(QPoint p) { QTest::mouseRelease(&buttons, Qt::LeftButton, {}, p); }
 };
 
-void setDark(bool dark) {
-    QPalette p = QApplication::palette();
-    p.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(236, 236, 236));
-    QApplication::setPalette(p);
-}
+using tovtest::setDark;
 
 } // namespace
 

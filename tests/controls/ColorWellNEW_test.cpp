@@ -1,5 +1,6 @@
 // The colour well: toggling by click, Action and the Value its handler sees, presses that end
 // outside, the well's own enabled state, and its colours.
+#include "PixelSupport.h"
 #include "controls/ColorWellNEWState.h"
 #include "controls/ui/ColorWellNEW.h"
 
@@ -29,11 +30,7 @@ struct Held {
     QColor pixel(QPoint p) { return well.grab().toImage().pixelColor(p); }
 };
 
-void setDark(bool dark) {
-    QPalette p = QApplication::palette();
-    p.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(236, 236, 236));
-    QApplication::setPalette(p);
-}
+using tovtest::setDark;
 
 } // namespace
 

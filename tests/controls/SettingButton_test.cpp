@@ -1,5 +1,6 @@
 // The settings and advance buttons: one event per press with its position, Ctrl choosing
 // CommandkeyAction, the picture by appearance, and a missing picture.
+#include "PixelSupport.h"
 #include "TestSupport.h"
 #include "controls/ui/AdvanceButton.h"
 #include "controls/ui/SettingButton.h"
@@ -27,11 +28,7 @@ const Kind kKinds[] = {
     {"AdvanceButton", [] { return static_cast<SettingButton*>(new AdvanceButton); }},
 };
 
-void setDark(bool dark) {
-    QPalette p = QApplication::palette();
-    p.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(236, 236, 236));
-    QApplication::setPalette(p);
-}
+using tovtest::setDark;
 
 } // namespace
 

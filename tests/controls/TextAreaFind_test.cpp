@@ -1,6 +1,7 @@
 // The find and replace text areas and the plain text area: fonts and spacing at opening, red
 // substitutes of invisible characters, the focus flag, the font kept over changes, the label-like
 // form, and pictures in the light and the dark appearance.
+#include "PixelSupport.h"
 #include "controls/ui/SuperTextArea.h"
 #include "controls/ui/TextAreaFind.h"
 
@@ -30,13 +31,7 @@ QPalette appearance(bool dark) {
     return p;
 }
 
-int differingPixels(const QImage& a, const QImage& b, const QRect& area) {
-    int count = 0;
-    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), a.height() - 1); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(area.right(), a.width() - 1); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
-    return count;
-}
+using tovtest::differingPixels;
 
 QImage picture(QuimbrelTextView& view) {
     return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);

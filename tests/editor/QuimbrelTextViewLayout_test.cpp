@@ -1,5 +1,6 @@
 // The text view's layout and painting: wrapping, long lines, large texts, tab stops and tab lines,
 // invisible-character substitutes, the appearance properties and pictures in both appearances.
+#include "PixelSupport.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/RowIndex.h"
 
@@ -42,13 +43,7 @@ QString words(int count) {
     return text;
 }
 
-int differingPixels(const QImage& a, const QImage& b, const QRect& area) {
-    int count = 0;
-    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), a.height() - 1); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(area.right(), a.width() - 1); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
-    return count;
-}
+using tovtest::differingPixels;
 
 } // namespace
 
