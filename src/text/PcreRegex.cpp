@@ -301,6 +301,7 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
         error_ = errorText(PCRE2_ERROR_NOMEMORY);
         return;
     }
+    ovector_ = pcre2_get_ovector_pointer(matchData_);
     size_t jitSize = 0;
     jit_ = useJit && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0 &&
            pcre2_pattern_info(code_, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0; // not with (*NO_JIT)
@@ -340,9 +341,10 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
         int rc = runTo(limit, jit);
         // The stretch's true end is only looked up once the run came near it: most runs match
         // well before, and the text there is not in the cache yet. A run up to an end that
-        // cannot be one is made again.
+        // cannot be one is made again. (A match's start is never before the start position
+        // tried, \K only moves it on.)
         if (limit >= 0 && (rc == PCRE2_ERROR_NOMATCH || isLimit(rc) ||
-                           (rc > 0 && qsizetype(pcre2_get_startchar(matchData_)) + 1 >= limit))) {
+                           (rc > 0 && qsizetype(ovector_[0]) + 1 >= limit))) {
             const qsizetype end = stretchEnd(subject.units(), size, from, positions);
             if (end != limit && !isLimit(rc)) rc = runTo(end, jit);
             limit = end;
@@ -374,13 +376,13 @@ PcreRegex::Result PcreRegex::tooLong() {
 
 qsizetype PcreRegex::groupStart(int group) const {
     if (!matchData_ || group < 0 || group > captures_) return -1;
-    const PCRE2_SIZE v = pcre2_get_ovector_pointer(matchData_)[2 * group];
+    const PCRE2_SIZE v = ovector_[2 * group];
     return v == PCRE2_UNSET ? -1 : qsizetype(v);
 }
 
 qsizetype PcreRegex::groupEnd(int group) const {
     if (!matchData_ || group < 0 || group > captures_) return -1;
-    const PCRE2_SIZE v = pcre2_get_ovector_pointer(matchData_)[2 * group + 1];
+    const PCRE2_SIZE v = ovector_[2 * group + 1];
     return v == PCRE2_UNSET ? -1 : qsizetype(v);
 }
 

@@ -130,6 +130,7 @@ private:
     int captures_ = 0;
     pcre2_real_code_16* code_ = nullptr;
     pcre2_real_match_data_16* matchData_ = nullptr;
+    const size_t* ovector_ = nullptr; // the match data's offsets
     bool jit_ = false;
     Mode mode_ = Mode::Whole;
 };
