@@ -1,8 +1,11 @@
-// PCRE2 (16-bit) behind PcreRegex and PcreSubject: compile, JIT, limits and UTF-16 checking.
+// PCRE2 (16-bit) behind PcreRegex, PcreSubject and PcreBudget: compile, JIT, limits, the
+// whole-operation budget and UTF-16 checking.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
 #include "text/PcreRegex.h"
+
+#include <time.h>
 
 namespace {
 
@@ -15,6 +18,32 @@ constexpr uint32_t kHeapLimitKiB = 1024 * 1024;
 constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 64 * 1024 * 1024;
 
+// The engine's match limit counts afresh at every start position, so a pattern that fails
+// slowly everywhere costs the square of the text. A whole operation therefore runs on a time
+// budget, looked at between stretches of start positions. Each search begins with a short
+// stretch (most find their match within it, and its end is near in memory) and doubles it up
+// to the budget's current size: that grows after quick runs and falls to one position after a
+// slow one.
+constexpr qsizetype kFirstStretch = 256;
+constexpr qint64 kSlowRunNs = 2'000'000;
+const QString kTooLong = QStringLiteral("the search took too long");
+
+PcreAllowance currentAllowance;
+
+// A clock read for every search of a replace-all: the coarse one costs a few nanoseconds and is
+// fine enough for a budget of seconds.
+qint64 clockNs() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+#else
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
 QString errorText(int code) {
     PCRE2_UCHAR16 buffer[256];
     const int n = pcre2_get_error_message(code, buffer, sizeof(buffer) / sizeof(buffer[0]));
@@ -22,7 +51,20 @@ QString errorText(int code) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), n);
 }
 
-// One match context per thread with its own JIT stack and the limits.
+struct CalloutData {
+    PcreBudget* budget;
+    PCRE2_SIZE runStart;
+};
+
+// Called at every start position of a pattern compiled with a leading (?C), and at the
+// pattern's own callouts. The run's first position was allowed as the run began.
+int budgetCallout(pcre2_callout_block* block, void* data) {
+    const auto* d = static_cast<const CalloutData*>(data);
+    if (block->start_match == d->runStart) return 0;
+    return d->budget->spent() ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+// One match context per thread with its own JIT stack, the limits and the budget's callout.
 class MatchContext {
 public:
     MatchContext() {
@@ -32,6 +74,7 @@ public:
             pcre2_set_match_limit(context_, kMatchLimit);
             pcre2_set_depth_limit(context_, kDepthLimit);
             pcre2_set_heap_limit(context_, kHeapLimitKiB);
+            pcre2_set_callout(context_, budgetCallout, &callout_);
             if (stack_) pcre2_jit_stack_assign(context_, nullptr, stack_);
         }
     }
@@ -42,15 +85,17 @@ public:
     MatchContext(const MatchContext&) = delete;
     MatchContext& operator=(const MatchContext&) = delete;
     pcre2_match_context* get() const { return context_; }
+    CalloutData& callout() { return callout_; }
 
 private:
     pcre2_match_context* context_ = nullptr;
     pcre2_jit_stack* stack_ = nullptr;
+    CalloutData callout_{nullptr, 0};
 };
 
-pcre2_match_context* matchContext() {
+MatchContext& matchContext() {
     thread_local MatchContext context;
-    return context.get();
+    return context;
 }
 
 bool isLimit(int rc) {
@@ -65,7 +110,96 @@ bool isLow(char16_t u) {
     return (u & 0xFC00) == 0xDC00;
 }
 
+// The start-of-pattern settings such as (*CRLF) or (*LIMIT_MATCH=9), which must stay first.
+qsizetype startSettingsEnd(const QString& pattern) {
+    static const char* const settings[] = {
+        "UTF16)",   "UTF)",         "UCP)",         "NOTEMPTY)",        "NOTEMPTY_ATSTART)", "NO_AUTO_POSSESS)",
+        "NO_JIT)",  "NO_START_OPT)", "NO_DOTSTAR_ANCHOR)", "LIMIT_HEAP=", "LIMIT_MATCH=",      "LIMIT_DEPTH=",
+        "LIMIT_RECURSION=", "CR)",  "LF)",          "CRLF)",            "ANY)",              "NUL)",
+        "ANYCRLF)", "BSR_ANYCRLF)", "BSR_UNICODE)"};
+    qsizetype at = 0;
+    for (;;) {
+        if (!QStringView(pattern).mid(at).startsWith(QLatin1String("(*"))) return at;
+        const QStringView rest = QStringView(pattern).mid(at + 2);
+        qsizetype length = 0;
+        for (const char* setting : settings) {
+            const QLatin1String name(setting);
+            if (!rest.startsWith(name)) continue;
+            length = name.size();
+            if (name.back() == '=') {
+                while (length < rest.size() && rest[length].isDigit())
+                    ++length;
+                if (length == rest.size() || rest[length] != u')') return at;
+                ++length;
+            }
+            break;
+        }
+        if (length == 0) return at;
+        at += 2 + length;
+    }
+}
+
+// Patterns with (*PRUNE) or (*THEN): the JIT code does not always agree with the interpreter
+// on them, nor with itself once a callout is added or a search begins further on. They run as
+// they always have, bounded by the match limit at each start position only.
+bool runsWhole(const QString& pattern) {
+    const QStringView rest = QStringView(pattern).mid(startSettingsEnd(pattern));
+    return rest.contains(QLatin1String("(*PRUNE")) || rest.contains(QLatin1String("(*THEN"));
+}
+
+// Patterns whose matches may depend on where a run of the engine starts: \G asserts that start,
+// and (*COMMIT), (*SKIP) and the other verbs may end or move the search across start positions.
+// The test is on the text, so an escaped or quoted one counts too; such a pattern is budgeted
+// the slower way.
+bool dependsOnRunStart(const QString& pattern) {
+    return pattern.contains(QLatin1String("\\G")) ||
+           QStringView(pattern).mid(startSettingsEnd(pattern)).contains(QLatin1String("(*"));
+}
+
+// The last start position of a stretch of about `positions` from `from`, or -1 for all the rest.
+// It is never inside a surrogate pair, and never the CR of a CR LF: after failing there the
+// engine has its own rules for the LF (it steps over it unless the pattern names CR or LF, and
+// its JIT code does not always agree), which a run begun at the LF could not repeat.
+qsizetype stretchEnd(const char16_t* d, qsizetype n, qsizetype from, qsizetype positions) {
+    qsizetype limit = from + positions - 1;
+    for (;;) {
+        if (limit >= n) return -1;
+        if (limit > 0 && isLow(d[limit]) && isHigh(d[limit - 1]))
+            limit += 1;
+        else if (d[limit] == u'\r' && limit + 1 < n && d[limit + 1] == u'\n')
+            limit += 2;
+        else
+            return limit;
+    }
+}
+
 } // namespace
+
+PcreBudget::PcreBudget()
+    : deadline_(clockNs() + std::chrono::nanoseconds(currentAllowance.time).count()),
+      lastLook_(deadline_ - std::chrono::nanoseconds(currentAllowance.time).count()),
+      slice_(qMax<qsizetype>(1, currentAllowance.slice)),
+      maxSlice_(qMax<qsizetype>(1, currentAllowance.slice)) {}
+
+void PcreBudget::setAllowance(const PcreAllowance& allowance) {
+    currentAllowance = allowance;
+}
+
+PcreAllowance PcreBudget::allowance() {
+    return currentAllowance;
+}
+
+bool PcreBudget::lookAtClock() {
+    const qint64 now = clockNs();
+    if (now >= deadline_) return false;
+    slice_ = now - lastLook_ >= kSlowRunNs ? 1 : qMin(slice_ * 2, maxSlice_);
+    lastLook_ = now;
+    return true;
+}
+
+bool PcreBudget::spent() const {
+    return clockNs() >= deadline_;
+}
 
 PcreSubject::PcreSubject(const QString& text) : text_(text) {
     const char16_t* d = reinterpret_cast<const char16_t*>(text_.constData());
@@ -113,21 +247,53 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
         return;
     }
     pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
-    uint32_t flags = PCRE2_UTF; // ungreedy stays off; no PCRE2_UCP
+    // The offset limit cuts a search into stretches; it changes no match.
+    uint32_t flags = PCRE2_UTF | PCRE2_USE_OFFSET_LIMIT; // ungreedy stays off; no PCRE2_UCP
     if (options.caseless) flags |= PCRE2_CASELESS;
     if (options.multiline) flags |= PCRE2_MULTILINE;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()), PCRE2_SIZE(pattern.size()),
-                          flags, &errorCode, &errorOffset, cc);
-    pcre2_compile_context_free(cc);
+    const auto compile = [&](const QString& text) {
+        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.constData()), PCRE2_SIZE(text.size()), flags,
+                             &errorCode, &errorOffset, cc);
+    };
+    code_ = compile(pattern);
     if (!code_) {
+        pcre2_compile_context_free(cc);
         error_ = errorText(errorCode);
         return;
     }
     uint32_t count = 0;
     pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);
     captures_ = int(count);
+    uint32_t allOptions = 0, firstCodeType = 0;
+    pcre2_pattern_info(code_, PCRE2_INFO_ALLOPTIONS, &allOptions);
+    pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODETYPE, &firstCodeType);
+    if ((allOptions & PCRE2_ANCHORED) || runsWhole(pattern)) {
+        mode_ = Mode::Whole; // anchored: one start position, which the match limit bounds
+    } else if (firstCodeType == 2 || dependsOnRunStart(pattern)) {
+        // Line starts only (the engine's own search for them cannot be repeated from just any
+        // position), or matches that depend on the run's start. A callout first of all, after
+        // the settings that must lead, is reached at every start position the engine tries and
+        // changes no match, save one: with it the JIT code, like the interpreter, never starts
+        // a match at a line start between CR and LF (such as ^\n did without it). Should it not
+        // compile, the search stays whole.
+        const qsizetype at = startSettingsEnd(pattern);
+        pcre2_code* withCallout =
+            compile(pattern.left(at) + QStringLiteral("(?C)") + QStringView(pattern).mid(at).toString());
+        uint32_t calloutCount = 0;
+        if (withCallout) pcre2_pattern_info(withCallout, PCRE2_INFO_CAPTURECOUNT, &calloutCount);
+        if (withCallout && calloutCount == count) {
+            pcre2_code_free(code_);
+            code_ = withCallout;
+            mode_ = Mode::Callouts;
+        } else {
+            pcre2_code_free(withCallout);
+        }
+    } else {
+        mode_ = Mode::Stretches;
+    }
+    pcre2_compile_context_free(cc);
     matchData_ = pcre2_match_data_create_from_pattern(code_, nullptr);
     if (!matchData_) {
         pcre2_code_free(code_);
@@ -135,7 +301,10 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
         error_ = errorText(PCRE2_ERROR_NOMEMORY);
         return;
     }
-    jit_ = useJit && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
+    ovector_ = pcre2_get_ovector_pointer(matchData_);
+    size_t jitSize = 0;
+    jit_ = useJit && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0 &&
+           pcre2_pattern_info(code_, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0; // not with (*NO_JIT)
 }
 
 PcreRegex::~PcreRegex() {
@@ -143,34 +312,77 @@ PcreRegex::~PcreRegex() {
     pcre2_code_free(code_);
 }
 
-PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, quint32 matchOptions) {
+PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, PcreBudget& budget,
+                                  quint32 matchOptions) {
     if (!code_ || start < 0 || start > subject.size()) return Result::NoMatch;
-    start = subject.characterBoundary(start);
-    const auto run = [&](uint32_t extra) {
-        return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.units()), PCRE2_SIZE(subject.size()),
-                           PCRE2_SIZE(start), matchOptions | PCRE2_NO_UTF_CHECK | extra, matchData_,
-                           matchContext());
+    const auto units = reinterpret_cast<PCRE2_SPTR>(subject.units());
+    const qsizetype size = subject.size();
+    const bool inStretches = mode_ == Mode::Stretches && !(matchOptions & PCRE2_ANCHORED);
+    MatchContext& perThread = matchContext();
+    pcre2_match_context* context = perThread.get();
+    CalloutData& callout = perThread.callout();
+    callout.budget = &budget;
+    qsizetype from = subject.characterBoundary(start);
+    qsizetype interpretUpTo = -1; // after a JIT limit: the interpreter takes these positions one by one
+    qsizetype stretch = kFirstStretch;
+    quint32 options = matchOptions | PCRE2_NO_UTF_CHECK;
+    const auto runTo = [&](qsizetype limit, bool jit) {
+        callout.runStart = PCRE2_SIZE(from);
+        pcre2_set_offset_limit(context, limit < 0 ? PCRE2_UNSET : PCRE2_SIZE(limit));
+        return pcre2_match(code_, units, PCRE2_SIZE(size), PCRE2_SIZE(from), options | (jit ? 0 : PCRE2_NO_JIT),
+                           matchData_, context);
     };
-    int rc = run(0);
-    // The interpreter has no JIT stack and counts its limits differently: give it a try.
-    if (jit_ && isLimit(rc)) rc = run(PCRE2_NO_JIT);
-    if (rc > 0) return Result::Match;
-    if (isLimit(rc)) {
-        error_ = errorText(rc);
-        return Result::LimitReached;
+    for (;;) {
+        if (!budget.mayRun()) return tooLong();
+        const bool retrying = from <= interpretUpTo;
+        const bool jit = jit_ && !retrying;
+        const qsizetype positions = retrying ? 1 : qMin(stretch, budget.slice());
+        qsizetype limit = inStretches && from + positions - 1 < size ? from + positions - 1 : -1;
+        int rc = runTo(limit, jit);
+        // The stretch's true end is only looked up once the run came near it: most runs match
+        // well before, and the text there is not in the cache yet. A run up to an end that
+        // cannot be one is made again. (A match's start is never before the start position
+        // tried, \K only moves it on.)
+        if (limit >= 0 && (rc == PCRE2_ERROR_NOMATCH || isLimit(rc) ||
+                           (rc > 0 && qsizetype(ovector_[0]) + 1 >= limit))) {
+            const qsizetype end = stretchEnd(subject.units(), size, from, positions);
+            if (end != limit && !isLimit(rc)) rc = runTo(end, jit);
+            limit = end;
+        }
+        if (jit && isLimit(rc)) {
+            // The interpreter has no JIT stack and counts its limits differently: give it a try.
+            interpretUpTo = limit < 0 ? size : limit;
+            continue;
+        }
+        if (rc > 0) return Result::Match;
+        if (rc == PCRE2_ERROR_CALLOUT) return tooLong();
+        if (isLimit(rc)) {
+            error_ = errorText(rc);
+            return Result::LimitReached;
+        }
+        if (rc != PCRE2_ERROR_NOMATCH || limit < 0) return Result::NoMatch; // or an error that is no limit
+        // The bumpalong's next character; NOTEMPTY_ATSTART held at the search's start only.
+        from = limit + 1 < size && isLow(subject.units()[limit + 1]) && isHigh(subject.units()[limit]) ? limit + 2
+                                                                                                      : limit + 1;
+        options &= ~quint32(PCRE2_NOTEMPTY_ATSTART);
+        stretch = qMin(stretch * 2, size + 1);
     }
-    return Result::NoMatch; // no match, or an execution error that is no limit
+}
+
+PcreRegex::Result PcreRegex::tooLong() {
+    error_ = kTooLong;
+    return Result::LimitReached;
 }
 
 qsizetype PcreRegex::groupStart(int group) const {
     if (!matchData_ || group < 0 || group > captures_) return -1;
-    const PCRE2_SIZE v = pcre2_get_ovector_pointer(matchData_)[2 * group];
+    const PCRE2_SIZE v = ovector_[2 * group];
     return v == PCRE2_UNSET ? -1 : qsizetype(v);
 }
 
 qsizetype PcreRegex::groupEnd(int group) const {
     if (!matchData_ || group < 0 || group > captures_) return -1;
-    const PCRE2_SIZE v = pcre2_get_ovector_pointer(matchData_)[2 * group + 1];
+    const PCRE2_SIZE v = ovector_[2 * group + 1];
     return v == PCRE2_UNSET ? -1 : qsizetype(v);
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
+
 struct pcre2_real_code_16;
 struct pcre2_real_match_data_16;
 
@@ -37,6 +39,47 @@ private:
     QString valid_; // the text with lone surrogates as U+FFFD; empty when the text is valid
 };
 
+// What one whole operation (one search, or all the searches of a replace-all or a scan) may
+// spend: wall-clock time, and the most start positions searched between two looks at the clock.
+struct PcreAllowance {
+    std::chrono::milliseconds time{10'000};
+    qsizetype slice = 1024;
+};
+
+// The spending of one operation, from its construction on. The first run of the engine in an
+// operation is always allowed; every later one (a further stretch of start positions, the next
+// search of the operation, a retry, a start position under a callout) first checks the time.
+// Main thread only.
+class PcreBudget {
+public:
+    PcreBudget();
+
+    // For every operation begun afterwards; tests make it small.
+    static void setAllowance(const PcreAllowance& allowance);
+    static PcreAllowance allowance();
+
+    // For PcreRegex: whether one more run may start (true the first time). It also sets the
+    // most start positions of the next run: one after a run that took long, twice as many after
+    // a quick one, up to the allowance's slice.
+    bool mayRun() {
+        if (started_) return lookAtClock();
+        started_ = true;
+        return true;
+    }
+    // Whether the time is up, without counting a run.
+    bool spent() const;
+    qsizetype slice() const { return slice_; }
+
+private:
+    bool lookAtClock();
+
+    qint64 deadline_;
+    qint64 lastLook_;
+    qsizetype slice_;
+    qsizetype maxSlice_;
+    bool started_ = false;
+};
+
 class PcreRegex {
 public:
     enum class Result { Match, NoMatch, LimitReached };
@@ -49,7 +92,8 @@ public:
     PcreRegex& operator=(const PcreRegex&) = delete;
 
     bool isValid() const { return code_ != nullptr; }
-    // The engine's compile error, or after LimitReached the engine's message for that limit.
+    // The engine's compile error, or after LimitReached the engine's message for that limit
+    // (or "the search took too long" when the operation's budget is spent).
     QString errorMessage() const { return error_; }
     const QString& pattern() const { return pattern_; }
     const PcreOptions& options() const { return options_; }
@@ -58,8 +102,10 @@ public:
     // Searches from start (UTF-16 units into the whole subject: look-behind sees what lies
     // before). A start outside the subject is no match; a start inside a surrogate pair moves
     // to the pair's end. matchOptions may add PCRE2_ANCHORED and PCRE2_NOTEMPTY_ATSTART.
-    // A match or depth limit is retried without JIT before LimitReached is returned.
-    Result exec(const PcreSubject& subject, qsizetype start, quint32 matchOptions = 0);
+    // A match or depth limit is retried without JIT before LimitReached is returned; so is a
+    // spent budget. The matches are those of one plain search from start, however the search
+    // is cut into runs.
+    Result exec(const PcreSubject& subject, qsizetype start, PcreBudget& budget, quint32 matchOptions = 0);
 
     // Offsets of the last match; group 0 is the whole match. -1 for a group that took no part.
     qsizetype groupStart(int group) const;
@@ -69,11 +115,22 @@ public:
     static QString version();
 
 private:
+    // How a search is cut so that the budget is looked at: into stretches of start positions
+    // (each run stops at an offset limit), by a callout at every start position tried (patterns
+    // that search line starts or whose matches depend on where a run starts), or not at all
+    // (an anchored pattern, whose one start position the match limit bounds; a pattern with
+    // (*PRUNE) or (*THEN), left as it was).
+    enum class Mode { Stretches, Callouts, Whole };
+
+    Result tooLong();
+
     QString pattern_;
     PcreOptions options_;
     QString error_;
     int captures_ = 0;
     pcre2_real_code_16* code_ = nullptr;
     pcre2_real_match_data_16* matchData_ = nullptr;
+    const size_t* ovector_ = nullptr; // the match data's offsets
     bool jit_ = false;
+    Mode mode_ = Mode::Whole;
 };

@@ -115,7 +115,8 @@ bool RegExMBS_Match(const QString& subject, const QString& pattern, bool caseles
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
     if (!re) return false;
     const PcreSubject s(subject);
-    const PcreRegex::Result result = re->exec(s, 0);
+    PcreBudget budget;
+    const PcreRegex::Result result = re->exec(s, 0, budget);
     if (result == PcreRegex::Result::LimitReached) reportError(re->errorMessage());
     return result == PcreRegex::Result::Match;
 }
@@ -132,8 +133,9 @@ QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, co
     qsizetype start = 0;
     quint32 retry = 0; // after an empty match: a non-empty match at the same place only
     bool any = false;
+    PcreBudget budget; // one for all the searches
     while (start <= s.size()) {
-        const PcreRegex::Result result = re->exec(s, start, retry);
+        const PcreRegex::Result result = re->exec(s, start, budget, retry);
         if (result == PcreRegex::Result::LimitReached) {
             reportError(re->errorMessage());
             return subject;
@@ -170,7 +172,8 @@ QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64
     if (!re) return QString();
     const PcreSubject s(subject);
     const qsizetype start = qBound<qint64>(0, position, s.size());
-    const PcreRegex::Result result = re->exec(s, start);
+    PcreBudget budget;
+    const PcreRegex::Result result = re->exec(s, start, budget);
     if (result == PcreRegex::Result::LimitReached) reportError(re->errorMessage());
     if (result != PcreRegex::Result::Match) return QString();
     return subject.mid(re->groupStart(0), re->groupEnd(0) - re->groupStart(0));
@@ -182,7 +185,8 @@ qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern,
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
     if (!re) return -2;
     const PcreSubject s(subject);
-    switch (re->exec(s, start)) {
+    PcreBudget budget;
+    switch (re->exec(s, start, budget)) {
     case PcreRegex::Result::Match:
         return re->groupStart(0);
     case PcreRegex::Result::NoMatch:
@@ -199,7 +203,8 @@ qint64 RegExMBS_MatchStrLen(const QString& subject, const QString& pattern, qint
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
     if (!re) return -2;
     const PcreSubject s(subject);
-    switch (re->exec(s, start)) {
+    PcreBudget budget;
+    switch (re->exec(s, start, budget)) {
     case PcreRegex::Result::Match:
         return re->groupEnd(0) - re->groupStart(0);
     case PcreRegex::Result::NoMatch:
@@ -219,8 +224,9 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString
     const PcreSubject s(subject);
     QList<qint64> last;
     qsizetype offset = 0;
+    PcreBudget budget; // one for all the searches
     for (;;) {
-        const PcreRegex::Result result = re->exec(s, offset);
+        const PcreRegex::Result result = re->exec(s, offset, budget);
         if (result == PcreRegex::Result::LimitReached) {
             reportError(re->errorMessage());
             return {};

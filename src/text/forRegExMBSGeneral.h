@@ -17,7 +17,9 @@
 // pattern is never compiled: the operation returns its neutral value at once. A pattern that does
 // not compile, or a match that reaches the engine's match, depth or memory limit, is reported once
 // through the alert sink as "RegEx Error: ", LF and the engine's message, and the operation returns
-// its neutral value. Main thread only.
+// its neutral value. So is an operation that outruns its time budget (PcreBudget: all the searches
+// of a replace-all or a scan share one), with the message "the search took too long". Main thread
+// only.
 namespace forRegExMBSGeneral {
 
 // True when the pattern matches anywhere in the subject.

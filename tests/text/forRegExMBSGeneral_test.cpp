@@ -312,3 +312,63 @@ TEST(forRegExMBSGeneral, VersionTextNamesTheLibrary) {
     EXPECT_TRUE(version.at(0).isDigit()) << qPrintable(version);
     EXPECT_TRUE(version.contains(QLatin1Char('.')));
 }
+
+namespace {
+
+// Restores the default regex budget when a test that changed it ends.
+struct AllowanceScope {
+    explicit AllowanceScope(const PcreAllowance& allowance) { PcreBudget::setAllowance(allowance); }
+    ~AllowanceScope() { PcreBudget::setAllowance(PcreAllowance{}); }
+};
+
+} // namespace
+
+TEST(forRegExMBSGeneral, SearchThatOutrunsItsBudgetIsReportedOnceAndGivesNeutralValues) {
+    tovtest::RecordingAlertSink sink;
+    const AllowanceScope spent({std::chrono::milliseconds(0), 1024});
+    // Every start position tries the whole run of a: without a budget, the square of the text.
+    const QString subject(40'000, QLatin1Char('a'));
+    expectNeutralAfterFailure(runAll(subject, QStringLiteral("(a|b)*(c|d)")), subject);
+    ASSERT_EQ(sink.alerts.size(), 6);
+    for (const Other::AlertRequest& alert : sink.alerts)
+        EXPECT_EQ(alert.message, kError + QStringLiteral("the search took too long"));
+}
+
+TEST(forRegExMBSGeneral, ShortSearchesFinishWithinAnySpentBudget) {
+    tovtest::RecordingAlertSink sink;
+    const AllowanceScope spent({std::chrono::milliseconds(0), 1024});
+    // One run of the engine is always made: a search over a short text still finds its match.
+    const QString subject = QStringLiteral("xaabd");
+    EXPECT_TRUE(RegExMBS_Match(subject, QStringLiteral("(a|b)*(c|d)"), false));
+    EXPECT_EQ(RegExMBS_MatchStr(subject, QStringLiteral("(a|b)*(c|d)"), 0, false), QStringLiteral("aabd"));
+    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("(?<=x)a"), 0, false), 1);
+    EXPECT_EQ(RegExMBS_MatchStrLen(subject, QStringLiteral("\\Ga"), 1, false), 1);
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+TEST(forRegExMBSGeneral, SearchesCutIntoSingleStartPositionsGiveTheSameResults) {
+    tovtest::RecordingAlertSink sink;
+    const QString subjects[] = {
+        QStringLiteral("ab\r\nab\r\n\r\nba b"),
+        u(u"\U0001F600a\rb\n\U0001F600\r\nab\u3042 "),
+    };
+    const QString patterns[] = {
+        "(a|b)*(c|d)", "ab", "x*",   "(*CRLF)x*", "(?i)B",       "\\Gab", "a\\Kb",
+        "ab|\\s",      "^",  "^b|a", "(?<=a)b",   "(?<=\\n)\\S", "\\R",   "a(*SKIP)b|.",
+    };
+    for (const QString& pattern : patterns)
+        for (const QString& subject : subjects) {
+            PcreBudget::setAllowance(PcreAllowance{});
+            const AllResults whole = runAll(subject, pattern);
+            const AllowanceScope single({std::chrono::seconds(10), 1});
+            const AllResults cut = runAll(subject, pattern);
+            const auto where = [&] { return pattern + QLatin1Char(' ') + subject.toUtf8().toPercentEncoding(); };
+            EXPECT_EQ(cut.match, whole.match) << qPrintable(where());
+            EXPECT_EQ(cut.replaced, whole.replaced) << qPrintable(where());
+            EXPECT_EQ(cut.matchStr, whole.matchStr) << qPrintable(where());
+            EXPECT_EQ(cut.startPoint, whole.startPoint) << qPrintable(where());
+            EXPECT_EQ(cut.strLen, whole.strLen) << qPrintable(where());
+            EXPECT_EQ(cut.last, whole.last) << qPrintable(where());
+        }
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
