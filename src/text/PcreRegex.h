@@ -102,9 +102,9 @@ public:
     // Searches from start (UTF-16 units into the whole subject: look-behind sees what lies
     // before). A start outside the subject is no match; a start inside a surrogate pair moves
     // to the pair's end. matchOptions may add PCRE2_ANCHORED and PCRE2_NOTEMPTY_ATSTART.
-    // A match or depth limit is retried without JIT before LimitReached is returned; so is a
-    // spent budget. The matches are those of one plain search from start, however the search
-    // is cut into runs.
+    // A match or depth limit is retried without JIT before LimitReached is returned; a spent
+    // budget gives LimitReached at once. However the search is cut into runs, it finds what one
+    // plain search from start finds (but for the JIT code's match of ^\n between CR and LF).
     Result exec(const PcreSubject& subject, qsizetype start, PcreBudget& budget, quint32 matchOptions = 0);
 
     // Offsets of the last match; group 0 is the whole match. -1 for a group that took no part.
