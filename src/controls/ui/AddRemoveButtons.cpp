@@ -1,5 +1,6 @@
 // The add/remove button pair: mouse handling, events and pictures.
 #include "controls/ui/AddRemoveButtons.h"
+#include "controls/ui/MousePoint.h"
 
 #include "shared/Appearance.h"
 #include "shared/BundleResources.h"
@@ -10,10 +11,6 @@
 #include <QtMath>
 
 namespace {
-
-QPoint pointOf(const QMouseEvent* event) {
-    return {qFloor(event->position().x()), qFloor(event->position().y())};
-}
 
 // The accessors in the order of AddRemoveButtonsState::Picture.
 using Accessor = QByteArray (*)();

@@ -1,5 +1,6 @@
 // The colour well: toggling by mouse and its gradient, frame and swatch.
 #include "controls/ui/ColorWellNEW.h"
+#include "controls/ui/MousePoint.h"
 
 #include "shared/Appearance.h"
 
@@ -8,10 +9,6 @@
 #include <QtMath>
 
 namespace {
-
-QPoint pointOf(const QMouseEvent* event) {
-    return {qFloor(event->position().x()), qFloor(event->position().y())};
-}
 
 // A one-point outline lying inside the rectangle, exact at any device pixel ratio.
 void outline(QPainter& painter, const QRect& r, const QColor& color) {

@@ -1,5 +1,6 @@
 // The splitter bar: opening, dragging, moving the controls beside it, anchors and its line.
 #include "controls/ui/SmallSplitter.h"
+#include "controls/ui/MousePoint.h"
 
 #include "controls/ui/ExtendObject.h"
 
@@ -13,10 +14,6 @@ namespace {
 SmallSplitterBox boxOf(const QObject* o) {
     return {ExtendObject::ObjectLeft(o), ExtendObject::ObjectTop(o), ExtendObject::ObjectWidth(o),
             ExtendObject::ObjectHeight(o)};
-}
-
-QPoint pointOf(const QMouseEvent* event) {
-    return {qFloor(event->position().x()), qFloor(event->position().y())};
 }
 
 } // namespace
