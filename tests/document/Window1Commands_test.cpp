@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 
 using doctest::Doc;
 
@@ -24,6 +26,16 @@ Window1::MenuItemState stateOf(Doc& doc, const QString& name) {
     EXPECT_TRUE(doc->menuItemState(name, &state)) << name.toStdString();
     return state;
 }
+
+// Counts the times a window is hidden.
+struct HideCounter : QObject {
+    int count = 0;
+    explicit HideCounter(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) ++count;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -377,11 +389,31 @@ TEST(Window1Commands, InfoSheetShowsTheCounts) {
 TEST(Window1Commands, FloatingBringsTheWindowToTheFront) {
     Doc back;
     Doc front;
+    // The level changes on the window as it is: it is never hidden or made anew on the way.
+    HideCounter hides(back.window);
+    QWindow* native = back->windowHandle();
     back->handleMenuCommand(QStringLiteral("ToolsFloating"));
     EXPECT_TRUE(back->isFloating());
     EXPECT_TRUE(back->isVisible());
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), back.window.data());
+    EXPECT_EQ(back->windowHandle(), native);
+    EXPECT_TRUE(native->flags() & Qt::WindowStaysOnTopHint);
+    back->handleMenuCommand(QStringLiteral("ToolsFloating"));
+    EXPECT_FALSE(native->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(back->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(hides.count, 0);
+    back->handleMenuCommand(QStringLiteral("ToolsFloating"));
+    // Adjust Position leaves a window inside the screen's area where it is and brings one that
+    // reaches past the area's right edge back inside.
+    const QRect area = back->screen()->availableGeometry();
+    back->move(area.topLeft() + QPoint(20, 20));
+    const QRect inside = back->frameGeometry();
+    ASSERT_TRUE(area.contains(inside));
     back->handleMenuCommand(QStringLiteral("WindowAdjustPosition"));
+    EXPECT_EQ(back->frameGeometry(), inside);
+    back->move(area.right() - 100, area.top() + 20);
+    back->handleMenuCommand(QStringLiteral("WindowAdjustPosition"));
+    EXPECT_TRUE(area.contains(back->frameGeometry()));
     EXPECT_TRUE(back->isFloating()); // only Floating changes it
 }

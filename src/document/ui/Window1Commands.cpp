@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QWindow>
 
 namespace {
 
@@ -252,9 +253,15 @@ void Window1::WindowFloat(bool on) {
     }
     if (floating_ != on) {
         floating_ = on;
-        const bool shown = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, on); // re-creates the native window, hiding it
-        if (shown) show();
+        Qt::WindowFlags flags = windowFlags();
+        flags.setFlag(Qt::WindowStaysOnTopHint, on);
+        if (QWindow* native = windowHandle()) {
+            // The native window takes the new level as it is: no hiding, no new window.
+            overrideWindowFlags(flags);
+            native->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
     }
     if (on) activateWindow();
     SwitchContainer1->repaint();
