@@ -197,3 +197,19 @@ TEST(WindowMenu, FindingTheWindowOfAFile) {
         EXPECT_EQ(App::IsOpendThisFile(c.path), c.found);
     }
 }
+
+TEST(WindowMenu, OneActivationIsOneBecomeMain) {
+    App::Event_Open();
+    int rebuilt = 0;
+    App::services().RefrashViewThemeMenu = [&](qint64) { ++rebuilt; };
+    Window1* a = App::createNewWindow();
+    Window1* b = App::createNewWindow();
+    activate(a);
+    activate(b);
+    rebuilt = 0;
+    activate(a);
+    EXPECT_EQ(App::w, a);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_TRUE(entryOf(a)->isChecked());
+    EXPECT_FALSE(entryOf(b)->isChecked());
+}
