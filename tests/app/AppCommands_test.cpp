@@ -1,9 +1,10 @@
 // The application's enabling rules and commands: panel ticks, Run Formatting, the Input items and
 // their insertion into the document, the window commands without a current document window, the
-// hidden Help item, and Select All and Close on whatever control or window is in front.
+// hidden Help item, Change Log, and Select All and Close on whatever control or window is in front.
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
+#include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/ui/Alive.h"
@@ -182,6 +183,16 @@ TEST(AppCommands, HiddenHelpItemOpensTheProgramsPage) {
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened.first().scheme(), QStringLiteral("https"));
     EXPECT_FALSE(recorder.opened.first().host().isEmpty());
+}
+
+TEST(AppCommands, ChangeLogIsAvailableAtAllTimes) {
+    App::Event_EnableMenuItems();
+    EXPECT_TRUE(enabled("HelpChangeLog"));
+    ASSERT_EQ(ChangeLogWindow::instance(), nullptr);
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("HelpChangeLog")));
+    ASSERT_NE(ChangeLogWindow::instance(), nullptr);
+    EXPECT_TRUE(ChangeLogWindow::instance()->isVisible());
+    delete ChangeLogWindow::instance();
 }
 
 TEST(AppCommands, SelectAllOnWhateverControlHasTheFocus) {

@@ -5,6 +5,7 @@
 #include "app/ui/InputMenuActions.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/ResponderItems.h"
+#include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/ClipboardTrim.h"
@@ -173,7 +174,11 @@ std::function<bool()> applicationHandler(const QString& name) {
     if (name == u"ToolsFormatPanel") return show(s.showFormatPanel);
     if (name == u"ToolsStockPanel") return show(s.showStockPanel);
     if (name == u"ToolsCheckupPanel") return show(s.showCheckupPanel);
-    if (name == u"HelpChangeLog") return show(s.showChangeLog);
+    if (name == u"HelpChangeLog")
+        return [] {
+            ChangeLogWindow::showChangeLog();
+            return true;
+        };
     if (name == u"ToolsCodePoint" && s.showCodepointPanel)
         return [] {
             ShowCodepointPanel();
