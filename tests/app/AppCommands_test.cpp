@@ -190,9 +190,15 @@ TEST(AppCommands, ChangeLogIsAvailableAtAllTimes) {
     EXPECT_TRUE(enabled("HelpChangeLog"));
     ASSERT_EQ(ChangeLogWindow::instance(), nullptr);
     EXPECT_TRUE(App::menuCommand(QStringLiteral("HelpChangeLog")));
-    ASSERT_NE(ChangeLogWindow::instance(), nullptr);
-    EXPECT_TRUE(ChangeLogWindow::instance()->isVisible());
-    delete ChangeLogWindow::instance();
+    ChangeLogWindow* log = ChangeLogWindow::instance();
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->isVisible());
+
+    // File > Close's shortcut closes it while it is in front.
+    activate(log);
+    QTest::keyClick(log, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ChangeLogWindow::instance(), nullptr);
 }
 
 TEST(AppCommands, SelectAllOnWhateverControlHasTheFocus) {

@@ -176,7 +176,9 @@ std::function<bool()> applicationHandler(const QString& name) {
     if (name == u"ToolsCheckupPanel") return show(s.showCheckupPanel);
     if (name == u"HelpChangeLog")
         return [] {
-            ChangeLogWindow::showChangeLog();
+            // The window has no menu bar of its own: the menu's shortcuts (Close, Copy, Select All)
+            // reach it while it is in front.
+            addMenuShortcutsTo(ChangeLogWindow::showChangeLog());
             return true;
         };
     if (name == u"ToolsCodePoint" && s.showCodepointPanel)
