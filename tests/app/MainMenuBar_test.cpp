@@ -117,7 +117,7 @@ TEST(MainMenuBar, WithoutWindowsOnlyTheApplicationsOwnCommandsAreEnabled) {
     // Their subsystems are not part of the program yet.
     for (const char* name :
          {"PreferencesMenu", "EditFind", "ViewThemePanel", "ToolsFormatPanel", "ToolsStockPanel",
-          "ToolsCheckupPanel", "ToolsCodePoint", "HelpChangeLog", "ToolsRunFormattting"})
+          "ToolsCheckupPanel", "ToolsCodePoint", "ToolsRunFormattting"})
         EXPECT_FALSE(enabled(name)) << name;
     for (const char* name :
          {"WindowMinimize", "WindowZoom", "WindowBringAlltoFront", "FileClose", "Input_2003"})

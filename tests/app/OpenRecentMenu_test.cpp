@@ -11,9 +11,11 @@
 #include "shared/forPlefs.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,14 @@ QAction* entryNamed(const QString& text) {
         if (action->text() == text) return action;
     return nullptr;
 }
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 QString makeFile(const QString& folder, const QString& name) {
     const QString path = folder + u'/' + name;
@@ -117,3 +127,28 @@ TEST(OpenRecentMenu, ChoosingAnEntry) {
     EXPECT_TRUE(windows.contains(QStringLiteral("open.txt")));
     EXPECT_EQ(shown().first(), QStringLiteral("open.txt"));
 }
+
+TEST(OpenRecentMenu, CtrlRevealsTheFileAndChangesNothing) {
+    // No desktop on the session bus: revealing opens the file's folder.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") + tovtest::homeDir() +
+                                                          QStringLiteral("/run/no-bus")));
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    const QString folder = tovtest::freshFolder(QStringLiteral("reveal"));
+    const QString a = makeFile(folder, QStringLiteral("a.txt"));
+    const QString b = makeFile(folder, QStringLiteral("b.txt"));
+    OpenRecent::SetOpenRecentMenu(a);
+    OpenRecent::SetOpenRecentMenu(b);
+
+    App::setModifierReader([] { return Qt::KeyboardModifiers(Qt::ControlModifier); });
+    entryNamed(QStringLiteral("a.txt"))->trigger();
+    App::setModifierReader({});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened.first(), QUrl::fromLocalFile(folder));
+    EXPECT_TRUE(App::documentWindows().isEmpty());
+    EXPECT_EQ(shown(), (QStringList{"b.txt", "a.txt", "-", "Clear Menu"}));
+}
+
+#include "OpenRecentMenu_test.moc"

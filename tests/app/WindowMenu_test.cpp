@@ -197,3 +197,45 @@ TEST(WindowMenu, FindingTheWindowOfAFile) {
         EXPECT_EQ(App::IsOpendThisFile(c.path), c.found);
     }
 }
+
+TEST(WindowMenu, OneActivationIsOneBecomeMain) {
+    App::Event_Open();
+    int rebuilt = 0;
+    App::services().RefrashViewThemeMenu = [&](qint64) { ++rebuilt; };
+    Window1* a = App::createNewWindow();
+    Window1* b = App::createNewWindow();
+    activate(a);
+    activate(b);
+    rebuilt = 0;
+    activate(a);
+    EXPECT_EQ(App::w, a);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_TRUE(entryOf(a)->isChecked());
+    EXPECT_FALSE(entryOf(b)->isChecked());
+}
+
+TEST(WindowMenu, ReindentedXmlKeepsItsTitleAndFullScreenIsFollowed) {
+    const QString file = tovtest::freshFolder(QStringLiteral("xml")) + QStringLiteral("/data.xml");
+    ASSERT_TRUE(tovtest::writeFile(file, "<a/>"));
+    App::Event_Open();
+    Window1* window = App::createNewWindow();
+    auto record = std::make_shared<FileClass>();
+    record->setFile(file);
+    record->isPleinText = false; // read as XML and re-indented
+    window->fc = record;
+    window->setWindowTitle(QStringLiteral("data.xml.txt"));
+    activate(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("data.xml.txt"));
+    EXPECT_TRUE(window->windowFilePath().isEmpty());
+    EXPECT_EQ(entryOf(window)->text(), QStringLiteral("data.xml.txt"));
+
+    auto* delegate = window->findChild<NSWindowDelegate*>();
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_FALSE(delegate->isFullScreen);
+    window->showFullScreen();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delegate->isFullScreen);
+    window->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delegate->isFullScreen);
+}

@@ -122,7 +122,6 @@ struct Services {
     std::function<void()> RunFormattingSet;
     std::function<void()> showStockPanel;
     std::function<void()> showCheckupPanel;
-    std::function<void()> showChangeLog;
     // The code-point panel, filled with the code points and characters of the current document's
     // selection; without a current document window it is shown with what it held before.
     struct CodepointFill {

@@ -5,6 +5,7 @@
 #include "app/ui/InputMenuActions.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/ResponderItems.h"
+#include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/ClipboardTrim.h"
@@ -14,18 +15,24 @@
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/NSFont.h"
+#include "themes/ui/ThemeApply.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace App {
 namespace {
 
 using MenuDefinition::Entry;
 using MenuDefinition::Handler;
+
+// The program's page on the maker's web site, opened by the hidden Help item.
+constexpr char kHelpPage[] = "https://quimbrel.example/app-page/";
 
 std::function<Qt::KeyboardModifiers()>& modifierReader() {
     static std::function<Qt::KeyboardModifiers()> reader;
@@ -136,20 +143,29 @@ std::function<bool()> applicationHandler(const QString& name) {
             Other::TrimClipboardText();
             return true;
         };
+    // The three window commands are enabled only while a document window is current; a shortcut
+    // that arrives while the menu's state is stale must not act without one.
     if (name == u"WindowMinimize")
         return [] {
+            if (!w) return true;
             if (QWidget* front = frontmostShownDocumentWindow()) front->showMinimized();
             return true;
         };
     if (name == u"WindowZoom")
         return [] {
+            if (!w) return true;
             if (QWidget* front = frontmostShownDocumentWindow())
                 front->isMaximized() ? front->showNormal() : front->showMaximized();
             return true;
         };
     if (name == u"WindowBringAlltoFront")
         return [] {
-            bringAllToFront();
+            if (w) bringAllToFront();
+            return true;
+        };
+    if (name == u"HelpMenuHelp")
+        return [] {
+            QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHelpPage)));
             return true;
         };
     if (name == u"PreferencesMenu") return show(s.showPreferences);
@@ -158,7 +174,13 @@ std::function<bool()> applicationHandler(const QString& name) {
     if (name == u"ToolsFormatPanel") return show(s.showFormatPanel);
     if (name == u"ToolsStockPanel") return show(s.showStockPanel);
     if (name == u"ToolsCheckupPanel") return show(s.showCheckupPanel);
-    if (name == u"HelpChangeLog") return show(s.showChangeLog);
+    if (name == u"HelpChangeLog")
+        return [] {
+            // The window has no menu bar of its own: the menu's shortcuts (Close, Copy, Select All)
+            // reach it while it is in front.
+            addMenuShortcutsTo(ChangeLogWindow::showChangeLog());
+            return true;
+        };
     if (name == u"ToolsCodePoint" && s.showCodepointPanel)
         return [] {
             ShowCodepointPanel();
@@ -170,7 +192,6 @@ std::function<bool()> applicationHandler(const QString& name) {
                 services().RunFormattingSet();
             return true;
         };
-    // The hidden Help item has no web address to open: it stays without a command.
     return {};
 }
 
@@ -343,7 +364,7 @@ void Event_EnableMenuItems() {
     setTick(QStringLiteral("ToolsStockPanel"), panelVisible(Alive::myStockPanel));
     setTick(QStringLiteral("ToolsCheckupPanel"), panelVisible(Alive::myCheckupPanel));
     setTick(QStringLiteral("ToolsCodePoint"), panelVisible(Alive::myCodepointPanel));
-    setTick(QStringLiteral("ViewThemePanel"), panelVisible(Alive::myThemePanel));
+    setTick(QStringLiteral("ViewThemePanel"), Theme::themePanelIsVisible());
     setTick(QStringLiteral("ToolsFormatPanel"), panelVisible(Alive::myFormatPanel));
     setTick(QStringLiteral("EditFind"), panelVisible(Alive::myFindPanel));
     setState(MainMenuBar::action(QStringLiteral("ToolsRunFormattting")),

@@ -7,6 +7,7 @@
 #include "editor/ui/QuimbrelTextView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
@@ -176,6 +177,14 @@ bool doIt(QWidget* focus, Command c) {
     return QMetaObject::invokeMethod(focus, slotName(c));
 }
 
+// The control that takes the commands: the focused widget, except that an editable combo box
+// keeps the focus itself while its text field holds the text.
+QWidget* responder() {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit()) return combo->lineEdit();
+    return focus;
+}
+
 } // namespace
 
 bool canClose() {
@@ -194,19 +203,19 @@ bool performClose() {
 }
 
 bool canSelectAll() {
-    return canDo(QApplication::focusWidget(), Command::SelectAll);
+    return canDo(responder(), Command::SelectAll);
 }
 
 bool selectAll() {
-    return doIt(QApplication::focusWidget(), Command::SelectAll);
+    return doIt(responder(), Command::SelectAll);
 }
 
 bool canEdit(const QString& name) {
-    return canDo(QApplication::focusWidget(), commandOf(name));
+    return canDo(responder(), commandOf(name));
 }
 
 bool edit(const QString& name) {
-    return doIt(QApplication::focusWidget(), commandOf(name));
+    return doIt(responder(), commandOf(name));
 }
 
 } // namespace ResponderItems

@@ -66,8 +66,8 @@ void WindowMenuItem::Event_Action() {
 }
 
 NSWindowDelegate::NSWindowDelegate(Window1* window) : QObject(window), w(window) {
+    // The window's own events are the delegate's notifications; one activation is one call.
     window->installEventFilter(this);
-    connect(window, &Window1::becameActive, this, [this](Window1*) { Event_windowDidBecomeMain(); });
 }
 
 bool NSWindowDelegate::eventFilter(QObject* watched, QEvent* event) {

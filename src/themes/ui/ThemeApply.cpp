@@ -79,6 +79,10 @@ void setThemePanelHook(ThemePanelHook hook) {
     panelHook = std::move(hook);
 }
 
+bool themePanelIsVisible() {
+    return themePanelExists() && panelHook.isVisible && panelHook.isVisible();
+}
+
 void setColorPanelHook(ColorPanelHook hook) {
     colorPanelHook = std::move(hook);
 }

@@ -53,6 +53,8 @@ struct ThemePanelHook {
     std::function<void()> setPressedColorWellToColorPanel;
 };
 void setThemePanelHook(ThemePanelHook hook);
+// The theme panel exists and its own IsVisible flag is set (not its window's visible state).
+bool themePanelIsVisible();
 
 // The shared colour panel: RemoveTarget sets its target to None; isVisible is true while it
 // exists and is shown.
