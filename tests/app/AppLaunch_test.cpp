@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
-#include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
@@ -241,16 +240,4 @@ TEST(AppLaunch, ClosingTheLastWindowQuitsUnlessAPanelShows) {
 
     panel.hide();
     ASSERT_TRUE(tovtest::waitUntil([&] { return quit.requests == 1; }, 5000));
-}
-
-TEST(AppLaunch, HelpChangeLogShowsTheChangeLogWindow) {
-    tovtest::RecordingAlertSink alerts;
-    App::startUp({});
-    App::Event_EnableMenuItems();
-    EXPECT_TRUE(MainMenuBar::action(QStringLiteral("HelpChangeLog"))->isEnabled());
-    EXPECT_TRUE(App::menuCommand(QStringLiteral("HelpChangeLog")));
-    ChangeLogWindow* window = ChangeLogWindow::instance();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isVisible());
-    window->close();
 }

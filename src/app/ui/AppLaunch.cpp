@@ -11,7 +11,6 @@
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/WindowMenu.h"
-#include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
 #include "shared/Alerts.h"
@@ -224,8 +223,6 @@ void Event_Open() {
 
 void startUp(const QStringList& files) {
     static AppOpenFileHost host;
-    // Help > Change Log shows the document subsystem's change-log window.
-    if (!services().showChangeLog) services().showChangeLog = [] { ChangeLogWindow::showChangeLog(); };
     FileTypes1::all();
     MainMenuBar::build();
     if (!Other::alertSink()) installWidgetAlertSink();
