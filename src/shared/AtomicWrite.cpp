@@ -99,8 +99,25 @@ void syncFolderOf(const QByteArray& target) {
 int inPlace(const QByteArray& target, const QByteArray& bytes) {
     const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return errno;
-    // Writing over the old bytes before cutting the length keeps the blocks the file already has,
-    // so a full disk can only stop the part beyond the old length.
+    // A longer text first reserves its room beyond the old end: a full disk or a size limit then
+    // stops the save before a single old byte is overwritten. Writing over the old bytes before
+    // cutting the length keeps the blocks the file already has.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return code;
+    }
+    const off_t oldSize = st.st_size;
+    if (off_t(bytes.size()) > oldSize) {
+        const int code = ::posix_fallocate(fd, oldSize, off_t(bytes.size()) - oldSize);
+        // A file system that cannot reserve room (EOPNOTSUPP, EINVAL) is written as before.
+        if (code == ENOSPC || code == EFBIG || code == EDQUOT || code == EIO) {
+            (void)::ftruncate(fd, oldSize); // the old length, should the reservation have grown it
+            ::close(fd);
+            return code;
+        }
+    }
     int code = writeAll(fd, bytes);
     if (code == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0) code = errno;
     if (code == 0 && ::fsync(fd) != 0) code = errno;

@@ -15,6 +15,7 @@
 // to writing in place. An existing file the user may not write is left alone (EACCES).
 int writeFileAtomically(const QString& path, const QByteArray& bytes);
 
-// The in-place write used in those two cases: writes over the existing file from its start, cuts it
-// to the new length and syncs it. The file must exist. Returns 0 or an errno value.
+// The in-place write used in those two cases: reserves the room a longer text needs (a full disk
+// or a size limit fails here, before any old byte changes), writes over the existing file from its
+// start, cuts it to the new length and syncs it. The file must exist. Returns 0 or an errno value.
 int writeFileInPlace(const QString& path, const QByteArray& bytes);

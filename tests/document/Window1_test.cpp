@@ -4,6 +4,7 @@
 
 #include "app/OpenRecentList.h"
 #include "app/ui/App.h"
+#include "app/ui/WindowMenu.h"
 #include "document/ui/DocumentLinks.h"
 #include "fileio/OpenFileHost.h"
 #include "shared/AliveTheme.h"
@@ -87,10 +88,8 @@ TEST(Window1, FollowsTheNewDocumentLineWrapAndStartsUntitled) {
 
 TEST(Window1, ChangedMarkFollowsTheUndoHistory) {
     Doc doc;
-    doc->setWindowTitle(QStringLiteral("Untitled[*]")); // the title bar's mark
     doc.type(QStringLiteral("ab"));
     EXPECT_TRUE(doc->isWindowModified());
-    EXPECT_EQ(doc->displayTitle(), QStringLiteral("Untitled"));
     EXPECT_EQ(doc.text(), QStringLiteral("ab"));
     EXPECT_TRUE(doc->isDocumentChanged());
     EXPECT_TRUE(doc.view()->myTextHasChanged);
@@ -113,6 +112,51 @@ TEST(Window1, ChangedMarkFollowsTheUndoHistory) {
     EXPECT_TRUE(doc->isDocumentChanged());
     doc.view()->redo();
     EXPECT_FALSE(doc->isDocumentChanged());
+}
+
+TEST(Window1, TitleBarShowsTheChangedMarkAndTheTitleStaysPlain) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) {
+            if (message.contains(QLatin1String("placeholder"))) warnings.append(message);
+        });
+    Doc doc;
+    ASSERT_NE(doc->windowHandle(), nullptr);
+    const auto titleBar = [&doc] { return doc->windowHandle()->title(); };
+    EXPECT_EQ(titleBar(), QStringLiteral("Untitled"));
+
+    doc.type(QStringLiteral("ab"));
+    EXPECT_EQ(titleBar(), QStringLiteral("*Untitled"));
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("Untitled")); // menus and dialogs name it plainly
+    EXPECT_EQ(doc->displayTitle(), QStringLiteral("Untitled"));
+    while (doc.view()->model()->canUndo())
+        doc.view()->undo();
+    EXPECT_EQ(titleBar(), QStringLiteral("Untitled"));
+
+    // Saved under a name: plain; the next change marks it again, also when the native window is
+    // made anew (floating) or the title changes while the mark is on.
+    const QString file = tovtest::freshFolder(QStringLiteral("titlemark")) + QStringLiteral("/a[*]b.txt");
+    doc.type(QStringLiteral("x"));
+    ASSERT_TRUE(doc->saveFile(file, true));
+    EXPECT_EQ(titleBar(), QStringLiteral("a[*]b.txt"));
+    doc.type(QStringLiteral("y"));
+    EXPECT_EQ(titleBar(), QStringLiteral("*a[*]b.txt"));
+    EXPECT_EQ(WindowMenu::entryText(doc->windowTitle()), QStringLiteral("a[*]b.txt"));
+    doc->WindowFloat(true);
+    QCoreApplication::processEvents();
+    ASSERT_NE(doc->windowHandle(), nullptr);
+    EXPECT_EQ(titleBar(), QStringLiteral("*a[*]b.txt"));
+    doc->setWindowTitle(QStringLiteral("renamed.txt"));
+    EXPECT_EQ(titleBar(), QStringLiteral("*renamed.txt"));
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("renamed.txt"));
+    doc->WindowFloat(false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(doc->saveFile(file, false));
+    EXPECT_EQ(titleBar(), QStringLiteral("renamed.txt"));
+
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {

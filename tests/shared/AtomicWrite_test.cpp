@@ -176,3 +176,28 @@ TEST(AtomicWrite, FailuresLeaveTheOldFileAndNoTemporary) {
     EXPECT_EQ(tovtest::readFile(file), QByteArray("old bytes"));
     EXPECT_EQ(entries(dir), (QStringList{QStringLiteral("a folder"), QStringLiteral("doc.txt")}));
 }
+
+TEST(AtomicWrite, InPlaceWriteThatDoesNotFitKeepsEveryOldByte) {
+    // A hard-linked file is written in place; a longer text that the disk (here the file size
+    // limit) cannot hold fails before any old byte is overwritten.
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-inplace-full"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const QString other = dir + QStringLiteral("/other.txt");
+    const QByteArray old(3000, 'o');
+    ASSERT_TRUE(tovtest::writeFile(file, old));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int linked = writeFileAtomically(file, QByteArray(10000, 'n'));
+    const int direct = writeFileInPlace(file, QByteArray(10000, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(linked, EFBIG);
+    EXPECT_EQ(direct, EFBIG);
+    EXPECT_EQ(tovtest::readFile(file), old);
+    EXPECT_EQ(tovtest::readFile(other), old);
+}

@@ -174,9 +174,7 @@ bool remove(Window1* window) {
 }
 
 QString entryText(const QString& windowTitle) {
-    QString title = windowTitle;
-    title.remove(QStringLiteral("[*]"));
-    return MainMenuBar::plainMenuText(title);
+    return MainMenuBar::plainMenuText(windowTitle);
 }
 
 } // namespace WindowMenu

@@ -59,6 +59,7 @@ WindowMenuItem* append(Window1* window, const QString& title);
 // Removes the first entry that stands for `window`; false when there is none. Entries whose window
 // no longer exists are removed as well.
 bool remove(Window1* window);
-// A window title as a menu shows it: "&" kept as itself, the changed-mark placeholder left out.
+// A window title as a menu shows it: "&" kept as itself. Titles carry no changed-mark placeholder
+// (the title bar shows the mark), so "[*]" in a file name stays.
 QString entryText(const QString& windowTitle);
 } // namespace WindowMenu

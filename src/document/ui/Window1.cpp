@@ -22,6 +22,7 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/EditedMark.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/NSFont.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -195,9 +197,7 @@ QString Window1::representedFile() const {
 }
 
 QString Window1::displayTitle() const {
-    QString title = windowTitle();
-    title.remove(QStringLiteral("[*]"));
-    return title;
+    return windowTitle();
 }
 
 void Window1::CheckUndo() {
@@ -205,6 +205,45 @@ void Window1::CheckUndo() {
 }
 
 // ---- Events ------------------------------------------------------------------------------------
+
+bool Window1::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::WinIdChange:
+        // A new native window (first show, or floating turned on or off) takes the plain title
+        // after this event; the title bar gets its mark back as soon as that title arrives.
+        if (QWindow* handle = windowHandle())
+            connect(handle, &QWindow::windowTitleChanged, this, &Window1::showEditedMark, Qt::UniqueConnection);
+        showEditedMark();
+        break;
+    case QEvent::ModifiedChange:
+    case QEvent::WindowTitleChange:
+        showEditedMark();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void Window1::setVisible(bool visible) {
+    // Qt hands a new native window the modified state as a title placeholder, which plain titles
+    // do not have; the mark is shown by showEditedMark instead.
+    const bool marked = visible && !testAttribute(Qt::WA_WState_Created) && isWindowModified();
+    if (marked) setAttribute(Qt::WA_WindowModified, false);
+    QMainWindow::setVisible(visible);
+    if (marked) setAttribute(Qt::WA_WindowModified, true);
+    showEditedMark();
+}
+
+// The title bar shows the changed mark; windowTitle() stays the plain title that menus, dialogs
+// and the save panel use.
+void Window1::showEditedMark() {
+    QWindow* handle = windowHandle();
+    if (!handle) return;
+    const QString shown = EditedMark::shownTitle(windowTitle(), isWindowModified());
+    if (handle->title() != shown) handle->setTitle(shown);
+}
 
 void Window1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {

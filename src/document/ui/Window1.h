@@ -55,6 +55,8 @@ public:
     // Closes without the save question (the program's own Close and Quit with Alt held).
     void closeWithoutAsking();
 
+    void setVisible(bool visible) override;
+
     // ---- Parts of the window other code reads ----
 
     QLabel* EncodingInfoLabel = nullptr; // the encoding information at the bar's right end
@@ -65,7 +67,7 @@ public:
 
     // The file shown as the window's proxy icon (the represented file), or empty.
     QString representedFile() const;
-    // The title without the changed-mark placeholder.
+    // The document's title as menus and dialogs name it: the title bar adds the changed mark.
     QString displayTitle() const;
 
     // The changed mark follows the undo history (compared with the last save); this brings the
@@ -116,6 +118,7 @@ Q_SIGNALS:
     void becameActive(Window1* window);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -130,6 +133,7 @@ private:
     void togglePreventEditing();
     void composeSelection();
     void applyPanelTheme();
+    void showEditedMark();
 
     bool Quitting = false;      // "Don’t Save" was answered: a later close does not ask
     bool skipQuestion_ = false; // closeWithoutAsking is closing the window

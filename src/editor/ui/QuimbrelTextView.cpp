@@ -4,6 +4,7 @@
 #include "editor/InvisibleMapping.h"
 #include "editor/TabStops.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/EditedMark.h"
 #include "text/NSFont.h"
 
 #include <QApplication>
@@ -373,7 +374,7 @@ void QuimbrelTextView::setEditable(bool editable) {
 void QuimbrelTextView::Event_textDidChange() {
     if (!myTextHasChanged) {
         myTextHasChanged = true;
-        if (w) w->setWindowModified(true);
+        EditedMark::set(w, true);
     } else {
         QTimer::singleShot(undoCheckDelayMs, this, [this] { Q_EMIT undoCheckDue(); });
     }

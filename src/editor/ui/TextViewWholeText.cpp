@@ -1,6 +1,8 @@
 // The text view's whole-text replacement, undo control, changed mark, visible rectangle and find bar.
 #include "editor/ui/QuimbrelTextView.h"
 
+#include "shared/ui/EditedMark.h"
+
 #include <QScrollBar>
 
 #include <algorithm>
@@ -68,14 +70,14 @@ void QuimbrelTextView::undoStop(bool stop) {
 bool QuimbrelTextView::syncChangedMark() {
     const bool changed = model_->isModified();
     myTextHasChanged = changed;
-    if (w) w->setWindowModified(changed);
+    EditedMark::set(w, changed);
     return changed;
 }
 
 void QuimbrelTextView::clearChangedMark() {
     model_->markSaved();
     myTextHasChanged = false;
-    if (w) w->setWindowModified(false);
+    EditedMark::set(w, false);
 }
 
 // ---- Visible rectangle and find bar ------------------------------------------------------------

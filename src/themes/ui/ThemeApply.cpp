@@ -6,6 +6,7 @@
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/EditedMark.h"
 #include "text/NSFont.h"
 #include "themes/Theme.h"
 
@@ -68,7 +69,7 @@ void applyToWindow(Window1& window, const ThemeClass& theme) {
     view.setMySelectedColor(theme.SelectColor);
 
     view.myTextHasChanged = textHadChanged;
-    window.setWindowModified(windowMarked);
+    EditedMark::set(&window, windowMarked);
     view.undoStop(false);
     view.endEditing();
 }
