@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
+#include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
@@ -88,6 +89,11 @@ TEST(AppLaunch, PreferencesThemesAndTheFirstWindows) {
     // The platform asking for a new document while one shows makes none.
     App::Event_NewDocument();
     EXPECT_EQ(App::documentWindows().size(), 2);
+
+    // The change-log window is part of the program.
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("HelpChangeLog")));
+    ASSERT_TRUE(ChangeLogWindow::instance());
+    EXPECT_TRUE(ChangeLogWindow::instance()->isVisible());
 }
 
 TEST(AppLaunch, PerlVersionArrivesWithoutHoldingUpTheLaunch) {
@@ -240,4 +246,41 @@ TEST(AppLaunch, ClosingTheLastWindowQuitsUnlessAPanelShows) {
 
     panel.hide();
     ASSERT_TRUE(tovtest::waitUntil([&] { return quit.requests == 1; }, 5000));
+}
+
+// The keys are read live, one after the other: Ctrl, then Shift only while Ctrl is down, then Ctrl
+// once more when the pair does not hold; each read sees the keys as they are at that moment.
+TEST(AppLaunch, KeysAreReadOneAfterTheOther) {
+    const Qt::KeyboardModifiers none, ctrl(Qt::ControlModifier),
+        both(Qt::ControlModifier | Qt::ShiftModifier);
+    struct Case {
+        QList<Qt::KeyboardModifiers> reads; // what each read in turn finds
+        const char* message;                // the question asked, or none
+        int readsTaken;
+    };
+    const Case cases[] = {
+        {{both, both}, "All settings of Tovarel will be deleted.", 2},
+        {{both, ctrl, ctrl}, "The preference file (.plist) is initialized.", 3}, // Shift let go
+        {{none, ctrl}, "The preference file (.plist) is initialized.", 2},       // Ctrl pressed late
+        {{ctrl, ctrl, none}, nullptr, 3},                                        // Ctrl let go
+        {{none, none}, nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.readsTaken) + (c.message ? c.message : "no question"));
+        App::IsPrefsDeleteMode = false;
+        int taken = 0;
+        App::setModifierReader([&] { return c.reads.value(taken++, none); });
+        tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);
+        App::Event_Open();
+        const int readsAtLaunch = taken;
+        App::setModifierReader({});
+        EXPECT_EQ(readsAtLaunch, c.readsTaken);
+        if (c.message) {
+            ASSERT_EQ(alerts.alerts.size(), 1);
+            EXPECT_EQ(alerts.alerts.first().message, QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(alerts.alerts.isEmpty());
+        }
+        EXPECT_EQ(App::IsPrefsDeleteMode, c.message != nullptr);
+    }
 }

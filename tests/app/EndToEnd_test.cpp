@@ -1,8 +1,8 @@
 // The built program driven as a user drives it, on a virtual X server with real key presses: a
 // CP932 file with CRLF line breaks, named so by its extended attribute, is opened from the command
 // line, a few characters are typed, Ctrl+S saves it with the default save settings (UTF-8, LF and
-// the attribute "utf-8;134217984") and Ctrl+Q quits with the preferences written. Also: what
-// `cmake --install` puts where.
+// the attribute "utf-8;134217984") and Ctrl+Q quits with the preferences written. A file handed to
+// a program that is ending opens in the next one. Also: what `cmake --install` puts where.
 #include "TestSupport.h"
 #include "document/ui/Window1.h"
 #include "shared/ExtendedAttributes.h"
@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace {
@@ -74,6 +75,33 @@ struct Program {
     }
 };
 
+// The program's own home, with its own runtime folder (and so its own single-instance socket), on
+// the display given.
+QProcessEnvironment userEnvironment(const QString& home, const QString& display) {
+    for (const char* sub : {"/.config", "/.local/share", "/run"})
+        EXPECT_TRUE(QDir().mkpath(home + QLatin1String(sub)));
+    ::chmod(QFile::encodeName(home + QStringLiteral("/run")).constData(), 0700);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks X11 itself
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    return environment;
+}
+
+// The first window whose name matches, once it shows; empty when none came.
+QString waitForWindow(const QString& xdotool, const QString& pattern,
+                      const QProcessEnvironment& environment) {
+    const std::optional<QByteArray> found =
+        runToEnd(xdotool,
+                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), pattern},
+                 environment);
+    return found ? QString::fromLatin1(found->split('\n').first().trimmed()) : QString();
+}
+
 // The document window of this build saves: the steps after opening need it.
 bool documentWindowSaves() {
     Window1 probe;
@@ -92,19 +120,8 @@ TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
 
     VirtualDisplay x;
     ASSERT_TRUE(x.start(xvfb));
-
-    // The program's own home, with its own runtime folder (and so its own single-instance socket).
     const QString home = tovtest::freshFolder(QStringLiteral("user"));
-    for (const char* sub : {"/.config", "/.local/share", "/run"})
-        ASSERT_TRUE(QDir().mkpath(home + QLatin1String(sub)));
-    ::chmod(QFile::encodeName(home + QStringLiteral("/run")).constData(), 0700);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks X11 itself
-    environment.insert(QStringLiteral("DISPLAY"), x.display);
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    const QProcessEnvironment environment = userEnvironment(home, x.display);
 
     // "日本語" and "テスト" in CP932, CRLF after each.
     const QString file = home + QStringLiteral("/sample.txt");
@@ -169,4 +186,65 @@ TEST(EndToEnd, InstallPutsEverythingInItsPlace) {
         QString::fromUtf8(tovtest::readFile(prefix + QStringLiteral("/share/applications/tovarel.desktop")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=Tovarel %F\n")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nMimeType=text/plain;application/xml;\n")));
+}
+
+// Files handed over by a second launch while the first program is quitting are not lost: the quit
+// waits at the save question of a changed document, a second launch hands its file over meanwhile,
+// "Don’t Save" ends the first program, which leaves the file to a fresh one.
+TEST(EndToEnd, FilesHandedOverToAnEndingProgramOpenInTheNextOne) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb));
+    const QString home = tovtest::freshFolder(QStringLiteral("user"));
+    const QProcessEnvironment environment = userEnvironment(home, x.display);
+    const QString file = home + QStringLiteral("/late.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "late\n"));
+    auto xdo = [&](const QStringList& arguments) {
+        return runToEnd(xdotool, arguments, environment).has_value();
+    };
+
+    Program first;
+    first.process.setProcessEnvironment(environment);
+    first.process.start(buildFolder() + QStringLiteral("/Tovarel"), {});
+    ASSERT_TRUE(first.process.waitForStarted(kTimeoutMs));
+    const QString untitled = waitForWindow(xdotool, QStringLiteral("^Untitled$"), environment);
+    ASSERT_FALSE(untitled.isEmpty());
+    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), untitled}));
+    ASSERT_TRUE(xdo({QStringLiteral("type"), QStringLiteral("abc")}));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    // The save question takes the keyboard focus from the document window.
+    auto focused = [&] {
+        const std::optional<QByteArray> id =
+            runToEnd(xdotool, {QStringLiteral("getwindowfocus")}, environment);
+        return id ? QString::fromLatin1(id->trimmed()) : QString();
+    };
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] {
+            const QString now = focused();
+            return !now.isEmpty() && now != untitled;
+        },
+        kTimeoutMs))
+        << "the save question did not show";
+
+    EXPECT_TRUE(runToEnd(buildFolder() + QStringLiteral("/Tovarel"), {file}, environment))
+        << "the second launch hands its file over and ends";
+    // Save has the focus, then Cancel, then Don’t Save.
+    ASSERT_TRUE(
+        xdo({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
+    ASSERT_TRUE(first.process.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(first.process.exitCode(), 0);
+
+    const QString window = waitForWindow(xdotool, QStringLiteral("^late\\.txt$"), environment);
+    ASSERT_FALSE(window.isEmpty()) << "no program showed the file";
+    const std::optional<QByteArray> pid =
+        runToEnd(xdotool, {QStringLiteral("getwindowpid"), window}, environment);
+    ASSERT_TRUE(pid);
+    const pid_t next = pid_t(pid->trimmed().toLongLong());
+    ASSERT_GT(next, 0);
+    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    EXPECT_TRUE(tovtest::waitUntil([next] { return ::kill(next, 0) != 0; }, kTimeoutMs))
+        << "the next program quits";
 }

@@ -58,6 +58,7 @@ struct FakeWindowSide {
 
 void expectBuilt(QMenu* parent, std::span<const Entry> entries) {
     const QList<QAction*> actions = parent->actions();
+    EXPECT_FALSE(parent->separatorsCollapsible()) << "every separator shows";
     ASSERT_EQ(actions.size(), qsizetype(entries.size())) << parent->menuAction()->objectName().toStdString();
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];

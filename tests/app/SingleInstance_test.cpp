@@ -6,14 +6,17 @@
 #include "app/ui/SingleInstance.h"
 #include "app/ui/WindowMenu.h"
 #include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
 #include "fileio/OpenFile.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -127,4 +130,95 @@ TEST(SingleInstance, ALaunchWithoutFilesGivesAWindowToWorkIn) {
     ASSERT_EQ(WindowMenu::entries().size(), 1);
     App::receiveSecondLaunch({});
     EXPECT_EQ(WindowMenu::entries().size(), 1);
+}
+
+namespace {
+
+QStringList entryTexts() {
+    QStringList texts;
+    for (WindowMenuItem* entry : WindowMenu::entries())
+        texts.append(entry->text());
+    return texts;
+}
+
+QString makeFile(const QString& folder, const QString& name) {
+    const QString path = folder + u'/' + name;
+    EXPECT_TRUE(tovtest::writeFile(path, "text\n"));
+    return path;
+}
+
+} // namespace
+
+// Files handed over while the launch runs open once it is done.
+TEST(SingleInstance, ALaunchDuringTheLaunchWaitsForIt) {
+    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    tovtest::RecordingAlertSink alerts;
+    const QString file = makeFile(tovtest::freshFolder(QStringLiteral("early")), QStringLiteral("early.txt"));
+    App::receiveSecondLaunch({file});
+    EXPECT_TRUE(entryTexts().isEmpty());
+    App::startUp({});
+    EXPECT_EQ(entryTexts(), (QStringList{"early.txt"}));
+}
+
+// A batch that arrives while an alert of another opening waits for its answer opens after that
+// opening, never in the middle of it.
+TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
+    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
+    QDir().mkpath(trash);
+    const QString folder = tovtest::freshFolder(QStringLiteral("during"));
+    const QString trashed = makeFile(trash, QStringLiteral("trashed.txt"));
+    const QString a = makeFile(folder, QStringLiteral("a.txt"));
+    const QString b = makeFile(folder, QStringLiteral("b.txt"));
+    const QString c = makeFile(folder, QStringLiteral("c.txt"));
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+
+    // The alert of a batch from a later launch: the next launch's batch waits for this one.
+    QStringList shownDuringAlert;
+    alerts.whileShown = [&](const Other::AlertRequest&) {
+        App::receiveSecondLaunch({b});
+        shownDuringAlert = entryTexts();
+    };
+    App::receiveSecondLaunch({trashed, a});
+    EXPECT_EQ(shownDuringAlert, (QStringList{"Untitled"}));
+    EXPECT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(entryTexts(), (QStringList{"a.txt", "b.txt"}));
+
+    // An alert that holds its own event loop (here: of a batch given directly): the launch
+    // arriving meanwhile opens once the alert is answered.
+    alerts.whileShown = [&](const Other::AlertRequest&) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            App::receiveSecondLaunch({c});
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        shownDuringAlert = entryTexts();
+    };
+    App::Event_OpenDocument({trashed});
+    EXPECT_EQ(shownDuringAlert, (QStringList{"a.txt", "b.txt"}));
+    alerts.whileShown = {};
+    ASSERT_TRUE(tovtest::waitUntil([] { return entryTexts().size() == 3; }, 10000));
+    EXPECT_EQ(entryTexts(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+}
+
+// A quit stopped at a save question: what was handed over meanwhile opens afterwards.
+TEST(SingleInstance, ALaunchDuringAStoppedQuitOpensAfterIt) {
+    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const QString file = makeFile(tovtest::freshFolder(QStringLiteral("quit")), QStringLiteral("late.txt"));
+    tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);
+    App::startUp({});
+    QTest::keyClicks(App::w->myTextView, QStringLiteral("changed"));
+    ASSERT_TRUE(App::w->isDocumentChanged());
+    QStringList shownDuringQuestion;
+    alerts.whileShown = [&](const Other::AlertRequest&) {
+        App::receiveSecondLaunch({file});
+        shownDuringQuestion = entryTexts();
+    };
+    App::quit();
+    ASSERT_EQ(alerts.alerts.size(), 1); // the save question, answered Cancel
+    EXPECT_EQ(shownDuringQuestion, (QStringList{"Untitled"}));
+    EXPECT_FALSE(App::isQuitting());
+    EXPECT_EQ(entryTexts(), (QStringList{"Untitled", "late.txt"}));
 }

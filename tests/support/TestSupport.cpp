@@ -53,6 +53,7 @@ RecordingAlertSink::~RecordingAlertSink() { Other::setAlertSink(previous_); }
 
 Other::AlertButton RecordingAlertSink::showAlert(const Other::AlertRequest& request) {
     alerts.append(request);
+    if (whileShown) whileShown(request);
     return answer;
 }
 

@@ -36,6 +36,8 @@ public:
 
     QList<Other::AlertRequest> alerts;
     Other::AlertButton answer;
+    // Runs while an alert is shown, before it is answered (what the user does meanwhile).
+    std::function<void(const Other::AlertRequest&)> whileShown;
 
 private:
     Other::AlertSink* previous_;

@@ -71,7 +71,9 @@ void Event_NewDocument();
 // alert for each file in the Trash or not readable.
 void Event_OpenDocument(const QStringList& files);
 // The files of a second launch, as absolute paths: opened as one batch; none at all brings the
-// current document window to the front, or makes an untitled one when there is none.
+// current document window to the front, or makes an untitled one when there is none. A batch that
+// comes during the launch, during another opening's question or alert, or while the windows close
+// for a quit waits until it can open; one still waiting when the program ends goes to a fresh one.
 void receiveSecondLaunch(const QStringList& files);
 // The single entry of every open request: an existing file goes to the opening, anything else
 // shows the open panel. The encoding for opening starts again from the preference.

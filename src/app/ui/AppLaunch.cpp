@@ -11,6 +11,7 @@
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/WindowMenu.h"
+#include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
 #include "shared/Alerts.h"
@@ -30,6 +31,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 namespace App {
 
@@ -172,23 +175,75 @@ QStringList filesFromArguments(QStringList arguments) {
     return arguments;
 }
 
+// Batches of later launches that could not be opened yet, in the order they came.
+QList<QStringList> pendingLaunches;
+bool openingLaunches = false;
+QTimer* launchRetry = nullptr;
+// The depth of the program's own event loop once it runs; anything deeper is a question or an
+// alert waiting for its answer.
+int mainLoopLevel = 0;
+
+// One later launch: its files as one batch; none at all brings the current document window to
+// the front, or makes an untitled one when there is none (D28).
+void openLaunch(const QStringList& files) {
+    if (!files.isEmpty()) {
+        Event_OpenDocument(files);
+        return;
+    }
+    const QList<Window1*> windows = documentWindows();
+    if (windows.isEmpty()) {
+        createNewWindow();
+    } else {
+        windows.first()->show();
+        windows.first()->raise();
+        windows.first()->activateWindow();
+    }
+}
+
+// A batch opens only from the main event loop: not during the launch, not while another batch or
+// an opening is still running (a question or an alert holds a nested event loop), not while the
+// windows close for a quit, nor in a run that ends after deleting its settings. A batch that has
+// to wait is taken up again a moment later.
+bool mayOpenLaunches() {
+    return launched && !quitting && !terminationRequested && !openingLaunches &&
+           QThread::currentThread()->loopLevel() <= mainLoopLevel;
+}
+
+void openPendingLaunches() {
+    if (pendingLaunches.isEmpty()) {
+        if (launchRetry) launchRetry->stop();
+        return;
+    }
+    if (!mayOpenLaunches()) {
+        if (!launchRetry) {
+            launchRetry = new QTimer(qApp);
+            launchRetry->setInterval(100);
+            QObject::connect(launchRetry, &QTimer::timeout, qApp, [] { openPendingLaunches(); });
+        }
+        if (!launchRetry->isActive()) launchRetry->start();
+        return;
+    }
+    if (launchRetry) launchRetry->stop();
+    openingLaunches = true;
+    while (!pendingLaunches.isEmpty())
+        openLaunch(pendingLaunches.takeFirst());
+    openingLaunches = false;
+}
+
+// The files of every batch still waiting, which are then no longer waiting.
+QStringList takePendingLaunchFiles() {
+    QStringList files;
+    for (const QStringList& batch : std::as_const(pendingLaunches))
+        files += batch;
+    pendingLaunches.clear();
+    return files;
+}
+
 } // namespace
 
 void receiveSecondLaunch(const QStringList& files) {
-    if (!launched || quitting) return;
-    if (files.isEmpty()) {
-        // A launch without files asks for a window to work in (D28).
-        const QList<Window1*> windows = documentWindows();
-        if (windows.isEmpty()) {
-            createNewWindow();
-        } else {
-            windows.first()->show();
-            windows.first()->raise();
-            windows.first()->activateWindow();
-        }
-        return;
-    }
-    Event_OpenDocument(files);
+    pendingLaunches.append(files);
+    openPendingLaunches();
 }
 
 bool isLaunched() {
@@ -229,6 +284,8 @@ void startUp(const QStringList& files) {
     OpenFile::setHost(&host);
     Other::setQuitHandler(quit);
     qApp->installEventFilter(new WindowWatcher(qApp));
+    // The windows of other subsystems that are part of the program already.
+    if (!services().showChangeLog) services().showChangeLog = [] { ChangeLogWindow::showChangeLog(); };
 
     Event_Open();
     if (!terminationRequested) {
@@ -238,6 +295,7 @@ void startUp(const QStringList& files) {
         Event_NewDocument();
     }
     launched = true;
+    openPendingLaunches();
 }
 
 void quit() {
@@ -252,6 +310,7 @@ void quit() {
             window->close();
         if (guard && guard->isVisible()) {
             quitting = false;
+            openPendingLaunches();
             return;
         }
     }
@@ -260,6 +319,7 @@ void quit() {
         if (!top->isVisible() || top->windowType() == Qt::Popup) continue;
         if (!top->close() && top->isVisible()) {
             quitting = false;
+            openPendingLaunches();
             return;
         }
     }
@@ -281,9 +341,18 @@ int run(int argc, char** argv) {
     if (instance.start(files, receiveSecondLaunch) == SingleInstance::Role::Sent) return 0;
 
     startUp(files);
+    mainLoopLevel = 1;
     const int code = QApplication::exec();
     quitting = true;
     Event_Close();
+    // Launches that handed their files over while this program was quitting were told they were
+    // taken: a fresh program opens them, once this one no longer answers later launches.
+    instance.stopListening();
+    if (!pendingLaunches.isEmpty()) {
+        const QStringList pending = takePendingLaunchFiles();
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                QStringList{QStringLiteral("--")} + pending);
+    }
     return code;
 }
 

@@ -74,6 +74,7 @@ void addEntries(QMenu* parent, std::span<const Entry> entries) {
         const QString name = entry.nameText();
         if (entry.isSubmenu()) {
             auto* sub = new QMenu(MenuDefinition::textOf(entry));
+            sub->setSeparatorsCollapsible(false);
             sub->menuAction()->setObjectName(name);
             sub->menuAction()->setVisible(entry.visible());
             b.menus.insert(name, sub);
@@ -101,6 +102,8 @@ void build() {
     b.owner = new QObject(qApp);
     for (const Entry& top : MenuDefinition::menuBar()) {
         auto* menu = new QMenu(MenuDefinition::textOf(top));
+        // Every separator of the table shows, the two that end the View menu included.
+        menu->setSeparatorsCollapsible(false);
         menu->menuAction()->setObjectName(top.nameText());
         b.menus.insert(top.nameText(), menu);
         b.actions.insert(top.nameText(), menu->menuAction());

@@ -26,7 +26,8 @@ QString runtimeFolder() {
     return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
-// Only a process of this same user may hand files over.
+// Only a process of this same user may hand files over, and files are only ever handed to a
+// program of this same user.
 bool peerIsSameUser(QLocalSocket* socket) {
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
@@ -75,6 +76,7 @@ bool SingleInstance::sendToRunning(const QStringList& files) {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
+    if (!peerIsSameUser(&socket)) return false;
     socket.write(encode(absolute));
     if (!socket.waitForBytesWritten(kConnectTimeoutMs)) return false;
     socket.disconnectFromServer();
@@ -93,6 +95,10 @@ bool SingleInstance::listen(Receiver receiver) {
     }
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
+}
+
+void SingleInstance::stopListening() {
+    if (server_) server_->close();
 }
 
 SingleInstance::Role SingleInstance::start(const QStringList& files, Receiver receiver) {

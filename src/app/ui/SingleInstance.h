@@ -22,8 +22,9 @@ public:
     // The socket's path in $XDG_RUNTIME_DIR (the platform's runtime folder when it is unset).
     static QString socketPath();
 
-    // Hands `files` to a running program: true when one was there and took them, false when this
-    // process is the first. Relative paths are made absolute against the current folder.
+    // Hands `files` to a running program of this same user: true when one was there and took them,
+    // false when this process is the first. Relative paths are made absolute against the current
+    // folder.
     static bool sendToRunning(const QStringList& files);
 
     // Hands the files to the running program, or becomes it when there is none.
@@ -33,6 +34,9 @@ public:
     // Becomes the running program: listens, accessible to this user only, and hands every batch
     // from a process of the same user to `receiver`. False when the socket cannot be made.
     bool listen(Receiver receiver);
+
+    // Stops taking batches; a later launch becomes the running program itself.
+    void stopListening();
 
     // The bytes of a batch, and back. decode keeps absolute paths only; nullopt for bytes that are
     // not a batch.
