@@ -11,7 +11,6 @@
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/WindowMenu.h"
-#include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
 #include "shared/Alerts.h"
@@ -284,8 +283,6 @@ void startUp(const QStringList& files) {
     OpenFile::setHost(&host);
     Other::setQuitHandler(quit);
     qApp->installEventFilter(new WindowWatcher(qApp));
-    // The windows of other subsystems that are part of the program already.
-    if (!services().showChangeLog) services().showChangeLog = [] { ChangeLogWindow::showChangeLog(); };
 
     Event_Open();
     if (!terminationRequested) {
