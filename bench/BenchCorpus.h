@@ -59,4 +59,10 @@ inline void printRatio(const char* what, double ours, double baseline) {
                 baseline > 0 ? ours / baseline : 0.0);
 }
 
+// Whether `ours` took at most `goal` times the baseline's time.
+inline void printGoal(double ours, double baseline, double goal) {
+    std::printf("  goal: at most %.1fx the baseline's time: %s\n", goal,
+                baseline > 0 && ours <= goal * baseline ? "met" : "MISSED");
+}
+
 } // namespace bench

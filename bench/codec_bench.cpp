@@ -1,5 +1,6 @@
 // CP932 decoding and encoding of about 100 MiB of Japanese/English text, beside iconv on the same bytes.
 #include "BenchCorpus.h"
+#include "Cp932Corpus.h"
 
 #include "fileio/Codecs.h"
 
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 namespace {
@@ -17,30 +17,14 @@ namespace {
 constexpr qsizetype kTargetBytes = 100 * 1024 * 1024;
 constexpr int kRuns = 3;
 
-// The corpus without the characters CP932 cannot hold or reads back as another character.
-QString holdableText(const QString& text) {
-    std::array<qint8, 0x10000> holds;
-    holds.fill(-1);
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        qint8& known = holds[c.unicode()];
-        if (known < 0) {
-            const auto bytes = c.isSurrogate() ? std::nullopt : Codecs::encodeCP932(QStringView(&c, 1));
-            known = bytes && Codecs::decodeCP932(*bytes) == QString(c);
-        }
-        if (known) out += c;
-    }
-    return out;
-}
-
 // About kTargetBytes of CP932 text.
 QString corpus() {
     const qsizetype sample = 1024 * 1024;
     const double perUtf8Byte =
-        double(Codecs::encodeCP932(holdableText(bench::japaneseEnglishText(sample)))->size()) /
+        double(Codecs::encodeCP932(bench::cp932HoldableText(bench::japaneseEnglishText(sample)))->size()) /
         double(sample);
-    QString text = holdableText(bench::japaneseEnglishText(qsizetype(kTargetBytes / perUtf8Byte * 1.02)));
+    QString text =
+        bench::cp932HoldableText(bench::japaneseEnglishText(qsizetype(kTargetBytes / perUtf8Byte * 1.02)));
     const qsizetype size = Codecs::encodeCP932(text)->size();
     if (size > kTargetBytes) text.truncate(qsizetype(double(text.size()) * kTargetBytes / size));
     return text;
@@ -118,8 +102,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     bench::printRatio("CP932 decode (bytes to text) vs iconv", oursDecode, iconvDecode);
+    bench::printGoal(oursDecode, iconvDecode, 1.0);
     bench::printRatio("CP932 encode (text to bytes) vs iconv", oursEncode, iconvEncode);
     bench::printRatio("CP932 encode vs iconv plus a copy", oursEncode, iconvEncode + copySeconds);
+    bench::printGoal(oursEncode, iconvEncode + copySeconds, 1.0);
     std::printf("results equal to iconv's: decode %s, encode %s\n", decodeAgrees ? "yes" : "no",
                 encodeAgrees ? "yes" : "no");
     return 0;

@@ -4,6 +4,7 @@
 #include "text/SortArray.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace LineTools {
 namespace {
@@ -33,16 +34,33 @@ Range clampSelection(QStringView document, Range selection) {
 QString toLF(QStringView text) {
     QString out;
     out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == u'\r') {
-            out += u'\n';
-            if (i + 1 < n && text[i + 1] == u'\n') ++i;
-        } else {
-            out += text[i];
-        }
+    // The stretches between CRs are copied whole: a document has far fewer line breaks than characters.
+    for (qsizetype from = 0;;) {
+        const qsizetype cr = text.indexOf(u'\r', from);
+        if (cr < 0) return out.append(text.mid(from));
+        out.append(text.mid(from, cr - from)).append(u'\n');
+        from = cr + 1 < text.size() && text[cr + 1] == u'\n' ? cr + 2 : cr + 1;
     }
-    return out;
+}
+
+QString toLF(QString text) {
+    qsizetype cr = QStringView(text).indexOf(u'\r');
+    if (cr < 0) return text;
+    // The text only gets shorter, so it is rewritten in its own buffer (detached first when shared).
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    qsizetype written = cr;
+    while (cr >= 0) {
+        d[written++] = u'\n';
+        const qsizetype from = cr + 1 < n && d[cr + 1] == u'\n' ? cr + 2 : cr + 1;
+        cr = QStringView(d + from, n - from).indexOf(u'\r');
+        const qsizetype length = cr < 0 ? n - from : cr;
+        std::memmove(d + written, d + from, std::size_t(length) * sizeof(char16_t));
+        written += length;
+        if (cr >= 0) cr += from;
+    }
+    text.truncate(written);
+    return text;
 }
 
 QString removeLineBreaks(QStringView text) {

@@ -37,6 +37,9 @@ Range clampSelection(QStringView document, Range selection);
 QStringList splitRows(QStringView text);
 // The text with every CR LF and CR made LF.
 QString toLF(QStringView text);
+// The same for a whole text of one's own: a text without CR comes back as it is (shared), and a text
+// held nowhere else is rewritten in its own buffer, so a large document is never copied.
+QString toLF(QString text);
 // The text without its line breaks.
 QString removeLineBreaks(QStringView text);
 

@@ -2,6 +2,7 @@
 #include "fileio/Codecs.h"
 
 #include "fileio/DoubleByteCodec.h"
+#include "shared/HugePages.h"
 
 #include <QStringDecoder>
 #include <QtEndian>
@@ -28,8 +29,13 @@ std::optional<QString> decodeUTF8(QByteArrayView bytes) {
     // Stateless: an incomplete sequence at the end is an error, not input kept for later.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
+    // Decoded straight into a buffer that holds the longest result, so that a large file's text
+    // is written once, into huge pages, and never copied or grown.
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    Memory::adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    const QChar* end = decoder.appendToBuffer(text.data(), bytes);
     if (decoder.hasError()) return std::nullopt;
+    text.truncate(end - text.constData());
     return text;
 }
 

@@ -1,10 +1,9 @@
 // Builds the flat CP932 and MacJapanese lookup tables and converts with them.
 #include "fileio/DoubleByteCodec.h"
 
-#include <algorithm>
-#include <cstdint>
+#include "shared/HugePages.h"
 
-#include <sys/mman.h>
+#include <algorithm>
 
 using namespace CodecTables;
 
@@ -24,17 +23,6 @@ constexpr quint8 trailAt(int index) {
 // True for a decoded code unit, false for a marker (markers lie in the surrogate range).
 constexpr bool isUnit(char16_t value) {
     return (value & 0xF800) != 0xD800;
-}
-
-// Asks the kernel to back a large output buffer with huge pages before it is first written: for a
-// file of many megabytes, taking the buffer's page faults 4 KiB at a time costs more than the
-// conversion itself. Only a hint; nothing depends on it being followed.
-void adviseLargeBuffer(void* data, std::size_t size) {
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-    if (size < 4 * kHugePage) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 const Sequence* findSequence(const CodecData& data, quint16 code) {
@@ -136,7 +124,7 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     // buffer when they would eat into the room the rest of the input needs.
     QString out(bytes.size(), Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    adviseLargeBuffer(o, std::size_t(out.size()) * 2);
+    Memory::adviseHugePages(o, std::size_t(out.size()) * 2);
     char16_t* oEnd = o + out.size();
     while (in < end) {
         char16_t value = single_[*in];
@@ -181,7 +169,7 @@ std::optional<QByteArray> DoubleByteCodec::encode(QStringView text) const {
     const char16_t* const end = s + text.size();
     QByteArray out(text.size() * 2, Qt::Uninitialized); // two bytes per character at most
     uchar* o = reinterpret_cast<uchar*>(out.data());
-    adviseLargeBuffer(o, std::size_t(out.size()));
+    Memory::adviseHugePages(o, std::size_t(out.size()));
     while (s < end) {
         const quint16 code = encode_[*s];
         if (code < 0x100) {

@@ -89,7 +89,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
         }
         if (in.size() == 0) {
             // An empty file is shown at once, without any detection.
-            shell->OpenFileEnd(opened);
+            shell->OpenFileEnd(std::move(opened));
             return;
         }
     }
@@ -148,7 +148,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     }
     read.text.remove(QChar(u'\0'));
     opened.text = std::move(read.text);
-    shell->OpenFileEnd(opened);
+    shell->OpenFileEnd(std::move(opened));
 }
 
 } // namespace OpenFile

@@ -40,6 +40,7 @@ public:
     // untouched, empty, editable and has no file, else a new one), prepares it by the open
     // preferences unless the extension is "xml", hands the record over and updates the title,
     // proxy icon, Window menu, encoding label, Open Recent and the checkup warning. A file that has
-    // gone by then changes nothing.
-    virtual void OpenFileEnd(const OpenedText& opened) = 0;
+    // gone by then changes nothing. The text is handed over (moved), so that preparing a large
+    // document can work in its buffer instead of copying it.
+    virtual void OpenFileEnd(OpenedText opened) = 0;
 };

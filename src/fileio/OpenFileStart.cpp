@@ -57,7 +57,7 @@ void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc) 
     opened.fc = fc;
     opened.indentedXml = true;
     opened.title = QFileInfo(file).fileName() + QStringLiteral(".txt");
-    g_host->OpenFileEnd(opened);
+    g_host->OpenFileEnd(std::move(opened));
 }
 
 } // namespace

@@ -2,17 +2,18 @@
 #include "text/UnicodeNormalization.h"
 
 #include "shared/Alerts.h"
+#include "shared/HugePages.h"
 
 #include <QRegularExpression>
 #include <QUuid>
 
 #include <unicode/unorm2.h>
-#include <unicode/uset.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 namespace UnicodeNormalization {
 namespace {
@@ -65,34 +66,50 @@ QString bracketClass(std::span<const CodePointRange> ranges) {
     return text + QLatin1Char(']');
 }
 
-struct USetCloser {
-    void operator()(USet* set) const { uset_close(set); }
-};
-struct NormalizerCloser {
-    void operator()(UNormalizer2* n) const { unorm2_close(n); }
-};
-
-// NFC restricted to the characters outside one protected class; ICU composes each run of those
-// separately and passes the protected characters through.
-class FilteredNFC {
+// The characters one protected class keeps: a bitmap of the Basic Multilingual Plane, and the
+// supplementary ranges, which are few.
+class Protection {
 public:
-    explicit FilteredNFC(std::span<const CodePointRange> protectedRanges) {
-        UErrorCode status = U_ZERO_ERROR;
-        const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-        unprotected_.reset(uset_openEmpty());
-        if (U_FAILURE(status) || !unprotected_) return;
-        for (const CodePointRange& r : protectedRanges)
-            uset_addRange(unprotected_.get(), UChar32(r.first), UChar32(r.last));
-        uset_complement(unprotected_.get());
-        uset_freeze(unprotected_.get());
-        normalizer_.reset(unorm2_openFiltered(nfc, unprotected_.get(), &status));
-        if (U_FAILURE(status)) normalizer_.reset();
+    explicit Protection(std::span<const CodePointRange> ranges) {
+        for (const CodePointRange& r : ranges) {
+            for (char32_t c = r.first; c <= std::min<char32_t>(r.last, 0xFFFF); ++c)
+                bmp_[c >> 6] |= quint64(1) << (c & 63);
+            if (r.last > 0xFFFF) supplementary_.push_back({std::max<char32_t>(r.first, 0x10000), r.last});
+            lowest_ = std::min<char32_t>({lowest_, r.first, 0xD800}); // surrogates always looked at
+        }
     }
-    const UNormalizer2* get() const { return normalizer_.get(); }
+
+    // Index of the first kept character in s[from, to), its length in units in `length`; `to` when
+    // there is none. A surrogate pair counts as its code point, a lone surrogate as nothing kept.
+    qsizetype next(const char16_t* s, qsizetype from, qsizetype to, int& length) const {
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t u = s[i];
+            if (u < lowest_) continue;
+            if (QChar::isHighSurrogate(u) && i + 1 < to && QChar::isLowSurrogate(s[i + 1])) {
+                if (keepsSupplementary(QChar::surrogateToUcs4(u, s[i + 1]))) {
+                    length = 2;
+                    return i;
+                }
+                ++i;
+            } else if (bmp_[u >> 6] >> (u & 63) & 1) {
+                length = 1;
+                return i;
+            }
+        }
+        length = 0;
+        return to;
+    }
 
 private:
-    std::unique_ptr<USet, USetCloser> unprotected_; // declared first: the normaliser refers to it
-    std::unique_ptr<UNormalizer2, NormalizerCloser> normalizer_;
+    bool keepsSupplementary(char32_t c) const {
+        for (const CodePointRange& r : supplementary_)
+            if (c >= r.first && c <= r.last) return true;
+        return false;
+    }
+
+    std::array<quint64, 0x10000 / 64> bmp_{};
+    std::vector<CodePointRange> supplementary_;
+    char32_t lowest_ = 0x10FFFF;
 };
 
 const UNormalizer2* nfcInstance() {
@@ -161,57 +178,105 @@ QString kProtectedClassSafetyMore() {
     return bracketClass(protectedRangesSafetyMore());
 }
 
-QString composeWith(const UNormalizer2* normalizer, const QString& text) {
+namespace {
+
+// The text composed by `normalizer`, every character of `keep` (nothing when null) left exactly as
+// it was: the runs between kept characters are composed separately, so nothing composes across a
+// kept character. This is ICU's filtered normaliser, done here on the plain one, which composes
+// several times faster than the filtered one and writes straight into the result.
+QString composeKeeping(const UNormalizer2* normalizer, const Protection* keep, const QString& text) {
     // constData(), not utf16(): utf16() copies literal and raw-data strings to add a terminator.
     const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     const qsizetype active = firstActiveUnit(src, n);
     if (active == n || !normalizer) return text;
+    const auto nextKept = [&](qsizetype from, qsizetype to, int& length) {
+        length = 0;
+        return keep ? keep->next(src, from, to, length) : to;
+    };
 
-    // The unchanged prefix: the character before the first active unit may compose with it.
+    // The unchanged prefix: the character before the first active unit may compose with it. It ends
+    // where ICU's quick check stops, at a boundary, so the rest composes independently of it.
     qsizetype done = active > 0 ? active - 1 : 0;
-    while (done < n) {
+    bool changes = false;
+    while (done < n && !changes) {
         const qsizetype end = pieceEnd(normalizer, src, n, done);
-        UErrorCode status = U_ZERO_ERROR;
-        const qsizetype yes = unorm2_spanQuickCheckYes(normalizer, src + done, int32_t(end - done), &status);
-        if (U_FAILURE(status)) return text;
-        done += yes;
-        if (done < end) break;
+        while (done < end) {
+            int kept = 0;
+            const qsizetype run = nextKept(done, end, kept);
+            if (run > done) {
+                UErrorCode status = U_ZERO_ERROR;
+                const qsizetype yes =
+                    unorm2_spanQuickCheckYes(normalizer, src + done, int32_t(run - done), &status);
+                if (U_FAILURE(status)) return text;
+                done += yes;
+                if (done < run) {
+                    changes = true;
+                    break;
+                }
+            }
+            done = run + kept;
+        }
     }
-    if (done == n) return text;
+    if (!changes) return text;
 
     QString out(n + 16, Qt::Uninitialized);
+    Memory::adviseHugePages(out.data(), std::size_t(out.size()) * sizeof(QChar));
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     std::memcpy(dst, src, size_t(done) * sizeof(char16_t));
     qsizetype written = done;
+    // Makes room for `needed` more units beyond what is written.
+    const auto reserve = [&](qsizetype needed) {
+        if (out.size() - written >= needed) return;
+        out.resize(std::max(out.size() + out.size() / 2, written + needed));
+        dst = reinterpret_cast<char16_t*>(out.data());
+    };
     for (qsizetype start = done; start < n;) {
         const qsizetype end = pieceEnd(normalizer, src, n, start);
-        const int32_t capacity = int32_t(std::min<qsizetype>(out.size() - written, INT_MAX));
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length =
-            unorm2_normalize(normalizer, src + start, int32_t(end - start), dst + written, capacity, &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            // The text grew: make room for this piece and the rest at their present size, then redo it.
-            out.resize(std::max(out.size() + out.size() / 2, written + length + (n - end) + 16));
-            dst = reinterpret_cast<char16_t*>(out.data());
-            continue;
+        for (qsizetype at = start; at < end;) {
+            int kept = 0;
+            const qsizetype run = nextKept(at, end, kept);
+            while (run > at) {
+                const int32_t capacity = int32_t(std::min<qsizetype>(out.size() - written, INT_MAX));
+                UErrorCode status = U_ZERO_ERROR;
+                const int32_t length = unorm2_normalize(normalizer, src + at, int32_t(run - at),
+                                                        dst + written, capacity, &status);
+                if (status == U_BUFFER_OVERFLOW_ERROR) {
+                    // The text grew: room for this run and the rest at their present size, then redo it.
+                    reserve(length + (n - run) + 16);
+                    continue;
+                }
+                if (U_FAILURE(status)) return text;
+                written += length;
+                break;
+            }
+            if (kept) {
+                reserve(kept);
+                std::memcpy(dst + written, src + run, size_t(kept) * sizeof(char16_t));
+                written += kept;
+            }
+            at = run + kept;
         }
-        if (U_FAILURE(status)) return text;
-        written += length;
         start = end;
     }
     out.resize(written);
     return out;
 }
 
+} // namespace
+
+QString composeWith(const UNormalizer2* normalizer, const QString& text) {
+    return composeKeeping(normalizer, nullptr, text);
+}
+
 QString NFC_Safety(const QString& text) {
-    static const FilteredNFC normalizer(protectedRangesSafety());
-    return composeWith(normalizer.get(), text);
+    static const Protection keep(protectedRangesSafety());
+    return composeKeeping(nfcInstance(), &keep, text);
 }
 
 QString NFC_SafetyMore(const QString& text) {
-    static const FilteredNFC normalizer(protectedRangesSafetyMore());
-    return composeWith(normalizer.get(), text);
+    static const Protection keep(protectedRangesSafetyMore());
+    return composeKeeping(nfcInstance(), &keep, text);
 }
 
 QString NFC(const QString& text) {

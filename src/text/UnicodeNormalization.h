@@ -47,8 +47,9 @@ QString MachStr(const QString& subject, const QString& pattern, qint64 position,
 // and gives false.
 bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 position, bool caseSensitive);
 
-// The composition behind the three forms, with the normaliser given. A text that needs no work is
-// returned as it is (shared, not copied); a missing or failing normaliser leaves the text as it was.
+// The text composed by the normaliser given, nothing protected (the protected forms use the same
+// composition run by run). A text that needs no work is returned as it is (shared, not copied); a
+// missing or failing normaliser leaves the text as it was.
 QString composeWith(const UNormalizer2* normalizer, const QString& text);
 
 } // namespace UnicodeNormalization

@@ -5,13 +5,10 @@
 #include "text/forRegExMBSGeneral.h"
 
 #include "shared/Alerts.h"
+#include "shared/HugePages.h"
 
 #include <memory>
 #include <vector>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace forRegExMBSGeneral {
 namespace {
@@ -90,22 +87,10 @@ void appendExpansion(QString& out, const std::vector<TemplatePiece>& pieces, con
     }
 }
 
-// Reserves room for a replace-all's result. A result of many megabytes is filled in huge pages
-// where the kernel offers them on request: one fault per 2 MiB instead of one per 4 KiB, which
-// otherwise costs as much as the whole search on a large document.
+// Reserves room for a replace-all's result; a result of many megabytes is filled in huge pages.
 void reserveOutput(QString& out, qsizetype units) {
     out.reserve(units);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr quintptr kHuge = 2 * 1024 * 1024;
-    if (units * 2 < qsizetype(2 * kHuge)) return;
-    const quintptr begin = quintptr(out.data());
-    const quintptr end = begin + quintptr(out.capacity()) * 2;
-    const quintptr alignedBegin = (begin + kHuge - 1) & ~(kHuge - 1);
-    const quintptr alignedEnd = end & ~(kHuge - 1);
-    // A hint only: without huge pages the text is filled as before.
-    if (alignedEnd > alignedBegin)
-        madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
-#endif
+    Memory::adviseHugePages(out.data(), std::size_t(out.capacity()) * sizeof(QChar));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ public:
     }
     bool isOptionKeyDown() override { return false; }
     void setFc(std::shared_ptr<FileClass>) override {}
-    void OpenFileEnd(const OpenedText&) override {}
+    void OpenFileEnd(OpenedText) override {}
 };
 
 QString makeFile(const QString& folder, const QString& name, const QByteArray& bytes = "text\n") {

@@ -119,11 +119,45 @@ TEST(LineTools, Rows) {
     EXPECT_EQ(splitRows(u"a\n"), (QStringList{u"a"_s, QString()}));
     EXPECT_EQ(splitRows(u"\r\r\n"), (QStringList{QString(), QString(), QString()}));
     EXPECT_EQ(splitRows(u"a\u2028b"), QStringList{u"a\u2028b"_s}); // not a line break here
-    EXPECT_EQ(toLF(u"\r\n\r\r\n\n"), u"\n\n\n\n"_s);
     EXPECT_EQ(removeLineBreaks(u"\ra\r\nb\n"), u"ab"_s);
     EXPECT_EQ(clampSelection(u"abc", {5, 0}), (Range{3, 0}));
     EXPECT_EQ(clampSelection(u"abc", {2, 2}), (Range{2, 1}));
     EXPECT_EQ(clampSelection(u"abc", {1, 4}), (Range{0, 3}));
+}
+
+TEST(LineTools, ToLF) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {u""_s, u""_s},
+        {u"no breaks"_s, u"no breaks"_s},
+        {u"a\nb"_s, u"a\nb"_s},
+        {u"\r\n\r\r\n\n"_s, u"\n\n\n\n"_s},
+        {u"\ra\r\nb\rc\r"_s, u"\na\nb\nc\n"_s},
+        {u"\u3042\r\r\n\u2028\n\r"_s, u"\u3042\n\n\u2028\n\n"_s}, // U+2028 is no line break here
+        {u"x\r\n"_s, u"x\n"_s},
+        {u"\n\r"_s, u"\n\n"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toLF(QStringView(c.in)), c.out) << c.in.toStdString();
+        // A text of one's own, and one also held elsewhere, which must stay as it was.
+        EXPECT_EQ(toLF(QString(c.in.constData(), c.in.size())), c.out) << c.in.toStdString();
+        const QString shared = c.in;
+        EXPECT_EQ(toLF(shared), c.out) << c.in.toStdString();
+        EXPECT_EQ(shared, c.in);
+    }
+}
+
+TEST(LineTools, ToLFKeepsTheTextsBuffer) {
+    // Without CR the same text comes back; a text held nowhere else is rewritten where it is.
+    const QString plain = u"a\nb"_s;
+    EXPECT_EQ(toLF(plain).constData(), plain.constData());
+    const QString literal = u"a\r\nb\rc"_s;
+    QString own(literal.constData(), literal.size()); // a buffer of its own, not the literal's
+    const QChar* buffer = own.constData();
+    const QString lf = toLF(std::move(own));
+    EXPECT_EQ(lf, u"a\nb\nc"_s);
+    EXPECT_EQ(lf.constData(), buffer);
 }
 
 } // namespace

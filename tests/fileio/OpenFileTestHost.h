@@ -29,7 +29,7 @@ public:
         return option;
     }
     void setFc(std::shared_ptr<FileClass> record) override { fc = std::move(record); }
-    void OpenFileEnd(const OpenedText& opened) override { shown.append(opened); }
+    void OpenFileEnd(OpenedText opened) override { shown.append(std::move(opened)); }
 
     QStringList openFiles; // files the windows show
     bool option = false;

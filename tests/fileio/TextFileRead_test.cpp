@@ -1,6 +1,8 @@
 // Reading whole files in one encoding: real files in a temporary folder.
 #include "fileio/TextFileRead.h"
 
+#include "fileio/Codecs.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,23 @@ TEST(TextFileRead, ReadsEachEncoding) {
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_EQ(result.text, c.text) << c.name;
         EXPECT_EQ(result.ok(), c.status == ReadStatus::OK) << c.name;
+    }
+}
+
+TEST(TextFileRead, ReadsLargeFilesWhole) {
+    // Past the size from which the bytes and the text go into huge pages.
+    QString text;
+    while (text.size() < (5 << 20))
+        text += QStringLiteral("日本語の文章 and English\r\n");
+    const QString folder = tovtest::freshFolder(QStringLiteral("large"));
+    const QString utf8 = folder + u"/utf8.txt", cp932 = folder + u"/cp932.txt";
+    ASSERT_TRUE(tovtest::writeFile(utf8, text.toUtf8()));
+    ASSERT_TRUE(tovtest::writeFile(cp932, *Codecs::encodeCP932(text)));
+    for (const auto& [path, read] : {std::pair<QString, Reader>{utf8, TextFileRead::ReadUTF8},
+                                     std::pair<QString, Reader>{cp932, TextFileRead::ReadCP932}}) {
+        const ReadResult result = read(path);
+        EXPECT_EQ(result.status, ReadStatus::OK) << path.toStdString();
+        EXPECT_TRUE(result.text == text) << path.toStdString();
     }
 }
 

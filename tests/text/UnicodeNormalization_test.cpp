@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <unicode/unorm2.h>
+#include <unicode/uset.h>
+
+#include <span>
 
 using namespace UnicodeNormalization;
 
@@ -164,6 +167,59 @@ TEST(UnicodeNormalization, ComposesAroundProtectedCharacters) {
                             : c.which == More ? NFC_SafetyMore(in)
                                               : NFC(in);
         EXPECT_EQ(got, U(c.out)) << "form " << c.which << " of " << hex(in) << "gave " << hex(got);
+    }
+}
+
+// ICU's own filtered normaliser over the characters outside a class: the reference for the forms.
+static QString icuFiltered(std::span<const CodePointRange> kept, const QString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    USet* others = uset_openEmpty();
+    for (const CodePointRange& r : kept)
+        uset_addRange(others, UChar32(r.first), UChar32(r.last));
+    uset_complement(others);
+    uset_freeze(others);
+    UNormalizer2* filtered = unorm2_openFiltered(unorm2_getNFCInstance(&status), others, &status);
+    QString out(text.size() * 3 + 16, Qt::Uninitialized);
+    const int32_t length =
+        unorm2_normalize(filtered, reinterpret_cast<const UChar*>(text.constData()), int32_t(text.size()),
+                         reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &status);
+    unorm2_close(filtered);
+    uset_close(others);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    out.resize(U_SUCCESS(status) ? length : 0);
+    return out;
+}
+
+TEST(UnicodeNormalization, FormsComposeAsICUsFilteredNormaliser) {
+    // Random texts over starters, marks (one protected), jamo, kana, protected letters and
+    // ideographs, supplementary characters and lone surrogates; the same seed every run.
+    const std::u16string pieces[] = {u"a",          u"e",          u"\u0301", u"\u0323",     u"\u0340",
+                                     u"\u0387",     u"\u1100",     u"\u1161", u"\u11A8",     u"\u304B",
+                                     u"\u3099",     u"\u309A",     u"\u30CF", u"\uF91D",     u"\u2126",
+                                     u"\u212B",     u"\u0958",     u"\r\n",   u"\U0002F800", u"\U0001D15E",
+                                     u"\U0001D160", u"\U0001D165", u"\xD800", u"\xDC00"};
+    quint32 state = 7;
+    const auto next = [&state](quint32 bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    QList<QString> texts;
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        for (quint32 k = next(24); k > 0; --k) {
+            const std::u16string& piece = pieces[next(std::size(pieces))];
+            text += QStringView(piece.data(), qsizetype(piece.size()));
+        }
+        texts << text;
+    }
+    // One text longer than the pieces ICU is given, with marks around every piece's end.
+    QString longText;
+    while (longText.size() < (3 << 20))
+        longText += texts[next(texts.size())] + QString(next(300), QLatin1Char('x'));
+    texts << longText;
+    for (const QString& text : texts) {
+        EXPECT_EQ(NFC_Safety(text), icuFiltered(protectedRangesSafety(), text)) << hex(text.left(64));
+        EXPECT_EQ(NFC_SafetyMore(text), icuFiltered(protectedRangesSafetyMore(), text)) << hex(text.left(64));
     }
 }
 

@@ -19,10 +19,10 @@ void AppOpenFileHost::setFc(std::shared_ptr<FileClass> fc) {
     App::fc = std::move(fc);
 }
 
-void AppOpenFileHost::OpenFileEnd(const OpenedText& opened) {
+void AppOpenFileHost::OpenFileEnd(OpenedText opened) {
     if (!QFileInfo::exists(opened.file)) return;
     Window1* window = App::w && App::w->isReusableForOpening() ? App::w.data() : App::createNewWindow();
-    window->showOpenedText(opened);
+    window->showOpenedText(std::move(opened));
     forWindowMenu::RefreshWindowMenuTitle();
     if (window->isMinimized()) window->showNormal();
     window->show();

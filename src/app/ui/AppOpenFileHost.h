@@ -11,5 +11,5 @@ public:
     void setFc(std::shared_ptr<FileClass> fc) override;
     // Reuses the current document window when it is untouched and empty, else makes a new one;
     // the window shows the text, the Window menu is re-titled and the file tops Open Recent.
-    void OpenFileEnd(const OpenedText& opened) override;
+    void OpenFileEnd(OpenedText opened) override;
 };

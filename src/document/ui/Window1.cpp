@@ -320,13 +320,13 @@ void Window1::ShowAlertWarning() {
 
 // ---- Opening -----------------------------------------------------------------------------------
 
-void Window1::showOpenedText(const OpenedText& opened) {
+void Window1::showOpenedText(OpenedText opened) {
     std::shared_ptr<FileClass> record = opened.fc ? opened.fc : std::make_shared<FileClass>();
-    QString text = opened.text;
+    QString text = std::move(opened.text);
     bool checkupHit = false;
     // An XML file keeps its text as it is and is not checked.
     if (!text.isEmpty() && record->Extention.compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
-        if (forPlefs::pOpenReplaceAllWithLF) text = LineTools::toLF(text);
+        if (forPlefs::pOpenReplaceAllWithLF) text = LineTools::toLF(std::move(text));
         if (forPlefs::pOpenConposite) text = UnicodeNormalization::NFC_Safety(text);
         if (DocumentLinks::CheckupCommon) checkupHit = DocumentLinks::CheckupCommon(text);
     }

@@ -50,7 +50,7 @@ public:
     QString documentFile() const;
 
     // Shows an opened file's text in this window (the end of opening a file).
-    void showOpenedText(const OpenedText& opened);
+    void showOpenedText(OpenedText opened);
 
     // Closes without the save question (the program's own Close and Quit with Alt held).
     void closeWithoutAsking();

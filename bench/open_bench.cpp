@@ -1,0 +1,184 @@
+// Opening about 100 MiB of Japanese text in UTF-8 and in CP932 through the program's own opening
+// pipeline (detection, strict decoding, LF, NFC_Safety), beside `uconv -x any-nfc` on the same files.
+#include "BenchCorpus.h"
+#include "Cp932Corpus.h"
+
+#include "document/LineTools.h"
+#include "fileio/Codecs.h"
+#include "fileio/EncodingTables.h"
+#include "fileio/OpenFile.h"
+#include "fileio/TextFileRead.h"
+#include "fileio/TextGuess.h"
+#include "shared/Alerts.h"
+#include "shared/ResourcesFolder.h"
+#include "shared/forPlefs.h"
+#include "text/UnicodeNormalization.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// About 100 MiB of UTF-8, or the MiB given as the first argument (smaller files for profiling).
+qsizetype targetBytes = 100 * 1024 * 1024;
+constexpr int kRuns = 3;
+constexpr double kGoal = 0.5;
+
+template <class F> double best(F&& f) {
+    double fastest = 1e30;
+    for (int i = 0; i < kRuns; ++i)
+        fastest = std::min(fastest, bench::seconds(f));
+    return fastest;
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The benchmark text with CR LF line breaks, cut to about targetBytes of UTF-8.
+QString crlfText() {
+    QString text = bench::japaneseEnglishText(targetBytes);
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    const qsizetype size = text.toUtf8().size();
+    if (size > targetBytes) text.truncate(qsizetype(double(text.size()) * targetBytes / size));
+    return text;
+}
+
+// Answers the Shift JIS question with CP932 and counts every other alert, which would mean the
+// opening did not go the way the benchmark expects.
+class AnswerCP932 : public Other::AlertSink {
+public:
+    Other::AlertButton showAlert(const Other::AlertRequest& request) override {
+        if (request.actionCaption == QLatin1String("CP932")) return Other::AlertButton::Action;
+        ++unexpected;
+        std::printf("unexpected alert: %s\n", qPrintable(request.message));
+        return Other::AlertButton::None;
+    }
+    int unexpected = 0;
+};
+
+// The program's side of opening without a window: takes the record and prepares the text the way
+// the document window does before it shows it.
+class PreparingHost : public OpenFileHost {
+public:
+    bool IsOpendThisFile(const QString&) override { return false; }
+    bool isOptionKeyDown() override { return false; }
+    void setFc(std::shared_ptr<FileClass> record) override { fc = std::move(record); }
+    void OpenFileEnd(OpenedText opened) override {
+        text = std::move(opened.text);
+        if (forPlefs::pOpenReplaceAllWithLF) text = LineTools::toLF(std::move(text));
+        if (forPlefs::pOpenConposite) text = UnicodeNormalization::NFC_Safety(text);
+    }
+    std::shared_ptr<FileClass> fc;
+    QString text;
+};
+
+// uconv end to end: start, read the file in `from`, compose to NFC, write UTF-8 into `out`.
+bool runUconv(const QString& from, const QString& in, const QString& out) {
+    QProcess uconv;
+    uconv.start(QStringLiteral("uconv"),
+                {QStringLiteral("-f"), from, QStringLiteral("-t"), QStringLiteral("utf-8"),
+                 QStringLiteral("-x"), QStringLiteral("any-nfc"), QStringLiteral("-o"), out, in});
+    return uconv.waitForFinished(-1) && uconv.exitStatus() == QProcess::NormalExit && uconv.exitCode() == 0;
+}
+
+struct Case {
+    const char* name;
+    QString file;
+    QString uconvFrom;
+    QString expected; // the prepared text the window should get
+};
+
+// One file opened through OpenFileStart beside uconv; prints the stages, the times and the ratio.
+// False when the opening or uconv failed or the text is not the expected one.
+bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QString& outFile) {
+    const int before = alerts.unexpected;
+    const double ours = best([&] {
+        host.text.clear();
+        OpenFile::OpenFileStart(c.file);
+    });
+    const bool opened = alerts.unexpected == before && host.fc && host.text == c.expected;
+    bool uconvOk = true;
+    const double uconv = best([&] { uconvOk &= runUconv(c.uconvFrom, c.file, outFile); });
+
+    // The stages alone, for seeing where the time goes.
+    const qint64 code = host.fc ? host.fc->useEncodingID : EncodingID::NotDetermined;
+    const double guess = best([&] { TextGuess::GuessEncoding(c.file); });
+    TextFileRead::ReadResult read;
+    const double decode = best([&] {
+        read = code == EncodingID::CP932 ? TextFileRead::ReadCP932(c.file) : TextFileRead::ReadUTF8(c.file);
+    });
+    // LF on a text of its own, as the window gets it: rewritten in its buffer.
+    QString lf;
+    double toLF = 1e30;
+    for (int i = 0; i < kRuns; ++i) {
+        QString own(read.text.constData(), read.text.size());
+        toLF = std::min(toLF, bench::seconds([&] { lf = LineTools::toLF(std::move(own)); }));
+    }
+    const double nfc = best([&] { UnicodeNormalization::NFC_Safety(lf); });
+
+    std::printf("%s: %.1f MiB, opened as %s (%s)\n", c.name, QFile(c.file).size() / 1048576.0,
+                qPrintable(EncodingSetting::EncodingIDToName(code)),
+                opened ? "text as expected" : "FAILED or text differs");
+    std::printf("  stages: guess %.3f s, read and decode %.3f s, LF %.3f s, NFC_Safety %.3f s\n", guess,
+                decode, toLF, nfc);
+    if (!uconvOk) std::printf("  uconv failed (is icu-devtools installed?)\n");
+    const QString what = QStringLiteral("open %1 vs uconv -x any-nfc").arg(QLatin1String(c.name));
+    bench::printRatio(qPrintable(what), ours, uconv);
+    bench::printGoal(ours, uconvOk ? uconv : -1, kGoal);
+    return opened && uconvOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0) targetBytes = qsizetype(std::atoi(argv[1])) * 1024 * 1024;
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::printf("no temporary folder\n");
+        return 1;
+    }
+    // The guess scripts of the build tree's Resources folder, beside bench/.
+    Bundle::setResourcesFolder(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources")));
+    if (!QFile::exists(Bundle::resourcePath(QStringLiteral("Perl/Guess0.pl")))) {
+        std::printf("no guess scripts in %s\n", qPrintable(Bundle::resourcesFolder()));
+        return 1;
+    }
+
+    const QString text = crlfText();
+    const QString holdable = bench::cp932HoldableText(text);
+    const QString utf8File = folder.filePath(QStringLiteral("text-utf8.txt"));
+    const QString cp932File = folder.filePath(QStringLiteral("text-cp932.txt"));
+    if (!writeAll(utf8File, text.toUtf8()) || !writeAll(cp932File, *Codecs::encodeCP932(holdable))) {
+        std::printf("cannot write the input files\n");
+        return 1;
+    }
+    std::printf("%lld CR LF line breaks; the CP932 file holds the %.1f%% of the characters that CP932 can\n",
+                qlonglong(text.count(QStringLiteral("\r\n"))), 100.0 * holdable.size() / text.size());
+
+    AnswerCP932 alerts;
+    Other::setAlertSink(&alerts);
+    PreparingHost host;
+    OpenFile::setHost(&host);
+    EncodingSetting::nowOpenEncodingID = EncodingID::Auto; // detection decides, as for a Finder open
+    const auto prepared = [](const QString& t) {
+        return UnicodeNormalization::NFC_Safety(LineTools::toLF(t));
+    };
+
+    const QString outFile = folder.filePath(QStringLiteral("uconv-out.txt"));
+    bool ok = runCase({"UTF-8", utf8File, QStringLiteral("utf-8"), prepared(text)}, host, alerts, outFile);
+    ok &= runCase({"CP932", cp932File, QStringLiteral("cp932"), prepared(holdable)}, host, alerts, outFile);
+    OpenFile::setHost(nullptr);
+    Other::setAlertSink(nullptr);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,14 @@
+// Asks the kernel for huge pages behind a large buffer that is about to be filled.
+#pragma once
+
+#include <cstddef>
+
+namespace Memory {
+
+// A hint for a buffer of many megabytes, given before its first write: filled 4 KiB page by page,
+// its page faults cost more than most of the work done in it (copying, decoding, composing); in
+// 2 MiB pages there is one fault per 2 MiB. Buffers under 8 MiB are left alone. Nothing depends on
+// the kernel following the hint.
+void adviseHugePages(void* data, std::size_t bytes);
+
+} // namespace Memory
