@@ -2,7 +2,9 @@
 #include "BenchCorpus.h"
 #include "Cp932Corpus.h"
 
+#include "document/SaveDocument.h"
 #include "fileio/Codecs.h"
+#include "fileio/EncodingTables.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -97,7 +99,29 @@ int main(int argc, char** argv) {
     QByteArray copy;
     const double copySeconds = best([&] { copy = QByteArray(cp932.constData(), cp932.size()); });
 
-    if (iconvDecode < 0 || iconvEncode < 0) {
+    // The whole save of a document as CP932 with CR LF line breaks and the attribute (line-break
+    // conversion, encoding with its loss check, atomic write), beside iconv converting the same
+    // text with CR LF already in it, plus a copy of its result.
+    const QString crlfUtf8File = folder.filePath(QStringLiteral("text-crlf.utf8"));
+    const QString savedFile = folder.filePath(QStringLiteral("saved.txt"));
+    const QString copiedFile = folder.filePath(QStringLiteral("copied"));
+    if (!writeAll(crlfUtf8File, SaveDocument::convertLineBreaks(text, 1).toUtf8())) {
+        std::printf("cannot write the input files\n");
+        return 1;
+    }
+    SaveDocument::SaveResult saved;
+    const double oursSave = best([&] {
+        saved = SaveDocument::saveFile(text, savedFile, nullptr, {EncodingID::CP932, 1, true});
+    });
+    const double iconvSave =
+        iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), crlfUtf8File, outFile);
+    const double fileCopySeconds = best([&] {
+        QFile::remove(copiedFile);
+        QFile::copy(outFile, copiedFile);
+    });
+    const bool saveAgrees = saved.status == SaveDocument::SaveStatus::Saved && readAll(savedFile) == readAll(outFile);
+
+    if (iconvDecode < 0 || iconvEncode < 0 || iconvSave < 0) {
         std::printf("iconv failed\n");
         return 1;
     }
@@ -106,7 +130,9 @@ int main(int argc, char** argv) {
     bench::printRatio("CP932 encode (text to bytes) vs iconv", oursEncode, iconvEncode);
     bench::printRatio("CP932 encode vs iconv plus a copy", oursEncode, iconvEncode + copySeconds);
     bench::printGoal(oursEncode, iconvEncode + copySeconds, 1.0);
-    std::printf("results equal to iconv's: decode %s, encode %s\n", decodeAgrees ? "yes" : "no",
-                encodeAgrees ? "yes" : "no");
+    bench::printRatio("save as CP932 with CR LF vs iconv plus a file copy", oursSave, iconvSave + fileCopySeconds);
+    bench::printGoal(oursSave, iconvSave + fileCopySeconds, 1.0);
+    std::printf("results equal to iconv's: decode %s, encode %s, save %s\n", decodeAgrees ? "yes" : "no",
+                encodeAgrees ? "yes" : "no", saveAgrees ? "yes" : "no");
     return 0;
 }
