@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +124,35 @@ TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
     cancelled->reject();
     EXPECT_TRUE(host.files.isEmpty());
     EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 1);
+    OpenFile::setHost(nullptr);
+}
+
+TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {
+    RecordingHost host;
+    OpenFile::setHost(&host);
+    const QString folder = tovtest::freshFolder(QStringLiteral("typed"));
+    QStringList expected;
+    for (const char* name : {"a.txt", "bb.txt", "c.txt"})
+        expected.append(makeFile(folder, QString::fromLatin1(name)));
+    makeFile(folder, QStringLiteral("other.txt"));
+
+    auto* panel = new OpenPanel::myNSOpenPanel(folder);
+    auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 4; }, 5000));
+    auto* nameField = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    nameField->setFocus();
+    // Typed key by key, as the user does: the list's selection follows only part of the names.
+    QTest::keyClicks(nameField, QStringLiteral("\"c.txt\" \"a.txt\" \"bb.txt\""));
+    QTest::keyClick(nameField, Qt::Key_Return);
+    expected.move(2, 0);
+    EXPECT_EQ(host.files.join(u'\n'), expected.join(u'\n'));
+
+    // Files picked in the list keep working: the name field then spells out the selection.
+    host.files.clear();
+    auto* picked = new OpenPanel::myNSOpenPanel(folder);
+    picked->selectFile(QStringLiteral("other.txt"));
+    static_cast<QDialog*>(picked)->accept();
+    EXPECT_EQ(host.files, QStringList{folder + QStringLiteral("/other.txt")});
     OpenFile::setHost(nullptr);
 }
 

@@ -34,6 +34,10 @@ public:
 
     // The panel ended: code 0 is Cancel, any other code opens the chosen files.
     void savePanelDidEnd(int returnCode);
+
+    // Open: names typed into the name field ("a.txt" "b.txt") choose the files whenever they differ
+    // from what the list shows selected.
+    void accept() override;
 };
 
 // The accessory view and the pop-up of the latest panel.
