@@ -8,7 +8,6 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
-#include "text/NSFont.h"
 #include "text/forText.h"
 
 #include <QDir>
@@ -60,12 +59,18 @@ TEST(OpenPanel, AccessoryLayoutInBothLanguages) {
         ASSERT_TRUE(label);
         const QString caption = Localized::kFileEncoding() + Localized::kColon();
         EXPECT_EQ(label->text(), caption);
-        const int width = int(forText::textWidth(caption, NSFont::getSystemFont(12))) + 20;
+        EXPECT_EQ(label->font().pixelSize(), 12);
+        const int width = int(forText::textWidth(caption, OpenPanel::accessoryLabelFont())) + 20;
         const int height = QByteArray(lang) == "ja" ? 12 : 19;
         const int x1 = (460 - (240 + width)) / 2;
         EXPECT_EQ(label->geometry(), QRect(x1, 50 - 14 - height, width, height));
         EXPECT_EQ(OpenPanel::popup1->geometry(), QRect(x1 + width, 50 - 14 - 22, 240, 22));
         EXPECT_EQ(label->alignment() & Qt::AlignRight, Qt::AlignRight);
+        // The row stands whole inside the view, and the dialog speaks the interface language.
+        EXPECT_GE(label->x(), 0);
+        EXPECT_LE(OpenPanel::popup1->geometry().right(), 459);
+        EXPECT_EQ(panel->labelText(QFileDialog::Reject), Localized::kCancel());
+        EXPECT_EQ(panel->labelText(QFileDialog::LookIn), OpenPanel::kLookIn());
         panel->close();
     }
     Localization::setInterfaceLanguage(QString());

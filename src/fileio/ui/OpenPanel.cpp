@@ -38,12 +38,10 @@ constexpr int kBottom = 14;
 
 // The panel's own labels, in the interface language.
 void setLabels(QFileDialog* dialog) {
+    setDialogLabels(dialog);
     dialog->setWindowTitle(Localized::kOpen());
-    dialog->setLabelText(QFileDialog::LookIn, kLookIn());
     dialog->setLabelText(QFileDialog::FileName, kFileName());
-    dialog->setLabelText(QFileDialog::FileType, kFileType());
     dialog->setLabelText(QFileDialog::Accept, Localized::kOpen());
-    dialog->setLabelText(QFileDialog::Reject, Localized::kCancel());
     dialog->setNameFilter(kTextDocuments() + QStringLiteral(" (*)"));
 }
 
@@ -68,7 +66,7 @@ QWidget* makeAccessory(QWidget* parent) {
     view->setFixedSize(kViewWidth, kViewHeight);
 
     auto* label = new QLabel(view);
-    const QFont font = NSFont::getSystemFont(12);
+    const QFont font = accessoryLabelFont();
     const QString caption = Localized::kFileEncoding() + Localized::kColon();
     const int labelWidth = int(forText::textWidth(caption, font)) + 20;
     const int labelHeight = Localization::isJapanese() ? 12 : 19;
@@ -114,6 +112,18 @@ QString textOfSelection(const QItemSelectionModel* selection) {
 }
 
 } // namespace
+
+QFont accessoryLabelFont() {
+    QFont font = NSFont::getSystemFont(12);
+    font.setPixelSize(12);
+    return font;
+}
+
+void setDialogLabels(QFileDialog* dialog) {
+    dialog->setLabelText(QFileDialog::LookIn, kLookIn());
+    dialog->setLabelText(QFileDialog::FileType, kFileType());
+    dialog->setLabelText(QFileDialog::Reject, Localized::kCancel());
+}
 
 bool isAllowedFile(const QString& path) {
     static const QMimeDatabase db;
