@@ -1,11 +1,14 @@
 // Every supported encoding through the whole program: a file given on the command line is
 // detected (mark, attribute, chosen encoding or the real guess scripts), shown with its text and
-// encoding label, and File > Save in the same encoding, line breaks kept, writes the same bytes.
+// encoding label, and File > Save in the same encoding, line breaks kept, writes the same bytes;
+// files confirmed in the open panel open with the encoding chosen there.
 #include "TestSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/WindowMenu.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/EncodingTables.h"
+#include "fileio/ui/OpenPanel.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/forPlefs.h"
 
@@ -102,4 +105,33 @@ TEST(OpenSaveRoundTrip, EveryEncodingOpensWithItsLabelAndSavesTheSameBytes) {
         EXPECT_EQ(sink.alerts.size(), c.sjisAnswer == AlertButton::None ? 0 : 1); // no loss alert
         EXPECT_EQ(tovtest::readFile(file).toHex(' '), c.bytes.toHex(' '));
     }
+}
+
+TEST(OpenSaveRoundTrip, OpenPanelOpensEachChosenFileWithTheChosenEncoding) {
+    forPlefs::pOpenEncodingID = 0;
+    App::startUp({});
+    const QString dir = tovtest::freshFolder(QStringLiteral("panel"));
+    const QByteArray sjis = "\x83\x65\x83\x4C\x83\x58\x83\x67\n"; // テキスト, also MacJapanese
+    ASSERT_TRUE(tovtest::writeFile(dir + QStringLiteral("/a.txt"), sjis));
+    ASSERT_TRUE(tovtest::writeFile(dir + QStringLiteral("/b.txt"), "\xEF\xBB\xBFmark\n"));
+    tovtest::RecordingAlertSink sink;
+
+    App::FileOpenBegin(QString());
+    ASSERT_TRUE(App::myOpenPanel);
+    App::myOpenPanel->setDirectory(dir);
+    OpenPanel::popup1->setCurrentIndex(8);
+    Q_EMIT OpenPanel::popup1->activated(8); // CP932: no question, even for Shift JIS bytes
+    App::myOpenPanel->selectFile(QStringLiteral("\"a.txt\" \"b.txt\""));
+    App::myOpenPanel->accept();
+
+    EXPECT_TRUE(sink.alerts.isEmpty());
+    QStringList shown;
+    for (WindowMenuItem* entry : WindowMenu::entries()) {
+        Window1* window = entry->mWindow;
+        if (window && !window->documentFile().isEmpty())
+            shown << window->displayTitle() + u' ' + window->EncodingInfoLabel->text() + u' ' +
+                         window->myTextView->string().trimmed();
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("a.txt File: Specified | CP932 テキスト"),
+                                  QStringLiteral(u"b.txt File: BOM | UTF-8 \uFEFFmark")}));
 }
