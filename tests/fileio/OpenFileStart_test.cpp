@@ -170,6 +170,19 @@ TEST(OpenFileStart, XmlWithOptionIsReindentedAndTitledAsText) {
     EXPECT_FALSE(opened.text.contains(QStringLiteral("xmlns:xml")));
 }
 
+TEST(OpenFileStart, XmlWithOptionIgnoresItsEncodingDeclaration) {
+    const QString path = tovtest::freshFolder(QStringLiteral("decl")) + u"/decl.xml";
+    ASSERT_TRUE(tovtest::writeFile(
+        path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><i>\xE3\x81\x82</i></r>")); // あ in UTF-8
+    tovtest::FakeOpenFileHost host;
+    host.option = true;
+    tovtest::RecordingAlertSink sink;
+    OpenFile::OpenFileStart(path);
+    EXPECT_TRUE(sink.alerts.isEmpty());
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_TRUE(host.shown[0].text.contains(QStringLiteral("<i>あ</i>"))) << host.shown[0].text.toStdString();
+}
+
 TEST(OpenFileStart, OptionDecidesTheRoadOfXmlFilesOnly) {
     const QString folder = tovtest::freshFolder(QStringLiteral("roads"));
     const struct {
