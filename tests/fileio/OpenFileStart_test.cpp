@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Other::AlertIcon;
@@ -103,9 +105,12 @@ TEST(OpenFileStart, RefusalInJapanese) {
     EXPECT_EQ(sink.alerts[0].actionCaption, QStringLiteral("OK"));
 }
 
-TEST(OpenFileStart, MissingFilesAndFoldersAreDroppedSilently) {
+TEST(OpenFileStart, MissingFilesFoldersAndPipesAreDroppedSilently) {
     const QString folder = tovtest::freshFolder(QStringLiteral("drop"));
-    for (const QString& path : QStringList{QString(), folder + u"/gone.txt", folder}) {
+    // A named pipe is no document: opening it to read would wait for a writer for ever.
+    const QString pipe = folder + u"/pipe.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : QStringList{QString(), folder + u"/gone.txt", folder, pipe}) {
         tovtest::FakeOpenFileHost host;
         host.fc = std::make_shared<FileClass>(); // the record of an earlier opening
         tovtest::FixedDetector detector;
