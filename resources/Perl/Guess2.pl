@@ -57,12 +57,25 @@ sub guess {
     # CP932 reads 80, A0 and FD to FF as U+0080 and private-use characters; in text those bytes
     # are MacJapanese's backslash, no-break space, ©, ™ and ….
     $cp932 = undef if defined $cp932 && $cp932 =~ /[\x{80}\x{F8F0}-\x{F8F3}]/;
-    my $macJapanese = strict_decode('MacJapanese', $bytes, $forgiven);
+    my $macJapanese = strict_decode('MacJapanese', $bytes, $forgiven)
+        // strict_decode('MacJapanese', with_user_area_as_kana($bytes), $forgiven);
     return 'ShiftJIS' if defined $cp932 && defined $macJapanese;
     return 'CP932' if defined $cp932;
     return 'MacJapanese' if defined $macJapanese;
     return 'EUC-JP' if defined strict_decode('euc-jp', $bytes, $forgiven);
     return CANNOT_GUESS;
+}
+
+# The bytes with every code of the user-defined area that CP932 shares (lead bytes F0 to F9)
+# replaced by a code that Encode's MacJapanese knows: the program reads that area in MacJapanese
+# as CP932 does, Encode leaves it out. (Lead bytes FA to FC stay: in CP932 they are IBM kanji,
+# which tell a CP932 file.) Characters are taken one by one from the start, so a trail byte is
+# never read as a lead byte.
+sub with_user_area_as_kana {
+    my ($bytes) = @_;
+    $bytes =~ s/([\x81-\x9F\xE0-\xFC][\x40-\x7E\x80-\xFC]|[\x00-\x80\xA0-\xDF\xFD-\xFF])/
+        length($1) == 2 && ord($1) >= 0xF0 && ord($1) <= 0xF9 ? "\x82\xA0" : $1/ge;
+    return $bytes;
 }
 
 # The decoded text, or undef when the bytes are not all valid in the encoding; up to $forgiven

@@ -28,11 +28,12 @@ OpenFileHost* host();
 // Replaces the detectors (tests give fixed answers); the default detectors when never set.
 void setDetector(Detector detector);
 
-// The single entry of the pipeline, one file per call. Drops a missing file or a folder, records
-// the file as the last one used, stops when a window already shows it, refuses .rtf, .rtfd, .doc
-// and .docx (any letter case), puts a new record on App.fc, then takes the indented-XML road (an
-// ".xml" file while Option is held) or the plain-text road. Returns when the file is shown, refused
-// or dropped; every alert on the way is answered before it returns.
+// The single entry of the pipeline, one file per call. Drops a missing file, a folder or anything
+// else that is not a regular file (a named pipe, a device), records the file as the last one used,
+// stops when a window already shows it, refuses .rtf, .rtfd, .doc and .docx (any letter case),
+// puts a new record on App.fc, then takes the indented-XML road (an ".xml" file while Option is
+// held) or the plain-text road. Returns when the file is shown, refused or dropped; every alert on
+// the way is answered before it returns.
 void OpenFileStart(const QString& file);
 
 // The plain-text road for `file`, whose new record is `fc` (also on App.fc): decides the encoding

@@ -95,7 +95,8 @@ void OpenFileStart(const QString& file) {
     g_host->setFc(nullptr);
     if (file.isEmpty()) return;
     const QFileInfo info(file);
-    if (!info.exists() || info.isDir()) return;
+    // Like a folder, a named pipe, device or socket is dropped: reading one could wait for ever.
+    if (!info.exists() || !info.isFile()) return;
     const QString path = info.absoluteFilePath();
 
     // From here the file counts as the last one used, whatever happens to it next.

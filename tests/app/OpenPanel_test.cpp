@@ -8,12 +8,13 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
-#include "text/NSFont.h"
 #include "text/forText.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,12 +59,18 @@ TEST(OpenPanel, AccessoryLayoutInBothLanguages) {
         ASSERT_TRUE(label);
         const QString caption = Localized::kFileEncoding() + Localized::kColon();
         EXPECT_EQ(label->text(), caption);
-        const int width = int(forText::textWidth(caption, NSFont::getSystemFont(12))) + 20;
+        EXPECT_EQ(label->font().pixelSize(), 12);
+        const int width = int(forText::textWidth(caption, OpenPanel::accessoryLabelFont())) + 20;
         const int height = QByteArray(lang) == "ja" ? 12 : 19;
         const int x1 = (460 - (240 + width)) / 2;
         EXPECT_EQ(label->geometry(), QRect(x1, 50 - 14 - height, width, height));
         EXPECT_EQ(OpenPanel::popup1->geometry(), QRect(x1 + width, 50 - 14 - 22, 240, 22));
         EXPECT_EQ(label->alignment() & Qt::AlignRight, Qt::AlignRight);
+        // The row stands whole inside the view, and the dialog speaks the interface language.
+        EXPECT_GE(label->x(), 0);
+        EXPECT_LE(OpenPanel::popup1->geometry().right(), 459);
+        EXPECT_EQ(panel->labelText(QFileDialog::Reject), Localized::kCancel());
+        EXPECT_EQ(panel->labelText(QFileDialog::LookIn), OpenPanel::kLookIn());
         panel->close();
     }
     Localization::setInterfaceLanguage(QString());
@@ -122,6 +129,35 @@ TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
     cancelled->reject();
     EXPECT_TRUE(host.files.isEmpty());
     EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 1);
+    OpenFile::setHost(nullptr);
+}
+
+TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {
+    RecordingHost host;
+    OpenFile::setHost(&host);
+    const QString folder = tovtest::freshFolder(QStringLiteral("typed"));
+    QStringList expected;
+    for (const char* name : {"a.txt", "bb.txt", "c.txt"})
+        expected.append(makeFile(folder, QString::fromLatin1(name)));
+    makeFile(folder, QStringLiteral("other.txt"));
+
+    auto* panel = new OpenPanel::myNSOpenPanel(folder);
+    auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 4; }, 5000));
+    auto* nameField = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    nameField->setFocus();
+    // Typed key by key, as the user does: the list's selection follows only part of the names.
+    QTest::keyClicks(nameField, QStringLiteral("\"c.txt\" \"a.txt\" \"bb.txt\""));
+    QTest::keyClick(nameField, Qt::Key_Return);
+    expected.move(2, 0);
+    EXPECT_EQ(host.files.join(u'\n'), expected.join(u'\n'));
+
+    // Files picked in the list keep working: the name field then spells out the selection.
+    host.files.clear();
+    auto* picked = new OpenPanel::myNSOpenPanel(folder);
+    picked->selectFile(QStringLiteral("other.txt"));
+    static_cast<QDialog*>(picked)->accept();
+    EXPECT_EQ(host.files, QStringList{folder + QStringLiteral("/other.txt")});
     OpenFile::setHost(nullptr);
 }
 

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Other::AlertIcon;
@@ -103,9 +105,12 @@ TEST(OpenFileStart, RefusalInJapanese) {
     EXPECT_EQ(sink.alerts[0].actionCaption, QStringLiteral("OK"));
 }
 
-TEST(OpenFileStart, MissingFilesAndFoldersAreDroppedSilently) {
+TEST(OpenFileStart, MissingFilesFoldersAndPipesAreDroppedSilently) {
     const QString folder = tovtest::freshFolder(QStringLiteral("drop"));
-    for (const QString& path : QStringList{QString(), folder + u"/gone.txt", folder}) {
+    // A named pipe is no document: opening it to read would wait for a writer for ever.
+    const QString pipe = folder + u"/pipe.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : QStringList{QString(), folder + u"/gone.txt", folder, pipe}) {
         tovtest::FakeOpenFileHost host;
         host.fc = std::make_shared<FileClass>(); // the record of an earlier opening
         tovtest::FixedDetector detector;
@@ -168,6 +173,19 @@ TEST(OpenFileStart, XmlWithOptionIsReindentedAndTitledAsText) {
     EXPECT_TRUE(opened.text.contains(QStringLiteral("<root>\n")));
     EXPECT_TRUE(opened.text.contains(QStringLiteral("<item>あ</item>")));
     EXPECT_FALSE(opened.text.contains(QStringLiteral("xmlns:xml")));
+}
+
+TEST(OpenFileStart, XmlWithOptionIgnoresItsEncodingDeclaration) {
+    const QString path = tovtest::freshFolder(QStringLiteral("decl")) + u"/decl.xml";
+    ASSERT_TRUE(tovtest::writeFile(
+        path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><i>\xE3\x81\x82</i></r>")); // あ in UTF-8
+    tovtest::FakeOpenFileHost host;
+    host.option = true;
+    tovtest::RecordingAlertSink sink;
+    OpenFile::OpenFileStart(path);
+    EXPECT_TRUE(sink.alerts.isEmpty());
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_TRUE(host.shown[0].text.contains(QStringLiteral("<i>あ</i>"))) << host.shown[0].text.toStdString();
 }
 
 TEST(OpenFileStart, OptionDecidesTheRoadOfXmlFilesOnly) {

@@ -84,6 +84,14 @@ TEST(SavePanel, StartsFromTheChoicesInForceAndThePreferences) {
     EXPECT_EQ(panel->checkboxTXT->geometry(), QRect(panel->popup1->x(), 66, 220, 22));
     const int labelWidth = panel->label->width();
     EXPECT_EQ(panel->label->x(), (550 - 20 - (labelWidth + 220 + 120)) / 2);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Save AS"));
+    EXPECT_EQ(panel->labelText(QFileDialog::Accept), QStringLiteral("Save"));
+    EXPECT_EQ(panel->labelText(QFileDialog::Reject), QStringLiteral("Cancel"));
+    EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("fileTypeCombo"))->isVisible());
+    // The label is measured in the font it is drawn in, so the whole row fits the view.
+    EXPECT_EQ(panel->label->font().pixelSize(), 12);
+    EXPECT_GE(panel->label->x(), 0);
+    EXPECT_LE(panel->popup2->geometry().right(), 549);
     panel->reject();
 
     // The Japanese interface: the label 12 points high, on the same bottom line.
@@ -91,9 +99,13 @@ TEST(SavePanel, StartsFromTheChoicesInForceAndThePreferences) {
     EncodingSetting::nowSaveEncodingID = 0;
     MyNSSavePanel* ja = SavePanel::ShowSavePanel(QString(), doc.window, true);
     EXPECT_EQ(ja->label->height(), 12);
+    EXPECT_EQ(ja->label->text(), QStringLiteral("ファイルのエンコーディング："));
+    EXPECT_EQ(ja->labelText(QFileDialog::Accept), QStringLiteral("保存"));
     EXPECT_EQ(ja->label->geometry().bottom() + 1, 36);
     EXPECT_EQ(ja->popup1->currentIndex(), 0);
     EXPECT_TRUE(QDir(ja->directory()).exists());
+    EXPECT_GE(ja->label->x(), 0);
+    EXPECT_LE(ja->popup2->geometry().right(), 549);
     Localization::setInterfaceLanguage(QString());
 }
 

@@ -82,6 +82,9 @@ const FileCase kFiles[] = {
     {"cp932_kana_kanji", kCP932, -1, 11, By::Guess1},
     {"cp932_ibm_extension", "\xFA\x40\xFA\x41 " + kCP932, -1, 6, By::Guess2},       // ⅰⅱ
     {"macjapanese_specific", "\xFD 2024 Apple\xFE\r\x82\xA0\r", -1, 7, By::Guess2}, // © ™ あ
+    // The user-defined area F040-F9FC is read by both Japanese readers: with it alone both fit.
+    {"macjapanese_user_area", "\xFD\x82\xA0\xF0\x40\xF9\xFC\r", -1, 7, By::Guess2},
+    {"shift_jis_user_area", "\x82\xA0\xF0\x40\r\n", -1, 11, By::Guess2},
     {"eucjp", kEUCJP, -1, 12, By::Guess1},
     {"iso2022jp", kISO2022JP, -1, 13, By::Guess1},
     {"binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), -1, -1, By::Guess2},

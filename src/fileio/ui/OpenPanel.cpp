@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeDatabase>
 #include <QSortFilterProxyModel>
 
@@ -35,12 +38,10 @@ constexpr int kBottom = 14;
 
 // The panel's own labels, in the interface language.
 void setLabels(QFileDialog* dialog) {
+    setDialogLabels(dialog);
     dialog->setWindowTitle(Localized::kOpen());
-    dialog->setLabelText(QFileDialog::LookIn, kLookIn());
     dialog->setLabelText(QFileDialog::FileName, kFileName());
-    dialog->setLabelText(QFileDialog::FileType, kFileType());
     dialog->setLabelText(QFileDialog::Accept, Localized::kOpen());
-    dialog->setLabelText(QFileDialog::Reject, Localized::kCancel());
     dialog->setNameFilter(kTextDocuments() + QStringLiteral(" (*)"));
 }
 
@@ -65,7 +66,7 @@ QWidget* makeAccessory(QWidget* parent) {
     view->setFixedSize(kViewWidth, kViewHeight);
 
     auto* label = new QLabel(view);
-    const QFont font = NSFont::getSystemFont(12);
+    const QFont font = accessoryLabelFont();
     const QString caption = Localized::kFileEncoding() + Localized::kColon();
     const int labelWidth = int(forText::textWidth(caption, font)) + 20;
     const int labelHeight = Localization::isJapanese() ? 12 : 19;
@@ -96,7 +97,33 @@ QWidget* makeAccessory(QWidget* parent) {
     return view;
 }
 
+// The name field's text the dialog writes for the files selected in its list: one name as it is,
+// several names each in double quotes, separated by blanks.
+QString textOfSelection(const QItemSelectionModel* selection) {
+    QStringList names;
+    for (const QModelIndex& row : selection->selectedRows()) {
+        if (QFileInfo(row.data(QFileSystemModel::FilePathRole).toString()).isDir()) continue;
+        names.append(row.data().toString());
+    }
+    if (names.size() > 1)
+        for (QString& name : names)
+            name = u'"' + name + u'"';
+    return names.join(u' ');
+}
+
 } // namespace
+
+QFont accessoryLabelFont() {
+    QFont font = NSFont::getSystemFont(12);
+    font.setPixelSize(12);
+    return font;
+}
+
+void setDialogLabels(QFileDialog* dialog) {
+    dialog->setLabelText(QFileDialog::LookIn, kLookIn());
+    dialog->setLabelText(QFileDialog::FileType, kFileType());
+    dialog->setLabelText(QFileDialog::Reject, Localized::kCancel());
+}
 
 bool isAllowedFile(const QString& path) {
     static const QMimeDatabase db;
@@ -129,6 +156,19 @@ myNSOpenPanel::myNSOpenPanel(const QString& startFolder) {
     connect(this, &QDialog::finished, this, &myNSOpenPanel::savePanelDidEnd);
     setModal(false);
     show();
+}
+
+void myNSOpenPanel::accept() {
+    // The dialog takes the list's selection before the typed names, and while names are typed
+    // its selection drifts from them when a filter stands between list and file system (every
+    // other keystroke drops the files already matched). Typed names that the selection does not
+    // spell out therefore decide alone.
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (list && list->selectionModel() && nameField && !nameField->text().isEmpty() &&
+        nameField->text() != textOfSelection(list->selectionModel()))
+        list->selectionModel()->clearSelection();
+    QFileDialog::accept();
 }
 
 void myNSOpenPanel::savePanelDidEnd(int returnCode) {

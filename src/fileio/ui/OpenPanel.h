@@ -34,6 +34,10 @@ public:
 
     // The panel ended: code 0 is Cancel, any other code opens the chosen files.
     void savePanelDidEnd(int returnCode);
+
+    // Open: names typed into the name field ("a.txt" "b.txt") choose the files whenever they differ
+    // from what the list shows selected.
+    void accept() override;
 };
 
 // The accessory view and the pop-up of the latest panel.
@@ -42,5 +46,13 @@ extern QPointer<myNSPopUpOpen> popup1;
 
 // True for a file the panel lets the user choose: plain text or XML by its type.
 bool isAllowedFile(const QString& path);
+
+// The system font at 12 points for the label of an encoding accessory. The accessories' frames
+// count points as pixels, so the font is sized in pixels too: the measured label then fits its
+// frame and the row fits its view.
+QFont accessoryLabelFont();
+
+// Gives a file dialog's own labels (folder, file type, buttons) the interface language.
+void setDialogLabels(QFileDialog* dialog);
 
 } // namespace OpenPanel

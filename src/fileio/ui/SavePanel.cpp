@@ -4,10 +4,10 @@
 #include "app/LocalizedMenu.h"
 #include "document/ui/Window1.h"
 #include "fileio/EncodingTables.h"
+#include "fileio/ui/OpenPanel.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
-#include "text/NSFont.h"
 #include "text/forText.h"
 
 #include <QCheckBox>
@@ -48,8 +48,14 @@ MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs)
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setWindowModality(Qt::WindowModal);
-    setLabelText(QFileDialog::FileName,
-                 (isSaveAs ? LocalizedMenu::kSaveAS() : LocalizedMenu::kSave()) + Localized::kColon());
+    const QString title = isSaveAs ? LocalizedMenu::kSaveAS() : LocalizedMenu::kSave();
+    setWindowTitle(title);
+    OpenPanel::setDialogLabels(this);
+    setLabelText(QFileDialog::FileName, title + Localized::kColon());
+    setLabelText(QFileDialog::Accept, LocalizedMenu::kSave());
+    // The sheet offers no file types: the ".txt" box is its one rule on the name.
+    for (const char* typeRow : {"fileTypeLabel", "fileTypeCombo"})
+        if (QWidget* widget = findChild<QWidget*>(QLatin1String(typeRow))) widget->hide();
     setTxtRule(this, forPlefs::pSaveForciblyAddTXT);
 
     customview = new QWidget(this);
@@ -57,7 +63,7 @@ MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs)
     customview->setFixedSize(kViewWidth, kViewHeight);
 
     const QString labelText = Localized::kFileEncoding() + Localized::kColon();
-    const QFont labelFont = NSFont::getSystemFont(12.0);
+    const QFont labelFont = OpenPanel::accessoryLabelFont();
     const int labelWidth = int(forText::textWidth(labelText, labelFont)) + 20;
     const int labelHeight = Localization::isJapanese() ? 12 : 19;
     const int x1 = (kViewWidth - 20 - (labelWidth + kEncodingWidth + kLineBreakWidth)) / 2;
@@ -65,7 +71,7 @@ MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs)
     label = new QLabel(labelText, customview);
     label->setObjectName(QStringLiteral("label"));
     label->setFont(labelFont);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(x1, topOf(60, labelHeight), labelWidth, labelHeight);
 
     popup1 = new QComboBox(customview);
