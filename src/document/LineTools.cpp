@@ -4,6 +4,7 @@
 #include "text/SortArray.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace LineTools {
 namespace {
@@ -30,19 +31,48 @@ Range clampSelection(QStringView document, Range selection) {
     return {start, length};
 }
 
-QString toLF(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == u'\r') {
-            out += u'\n';
-            if (i + 1 < n && text[i + 1] == u'\n') ++i;
-        } else {
-            out += text[i];
-        }
+namespace {
+
+// Writes the units of src from `first` (a CR) on into dst with every CR LF and CR made LF, and
+// returns the length of the result. dst may be src itself: the result is never longer. The runs
+// between CRs are copied as whole blocks, so millions of lines cost little more than a copy.
+qsizetype writeLF(const char16_t* src, qsizetype n, qsizetype first, char16_t* dst) {
+    qsizetype read = first;
+    qsizetype write = first;
+    while (read < n) {
+        dst[write++] = u'\n';
+        read += read + 1 < n && src[read + 1] == u'\n' ? 2 : 1;
+        qsizetype next = QStringView(src + read, n - read).indexOf(u'\r');
+        next = next < 0 ? n : read + next;
+        std::memmove(dst + write, src + read, size_t(next - read) * sizeof(char16_t));
+        write += next - read;
+        read = next;
     }
+    return write;
+}
+
+} // namespace
+
+QString toLF(QStringView text) {
+    const qsizetype first = text.indexOf(u'\r');
+    if (first < 0) return text.toString();
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    std::memcpy(dst, text.utf16(), size_t(first) * sizeof(char16_t));
+    out.truncate(writeLF(text.utf16(), text.size(), first, dst));
     return out;
+}
+
+void toLFInPlace(QString& text) {
+    const qsizetype first = text.indexOf(u'\r');
+    if (first < 0) return;
+    if (!text.isDetached()) {
+        // Shared: one pass into a new string rather than a copy rewritten afterwards.
+        text = toLF(text);
+        return;
+    }
+    char16_t* units = reinterpret_cast<char16_t*>(text.data());
+    text.truncate(writeLF(units, text.size(), first, units));
 }
 
 QString removeLineBreaks(QStringView text) {

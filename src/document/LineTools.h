@@ -37,6 +37,9 @@ Range clampSelection(QStringView document, Range selection);
 QStringList splitRows(QStringView text);
 // The text with every CR LF and CR made LF.
 QString toLF(QStringView text);
+// The same in place: a text without CR is left as it is (still sharing its data), and a text that
+// nobody else shares is rewritten where it lies, without a second copy.
+void toLFInPlace(QString& text);
 // The text without its line breaks.
 QString removeLineBreaks(QStringView text);
 

@@ -120,10 +120,41 @@ TEST(LineTools, Rows) {
     EXPECT_EQ(splitRows(u"\r\r\n"), (QStringList{QString(), QString(), QString()}));
     EXPECT_EQ(splitRows(u"a\u2028b"), QStringList{u"a\u2028b"_s}); // not a line break here
     EXPECT_EQ(toLF(u"\r\n\r\r\n\n"), u"\n\n\n\n"_s);
+    EXPECT_EQ(toLF(u"a\r\nb\rc\r"), u"a\nb\nc\n"_s);
     EXPECT_EQ(removeLineBreaks(u"\ra\r\nb\n"), u"ab"_s);
     EXPECT_EQ(clampSelection(u"abc", {5, 0}), (Range{3, 0}));
     EXPECT_EQ(clampSelection(u"abc", {2, 2}), (Range{2, 1}));
     EXPECT_EQ(clampSelection(u"abc", {1, 4}), (Range{0, 3}));
+}
+
+// In place: every CR LF and CR made LF, the text's data kept without a CR, a shared copy untouched.
+TEST(LineTools, ToLFInPlace) {
+    const struct {
+        QString text, expected;
+    } cases[] = {
+        {u""_s, u""_s},
+        {u"abc"_s, u"abc"_s},
+        {u"\r"_s, u"\n"_s},
+        {u"\r\n"_s, u"\n"_s},
+        {u"\n\r"_s, u"\n\n"_s},
+        {u"a\r\r\nb\rc\r\n"_s, u"a\n\nb\nc\n"_s},
+        {u"\r\ra\u3042\r\n\r\nz"_s, u"\n\na\u3042\n\nz"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QString inPlace = c.text;
+        const QString shared = inPlace;
+        toLFInPlace(inPlace);
+        EXPECT_EQ(inPlace, c.expected);
+        EXPECT_EQ(toLF(c.text), c.expected);
+        EXPECT_EQ(shared, c.text);
+        QString owned(c.text.constData(), c.text.size()); // nobody else holds it: rewritten in place
+        toLFInPlace(owned);
+        EXPECT_EQ(owned, c.expected);
+        if (!c.text.contains(u'\r')) {
+            EXPECT_EQ(inPlace.constData(), shared.constData());
+        }
+    }
 }
 
 } // namespace
