@@ -287,8 +287,10 @@ void Window1::showOpenedText(const OpenedText& opened) {
     bool checkupHit = false;
     // An XML file keeps its text as it is and is not checked.
     if (!text.isEmpty() && record->Extention.compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
-        if (forPlefs::pOpenReplaceAllWithLF) text = LineTools::toLF(text);
+        // Composition never joins characters across CR or LF, so composing first gives the same
+        // text; the line breaks are then rewritten inside the composed copy instead of a third one.
         if (forPlefs::pOpenConposite) text = UnicodeNormalization::NFC_Safety(text);
+        if (forPlefs::pOpenReplaceAllWithLF) LineTools::toLFInPlace(text);
         if (DocumentLinks::CheckupCommon) checkupHit = DocumentLinks::CheckupCommon(text);
     }
     // One load: caret at the start, scrolled to the top, unchanged, nothing to undo.
