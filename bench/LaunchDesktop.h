@@ -10,6 +10,7 @@
 #include <QString>
 #include <QThread>
 
+#include <array>
 #include <csignal>
 
 namespace bench {
@@ -30,10 +31,41 @@ inline QByteArray toolOutput(const QString& program, const QStringList& argument
     return tool.readAllStandardOutput();
 }
 
+// The processes this benchmark started and has not stopped yet, for an interrupted run.
+inline std::array<volatile sig_atomic_t, 8>& startedPids() {
+    static std::array<volatile sig_atomic_t, 8> pids{};
+    return pids;
+}
+
+inline void remember(pid_t pid) {
+    for (volatile sig_atomic_t& slot : startedPids())
+        if (slot == 0) {
+            slot = pid;
+            return;
+        }
+}
+
+inline void forget(pid_t pid) {
+    for (volatile sig_atomic_t& slot : startedPids())
+        if (slot == pid) slot = 0;
+}
+
+// Ctrl+C, a closed output pipe or a kill: the desktop and the editor go too, by their own ids.
+inline void stopStartedOnInterrupt() {
+    const auto stop = [](int signal) {
+        for (const volatile sig_atomic_t& pid : startedPids())
+            if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+        ::_exit(128 + signal);
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        std::signal(signal, stop);
+}
+
 // Ends a started process and everything it started, each by its own id: SIGTERM, then SIGKILL.
 inline void stopTree(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
     const pid_t root = pid_t(process.processId());
+    forget(root);
     const QList<pid_t> children = proc::descendants(root);
     ::kill(root, SIGTERM);
     for (const pid_t child : children)
@@ -70,6 +102,7 @@ public:
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                      QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
                      QStringLiteral("tcp")});
+        remember(pid_t(xvfb_.processId()));
         const QByteArray number = firstLine(xvfb_);
         if (number.isEmpty()) return fail(error, QStringLiteral("Xvfb did not start"));
         display_ = QStringLiteral(":") + QString::fromLatin1(number);
@@ -79,6 +112,7 @@ public:
         bus_.setStandardErrorFile(QProcess::nullDevice());
         bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                    QStringLiteral("--print-address=1")});
+        remember(pid_t(bus_.processId()));
         busAddress_ = QString::fromUtf8(firstLine(bus_));
         if (busAddress_.isEmpty()) return fail(error, QStringLiteral("dbus-daemon did not start"));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
@@ -87,6 +121,7 @@ public:
         wm_.setStandardOutputFile(QProcess::nullDevice());
         wm_.setStandardErrorFile(QProcess::nullDevice());
         wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        remember(pid_t(wm_.processId()));
         QElapsedTimer clock;
         clock.start();
         // The window manager is ready once it has announced itself on the root window.

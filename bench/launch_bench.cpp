@@ -12,9 +12,9 @@
 // --encoding. Tovarel runs twice: with its defaults, which lay out every line in the background
 // after the text is shown, and as "Tovarel-speed" with Prioritize Speed on, which does not.
 //
-// Options: --mib N (100), --runs N (3), --corpus FOLDER (keep the generated files there),
-// --screenshots FOLDER, --logs FOLDER (keep each launch's output), --only tovarel|kate,
-// --verbose (CPU timeline on standard error).
+// Options: --mib N (100), --runs N (3), --corpus FOLDER (where the generated files are kept;
+// launch-corpus beside this program by default), --screenshots FOLDER, --logs FOLDER (keep each
+// launch's output), --only tovarel|kate, --verbose (CPU timeline on standard error).
 #include "BenchCorpus.h"
 #include "LaunchDesktop.h"
 #include "LaunchProbe.h"
@@ -142,6 +142,7 @@ public:
             return run;
         }
         pid_ = pid_t(program.processId());
+        bench::remember(pid_);
         if (options_.verbose)
             std::fprintf(stderr, "run %s %s\n", qPrintable(QFileInfo(program_).fileName()),
                          qPrintable(file_));
@@ -372,8 +373,10 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir scratch;
     if (!scratch.isValid()) return std::printf("no temporary folder\n"), 1;
-    const QString corpus =
-        options.corpus.isEmpty() ? scratch.filePath(QStringLiteral("corpus")) : options.corpus;
+    // The generated files are kept beside the program for the next run (generating takes a while).
+    const QString corpus = options.corpus.isEmpty()
+                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/launch-corpus")
+                               : options.corpus;
     QDir().mkpath(corpus);
     QList<Sample> samples;
     QString warmUp;
@@ -399,6 +402,7 @@ int main(int argc, char** argv) {
                             false});
     }
 
+    bench::stopStartedOnInterrupt();
     bench::Desktop desktop;
     QString error;
     if (!desktop.start(scratch.filePath(QStringLiteral("wm")), &error))
