@@ -4,6 +4,7 @@
 #include "Cp932Corpus.h"
 
 #include "document/LineTools.h"
+#include "document/OpenedTextForm.h"
 #include "fileio/Codecs.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
@@ -73,9 +74,7 @@ public:
     bool isOptionKeyDown() override { return false; }
     void setFc(std::shared_ptr<FileClass> record) override { fc = std::move(record); }
     void OpenFileEnd(OpenedText opened) override {
-        text = std::move(opened.text);
-        if (forPlefs::pOpenReplaceAllWithLF) text = LineTools::toLF(std::move(text));
-        if (forPlefs::pOpenConposite) text = UnicodeNormalization::NFC_Safety(text);
+        text = OpenedTextForm::prepare(std::move(opened.text));
     }
     std::shared_ptr<FileClass> fc;
     QString text;

@@ -182,6 +182,9 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
          QStringLiteral("File: Guess | CP932"), 6},
         {"NFC off", decomposed, "txt", true, false, 6, false, false, false, decomposed,
          QStringLiteral("File: Guess | CP932"), 6},
+        // A mark after a line break stays apart from the character before the break.
+        {"LF and NFC", crlf + decomposed + QStringLiteral(u"\r\n\u3099"), "txt", true, true, 6, false, false,
+         false, QStringLiteral(u"a\nb\ncが\uF900\n\u3099"), QStringLiteral("File: Guess | CP932"), 6},
         {"xml keeps", crlf + decomposed, "XML", true, true, 1, true, false, false, crlf + decomposed,
          QStringLiteral("File: EA | UTF-8"), 1},
         {"BOM LE", QStringLiteral("x"), "txt", true, true, 3, false, true, false, QStringLiteral("x"),

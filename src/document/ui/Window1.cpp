@@ -2,11 +2,14 @@
 // copy-on-select flash, the checkup warning, showing an opened file, closing and saving.
 #include "document/ui/Window1.h"
 
+#include "document/OpenedTextForm.h"
+
 #include "app/ui/OpenRecentMenu.h"
 
 #include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
 #include "document/LineTools.h"
+#include "document/OpenedTextForm.h"
 #include "document/SaveDocument.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
@@ -326,8 +329,7 @@ void Window1::showOpenedText(OpenedText opened) {
     bool checkupHit = false;
     // An XML file keeps its text as it is and is not checked.
     if (!text.isEmpty() && record->Extention.compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
-        if (forPlefs::pOpenReplaceAllWithLF) text = LineTools::toLF(std::move(text));
-        if (forPlefs::pOpenConposite) text = UnicodeNormalization::NFC_Safety(text);
+        text = OpenedTextForm::prepare(std::move(text));
         if (DocumentLinks::CheckupCommon) checkupHit = DocumentLinks::CheckupCommon(text);
     }
     // One load: caret at the start, scrolled to the top, unchanged, nothing to undo.
