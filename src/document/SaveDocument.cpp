@@ -3,6 +3,7 @@
 #include "document/SaveDocument.h"
 
 #include "app/LocalizedMenu.h"
+#include "fileio/Codecs.h"
 #include "fileio/EncodingAlert.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/TextConv.h"
@@ -11,11 +12,15 @@
 #include "shared/AtomicWrite.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/FileUtilities.h"
+#include "shared/HugePages.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <type_traits>
 
 namespace SaveDocument {
 namespace {
@@ -123,36 +128,93 @@ qint64 resolveEncodingID(qint64 encodingID, const FileClass* fc) {
     return fc->useEncodingID;
 }
 
-QString convertLineBreaks(const QString& text, qint64 lineBreaksID) {
-    QStringView breakText;
+namespace {
+
+// Every line break (CR LF, CR, LF) of a text of 16-bit units (QString) or of bytes in an encoding
+// whose CR and LF are single bytes that no other code contains (QByteArray) made LF (0), CR LF (1)
+// or CR (2); any other code keeps the line breaks.
+template <typename String>
+String withLineBreaks(const String& text, qint64 lineBreaksID) {
+    using Unit = std::conditional_t<std::is_same_v<String, QString>, char16_t, uchar>;
+    static constexpr Unit kBreaks[] = {Unit('\r'), Unit('\n')};
+    const Unit* breakText = nullptr;
+    qsizetype breakLength = 0;
     switch (lineBreaksID) {
     case LineBreakID::LF:
-        breakText = u"\n";
+        breakText = kBreaks + 1;
+        breakLength = 1;
         break;
     case LineBreakID::CRLF:
-        breakText = u"\r\n";
+        breakText = kBreaks;
+        breakLength = 2;
         break;
     case LineBreakID::CR:
-        breakText = u"\r";
+        breakText = kBreaks;
+        breakLength = 1;
         break;
     default:
         return text;
     }
-    QString out;
-    out.reserve(text.size() + text.size() / 16);
+    const auto* const in = reinterpret_cast<const Unit*>(text.constData());
     const qsizetype n = text.size();
+    // A first pass counts the line breaks of each form: a text already in the asked form comes
+    // back as it is, and any other gets a buffer of its exact size.
+    qsizetype crlf = 0, cr = 0, lf = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Unit c = in[i];
+        if (c > Unit('\r')) continue;
+        if (c == Unit('\r')) {
+            if (i + 1 < n && in[i + 1] == Unit('\n')) {
+                ++crlf;
+                ++i;
+            } else {
+                ++cr;
+            }
+        } else if (c == Unit('\n')) {
+            ++lf;
+        }
+    }
+    const qsizetype breaks = crlf + cr + lf;
+    const bool alreadyInForm = (lineBreaksID == LineBreakID::LF && breaks == lf) ||
+                               (lineBreaksID == LineBreakID::CRLF && breaks == crlf) ||
+                               (lineBreaksID == LineBreakID::CR && breaks == cr);
+    if (alreadyInForm) return text;
+    String out(n - (crlf * 2 + cr + lf) + breaks * breakLength, Qt::Uninitialized);
+    Unit* o = reinterpret_cast<Unit*>(out.data());
+    Memory::adviseHugePages(o, std::size_t(out.size()) * sizeof(Unit));
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != u'\r' && c != u'\n') continue;
-        out += QStringView(text).mid(runStart, i - runStart);
-        out += breakText;
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        const Unit c = in[i];
+        if (c > Unit('\r') || (c != Unit('\r') && c != Unit('\n'))) continue;
+        o = std::copy(in + runStart, in + i, o);
+        o = std::copy(breakText, breakText + breakLength, o);
+        if (c == Unit('\r') && i + 1 < n && in[i + 1] == Unit('\n')) ++i;
         runStart = i + 1;
     }
-    if (runStart == 0) return text;
-    out += QStringView(text).mid(runStart);
+    std::copy(in + runStart, in + n, o);
     return out;
+}
+
+// Encodings whose bytes for CR and LF are those single bytes, found in no other code: their line
+// breaks can be changed after encoding, which touches a third of the memory a UTF-16 pass would.
+bool breaksAreBytes(qint64 encodingID) {
+    return encodingID == EncodingID::UTF8 || encodingID == EncodingID::ASCII || encodingID == EncodingID::CP932 ||
+           encodingID == EncodingID::MacJapanese;
+}
+
+} // namespace
+
+QString convertLineBreaks(const QString& text, qint64 lineBreaksID) {
+    return withLineBreaks(text, lineBreaksID);
+}
+
+std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID, qint64 encodingID) {
+    if (!breaksAreBytes(encodingID)) return encodeText(convertLineBreaks(text, lineBreaksID), encodingID);
+    // Encoding maps CR to CR and LF to LF one for one, so the loss check on the text as it is
+    // decides for the converted text too.
+    std::optional<QByteArray> bytes = encodeText(text, encodingID);
+    if (bytes) *bytes = withLineBreaks(*bytes, lineBreaksID);
+    return bytes;
 }
 
 std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID) {
@@ -175,16 +237,13 @@ std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID) {
     }
     case EncodingID::CP932: {
         std::optional<QByteArray> bytes = piconvUse::piconvUTF8toCP932(text);
-        if (!bytes) return std::nullopt;
-        const std::optional<QString> back = piconvUse::piconvCP932toUTF8(*bytes);
-        if (!back || *back != source) return std::nullopt;
+        // The loss check: the bytes must read back as the text (a best-fit code would not).
+        if (!bytes || !Codecs::cp932DecodesTo(*bytes, source)) return std::nullopt;
         return bytes;
     }
     case EncodingID::MacJapanese: {
         std::optional<QByteArray> bytes = TextConv::convToMacJapanese(text);
-        if (!bytes) return std::nullopt;
-        const std::optional<QString> back = TextConv::convMacJapaneseToUTF8(*bytes);
-        if (!back || *back != source) return std::nullopt;
+        if (!bytes || !Codecs::macJapaneseDecodesTo(*bytes, source)) return std::nullopt;
         return bytes;
     }
     default:
@@ -235,7 +294,7 @@ SaveResult saveFile(const QString& text, const QString& file, const FileClass* f
     if (!text.isEmpty()) {
         result.encodingID = resolveEncodingID(choices.encodingID, fc);
         const std::optional<QByteArray> bytes =
-            encodeText(convertLineBreaks(text, choices.lineBreaksID), result.encodingID);
+            encodeWithLineBreaks(text, choices.lineBreaksID, result.encodingID);
         if (!bytes) {
             result.garbledEncoding = EncodingSetting::EncodingIDToName(result.encodingID);
             EncodingAlert::showAlertMozibake(result.garbledEncoding, window);

@@ -67,6 +67,9 @@ QString convertLineBreaks(const QString& text, qint64 lineBreaksID);
 // dropped before every other encoding, which writes its own mark where it has one.
 std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID);
 
+// encodeText of the text with its line breaks converted (convertLineBreaks), for the bytes a save
+// writes; the same result, found without a converted copy of the whole text where the encoding allows.
+std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID, qint64 encodingID);
 // The attribute value of an encoding 1 to 7 ("utf-8;134217984" …); empty for other codes.
 QByteArray attributeValue(qint64 encodingID);
 

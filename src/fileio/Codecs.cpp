@@ -25,6 +25,14 @@ std::optional<QByteArray> encodeMacJapanese(QStringView text) {
     return DoubleByteCodec::macJapanese().encode(text);
 }
 
+bool cp932DecodesTo(QByteArrayView bytes, QStringView text) {
+    return DoubleByteCodec::cp932().decodesTo(bytes, text);
+}
+
+bool macJapaneseDecodesTo(QByteArrayView bytes, QStringView text) {
+    return DoubleByteCodec::macJapanese().decodesTo(bytes, text);
+}
+
 std::optional<QString> decodeUTF8(QByteArrayView bytes) {
     // Stateless: an incomplete sequence at the end is an error, not input kept for later.
     QStringDecoder decoder(QStringConverter::Utf8,

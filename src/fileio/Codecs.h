@@ -26,6 +26,11 @@ std::optional<QByteArray> encodeCP932(QStringView text);
 std::optional<QString> decodeMacJapanese(QByteArrayView bytes);
 std::optional<QByteArray> encodeMacJapanese(QStringView text);
 
+// Whether the bytes are valid and decode to exactly `text` (decodeXxx(bytes) == text), without
+// building the decoded text.
+bool cp932DecodesTo(QByteArrayView bytes, QStringView text);
+bool macJapaneseDecodesTo(QByteArrayView bytes, QStringView text);
+
 // Well-formed UTF-8 only (no overlong forms, encoded surrogates or code points past U+10FFFF). A
 // leading byte-order mark stays in the text as U+FEFF.
 std::optional<QString> decodeUTF8(QByteArrayView bytes);

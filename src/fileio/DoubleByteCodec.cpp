@@ -159,6 +159,33 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     return out;
 }
 
+bool DoubleByteCodec::decodesTo(QByteArrayView bytes, QStringView text) const {
+    const auto* in = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    const char16_t* t = text.utf16();
+    const char16_t* const tEnd = t + text.size();
+    while (in < end) {
+        char16_t value = single_[*in];
+        qsizetype width = 1;
+        if (value == kLeadByte) {
+            if (end - in < 2) return false;
+            value = double_[doubleIndex(in[0], in[1])];
+            width = 2;
+        }
+        in += width;
+        if (isUnit(value)) {
+            if (t == tEnd || *t++ != value) return false;
+            continue;
+        }
+        if (value == kInvalid || value == kLeadByte) return false;
+        const Sequence& sequence = sequences_[value - kSequenceBase];
+        if (tEnd - t < sequence.length || !std::equal(sequence.units, sequence.units + sequence.length, t))
+            return false;
+        t += sequence.length;
+    }
+    return t == tEnd;
+}
+
 void DoubleByteCodec::writeCode(quint16 code, uchar*& out) const {
     if (code >= 0x100) *out++ = uchar(code >> 8);
     *out++ = uchar(code);

@@ -21,6 +21,9 @@ public:
 
     std::optional<QString> decode(QByteArrayView bytes) const;
     std::optional<QByteArray> encode(QStringView text) const;
+    // Whether the bytes decode to exactly `text`: decode(bytes) == text, without building the
+    // decoded text (the loss check of a save compares a whole document this way).
+    bool decodesTo(QByteArrayView bytes, QStringView text) const;
 
     // The codec singletons, built on first use.
     static const DoubleByteCodec& cp932();

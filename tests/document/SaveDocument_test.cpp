@@ -194,6 +194,23 @@ TEST(SaveDocument, ConvertsLineBreaksBeforeEncoding) {
     EXPECT_EQ(r.fc.LinebreaksID, L::CRLF);
 }
 
+TEST(SaveDocument, LineBreaksAfterEncodingGiveTheSameBytes) {
+    // Texts already in one form, mixed forms, a leading mark, characters one encoding or another
+    // cannot hold (U+00A5 in CP932, U+3042 in ASCII), a MacJapanese sequence and a lone surrogate.
+    const QString texts[] = {
+        QStringLiteral("\uFEFFa\r\nb\rc\nd\n\r"), QStringLiteral("x\r\ny\r\n"), QStringLiteral("x\ny\n"),
+        QStringLiteral("x\ry\r"), QStringLiteral("\u3042\r\n\u2460\r\u00A5\n"), QStringLiteral("\u2474\uF87F\n\r\n"),
+        QStringLiteral("plain"), QString(u'\xD800') + QStringLiteral("\n"),
+    };
+    for (const QString& text : texts)
+        for (qint64 encoding = E::UTF8; encoding <= E::MacJapanese; ++encoding)
+            for (qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(text.toHtmlEscaped()).arg(encoding).arg(breaks).toStdString());
+                EXPECT_EQ(encodeWithLineBreaks(text, breaks, encoding),
+                          encodeText(convertLineBreaks(text, breaks), encoding));
+            }
+}
+
 TEST(SaveDocument, LoadsTheChoicesFromThePreferences) {
     const struct {
         qint64 encoding, lineBreaks;

@@ -188,6 +188,35 @@ TEST_P(CodecVsPerl, EncoderRefusesWhatItCannotHold) {
 INSTANTIATE_TEST_SUITE_P(Japanese, CodecVsPerl, ::testing::Values(kCp932, kMacJapanese),
                          [](const auto& info) { return std::string(info.param.perlName); });
 
+TEST(DoubleByte, DecodesToAgreesWithDecodingAndComparing) {
+    using Decode = std::optional<QString> (*)(QByteArrayView);
+    using DecodesTo = bool (*)(QByteArrayView, QStringView);
+    const struct {
+        Decode decode;
+        DecodesTo decodesTo;
+    } codecs[] = {{Codecs::decodeCP932, Codecs::cp932DecodesTo},
+                  {Codecs::decodeMacJapanese, Codecs::macJapaneseDecodesTo}};
+    // Plain, double-byte, MacJapanese sequences (85AB, 8591), the user area, and invalid input.
+    const QByteArray inputs[] = {
+        QByteArray(), QByteArray("abc"), QByteArray("\x82\xa0\x88\x9f\r\n"), QByteArray("x\x85\xab\x85\x91y"),
+        QByteArray("\xf0\x40"), QByteArray("abc\x81"), QByteArray("\x81\x20xyz"), QByteArray("\xfd\xfe\xff\x80\xa0"),
+    };
+    for (const auto& codec : codecs)
+        for (const QByteArray& bytes : inputs) {
+            const QString decoded = codec.decode(bytes).value_or(QStringLiteral("a"));
+            QStringList candidates = {decoded, decoded + QLatin1Char('z'), QString()};
+            if (!decoded.isEmpty()) {
+                candidates << decoded.chopped(1);
+                QString changed = decoded;
+                changed[changed.size() / 2] = QChar(changed[changed.size() / 2].unicode() ^ 1);
+                candidates << changed;
+            }
+            for (const QString& text : candidates)
+                EXPECT_EQ(codec.decodesTo(bytes, text), codec.decode(bytes) == text)
+                    << bytes.toHex().constData() << " " << unitsText(text).toStdString();
+        }
+}
+
 TEST(MacJapanese, SpecialSingleBytesRoundTrip) {
     const struct {
         QByteArray bytes;
