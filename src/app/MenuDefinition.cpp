@@ -192,6 +192,22 @@ bool isModifierWord(QStringView word, QString* qtWord) {
     return false;
 }
 
+QString japaneseProductName() {
+    return QStringLiteral("トヴァレル８");
+}
+
+// The Japanese texts of the entries whose English text is fixed, as the platform's own menus
+// give them in Japanese; empty for an entry that has none.
+QString japaneseFixedText(const Entry& entry) {
+    const QLatin1String name(entry.name);
+    if (name == QLatin1String("EditUndo")) return QStringLiteral("取り消す");
+    if (name == QLatin1String("EditRedo")) return QStringLiteral("やり直す");
+    if (name == QLatin1String("AppQuitMenu")) return japaneseProductName() + QStringLiteral("を終了");
+    if (name == QLatin1String("AppAbout")) return aboutItemText();
+    if (name == QLatin1String("HelpMenuHelp")) return helpItemText();
+    return {};
+}
+
 } // namespace
 
 bool Entry::isSeparator() const {
@@ -207,11 +223,16 @@ const Entry* find(QStringView name) {
 }
 
 QString textOf(const Entry& entry) {
-    return entry.text ? entry.text(QString()) : QString::fromUtf8(entry.literal);
+    if (entry.text) return entry.text(QString());
+    if (Localization::isJapanese() && !entry.isSeparator()) {
+        const QString japanese = japaneseFixedText(entry);
+        if (!japanese.isEmpty()) return japanese;
+    }
+    return QString::fromUtf8(entry.literal);
 }
 
 QString aboutItemText() {
-    if (Localization::isJapanese()) return QStringLiteral("トヴァレル８について");
+    if (Localization::isJapanese()) return japaneseProductName() + QStringLiteral("について");
     return QStringLiteral("About ") + Bundle::executableName();
 }
 

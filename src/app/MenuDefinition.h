@@ -68,7 +68,9 @@ const Entry* find(QStringView name);
 
 // The entry's text in the interface language, read afresh (the built text: "About" and "Save…"
 // are replaced by aboutItemText() and fileSaveText() where the document window says so).
-// An "&" marks a mnemonic and is not shown ("&Undo" shows "Undo").
+// An "&" marks a mnemonic and is not shown ("&Undo" shows "Undo"). In the Japanese interface the
+// entries with a fixed English text (Undo, Redo, Quit, About, Help) have the Japanese texts the
+// platform's own menus would give them: "取り消す", "やり直す", "トヴァレル８を終了".
 QString textOf(const Entry& entry);
 
 // The text of the About entry at launch: "About " and the executable's name, or a fixed Japanese

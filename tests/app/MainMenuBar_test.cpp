@@ -7,6 +7,7 @@
 #include "app/ui/AppInternal.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/Window1.h"
+#include "shared/Localization.h"
 #include "shared/ui/WindowOrder.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -254,4 +257,41 @@ TEST(MainMenuBar, WindowCommandsOfTheApplication) {
     EXPECT_TRUE(first->isMaximized());
     EXPECT_TRUE(App::menuCommand(QStringLiteral("WindowBringAlltoFront")));
     EXPECT_TRUE(App::menuCommand(QStringLiteral("AppAbout")));
+}
+
+namespace {
+
+bool isAscii(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Walks every shown item; run-time entries (recent files, themes, document windows) show names
+// people chose and are the only ones allowed to stay in ASCII.
+void expectJapanese(QMenu* menu, int* checked) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        if (QMenu* sub = action->menu()) expectJapanese(sub, checked);
+        if (!MenuDefinition::find(action->objectName())) continue;
+        EXPECT_FALSE(isAscii(action->text())) << action->objectName().toStdString() << ": "
+                                              << action->text().toStdString();
+        ++*checked;
+    }
+}
+
+} // namespace
+
+TEST(MainMenuBar, JapaneseInterfaceShowsNoEnglishItem) {
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    Window1* window = App::createNewWindow();
+    activate(window);
+    App::Event_EnableMenuItems();
+    int checked = 0;
+    for (QMenu* menu : MainMenuBar::topMenus()) {
+        EXPECT_FALSE(isAscii(menu->title())) << menu->title().toStdString();
+        expectJapanese(menu, &checked);
+    }
+    EXPECT_GT(checked, 60);
+    EXPECT_EQ(MainMenuBar::action(QStringLiteral("EditUndo"))->text(), QStringLiteral("取り消す"));
+    EXPECT_EQ(MainMenuBar::action(QStringLiteral("EditRedo"))->text(), QStringLiteral("やり直す"));
+    EXPECT_EQ(MainMenuBar::action(QStringLiteral("AppQuitMenu"))->text(), QStringLiteral("トヴァレル\uFF18を終了"));
 }

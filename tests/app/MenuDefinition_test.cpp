@@ -12,6 +12,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace MenuDefinition;
@@ -352,6 +354,38 @@ TEST(MenuDefinition, JapaneseTextsForEveryLocalizedEntry) {
         EXPECT_NE(text, e.text(QStringLiteral("en"))) << e.name;
     }
     EXPECT_EQ(textOf(*find(u"FileMenu")), QStringLiteral("ファイル"));
-    // Fixed texts stay as they are.
-    EXPECT_EQ(textOf(*find(u"EditUndo")), QStringLiteral("&Undo"));
+}
+
+// Nothing the Japanese interface shows is left in English: the fixed English texts have the
+// Japanese the platform's own menus would give them, and English is untouched.
+TEST(MenuDefinition, EveryEntryIsJapaneseInTheJapaneseInterface) {
+    const struct {
+        const char16_t* name;
+        const char* english;
+        QString japanese;
+    } fixed[] = {
+        {u"EditUndo", "&Undo", QStringLiteral("取り消す")},
+        {u"EditRedo", "Redo", QStringLiteral("やり直す")},
+        {u"AppQuitMenu", "Quit", QStringLiteral("トヴァレル\uFF18を終了")},
+        {u"AppAbout", "About", QStringLiteral("トヴァレル\uFF18について")},
+        {u"HelpMenuHelp", "Help", QStringLiteral("Tovarel ヘルプ")},
+        {u"EditCut", "Cut", QStringLiteral("カット")},
+        {u"EditSelectAll", "Select All", QStringLiteral("すべてを選択")},
+        {u"WindowMinimize", "Minimize", QStringLiteral("最小化")},
+    };
+    Bundle::setExecutableName(QStringLiteral("Tovarel"));
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    for (const Placed& p : flatBar()) {
+        const Entry& e = *p.entry;
+        if (e.isSeparator()) continue;
+        const QString text = textOf(e);
+        const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        EXPECT_FALSE(ascii) << e.name << ": " << text.toStdString();
+    }
+    for (const auto& f : fixed)
+        EXPECT_EQ(textOf(*find(f.name)), f.japanese) << QString::fromUtf16(f.name).toStdString();
+
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    for (const auto& f : fixed)
+        EXPECT_EQ(textOf(*find(f.name)), QString::fromUtf8(f.english)) << f.english;
 }

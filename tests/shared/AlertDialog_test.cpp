@@ -266,3 +266,24 @@ TEST_F(AlertDialogTest, ParentWindowGoingAwayEndsTheAlert) {
     whileAlertIsUp([top](AlertDialog*) { delete top; }, [&] { answer = Other::showAlert(r); });
     EXPECT_EQ(answer, AlertButton::None);
 }
+
+TEST_F(AlertDialogTest, WindowAsksForATitleAndNoMinimizeOrMaximize) {
+    const struct {
+        Other::AlertRequest request;
+        bool closeButton;
+    } cases[] = {{okRequest(), false}, {yesNoRequest(), true}};
+    for (const auto& c : cases) {
+        QWidget owner;
+        for (QWidget* parent : {static_cast<QWidget*>(nullptr), &owner}) {
+            AlertDialog dialog(c.request, parent);
+            const Qt::WindowFlags flags = dialog.windowFlags();
+            EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+            EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+            EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+            EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.closeButton) << c.request.message.toStdString();
+            EXPECT_EQ(dialog.parentWidget(), parent);
+        }
+    }
+}

@@ -34,6 +34,11 @@ QLabel* makeText(const QString& name, const QString& text, QWidget* parent) {
 
 AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr), hasCancel_(request.showCancel) {
+    // An alert asks the window manager for a title only: no minimize or maximize. A close button
+    // is offered only when closing has a meaning of its own, the cancel button's.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (hasCancel_) flags |= Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 
     auto* icon = new QLabel(this);

@@ -12,7 +12,8 @@ class QPushButton;
 // is the default and answers Return; the cancel button answers Escape. Without a cancel button
 // Escape does nothing. Closing the window through the window manager counts as the cancel
 // button when there is one, else as the action button, so a one-button alert always ends with
-// its only answer. Child widgets are named "icon", "message", "explanation", "action", "cancel"
+// its only answer. The window has a title and no minimize or maximize button; it has a close
+// button only when it has a cancel button. Child widgets are named "icon", "message", "explanation", "action", "cancel"
 // and "alternate"; buttons the request does not show are hidden.
 class AlertDialog : public QDialog {
     Q_OBJECT
