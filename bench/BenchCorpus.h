@@ -1,9 +1,12 @@
 // The benchmark text: a large Japanese/English mix made deterministically in memory.
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -52,6 +55,20 @@ template <class F> double seconds(F&& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fastest of `runs` runs of f(), in seconds.
+template <class F> double best(F&& f, int runs = 3) {
+    double fastest = 1e30;
+    for (int i = 0; i < runs; ++i)
+        fastest = std::min(fastest, seconds(f));
+    return fastest;
+}
+
+// Writes a whole file; false when it cannot.
+inline bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 inline void printRatio(const char* what, double ours, double baseline) {

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr qsizetype kTargetBytes = 100 * 1024 * 1024;
-constexpr int kRuns = 3;
 
 // About kTargetBytes of CP932 text.
 QString corpus() {
@@ -32,27 +31,15 @@ QString corpus() {
     return text;
 }
 
-template <class F> double best(F&& f) {
-    double fastest = 1e30;
-    for (int i = 0; i < kRuns; ++i)
-        fastest = std::min(fastest, bench::seconds(f));
-    return fastest;
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Seconds iconv takes to convert one file into another (best of kRuns); negative when it fails.
+// Seconds iconv takes to convert one file into another (best of three); negative when it fails.
 double iconvSeconds(const QString& from, const QString& to, const QString& in, const QString& out) {
     bool failed = false;
-    const double seconds = best([&] {
+    const double seconds = bench::best([&] {
         QProcess iconv;
         iconv.start(QStringLiteral("iconv"),
                     {QStringLiteral("-f"), from, QStringLiteral("-t"), to, QStringLiteral("-o"), out, in});
@@ -80,24 +67,24 @@ int main(int argc, char** argv) {
     const QString cp932File = folder.filePath(QStringLiteral("text.cp932"));
     const QString utf8File = folder.filePath(QStringLiteral("text.utf8"));
     const QString outFile = folder.filePath(QStringLiteral("out"));
-    if (!writeAll(cp932File, cp932) || !writeAll(utf8File, utf8)) {
+    if (!bench::writeAll(cp932File, cp932) || !bench::writeAll(utf8File, utf8)) {
         std::printf("cannot write the input files\n");
         return 1;
     }
 
     std::optional<QString> decoded;
-    const double oursDecode = best([&] { decoded = Codecs::decodeCP932(cp932); });
+    const double oursDecode = bench::best([&] { decoded = Codecs::decodeCP932(cp932); });
     const double iconvDecode =
         iconvSeconds(QStringLiteral("CP932"), QStringLiteral("UTF-8"), cp932File, outFile);
     const bool decodeAgrees = decoded == text && readAll(outFile) == utf8;
 
     std::optional<QByteArray> encoded;
-    const double oursEncode = best([&] { encoded = Codecs::encodeCP932(text); });
+    const double oursEncode = bench::best([&] { encoded = Codecs::encodeCP932(text); });
     const double iconvEncode =
         iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), utf8File, outFile);
     const bool encodeAgrees = encoded == cp932 && readAll(outFile) == cp932;
     QByteArray copy;
-    const double copySeconds = best([&] { copy = QByteArray(cp932.constData(), cp932.size()); });
+    const double copySeconds = bench::best([&] { copy = QByteArray(cp932.constData(), cp932.size()); });
 
     // The whole save of a document as CP932 with CR LF line breaks and the attribute (line-break
     // conversion, encoding with its loss check, atomic write), beside iconv converting the same
@@ -105,17 +92,17 @@ int main(int argc, char** argv) {
     const QString crlfUtf8File = folder.filePath(QStringLiteral("text-crlf.utf8"));
     const QString savedFile = folder.filePath(QStringLiteral("saved.txt"));
     const QString copiedFile = folder.filePath(QStringLiteral("copied"));
-    if (!writeAll(crlfUtf8File, SaveDocument::convertLineBreaks(text, 1).toUtf8())) {
+    if (!bench::writeAll(crlfUtf8File, SaveDocument::convertLineBreaks(text, 1).toUtf8())) {
         std::printf("cannot write the input files\n");
         return 1;
     }
     SaveDocument::SaveResult saved;
-    const double oursSave = best([&] {
+    const double oursSave = bench::best([&] {
         saved = SaveDocument::saveFile(text, savedFile, nullptr, {EncodingID::CP932, 1, true});
     });
     const double iconvSave =
         iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), crlfUtf8File, outFile);
-    const double fileCopySeconds = best([&] {
+    const double fileCopySeconds = bench::best([&] {
         QFile::remove(copiedFile);
         QFile::copy(outFile, copiedFile);
     });

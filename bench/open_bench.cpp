@@ -32,18 +32,6 @@ qsizetype targetBytes = 100 * 1024 * 1024;
 constexpr int kRuns = 3;
 constexpr double kGoal = 0.5;
 
-template <class F> double best(F&& f) {
-    double fastest = 1e30;
-    for (int i = 0; i < kRuns; ++i)
-        fastest = std::min(fastest, bench::seconds(f));
-    return fastest;
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The benchmark text with CR LF line breaks, cut to about targetBytes of UTF-8.
 QString crlfText() {
     QString text = bench::japaneseEnglishText(targetBytes);
@@ -100,19 +88,19 @@ struct Case {
 // False when the opening or uconv failed or the text is not the expected one.
 bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QString& outFile) {
     const int before = alerts.unexpected;
-    const double ours = best([&] {
+    const double ours = bench::best([&] {
         host.text.clear();
         OpenFile::OpenFileStart(c.file);
     });
     const bool opened = alerts.unexpected == before && host.fc && host.text == c.expected;
     bool uconvOk = true;
-    const double uconv = best([&] { uconvOk &= runUconv(c.uconvFrom, c.file, outFile); });
+    const double uconv = bench::best([&] { uconvOk &= runUconv(c.uconvFrom, c.file, outFile); });
 
     // The stages alone, for seeing where the time goes.
     const qint64 code = host.fc ? host.fc->useEncodingID : EncodingID::NotDetermined;
-    const double guess = best([&] { TextGuess::GuessEncoding(c.file); });
+    const double guess = bench::best([&] { TextGuess::GuessEncoding(c.file); });
     TextFileRead::ReadResult read;
-    const double decode = best([&] {
+    const double decode = bench::best([&] {
         read = code == EncodingID::CP932 ? TextFileRead::ReadCP932(c.file) : TextFileRead::ReadUTF8(c.file);
     });
     // LF on a text of its own, as the window gets it: rewritten in its buffer.
@@ -122,7 +110,7 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
         QString own(read.text.constData(), read.text.size());
         toLF = std::min(toLF, bench::seconds([&] { lf = LineTools::toLF(std::move(own)); }));
     }
-    const double nfc = best([&] { UnicodeNormalization::NFC_Safety(lf); });
+    const double nfc = bench::best([&] { UnicodeNormalization::NFC_Safety(lf); });
 
     std::printf("%s: %.1f MiB, opened as %s (%s)\n", c.name, QFile(c.file).size() / 1048576.0,
                 qPrintable(EncodingSetting::EncodingIDToName(code)),
@@ -158,7 +146,7 @@ int main(int argc, char** argv) {
     const QString holdable = bench::cp932HoldableText(text);
     const QString utf8File = folder.filePath(QStringLiteral("text-utf8.txt"));
     const QString cp932File = folder.filePath(QStringLiteral("text-cp932.txt"));
-    if (!writeAll(utf8File, text.toUtf8()) || !writeAll(cp932File, *Codecs::encodeCP932(holdable))) {
+    if (!bench::writeAll(utf8File, text.toUtf8()) || !bench::writeAll(cp932File, *Codecs::encodeCP932(holdable))) {
         std::printf("cannot write the input files\n");
         return 1;
     }

@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -404,15 +402,10 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
     }
     {
         tovtest::RecordingAlertSink sink;
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = saved;
-        limited.rlim_cur = 4096;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const SaveResult r = saveFile(QString(10000, u'x'), file, nullptr, {E::UTF8, L::LF, true}, &window);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        SaveResult r{};
+        ASSERT_TRUE(tovtest::withFileSizeLimit(4096, [&] {
+            r = saveFile(QString(10000, u'x'), file, nullptr, {E::UTF8, L::LF, true}, &window);
+        }));
         EXPECT_EQ(r.status, SaveStatus::WriteFailed);
         EXPECT_EQ(r.error, EFBIG);
         EXPECT_TRUE(r.bytes.isEmpty());

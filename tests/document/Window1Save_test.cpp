@@ -18,8 +18,6 @@
 #include <QDir>
 #include <QLabel>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using doctest::Doc;
 using Other::AlertButton;
@@ -235,15 +233,10 @@ TEST(Window1Save, FailedSaveLeavesTheFileAndTheWindow) {
     tovtest::RecordingAlertSink sink;
     EXPECT_FALSE(doc->saveFile(dir + QStringLiteral("/no folder/other.txt"), true));
     // A write stopped half way (the file size limit) in place.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool savedInPlace = doc->handleMenuCommand(QStringLiteral("FileSave"));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool savedInPlace{};
+    ASSERT_TRUE(tovtest::withFileSizeLimit(4096, [&] {
+        savedInPlace = doc->handleMenuCommand(QStringLiteral("FileSave"));
+    }));
     EXPECT_TRUE(savedInPlace); // handled
 
     ASSERT_EQ(sink.alerts.size(), 2);

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,15 +161,10 @@ TEST(AtomicWrite, FailuresLeaveTheOldFileAndNoTemporary) {
     // not go on to write in place.
     const QString file = dir + QStringLiteral("/doc.txt");
     ASSERT_TRUE(tovtest::writeFile(file, "old bytes"));
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int code = writeFileAtomically(file, QByteArray(10000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    int code{};
+    ASSERT_TRUE(tovtest::withFileSizeLimit(4096, [&] {
+        code = writeFileAtomically(file, QByteArray(10000, 'x'));
+    }));
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(tovtest::readFile(file), QByteArray("old bytes"));
     EXPECT_EQ(entries(dir), (QStringList{QStringLiteral("a folder"), QStringLiteral("doc.txt")}));
@@ -186,16 +179,12 @@ TEST(AtomicWrite, InPlaceWriteThatDoesNotFitKeepsEveryOldByte) {
     const QByteArray old(3000, 'o');
     ASSERT_TRUE(tovtest::writeFile(file, old));
     ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int linked = writeFileAtomically(file, QByteArray(10000, 'n'));
-    const int direct = writeFileInPlace(file, QByteArray(10000, 'n'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    int linked{};
+    int direct{};
+    ASSERT_TRUE(tovtest::withFileSizeLimit(4096, [&] {
+        linked = writeFileAtomically(file, QByteArray(10000, 'n'));
+        direct = writeFileInPlace(file, QByteArray(10000, 'n'));
+    }));
     EXPECT_EQ(linked, EFBIG);
     EXPECT_EQ(direct, EFBIG);
     EXPECT_EQ(tovtest::readFile(file), old);

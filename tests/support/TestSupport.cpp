@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace tovtest {
 
 QString homeDir() { return qEnvironmentVariable("HOME"); }
@@ -55,6 +58,22 @@ Other::AlertButton RecordingAlertSink::showAlert(const Other::AlertRequest& requ
     alerts.append(request);
     if (whileShown) whileShown(request);
     return answer;
+}
+
+bool withFileSizeLimit(long bytes, const std::function<void()>& write) {
+    struct rlimit saved {};
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0) return false;
+    struct rlimit limited = saved;
+    limited.rlim_cur = rlim_t(bytes);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+        std::signal(SIGXFSZ, previousHandler);
+        return false;
+    }
+    write();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    return true;
 }
 
 } // namespace tovtest

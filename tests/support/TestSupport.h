@@ -43,4 +43,9 @@ private:
     Other::AlertSink* previous_;
 };
 
+// Runs `write` with the size of files this process writes limited to `bytes` (RLIMIT_FSIZE, with
+// SIGXFSZ ignored), so a write stops half way the way a full disk stops it; the limit and the
+// signal's handler are restored afterwards. False when the limit could not be set (write not run).
+bool withFileSizeLimit(long bytes, const std::function<void()>& write);
+
 } // namespace tovtest
