@@ -53,14 +53,6 @@ int enabledInputItems() {
     return count;
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 } // namespace
 
 TEST(AppCommands, PanelTicksFollowVisibilityAndTheThemePanelItsOwnFlag) {
@@ -175,7 +167,7 @@ TEST(AppCommands, WindowCommandsNeedACurrentDocumentWindow) {
 }
 
 TEST(AppCommands, HiddenHelpItemOpensTheProgramsPage) {
-    UrlRecorder recorder;
+    tovtest::UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     EXPECT_FALSE(MainMenuBar::action(QStringLiteral("HelpMenuHelp"))->isVisible());
     EXPECT_TRUE(App::menuCommand(QStringLiteral("HelpMenuHelp")));
@@ -252,4 +244,3 @@ TEST(AppCommands, SelectAllOnWhateverControlHasTheFocus) {
     EXPECT_FALSE(App::menuCommand(QStringLiteral("FileClose")));
 }
 
-#include "AppCommands_test.moc"

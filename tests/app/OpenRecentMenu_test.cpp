@@ -38,14 +38,6 @@ QAction* entryNamed(const QString& text) {
     return nullptr;
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 QString makeFile(const QString& folder, const QString& name) {
     const QString path = folder + u'/' + name;
     EXPECT_TRUE(tovtest::writeFile(path, "text\n"));
@@ -132,7 +124,7 @@ TEST(OpenRecentMenu, CtrlRevealsTheFileAndChangesNothing) {
     // No desktop on the session bus: revealing opens the file's folder.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") + tovtest::homeDir() +
                                                           QStringLiteral("/run/no-bus")));
-    UrlRecorder recorder;
+    tovtest::UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     const QString folder = tovtest::freshFolder(QStringLiteral("reveal"));
     const QString a = makeFile(folder, QStringLiteral("a.txt"));
@@ -151,4 +143,3 @@ TEST(OpenRecentMenu, CtrlRevealsTheFileAndChangesNothing) {
     EXPECT_EQ(shown(), (QStringList{"b.txt", "a.txt", "-", "Clear Menu"}));
 }
 
-#include "OpenRecentMenu_test.moc"

@@ -9,21 +9,11 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-namespace {
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-} // namespace
-
 TEST(ShowInFinder, WithoutAFileManagerOpensTheFolder) {
     // A session bus address that leads nowhere: no desktop is reached from the test.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") + tovtest::homeDir() +
                                                           QStringLiteral("/run/no-bus")));
-    UrlRecorder recorder;
+    tovtest::UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
 
     const QString dir = tovtest::freshFolder(QStringLiteral("reveal"));
@@ -39,4 +29,3 @@ TEST(ShowInFinder, WithoutAFileManagerOpensTheFolder) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-#include "ShowInFinder_test.moc"

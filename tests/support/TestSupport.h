@@ -4,7 +4,9 @@
 #include "shared/Alerts.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -41,6 +43,15 @@ public:
 
 private:
     Other::AlertSink* previous_;
+};
+
+// Records the addresses handed to it as the handler of a URL scheme (QDesktopServices).
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
 };
 
 // Runs `write` with the size of files this process writes limited to `bytes` (RLIMIT_FSIZE, with
