@@ -386,6 +386,8 @@ private:
     QBasicTimer blinkTimer_;
     QBasicTimer autoScrollTimer_;
     QBasicTimer measureTimer_;
+    QElapsedTimer measureShown_; // since the scroll bars last took the measured rows
+    static constexpr qint64 kMeasureShownMs = 100;
     QBasicTimer findIndicatorTimer_;
     TextRange findIndicator_{0, -1};
     QPoint lastMousePos_;

@@ -420,8 +420,14 @@ void QuimbrelTextView::timerEvent(QTimerEvent* e) {
         else
             autoScrollTimer_.stop();
     } else if (e->timerId() == measureTimer_.timerId()) {
-        if (!cache_.measureSome(8)) measureTimer_.stop();
-        if (cache_.takeExtentChanged()) updateScrollBars();
+        const bool more = cache_.measureSome(8);
+        if (!more) measureTimer_.stop();
+        // The scroll bars follow the measured rows a few times a second and once at the end:
+        // setting them after every slice of 8 ms added a fifth to the time measuring takes.
+        if (!more || !measureShown_.isValid() || measureShown_.hasExpired(kMeasureShownMs)) {
+            if (cache_.takeExtentChanged()) updateScrollBars();
+            measureShown_.start();
+        }
     } else if (e->timerId() == findIndicatorTimer_.timerId()) {
         findIndicatorTimer_.stop();
         findIndicator_ = {0, -1};

@@ -1,0 +1,69 @@
+// Measuring the wrapped rows of every line of a large text, as the view does in idle time, beside
+// a bare loop of one QTextLayout per line (what any exact count on top of Qt costs).
+#include "BenchCorpus.h"
+
+#include "editor/TextModel.h"
+#include "editor/ui/TextLayoutCache.h"
+#include "text/NSFont.h"
+
+#include <QApplication>
+#include <QTextLayout>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int mib = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    const QString text = bench::japaneseEnglishText(qsizetype(mib) * 1024 * 1024);
+    TextModel model;
+    model.setText(text);
+    QStringList lines;
+    for (qsizetype i = 0; i < model.lineCount(); ++i)
+        lines.append(model.lineText(i));
+
+    QFont font = NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    for (double wrap : {880.0, 300.0}) {
+        LayoutConfig config;
+        config.font = font;
+        config.wrapWidth = wrap;
+        config.tabDistance = 24;
+        config.rowHeight = 25;
+        config.ascent = 14;
+        config.charWidth = 10;
+        config.measureAll = true;
+        TextLayoutCache cache(model);
+        cache.setConfig(config);
+        const double s = bench::seconds([&] {
+            while (cache.measureSome(1000)) {
+            }
+        });
+        std::printf("measuring %d MiB (%lld lines) at wrap width %.0f: %.3f s, %lld rows\n", mib,
+                    (long long)model.lineCount(), wrap, s, (long long)cache.rowIndex().totalRows());
+
+        qsizetype rows = 0;
+        const double bare = bench::seconds([&] {
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setTabStopDistance(config.tabDistance);
+            QTextLayout layout;
+            layout.setFont(font);
+            layout.setTextOption(option);
+            for (const QString& line : lines) {
+                layout.setText(line);
+                layout.beginLayout();
+                int count = 0;
+                for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+                    row.setLineWidth(wrap);
+                    ++count;
+                }
+                layout.endLayout();
+                rows += std::max(count, 1);
+            }
+        });
+        std::printf("  bare loop, one QTextLayout reused: %.3f s, %lld rows\n", bare, (long long)rows);
+    }
+    return 0;
+}
