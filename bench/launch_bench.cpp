@@ -62,14 +62,10 @@ struct Sample {
 struct Run {
     QString error;
     double seconds = 0, cpuSeconds = 0; // wall time, and CPU time of the tree, until idle
+    double shownSeconds = 0;            // wall time until the file's window was seen
     double mainPeakMiB = 0, treePeakMiB = 0;
     double peakMiB() const { return std::max(mainPeakMiB, treePeakMiB); }
 };
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The UTF-8 file, its CP932 conversion by iconv (CRLF; characters CP932 lacks dropped) and a small
 // warm-up file; made once per corpus folder, each under a temporary name until it is complete.
@@ -86,9 +82,9 @@ bool makeCorpus(const QString& folder, int mib, QList<Sample>* samples, QString*
         const QString part = QStringLiteral(".part");
         for (const QString& file : {utf8, cp932, *warmUp})
             QFile::remove(file);
-        if (!writeAll(utf8 + part, bytes) ||
-            !writeAll(*warmUp + part, bytes.left(bytes.indexOf('\n', 64 * 1024) + 1)) ||
-            !writeAll(crlf, text.replace(u'\n', QStringLiteral("\r\n")).toUtf8()))
+        if (!bench::writeAll(utf8 + part, bytes) ||
+            !bench::writeAll(*warmUp + part, bytes.left(bytes.indexOf('\n', 64 * 1024) + 1)) ||
+            !bench::writeAll(crlf, text.replace(u'\n', QStringLiteral("\r\n")).toUtf8()))
             return false;
         text.clear();
         QProcess iconv;
@@ -173,6 +169,7 @@ public:
             if (!windowSeen && now >= nextWindowCheck) {
                 const double checkStart = ms();
                 windowSeen = fileWindowShown(pid_, fileName, env_);
+                if (windowSeen) run.shownSeconds = ms() / 1000;
                 // The window appeared after the start of the last check that missed it.
                 if (!windowSeen) lastMissedCheck = checkStart;
                 nextWindowCheck = ms() + 25;
@@ -296,11 +293,12 @@ struct Summary {
 void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& runs) {
     std::map<QString, Summary> medians;
     for (const Editor& editor : editors) {
-        QList<double> seconds, cpu, peaks;
+        QList<double> seconds, cpu, peaks, shown;
         QString line, failure;
         for (const Run& run : runs.at(editor.name)) {
             if (!run.error.isEmpty()) failure = run.error;
             seconds.append(run.seconds);
+            shown.append(run.shownSeconds);
             cpu.append(run.cpuSeconds);
             peaks.append(run.peakMiB());
             line += QStringLiteral(" %1 s/%2 MiB").arg(run.seconds, 0, 'f', 3).arg(run.peakMiB(), 0, 'f', 0);
@@ -311,9 +309,9 @@ void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& r
         }
         const Summary m{median(seconds), median(cpu), median(peaks)};
         medians[editor.name] = m;
-        std::printf("  %-13s time %6.3f s (best %6.3f, CPU %6.3f s)  peak %6.1f MiB   runs:%s\n",
+        std::printf("  %-13s time %6.3f s (best %6.3f, CPU %6.3f s, window shown %6.3f s)  peak %6.1f MiB   runs:%s\n",
                     qPrintable(editor.name), m.seconds, *std::min_element(seconds.begin(), seconds.end()),
-                    m.cpuSeconds, m.peakMiB, qPrintable(line));
+                    m.cpuSeconds, median(shown), m.peakMiB, qPrintable(line));
     }
     const auto kate = medians.find(QStringLiteral("Kate"));
     if (kate == medians.end()) return;
