@@ -1,6 +1,7 @@
 // File > Open Recent as the menu shows it: newest first with a separator and "Clear Menu", a
 // cleared list that stays cleared after a quit and a launch, the list rebuilt at launch, and what
 // choosing an entry does.
+#include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "app/OpenRecent.h"
 #include "app/ui/App.h"
@@ -38,18 +39,12 @@ QAction* entryNamed(const QString& text) {
     return nullptr;
 }
 
-QString makeFile(const QString& folder, const QString& name) {
-    const QString path = folder + u'/' + name;
-    EXPECT_TRUE(tovtest::writeFile(path, "text\n"));
-    return path;
-}
-
 } // namespace
 
 TEST(OpenRecentMenu, NewestFirstAndAClearMenuThatLasts) {
     const QString folder = tovtest::freshFolder(QStringLiteral("recent"));
-    const QString a = makeFile(folder, QStringLiteral("a.txt"));
-    const QString b = makeFile(folder, QStringLiteral("b & c.txt"));
+    const QString a = apptest::makeFile(folder, QStringLiteral("a.txt"));
+    const QString b = apptest::makeFile(folder, QStringLiteral("b & c.txt"));
     OpenRecent::SetOpenRecentMenu(a);
     OpenRecent::SetOpenRecentMenu(b);
     OpenRecent::SetOpenRecentMenu(a);
@@ -71,9 +66,9 @@ TEST(OpenRecentMenu, NewestFirstAndAClearMenuThatLasts) {
 
 TEST(OpenRecentMenu, LaunchRebuildsTheStoredList) {
     const QString folder = tovtest::freshFolder(QStringLiteral("stored"));
-    const QString a = makeFile(folder, QStringLiteral("a.txt"));
-    const QString b = makeFile(folder, QStringLiteral("b.txt"));
-    const QString gone = makeFile(folder, QStringLiteral("gone.txt"));
+    const QString a = apptest::makeFile(folder, QStringLiteral("a.txt"));
+    const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
+    const QString gone = apptest::makeFile(folder, QStringLiteral("gone.txt"));
     for (const QString& file : {a, gone, b})
         OpenRecent::SetOpenRecentMenu(file);
     forPlefs::UserDefaultsWrite();
@@ -90,9 +85,9 @@ TEST(OpenRecentMenu, ChoosingAnEntry) {
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
     const QString folder = tovtest::freshFolder(QStringLiteral("choose"));
-    const QString open = makeFile(folder, QStringLiteral("open.txt"));
-    const QString trashed = makeFile(folder, QStringLiteral("trashed.txt"));
-    const QString deleted = makeFile(folder, QStringLiteral("deleted.txt"));
+    const QString open = apptest::makeFile(folder, QStringLiteral("open.txt"));
+    const QString trashed = apptest::makeFile(folder, QStringLiteral("trashed.txt"));
+    const QString deleted = apptest::makeFile(folder, QStringLiteral("deleted.txt"));
     for (const QString& file : {open, trashed, deleted})
         OpenRecent::SetOpenRecentMenu(file);
     QAction* trashedEntry = entryNamed(QStringLiteral("trashed.txt"));
@@ -127,8 +122,8 @@ TEST(OpenRecentMenu, CtrlRevealsTheFileAndChangesNothing) {
     tovtest::UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     const QString folder = tovtest::freshFolder(QStringLiteral("reveal"));
-    const QString a = makeFile(folder, QStringLiteral("a.txt"));
-    const QString b = makeFile(folder, QStringLiteral("b.txt"));
+    const QString a = apptest::makeFile(folder, QStringLiteral("a.txt"));
+    const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
     OpenRecent::SetOpenRecentMenu(a);
     OpenRecent::SetOpenRecentMenu(b);
 

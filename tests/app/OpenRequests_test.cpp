@@ -1,6 +1,7 @@
 // Open requests through the real opening: a batch keeps existing files only and opens them in
 // file-manager order, one alert per file in the Trash or unreadable (last first), the command
 // line's files at launch, and the open panel's start folder for a request without a file.
+#include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/WindowMenu.h"
@@ -21,25 +22,12 @@
 
 namespace {
 
-QStringList entryTexts() {
-    QStringList texts;
-    for (WindowMenuItem* entry : WindowMenu::entries())
-        texts.append(entry->text());
-    return texts;
-}
-
 // The files shown, in the order their windows were made (the first may have taken over the
 // untitled window of the launch).
 QStringList openedFiles() {
-    QStringList files = entryTexts();
+    QStringList files = apptest::entryTexts();
     files.removeAll(QStringLiteral("Untitled"));
     return files;
-}
-
-QString makeFile(const QString& folder, const QString& name) {
-    const QString path = folder + u'/' + name;
-    EXPECT_TRUE(tovtest::writeFile(path, "text\n"));
-    return path;
 }
 
 // Every file reads as UTF-8 without running the guess scripts.
@@ -54,10 +42,10 @@ TEST(OpenRequests, BatchOpensExistingFilesInFileManagerOrder) {
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
     const QString folder = tovtest::freshFolder(QStringLiteral("batch"));
-    const QString b = makeFile(folder, QStringLiteral("b.txt"));
-    const QString a10 = makeFile(folder, QStringLiteral("a10.txt"));
-    const QString a = makeFile(folder, QStringLiteral("a.txt"));
-    const QString a2 = makeFile(folder, QStringLiteral("a2.txt"));
+    const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
+    const QString a10 = apptest::makeFile(folder, QStringLiteral("a10.txt"));
+    const QString a = apptest::makeFile(folder, QStringLiteral("a.txt"));
+    const QString a2 = apptest::makeFile(folder, QStringLiteral("a2.txt"));
     QDir(folder).mkdir(QStringLiteral("sub.txt"));
 
     App::Event_OpenDocument({b, a10, folder + QStringLiteral("/sub.txt"),
@@ -69,10 +57,10 @@ TEST(OpenRequests, BatchOpensExistingFilesInFileManagerOrder) {
     EXPECT_EQ(forAliasConvert::toFolderitem(forPlefs::pRecentUseFileAlias), b);
 
     // A file already shown only comes to the front; an empty batch does nothing.
-    const qsizetype windows = entryTexts().size();
+    const qsizetype windows = apptest::entryTexts().size();
     App::Event_OpenDocument({a});
     App::Event_OpenDocument({});
-    EXPECT_EQ(entryTexts().size(), windows);
+    EXPECT_EQ(apptest::entryTexts().size(), windows);
 }
 
 TEST(OpenRequests, TrashedFilesAreRefusedOneAlertEachLastFirst) {
@@ -80,9 +68,9 @@ TEST(OpenRequests, TrashedFilesAreRefusedOneAlertEachLastFirst) {
     const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
     QDir().mkpath(trash);
     const QString folder = tovtest::freshFolder(QStringLiteral("trash"));
-    const QString kept = makeFile(folder, QStringLiteral("kept.txt"));
-    const QString t1 = makeFile(trash, QStringLiteral("t1.txt"));
-    const QString t2 = makeFile(trash, QStringLiteral("t2.txt"));
+    const QString kept = apptest::makeFile(folder, QStringLiteral("kept.txt"));
+    const QString t1 = apptest::makeFile(trash, QStringLiteral("t1.txt"));
+    const QString t2 = apptest::makeFile(trash, QStringLiteral("t2.txt"));
     struct Case {
         const char* lang;
         QStringList messages;
@@ -120,8 +108,8 @@ TEST(OpenRequests, UnreadableFilesAreRefused) {
     if (geteuid() == 0) GTEST_SKIP() << "every file is readable to root";
     plainDetection();
     const QString folder = tovtest::freshFolder(QStringLiteral("unreadable"));
-    const QString locked = makeFile(folder, QStringLiteral("locked.txt"));
-    const QString open = makeFile(folder, QStringLiteral("open.txt"));
+    const QString locked = apptest::makeFile(folder, QStringLiteral("locked.txt"));
+    const QString open = apptest::makeFile(folder, QStringLiteral("open.txt"));
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
@@ -134,16 +122,16 @@ TEST(OpenRequests, UnreadableFilesAreRefused) {
 TEST(OpenRequests, LaunchWithFiles) {
     plainDetection();
     const QString folder = tovtest::freshFolder(QStringLiteral("launch"));
-    const QString file = makeFile(folder, QStringLiteral("given.txt"));
+    const QString file = apptest::makeFile(folder, QStringLiteral("given.txt"));
     tovtest::RecordingAlertSink alerts;
     App::startUp({file});
-    EXPECT_EQ(entryTexts(), (QStringList{"given.txt"}));
+    EXPECT_EQ(apptest::entryTexts(), (QStringList{"given.txt"}));
 }
 
 TEST(OpenRequests, LaunchWhoseFilesAllFailStillGivesAWindow) {
     tovtest::RecordingAlertSink alerts;
     App::startUp({tovtest::homeDir() + QStringLiteral("/missing.txt")});
-    EXPECT_EQ(entryTexts(), (QStringList{"Untitled"}));
+    EXPECT_EQ(apptest::entryTexts(), (QStringList{"Untitled"}));
 }
 
 TEST(OpenRequests, OpenPanelStartsBesideTheRightFile) {
@@ -151,8 +139,8 @@ TEST(OpenRequests, OpenPanelStartsBesideTheRightFile) {
     App::startUp({});
     const QString recentFolder = tovtest::freshFolder(QStringLiteral("recent"));
     const QString shownFolder = tovtest::freshFolder(QStringLiteral("shown"));
-    const QString recent = makeFile(recentFolder, QStringLiteral("recent.txt"));
-    const QString shown = makeFile(shownFolder, QStringLiteral("shown.txt"));
+    const QString recent = apptest::makeFile(recentFolder, QStringLiteral("recent.txt"));
+    const QString shown = apptest::makeFile(shownFolder, QStringLiteral("shown.txt"));
 
     forPlefs::pOpenEncodingID = 1;
     EncodingSetting::nowOpenEncodingID = 6;

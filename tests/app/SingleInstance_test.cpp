@@ -1,6 +1,7 @@
 // One running program: a second launch (a socket client in this process, or the built program
 // started for real) hands its files as absolute paths to the first and ends; paths that are not
 // absolute and bytes that are not a batch are refused.
+#include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/SingleInstance.h"
@@ -132,32 +133,15 @@ TEST(SingleInstance, ALaunchWithoutFilesGivesAWindowToWorkIn) {
     EXPECT_EQ(WindowMenu::entries().size(), 1);
 }
 
-namespace {
-
-QStringList entryTexts() {
-    QStringList texts;
-    for (WindowMenuItem* entry : WindowMenu::entries())
-        texts.append(entry->text());
-    return texts;
-}
-
-QString makeFile(const QString& folder, const QString& name) {
-    const QString path = folder + u'/' + name;
-    EXPECT_TRUE(tovtest::writeFile(path, "text\n"));
-    return path;
-}
-
-} // namespace
-
 // Files handed over while the launch runs open once it is done.
 TEST(SingleInstance, ALaunchDuringTheLaunchWaitsForIt) {
     OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
     tovtest::RecordingAlertSink alerts;
-    const QString file = makeFile(tovtest::freshFolder(QStringLiteral("early")), QStringLiteral("early.txt"));
+    const QString file = apptest::makeFile(tovtest::freshFolder(QStringLiteral("early")), QStringLiteral("early.txt"));
     App::receiveSecondLaunch({file});
-    EXPECT_TRUE(entryTexts().isEmpty());
+    EXPECT_TRUE(apptest::entryTexts().isEmpty());
     App::startUp({});
-    EXPECT_EQ(entryTexts(), (QStringList{"early.txt"}));
+    EXPECT_EQ(apptest::entryTexts(), (QStringList{"early.txt"}));
 }
 
 // A batch that arrives while an alert of another opening waits for its answer opens after that
@@ -167,10 +151,10 @@ TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
     const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
     QDir().mkpath(trash);
     const QString folder = tovtest::freshFolder(QStringLiteral("during"));
-    const QString trashed = makeFile(trash, QStringLiteral("trashed.txt"));
-    const QString a = makeFile(folder, QStringLiteral("a.txt"));
-    const QString b = makeFile(folder, QStringLiteral("b.txt"));
-    const QString c = makeFile(folder, QStringLiteral("c.txt"));
+    const QString trashed = apptest::makeFile(trash, QStringLiteral("trashed.txt"));
+    const QString a = apptest::makeFile(folder, QStringLiteral("a.txt"));
+    const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
+    const QString c = apptest::makeFile(folder, QStringLiteral("c.txt"));
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
 
@@ -178,12 +162,12 @@ TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
     QStringList shownDuringAlert;
     alerts.whileShown = [&](const Other::AlertRequest&) {
         App::receiveSecondLaunch({b});
-        shownDuringAlert = entryTexts();
+        shownDuringAlert = apptest::entryTexts();
     };
     App::receiveSecondLaunch({trashed, a});
     EXPECT_EQ(shownDuringAlert, (QStringList{"Untitled"}));
     EXPECT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(entryTexts(), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(apptest::entryTexts(), (QStringList{"a.txt", "b.txt"}));
 
     // An alert that holds its own event loop (here: of a batch given directly): the launch
     // arriving meanwhile opens once the alert is answered.
@@ -194,19 +178,19 @@ TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
             QTimer::singleShot(0, &loop, &QEventLoop::quit);
         });
         loop.exec();
-        shownDuringAlert = entryTexts();
+        shownDuringAlert = apptest::entryTexts();
     };
     App::Event_OpenDocument({trashed});
     EXPECT_EQ(shownDuringAlert, (QStringList{"a.txt", "b.txt"}));
     alerts.whileShown = {};
-    ASSERT_TRUE(tovtest::waitUntil([] { return entryTexts().size() == 3; }, 10000));
-    EXPECT_EQ(entryTexts(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    ASSERT_TRUE(tovtest::waitUntil([] { return apptest::entryTexts().size() == 3; }, 10000));
+    EXPECT_EQ(apptest::entryTexts(), (QStringList{"a.txt", "b.txt", "c.txt"}));
 }
 
 // A quit stopped at a save question: what was handed over meanwhile opens afterwards.
 TEST(SingleInstance, ALaunchDuringAStoppedQuitOpensAfterIt) {
     OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
-    const QString file = makeFile(tovtest::freshFolder(QStringLiteral("quit")), QStringLiteral("late.txt"));
+    const QString file = apptest::makeFile(tovtest::freshFolder(QStringLiteral("quit")), QStringLiteral("late.txt"));
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);
     App::startUp({});
     QTest::keyClicks(App::w->myTextView, QStringLiteral("changed"));
@@ -214,11 +198,11 @@ TEST(SingleInstance, ALaunchDuringAStoppedQuitOpensAfterIt) {
     QStringList shownDuringQuestion;
     alerts.whileShown = [&](const Other::AlertRequest&) {
         App::receiveSecondLaunch({file});
-        shownDuringQuestion = entryTexts();
+        shownDuringQuestion = apptest::entryTexts();
     };
     App::quit();
     ASSERT_EQ(alerts.alerts.size(), 1); // the save question, answered Cancel
     EXPECT_EQ(shownDuringQuestion, (QStringList{"Untitled"}));
     EXPECT_FALSE(App::isQuitting());
-    EXPECT_EQ(entryTexts(), (QStringList{"Untitled", "late.txt"}));
+    EXPECT_EQ(apptest::entryTexts(), (QStringList{"Untitled", "late.txt"}));
 }

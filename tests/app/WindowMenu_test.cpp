@@ -1,6 +1,7 @@
 // The Window menu follows the document windows: one entry per window in the order they were made,
 // marks on activation and minimizing, titles from the window's file, the current window after a
 // close (D11), the frame kept from the last window closed, and finding the window of a file.
+#include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -18,13 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList entryTexts() {
-    QStringList texts;
-    for (WindowMenuItem* entry : WindowMenu::entries())
-        texts.append(entry->text());
-    return texts;
-}
 
 WindowMenuItem* entryOf(Window1* window) {
     for (WindowMenuItem* entry : WindowMenu::entries())
@@ -63,7 +57,7 @@ TEST(WindowMenu, EntriesFollowTheWindows) {
     Window1* b = App::createNewWindow();
     Window1* c = App::createNewWindow();
     EXPECT_EQ(menu->actions().size(), 12);
-    EXPECT_EQ(entryTexts(), (QStringList{"Untitled", "Untitled 2", "Untitled 3"}));
+    EXPECT_EQ(apptest::entryTexts(), (QStringList{"Untitled", "Untitled 2", "Untitled 3"}));
     activate(a);
     activate(b);
     EXPECT_EQ(App::w, b);
@@ -75,7 +69,7 @@ TEST(WindowMenu, EntriesFollowTheWindows) {
     WindowEx::SetWindowBounds(b, 40, 50, 420, 310);
     const WindowPlacement::StoredFrame frame = WindowEx::storedFrameOf(b);
     closeWindow(b);
-    EXPECT_EQ(entryTexts(), (QStringList{"Untitled", "c.txt"}));
+    EXPECT_EQ(apptest::entryTexts(), (QStringList{"Untitled", "c.txt"}));
     EXPECT_EQ(App::w, a);
     EXPECT_EQ(App::documentWindows(), (QList<Window1*>{a, c}));
     EXPECT_EQ((WindowPlacement::StoredFrame{int(forPlefs::pWinY), int(forPlefs::pWinX),
