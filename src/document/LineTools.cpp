@@ -31,18 +31,6 @@ Range clampSelection(QStringView document, Range selection) {
     return {start, length};
 }
 
-QString toLF(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    // The stretches between CRs are copied whole: a document has far fewer line breaks than characters.
-    for (qsizetype from = 0;;) {
-        const qsizetype cr = text.indexOf(u'\r', from);
-        if (cr < 0) return out.append(text.mid(from));
-        out.append(text.mid(from, cr - from)).append(u'\n');
-        from = cr + 1 < text.size() && text[cr + 1] == u'\n' ? cr + 2 : cr + 1;
-    }
-}
-
 QString toLF(QString text) {
     qsizetype cr = QStringView(text).indexOf(u'\r');
     if (cr < 0) return text;
@@ -61,6 +49,10 @@ QString toLF(QString text) {
     }
     text.truncate(written);
     return text;
+}
+
+QString toLF(QStringView text) {
+    return toLF(text.toString());
 }
 
 QString removeLineBreaks(QStringView text) {
