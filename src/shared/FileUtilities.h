@@ -6,8 +6,8 @@
 namespace Other {
 
 // True for an existing file below a trash folder: a path piece ".Trash" or ".Trashes" in any letter
-// case, a mount's ".Trash-<uid>" folder, or the home trash $XDG_DATA_HOME/Trash. False for an empty
-// path or a file that does not exist.
+// case, a ".Trash-<uid>" folder at the top of a mount, or the home trash $XDG_DATA_HOME/Trash. False
+// for an empty path or a file that does not exist.
 bool IsInTrash(const QString& path);
 
 // Asks the file manager to show the file selected (org.freedesktop.FileManager1 on the session

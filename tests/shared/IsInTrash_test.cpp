@@ -1,10 +1,43 @@
-// Whether a file lies in a trash: the path pieces and the XDG home trash.
+// Whether a file lies in a trash: the path pieces, a mount's own trash at its top and the XDG
+// home trash.
 #include "TestSupport.h"
 #include "shared/FileUtilities.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder this test may write into that is the top of a mount of its own (a tmpfs such as
+// /dev/shm on most systems); empty when there is none.
+QString writableMountTop() {
+    for (const QString& candidate :
+         {QStringLiteral("/dev/shm"), QStringLiteral("/tmp"), QStringLiteral("/run/user/%1").arg(getuid())}) {
+        struct stat here {};
+        struct stat above {};
+        if (::stat(QFile::encodeName(candidate).constData(), &here) != 0 ||
+            ::stat(QFile::encodeName(candidate + QStringLiteral("/..")).constData(), &above) != 0)
+            continue;
+        if (here.st_dev != above.st_dev && QFileInfo(candidate).isWritable()) return candidate;
+    }
+    return {};
+}
+
+// Removes what a test made outside its temporary HOME.
+struct RemovedAtEnd {
+    QStringList folders;
+    ~RemovedAtEnd() {
+        for (const QString& folder : folders)
+            QDir(folder).removeRecursively();
+    }
+};
+
+} // namespace
 
 TEST(IsInTrash, PathPiecesAndHomeTrash) {
     const QString base = tovtest::freshFolder(QStringLiteral("trash"));
@@ -15,7 +48,10 @@ TEST(IsInTrash, PathPiecesAndHomeTrash) {
         {"/.Trash/a.txt", true},
         {"/.trash/a.txt", true},
         {"/Volume/.TRASHES/501/a.txt", true},
-        {"/mount/.Trash-1000/files/a.txt", true},
+        // ".Trash-<uid>" is a trash only at the top of a mount, which these folders are not.
+        {"/mount/.Trash-1000/files/a.txt", false},
+        {"/.Trash-old/a.txt", false},
+        {"/.Trash-/a.txt", false},
         {"/.Trash", true},
         {"/Trash/a.txt", false},
         {"/.Trashcan/a.txt", false},
@@ -50,4 +86,35 @@ TEST(IsInTrash, EmptyAndMissingAreNot) {
     const QString base = tovtest::freshFolder(QStringLiteral("trash-missing"));
     EXPECT_FALSE(Other::IsInTrash(base + QStringLiteral("/.Trash/gone.txt")));
     EXPECT_FALSE(Other::IsInTrash(tovtest::dataHome() + QStringLiteral("/Trash/files/gone.txt")));
+}
+
+// A mount's own trash: ".Trash-" and a number, right at the mount's top.
+TEST(IsInTrash, MountTrashOnlyAtTheMountsTop) {
+    const QString top = writableMountTop();
+    if (top.isEmpty()) GTEST_SKIP() << "no writable mount top (such as /dev/shm)";
+    // Numbers of this process's own, so that runs side by side never share a folder.
+    const QString number = QString::number(getpid());
+    const QString trash = QStringLiteral(".Trash-") + number;
+    RemovedAtEnd made{{top + u'/' + trash, top + QStringLiteral("/.Trash-old") + number,
+                       top + QStringLiteral("/sub") + number, top + u'/' + trash + QStringLiteral("x")}};
+    const struct {
+        QString relative; // below the mount's top
+        bool inTrash;
+    } cases[] = {
+        {trash + QStringLiteral("/files/a.txt"), true},
+        {trash + QStringLiteral("/files/folder/b.txt"), true},
+        {QStringLiteral(".Trash-old") + number + QStringLiteral("/a.txt"), false},
+        {trash + QStringLiteral("x/a.txt"), false},
+        {QStringLiteral("sub") + number + u'/' + trash + QStringLiteral("/files/a.txt"), false},
+    };
+    for (const auto& c : cases) {
+        const QString path = top + u'/' + c.relative;
+        ASSERT_TRUE(tovtest::writeFile(path, "x")) << path.toStdString();
+        EXPECT_EQ(Other::IsInTrash(path), c.inTrash) << path.toStdString();
+    }
+    // Reached through a link from elsewhere, the mount's trash is still a trash.
+    const QString base = tovtest::freshFolder(QStringLiteral("mount-trash"));
+    ASSERT_TRUE(
+        QFile::link(top + u'/' + trash + QStringLiteral("/files"), base + QStringLiteral("/files link")));
+    EXPECT_TRUE(Other::IsInTrash(base + QStringLiteral("/files link/a.txt")));
 }
