@@ -13,14 +13,24 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +42,80 @@ struct Received {
     QList<QStringList> batches;
     SingleInstance::Receiver receiver() {
         return [this](const QStringList& files) { batches.append(files); };
+    }
+};
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A running program that holds the lock but takes nothing: its socket listens with room for one
+// waiting launch (a backlog of 0), and that room is taken by a launch that never goes away.
+struct BusyProgram {
+    int lockFd = -1;
+    int listenFd = -1;
+    int waitingFd = -1;
+    QLocalServer* server = nullptr;
+    QList<QStringList> batches;
+
+    BusyProgram() {
+        lockFd = ::open(QFile::encodeName(SingleInstance::lockPath()).constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(SingleInstance::socketPath());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+        listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listenFd, 0), 0);
+        waitingFd = connectWithoutWaiting();
+        EXPECT_GE(waitingFd, 0);
+    }
+    ~BusyProgram() {
+        delete server;
+        for (int fd : {lockFd, listenFd, waitingFd})
+            if (fd >= 0) ::close(fd);
+        ::unlink(QFile::encodeName(SingleInstance::socketPath()).constData());
+    }
+
+    static int connectWithoutWaiting() {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(SingleInstance::socketPath());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+        ::close(fd);
+        return -1;
+    }
+    // No further launch gets in: a connection attempt is turned away (EAGAIN).
+    static bool isFull() {
+        const int fd = connectWithoutWaiting();
+        if (fd >= 0) ::close(fd);
+        return fd < 0 && errno == EAGAIN;
+    }
+
+    // Answers again: takes the waiting connections and reads the batches they bring.
+    void answer() {
+        ::close(waitingFd);
+        waitingFd = -1;
+        server = new QLocalServer;
+        ASSERT_TRUE(server->listen(qintptr(listenFd)));
+        listenFd = -1;
+        QObject::connect(server, &QLocalServer::newConnection, server, [this] {
+            while (QLocalSocket* socket = server->nextPendingConnection()) {
+                auto bytes = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                                 [socket, bytes] { *bytes += socket->readAll(); });
+                QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket, bytes] {
+                    *bytes += socket->readAll();
+                    if (const auto files = SingleInstance::decode(*bytes)) batches.append(*files);
+                    socket->deleteLater();
+                });
+            }
+        });
     }
 };
 
@@ -75,6 +159,7 @@ TEST(SingleInstance, AClientHandsItsBatchOver) {
     EXPECT_EQ(received.batches.first(), (QStringList{"/abs/one.txt"}));
 }
 
+// Everything after "--" is a file name, Qt's own options (-reverse, -style) too.
 TEST(SingleInstance, SecondLaunchOfTheProgramHandsItsFilesToTheFirst) {
     Received received;
     SingleInstance first;
@@ -85,16 +170,73 @@ TEST(SingleInstance, SecondLaunchOfTheProgramHandsItsFilesToTheFirst) {
     QProcess second;
     second.setWorkingDirectory(folder);
     second.start(builtProgram(),
-                 {QStringLiteral("given.txt"), QStringLiteral("--"), QStringLiteral("-dash.txt")});
+                 {QStringLiteral("given.txt"), QStringLiteral("--"), QStringLiteral("-dash.txt"),
+                  QStringLiteral("-reverse"), QStringLiteral("-style"), QStringLiteral("plain.txt")});
     ASSERT_TRUE(second.waitForStarted(10000)) << builtProgram().toStdString();
     ASSERT_TRUE(tovtest::waitUntil([&] { return received.batches.size() == 1; }, 30000));
     EXPECT_EQ(received.batches.first(),
-              (QStringList{folder + QStringLiteral("/given.txt"), folder + QStringLiteral("/-dash.txt")}));
+              (QStringList{folder + QStringLiteral("/given.txt"), folder + QStringLiteral("/-dash.txt"),
+                           folder + QStringLiteral("/-reverse"), folder + QStringLiteral("/-style"),
+                           folder + QStringLiteral("/plain.txt")}));
     if (second.state() != QProcess::NotRunning) {
         ASSERT_TRUE(second.waitForFinished(30000));
     }
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+}
+
+// A running program that does not take a launch's files (busy, its queue of waiting launches full)
+// keeps its socket: the launch waits and retries, and gives up without becoming a second program.
+TEST(SingleInstance, ALaunchNeverTakesOverTheSocketOfARunningProgram) {
+    BusyProgram running;
+    ASSERT_TRUE(BusyProgram::isFull());
+    const ino_t socket = inodeOf(SingleInstance::socketPath());
+    Received received;
+    SingleInstance second;
+    EXPECT_EQ(second.start({QStringLiteral("/abs/a.txt")}, received.receiver(), 100),
+              SingleInstance::Role::Unanswered);
+    EXPECT_EQ(inodeOf(SingleInstance::socketPath()), socket);
+    EXPECT_TRUE(BusyProgram::isFull()) << "the running program's socket still listens";
+
+    // Once the running program answers again, a waiting launch hands its files over.
+    QTimer::singleShot(0, [&] { running.answer(); });
+    EXPECT_EQ(second.start({QStringLiteral("/abs/a.txt")}, received.receiver()), SingleInstance::Role::Sent);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return running.batches.size() == 1; }, 10000));
+    EXPECT_EQ(running.batches.first(), QStringList{QStringLiteral("/abs/a.txt")});
+    EXPECT_EQ(inodeOf(SingleInstance::socketPath()), socket);
+    EXPECT_TRUE(received.batches.isEmpty());
+}
+
+// The same with the program started for real: it says on stderr that it waits, and hands its
+// files over once the running program answers.
+TEST(SingleInstance, ASecondLaunchWaitsForABusyRunningProgram) {
+    BusyProgram running;
+    ASSERT_TRUE(BusyProgram::isFull());
+    const ino_t socket = inodeOf(SingleInstance::socketPath());
+    const QString folder = tovtest::freshFolder(QStringLiteral("busy"));
+    QProcess second;
+    second.setWorkingDirectory(folder);
+    second.start(builtProgram(), {QStringLiteral("given.txt")});
+    ASSERT_TRUE(second.waitForStarted(10000)) << builtProgram().toStdString();
+    QByteArray errors;
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] {
+            errors += second.readAllStandardError();
+            return errors.contains("waiting");
+        },
+        30000))
+        << errors.constData();
+    EXPECT_EQ(inodeOf(SingleInstance::socketPath()), socket);
+
+    running.answer();
+    ASSERT_TRUE(tovtest::waitUntil([&] { return running.batches.size() == 1; }, 30000));
+    EXPECT_EQ(running.batches.first(), QStringList{folder + QStringLiteral("/given.txt")});
+    if (second.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(second.waitForFinished(30000));
+    }
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(inodeOf(SingleInstance::socketPath()), socket);
 }
 
 TEST(SingleInstance, BatchesReachTheRunningProgram) {
@@ -129,15 +271,57 @@ TEST(SingleInstance, ALaunchWithoutFilesGivesAWindowToWorkIn) {
 
     App::receiveSecondLaunch({});
     ASSERT_EQ(WindowMenu::entries().size(), 1);
+    // Also beside a window that is already open: the user asked for a window to work in.
     App::receiveSecondLaunch({});
-    EXPECT_EQ(WindowMenu::entries().size(), 1);
+    EXPECT_EQ(WindowMenu::entries().size(), 2);
+}
+
+// A later launch whose files all fail to open gets an untitled window as a bare one does; one that
+// shows any of its files (opened now or already open) gets none.
+TEST(SingleInstance, ALaunchWhoseFilesAllFailGetsAnUntitledWindow) {
+    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const QString folder = tovtest::freshFolder(QStringLiteral("failing"));
+    const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
+    const QString trashed = apptest::makeFile(trash, QStringLiteral("trashed.txt"));
+    const QString word = apptest::makeFile(folder, QStringLiteral("letter.doc"));
+    const QString missing = folder + QStringLiteral("/missing.txt");
+    const QString a = apptest::makeFile(folder, QStringLiteral("a.txt"));
+    const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    const auto untitled = [] {
+        return apptest::entryTexts().filter(QRegularExpression(QStringLiteral("^Untitled"))).size();
+    };
+    const struct {
+        const char* what;
+        QStringList files;
+        bool untitledAdded;
+    } cases[] = {
+        {"missing", {missing}, true},
+        {"in the Trash", {trashed}, true},
+        {"refused kind", {word}, true},
+        {"all three", {missing, trashed, word}, true},
+        {"one opens", {missing, a}, false},
+        {"already open", {a}, false},
+        {"a folder and a file", {folder, b}, false},
+    };
+    for (const auto& c : cases) {
+        const qsizetype before = untitled();
+        App::receiveSecondLaunch(c.files);
+        if (c.untitledAdded)
+            EXPECT_EQ(untitled(), before + 1) << c.what;
+        else
+            EXPECT_LE(untitled(), before) << c.what;
+    }
+    EXPECT_EQ(apptest::entryTexts().filter(QStringLiteral(".txt")), (QStringList{"a.txt", "b.txt"}));
 }
 
 // Files handed over while the launch runs open once it is done.
 TEST(SingleInstance, ALaunchDuringTheLaunchWaitsForIt) {
     OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
     tovtest::RecordingAlertSink alerts;
-    const QString file = apptest::makeFile(tovtest::freshFolder(QStringLiteral("early")), QStringLiteral("early.txt"));
+    const QString file =
+        apptest::makeFile(tovtest::freshFolder(QStringLiteral("early")), QStringLiteral("early.txt"));
     App::receiveSecondLaunch({file});
     EXPECT_TRUE(apptest::entryTexts().isEmpty());
     App::startUp({});
@@ -190,7 +374,8 @@ TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
 // A quit stopped at a save question: what was handed over meanwhile opens afterwards.
 TEST(SingleInstance, ALaunchDuringAStoppedQuitOpensAfterIt) {
     OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
-    const QString file = apptest::makeFile(tovtest::freshFolder(QStringLiteral("quit")), QStringLiteral("late.txt"));
+    const QString file =
+        apptest::makeFile(tovtest::freshFolder(QStringLiteral("quit")), QStringLiteral("late.txt"));
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);
     App::startUp({});
     QTest::keyClicks(App::w->myTextView, QStringLiteral("changed"));

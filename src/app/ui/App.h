@@ -68,10 +68,11 @@ void Event_Open();
 // The first untitled window, when no document window is showing.
 void Event_NewDocument();
 // One batch of files to open: existing files only, in file-manager order, one by one, with an
-// alert for each file in the Trash or not readable.
-void Event_OpenDocument(const QStringList& files);
-// The files of a second launch, as absolute paths: opened as one batch; none at all brings the
-// current document window to the front, or makes an untitled one when there is none. A batch that
+// alert for each file in the Trash or not readable. True when a document window shows at least one
+// of them at the end (opened now or already open); false when every one was dropped or refused.
+bool Event_OpenDocument(const QStringList& files);
+// The files of a second launch, as absolute paths: opened as one batch. A launch without files, or
+// one whose files all fail to open, gets a new untitled window to work in. A batch that
 // comes during the launch, during another opening's question or alert, or while the windows close
 // for a quit waits until it can open; one still waiting when the program ends goes to a fresh one.
 void receiveSecondLaunch(const QStringList& files);

@@ -25,6 +25,9 @@ struct CodePoints {
 };
 CodePoints codePointsOf(const QString& selection);
 
+// The document window that shows `file` (the same file, whatever the path), or none.
+Window1* windowShowing(const QString& file);
+
 // The document window whose commands the menu bar carries out: the active window when it is a
 // document window, the current document window while a tool panel is active, else none.
 Window1* keyDocumentWindow();

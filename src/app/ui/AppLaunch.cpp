@@ -18,6 +18,7 @@
 #include "shared/AppSupport.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/WindowEx.h"
@@ -27,11 +28,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace App {
 
@@ -166,12 +172,40 @@ void choosePlatform() {
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-// The files named on the command line; "--" ends the options before a name that begins with "-".
-QStringList filesFromArguments(QStringList arguments) {
-    arguments.removeFirst();
-    const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
-    if (separator >= 0) arguments.removeAt(separator);
-    return arguments;
+// The number of arguments Qt may read its own options from (-reverse, -style, -platform …): those
+// before "--". Everything after it is a file name, whatever it looks like.
+int argumentsForQt(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--") == 0) return i;
+    return argc;
+}
+
+// The files named on the command line: what Qt left of the arguments before "--" (at `separator`,
+// or argc when there is none), then every argument after it as it is.
+QStringList filesFromArguments(int separator, int argc, char** argv) {
+    QStringList files = QCoreApplication::arguments().mid(1);
+    for (int i = separator + 1; i < argc; ++i)
+        files.append(QFile::decodeName(argv[i]));
+    return files;
+}
+
+// A running program holds the lock but takes no files: said on stderr, and in an alert where a
+// window can be seen.
+void reportUnanswered() {
+    const QString name = Bundle::executableName();
+    std::fprintf(stderr, "%s: another %s of this user is running but does not answer; nothing was opened.\n",
+                 qPrintable(name), qPrintable(name));
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    if (!Other::alertSink()) installWidgetAlertSink();
+    if (Localization::isJapanese())
+        Other::ShowAlertModalOK(QStringLiteral("トヴァレルはすでに起動していますが、応答がありません。"),
+                                QStringLiteral("ファイルは開かれていません。しばらくしてからもう一度開くか、"
+                                               "起動中のトヴァレルを終了してください。"));
+    else
+        Other::ShowAlertModalOK(QStringLiteral("Tovarel is already running but does not answer."),
+                                QStringLiteral("Nothing was opened. Try again in a moment, or quit the "
+                                               "running Tovarel."));
 }
 
 // Batches of later launches that could not be opened yet, in the order they came.
@@ -182,21 +216,11 @@ QTimer* launchRetry = nullptr;
 // alert waiting for its answer.
 int mainLoopLevel = 0;
 
-// One later launch: its files as one batch; none at all brings the current document window to
-// the front, or makes an untitled one when there is none (D28).
+// One later launch: its files as one batch. A launch that shows nothing, because it named no file
+// or because every file failed, gets an untitled window: the user who started it sees a window.
 void openLaunch(const QStringList& files) {
-    if (!files.isEmpty()) {
-        Event_OpenDocument(files);
-        return;
-    }
-    const QList<Window1*> windows = documentWindows();
-    if (windows.isEmpty()) {
-        createNewWindow();
-    } else {
-        windows.first()->show();
-        windows.first()->raise();
-        windows.first()->activateWindow();
-    }
+    if (!files.isEmpty() && Event_OpenDocument(files)) return;
+    createNewWindow();
 }
 
 // A batch opens only from the main event loop: not during the launch, not while another batch or
@@ -329,13 +353,27 @@ void Event_Close() {
 
 int run(int argc, char** argv) {
     choosePlatform();
-    QApplication app(argc, argv);
+    const int separator = argumentsForQt(argc, argv);
+    // Qt removes the options it takes from its own copy; it must live as long as the application.
+    int qtArgc = separator;
+    std::vector<char*> qtArgv(argv, argv + separator);
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationVersion(QStringLiteral("8.0"));
     QApplication::setQuitOnLastWindowClosed(false);
-    const QStringList files = filesFromArguments(QCoreApplication::arguments());
+    const QStringList files = filesFromArguments(separator, argc, argv);
 
     SingleInstance instance;
-    if (instance.start(files, receiveSecondLaunch) == SingleInstance::Role::Sent) return 0;
+    switch (instance.start(files, receiveSecondLaunch)) {
+    case SingleInstance::Role::Sent:
+        return 0;
+    case SingleInstance::Role::Unanswered:
+        reportUnanswered();
+        return 1;
+    case SingleInstance::Role::Listening:
+    case SingleInstance::Role::Alone:
+        break;
+    }
 
     startUp(files);
     mainLoopLevel = 1;

@@ -91,19 +91,23 @@ void Event_NewDocument() {
     if (forWindow::documentWindowCount() == 0) createNewWindow();
 }
 
-bool IsOpendThisFile(const QString& file) {
-    if (!w) return false;
+Window1* windowShowing(const QString& file) {
     for (WindowMenuItem* entry : WindowMenu::entries()) {
         Window1* window = entry->mWindow;
         if (!window) continue;
         const QString shown = window->documentFile();
         if (shown.isEmpty() || !QFileInfo::exists(shown)) continue;
-        if (FileIdentity::sameFile(shown, file)) {
-            showInFront(window);
-            return true;
-        }
+        if (FileIdentity::sameFile(shown, file)) return window;
     }
-    return false;
+    return nullptr;
+}
+
+bool IsOpendThisFile(const QString& file) {
+    if (!w) return false;
+    Window1* window = windowShowing(file);
+    if (!window) return false;
+    showInFront(window);
+    return true;
 }
 
 void closeThisWindow(Window1* window) {

@@ -3,6 +3,7 @@
 // open panel.
 #include "app/OpenRecentList.h"
 #include "app/ui/App.h"
+#include "app/ui/AppInternal.h"
 #include "document/ui/Window1.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
@@ -25,8 +26,8 @@ namespace {
 QStringList DropItems;
 
 // Drops, with one alert each and from the last in file-manager order down, the items in the Trash
-// and the unreadable ones; then opens the rest in order.
-void OpenDroped() {
+// and the unreadable ones; then opens the rest in order. True when a window shows one of them.
+bool OpenDroped() {
     for (qsizetype i = DropItems.size() - 1; i >= 0; --i) {
         const QString item = DropItems.at(i);
         if (Other::IsInTrash(item)) {
@@ -37,25 +38,30 @@ void OpenDroped() {
             DropItems.removeAt(i);
         }
     }
-    if (DropItems.isEmpty()) return;
+    if (DropItems.isEmpty()) return false;
     const QStringList batch = DropItems;
-    for (const QString& item : batch)
+    bool shown = false;
+    for (const QString& item : batch) {
         FileOpenBegin(item);
+        // Shown now, or already shown and brought to the front; else the opening refused it.
+        if (windowShowing(item)) shown = true;
+    }
     DropItems.clear();
+    return shown;
 }
 
 } // namespace
 
-void Event_OpenDocument(const QStringList& files) {
+bool Event_OpenDocument(const QStringList& files) {
     DropItems.clear();
     for (const QString& file : files) {
         if (file.isEmpty()) continue;
         const QFileInfo info(file);
         if (info.exists() && !info.isDir()) DropItems.append(info.absoluteFilePath());
     }
-    if (DropItems.isEmpty()) return;
+    if (DropItems.isEmpty()) return false;
     SortArray::AscendingFolderItems(DropItems);
-    OpenDroped();
+    return OpenDroped();
 }
 
 void FileOpenBegin(const QString& file) {

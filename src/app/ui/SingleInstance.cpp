@@ -5,13 +5,20 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +27,9 @@ namespace {
 constexpr quint32 kMagic = 0x54565231; // "TVR1"
 constexpr qint64 kMaxBatchBytes = 16 * 1024 * 1024;
 constexpr int kConnectTimeoutMs = 2000;
+constexpr int kRetryPauseMs = 200;
+// A launch that has waited this long for the running program tells so on stderr.
+constexpr int kWaitingNoticeMs = 1000;
 
 QString runtimeFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -36,16 +46,50 @@ bool peerIsSameUser(QLocalSocket* socket) {
     return length == sizeof credentials && credentials.uid == getuid();
 }
 
+// Waits with the event loop running: the launch never sleeps the thread of the interface.
+void pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance() {
-    if (server_) server_->close();
+    stopListening();
+}
+
+// The lock is the kernel's (flock), so it goes with the process however the process ends, and no
+// lock is ever judged stale by its age or a process number that may have been reused. The file
+// stays: removing it while another launch has it open would let two launches lock two files.
+SingleInstance::Lock SingleInstance::takeLock() {
+    if (lockFd_ >= 0) return Lock::Taken;
+    const int fd = ::open(QFile::encodeName(lockPath()).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0) return Lock::Unavailable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return held ? Lock::HeldByAnother : Lock::Unavailable;
+    }
+    lockFd_ = fd;
+    return Lock::Taken;
+}
+
+void SingleInstance::releaseLock() {
+    if (lockFd_ < 0) return;
+    ::close(lockFd_);
+    lockFd_ = -1;
 }
 
 QString SingleInstance::socketPath() {
     return QDir(runtimeFolder()).filePath(Bundle::executableName() + QStringLiteral(".socket"));
+}
+
+QString SingleInstance::lockPath() {
+    return socketPath() + QStringLiteral(".lock");
 }
 
 QByteArray SingleInstance::encode(const QStringList& absolutePaths) {
@@ -85,29 +129,52 @@ bool SingleInstance::sendToRunning(const QStringList& files) {
 }
 
 bool SingleInstance::listen(Receiver receiver) {
+    if (takeLock() != Lock::Taken) return false;
     receiver_ = std::move(receiver);
-    server_ = new QLocalServer(this);
+    if (!server_) server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath())) {
-        // A socket left by a program that ended without removing it.
+        // With the lock in hand, a socket there was left by a program that ended without removing it.
         QLocalServer::removeServer(socketPath());
-        if (!server_->listen(socketPath())) return false;
+        if (!server_->listen(socketPath())) {
+            releaseLock();
+            return false;
+        }
     }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept, Qt::UniqueConnection);
     return true;
 }
 
 void SingleInstance::stopListening() {
     if (server_) server_->close();
+    releaseLock();
 }
 
-SingleInstance::Role SingleInstance::start(const QStringList& files, Receiver receiver) {
-    // Two launches at the same moment: the lock lets one of them make the socket; the other then
-    // finds it and hands its files over.
-    QLockFile lock(socketPath() + QStringLiteral(".lock"));
-    lock.tryLock(kConnectTimeoutMs);
-    if (sendToRunning(files)) return Role::Sent;
-    return listen(std::move(receiver)) ? Role::Listening : Role::Alone;
+SingleInstance::Role SingleInstance::start(const QStringList& files, Receiver receiver, int patienceMs) {
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    for (;;) {
+        switch (takeLock()) {
+        case Lock::Taken:
+            return listen(std::move(receiver)) ? Role::Listening : Role::Alone;
+        case Lock::Unavailable:
+            // Without a lock nothing tells whether a socket there is alive: it is never removed.
+            return sendToRunning(files) ? Role::Sent : Role::Alone;
+        case Lock::HeldByAnother:
+            break;
+        }
+        // A program runs: it takes the files once it answers. It may be busy, its queue of waiting
+        // launches full, or it may have taken the lock a moment ago and not listen yet.
+        if (sendToRunning(files)) return Role::Sent;
+        if (waited.elapsed() >= patienceMs) return Role::Unanswered;
+        if (!told && waited.elapsed() >= kWaitingNoticeMs) {
+            std::fprintf(stderr, "%s: the running %s does not answer yet; waiting for it.\n",
+                         qPrintable(Bundle::executableName()), qPrintable(Bundle::executableName()));
+            told = true;
+        }
+        pause(kRetryPauseMs);
+    }
 }
 
 void SingleInstance::accept() {
