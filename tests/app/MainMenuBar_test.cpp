@@ -7,15 +7,18 @@
 #include "app/ui/AppInternal.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
 #include "shared/Localization.h"
 #include "shared/ui/WindowOrder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcutEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -294,4 +297,115 @@ TEST(MainMenuBar, JapaneseInterfaceShowsNoEnglishItem) {
     EXPECT_EQ(MainMenuBar::action(QStringLiteral("EditUndo"))->text(), QStringLiteral("取り消す"));
     EXPECT_EQ(MainMenuBar::action(QStringLiteral("EditRedo"))->text(), QStringLiteral("やり直す"));
     EXPECT_EQ(MainMenuBar::action(QStringLiteral("AppQuitMenu"))->text(), QStringLiteral("トヴァレル\uFF18を終了"));
+}
+
+namespace {
+
+// The entries whose command is the focused text view's own (undo, the clipboard, select all): the
+// view carries them out itself.
+bool isTheViewsOwn(const Entry& entry) {
+    return entry.handler == MenuDefinition::Handler::StandardEdit ||
+           QLatin1String(entry.name) == "EditSelectAll";
+}
+
+// Notes which action each shortcut reached and holds the event back, so that no command runs; the
+// view's own commands go through.
+struct ShortcutCatcher : QObject {
+    QStringList reached;
+    ShortcutCatcher() {
+        for (QAction* action : MainMenuBar::commandActions())
+            action->installEventFilter(this);
+    }
+    ~ShortcutCatcher() override {
+        for (QAction* action : MainMenuBar::commandActions())
+            action->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return false;
+        const bool ambiguous = static_cast<QShortcutEvent*>(event)->isAmbiguous();
+        reached.append(ambiguous ? QStringLiteral("(ambiguous)") : watched->objectName());
+        return !isTheViewsOwn(*MenuDefinition::find(watched->objectName()));
+    }
+};
+
+void typeKey(QWidget* target, const QString& shortcut) {
+    const QKeyCombination key = QKeySequence(shortcut, QKeySequence::PortableText)[0];
+    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+}
+
+} // namespace
+
+// With the focus in a document's text view, every shortcut of the menu bar reaches its item and
+// leaves the text alone; the items that are the view's own commands do what the view does.
+TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
+    FakeWindowSide side;
+    for (QAction* action : MainMenuBar::commandActions())
+        if (MenuDefinition::find(action->objectName())->handler == MenuDefinition::Handler::Window)
+            side.enabledItems.append(action->objectName());
+    // Stand-ins for the panels that are not part of the program yet, so that their items are on.
+    App::Services& services = App::services();
+    for (std::function<void()>* show :
+         {&services.showPreferences, &services.showThemePanel, &services.showFindPanel,
+          &services.showFormatPanel, &services.showStockPanel, &services.showCheckupPanel})
+        *show = [] {};
+    services.showCodepointPanel = [](const std::optional<App::Services::CodepointFill>&) {};
+    Window1* doc = App::createNewWindow();
+    activate(doc);
+    QuimbrelTextView* view = doc->myTextView;
+    view->setFocus();
+    ASSERT_TRUE(view->hasFocus());
+    ShortcutCatcher catcher;
+
+    // Items that stay off here: Run Formatting needs the formatting panel open.
+    const QStringList off = {QStringLiteral("ToolsRunFormattting")};
+    int typed = 0, reached = 0;
+    for (QAction* action : MainMenuBar::commandActions()) {
+        const QString name = action->objectName();
+        const Entry& entry = *MenuDefinition::find(name);
+        if (!entry.visible() || entry.shortcut[0] == '\0' || isTheViewsOwn(entry)) continue;
+        SCOPED_TRACE(name.toStdString() + " " + entry.shortcut);
+        view->setString(QStringLiteral("abc"));
+        view->setSelectedRange(1, 0);
+        catcher.reached.clear();
+        typeKey(view, QString::fromLatin1(entry.shortcut));
+        ++typed;
+        EXPECT_EQ(action->isEnabled(), !off.contains(name));
+        if (action->isEnabled()) {
+            EXPECT_EQ(catcher.reached, QStringList{name});
+            ++reached;
+        } else {
+            EXPECT_TRUE(catcher.reached.isEmpty());
+        }
+        EXPECT_EQ(view->string(), QStringLiteral("abc"));
+        EXPECT_EQ(view->selectedRange(), (TextRange{1, 0}));
+    }
+    EXPECT_EQ(reached, typed - off.size());
+    EXPECT_GT(reached, 30);
+
+    // The view's own commands, each by its item's shortcut.
+    auto keyOf = [](const char* name) {
+        return QString::fromLatin1(MenuDefinition::find(QString::fromLatin1(name))->shortcut);
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    view->setString(QStringLiteral("abc"));
+    view->setSelectedRange(0, 2);
+    typeKey(view, keyOf("EditCopy"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("ab"));
+    typeKey(view, keyOf("EditCut"));
+    EXPECT_EQ(view->string(), QStringLiteral("c"));
+    typeKey(view, keyOf("EditPaste"));
+    EXPECT_EQ(view->string(), QStringLiteral("abc"));
+    typeKey(view, keyOf("EditUndo"));
+    EXPECT_EQ(view->string(), QStringLiteral("c"));
+    typeKey(view, keyOf("EditRedo"));
+    EXPECT_EQ(view->string(), QStringLiteral("abc"));
+    typeKey(view, keyOf("EditSelectAll"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{0, 3}));
+
+    // Zoom In's second key, Ctrl+=, as typed without Shift.
+    side.commands.clear();
+    view->setSelectedRange(1, 0);
+    QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(side.commands, (QList<QPair<Window1*, QString>>{{doc, QStringLiteral("ViewZoomIn")}}));
+    EXPECT_EQ(view->string(), QStringLiteral("abc"));
 }
