@@ -6,9 +6,11 @@
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/MainMenuBar.h"
+#include "controls/ui/TextAreaFind.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/Localization.h"
+#include "shared/ui/Alive.h"
 #include "shared/ui/WindowOrder.h"
 
 #include <QAction>
@@ -328,6 +330,15 @@ struct ShortcutCatcher : QObject {
     }
 };
 
+// A tool panel with a find field that has the focus, as the find panel is.
+class InputFieldsPanel : public PanelWindow, public InputAblePanel {
+public:
+    InputFieldsPanel() : PanelWindow(nullptr, Qt::Tool) { field->resize(200, 40); }
+    bool findTextAreaFocused() const override { return field->hasFocus(); }
+    bool replaceTextAreaFocused() const override { return false; }
+    TextAreaFind* field = new TextAreaFind(this);
+};
+
 void typeKey(QWidget* target, const QString& shortcut) {
     const QKeyCombination key = QKeySequence(shortcut, QKeySequence::PortableText)[0];
     QTest::keyClick(target, key.key(), key.keyboardModifiers());
@@ -335,8 +346,9 @@ void typeKey(QWidget* target, const QString& shortcut) {
 
 } // namespace
 
-// With the focus in a document's text view, every shortcut of the menu bar reaches its item and
-// leaves the text alone; the items that are the view's own commands do what the view does.
+// With the focus in a document's text view, or in a find field of a tool panel, every shortcut of
+// the menu bar reaches its item and leaves the text alone; the items that are the view's own
+// commands do what the view does.
 TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
     FakeWindowSide side;
     for (QAction* action : MainMenuBar::commandActions())
@@ -356,31 +368,50 @@ TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
     ASSERT_TRUE(view->hasFocus());
     ShortcutCatcher catcher;
 
-    // Items that stay off here: Run Formatting needs the formatting panel open.
-    const QStringList off = {QStringLiteral("ToolsRunFormattting")};
-    int typed = 0, reached = 0;
-    for (QAction* action : MainMenuBar::commandActions()) {
-        const QString name = action->objectName();
-        const Entry& entry = *MenuDefinition::find(name);
-        if (!entry.visible() || entry.shortcut[0] == '\0' || isTheViewsOwn(entry)) continue;
-        SCOPED_TRACE(name.toStdString() + " " + entry.shortcut);
-        view->setString(QStringLiteral("abc"));
-        view->setSelectedRange(1, 0);
-        catcher.reached.clear();
-        typeKey(view, QString::fromLatin1(entry.shortcut));
-        ++typed;
-        EXPECT_EQ(action->isEnabled(), !off.contains(name));
-        if (action->isEnabled()) {
-            EXPECT_EQ(catcher.reached, QStringList{name});
-            ++reached;
-        } else {
-            EXPECT_TRUE(catcher.reached.isEmpty());
+    // Every shortcut typed in a text view, which keeps its text and selection. Items that are off
+    // reach nothing; every other item is reached.
+    auto typeEveryShortcut = [&](QuimbrelTextView* field, const QStringList& off) {
+        int typed = 0, reached = 0;
+        for (QAction* action : MainMenuBar::commandActions()) {
+            const QString name = action->objectName();
+            const Entry& entry = *MenuDefinition::find(name);
+            if (!entry.visible() || entry.shortcut[0] == '\0' || isTheViewsOwn(entry)) continue;
+            SCOPED_TRACE(name.toStdString() + " " + entry.shortcut);
+            field->setString(QStringLiteral("abc"));
+            field->setSelectedRange(1, 0);
+            catcher.reached.clear();
+            typeKey(field, QString::fromLatin1(entry.shortcut));
+            ++typed;
+            EXPECT_EQ(action->isEnabled(), !off.contains(name));
+            if (action->isEnabled()) {
+                EXPECT_EQ(catcher.reached, QStringList{name});
+                ++reached;
+            } else {
+                EXPECT_TRUE(catcher.reached.isEmpty());
+            }
+            EXPECT_EQ(field->string(), QStringLiteral("abc"));
+            EXPECT_EQ(field->selectedRange(), (TextRange{1, 0}));
         }
-        EXPECT_EQ(view->string(), QStringLiteral("abc"));
-        EXPECT_EQ(view->selectedRange(), (TextRange{1, 0}));
+        EXPECT_EQ(reached, typed - off.size());
+        EXPECT_GT(reached, 30);
+    };
+    // Run Formatting needs the formatting panel open.
+    typeEveryShortcut(view, {QStringLiteral("ToolsRunFormattting")});
+
+    // The same in a find field of a tool panel, which has the menu's shortcuts but no menu bar.
+    {
+        InputFieldsPanel panel;
+        WindowOrder::registerWindow(&panel, WindowOrder::Kind::Floating);
+        App::addMenuShortcutsTo(&panel);
+        Alive::myFindPanel = &panel;
+        activate(&panel);
+        panel.field->setFocus();
+        ASSERT_TRUE(panel.field->hasFocus());
+        typeEveryShortcut(panel.field, {QStringLiteral("ToolsRunFormattting")});
+        Alive::myFindPanel = nullptr;
     }
-    EXPECT_EQ(reached, typed - off.size());
-    EXPECT_GT(reached, 30);
+    activate(doc);
+    view->setFocus();
 
     // The view's own commands, each by its item's shortcut.
     auto keyOf = [](const char* name) {
