@@ -244,6 +244,11 @@ QString fileSaveText(bool documentHasFile) {
     return documentHasFile ? LocalizedMenu::kSave() : LocalizedMenu::kSaveMenu();
 }
 
+QString alternateShortcut(QStringView name) {
+    if (name == u"ViewZoomIn") return QStringLiteral("Ctrl+=");
+    return {};
+}
+
 QString keySequenceText(QStringView shortcut) {
     QStringList parts;
     qsizetype pos = 0;

@@ -81,6 +81,11 @@ QString helpItemText();
 // The text of File > Save: "Save" while the document in front has a file, "Save…" otherwise.
 QString fileSaveText(bool documentHasFile);
 
+// The second key of an entry, in QKeySequence form; empty for an entry that has none. The "+" of
+// Zoom In's "Ctrl++" needs Shift on most keyboards, so Ctrl+= zooms in as well, the pair the Linux
+// desktops use. It is matched only exactly as typed (see MainMenuBar).
+QString alternateShortcut(QStringView name);
+
 // A shortcut written as modifier words and a key joined by "+" ("Cmd+Shift+S", "Cmd++",
 // "Cmd+Option+backspace", "shift+opt+cmd+3") in QKeySequence form ("Ctrl+Shift+S", "Ctrl++",
 // "Ctrl+Alt+Backspace", "Shift+Alt+Ctrl+3"). Modifier words in any letter case. Empty when the

@@ -18,6 +18,7 @@ Rewrite replaceSelection(Range selection, QString text, bool breakUndoCoalescing
     r.selection = {selection.start, text.size()};
     r.text = std::move(text);
     r.breakUndoCoalescing = breakUndoCoalescing;
+    r.ofSelection = true;
     return r;
 }
 

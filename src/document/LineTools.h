@@ -23,6 +23,7 @@ struct Rewrite {
     QString text;
     Range selection;
     bool breakUndoCoalescing = false; // break coalescing after the edit, so later typing is a new step
+    bool ofSelection = false;         // replaces the selection as inserted text does (no break before)
     bool wholeText = false;           // a whole-text replacement (one step that keeps the selection)
 
     bool operator==(const Rewrite&) const = default;

@@ -2,7 +2,8 @@
 // CP932 file with CRLF line breaks, named so by its extended attribute, is opened from the command
 // line, a few characters are typed, Ctrl+S saves it with the default save settings (UTF-8, LF and
 // the attribute "utf-8;134217984") and Ctrl+Q quits with the preferences written. A file handed to
-// a program that is ending opens in the next one. Also: what `cmake --install` puts where.
+// a program that is ending opens in the next one. A menu shortcut and the PRIMARY selection in the
+// text view. Also: what `cmake --install` puts where.
 #include "TestSupport.h"
 #include "document/ui/Window1.h"
 #include "shared/ExtendedAttributes.h"
@@ -168,6 +169,49 @@ TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
 
     EXPECT_EQ(tovtest::readFile(file), QStringLiteral("abc日本語\nテスト\n").toUtf8());
     EXPECT_EQ(XAttr::get(file, "user.com.apple.TextEncoding"), QByteArray("utf-8;134217984"));
+}
+
+// The keys and clicks of an X11 desktop in the text view: Ctrl+D is Tools > Trim Clipboard Text
+// (which X11's own key bindings give to deleting forward), text selected with the keyboard becomes
+// the PRIMARY selection and a middle click pastes it where it clicks.
+TEST(EndToEnd, MenuShortcutAndPrimarySelectionInTheTextView) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!documentWindowSaves()) GTEST_SKIP() << "the steps need the document window";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb));
+    const QString home = tovtest::freshFolder(QStringLiteral("user"));
+    const QProcessEnvironment environment = userEnvironment(home, x.display);
+    const QString file = home + QStringLiteral("/keys.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "ab\n"));
+    ASSERT_EQ(XAttr::set(file, "user.com.apple.TextEncoding", "utf-8;134217984"), 0);
+    auto xdo = [&](const QStringList& arguments) {
+        return runToEnd(xdotool, arguments, environment).has_value();
+    };
+
+    Program tovarel;
+    tovarel.process.setProcessEnvironment(environment);
+    tovarel.process.start(buildFolder() + QStringLiteral("/Tovarel"), {file});
+    ASSERT_TRUE(tovarel.process.waitForStarted(kTimeoutMs));
+    const QString window = waitForWindow(xdotool, QStringLiteral("^keys\\.txt$"), environment);
+    ASSERT_FALSE(window.isEmpty()) << "no window showed the opened file";
+    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+
+    // The whole text is copied, the caret goes to the start and Ctrl+D trims the clipboard to "ab"
+    // (deleting forward would take the "a"); pasted at the end, the trimmed text shows it.
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
+                     QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("ctrl+Home"),
+                     QStringLiteral("ctrl+d"), QStringLiteral("ctrl+End"), QStringLiteral("ctrl+v")}));
+    // Shift+Left selects the last "b"; a middle click below the text pastes it at the end.
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("shift+Left")}));
+    ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("150"),
+                     QStringLiteral("250"), QStringLiteral("click"), QStringLiteral("2")}));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
+                     QStringLiteral("ctrl+s"), QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(tovarel.process.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(tovarel.process.exitCode(), 0);
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("ab\nabb"));
 }
 
 TEST(EndToEnd, InstallPutsEverythingInItsPlace) {

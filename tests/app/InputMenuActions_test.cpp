@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -62,4 +63,18 @@ TEST(InputMenuActions, TheFocusedFieldOfTheFindPanelTakesTheCharacter) {
     EXPECT_TRUE(App::menuCommand(QStringLiteral("Input_00A0")));
     EXPECT_EQ(panel.replace->string(), QStringLiteral("a\u2003d"));
     EXPECT_TRUE(panel.other->text().isEmpty());
+
+    // At the end of the typing just before it, the character joins that typing's undo step; the
+    // typing after it stays a step of its own.
+    panel.replace->setFocus();
+    App::Event_EnableMenuItems();
+    panel.replace->setString(QString());
+    QTest::keyClicks(panel.replace, QStringLiteral("ab"));
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("Input_2003")));
+    QTest::keyClicks(panel.replace, QStringLiteral("cd"));
+    EXPECT_EQ(panel.replace->string(), QStringLiteral("ab\u2003cd"));
+    panel.replace->undo();
+    EXPECT_EQ(panel.replace->string(), QStringLiteral("ab\u2003"));
+    panel.replace->undo();
+    EXPECT_EQ(panel.replace->string(), QString());
 }

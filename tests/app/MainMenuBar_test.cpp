@@ -6,16 +6,21 @@
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/MainMenuBar.h"
+#include "controls/ui/TextAreaFind.h"
 #include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
 #include "shared/Localization.h"
+#include "shared/ui/Alive.h"
 #include "shared/ui/WindowOrder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcutEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -294,4 +299,144 @@ TEST(MainMenuBar, JapaneseInterfaceShowsNoEnglishItem) {
     EXPECT_EQ(MainMenuBar::action(QStringLiteral("EditUndo"))->text(), QStringLiteral("取り消す"));
     EXPECT_EQ(MainMenuBar::action(QStringLiteral("EditRedo"))->text(), QStringLiteral("やり直す"));
     EXPECT_EQ(MainMenuBar::action(QStringLiteral("AppQuitMenu"))->text(), QStringLiteral("トヴァレル\uFF18を終了"));
+}
+
+namespace {
+
+// The entries whose command is the focused text view's own (undo, the clipboard, select all): the
+// view carries them out itself.
+bool isTheViewsOwn(const Entry& entry) {
+    return entry.handler == MenuDefinition::Handler::StandardEdit ||
+           QLatin1String(entry.name) == "EditSelectAll";
+}
+
+// Notes which action each shortcut reached and holds the event back, so that no command runs; the
+// view's own commands go through.
+struct ShortcutCatcher : QObject {
+    QStringList reached;
+    ShortcutCatcher() {
+        for (QAction* action : MainMenuBar::commandActions())
+            action->installEventFilter(this);
+    }
+    ~ShortcutCatcher() override {
+        for (QAction* action : MainMenuBar::commandActions())
+            action->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return false;
+        const bool ambiguous = static_cast<QShortcutEvent*>(event)->isAmbiguous();
+        reached.append(ambiguous ? QStringLiteral("(ambiguous)") : watched->objectName());
+        return !isTheViewsOwn(*MenuDefinition::find(watched->objectName()));
+    }
+};
+
+// A tool panel with a find field that has the focus, as the find panel is.
+class InputFieldsPanel : public PanelWindow, public InputAblePanel {
+public:
+    InputFieldsPanel() : PanelWindow(nullptr, Qt::Tool) { field->resize(200, 40); }
+    bool findTextAreaFocused() const override { return field->hasFocus(); }
+    bool replaceTextAreaFocused() const override { return false; }
+    TextAreaFind* field = new TextAreaFind(this);
+};
+
+void typeKey(QWidget* target, const QString& shortcut) {
+    const QKeyCombination key = QKeySequence(shortcut, QKeySequence::PortableText)[0];
+    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+}
+
+} // namespace
+
+// With the focus in a document's text view, or in a find field of a tool panel, every shortcut of
+// the menu bar reaches its item and leaves the text alone; the items that are the view's own
+// commands do what the view does.
+TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
+    FakeWindowSide side;
+    for (QAction* action : MainMenuBar::commandActions())
+        if (MenuDefinition::find(action->objectName())->handler == MenuDefinition::Handler::Window)
+            side.enabledItems.append(action->objectName());
+    // Stand-ins for the panels that are not part of the program yet, so that their items are on.
+    App::Services& services = App::services();
+    for (std::function<void()>* show :
+         {&services.showPreferences, &services.showThemePanel, &services.showFindPanel,
+          &services.showFormatPanel, &services.showStockPanel, &services.showCheckupPanel})
+        *show = [] {};
+    services.showCodepointPanel = [](const std::optional<App::Services::CodepointFill>&) {};
+    Window1* doc = App::createNewWindow();
+    activate(doc);
+    QuimbrelTextView* view = doc->myTextView;
+    view->setFocus();
+    ASSERT_TRUE(view->hasFocus());
+    ShortcutCatcher catcher;
+
+    // Every shortcut typed in a text view, which keeps its text and selection. Items that are off
+    // reach nothing; every other item is reached.
+    auto typeEveryShortcut = [&](QuimbrelTextView* field, const QStringList& off) {
+        int typed = 0, reached = 0;
+        for (QAction* action : MainMenuBar::commandActions()) {
+            const QString name = action->objectName();
+            const Entry& entry = *MenuDefinition::find(name);
+            if (!entry.visible() || entry.shortcut[0] == '\0' || isTheViewsOwn(entry)) continue;
+            SCOPED_TRACE(name.toStdString() + " " + entry.shortcut);
+            field->setString(QStringLiteral("abc"));
+            field->setSelectedRange(1, 0);
+            catcher.reached.clear();
+            typeKey(field, QString::fromLatin1(entry.shortcut));
+            ++typed;
+            EXPECT_EQ(action->isEnabled(), !off.contains(name));
+            if (action->isEnabled()) {
+                EXPECT_EQ(catcher.reached, QStringList{name});
+                ++reached;
+            } else {
+                EXPECT_TRUE(catcher.reached.isEmpty());
+            }
+            EXPECT_EQ(field->string(), QStringLiteral("abc"));
+            EXPECT_EQ(field->selectedRange(), (TextRange{1, 0}));
+        }
+        EXPECT_EQ(reached, typed - off.size());
+        EXPECT_GT(reached, 30);
+    };
+    // Run Formatting needs the formatting panel open.
+    typeEveryShortcut(view, {QStringLiteral("ToolsRunFormattting")});
+
+    // The same in a find field of a tool panel, which has the menu's shortcuts but no menu bar.
+    {
+        InputFieldsPanel panel;
+        WindowOrder::registerWindow(&panel, WindowOrder::Kind::Floating);
+        App::addMenuShortcutsTo(&panel);
+        Alive::myFindPanel = &panel;
+        activate(&panel);
+        panel.field->setFocus();
+        ASSERT_TRUE(panel.field->hasFocus());
+        typeEveryShortcut(panel.field, {QStringLiteral("ToolsRunFormattting")});
+        Alive::myFindPanel = nullptr;
+    }
+    activate(doc);
+    view->setFocus();
+
+    // The view's own commands, each by its item's shortcut.
+    auto keyOf = [](const char* name) {
+        return QString::fromLatin1(MenuDefinition::find(QString::fromLatin1(name))->shortcut);
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    view->setString(QStringLiteral("abc"));
+    view->setSelectedRange(0, 2);
+    typeKey(view, keyOf("EditCopy"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("ab"));
+    typeKey(view, keyOf("EditCut"));
+    EXPECT_EQ(view->string(), QStringLiteral("c"));
+    typeKey(view, keyOf("EditPaste"));
+    EXPECT_EQ(view->string(), QStringLiteral("abc"));
+    typeKey(view, keyOf("EditUndo"));
+    EXPECT_EQ(view->string(), QStringLiteral("c"));
+    typeKey(view, keyOf("EditRedo"));
+    EXPECT_EQ(view->string(), QStringLiteral("abc"));
+    typeKey(view, keyOf("EditSelectAll"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{0, 3}));
+
+    // Zoom In's second key, Ctrl+=, as typed without Shift.
+    side.commands.clear();
+    view->setSelectedRange(1, 0);
+    QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(side.commands, (QList<QPair<Window1*, QString>>{{doc, QStringLiteral("ViewZoomIn")}}));
+    EXPECT_EQ(view->string(), QStringLiteral("abc"));
 }

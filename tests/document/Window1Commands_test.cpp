@@ -287,6 +287,34 @@ TEST(Window1Commands, ToolsRewriteAsOneUndoStepEach) {
     }
 }
 
+// The sorts and Remove Line Breaks end their undo step; Reverse leaves it open, so typing that
+// continues right after the reversed rows (the caret put there without a click) joins its step.
+TEST(Window1Commands, ToolsEndTheirUndoStepExceptReverse) {
+    struct Case {
+        const char* command;
+        QString text;
+        QString result;
+        QString afterOneUndo; // with "!" typed after the result
+    };
+    const Case cases[] = {
+        {"ToolSortAscending", QStringLiteral("b\na"), QStringLiteral("a\nb"), QStringLiteral("a\nb")},
+        {"ToolsRemoveLineBreaks", QStringLiteral("b\na"), QStringLiteral("ba"), QStringLiteral("ba")},
+        {"ToolsReverseSelectedRows", QStringLiteral("b\na"), QStringLiteral("a\nb"), QStringLiteral("b\na")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Doc doc;
+        doc.load(c.text);
+        doc.select(0, c.text.size());
+        EXPECT_TRUE(doc->handleMenuCommand(QLatin1String(c.command)));
+        ASSERT_EQ(doc.text(), c.result);
+        doc.select(c.result.size(), 0);
+        doc.type(QStringLiteral("!"));
+        doc.view()->undo();
+        EXPECT_EQ(doc.text(), c.afterOneUndo);
+    }
+}
+
 TEST(Window1Commands, SeparateStartsANewUndoStep) {
     Doc doc;
     doc.type(QStringLiteral("ab"));

@@ -397,3 +397,21 @@ TEST(Window1, CopyOnSelectCopiesAndFlashesTheSelection) {
     doc->RunSelectCopy(true);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("world"));
 }
+
+// A new window's empty view starts at the top, its first row right below the top margin, and the
+// first paste of a few lines leaves it there (the view was set up before its window had its size).
+TEST(Window1, FirstPasteOfSeveralLinesKeepsTheViewAtTheTop) {
+    doctest::Doc doc;
+    QuimbrelTextView* view = doc.view();
+    auto atTheTop = [view] {
+        EXPECT_EQ(view->visibleRect().y(), 0.0);
+        EXPECT_EQ(view->caretRect(0).top(), view->textOrigin().y());
+    };
+    atTheTop();
+    QGuiApplication::clipboard()->setText(QStringLiteral("one\ntwo\nthree\n"));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(doc.text(), QStringLiteral("one\ntwo\nthree\n"));
+    atTheTop();
+}

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -169,4 +170,27 @@ TEST(forNSTextViewOps, ScrollingARectangleMovesAsLittleAsNeeded) {
         forNSTextView::scrollRectToVisible(&v.view, c.rect);
         EXPECT_NEAR(v.view.visibleRect().y(), c.expectedTop, 0.01) << c.name;
     }
+}
+
+// The insertion goes in as typed text does: at the end of the typing just before it, one undo takes
+// both back; over a selection it is a step of its own (the deletion and the insertion together).
+TEST(forNSTextViewOps, InsertionJoinsTheTypingJustBeforeIt) {
+    View v{QString()};
+    QTest::keyClicks(&v.view, QStringLiteral("ab"));
+    EXPECT_EQ(forNSTextView::insertTextSelection(&v.view, QStringLiteral(u"★")), (TextRange{2, 1}));
+    EXPECT_EQ(v.text(), QStringLiteral(u"ab★"));
+    v.view.undo();
+    EXPECT_EQ(v.text(), QString());
+    EXPECT_FALSE(v.view.model()->canUndo());
+
+    v.view.setString(QStringLiteral("one two"));
+    v.view.setSelectedRange(7, 0);
+    QTest::keyClicks(&v.view, QStringLiteral("!"));
+    v.view.setSelectedRange(4, 3);
+    forNSTextView::insertTextSelection(&v.view, QStringLiteral("2"));
+    EXPECT_EQ(v.text(), QStringLiteral("one 2!"));
+    v.view.undo();
+    EXPECT_EQ(v.text(), QStringLiteral("one two!"));
+    v.view.undo();
+    EXPECT_EQ(v.text(), QStringLiteral("one two"));
 }

@@ -5,6 +5,7 @@
 #include "app/ui/App.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/forNSTextViewOps.h"
 #include "shared/ui/Alive.h"
 
 #include <QApplication>
@@ -25,12 +26,12 @@ InputMenu::FieldsWindow fieldsOf(PanelWindow* panel) {
     return state;
 }
 
-// Puts the character in place of the selection as one undoable edit, the caret right after it,
-// and ends the undo step there.
+// Puts the character in place of the selection as typed text goes in (so it joins the typing
+// just before it), the caret right after it, and ends the undo step there.
 void insertInto(QWidget* target, const QString& character) {
     if (auto* view = qobject_cast<QuimbrelTextView*>(target)) {
-        if (!view->insertText(character)) return;
-        const TextRange range = view->selectedRange();
+        if (!view->isEditable()) return;
+        const TextRange range = forNSTextView::insertTextSelection(view, character);
         view->setSelectedRange(range.end(), 0);
         view->breakUndoCoalescing();
         return;

@@ -27,11 +27,30 @@ struct Bar {
     QHash<QString, QMenu*> menus;
     QList<QMenu*> top;
     QList<QAction*> commands;
+    QHash<QString, QKeyCombination> alternates; // entry name: its second key
 };
 
 Bar& bar() {
     static Bar b;
     return b;
+}
+
+// An entry's second key (MenuDefinition::alternateShortcut) runs its action when typed exactly so.
+// It is not a second shortcut of the action: Qt matches a shortcut also from the unshifted form of
+// the key typed, and Ctrl+Shift+- on a Japanese keyboard (where Shift+- is "=") would then reach
+// both Zoom In and Remove Line Breaks, so that neither ran. True when the key was taken.
+bool triggerAlternate(const QKeyEvent* key) {
+    if (!(key->modifiers() & Qt::ControlModifier)) return false;
+    const QKeyCombination typed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+    for (auto it = bar().alternates.cbegin(); it != bar().alternates.cend(); ++it) {
+        if (it.value() != typed) continue;
+        App::Event_EnableMenuItems();
+        QAction* action = bar().actions.value(it.key());
+        if (!action || !action->isEnabled()) return false;
+        action->trigger();
+        return true;
+    }
+    return false;
 }
 
 // A shortcut is matched against the actions' enabled state as it stands, so the state is brought
@@ -46,6 +65,9 @@ protected:
         if (event->type() == QEvent::ShortcutOverride) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) App::Event_EnableMenuItems();
+        } else if (event->type() == QEvent::KeyPress) {
+            // Taken where it arrives first (the window, or the focus widget), so it runs once.
+            return triggerAlternate(static_cast<QKeyEvent*>(event));
         }
         return false;
     }
@@ -90,6 +112,9 @@ void addEntries(QMenu* parent, std::span<const Entry> entries) {
             parent->addAction(action);
             b.actions.insert(name, action);
             b.commands.append(action);
+            const QString alternate = MenuDefinition::alternateShortcut(name);
+            if (!alternate.isEmpty())
+                b.alternates.insert(name, QKeySequence(alternate, QKeySequence::PortableText)[0]);
         }
     }
 }

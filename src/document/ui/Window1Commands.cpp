@@ -163,6 +163,10 @@ void Window1::applyRewrite(const LineTools::Rewrite& rewrite) {
     if (!rewrite.apply) return;
     if (rewrite.wholeText) {
         if (!replaceAllText(rewrite.text)) return;
+    } else if (rewrite.ofSelection) {
+        if (!myTextView->isEditable()) return;
+        myTextView->setSelectedRange(rewrite.replaced.start, rewrite.replaced.length);
+        forNSTextView::insertTextSelection(myTextView, rewrite.text);
     } else if (!myTextView->replaceCharacters(rewrite.replaced.start, rewrite.replaced.length,
                                               rewrite.text)) {
         return; // read-only

@@ -53,6 +53,11 @@ public:
     // Replaces the selection by text as one undo step and puts the caret after it. False when the
     // view is read-only.
     bool insertText(const QString& text);
+    // Replaces the selection by text the way typed text goes in: at the end of the typing just
+    // before it, it joins that typing's undo step (replacing a selection starts a step of its
+    // own), and typing right after it joins it. The caret ends after the text. False when the
+    // view is read-only.
+    bool insertAsTyped(const QString& text);
     // Replaces a range as one undo step; the selection follows the edit. False when the range is
     // outside the text or the view is read-only.
     bool replaceCharacters(qsizetype start, qsizetype length, const QString& text);
@@ -311,6 +316,8 @@ private:
     void setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify = true);
     bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind);
     void typeText(const QString& text);
+    void selectionToPrimary();
+    void pastePrimary(QPointF point);
     void deleteBackward(bool word);
     void deleteForward(bool word);
     qsizetype verticalMove(qsizetype pos, int rows);

@@ -181,6 +181,11 @@ void QuimbrelTextView::resizeEvent(QResizeEvent* event) {
         anchor_ = Anchor{caret.line, 0, 0, anchor_.line == 0 ? anchor_.pixel : 0.0};
         clampAnchor();
     }
+    // A view that grows shows no more than scrolling can reach: a position scrolled to while the
+    // view was smaller (set up before its window had its size, where even the first row did not fit)
+    // comes back within reach instead of keeping the text shifted up.
+    const double maxY = std::max(0.0, documentHeight() - viewport()->height());
+    if (scrollY() > maxY) setScrollY(maxY);
     updateScrollBars();
 }
 

@@ -53,20 +53,26 @@ void QuimbrelTextView::setSelectionInternal(qsizetype anchor, qsizetype caret, b
 void QuimbrelTextView::moveCaret(qsizetype pos, bool select) {
     model_->breakUndoCoalescing();
     setSelectionInternal(select ? anchorPos_ : pos, pos);
+    if (select) selectionToPrimary();
     ensureCaretVisible();
     resetCaretBlink();
 }
 
+// How an edit joins the undo history is its kind's alone (an edit of the kind Other is a step of its
+// own); a caller whose edit must not join the typing around it breaks coalescing itself.
 bool QuimbrelTextView::edit(qsizetype start, qsizetype length, const QString& text, EditKind kind) {
     if (!editable_) return false;
-    if (kind == EditKind::Other) model_->breakUndoCoalescing();
     if (!model_->replace(start, length, text, kind)) return false;
-    if (kind == EditKind::Other) model_->breakUndoCoalescing();
     setSelectionInternal(start + text.size(), start + text.size());
     Event_textDidChange();
     ensureCaretVisible();
     resetCaretBlink();
     return true;
+}
+
+bool QuimbrelTextView::insertAsTyped(const QString& text) {
+    const TextRange range = selectedRange();
+    return edit(range.start, range.length, text, EditKind::Typing);
 }
 
 void QuimbrelTextView::typeText(const QString& text) {
@@ -126,6 +132,30 @@ void QuimbrelTextView::paste() {
 
 void QuimbrelTextView::selectAll() {
     setSelectionInternal(0, model_->length());
+    selectionToPrimary();
+}
+
+// X11's PRIMARY selection holds what the user last selected, as in every text widget there; a
+// collapsed selection leaves it alone, so it can still be pasted after a click.
+void QuimbrelTextView::selectionToPrimary() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const TextRange range = selectedRange();
+    if (range.length == 0 || !clipboard->supportsSelection()) return;
+    clipboard->setText(model_->text(range.start, range.length), QClipboard::Selection);
+}
+
+// A middle click pastes the PRIMARY selection where it clicks, as one undo step of its own.
+void QuimbrelTextView::pastePrimary(QPointF point) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return;
+    if (!editable_) return QApplication::beep();
+    const QString text = clipboard->text(QClipboard::Selection);
+    if (text.isEmpty()) return;
+    setFocus(Qt::MouseFocusReason);
+    goalX_ = -1.0;
+    const qsizetype pos = positionAt(point);
+    setSelectionInternal(pos, pos);
+    insertText(text);
 }
 
 void QuimbrelTextView::undo() {
@@ -317,13 +347,21 @@ bool QuimbrelTextView::event(QEvent* e) {
     } else if (e->type() == QEvent::ShortcutOverride) {
         // The editing keys belong to the view while it has the focus.
         auto* key = static_cast<QKeyEvent*>(e);
+        // Delete is claimed as the Delete key only: X11 binds Ctrl+D to it as well, which is a
+        // menu command's shortcut (Trim Clipboard Text). The other standard keys claimed are the
+        // view's own commands under every binding.
+        if (key->key() == Qt::Key_Delete &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            key->matches(QKeySequence::Delete)) {
+            e->accept();
+            return true;
+        }
         static const QKeySequence::StandardKey own[] = {QKeySequence::Copy,
                                                         QKeySequence::Cut,
                                                         QKeySequence::Paste,
                                                         QKeySequence::Undo,
                                                         QKeySequence::Redo,
                                                         QKeySequence::SelectAll,
-                                                        QKeySequence::Delete,
                                                         QKeySequence::DeleteStartOfWord,
                                                         QKeySequence::DeleteEndOfWord,
                                                         QKeySequence::MoveToNextWord,

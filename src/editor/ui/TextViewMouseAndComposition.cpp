@@ -123,6 +123,7 @@ QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
 void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
     findIndicator_ = {0, -1};
     if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
+    if (e->button() == Qt::MiddleButton) return pastePrimary(e->position());
     if (e->button() != Qt::LeftButton) {
         e->ignore();
         return;
@@ -238,6 +239,7 @@ void QuimbrelTextView::mouseReleaseEvent(QMouseEvent* e) {
         const qsizetype pos = positionAt(e->position());
         setSelectionInternal(pos, pos);
     }
+    if (mousePressed_) selectionToPrimary();
     mousePressed_ = false;
 }
 

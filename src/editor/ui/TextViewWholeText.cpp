@@ -17,7 +17,7 @@ bool QuimbrelTextView::ReplaceAllText(const QString& text) {
     if (text.size() == oldLength && model_->text() == text) return false;
 
     if (text.isEmpty()) {
-        selectAll();
+        setSelectionInternal(0, oldLength); // not the user's selection: PRIMARY keeps its text
         turnOff();
         deleteSelection(); // one undoable step; the caret ends at 0
         return true;
@@ -50,7 +50,7 @@ bool QuimbrelTextView::ReplaceAllText(const QString& text) {
 
 void QuimbrelTextView::deleteAll() {
     if (model_->length() == 0) insertText(QStringLiteral(u"あ"));
-    selectAll();
+    setSelectionInternal(0, model_->length());
     // Straight to the text, as a loader does: no editing permission and no change report.
     model_->replace(0, model_->length(), QString());
     setSelectionInternal(0, 0);

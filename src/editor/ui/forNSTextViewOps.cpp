@@ -27,8 +27,10 @@ TextRange insertTextSelection(QuimbrelTextView* view, const QString& text) {
         return view->selectedRange();
     }
     const qsizetype at = view->selectedRange().start;
-    // One replacement of the selection: a single undo step and a single change report.
-    if (view->insertText(text)) view->setSelectedRange(at, LenUTF16(text));
+    // One replacement of the selection, a single change report, going in as typed text does: at
+    // the caret it joins the typing just before it. A caller that needs a step of its own breaks
+    // coalescing around the call.
+    if (view->insertAsTyped(text)) view->setSelectedRange(at, LenUTF16(text));
     return view->selectedRange();
 }
 
