@@ -297,7 +297,8 @@ TEST(AtomicWrite, ReplacementKeepsOwnerGroupAndAcl) {
 }
 
 // Another user's file, saved by an unprivileged user: it stays that user's file, written in place,
-// in an open folder and in a sticky one (where it could not be replaced at all).
+// in an open folder, in a sticky one (where it could not be replaced at all) and in one that takes
+// no new files (where no backup can be made either: the old bytes wait in memory).
 TEST(AtomicWrite, OtherUsersFileIsWrittenInPlace) {
     const QByteArray childFile = qgetenv("TOVAREL_TEST_WRITE_AS_OTHER_USER");
     if (!childFile.isEmpty()) { // the unprivileged user's part, in a process started below
@@ -307,7 +308,7 @@ TEST(AtomicWrite, OtherUsersFileIsWrittenInPlace) {
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is not installed";
     if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made";
-    for (const mode_t folderMode : {mode_t(0777), mode_t(01777)}) {
+    for (const mode_t folderMode : {mode_t(0777), mode_t(01777), mode_t(0755)}) {
         SCOPED_TRACE(folderMode);
         QTemporaryDir folder(QDir::tempPath() +
                              QStringLiteral("/aw-other-XXXXXX")); // outside the private HOME
