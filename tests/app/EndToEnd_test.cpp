@@ -297,8 +297,9 @@ TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
             return (!now.isEmpty() && now != window) || tovarel.process.state() == QProcess::NotRunning;
         },
         kTimeoutMs));
-    ASSERT_EQ(tovarel.process.state(), QProcess::Running)
-        << "the program ended on the save (exit " << tovarel.process.exitCode() << ")";
+    // The alert took the focus, not the end of the program: its document window is still there.
+    ASSERT_TRUE(xdo({QStringLiteral("getwindowname"), window})) << "the program ended on the save";
+    ASSERT_EQ(tovarel.process.state(), QProcess::Running);
     EXPECT_EQ(tovtest::readFile(file), old);
     EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.txt")});
 
