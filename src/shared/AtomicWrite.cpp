@@ -179,7 +179,8 @@ struct Identity {
 int readAcl(const QByteArray& target, std::optional<QByteArray>* acl) {
     int error = 0;
     *acl = XAttr::get(QFile::decodeName(target), kAclAttribute, &error);
-    return (*acl || error == ENODATA || error == ENOTSUP) ? 0 : error;
+    // ENOSYS: some user-space file systems answer so for attributes they do not keep at all.
+    return (*acl || error == ENODATA || error == ENOTSUP || error == ENOSYS) ? 0 : error;
 }
 
 // Gives a new file, before any byte goes in, the identity of `target` and its user.* attributes.
