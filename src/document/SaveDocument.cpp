@@ -10,7 +10,6 @@
 #include "fileio/piconvUse.h"
 #include "shared/Alerts.h"
 #include "shared/AtomicWrite.h"
-#include "shared/ExtendedAttributes.h"
 #include "shared/FileUtilities.h"
 #include "shared/HugePages.h"
 #include "shared/Localization.h"
@@ -305,19 +304,17 @@ SaveResult saveFile(const QString& text, const QString& file, const FileClass* f
         value = attributeValue(result.encodingID);
     }
 
-    if (const int code = writeFileAtomically(file, result.bytes)) {
+    // The attribute changes with the bytes, so that no crash leaves new bytes under the old label.
+    // It is a hint for other programs: failing to set or remove it does not fail the save.
+    const AttributeChange attribute{kTextEncodingAttribute,
+                                    choices.addEA ? std::optional<QByteArray>(value) : std::nullopt};
+    if (const int code = writeFileAtomically(file, result.bytes, attribute)) {
         showSaveErrorAlert(window);
         result.bytes.clear();
         result.error = code;
         result.status = SaveStatus::WriteFailed;
         return result;
     }
-    // The attribute is a hint for other programs: a file system without user attributes, or any
-    // other failure to set or remove it, does not undo a save that has succeeded.
-    if (choices.addEA)
-        (void)XAttr::set(file, kTextEncodingAttribute, value);
-    else
-        (void)XAttr::remove(file, kTextEncodingAttribute);
 
     result.fc.setFile(file);
     result.fc.useEncodingID = text.isEmpty() ? EncodingID::NotDetermined : result.encodingID;

@@ -8,12 +8,18 @@
 
 namespace XAttr {
 
-std::optional<QByteArray> get(const QString& path, const QByteArray& name) {
+std::optional<QByteArray> get(const QString& path, const QByteArray& name, int* error) {
     const QByteArray file = QFile::encodeName(path);
+    int unused = 0;
+    int& code = error ? *error : unused;
+    code = 0;
     // The value may grow between asking its size and reading it: ask again then.
     for (int attempt = 0; attempt < 4; ++attempt) {
         const ssize_t size = ::getxattr(file.constData(), name.constData(), nullptr, 0);
-        if (size < 0) return std::nullopt;
+        if (size < 0) {
+            code = errno;
+            return std::nullopt;
+        }
         QByteArray value(qsizetype(size), Qt::Uninitialized);
         const ssize_t got =
             ::getxattr(file.constData(), name.constData(), value.data(), size_t(value.size()));
@@ -21,8 +27,12 @@ std::optional<QByteArray> get(const QString& path, const QByteArray& name) {
             value.truncate(qsizetype(got));
             return value;
         }
-        if (errno != ERANGE) return std::nullopt;
+        if (errno != ERANGE) {
+            code = errno;
+            return std::nullopt;
+        }
     }
+    code = ERANGE;
     return std::nullopt;
 }
 
@@ -58,6 +68,15 @@ QList<QByteArray> listUser(const QString& path) {
     for (const QByteArray& name : names.split('\0'))
         if (name.startsWith("user.")) result.append(name);
     return result;
+}
+
+int set(int fd, const QByteArray& name, const QByteArray& value) {
+    return ::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) == 0 ? 0 : errno;
+}
+
+int remove(int fd, const QByteArray& name) {
+    if (::fremovexattr(fd, name.constData()) == 0) return 0;
+    return (errno == ENODATA || errno == ENOTSUP) ? 0 : errno;
 }
 
 } // namespace XAttr

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -291,4 +292,76 @@ TEST(EndToEnd, FilesHandedOverToAnEndingProgramOpenInTheNextOne) {
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     EXPECT_TRUE(tovtest::waitUntil([next] { return ::kill(next, 0) != 0; }, kTimeoutMs))
         << "the next program quits";
+}
+
+// A file-size limit below the document's size: Ctrl+S shows the save error alert and the program
+// lives on with its unsaved text, the file keeps its old bytes and no temporary file stays.
+TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!documentWindowSaves()) GTEST_SKIP() << "saving needs the document window";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb));
+    const QString home = tovtest::freshFolder(QStringLiteral("user"));
+    const QProcessEnvironment environment = userEnvironment(home, x.display);
+    const QString file = home + QStringLiteral("/big.txt");
+    QByteArray old;
+    for (int line = 0; old.size() < 300 * 1024; ++line)
+        old += "line " + QByteArray::number(line) + " of a text larger than the limit\n";
+    ASSERT_TRUE(tovtest::writeFile(file, old));
+    auto xdo = [&](const QStringList& arguments) {
+        return runToEnd(xdotool, arguments, environment).has_value();
+    };
+    auto focused = [&] {
+        const std::optional<QByteArray> id =
+            runToEnd(xdotool, {QStringLiteral("getwindowfocus")}, environment);
+        return id ? QString::fromLatin1(id->trimmed()) : QString();
+    };
+
+    Program tovarel;
+    tovarel.process.setProcessEnvironment(environment);
+    tovarel.process.setChildProcessModifier([] {
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 200 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    tovarel.process.start(buildFolder() + QStringLiteral("/Tovarel"), {file});
+    ASSERT_TRUE(tovarel.process.waitForStarted(kTimeoutMs));
+    const QString window = waitForWindow(xdotool, QStringLiteral("^big\\.txt$"), environment);
+    ASSERT_FALSE(window.isEmpty()) << "no window showed the file";
+    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(xdo({QStringLiteral("type"), QStringLiteral("x")}));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    // The error alert takes the focus from the document window.
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] {
+            const QString now = focused();
+            return (!now.isEmpty() && now != window) || tovarel.process.state() == QProcess::NotRunning;
+        },
+        kTimeoutMs));
+    // The alert took the focus, not the end of the program: its document window is still there.
+    ASSERT_TRUE(xdo({QStringLiteral("getwindowname"), window})) << "the program ended on the save";
+    ASSERT_EQ(tovarel.process.state(), QProcess::Running);
+    EXPECT_EQ(tovtest::readFile(file), old);
+    EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.txt")});
+
+    // OK, then quitting asks about the unsaved text; Don’t Save (Save, Cancel, Don’t Save) ends it.
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] {
+            const QString now = focused();
+            return !now.isEmpty() && now != window;
+        },
+        kTimeoutMs))
+        << "the save question did not show";
+    ASSERT_TRUE(
+        xdo({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
+    ASSERT_TRUE(tovarel.process.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(tovarel.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tovarel.process.exitCode(), 0);
+    EXPECT_EQ(tovtest::readFile(file), old);
 }

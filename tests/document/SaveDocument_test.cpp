@@ -15,7 +15,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <cstddef>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -585,3 +592,67 @@ TEST(SaveDocument, CloseQuestion) {
 }
 
 } // namespace
+
+namespace {
+constexpr int kStoppedAtRename = 42;
+constexpr int kNoSyscallFilter = 43;
+
+// Makes every rename of this process raise SIGSYS instead, which ends it: the process stops just
+// before a save's file would take its name, and what it made so far stays on disk.
+bool stopAtRename() {
+    std::signal(SIGSYS, [](int) { ::_exit(kStoppedAtRename); });
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+#ifdef __NR_rename
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rename, 3, 0),
+#else
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 3, 0),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+} // namespace
+
+// The new bytes carry their encoding attribute before they take the file's name: a crash at that
+// moment cannot leave UTF-8 bytes labelled as CP932 (or labelled at all when the label goes).
+TEST(SaveDocument, AttributeIsOnTheNewBytesBeforeTheyTakeTheName) {
+    const QString dir = tovtest::freshFolder(QStringLiteral("attribute-first"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "old"));
+    SKIP_WITHOUT_USER_ATTRIBUTES(file);
+    for (const bool addEA : {true, false}) {
+        SCOPED_TRACE(addEA);
+        ASSERT_EQ(XAttr::set(file, kAttr, "cp932;1056"), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!stopAtRename()) ::_exit(kNoSyscallFilter);
+            saveFile(QStringLiteral("新しい"), file, nullptr, {E::UTF8, L::LF, addEA});
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNoSyscallFilter)
+            GTEST_SKIP() << "system call filters are not allowed here";
+        ASSERT_EQ(WEXITSTATUS(status), kStoppedAtRename);
+
+        // The old file is as it was; the new one waits under its temporary name, fully labelled.
+        EXPECT_EQ(tovtest::readFile(file), QByteArray("old"));
+        EXPECT_EQ(XAttr::get(file, kAttr), QByteArray("cp932;1056"));
+        const QStringList waiting =
+            QDir(dir).entryList({QStringLiteral(".doc.txt.tmp-*")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(waiting.size(), 1);
+        const QString made = dir + QLatin1Char('/') + waiting[0];
+        EXPECT_EQ(tovtest::readFile(made), QStringLiteral("新しい").toUtf8());
+        EXPECT_EQ(XAttr::get(made, kAttr),
+                  addEA ? std::optional<QByteArray>("utf-8;134217984") : std::nullopt);
+        QFile::remove(made);
+    }
+}

@@ -1,15 +1,29 @@
-// Atomic file replacement on real files: permissions, attributes, links, the in-place cases and
-// failures that leave the old file untouched.
+// Atomic file replacement on real files: permissions, owner, ACL, attributes, links, the in-place
+// cases with their backup, failures and killed saves that leave the old bytes, other users' files
+// saved by an unprivileged user, and the stale temporary files of killed saves.
 #include "TestSupport.h"
 #include "shared/AtomicWrite.h"
 #include "shared/ExtendedAttributes.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <random>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -189,4 +203,330 @@ TEST(AtomicWrite, InPlaceWriteThatDoesNotFitKeepsEveryOldByte) {
     EXPECT_EQ(direct, EFBIG);
     EXPECT_EQ(tovtest::readFile(file), old);
     EXPECT_EQ(tovtest::readFile(other), old);
+}
+
+namespace {
+// Who may use a file: owner, group, mode, inode.
+struct Who {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    ino_t inode;
+};
+Who whoOf(const QString& path) {
+    const struct stat st = statOf(path);
+    return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777), st.st_ino};
+}
+
+// A POSIX access ACL in the kernel's extended-attribute form: version 2, then (tag, permissions, id).
+QByteArray aclValue(std::initializer_list<std::tuple<quint16, quint16, quint32>> entries) {
+    QByteArray value;
+    auto put = [&value](quint32 number, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            value.append(char((number >> (8 * i)) & 0xff));
+    };
+    put(2, 4);
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return value;
+}
+constexpr quint32 kNoId = 0xffffffff;
+
+// Whether the file holds exactly these bytes, compared where the system keeps them (a big file is
+// not copied for that).
+bool holds(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && st.st_size == bytes.size();
+    if (same && !bytes.isEmpty()) {
+        void* mapped = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+        same = mapped != MAP_FAILED && std::memcmp(mapped, bytes.constData(), size_t(bytes.size())) == 0;
+        if (mapped != MAP_FAILED) ::munmap(mapped, size_t(st.st_size));
+    }
+    ::close(fd);
+    return same;
+}
+enum AclTag : quint16 {
+    AclUserObj = 0x01,
+    AclUser = 0x02,
+    AclGroupObj = 0x04,
+    AclMask = 0x10,
+    AclOther = 0x20
+};
+} // namespace
+
+TEST(AtomicWrite, ReplacementKeepsOwnerGroupAndAcl) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-owner"));
+    const QString owned = dir + QStringLiteral("/owned.txt");
+    ASSERT_TRUE(tovtest::writeFile(owned, "old"));
+    ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(owned).constData(), 0604), 0);
+    const Who before = whoOf(owned);
+    ASSERT_EQ(writeFileAtomically(owned, "new"), 0);
+    const Who after = whoOf(owned);
+    EXPECT_EQ(tovtest::readFile(owned), QByteArray("new"));
+    EXPECT_NE(after.inode, before.inode); // root may give a new file away: it is replaced
+    EXPECT_EQ(after.uid, uid_t(4321));
+    EXPECT_EQ(after.gid, gid_t(4322));
+    EXPECT_EQ(after.mode, mode_t(0604));
+
+    // user:4321:rw-, the group only r--, the mask rw- (which the mode's group bits show).
+    const QString shared = dir + QStringLiteral("/shared.txt");
+    ASSERT_TRUE(tovtest::writeFile(shared, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0640), 0);
+    const QByteArray acl = aclValue({{AclUserObj, 6, kNoId},
+                                     {AclUser, 6, 4321},
+                                     {AclGroupObj, 4, kNoId},
+                                     {AclMask, 6, kNoId},
+                                     {AclOther, 0, kNoId}});
+    const int set = XAttr::set(shared, "system.posix_acl_access", acl);
+    if (set == ENOTSUP) GTEST_SKIP() << "the test file system keeps no ACLs";
+    ASSERT_EQ(set, 0);
+    const std::optional<QByteArray> given = XAttr::get(shared, "system.posix_acl_access");
+    ASSERT_TRUE(given.has_value());
+    ASSERT_EQ(writeFileAtomically(shared, "new"), 0);
+    EXPECT_EQ(tovtest::readFile(shared), QByteArray("new"));
+    EXPECT_EQ(XAttr::get(shared, "system.posix_acl_access"), given);
+    EXPECT_EQ(whoOf(shared).mode, mode_t(0660));
+    EXPECT_EQ(entries(dir), (QStringList{QStringLiteral("owned.txt"), QStringLiteral("shared.txt")}));
+}
+
+// Another user's file, saved by an unprivileged user: it stays that user's file, written in place,
+// in an open folder, in a sticky one (where it could not be replaced at all) and in one that takes
+// no new files (where no backup can be made either: the old bytes wait in memory).
+TEST(AtomicWrite, OtherUsersFileIsWrittenInPlace) {
+    const QByteArray childFile = qgetenv("TOVAREL_TEST_WRITE_AS_OTHER_USER");
+    if (!childFile.isEmpty()) { // the unprivileged user's part, in a process started below
+        EXPECT_EQ(writeFileAtomically(QFile::decodeName(childFile), "new text by another user"), 0);
+        return;
+    }
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is not installed";
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made";
+    for (const mode_t folderMode : {mode_t(0777), mode_t(01777), mode_t(0755)}) {
+        SCOPED_TRACE(folderMode);
+        QTemporaryDir folder(QDir::tempPath() +
+                             QStringLiteral("/aw-other-XXXXXX")); // outside the private HOME
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), folderMode), 0);
+        const QString file = folder.path() + QStringLiteral("/doc.txt");
+        ASSERT_TRUE(tovtest::writeFile(file, "the old text of root's file"));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        const Who before = whoOf(file);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TOVAREL_TEST_WRITE_AS_OTHER_USER"), file);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=AtomicWrite.OtherUsersFileIsWrittenInPlace")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+
+        EXPECT_EQ(tovtest::readFile(file), QByteArray("new text by another user"));
+        const Who after = whoOf(file);
+        EXPECT_EQ(after.uid, before.uid);
+        EXPECT_EQ(after.gid, before.gid);
+        EXPECT_EQ(after.mode, before.mode);
+        EXPECT_EQ(after.inode, before.inode);
+        EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("doc.txt")}); // no backup, no temporary
+    }
+}
+
+TEST(AtomicWrite, FailedInPlaceWritePutsTheOldBytesBack) {
+    // Hard-linked files, written in place, with a write that the file-size limit stops part way.
+    const struct {
+        const char* what;
+        qsizetype oldSize;
+        qsizetype newSize;
+        long limit;
+    } cases[] = {
+        // No backup fits under the limit, so the old bytes wait in memory; the new text is shorter,
+        // so nothing can be reserved and the write stops after its first 4096 bytes.
+        {"old bytes in memory", 10000, 8000, 4096},
+        // The backup fits; the longer text's write stops at the limit.
+        {"old bytes in a backup", 3000, 10000, 6000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = tovtest::freshFolder(QStringLiteral("aw-putback"));
+        const QString file = dir + QStringLiteral("/doc.txt");
+        const QString other = dir + QStringLiteral("/other.txt");
+        const QByteArray old(c.oldSize, 'o');
+        ASSERT_TRUE(tovtest::writeFile(file, old));
+        ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+        int linked{};
+        int direct{};
+        ASSERT_TRUE(tovtest::withFileSizeLimit(c.limit, [&] {
+            linked = writeFileAtomically(file, QByteArray(c.newSize, 'n'));
+            direct = writeFileInPlace(file, QByteArray(c.newSize, 'n'));
+        }));
+        EXPECT_EQ(linked, EFBIG);
+        EXPECT_EQ(direct, EFBIG);
+        EXPECT_EQ(tovtest::readFile(file), old);
+        EXPECT_EQ(tovtest::readFile(other), old);
+        EXPECT_EQ(entries(dir), (QStringList{QStringLiteral("doc.txt"), QStringLiteral("other.txt")}));
+    }
+}
+
+TEST(AtomicWrite, InPlaceWriteKeepsAnEarlierBackup) {
+    // A backup left by a crash may hold the only good copy: a later save leaves it alone.
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-earlier"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const QString earlier = file + QLatin1String(kInPlaceBackupSuffix);
+    ASSERT_TRUE(tovtest::writeFile(file, "old"));
+    ASSERT_TRUE(tovtest::writeFile(earlier, "from before a crash"));
+    ASSERT_EQ(writeFileInPlace(file, "new"), 0);
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("new"));
+    EXPECT_EQ(tovtest::readFile(earlier), QByteArray("from before a crash"));
+    EXPECT_EQ(entries(dir),
+              (QStringList{QStringLiteral("doc.txt"), QStringLiteral("doc.txt.tovarel-backup")}));
+}
+
+// A process saving a hard-linked 20 MiB file in place is killed at random moments. Afterwards the
+// file holds all its old bytes or all its new ones, or else the backup beside it holds all the old.
+TEST(AtomicWrite, KilledInPlaceSaveLosesNothing) {
+    // Memory-backed when the machine has it: a kill is not a power loss, so the page cache is what
+    // counts, and the runs stay quick.
+    QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                             ? QStringLiteral("/dev/shm/aw-kill-XXXXXX")
+                             : tovtest::homeDir() + QStringLiteral("/aw-kill-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.path() + QStringLiteral("/doc.txt");
+    const QString link = folder.path() + QStringLiteral("/link.txt");
+    const QString backup = file + QLatin1String(kInPlaceBackupSuffix);
+    const QByteArray oldBytes(20 << 20, 'o');
+    const QByteArray newBytes((20 << 20) - 1000, 'n');
+    ASSERT_TRUE(tovtest::writeFile(file, oldBytes));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+
+    // Starts the save in a child process; its pid.
+    auto startSave = [&] {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(writeFileAtomically(file, newBytes) == 0 ? 0 : 1);
+        return pid;
+    };
+    auto resetFolder = [&] {
+        for (const QString& name : entries(folder.path()))
+            if (name != QLatin1String("doc.txt") && name != QLatin1String("link.txt"))
+                QFile::remove(folder.path() + QLatin1Char('/') + name);
+        // Through the same inode: the link sees it too.
+        return holds(file, oldBytes) || tovtest::writeFile(file, oldBytes);
+    };
+
+    // One save left to finish tells how long a save takes here.
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t calibration = startSave();
+    ASSERT_GT(calibration, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(calibration, &status, 0), calibration);
+    const qint64 saveMicroseconds = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(holds(link, newBytes));
+    ASSERT_EQ(entries(folder.path()), (QStringList{QStringLiteral("doc.txt"), QStringLiteral("link.txt")}));
+
+    std::mt19937 random(13);
+    int killed = 0, damaged = 0, heldByBackup = 0;
+    constexpr int kRuns = 50;
+    for (int run = 0; run < kRuns; ++run) {
+        ASSERT_TRUE(resetFolder());
+        const pid_t pid = startSave();
+        ASSERT_GT(pid, 0);
+        ::usleep(useconds_t(std::uniform_int_distribution<qint64>(0, saveMicroseconds)(random)));
+        ::kill(pid, SIGKILL);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status)) ++killed;
+        if (holds(file, oldBytes) || holds(file, newBytes)) continue;
+        if (holds(backup, oldBytes))
+            ++heldByBackup;
+        else
+            ++damaged;
+    }
+    std::cout << "in-place saves: " << kRuns << ", killed during the save: " << killed
+              << ", file mixed with the old bytes in the backup: " << heldByBackup << ", damaged: " << damaged
+              << '\n';
+    EXPECT_EQ(damaged, 0);
+    EXPECT_GT(killed, 0);
+}
+
+TEST(AtomicWrite, AttributeChangesWithTheBytes) {
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-attribute"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const QString other = dir + QStringLiteral("/other.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "old"));
+    const QByteArray name = "user.com.apple.TextEncoding";
+    const int set = XAttr::set(file, name, "cp932;1056");
+    if (set == ENOTSUP) GTEST_SKIP() << "the test file system keeps no user attributes";
+    ASSERT_EQ(set, 0);
+    for (const bool hardLinked : {false, true}) { // replaced, then written in place
+        SCOPED_TRACE(hardLinked);
+        if (hardLinked) {
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+        }
+        ASSERT_EQ(
+            writeFileAtomically(file, "utf-8 text", AttributeChange{name, QByteArray("utf-8;134217984")}), 0);
+        EXPECT_EQ(XAttr::get(file, name), QByteArray("utf-8;134217984"));
+        ASSERT_EQ(writeFileAtomically(file, "no label", AttributeChange{name, std::nullopt}), 0);
+        EXPECT_EQ(XAttr::get(file, name), std::nullopt);
+        ASSERT_EQ(
+            writeFileAtomically(file, "labelled again", AttributeChange{name, QByteArray("cp932;1056")}), 0);
+        EXPECT_EQ(XAttr::get(file, name), QByteArray("cp932;1056"));
+    }
+    // A new file gets it too.
+    const QString made = dir + QStringLiteral("/made.txt");
+    ASSERT_EQ(writeFileAtomically(made, "x", AttributeChange{name, QByteArray("us-ascii;1536")}), 0);
+    EXPECT_EQ(XAttr::get(made, name), QByteArray("us-ascii;1536"));
+}
+
+TEST(AtomicWrite, RemovesItsOwnStaleTemporaryFiles) {
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-stale"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "old"));
+    const struct {
+        const char* name;
+        bool stale;    // unchanged for an hour
+        bool expected; // still there after the save
+    } leftovers[] = {
+        {".doc.txt.tmp-1a2b3c", true, false}, // left by a killed save: removed
+        {".doc.txt.tmp-4d5e6f", false, true}, // just made: a save may be writing it
+        {".doc.txt.tmp-7g8h9i", true, true},  // locked below: a live save holds it
+        {".doc.txt.tmp-XYZ", true, true},     // not a name the program makes
+        {".other.txt.tmp-1a2b3c", true, true}, {"doc.txt.tmp-1a2b3c", true, true},
+        {".doc.txt.tmp-dir", true, true}, // a folder
+        {".doc.txt.tmp-lnk", true, true}, // a symbolic link
+    };
+    int locked = -1;
+    for (const auto& l : leftovers) {
+        const QByteArray path = QFile::encodeName(dir) + '/' + l.name;
+        if (path.endsWith("dir"))
+            ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+        else if (path.endsWith("lnk"))
+            ASSERT_EQ(::symlink("doc.txt", path.constData()), 0);
+        else
+            ASSERT_TRUE(tovtest::writeFile(QFile::decodeName(path), "half a text"));
+        if (path.endsWith("7g8h9i")) {
+            locked = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+        }
+        if (l.stale) {
+            const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), anHourAgo, AT_SYMLINK_NOFOLLOW), 0);
+        }
+    }
+    ASSERT_EQ(writeFileAtomically(file, "new"), 0);
+    ::close(locked);
+    QStringList expected{QStringLiteral("doc.txt")};
+    for (const auto& l : leftovers)
+        if (l.expected) expected.append(QLatin1String(l.name));
+    expected.sort();
+    EXPECT_EQ(entries(dir), expected);
 }
