@@ -208,7 +208,7 @@ public:
     virtual void Event_textDidEndEditing();
 
     // Geometry, in viewport coordinates: the caret rectangle of a position and the position at a
-    // point (clamped into the text).
+    // point (clamped into the text, and never before a byte-order mark that begins it).
     QRectF caretRect(qsizetype pos);
     qsizetype positionAt(QPointF point);
     // The rows the text takes (estimated for lines not laid out yet when wrapping).
@@ -323,6 +323,13 @@ private:
     // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
     void updateRows(qsizetype from, qsizetype to);
     void clearPreedit();
+    // Asks the input method to commit its composition; what it leaves uncommitted is dropped.
+    void commitPreedit();
+    // Where the composition stands in the text; -1 while there is none.
+    qsizetype preeditPosition() const;
+    // While composing, tells the input method that the composition moved on the screen (scrolling,
+    // zoom, wrapping, resizing), so its candidate window follows.
+    void compositionMoved();
 
     // Model signals.
     void onLinesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
