@@ -35,8 +35,12 @@ void QuimbrelTextView::clearPreedit() {
 
 void QuimbrelTextView::commitPreedit() {
     if (preedit_.isEmpty()) return;
-    QGuiApplication::inputMethod()->commit();
-    // An input method that does not commit at once must not leave its composition drawn.
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    inputMethod->commit();
+    // fcitx commits only when reset; without the reset its composition would go on at the place
+    // clicked.
+    if (!preedit_.isEmpty()) inputMethod->reset();
+    // An input method that commits later, or not at all, must not leave its composition drawn.
     clearPreedit();
 }
 
