@@ -47,7 +47,8 @@ public:
     void setString(const QString& text);
 
     // The selection in UTF-16 units; positions inside a CR LF or a surrogate pair are allowed, as
-    // the model's are.
+    // the model's are. A caret given at the start of a text that begins with a byte-order mark
+    // stands after the mark; a selection given from 0 holds it.
     TextRange selectedRange() const;
     void setSelectedRange(qsizetype start, qsizetype length);
     // Replaces the selection by text as one undo step and puts the caret after it. False when the
