@@ -13,6 +13,7 @@
 #include "shared/forPlefs.h"
 
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,4 +135,27 @@ TEST(OpenSaveRoundTrip, OpenPanelOpensEachChosenFileWithTheChosenEncoding) {
     }
     EXPECT_EQ(shown, (QStringList{QStringLiteral("a.txt File: Specified | CP932 テキスト"),
                                   QStringLiteral(u"b.txt File: BOM | UTF-8 \uFEFFmark")}));
+}
+
+TEST(OpenSaveRoundTrip, TextTypedAtTheStartOfAMarkedUtf8FileIsSavedAfterTheMark) {
+    forPlefs::pOpenEncodingID = 0;
+    forPlefs::pOpenReplaceAllWithLF = false;
+    forPlefs::pSaveLineBreaksID = LineBreakID::Keep;
+    forPlefs::pSaveAttachEA = false;
+    forPlefs::pSaveEncodingID = E::UTF8;
+    App::startUp({});
+    const QString file = tovtest::freshFolder(QStringLiteral("mark")) + QStringLiteral("/m.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "\xEF\xBB\xBFmark\n"));
+    tovtest::RecordingAlertSink sink;
+    App::Event_OpenDocument({file});
+    ASSERT_TRUE(App::w);
+    Window1* window = App::w.data();
+    ASSERT_EQ(window->documentFile(), file);
+    // Typed right after opening, and again after Ctrl+Home.
+    QTest::keyClicks(window->myTextView, QStringLiteral("Z"));
+    QTest::keyClick(window->myTextView, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(window->myTextView, QStringLiteral("Y"));
+    window->handleMenuCommand(QStringLiteral("FileSave"));
+    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_EQ(tovtest::readFile(file).toHex(' '), QByteArray("\xEF\xBB\xBFYZmark\n").toHex(' '));
 }

@@ -7,12 +7,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
 
 namespace {
 
@@ -379,4 +383,253 @@ TEST(QuimbrelTextView, ContextMenuFollowsTheState) {
     for (QAction* action : menu->actions())
         if (!action->isSeparator() && action->isEnabled()) enabled << action->text();
     EXPECT_EQ(enabled, (QStringList{"Cut", "Copy", "Paste", "Delete", "Select All"}));
+}
+
+TEST(QuimbrelTextView, TypingAtTheStartStaysAfterALeadingByteOrderMark) {
+    // Each case starts from a text that begins with a byte-order mark, puts the caret or a
+    // selection somewhere by the user's means, types "Z" and expects the text.
+    const QChar mark(0xFEFF);
+    const QString text = QString(mark) + QStringLiteral("ab cd\nef");
+    struct Case {
+        const char* name;
+        QString text;
+        std::function<void(View&)> act;
+        QString expected;
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return [k, mods](View& v) { QTest::keyClick(&v.view, k, mods); };
+    };
+    auto at = [](qsizetype caret, std::function<void(View&)> then) {
+        return [caret, then](View& v) {
+            v.select(caret);
+            then(v);
+        };
+    };
+    auto firstRowY = [](View& v) { return int(v.view.caretRect(1).center().y()); };
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    const QString z = QString(mark) + QStringLiteral("Zab cd\nef");
+    const Case cases[] = {
+        {"opening", text, [](View&) {}, z},
+        {"home", text, at(3, key(Qt::Key_Home)), z},
+        {"document start", text, at(8, key(Qt::Key_Home, ctrl)), z},
+        {"up on the first line", text, at(3, key(Qt::Key_Up)), z},
+        {"left at the start", text, at(1, key(Qt::Key_Left)), z},
+        {"word left at the start", text, at(3, key(Qt::Key_Left, ctrl)), z},
+        {"a caret set at 0 by number", text, at(0, [](View&) {}), z},
+        {"select all then left", text,
+         [&](View& v) {
+             v.view.selectAll();
+             key(Qt::Key_Left)(v);
+         },
+         z},
+        {"select all then up", QString(mark) + QStringLiteral("ab"),
+         [&](View& v) {
+             v.view.selectAll();
+             key(Qt::Key_Up)(v);
+         },
+         QString(mark) + QStringLiteral("Zab")},
+        {"select all then home", QString(mark) + QStringLiteral("ab"),
+         [&](View& v) {
+             v.view.selectAll();
+             key(Qt::Key_Home)(v);
+         },
+         QString(mark) + QStringLiteral("Zab")},
+        {"shift document start selects after the mark", text, at(5, key(Qt::Key_Home, ctrl | shift)),
+         QString(mark) + QStringLiteral("Zd\nef")},
+        {"shift up on the first line", text, at(3, key(Qt::Key_Up, shift)),
+         QString(mark) + QStringLiteral("Z cd\nef")},
+        {"shift left at the start selects nothing", text, at(1, key(Qt::Key_Left, shift)), z},
+        {"backspace at the start keeps the mark", text, at(1, key(Qt::Key_Backspace)), z},
+        {"ctrl backspace at the start keeps the mark", text,
+         at(3,
+            [&](View& v) {
+                key(Qt::Key_Backspace, ctrl)(v);
+                key(Qt::Key_Backspace, ctrl)(v);
+            }),
+         QString(mark) + QStringLiteral("Z cd\nef")},
+        {"a click before the first character", text,
+         [&](View& v) {
+             QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, firstRowY(v)));
+         },
+         z},
+        {"a click above the text", text,
+         [&](View& v) {
+             QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 1));
+         },
+         z},
+        {"dragging to before the first character", text,
+         [&](View& v) {
+             QTest::mousePress(v.view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                               v.view.caretRect(4).center().toPoint());
+             QTest::mouseMove(v.view.viewport(), QPoint(1, firstRowY(v)));
+             QTest::mouseRelease(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, firstRowY(v)));
+         },
+         QString(mark) + QStringLiteral("Zcd\nef")},
+        {"a double click on the first word", text,
+         [&](View& v) {
+             QTest::mouseDClick(v.view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                                v.view.caretRect(1).center().toPoint() + QPoint(2, 0));
+         },
+         QString(mark) + QStringLiteral("Z cd\nef")},
+        {"a triple click on the first line", text,
+         [&](View& v) {
+             const QPoint p = v.view.caretRect(2).center().toPoint();
+             QTest::mouseDClick(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+             QTest::mousePress(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+             QTest::mouseRelease(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+         },
+         QString(mark) + QStringLiteral("Zef")},
+        {"text dropped before the first character", text,
+         [&](View& v) {
+             QMimeData data;
+             data.setText(QStringLiteral("D"));
+             QDragEnterEvent enter(QPoint(1, firstRowY(v)), Qt::CopyAction, &data, Qt::LeftButton,
+                                   Qt::NoModifier);
+             QCoreApplication::sendEvent(v.view.viewport(), &enter);
+             QDropEvent drop(QPointF(1, firstRowY(v)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(v.view.viewport(), &drop);
+             v.select(8); // type at the end: the drop is what is checked
+         },
+         QString(mark) + QStringLiteral("Dab cd\nZef")},
+        {"the input method at the start", text,
+         [&](View& v) {
+             v.select(0);
+             v.preedit(QStringLiteral(u"か"));
+             v.commit(QStringLiteral(u"か"));
+         },
+         QString(mark) + QStringLiteral(u"かZab cd\nef")},
+        // Only a selection that holds the mark removes it.
+        {"select all then typing replaces the mark too", text, [](View& v) { v.view.selectAll(); },
+         QStringLiteral("Z")},
+    };
+    for (const Case& c : cases) {
+        View v(c.text);
+        c.act(v);
+        QTest::keyClicks(&v.view, QStringLiteral("Z"));
+        EXPECT_EQ(v.text(), c.expected) << c.name;
+    }
+}
+
+TEST(QuimbrelTextView, AByteOrderMarkRemovedOnPurposeComesBackWithUndo) {
+    const QString text = QStringLiteral(u"\uFEFFab");
+    View v(text);
+    v.view.selectAll();
+    QTest::keyClick(&v.view, Qt::Key_Delete);
+    EXPECT_EQ(v.text(), QString());
+    v.view.undo();
+    EXPECT_EQ(v.text(), text);
+    EXPECT_EQ(v.selection(), (TextRange{0, 3})); // the selection that held it
+    // A caret given by number on a text that begins with a mark is put after it; a selection so
+    // given keeps it.
+    v.select(0, 2);
+    EXPECT_EQ(v.selection(), (TextRange{0, 2}));
+    v.select(0);
+    EXPECT_EQ(v.selection(), (TextRange{1, 0}));
+}
+
+TEST(QuimbrelTextView, CompositionOverASelectionReplacesItInOneUndoStep) {
+    View v(QStringLiteral("Hello world"));
+    v.select(6, 5);
+    v.preedit(QStringLiteral(u"か"));
+    // The selected text gives way when the composition starts: nothing is left selected or
+    // drawn behind the composition.
+    EXPECT_EQ(v.text(), QStringLiteral("Hello "));
+    EXPECT_EQ(v.selection(), (TextRange{6, 0}));
+    v.preedit(QStringLiteral(u"かい"));
+    v.commit(QStringLiteral(u"貝"));
+    EXPECT_EQ(v.text(), QStringLiteral(u"Hello 貝"));
+    v.view.undo();
+    EXPECT_EQ(v.text(), QStringLiteral("Hello world"));
+    EXPECT_EQ(v.selection(), (TextRange{6, 5}));
+    v.view.redo();
+    EXPECT_EQ(v.text(), QStringLiteral(u"Hello 貝"));
+
+    // A composition given up still took the selection away; undo brings it back.
+    v.select(0, 5);
+    v.preedit(QStringLiteral(u"か"));
+    v.preedit(QString());
+    EXPECT_EQ(v.text(), QStringLiteral(u" 貝"));
+    v.view.undo();
+    EXPECT_EQ(v.text(), QStringLiteral(u"Hello 貝"));
+
+    // An input method event that brings no input leaves the selection alone.
+    v.select(0, 5);
+    QInputMethodEvent nothing;
+    QCoreApplication::sendEvent(&v.view, &nothing);
+    EXPECT_EQ(v.text(), QStringLiteral(u"Hello 貝"));
+    EXPECT_EQ(v.selection(), (TextRange{0, 5}));
+}
+
+TEST(QuimbrelTextView, TheCandidateWindowStandsAtTheCompositionsCursor) {
+    View v(QStringLiteral("Hello world"));
+    const QPointF offset = v.view.viewport()->geometry().topLeft();
+    v.select(0, 5);
+    // The composition "かな" with its cursor after "か".
+    QInputMethodEvent event(QStringLiteral(u"かな"),
+                            {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 1, 1)});
+    QCoreApplication::sendEvent(&v.view, &event);
+    const QRectF during = v.view.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    // Committed, the same text puts the caret after "か" where the composition's cursor stood.
+    v.commit(QStringLiteral(u"かな"));
+    EXPECT_EQ(v.text(), QStringLiteral(u"かな world"));
+    EXPECT_NEAR(during.left(), v.view.caretRect(1).left() + offset.x(), 1.0);
+    EXPECT_NEAR(during.top(), v.view.caretRect(1).top() + offset.y(), 1.0);
+}
+
+TEST(QuimbrelTextView, AClickWhileComposingLeavesNoCompositionDrawn) {
+    View v(QStringLiteral("abc def"));
+    const double endBefore = v.view.caretRect(7).left();
+    v.select(3);
+    v.preedit(QStringLiteral(u"かな"));
+    EXPECT_GT(v.view.caretRect(7).left(), endBefore + 5); // the composition is shown in the line
+    // The offscreen platform's input method commits nothing when asked to.
+    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      v.view.caretRect(1).center().toPoint());
+    EXPECT_EQ(v.view.caretRect(7).left(), endBefore);
+    EXPECT_EQ(v.text(), QStringLiteral("abc def"));
+    EXPECT_EQ(v.selection(), (TextRange{1, 0}));
+}
+
+TEST(QuimbrelTextView, TheCandidateWindowFollowsTheCompositionWhenTheViewMoves) {
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("line %1 has words enough to be wider than the view and to wrap in it, "
+                               "more than once when the view gets narrower\n")
+                    .arg(i);
+    struct Case {
+        const char* name;
+        bool wrap;
+        std::function<void(QuimbrelTextView&)> act;
+    };
+    const Case cases[] = {
+        {"wheel scrolling", false,
+         [](QuimbrelTextView& view) {
+             QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                               QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(view.viewport(), &wheel);
+         }},
+        {"the vertical scroll bar", false,
+         [](QuimbrelTextView& view) { view.verticalScrollBar()->setValue(40); }},
+        {"the horizontal scroll bar", false,
+         [](QuimbrelTextView& view) {
+             view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() - 30);
+         }},
+        {"zoom", false,
+         [](QuimbrelTextView& view) {
+             view.setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 20.0));
+         }},
+        {"wrapping", false, [](QuimbrelTextView& view) { view.setLineWrap(true); }},
+        {"resizing", true, [](QuimbrelTextView& view) { view.resize(250, 300); }},
+    };
+    for (const Case& c : cases) {
+        View v(text, c.wrap);
+        v.select(90);
+        v.preedit(QStringLiteral(u"かな"));
+        ASSERT_EQ(QGuiApplication::focusObject(), &v.view) << c.name;
+        QSignalSpy moved(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+        const QRectF before = v.view.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+        c.act(v.view);
+        EXPECT_NE(v.view.inputMethodQuery(Qt::ImCursorRectangle).toRectF(), before) << c.name;
+        EXPECT_GE(moved.count(), 1) << c.name;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "editor/InvisibleMapping.h"
 #include "editor/TabStops.h"
+#include "editor/ui/TextNavigation.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
 #include "text/NSFont.h"
@@ -50,6 +51,7 @@ QuimbrelTextView::QuimbrelTextView(QWidget* parent)
         if (settingScrollBars_) return;
         hOffset_ = value;
         viewport()->update();
+        compositionMoved();
     });
     relayout();
 }
@@ -323,7 +325,7 @@ void QuimbrelTextView::setString(const QString& text) {
     loading_ = false;
     cache_.reset();
     if (measureAll_ && wrap_) measureTimer_.start(0, this);
-    anchorPos_ = caretPos_ = 0;
+    anchorPos_ = caretPos_ = TextNavigation::textStart(*model_);
     anchor_ = Anchor{0, 0, 0, -insetTB_};
     hOffset_ = 0.0;
     goalX_ = -1.0;
@@ -413,8 +415,10 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
         if (p >= position + removed) return p + added - removed;
         return p > position ? position + added : p;
     };
-    anchorPos_ = std::clamp<qsizetype>(follow(anchorPos_), 0, model_->length());
-    caretPos_ = std::clamp<qsizetype>(follow(caretPos_), 0, model_->length());
+    const qsizetype first = TextNavigation::textStart(*model_); // as in setSelectionInternal
+    const bool collapsed = anchorPos_ == caretPos_;
+    anchorPos_ = std::clamp<qsizetype>(follow(anchorPos_), collapsed ? first : 0, model_->length());
+    caretPos_ = std::clamp<qsizetype>(follow(caretPos_), first, model_->length());
     clampAnchor();
     // An edit inside one line that leaves its row count alone repaints that line only.
     bool partial = false;

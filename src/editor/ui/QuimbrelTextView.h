@@ -47,7 +47,8 @@ public:
     void setString(const QString& text);
 
     // The selection in UTF-16 units; positions inside a CR LF or a surrogate pair are allowed, as
-    // the model's are.
+    // the model's are. A caret given at the start of a text that begins with a byte-order mark
+    // stands after the mark; a selection given from 0 holds it.
     TextRange selectedRange() const;
     void setSelectedRange(qsizetype start, qsizetype length);
     // Replaces the selection by text as one undo step and puts the caret after it. False when the
@@ -213,7 +214,7 @@ public:
     virtual void Event_textDidEndEditing();
 
     // Geometry, in viewport coordinates: the caret rectangle of a position and the position at a
-    // point (clamped into the text).
+    // point (clamped into the text, and never before a byte-order mark that begins it).
     QRectF caretRect(qsizetype pos);
     qsizetype positionAt(QPointF point);
     // The rows the text takes (estimated for lines not laid out yet when wrapping).
@@ -330,6 +331,13 @@ private:
     // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
     void updateRows(qsizetype from, qsizetype to);
     void clearPreedit();
+    // Asks the input method to commit its composition; what it leaves uncommitted is dropped.
+    void commitPreedit();
+    // Where the composition stands in the text; -1 while there is none.
+    qsizetype preeditPosition() const;
+    // While composing, tells the input method that the composition moved on the screen (scrolling,
+    // zoom, wrapping, resizing), so its candidate window follows.
+    void compositionMoved();
 
     // Model signals.
     void onLinesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);

@@ -46,6 +46,10 @@ private:
 
 } // namespace
 
+qsizetype textStart(const TextModel& model) {
+    return model.at(0) == QChar(0xFEFF) ? 1 : 0;
+}
+
 qsizetype nextGrapheme(const TextModel& model, qsizetype pos) {
     pos = std::clamp<qsizetype>(pos, 0, model.length());
     const qsizetype line = model.lineOf(pos);
@@ -59,9 +63,10 @@ qsizetype nextGrapheme(const TextModel& model, qsizetype pos) {
 
 qsizetype previousGrapheme(const TextModel& model, qsizetype pos) {
     pos = std::clamp<qsizetype>(pos, 0, model.length());
+    if (pos <= textStart(model)) return pos;
     const qsizetype line = model.lineOf(pos);
-    const qsizetype start = model.lineStart(line);
-    if (pos <= start) return line > 0 ? model.lineEnd(line - 1) : 0;
+    const qsizetype start = std::max(model.lineStart(line), textStart(model));
+    if (pos <= start) return model.lineEnd(line - 1);
     const qsizetype from = std::max(start, pos - kGraphemeWindow);
     const QString window = model.text(from, pos - from);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
@@ -90,9 +95,11 @@ qsizetype nextWordEnd(const TextModel& model, qsizetype pos) {
 }
 
 qsizetype previousWordStart(const TextModel& model, qsizetype pos) {
+    const qsizetype first = textStart(model);
     pos = std::clamp<qsizetype>(pos, 0, model.length());
+    if (pos <= first) return pos;
     for (qsizetype line = model.lineOf(pos); line >= 0; --line) {
-        const qsizetype start = model.lineStart(line);
+        const qsizetype start = std::max(model.lineStart(line), first);
         qsizetype to = std::min(pos, model.lineEnd(line));
         while (to > start) {
             const qsizetype windowStart = std::max(start, to - kWordWindow);
@@ -112,13 +119,13 @@ qsizetype previousWordStart(const TextModel& model, qsizetype pos) {
             to = windowStart + kWordWindow / 4;
         }
     }
-    return 0;
+    return first;
 }
 
 TextRange wordAt(const TextModel& model, qsizetype pos) {
-    pos = std::clamp<qsizetype>(pos, 0, model.length());
+    pos = std::clamp<qsizetype>(pos, textStart(model), model.length());
     const qsizetype line = model.lineOf(pos);
-    const qsizetype start = model.lineStart(line);
+    const qsizetype start = std::max(model.lineStart(line), textStart(model));
     const qsizetype end = model.lineEnd(line);
     if (start == end) return {pos, 0};
     const qsizetype windowStart = std::max(start, pos - kWordWindow);
@@ -135,7 +142,7 @@ TextRange wordAt(const TextModel& model, qsizetype pos) {
 
 TextRange lineAt(const TextModel& model, qsizetype pos) {
     const qsizetype line = model.lineOf(pos);
-    const qsizetype start = model.lineStart(line);
+    const qsizetype start = std::max(model.lineStart(line), textStart(model));
     return {start, model.lineEnd(line) + model.lineBreakLength(line) - start};
 }
 

@@ -7,6 +7,11 @@ class TextModel;
 
 namespace TextNavigation {
 
+// Where the text starts for the caret: after a byte-order mark (U+FEFF) that begins the text,
+// which a UTF-8 file keeps so that it saves back byte for byte; 0 otherwise. No move, deletion,
+// word or line below goes before it, so typing at the start never puts text before the mark.
+qsizetype textStart(const TextModel& model);
+
 // The next and previous grapheme boundary; a line break (CR LF included) is one step.
 qsizetype nextGrapheme(const TextModel& model, qsizetype pos);
 qsizetype previousGrapheme(const TextModel& model, qsizetype pos);

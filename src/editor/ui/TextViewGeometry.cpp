@@ -1,6 +1,8 @@
 // The text view's geometry: the scroll anchor, scroll bars, and positions to points and back.
 #include "editor/ui/QuimbrelTextView.h"
 
+#include "editor/ui/TextNavigation.h"
+
 #include <QScrollBar>
 
 #include <algorithm>
@@ -160,6 +162,8 @@ void QuimbrelTextView::updateScrollBars() {
         horizontal->setValue(int(std::lround(hOffset_)));
     }
     settingScrollBars_ = false;
+    // Every scroll, zoom, wrap change and resize ends here.
+    compositionMoved();
 }
 
 void QuimbrelTextView::setHorizontalOffset(double x) {
@@ -221,6 +225,9 @@ QRectF QuimbrelTextView::caretRect(qsizetype pos) {
 
 qsizetype QuimbrelTextView::positionAt(QPointF point) {
     const double rh = rowHeight();
+    // A point before the first character is after a byte-order mark that begins the text, so a
+    // click or a drop there never puts the caret or text in front of the mark.
+    const qsizetype first = TextNavigation::textStart(*model_);
     RowRef ref{anchor_.line, anchor_.piece, anchor_.row};
     const double fromAnchorTop = point.y() + anchor_.pixel;
     qsizetype steps = qsizetype(std::floor(fromAnchorTop / rh));
@@ -231,9 +238,9 @@ qsizetype QuimbrelTextView::positionAt(QPointF point) {
             break;
         }
     for (; steps < 0; ++steps)
-        if (!previousRow(ref)) return 0;
+        if (!previousRow(ref)) return first;
     if (past) return model_->length();
-    return positionInRow(ref, point.x());
+    return std::max(positionInRow(ref, point.x()), first);
 }
 
 QuimbrelTextView::RowRef QuimbrelTextView::rowOf(qsizetype pos) {

@@ -38,8 +38,12 @@ bool isTypedText(const QKeyEvent* event) {
 // ---- Selection and editing ---------------------------------------------------------------------
 
 void QuimbrelTextView::setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify) {
-    anchor = std::clamp<qsizetype>(anchor, 0, model_->length());
-    caret = std::clamp<qsizetype>(caret, 0, model_->length());
+    // The caret never stands before a byte-order mark that begins the text, so no key, click or
+    // edit puts text in front of it. A selection holds the mark only from its anchor: Select All,
+    // a range given by number, an undone edit; deleting or replacing that selection removes it.
+    const qsizetype first = TextNavigation::textStart(*model_);
+    anchor = std::clamp<qsizetype>(anchor, anchor == caret ? first : 0, model_->length());
+    caret = std::clamp<qsizetype>(caret, first, model_->length());
     if (anchor == anchorPos_ && caret == caretPos_) return;
     const qsizetype low = std::min({anchor, caret, anchorPos_, caretPos_});
     const qsizetype high = std::max({anchor, caret, anchorPos_, caretPos_});

@@ -33,22 +33,51 @@ void QuimbrelTextView::clearPreedit() {
     viewport()->update();
 }
 
+void QuimbrelTextView::commitPreedit() {
+    if (preedit_.isEmpty()) return;
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    inputMethod->commit();
+    // fcitx commits only when reset; without the reset its composition would go on at the place
+    // clicked.
+    if (!preedit_.isEmpty()) inputMethod->reset();
+    // An input method that commits later, or not at all, must not leave its composition drawn.
+    clearPreedit();
+}
+
+qsizetype QuimbrelTextView::preeditPosition() const {
+    if (preedit_.isEmpty() || cache_.preeditLine() < 0) return -1;
+    return model_->lineStart(cache_.preeditLine()) + cache_.preeditOffset();
+}
+
+void QuimbrelTextView::compositionMoved() {
+    if (!preedit_.isEmpty()) updateMicroFocus(Qt::ImCursorRectangle);
+}
+
 void QuimbrelTextView::inputMethodEvent(QInputMethodEvent* e) {
     if (!editable_) {
         e->ignore();
         return;
     }
-    clearPreedit();
-    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
-        TextRange range = selectedRange();
-        if (e->replacementLength() > 0 || e->replacementStart() != 0) {
-            const qsizetype start =
-                std::clamp<qsizetype>(caretPos_ + e->replacementStart(), 0, model_->length());
-            range = {start, std::clamp<qsizetype>(e->replacementLength(), 0, model_->length() - start)};
-        }
-        edit(range.start, range.length, e->commitString(), EditKind::Typing);
-    }
     const QString preedit = e->preeditString();
+    const bool commits = !e->commitString().isEmpty() || e->replacementLength() > 0;
+    const bool input = commits || preedit != preedit_;
+    clearPreedit();
+    // Input replaces the selection at once, also when a composition starts over it (as Qt's own
+    // editors do): the composition is never drawn in front of text still selected. The deletion
+    // counts as typing, so the commit that ends the composition joins it in one undo step.
+    const TextRange selection = selectedRange();
+    if (input && selection.length > 0) {
+        model_->breakUndoCoalescing();
+        edit(selection.start, selection.length, QString(), EditKind::Typing);
+    }
+    if (commits) {
+        // Replacements are relative to the caret; none reaches before a byte-order mark that
+        // begins the text.
+        const qsizetype start = std::clamp<qsizetype>(caretPos_ + e->replacementStart(),
+                                                      TextNavigation::textStart(*model_), model_->length());
+        const qsizetype length = std::clamp<qsizetype>(e->replacementLength(), 0, model_->length() - start);
+        edit(start, length, e->commitString(), EditKind::Typing);
+    }
     if (!preedit.isEmpty()) {
         preeditCursor_ = int(preedit.size());
         QList<QTextLayout::FormatRange> formats;
@@ -72,13 +101,16 @@ void QuimbrelTextView::inputMethodEvent(QInputMethodEvent* e) {
     }
     ensureCaretVisible();
     viewport()->update();
+    // The composition's cursor moved: the candidate window follows it.
+    updateMicroFocus(Qt::ImCursorRectangle);
     e->accept();
 }
 
 QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     auto* self = const_cast<QuimbrelTextView*>(this);
     const qsizetype line = model_->lineOf(caretPos_);
-    const qsizetype lineStart = model_->lineStart(line);
+    // The input method sees no byte-order mark that begins the text, so it cannot replace it.
+    const qsizetype lineStart = std::max(model_->lineStart(line), TextNavigation::textStart(*model_));
     const qsizetype from = std::max(lineStart, caretPos_ - kImeContext);
     const qsizetype to = std::min(model_->lineEnd(line), caretPos_ + kImeContext);
     const QPointF viewportTopLeft = viewport()->geometry().topLeft();
@@ -89,8 +121,11 @@ QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
         return int(Qt::ImhMultiLine);
     case Qt::ImFont:
         return cache_.config().font;
-    case Qt::ImCursorRectangle:
-        return self->caretRect(caretPos_).translated(viewportTopLeft);
+    case Qt::ImCursorRectangle: {
+        // While composing, the candidate window belongs at the composition's own cursor.
+        const qsizetype composing = preeditPosition();
+        return self->caretRect(composing >= 0 ? composing : caretPos_).translated(viewportTopLeft);
+    }
     case Qt::ImAnchorRectangle:
         return self->caretRect(anchorPos_).translated(viewportTopLeft);
     case Qt::ImSurroundingText:
@@ -122,7 +157,7 @@ QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
     findIndicator_ = {0, -1};
-    if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
+    commitPreedit();
     if (e->button() == Qt::MiddleButton) return pastePrimary(e->position());
     if (e->button() != Qt::LeftButton) {
         e->ignore();
