@@ -337,6 +337,7 @@ int run(int argc, char** argv) {
     SingleInstance instance;
     if (instance.start(files, receiveSecondLaunch) == SingleInstance::Role::Sent) return 0;
 
+    Localization::applyPlatformTranslations();
     startUp(files);
     mainLoopLevel = 1;
     const int code = QApplication::exec();
