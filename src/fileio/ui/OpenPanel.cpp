@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeDatabase>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTreeView>
@@ -159,6 +160,16 @@ void fitDetailColumns(QFileDialog* dialog) {
             width = std::max(width, metrics.horizontalAdvance(sample) + padding);
         header->resizeSection(column, width);
     }
+    // The panel grows (within its screen) by what the columns need beyond the list's own width,
+    // so that all of them show without scrolling sideways.
+    const int listWidth = header->length() + 2 * tree->frameWidth() +
+                          tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    const int extra = listWidth - tree->sizeHint().width();
+    if (extra <= 0) return;
+    const QSize hint = dialog->sizeHint();
+    const QScreen* screen = dialog->screen();
+    const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : hint.width() + extra;
+    dialog->resize(std::min(hint.width() + extra, std::max(widest, hint.width())), hint.height());
 }
 
 bool isAllowedFile(const QString& path) {
