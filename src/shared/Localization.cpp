@@ -4,10 +4,14 @@
 #include "app/LocalizedMenu.h"
 #include "shared/ResourcesFolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QStringDecoder>
+#include <QTranslator>
 
 namespace Localization {
 namespace {
@@ -129,6 +133,27 @@ QString lookup(const QString& key, const QString& english, const QString& lang) 
 
 bool isJapanese() {
     return LocalizedMenu::kLang().compare(kJapanese, Qt::CaseInsensitive) == 0;
+}
+
+bool applyPlatformTranslations() {
+    static QPointer<QTranslator> installed;
+    if (!QCoreApplication::instance()) return false;
+    if (!isJapanese()) {
+        if (installed) {
+            QCoreApplication::removeTranslator(installed);
+            delete installed;
+        }
+        return false;
+    }
+    if (installed) return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
 }
 
 void resetForTesting() {

@@ -22,6 +22,12 @@ QString languageFromUiLanguages(const QStringList& uiLanguages);
 // composed in code choose their Japanese wording.
 bool isJapanese();
 
+// Qt's own texts (the file dialogs' columns and places, the standard buttons, sizes) in the
+// interface language: the Japanese interface installs Qt's Japanese translations (Debian's
+// qt6-translations-l10n), the English one removes them. True while they are installed. Needs the
+// application object; widgets made afterwards take the texts.
+bool applyPlatformTranslations();
+
 // Forgets the loaded Japanese table, so that the next lookup reads the file again.
 void resetForTesting();
 

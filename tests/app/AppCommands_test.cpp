@@ -2,6 +2,7 @@
 // their insertion into the document, the window commands without a current document window, the
 // hidden Help item, Change Log, and Select All and Close on whatever control or window is in front.
 #include "TestSupport.h"
+#include "app/MenuDefinition.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/ChangeLogWindow.h"
@@ -17,6 +18,7 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -244,3 +246,18 @@ TEST(AppCommands, SelectAllOnWhateverControlHasTheFocus) {
     EXPECT_FALSE(App::menuCommand(QStringLiteral("FileClose")));
 }
 
+// The about box leaves the window manager room for its whole title beside the title bar's
+// buttons: as wide as a usual about panel at least, however short its text.
+TEST(AppCommands, AboutBoxHasRoomForItsTitle) {
+    ASSERT_TRUE(App::menuCommand(QStringLiteral("AppAbout")));
+    QMessageBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible()) box = found;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), MenuDefinition::aboutItemText());
+    QFont bold = box->font();
+    bold.setBold(true);
+    EXPECT_GE(box->width(), 280);
+    EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 150);
+    box->close();
+}

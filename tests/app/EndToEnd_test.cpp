@@ -365,3 +365,118 @@ TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
     EXPECT_EQ(tovarel.process.exitCode(), 0);
     EXPECT_EQ(tovtest::readFile(file), old);
 }
+
+namespace {
+
+// The numbers of an X property as xprop prints them ("NAME(CARDINAL) = 1, 2, 3"); empty when the
+// property is not set.
+QList<int> propertyNumbers(const QString& xprop, const QStringList& target, const char* property,
+                           const QProcessEnvironment& environment) {
+    const std::optional<QByteArray> out =
+        runToEnd(xprop, target + QStringList{QString::fromLatin1(property)}, environment);
+    QList<int> numbers;
+    const qsizetype equals = out ? out->indexOf(" = ") : -1;
+    if (equals < 0) return numbers;
+    for (const QByteArray& piece : out->mid(equals + 3).split(',')) {
+        bool ok = false;
+        const int n = piece.trimmed().toInt(&ok);
+        if (!ok) return {};
+        numbers.append(n);
+    }
+    return numbers;
+}
+
+// A window's content rectangle on the screen as xwininfo reports it.
+QRect clientRect(const QString& xwininfo, const QString& window, const QProcessEnvironment& environment) {
+    const std::optional<QByteArray> out = runToEnd(xwininfo, {QStringLiteral("-id"), window}, environment);
+    if (!out) return {};
+    auto field = [&](const char* label) {
+        const qsizetype at = out->indexOf(label);
+        if (at < 0) return -1;
+        const qsizetype start = at + qsizetype(qstrlen(label));
+        return out->mid(start, out->indexOf('\n', start) - start).trimmed().toInt();
+    };
+    return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+                 field("Height:"));
+}
+
+} // namespace
+
+// Under a real window manager, which frames a window only after it is shown: Help > Change Log
+// shows the change-log window with its 600 × 400 content and its frame's top-left corner 18 pixels
+// into the available area of the screen.
+TEST(EndToEnd, ChangeLogWindowSitsInsideItsFrameAtTheTopLeft) {
+    QString tools[5];
+    const char* names[] = {"Xvfb", "xdotool", "openbox", "xprop", "xwininfo"};
+    for (int i = 0; i < 5; ++i) {
+        tools[i] = QStandardPaths::findExecutable(QLatin1String(names[i]));
+        if (tools[i].isEmpty()) GTEST_SKIP() << names[i] << " is not installed";
+    }
+    const QString &xvfb = tools[0], &xdotool = tools[1], &openbox = tools[2], &xprop = tools[3],
+                  &xwininfo = tools[4];
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb));
+    const QString home = tovtest::freshFolder(QStringLiteral("user"));
+    const QProcessEnvironment environment = userEnvironment(home, x.display);
+    auto xdo = [&](const QStringList& arguments) {
+        return runToEnd(xdotool, arguments, environment).has_value();
+    };
+    const QStringList root{QStringLiteral("-root")};
+
+    Program windowManager;
+    windowManager.process.setProcessEnvironment(environment);
+    windowManager.process.start(openbox, {QStringLiteral("--sm-disable")});
+    ASSERT_TRUE(windowManager.process.waitForStarted(kTimeoutMs));
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] { return propertyNumbers(xprop, root, "_NET_WORKAREA", environment).size() >= 4; }, kTimeoutMs))
+        << "the window manager did not start";
+
+    Program tovarel;
+    tovarel.process.setProcessEnvironment(environment);
+    tovarel.process.start(buildFolder() + QStringLiteral("/Tovarel"), {});
+    ASSERT_TRUE(tovarel.process.waitForStarted(kTimeoutMs));
+    const QString untitled = waitForWindow(xdotool, QStringLiteral("^Untitled$"), environment);
+    ASSERT_FALSE(untitled.isEmpty());
+    ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), untitled}));
+
+    // Help > Change Log from the keyboard: File opens with a click on the menu bar's first title,
+    // Left goes round to Help, the last menu, whose first item is Change Log.
+    const QString pid = QString::number(tovarel.process.processId());
+    auto shownWindows = [&] {
+        const std::optional<QByteArray> ids = runToEnd(
+            xdotool,
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid},
+            environment);
+        return ids ? ids->trimmed().split('\n').size() : 0;
+    };
+    const qsizetype before = shownWindows();
+    ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), untitled, QStringLiteral("16"),
+                     QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return shownWindows() > before; }, kTimeoutMs))
+        << "File did not open";
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+                     QStringLiteral("Left"), QStringLiteral("Return")}));
+    const QString changeLog = waitForWindow(xdotool, QStringLiteral("^Change Log$"), environment);
+    ASSERT_FALSE(changeLog.isEmpty()) << "Help > Change Log showed no window";
+
+    const QList<int> area = propertyNumbers(xprop, root, "_NET_WORKAREA", environment);
+    QRect content;
+    QList<int> extents; // left, right, top, bottom
+    const bool placed = tovtest::waitUntil(
+        [&] {
+            extents =
+                propertyNumbers(xprop, {QStringLiteral("-id"), changeLog}, "_NET_FRAME_EXTENTS", environment);
+            content = clientRect(xwininfo, changeLog, environment);
+            return extents.size() == 4 && content.size() == QSize(600, 400) &&
+                   content.topLeft() - QPoint(extents[0], extents[2]) == QPoint(area[0] + 18, area[1] + 18);
+        },
+        kTimeoutMs);
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(content.size(), QSize(600, 400));
+    ASSERT_EQ(extents.size(), 4);
+    EXPECT_GT(extents[2], 0) << "the window manager gave the window no title bar";
+    EXPECT_EQ(content.topLeft() - QPoint(extents[0], extents[2]), QPoint(area[0] + 18, area[1] + 18));
+
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    EXPECT_TRUE(tovarel.process.waitForFinished(kTimeoutMs));
+}

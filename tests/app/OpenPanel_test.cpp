@@ -2,19 +2,24 @@
 // its interplay with the encoding for opening, the files handed on in the panel's order, Cancel,
 // and the choice of files by type.
 #include "TestSupport.h"
+#include "document/ui/Window1.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
 #include "fileio/ui/OpenPanel.h"
+#include "fileio/ui/SavePanel.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "text/forText.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyle>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,4 +185,58 @@ TEST(OpenPanel, TextAndXmlFilesOnly) {
     for (const Case& c : cases)
         EXPECT_EQ(OpenPanel::isAllowedFile(makeFile(folder, QString::fromLatin1(c.name), c.bytes)), c.allowed)
             << c.name;
+}
+
+// Qt's own texts of the open and save panels (column headings, places) follow the interface
+// language, and the size, type and date columns are wide enough for their headings and for what
+// they show of a file, in both languages.
+TEST(OpenPanel, PanelsShowQtsTextsInTheInterfaceLanguageWithUncutColumns) {
+    const QString folder = tovtest::freshFolder(QStringLiteral("columns"));
+    makeFile(folder, QStringLiteral("small.txt"), "ab");
+    makeFile(folder, QStringLiteral("larger.txt"), QByteArray(1023, 'x'));
+    const struct {
+        const char* lang;
+        const char* name;
+    } cases[] = {{"en", "Name"}, {"ja", "名前"}};
+    Window1 window;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
+        Localization::applyPlatformTranslations();
+        QFileDialog* panels[] = {
+            new OpenPanel::myNSOpenPanel(folder),
+            SavePanel::ShowSavePanel(folder + QStringLiteral("/small.txt"), &window, true)};
+        for (QFileDialog* panel : panels) {
+            auto* tree = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(tree, nullptr);
+            QAbstractItemModel* model = tree->model();
+            EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8(c.name));
+            // The rows of the two files, once the model has read the folder.
+            QList<int> rows;
+            ASSERT_TRUE(tovtest::waitUntil(
+                [&] {
+                    rows.clear();
+                    for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+                        if (!model->index(row, 1, tree->rootIndex()).data().toString().isEmpty())
+                            rows.append(row);
+                    return rows.size() == 2;
+                },
+                5000));
+            const QFontMetrics metrics(tree->font());
+            const int margins =
+                2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+            QHeaderView* header = tree->header();
+            for (int column = 1; column <= 3; ++column) {
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+                for (const int row : rows) {
+                    const QString shown = model->index(row, column, tree->rootIndex()).data().toString();
+                    EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(shown) + margins)
+                        << qPrintable(shown);
+                }
+            }
+            panel->close();
+        }
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    Localization::applyPlatformTranslations();
 }

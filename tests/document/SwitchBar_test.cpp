@@ -317,3 +317,45 @@ TEST(SwitchBar, ChoicesAreCarriedOut) {
                                   QStringLiteral("register"), QStringLiteral("prefs 0 440"),
                                   QStringLiteral("prefs 1 280"), QStringLiteral("prefs 2 280")}));
 }
+
+// The names of sets, groups and themes are the user's: an "&" in one is shown as itself, never
+// taken for a mnemonic mark, and the item still carries out its choice.
+TEST(SwitchBar, NamesShowAnAmpersandAsItself) {
+    QMenu* shownMenu = nullptr;
+    DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Tabs & Spaces")}; };
+    DocumentLinks::runUserSet = [](qsizetype, const QString& text) { return text; };
+    DocumentLinks::ReadWindowGroupNames = [] { return QStringList{QStringLiteral("Left & Right")}; };
+    DocumentLinks::setGroup = [](qsizetype, bool) {};
+    Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0),
+                  savedTheme(QStringLiteral("Black & White"), 14.0)};
+    // What a menu shows of an item's text: "&&" is one "&", a lone "&" marks the next character.
+    auto shown = [](const QString& text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&' && i + 1 < text.size()) ++i;
+            out += text[i];
+        }
+        return out;
+    };
+    QStringList texts;
+    SwitchContainer::popupExec = [&](QMenu* menu, const QPoint&) -> QAction* {
+        shownMenu = menu;
+        QAction* theme = nullptr;
+        for (QAction* top : menu->actions()) {
+            if (!top->menu()) continue;
+            for (QAction* action : top->menu()->actions()) {
+                if (!action->text().contains(u'&')) continue;
+                texts.append(shown(action->text()));
+                EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << qPrintable(action->text());
+                if (shown(action->text()) == QStringLiteral("Black & White")) theme = action;
+            }
+        }
+        return theme;
+    };
+    Doc doc;
+    QTest::mouseClick(doc->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_NE(shownMenu, nullptr);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Tabs & Spaces"), QStringLiteral("Left & Right"),
+                                  QStringLiteral("Black & White")}));
+    EXPECT_EQ(doc.view()->sc->ParentThemeID, Theme::ALL[1]->ID);
+}

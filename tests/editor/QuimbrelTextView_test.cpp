@@ -1,6 +1,7 @@
 // The text view's editing: caret movement, typing, the input method, clipboard, undo and read-only.
 #include "editor/ui/QuimbrelTextView.h"
 
+#include "shared/Localization.h"
 #include "text/NSFont.h"
 
 #include <gtest/gtest.h>
@@ -632,4 +633,28 @@ TEST(QuimbrelTextView, TheCandidateWindowFollowsTheCompositionWhenTheViewMoves) 
         EXPECT_NE(v.view.inputMethodQuery(Qt::ImCursorRectangle).toRectF(), before) << c.name;
         EXPECT_GE(moved.count(), 1) << c.name;
     }
+}
+
+// The context menu speaks the interface language, with the menu bar's words for the same commands.
+TEST(QuimbrelTextView, ContextMenuInTheInterfaceLanguage) {
+    const struct {
+        const char* lang;
+        QStringList texts;
+    } cases[] = {
+        {"en", {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"}},
+        {"ja",
+         {QStringLiteral("取り消す"), QStringLiteral("やり直す"), QStringLiteral("カット"),
+          QStringLiteral("コピー"), QStringLiteral("ペースト"), QStringLiteral("削除"),
+          QStringLiteral("すべてを選択")}},
+    };
+    View v(QStringLiteral("abc"));
+    for (const auto& c : cases) {
+        Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
+        std::unique_ptr<QMenu> menu(v.view.createStandardContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) texts << action->text();
+        EXPECT_EQ(texts, c.texts) << c.lang;
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
 }

@@ -216,3 +216,77 @@ TEST(SavePanel, OkSavesWithTheChoicesMadeInTheSheet) {
     EXPECT_EQ(doc->fc->LinebreaksID, LineBreakID::CRLF);
     EXPECT_FALSE(XAttr::get(file, SaveDocument::kTextEncodingAttribute).has_value()); // removed
 }
+
+// While ".txt" is forced, a name typed with another extension brings the question whether to keep
+// that extension or to use ".txt" in its place; no question without the rule, for ".txt" in any
+// letter case, or for a name without an extension (which gets ".txt").
+TEST(SavePanel, AnotherExtensionBringsTheQuestion) {
+    using Other::AlertButton;
+    const struct Case {
+        const char* lang;
+        const char* typed;
+        bool forced;
+        AlertButton answer;
+        const char* saved;
+        // The question as asked: message, then the ".txt" button, then the typed extension's.
+        QStringList question;
+    } cases[] = {
+        {"en",
+         "notes.md",
+         true,
+         AlertButton::Action,
+         "notes.txt",
+         {QStringLiteral("You have used the extension “.md” at the end of the name. The standard extension "
+                         "is “.txt”."),
+          QStringLiteral("Use .txt"), QStringLiteral("Use .md")}},
+        {"en", "memo.md", false, AlertButton::Action, "memo.md", {}},
+        {"en",
+         "notes.md",
+         true,
+         AlertButton::Cancel,
+         "notes.md",
+         {QStringLiteral("You have used the extension “.md” at the end of the name. The standard extension "
+                         "is “.txt”."),
+          QStringLiteral("Use .txt"), QStringLiteral("Use .md")}},
+        {"ja",
+         "a.b.csv",
+         true,
+         AlertButton::Action,
+         "a.b.txt",
+         {QStringLiteral("名前の末尾に拡張子“.csv”が使われています。標準の拡張子は“.txt”です。"),
+          QStringLiteral(".txtを使用"), QStringLiteral(".csvを使用")}},
+        {"en", "notes.TXT", true, AlertButton::Action, "notes.TXT", {}},
+        {"en", "notes", true, AlertButton::Action, "notes.txt", {}},
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
+        forPlefs::pSaveForciblyAddTXT = c.forced;
+        forPlefs::pSaveEncodingID = 0;
+        // A folder of its own: the panel's name completion would offer the file of the last case.
+        const QString dir = tovtest::freshFolder(QStringLiteral("extension-%1").arg(++folder));
+        tovtest::RecordingAlertSink alerts(c.answer);
+        Doc doc;
+        doc.load(QStringLiteral("x"));
+        doc->handleMenuCommand(QStringLiteral("FileSaveAs"));
+        MyNSSavePanel* panel = doctest::savePanel(doc.window);
+        ASSERT_NE(panel, nullptr);
+        // The name as the name field holds it, then Save.
+        panel->setDirectory(dir);
+        panel->selectFile(QString::fromLatin1(c.typed));
+        panel->accept();
+        QCoreApplication::processEvents();
+        if (c.question.isEmpty()) {
+            EXPECT_TRUE(alerts.alerts.isEmpty());
+        } else {
+            ASSERT_EQ(alerts.alerts.size(), 1);
+            const Other::AlertRequest& asked = alerts.alerts.first();
+            EXPECT_EQ((QStringList{asked.message, asked.actionCaption, asked.cancelCaption}), c.question);
+            EXPECT_TRUE(asked.showCancel);
+            EXPECT_FALSE(asked.showAlternate);
+        }
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QString::fromLatin1(c.saved)});
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+}

@@ -5,6 +5,7 @@
 #include "shared/Localized.h"
 #include "shared/ResourcesFolder.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
@@ -248,4 +249,20 @@ TEST(Localization, TableIsReadOnce) {
     ASSERT_TRUE(tovtest::writeFile(Bundle::resourcePath(QStringLiteral("Localization/ja.txt")),
                                    "Localized.kText\tsecond\n"));
     EXPECT_EQ(Localized::kText(), QStringLiteral("first"));
+}
+
+// Qt's own texts (here a file dialog's column heading and a standard button) come in Japanese with
+// the Japanese interface, and go back to English with the English one.
+TEST(Localization, QtsOwnTextsFollowTheInterfaceLanguage) {
+    const auto name = [] { return QCoreApplication::translate("QFileSystemModel", "Name"); };
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    ASSERT_TRUE(Localization::applyPlatformTranslations()) << "qt6-translations-l10n is not installed";
+    EXPECT_EQ(name(), QStringLiteral("名前"));
+    EXPECT_EQ(cancel(), QStringLiteral("キャンセル"));
+    EXPECT_TRUE(Localization::applyPlatformTranslations()); // installed once
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    EXPECT_FALSE(Localization::applyPlatformTranslations());
+    EXPECT_EQ(name(), QStringLiteral("Name"));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }

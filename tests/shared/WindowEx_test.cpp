@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using WindowPlacement::StoredFrame;
 
 namespace {
@@ -75,4 +77,63 @@ TEST(WindowEx, AdjustAndCornerUseTheAvailableArea) {
     WindowEx::AdjustWindow(nullptr);
     WindowEx::SetCornerTopLeft(nullptr, 18);
     forWindow::WindowTabbingOFF();
+}
+
+// The window system frames a window only once it is shown. A window placed before its first show
+// keeps the content size it had and ends where the placement meant its frame to be; a stored frame
+// stays the outer frame.
+TEST(WindowEx, PlacedBeforeTheFirstShow) {
+    ShownWindow decorated; // a frame seen before, as the program has seen its other windows'
+    ASSERT_NE(decorated.widget.frameGeometry(), decorated.widget.geometry()) << "the platform draws no frame";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect main = QGuiApplication::primaryScreen()->geometry();
+    const struct Case {
+        const char* what;
+        std::function<void(QWidget*)> place;
+        // The frame's top-left corner, or its bottom-right one when `fromBottomRight`.
+        QPoint corner;
+        bool fromBottomRight;
+        QSize content; // empty: the outer frame is `stored` below
+        QRect stored;
+    } cases[] = {
+        {"corner",
+         [](QWidget* w) { WindowEx::SetCornerTopLeft(w, 18); },
+         area.topLeft() + QPoint(18, 18),
+         false,
+         QSize(600, 400),
+         {}},
+        {"adjust",
+         [&](QWidget* w) {
+             w->move(area.right() - 100, area.bottom() - 50);
+             WindowEx::AdjustWindow(w);
+         },
+         area.bottomRight(),
+         true,
+         QSize(600, 400),
+         {}},
+        {"stored frame, then adjust",
+         [&](QWidget* w) {
+             WindowEx::applyStoredFrame(w, {main.height() - 300 - 300, 100, 500, 300}); // top 300
+             WindowEx::AdjustWindow(w);
+         },
+         {},
+         false,
+         {},
+         QRect(main.x() + 100, main.y() + 300, 500, 300)},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.resize(600, 400);
+        c.place(&window);
+        window.show();
+        QApplication::processEvents();
+        ASSERT_NE(window.frameGeometry(), window.geometry()) << c.what;
+        if (c.content.isEmpty()) {
+            EXPECT_EQ(window.frameGeometry(), c.stored) << c.what;
+            continue;
+        }
+        EXPECT_EQ(window.size(), c.content) << c.what;
+        const QRect frame = window.frameGeometry();
+        EXPECT_EQ(c.fromBottomRight ? frame.bottomRight() : frame.topLeft(), c.corner) << c.what;
+    }
 }

@@ -20,10 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace App {
 namespace {
@@ -72,6 +75,15 @@ void showAbout() {
             QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
+        // A box only as wide as its short text leaves the window manager no room for the title
+        // beside the title bar's buttons: the box is made wide enough for the title in a bold
+        // title-bar font with room for the buttons, and never narrower than a usual about panel.
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        const int width = std::max(300, QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 160);
+        if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
     }
     box->show();
     box->raise();

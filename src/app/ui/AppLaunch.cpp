@@ -375,6 +375,7 @@ int run(int argc, char** argv) {
         break;
     }
 
+    Localization::applyPlatformTranslations();
     startUp(files);
     mainLoopLevel = 1;
     const int code = QApplication::exec();

@@ -35,9 +35,6 @@ ChangeLogWindow* ChangeLogWindow::showChangeLog() {
     if (!g_instance) {
         g_instance = new ChangeLogWindow;
         g_instance->Event_Open();
-        g_instance->show();
-        // Placed once shown, when the window system knows the frame around it.
-        WindowEx::SetCornerTopLeft(g_instance, 18);
     }
     g_instance->show();
     g_instance->raise();
@@ -80,4 +77,7 @@ void ChangeLogWindow::Event_Open() {
     html.replace(QStringLiteral("{{link}}"), escaped(DocumentWindowLocalized::kChangeLogLink()));
     html.replace(QStringLiteral("{{address}}"), escaped(address_));
     HTMLViewer1->setHtml(html);
+    // Placed before it shows, so it appears in its place; the placement holds its content size
+    // once the window system has put its frame around it.
+    WindowEx::SetCornerTopLeft(this, 18);
 }

@@ -3,6 +3,7 @@
 
 #include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
+#include "app/ui/MainMenuBar.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/DocumentWindowLocalized.h"
 #include "document/ui/Window1.h"
@@ -57,6 +58,8 @@ QList<Item> tidy(const QList<Item>& items) {
     return out;
 }
 
+// Every text of this menu is shown as it is: the names of sets, groups and themes are the user's,
+// and the fixed texts carry no mnemonic marks either.
 void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
     for (int i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
@@ -65,10 +68,10 @@ void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
         if (item.separator) {
             menu->addSeparator();
         } else if (item.submenu) {
-            QMenu* sub = menu->addMenu(item.text);
+            QMenu* sub = menu->addMenu(MainMenuBar::plainMenuText(item.text));
             addTo(sub, item.children, here);
         } else {
-            QAction* action = menu->addAction(item.text);
+            QAction* action = menu->addAction(MainMenuBar::plainMenuText(item.text));
             action->setShortcut(item.shortcut);
             action->setCheckable(item.checked);
             action->setChecked(item.checked);

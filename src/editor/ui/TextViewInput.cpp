@@ -2,6 +2,7 @@
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "editor/ui/TextNavigation.h"
+#include "editor/ui/TextViewLocalized.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -401,16 +402,20 @@ QMenu* QuimbrelTextView::createStandardContextMenu() {
         action->setShortcut(key);
         return action;
     };
-    add(tr("Undo"), editable_ && model_->canUndo(), &QuimbrelTextView::undo, QKeySequence::Undo);
-    add(tr("Redo"), editable_ && model_->canRedo(), &QuimbrelTextView::redo, QKeySequence::Redo);
+    add(TextViewLocalized::kUndo(), editable_ && model_->canUndo(), &QuimbrelTextView::undo,
+        QKeySequence::Undo);
+    add(TextViewLocalized::kRedo(), editable_ && model_->canRedo(), &QuimbrelTextView::redo,
+        QKeySequence::Redo);
     menu->addSeparator();
-    add(tr("Cut"), editable_ && hasSelection, &QuimbrelTextView::cut, QKeySequence::Cut);
-    add(tr("Copy"), hasSelection, &QuimbrelTextView::copy, QKeySequence::Copy);
-    add(tr("Paste"), editable_ && !QGuiApplication::clipboard()->text().isEmpty(), &QuimbrelTextView::paste,
-        QKeySequence::Paste);
-    add(tr("Delete"), editable_ && hasSelection, &QuimbrelTextView::deleteSelection, QKeySequence::Delete);
+    add(TextViewLocalized::kCut(), editable_ && hasSelection, &QuimbrelTextView::cut, QKeySequence::Cut);
+    add(TextViewLocalized::kCopy(), hasSelection, &QuimbrelTextView::copy, QKeySequence::Copy);
+    add(TextViewLocalized::kPaste(), editable_ && !QGuiApplication::clipboard()->text().isEmpty(),
+        &QuimbrelTextView::paste, QKeySequence::Paste);
+    add(TextViewLocalized::kDelete(), editable_ && hasSelection, &QuimbrelTextView::deleteSelection,
+        QKeySequence::Delete);
     menu->addSeparator();
-    add(tr("Select All"), model_->length() > 0, &QuimbrelTextView::selectAll, QKeySequence::SelectAll);
+    add(TextViewLocalized::kSelectAll(), model_->length() > 0, &QuimbrelTextView::selectAll,
+        QKeySequence::SelectAll);
     return menu;
 }
 

@@ -9,15 +9,23 @@
 #include "text/NSFont.h"
 #include "text/forText.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeDatabase>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace OpenPanel {
 
@@ -125,6 +133,45 @@ void setDialogLabels(QFileDialog* dialog) {
     dialog->setLabelText(QFileDialog::Reject, Localized::kCancel());
 }
 
+void fitDetailColumns(QFileDialog* dialog) {
+    auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree) return;
+    QHeaderView* header = tree->header();
+    // What the columns show, at their widest, as the file-system model writes it: sizes and
+    // dates in the system's locale, types as the MIME database names them.
+    const QLocale locale = QLocale::system();
+    const QMimeDatabase db;
+    const QStringList samples[] = {
+        {},
+        {locale.formattedDataSize(1023), locale.formattedDataSize(1023 * 1024 + 1000),
+         locale.formattedDataSize(qint64(1023) * 1024 * 1024 + 1000 * 1024)},
+        {db.mimeTypeForName(QStringLiteral("text/plain")).comment(),
+         db.mimeTypeForName(QStringLiteral("application/xml")).comment(),
+         QCoreApplication::translate("QAbstractFileIconProvider", "Folder")},
+        {locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat)},
+    };
+    const QFontMetrics metrics(tree->font());
+    // The item's text margins on both sides, and room to breathe.
+    const int padding = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) +
+                        metrics.averageCharWidth() * 2;
+    for (int column = 1; column < header->count() && column < int(std::size(samples)); ++column) {
+        int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
+        for (const QString& sample : samples[column])
+            width = std::max(width, metrics.horizontalAdvance(sample) + padding);
+        header->resizeSection(column, width);
+    }
+    // The panel grows (within its screen) by what the columns need beyond the list's own width,
+    // so that all of them show without scrolling sideways.
+    const int listWidth = header->length() + 2 * tree->frameWidth() +
+                          tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    const int extra = listWidth - tree->sizeHint().width();
+    if (extra <= 0) return;
+    const QSize hint = dialog->sizeHint();
+    const QScreen* screen = dialog->screen();
+    const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : hint.width() + extra;
+    dialog->resize(std::min(hint.width() + extra, std::max(widest, hint.width())), hint.height());
+}
+
 bool isAllowedFile(const QString& path) {
     static const QMimeDatabase db;
     const QMimeType type = db.mimeTypeForFile(path);
@@ -152,6 +199,7 @@ myNSOpenPanel::myNSOpenPanel(const QString& startFolder) {
 
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(makeAccessory(this), grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
+    fitDetailColumns(this);
 
     connect(this, &QDialog::finished, this, &myNSOpenPanel::savePanelDidEnd);
     setModal(false);

@@ -52,6 +52,10 @@ bool isAllowedFile(const QString& path);
 // frame and the row fits its view.
 QFont accessoryLabelFont();
 
+// Widens a file dialog's size, type and date columns so that their headings and what they show
+// (in the interface language and the system's formats) are not cut.
+void fitDetailColumns(QFileDialog* dialog);
+
 // Gives a file dialog's own labels (folder, file type, buttons) the interface language.
 void setDialogLabels(QFileDialog* dialog);
 

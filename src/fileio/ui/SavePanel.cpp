@@ -5,6 +5,7 @@
 #include "document/ui/Window1.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/ui/OpenPanel.h"
+#include "shared/Alerts.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
@@ -16,10 +17,16 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 
 namespace SavePanel {
+
+#define TOVAREL_TEXT(name, english) TOVAREL_DEFINE_TEXT("SavePanel", name, english)
+#include "fileio/ui/SavePanel.def"
+#undef TOVAREL_TEXT
+
 namespace {
 
 constexpr int kViewWidth = 550;
@@ -34,8 +41,19 @@ int topOf(int bottomY, int height) {
     return kViewHeight - bottomY - height;
 }
 
+const QString kTxt = QStringLiteral("txt");
+
 void setTxtRule(QFileDialog* panel, bool on) {
-    panel->setDefaultSuffix(on ? QStringLiteral("txt") : QString());
+    panel->setDefaultSuffix(on ? kTxt : QString());
+}
+
+// The extension of the name's last part: what follows its last dot, none when the dot begins or
+// ends the part.
+QString typedExtension(const QString& name) {
+    const qsizetype part = name.lastIndexOf(u'/') + 1;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= part || dot == name.size() - 1) return {};
+    return name.mid(dot + 1);
 }
 
 } // namespace
@@ -118,6 +136,7 @@ MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs)
 
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(customview, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
+    OpenPanel::fitDetailColumns(this);
 }
 
 void MyNSSavePanel::encodingChosen(int index) {
@@ -134,6 +153,26 @@ void MyNSSavePanel::encodingChosen(int index) {
     const QSignalBlocker blocker(popup2);
     popup2->setCurrentIndex(int(lineBreaks));
     EncodingSetting::nowSaveLineBreaksID = lineBreaks;
+}
+
+void MyNSSavePanel::accept() {
+    auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString name = nameField ? nameField->text() : QString();
+    const QString extension = typedExtension(name);
+    const QFileInfo typed(name.startsWith(u'/') ? name : QDir(directory()).filePath(name));
+    if (defaultSuffix() == kTxt && !extension.isEmpty() &&
+        extension.compare(kTxt, Qt::CaseInsensitive) != 0 && !typed.isDir()) {
+        Other::AlertRequest question;
+        question.message = kOtherExtension().arg(extension);
+        question.explanation = kOtherExtensionExplanation();
+        question.actionCaption = kUseTxt();
+        question.cancelCaption = kUseTypedExtension().arg(extension);
+        question.showCancel = true;
+        question.parent = this;
+        if (Other::showAlert(question) == Other::AlertButton::Action)
+            nameField->setText(name.left(name.size() - extension.size()) + kTxt);
+    }
+    QFileDialog::accept();
 }
 
 void MyNSSavePanel::savePanelDidEnd(int result) {

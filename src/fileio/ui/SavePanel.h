@@ -3,6 +3,8 @@
 // on OK the window saves to the chosen file.
 #pragma once
 
+#include "shared/Localization.h"
+
 #include <QFileDialog>
 #include <QPointer>
 
@@ -12,6 +14,11 @@ class QLabel;
 class Window1;
 
 namespace SavePanel {
+
+// The sheet's own texts.
+#define TOVAREL_TEXT TOVAREL_DECLARE_TEXT
+#include "fileio/ui/SavePanel.def"
+#undef TOVAREL_TEXT
 
 class MyNSSavePanel : public QFileDialog {
     Q_OBJECT
@@ -27,6 +34,10 @@ public:
     QCheckBox* checkboxEA = nullptr;  // attach the text-encoding attribute
     QCheckBox* checkboxTXT = nullptr; // force the extension ".txt"
     QWidget* customview = nullptr;    // the accessory view holding them
+
+    // Save: while ".txt" is forced, a name typed with another extension brings the question
+    // whether to keep that extension or to use ".txt" in its place.
+    void accept() override;
 
 private:
     void encodingChosen(int index);

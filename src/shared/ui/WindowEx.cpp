@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 using WindowPlacement::StoredFrame;
 
@@ -36,63 +38,94 @@ QList<QRect> availableAreas(const QList<QScreen*>& screens) {
     return rects;
 }
 
-// What the frame adds to the content: the title bar and borders. Zero until the window system has
-// decorated the window; then the last decoration seen on any window stands in for it, so that a
-// frame stored at close and applied before the next show does not grow by a title bar each time.
+// What the frame adds to the content: the title bar and borders. Nothing until the window system
+// has decorated the window (a window keeps its frame while hidden again).
+QSize decoration(const QWidget* window) {
+    return window->frameGeometry().size() - window->geometry().size();
+}
+
+bool frameKnown(const QWidget* window) {
+    return !decoration(window).isNull();
+}
+
+// The decoration last seen on any window: it stands in for the frame of a window not decorated
+// yet, so that placing such a window keeps its content size.
 QSize& lastKnownExtra() {
     static QSize extra;
     return extra;
 }
 
 QSize frameExtra(const QWidget* window) {
-    const QSize extra = window->frameGeometry().size() - window->geometry().size();
-    if (!extra.isEmpty()) lastKnownExtra() = extra;
-    return extra.isEmpty() && !window->isVisible() ? lastKnownExtra() : extra;
+    const QSize extra = decoration(window);
+    if (extra.isNull()) return lastKnownExtra();
+    lastKnownExtra() = extra;
+    return extra;
 }
 
-// The outer frame last requested for a window that the window system has not decorated yet. Once
-// the decoration is known (after the window is shown) that frame is applied once more, so the
-// window ends with the outer frame it was given, whatever placement steps ran before the show.
-class PendingFrame : public QObject {
+// The outer frame, or the frame the window will have once decorated as the last window was.
+QRect outerFrame(const QWidget* window) {
+    return QRect(window->frameGeometry().topLeft(), window->size() + frameExtra(window));
+}
+
+// Sets the outer frame from the decoration known or guessed now.
+void applyOuterFrame(QWidget* window, const QRect& frame) {
+    const QSize extra = frameExtra(window);
+    window->resize(frame.width() - extra.width(), frame.height() - extra.height());
+    window->move(frame.x(), frame.y()); // a window's position is that of its frame
+}
+
+// The placements asked for while a window has no frame yet. Each ran at once with a guessed
+// decoration; the window system decorates a window only after it is shown, so once the real frame
+// is known they run again in their order and the window ends as they meant: a stored frame as the
+// outer frame, a rule on the real bounds (content kept where it fits).
+class PendingPlacement : public QObject {
 public:
-    static void request(QWidget* window, const QRect& frame) {
-        PendingFrame* pending = nullptr;
+    using Step = std::function<void(QWidget*)>;
+
+    // `fresh`: the step sets the whole frame, so the steps before it no longer matter.
+    static void add(QWidget* window, Step step, bool fresh) {
+        PendingPlacement* pending = nullptr;
         const QObjectList children = window->children();
         for (QObject* child : children)
-            if ((pending = dynamic_cast<PendingFrame*>(child))) break;
-        if (!pending) pending = new PendingFrame(window);
-        pending->frame_ = frame;
+            if ((pending = dynamic_cast<PendingPlacement*>(child))) break;
+        if (!pending) pending = new PendingPlacement(window);
+        if (fresh) pending->steps_.clear();
+        pending->steps_.push_back(std::move(step));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
-        if (watched == window_ && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize)) {
-            const QSize extra = window_->frameGeometry().size() - window_->geometry().size();
-            if (window_->isVisible() && !extra.isEmpty()) {
-                lastKnownExtra() = extra;
-                window_->removeEventFilter(this);
-                const QRect frame = frame_;
-                deleteLater();
-                if (window_->frameGeometry() != frame)
-                    WindowEx::SetWindowBounds(window_, frame.x(), frame.y(), frame.width(), frame.height());
-            }
-        }
+        if (watched != window_ || (t != QEvent::Show && t != QEvent::Move && t != QEvent::Resize))
+            return false;
+        if (!window_->isVisible() || !frameKnown(window_)) return false;
+        window_->removeEventFilter(this);
+        const std::vector<Step> steps = std::move(steps_);
+        deleteLater();
+        lastKnownExtra() = decoration(window_);
+        for (const Step& step : steps)
+            step(window_);
         return false;
     }
 
 private:
-    explicit PendingFrame(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+    explicit PendingPlacement(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
     QWidget* window_;
-    QRect frame_;
+    std::vector<Step> steps_;
 };
+
+void placeLater(QWidget* window, bool fresh, PendingPlacement::Step step) {
+    if (!frameKnown(window)) PendingPlacement::add(window, std::move(step), fresh);
+}
 
 class WidgetWindow : public WindowPlacement::PlacedWindow {
 public:
     explicit WidgetWindow(QWidget* w) : w_(w) {}
-    QRectF bounds() const override { return QRectF(w_->frameGeometry()); }
+    QRectF bounds() const override { return QRectF(outerFrame(w_)); }
     void setBounds(int left, int top, int width, int height) override {
-        WindowEx::SetWindowBounds(w_, left, top, width, height);
+        applyOuterFrame(w_, QRect(left, top, width, height));
     }
     QSize contentSize() const override { return w_->size(); }
     QSize minimumContentSize() const override { return w_->minimumSize(); }
@@ -121,6 +154,7 @@ void AdjustWindow(QWidget* window) {
     if (!window || !screen) return;
     WidgetWindow placed(window);
     WindowPlacement::AdjustWindow(placed, availableAreas(screens), int(screens.indexOf(screen)));
+    placeLater(window, false, [](QWidget* w) { AdjustWindow(w); });
 }
 
 void SetCornerTopLeft(QWidget* window, int margin) {
@@ -129,15 +163,14 @@ void SetCornerTopLeft(QWidget* window, int margin) {
     if (!window || !screen) return;
     WidgetWindow placed(window);
     WindowPlacement::SetCornerTopLeft(placed, margin, availableAreas(screens), int(screens.indexOf(screen)));
+    placeLater(window, false, [margin](QWidget* w) { SetCornerTopLeft(w, margin); });
 }
 
 void SetWindowBounds(QWidget* window, int left, int top, int width, int height) {
     if (!window) return;
-    const QSize extra = frameExtra(window);
-    window->resize(width - extra.width(), height - extra.height());
-    window->move(left, top); // a window's position is that of its frame
-    if (!window->isVisible() || (extra.isEmpty() && !lastKnownExtra().isEmpty()))
-        PendingFrame::request(window, QRect(left, top, width, height));
+    const QRect frame(left, top, width, height);
+    applyOuterFrame(window, frame);
+    placeLater(window, true, [frame](QWidget* w) { applyOuterFrame(w, frame); });
 }
 
 void applyStoredFrame(QWidget* window, const StoredFrame& frame) {

@@ -10,7 +10,11 @@ class QWidget;
 
 namespace WindowEx {
 
-// Bounds are a window's outer frame, title bar included, in global coordinates.
+// Bounds are a window's outer frame, title bar included, in global coordinates. The window system
+// decorates a window only after it is shown: until then the decoration of the last decorated window
+// stands in for its frame, and once the real frame is known the placements asked for meanwhile run
+// again in their order (a frame set stays the outer frame, a rule keeps the content size where the
+// window fits), so a window may be placed before or right after its first show.
 
 // The screen holding the largest part of the window; the primary screen when it lies on none;
 // null only when there are no screens.
