@@ -214,6 +214,9 @@ TEST(HostileValues, LaunchWithHugeNumbersInThePreferences) {
         store.setValue(QStringLiteral("MarginLR"), QStringLiteral("4000000000"));
         store.setValue(QStringLiteral("MarginTB"), QStringLiteral("4000000000"));
         store.setValue(QStringLiteral("findFontSize"), QStringLiteral("1e300"));
+        const QVariantList frame{2000000000, -2000000000, 2000000000, 2000000000};
+        store.setValue(QString::fromUtf16(u"\uFF57indowSetting"), frame);
+        store.setValue(QStringLiteral("find:WindowSetting"), frame);
     }
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
