@@ -33,7 +33,7 @@ constexpr qint64 kLowInt = std::numeric_limits<qint64>::min();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The widest row a layout of the largest font and spacing can give, with room to spare.
+// The tallest row the largest font and line spacing can give, with room to spare.
 constexpr double kMaxRowHeight = 3.0 * NSFont::kMaxPointSize + double(LayoutLimits::kMaxLineSpacing);
 
 // A shown document window whose text has tabs, Japanese and a long line.
@@ -46,7 +46,7 @@ struct Document : themetest::Document {
 // Lays out, paints and types into the view; every number it shows stays finite and bounded.
 void expectSaneView(QuimbrelTextView& view) {
     const double interval = view.tabInterval();
-    EXPECT_TRUE(interval == 0.0 || (interval >= 0.0 && interval <= TabStops::kMaxInterval)) << interval;
+    EXPECT_TRUE(interval >= 0.0 && interval <= TabStops::kMaxInterval) << interval;
     EXPECT_TRUE(std::isfinite(view.rowHeight()));
     EXPECT_GT(view.rowHeight(), 0.0);
     EXPECT_LE(view.rowHeight(), kMaxRowHeight);
@@ -74,16 +74,31 @@ void expectSaneView(QuimbrelTextView& view) {
 struct Case {
     const char* name;
     std::function<void(Theme::ThemeClass&)> set;
+    // What the view makes of it, beyond being sane.
+    std::function<void(const QuimbrelTextView&)> expect = {};
 };
 
+void atWidestInterval(const QuimbrelTextView& v) {
+    EXPECT_DOUBLE_EQ(v.tabInterval(), TabStops::kMaxInterval);
+}
+void atLargestSize(const QuimbrelTextView& v) {
+    EXPECT_DOUBLE_EQ(v.myFont().pointSizeF(), NSFont::kMaxPointSize);
+}
+void atWidestSpacing(const QuimbrelTextView& v) {
+    EXPECT_GT(v.rowHeight(), double(LayoutLimits::kMaxLineSpacing));
+}
+void withoutSpacing(const QuimbrelTextView& v) {
+    EXPECT_LT(v.rowHeight(), 40.0); // 13.5 points without extra space
+}
+
 const Case kThemeCases[] = {
-    {"tab count 4e9", [](Theme::ThemeClass& t) { t.TabWidthCount = 4000000000; }},
-    {"tab count max", [](Theme::ThemeClass& t) { t.TabWidthCount = kHugeInt; }},
+    {"tab count 4e9", [](Theme::ThemeClass& t) { t.TabWidthCount = 4000000000; }, atWidestInterval},
+    {"tab count max", [](Theme::ThemeClass& t) { t.TabWidthCount = kHugeInt; }, atWidestInterval},
     {"tab count min", [](Theme::ThemeClass& t) { t.TabWidthCount = kLowInt; }},
     {"tab count negative", [](Theme::ThemeClass& t) { t.TabWidthCount = -4000000000; }},
     {"tab unit max", [](Theme::ThemeClass& t) { t.TabWidthBase = kHugeInt; }},
     {"tab unit min", [](Theme::ThemeClass& t) { t.TabWidthBase = kLowInt; }},
-    {"font size 1e300", [](Theme::ThemeClass& t) { t.FontSize = 1e300; }},
+    {"font size 1e300", [](Theme::ThemeClass& t) { t.FontSize = 1e300; }, atLargestSize},
     {"font size largest", [](Theme::ThemeClass& t) { t.FontSize = std::numeric_limits<double>::max(); }},
     {"font size negative", [](Theme::ThemeClass& t) { t.FontSize = -1e300; }},
     {"font size 0", [](Theme::ThemeClass& t) { t.FontSize = 0.0; }},
@@ -92,8 +107,8 @@ const Case kThemeCases[] = {
     {"font size minus infinite", [](Theme::ThemeClass& t) { t.FontSize = -kInf; }},
     {"font size not a number", [](Theme::ThemeClass& t) { t.FontSize = kNaN; }},
     {"line spacing 4e9", [](Theme::ThemeClass& t) { t.LineSpacing = 4000000000; }},
-    {"line spacing max", [](Theme::ThemeClass& t) { t.LineSpacing = kHugeInt; }},
-    {"line spacing min", [](Theme::ThemeClass& t) { t.LineSpacing = kLowInt; }},
+    {"line spacing max", [](Theme::ThemeClass& t) { t.LineSpacing = kHugeInt; }, atWidestSpacing},
+    {"line spacing min", [](Theme::ThemeClass& t) { t.LineSpacing = kLowInt; }, withoutSpacing},
     {"invisibles font max", [](Theme::ThemeClass& t) { t.InvisiblesFontID = kHugeInt; }},
     {"invisibles font min", [](Theme::ThemeClass& t) { t.InvisiblesFontID = kLowInt; }},
     {"everything at once",
@@ -133,6 +148,7 @@ TEST(HostileValues, ThemeNumbersAreBoundedWhereTheViewUsesThem) {
         for (const Theme::ThemePtr& theme : {fromFile, hostile}) {
             Document doc;
             Theme::SetTheme(theme, true, false, false);
+            if (c.expect) c.expect(*doc.view);
             expectSaneView(*doc.view);
             // The window's working copy keeps the numbers as the theme gives them.
             const Theme::ThemeClass& sc = *doc.view->sc;
