@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
     for (qsizetype i = 0; i < model.lineCount(); ++i)
         lines.append(model.lineText(i));
 
-    QFont font = NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12);
-    font.setKerning(false);
-    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    // The view's text font: kerning and ligatures off, shaping kept.
+    const QFont font =
+        NSFont::withoutKerningAndLigatures(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12));
     for (double wrap : {880.0, 300.0}) {
         LayoutConfig config;
         config.font = font;

@@ -1,40 +1,45 @@
-// The tab interval of the text view (unit character × count, measured) and where tab lines fall.
+// The tab interval of the text view (unit width × count, measured) and where tab lines fall.
 #include "editor/TabStops.h"
 
 #include "text/NSFont.h"
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+#include <cmath>
+
 namespace TabStops {
 
-QString measuringText(qint64 base, qint64 count) {
-    QChar unit;
+QString unitText(qint64 base) {
     switch (base) {
     case HalfEm:
-        unit = QChar(0xFF71);
-        break;
+        return QString(QChar(0xFF71));
     case FullEm:
-        unit = QChar(0x3000);
-        break;
+        return QString(QChar(0x3000));
     case Space:
-        unit = QChar(u' ');
-        break;
+        return QStringLiteral(" ");
     default:
         return QString();
     }
-    if (count < 1) return QString();
-    return QString(qsizetype(count), unit);
 }
 
 double tabInterval(qint64 base, qint64 count, const std::function<double(const QString&)>& measure) {
-    const QString text = measuringText(base, count);
-    return text.isEmpty() ? 0.0 : measure(text);
+    const QString unit = unitText(base);
+    if (unit.isEmpty() || count < 1) return 0.0;
+    // One unit measured and multiplied: the count comes from a file and may be in the billions.
+    return boundedInterval(measure(unit) * double(count));
+}
+
+double boundedInterval(double interval) {
+    if (std::isnan(interval)) return 0.0;
+    return std::min(interval, kMaxInterval);
 }
 
 QFont measuringFont(qint64 base, const QFont& textFont) {
     if (base == HalfEm || base == FullEm) {
         QFont font(NSFont::japaneseFamily());
-        font.setPointSizeF(textFont.pointSizeF() > 0 ? textFont.pointSizeF() : 12.0);
+        const double points = NSFont::boundedPointSize(textFont.pointSizeF());
+        font.setPointSizeF(points > 0 ? points : 12.0);
         font.setKerning(false);
         return font;
     }

@@ -1,4 +1,4 @@
-// The tab interval of the text view (unit character × count, measured) and where tab lines fall.
+// The tab interval of the text view (unit width × count, measured) and where tab lines fall.
 #pragma once
 
 #include <QFont>
@@ -13,12 +13,20 @@ namespace TabStops {
 // unit character.
 enum TabWidthUnit : qint64 { HalfEm = 0, FullEm = 1, Space = 2 };
 
-// The unit character written `count` times; empty for an unknown unit or a count below 1.
-QString measuringText(qint64 base, qint64 count);
+// The widest interval, in pixels. A theme or the preferences may hold any count; Qt lays a line out
+// in 26.6 fixed point, so a piece of a line full of tabs must stay far inside that range.
+inline constexpr double kMaxInterval = 4096.0;
 
-// The interval: the measured width of the measuring text, not rounded; 0 when that text is empty.
-// `measure` gives the width of a text in the unit's measuring font.
+// The unit character, or an empty text for an unknown unit.
+QString unitText(qint64 base);
+
+// The interval: the measured width of one unit character times the count, not rounded, at most
+// kMaxInterval; 0 for an unknown unit or a count below 1. `measure` gives the width of a text in
+// the unit's measuring font.
 double tabInterval(qint64 base, qint64 count, const std::function<double(const QString&)>& measure);
+
+// An interval as the layout may use it: at most kMaxInterval; 0 for one that is not a number.
+double boundedInterval(double interval);
 
 // The font the unit is measured in: the Japanese family for the two em units (standing in for the
 // font the theme names for them), the text font for "Space", both at the text font's point size.

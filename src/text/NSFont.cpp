@@ -9,6 +9,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -150,7 +151,7 @@ QFont fontForFace(const Face& face, double size) {
     if (!face.style.isEmpty()) font.setStyleName(face.style);
     font.setWeight(QFont::Weight(face.weight));
     font.setStyle(face.slant);
-    if (size > 0) font.setPointSizeF(size);
+    if (const double points = boundedPointSize(size); points > 0) font.setPointSizeF(points);
     addJapaneseFallback(font);
     return font;
 }
@@ -186,6 +187,11 @@ QString postScriptNameFromNameTable(const QByteArray& table) {
 
 } // namespace
 
+double boundedPointSize(double size) {
+    if (!(size > 0)) return 0.0;
+    return std::clamp(size, kMinPointSize, kMaxPointSize);
+}
+
 QString japaneseFamily() {
     return QString::fromLatin1(kJapaneseFamily);
 }
@@ -202,7 +208,7 @@ double smallSystemFontSize() {
 
 QFont getSystemFont(double size) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (size > 0) font.setPointSizeF(size);
+    if (const double points = boundedPointSize(size); points > 0) font.setPointSizeF(points);
     addJapaneseFallback(font);
     return font;
 }
@@ -220,6 +226,17 @@ QFont getNSFont(const QString& name, double size) {
     if (!face) face = resolve(QString::fromLatin1(kFallbackName));
     if (!face) return getSystemFont(size);
     return fontForFace(*face, size);
+}
+
+QFont withoutKerningAndLigatures(const QFont& font) {
+    QFont out = font;
+    out.setKerning(false);
+    // Qt 6.4 cannot switch one OpenType feature off, and switching shaping off (PreferNoShaping)
+    // would also leave marks unplaced and variation selectors as missing glyphs. Its shaper leaves
+    // the liga, clig, dlig and hlig features off whenever a letter spacing is set, except in the
+    // scripts that need them; a spacing of 100 per cent adds nothing to any advance.
+    out.setLetterSpacing(QFont::PercentageSpacing, 100.0);
+    return out;
 }
 
 QString postScriptName(const QFont& font) {

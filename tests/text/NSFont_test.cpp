@@ -9,6 +9,10 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace {
 
 // The families of the faces that actually draw the text.
@@ -120,4 +124,114 @@ TEST(NSFont, SystemFontsKeepTheirSizes) {
     EXPECT_DOUBLE_EQ(NSFont::getSmallSystemFont().pointSizeF(), NSFont::smallSystemFontSize());
     EXPECT_LT(NSFont::smallSystemFontSize(), NSFont::systemFontSize());
     EXPECT_FALSE(NSFont::postScriptName(NSFont::getSystemFont(12)).isEmpty());
+}
+
+// Sizes from a theme or the preferences file are held to what a font can be made at; sizes that
+// are no size give the default one.
+TEST(NSFont, SizesAreBoundedWhereFontsAreMade) {
+    const QFont standard = NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 0.0);
+    struct Case {
+        double size, expected; // expected -1: the default size
+    };
+    const Case cases[] = {
+        {12.5, 12.5},
+        {1e300, NSFont::kMaxPointSize},
+        {std::numeric_limits<double>::max(), NSFont::kMaxPointSize},
+        {std::numeric_limits<double>::infinity(), NSFont::kMaxPointSize},
+        {1e-300, NSFont::kMinPointSize},
+        {0.0, -1},
+        {-1e300, -1},
+        {-std::numeric_limits<double>::infinity(), -1},
+        {std::numeric_limits<double>::quiet_NaN(), -1},
+    };
+    for (const Case& c : cases) {
+        const double wanted = c.expected < 0 ? standard.pointSizeF() : c.expected;
+        EXPECT_DOUBLE_EQ(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), c.size).pointSizeF(), wanted)
+            << c.size;
+        EXPECT_DOUBLE_EQ(NSFont::getNSFont(QStringLiteral("NoSuchFont"), c.size).pointSizeF(), wanted)
+            << c.size;
+        const double system = c.expected < 0 ? NSFont::getSystemFont(0.0).pointSizeF() : c.expected;
+        EXPECT_DOUBLE_EQ(NSFont::getSystemFont(c.size).pointSizeF(), system) << c.size;
+    }
+}
+
+namespace {
+
+struct Glyph {
+    quint32 index;
+    double x;
+    QRectF ink; // in the line's coordinates
+};
+
+// The glyphs a one-line layout of the text draws, in order, and the text's advance.
+std::vector<Glyph> glyphsOf(const QFont& font, const QString& text, double* advance = nullptr) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (advance) *advance = line.naturalTextWidth();
+    std::vector<Glyph> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+            glyphs.push_back(
+                {run.glyphIndexes().at(i), run.positions().at(i).x(),
+                 run.rawFont().boundingRect(run.glyphIndexes().at(i)).translated(run.positions().at(i))});
+    std::sort(glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.x < b.x; });
+    return glyphs;
+}
+
+} // namespace
+
+// Kerning and ligatures off keeps the text shaped: a combining mark sits over its base letter, an
+// ideographic variation sequence draws no missing-glyph box, and "ffi" stays three letters.
+TEST(NSFont, LigaturesOffKeepsMarksAndVariationSequencesShaped) {
+    for (const char* name : {"DejaVu Sans", "HiraKakuProN-W3"}) {
+        SCOPED_TRACE(name);
+        const QFont plain = NSFont::getNSFont(QString::fromLatin1(name), 24.0);
+        const QFont off = NSFont::withoutKerningAndLigatures(plain);
+        EXPECT_FALSE(off.kerning());
+
+        // "e" and a combining acute draw as "é" does.
+        const std::vector<Glyph> sequence = glyphsOf(off, QStringLiteral(u"e\u0301x"));
+        const std::vector<Glyph> precomposed = glyphsOf(off, QStringLiteral(u"\u00E9x"));
+        ASSERT_EQ(sequence.size(), precomposed.size());
+        for (size_t k = 0; k < sequence.size(); ++k) {
+            EXPECT_EQ(sequence[k].index, precomposed[k].index) << k;
+            EXPECT_DOUBLE_EQ(sequence[k].x, precomposed[k].x) << k;
+        }
+        // "x" has no precomposed accented form: in a font that places marks on their letters, the
+        // accent stays a glyph of its own over the "x", which keeps its width.
+        if (plain.family() == u"DejaVu Sans") {
+            double xAdvance = 0.0, accentedAdvance = 0.0;
+            glyphsOf(off, QStringLiteral("x"), &xAdvance);
+            const std::vector<Glyph> accented = glyphsOf(off, QStringLiteral(u"x\u0301"), &accentedAdvance);
+            ASSERT_EQ(accented.size(), 2u);
+            EXPECT_GT(accented[1].ink.center().x(), 0.0);
+            EXPECT_LT(accented[1].ink.center().x(), xAdvance);
+            EXPECT_DOUBLE_EQ(accentedAdvance, xAdvance);
+        }
+
+        // The variation sequence draws the ideograph and no missing-glyph box, and takes its width
+        // only (Qt 6.4 picks the base character's own form). A selector that falls to another
+        // font than its ideograph is an empty glyph there.
+        double kanjiAdvance = 0.0, sequenceAdvance = 0.0;
+        const std::vector<Glyph> kanji = glyphsOf(off, QStringLiteral(u"\u845B"), &kanjiAdvance);
+        const std::vector<Glyph> ivs = glyphsOf(off, QStringLiteral(u"\u845B\U000E0100"), &sequenceAdvance);
+        ASSERT_EQ(kanji.size(), 1u);
+        ASSERT_FALSE(ivs.empty());
+        EXPECT_EQ(ivs[0].index, kanji[0].index);
+        for (const Glyph& glyph : ivs)
+            EXPECT_NE(glyph.index, 0u);
+        EXPECT_DOUBLE_EQ(sequenceAdvance, kanjiAdvance);
+
+        // Both fonts join "ffi" when ligatures are on; off, it is the glyphs of its letters.
+        EXPECT_LT(glyphsOf(plain, QStringLiteral("ffi")).size(), 3u);
+        const std::vector<Glyph> letters = glyphsOf(off, QStringLiteral("ffi"));
+        ASSERT_EQ(letters.size(), 3u);
+        const quint32 f = glyphsOf(off, QStringLiteral("f"))[0].index,
+                      i = glyphsOf(off, QStringLiteral("i"))[0].index;
+        EXPECT_EQ(letters[0].index, f);
+        EXPECT_EQ(letters[1].index, f);
+        EXPECT_EQ(letters[2].index, i);
+    }
 }

@@ -3,6 +3,7 @@
 #include "themes/ui/ThemeApply.h"
 
 #include "ThemeTestSupport.h"
+#include "ThemeWindowSupport.h"
 #include "app/ui/App.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -20,28 +21,7 @@
 
 namespace {
 
-// A document window made current, with a shown text view holding some text.
-struct Document {
-    std::unique_ptr<Window1> window{new Window1};
-    QuimbrelTextView* view = nullptr;
-    Document() {
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->setWindowTitle(QStringLiteral("doc[*]"));
-        if (!window->myTextView) {
-            window->myTextView = new QuimbrelTextView(window.get());
-            window->setCentralWidget(window->myTextView);
-        }
-        view = window->myTextView;
-        view->w = window.get();
-        view->basicInvisible();
-        view->basicSettings();
-        view->setString(QStringLiteral("a\tb\tc\nsecond line"));
-        window->resize(500, 300);
-        window->show();
-        App::w = window.get();
-        QCoreApplication::processEvents();
-    }
-};
+using themetest::Document;
 
 // The registry entry that tells theme application a theme panel exists.
 struct ThemePanel {

@@ -2,6 +2,7 @@
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "editor/InvisibleMapping.h"
+#include "editor/LayoutLimits.h"
 #include "editor/TabStops.h"
 #include "editor/ui/TextNavigation.h"
 #include "shared/forPlefs.h"
@@ -20,8 +21,8 @@
 QuimbrelTextView::QuimbrelTextView(QWidget* parent)
     : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_) {
     sc = std::make_shared<Theme::ThemeClass>();
-    insetLR_ = double(forPlefs::pMarginLR);
-    insetTB_ = double(forPlefs::pMarginTB);
+    insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
+    insetTB_ = LayoutLimits::margin(forPlefs::pMarginTB);
     anchor_.pixel = -insetTB_;
     viewFont_ = NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0);
     invisibles_ = Invisible::makeNewNSLayoutManager();
@@ -64,8 +65,8 @@ void QuimbrelTextView::basicSettings() {
     measureAll_ = !forPlefs::pNewDocPrioritizeReadingSpeed;
     setUnlimitedTabStops();
     kerningOff_ = true; // kerning and ligatures off
-    insetLR_ = double(forPlefs::pMarginLR);
-    insetTB_ = double(forPlefs::pMarginTB);
+    insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
+    insetTB_ = LayoutLimits::margin(forPlefs::pMarginTB);
     relayout();
 }
 
@@ -141,9 +142,9 @@ void QuimbrelTextView::updateMyTabWidth() {
 }
 
 void QuimbrelTextView::drawTabLine(double interval) {
-    if (interval < 1.0) return;
-    drawnTabInterval_ = interval;
-    drawnTabOffset_ = 5.0 + double(forPlefs::pMarginLR);
+    if (!(interval >= 1.0)) return;
+    drawnTabInterval_ = TabStops::boundedInterval(interval);
+    drawnTabOffset_ = 5.0 + LayoutLimits::margin(forPlefs::pMarginLR);
     background_ = forNSColor::ColorToNSColor(mmyBackgraundColor);
     tabLinesColorDrawn_ = forNSColor::ColorToNSColor(mmyTabLinesColor);
     update();
@@ -156,11 +157,21 @@ std::vector<double> QuimbrelTextView::tabLinePositions() const {
 // ---- Appearance properties ---------------------------------------------------------------------
 
 void QuimbrelTextView::setMyFont(const QFont& font) {
-    mmyFont = font;
-    fontSet_ = true;
     const QString name = NSFont::postScriptName(font);
-    working().FontName = name.isEmpty() ? font.family() : name;
-    working().FontSize = font.pointSizeF();
+    applyMyFont(font, name.isEmpty() ? font.family() : name, font.pointSizeF());
+}
+
+void QuimbrelTextView::setMyFont(const QString& name, double size) {
+    applyMyFont(NSFont::getNSFont(name, size), name, size);
+}
+
+void QuimbrelTextView::applyMyFont(const QFont& font, const QString& name, double size) {
+    mmyFont = font;
+    mmyFontName = name;
+    mmyFontSize = size;
+    fontSet_ = true;
+    working().FontName = name;
+    working().FontSize = size;
     invisibles_.font = NSFont::getNSFont(substituteFontName_, font.pointSizeF());
     viewFont_ = font;
     relayout();
@@ -174,7 +185,7 @@ void QuimbrelTextView::setMyLineSpacing(qint64 spacing) {
         tabInterval_ = 28.0;
     }
     relayout();
-    if (fontSet_) setMyFont(mmyFont);
+    if (fontSet_) applyMyFont(mmyFont, mmyFontName, mmyFontSize);
     setMyTextColor(mmyTextColor);
     update();
 }
@@ -438,25 +449,20 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
 
 LayoutConfig QuimbrelTextView::makeConfig() const {
     LayoutConfig config;
-    QFont font = viewFont_;
-    if (kerningOff_) {
-        font.setKerning(false);
-        // Without shaping, Latin and Japanese text gets no ligatures; scripts that need shaping
-        // keep it.
-        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
-    }
+    const QFont font = kerningOff_ ? NSFont::withoutKerningAndLigatures(viewFont_) : viewFont_;
     config.font = font;
     const QFontMetricsF metrics(font);
     QFont japanese(NSFont::japaneseFamily());
-    japanese.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() : 12.0);
+    const double points = NSFont::boundedPointSize(font.pointSizeF());
+    japanese.setPointSizeF(points > 0 ? points : 12.0);
     const QFontMetricsF japaneseMetrics(japanese);
     const double ascent = std::ceil(std::max(metrics.ascent(), japaneseMetrics.ascent()));
     const double descent = std::ceil(std::max(metrics.descent(), japaneseMetrics.descent()));
     config.ascent = ascent;
-    config.rowHeight = ascent + descent + double(std::max<qint64>(mmyLineSpacing, 0));
+    config.rowHeight = ascent + descent + LayoutLimits::lineSpacing(mmyLineSpacing);
     // A tab interval of 0 would give Qt's own default; a tab then advances by one space.
-    config.tabDistance =
-        tabInterval_ >= 1.0 ? tabInterval_ : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
+    config.tabDistance = tabInterval_ >= 1.0 ? TabStops::boundedInterval(tabInterval_)
+                                             : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
     const QString sample =
         QStringLiteral(u"The quick brown fox jumps over the lazy dog. これは日本語の文章です。");
     config.charWidth = std::max(1.0, metrics.horizontalAdvance(sample) / double(sample.size()));

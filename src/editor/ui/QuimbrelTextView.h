@@ -167,7 +167,15 @@ public:
 
     // The appearance properties; each setter also writes its value into `sc`.
     QFont myFont() const { return mmyFont; }
+    // A font the user picked: `sc` takes its own PostScript name and its size.
     void setMyFont(const QFont& font);
+    // The font a theme names: the view draws the font found for that name and size (a stand-in for
+    // a font that is not installed, at a bounded size) while `sc` keeps the name and the size as the
+    // theme gives them.
+    void setMyFont(const QString& name, double size);
+    // The name and size `sc` took from the last setMyFont.
+    QString myFontName() const { return mmyFontName; }
+    double myFontSize() const { return mmyFontSize; }
     qint64 myLineSpacing() const { return mmyLineSpacing; }
     void setMyLineSpacing(qint64 spacing);
     Color myTextColor() const { return mmyTextColor; }
@@ -275,6 +283,9 @@ private:
         int row;
     };
 
+    // Sets the drawn font and what `sc` records of it.
+    void applyMyFont(const QFont& font, const QString& name, double size);
+
     // Layout and geometry (TextViewGeometry.cpp).
     LayoutConfig makeConfig() const;
     void relayout();
@@ -351,6 +362,8 @@ private:
     // Stored appearance values.
     qint64 mmyLineSpacing = 0;
     QFont mmyFont;
+    QString mmyFontName;
+    double mmyFontSize = 0.0;
     Color mmyTextColor{0x000000};
     Color mmyBackgraundColor{0xFFFFFF};
     Color mmyInsertionPointColor{0x000000};

@@ -7,7 +7,6 @@
 #include "shared/AliveTheme.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/EditedMark.h"
-#include "text/NSFont.h"
 #include "themes/Theme.h"
 
 namespace Theme {
@@ -23,13 +22,10 @@ bool themePanelExists() {
     return !Alive::myThemePanel.isNull();
 }
 
-// Fonts are the same font when their PostScript names and sizes are equal.
-bool isViewFont(const QuimbrelTextView& view, const QFont& font) {
-    if (!view.hasMyFont()) return false;
-    const QFont& held = view.myFont();
-    if (held.pointSizeF() != font.pointSizeF()) return false;
-    const QString name = NSFont::postScriptName(font);
-    return name.isEmpty() ? held == font : name == NSFont::postScriptName(held);
+// The view holds the theme's font when it was given the same name and size: one stand-in drawing
+// two names still holds two fonts.
+bool isViewFont(const QuimbrelTextView& view, const ThemeClass& theme) {
+    return view.hasMyFont() && view.myFontSize() == theme.FontSize && view.myFontName() == theme.FontName;
 }
 
 // Sets only what differs (the caret and selection colours always, the tab-line group as a whole),
@@ -42,13 +38,12 @@ void applyToWindow(Window1& window, const ThemeClass& theme) {
     view.beginEditing();
     view.sc = makeNewThemeClassChild(theme);
 
-    const QFont font = NSFont::getNSFont(theme.FontName, theme.FontSize);
-    const bool tabGroupDue = !isViewFont(view, font) || view.myBackgraundColor() != theme.BackColor ||
+    const bool tabGroupDue = !isViewFont(view, theme) || view.myBackgraundColor() != theme.BackColor ||
                              view.myTabWidthBase() != theme.TabWidthBase ||
                              view.myTabWidthCount() != theme.TabWidthCount ||
                              view.myTabLinesColor() != theme.TabLinesColor;
     if (tabGroupDue) {
-        view.setMyFont(font);
+        view.setMyFont(theme.FontName, theme.FontSize);
         view.setMyTabWidthBase(theme.TabWidthBase);
         view.setMyTabWidthCount(theme.TabWidthCount);
         view.setMyTabLinesColor(theme.TabLinesColor);
