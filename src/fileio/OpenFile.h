@@ -58,8 +58,8 @@ void ShowAlertUnsupported();
 void ShowAlertNotReadable(const QString& file);
 
 // The file is too large to open in the memory available: names the file, its size, the memory the
-// opening would need and the memory available.
-void ShowAlertTooLarge(const QString& file, qint64 size);
+// opening would need (`needed`; -1 for what its size alone takes) and the memory available.
+void ShowAlertTooLarge(const QString& file, qint64 size, qint64 needed = -1);
 
 // The encoding could not be guessed because perl cannot be run.
 void ShowAlertNoPerl(const QString& file);

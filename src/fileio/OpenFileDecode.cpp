@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace OpenFile {
 namespace {
 
@@ -162,8 +160,8 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
         return;
     }
     if (read.status == TextFileRead::ReadStatus::TooLarge) {
-        // It grew, or tells no size: it was measured while it was read.
-        ShowAlertTooLarge(file, std::max(QFileInfo(file).size(), TextFileRead::largestOpenableSize() + 1));
+        // Its lines take more than its size told, it grew, or it tells no size.
+        ShowAlertTooLarge(file, read.size, read.memoryNeeded);
         return;
     }
     if (read.status == TextFileRead::ReadStatus::NotValid || !isWellFormed(read.text)) {

@@ -45,7 +45,7 @@ void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc) 
         return;
     }
     if (read.status == TextFileRead::ReadStatus::TooLarge) {
-        ShowAlertTooLarge(file, QFileInfo(file).size());
+        ShowAlertTooLarge(file, read.size, read.memoryNeeded);
         return;
     }
     if (read.status == TextFileRead::ReadStatus::NotValid) {
@@ -174,12 +174,11 @@ void ShowAlertNotReadable(const QString& file) {
                                 QStringLiteral("Please check the access rights."));
 }
 
-void ShowAlertTooLarge(const QString& file, qint64 size) {
-    const qint64 available = TextFileRead::availableMemory();
-    Other::ShowAlertModalOK(
-        Localized::kAlertTooLarge().arg(QFileInfo(file).fileName(), formattedSize(size)),
-        Localized::kAlertTooLargeInfo().arg(formattedSize(size * TextFileRead::kMemoryPerFileByte),
-                                            formattedSize(available)));
+void ShowAlertTooLarge(const QString& file, qint64 size, qint64 needed) {
+    if (needed < 0) needed = TextFileRead::memoryToOpen(size, 0);
+    Other::ShowAlertModalOK(Localized::kAlertTooLarge().arg(QFileInfo(file).fileName(), formattedSize(size)),
+                            Localized::kAlertTooLargeInfo().arg(
+                                formattedSize(needed), formattedSize(TextFileRead::availableMemory())));
 }
 
 void ShowAlertNoPerl(const QString& file) {

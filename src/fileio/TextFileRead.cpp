@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -89,13 +90,36 @@ std::optional<QByteArray> readAllBytes(QFile& in, ReadStatus& failure) {
     return bytes;
 }
 
+// Line breaks: LF, CR LF and a lone CR each end a line. In UTF-16 a byte 0A or 0D may be half of
+// another character: such a file is counted a little high, never low.
+qint64 countLines(QByteArrayView bytes) {
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
+    qint64 lines = std::count(begin, end, '\n');
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p))));
+         ++p)
+        if (p + 1 == end || p[1] != '\n') ++lines;
+    return lines;
+}
+
 template <class Decode> ReadResult readWith(const QString& file, Decode decode) {
     if (file.isEmpty()) return {};
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return {};
+    const qint64 available = availableMemory();
     ReadStatus failure = ReadStatus::Unreadable;
     const std::optional<QByteArray> bytes = readAllBytes(in, failure);
-    if (!bytes) return {failure, QString()};
+    if (!bytes) {
+        ReadResult result{failure, QString()};
+        if (failure == ReadStatus::TooLarge) {
+            result.size = std::max(in.size(), largestOpenableSize() + 1);
+            result.memoryNeeded = memoryToOpen(result.size, 0);
+        }
+        return result;
+    }
+    // Checked before decoding: the text and the window's lines are what take the memory.
+    const qint64 needed = memoryToOpen(bytes->size(), countLines(*bytes));
+    if (needed > available) return {ReadStatus::TooLarge, QString(), bytes->size(), needed};
     std::optional<QString> text = decode(*bytes);
     if (!text) return {ReadStatus::NotValid, QString()};
     return {ReadStatus::OK, std::move(*text)};
@@ -148,6 +172,10 @@ qint64 availableMemory() {
 
 void setAvailableMemoryForTesting(qint64 bytes) {
     availableMemoryForTesting = bytes;
+}
+
+qint64 memoryToOpen(qint64 bytes, qint64 lines) {
+    return bytes * kMemoryPerFileByte + lines * kMemoryPerLine;
 }
 
 qint64 largestOpenableSize() {

@@ -106,6 +106,52 @@ TEST(OpenFileLimits, AFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
     Localization::setInterfaceLanguage(QStringLiteral("en"));
 }
 
+// A file within the size limit whose lines would take more than the memory available: the readers
+// count its line breaks before decoding it.
+TEST(OpenFileLimits, LinesCountInTheMemoryNeeded) {
+    const struct {
+        QByteArray bytes;
+        qint64 lines;
+    } cases[] = {
+        {"a\nb\n", 2}, {"a\r\nb", 1}, {"a\rb\r", 2}, {"\r\r\n\n", 3}, {"no break", 0}, {"\r", 1},
+    };
+    const QString folder = tovtest::freshFolder(QStringLiteral("lines"));
+    for (const auto& c : cases) {
+        const QString path = folder + u"/f.txt";
+        ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
+        const qint64 needed = TextFileRead::memoryToOpen(c.bytes.size(), c.lines);
+        EXPECT_EQ(needed,
+                  c.bytes.size() * TextFileRead::kMemoryPerFileByte + c.lines * TextFileRead::kMemoryPerLine);
+        TextFileRead::setAvailableMemoryForTesting(needed);
+        EXPECT_EQ(TextFileRead::ReadUTF8(path).status, TextFileRead::ReadStatus::OK) << c.bytes.toStdString();
+        TextFileRead::setAvailableMemoryForTesting(needed - 1);
+        const TextFileRead::ReadResult read = TextFileRead::ReadCP932(path);
+        EXPECT_EQ(read.status, TextFileRead::ReadStatus::TooLarge) << c.bytes.toStdString();
+        EXPECT_EQ(read.memoryNeeded, needed) << c.bytes.toStdString();
+        EXPECT_EQ(read.size, c.bytes.size()) << c.bytes.toStdString();
+    }
+    TextFileRead::setAvailableMemoryForTesting(-1);
+
+    // Opening such a file: the alert gives what its lines would take.
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    const QString breaks = folder + u"/breaks.txt";
+    ASSERT_TRUE(tovtest::writeFile(breaks, QByteArray(1000, '\n')));
+    const SmallMemory memory(1000);
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    detector.guess = EncodingID::UTF8;
+    tovtest::RecordingAlertSink alerts;
+    OpenFile::OpenFileStart(breaks);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message,
+              QStringLiteral("The document “breaks.txt” (1000 bytes) is too large to open."));
+    EXPECT_TRUE(alerts.alerts[0].explanation.startsWith(
+        QStringLiteral("Opening it needs about %1 of memory")
+            .arg(QLocale::c().formattedDataSize(TextFileRead::memoryToOpen(1000, 1000), 1,
+                                                QLocale::DataSizeIecFormat))));
+    EXPECT_TRUE(host.shown.isEmpty());
+}
+
 // The readers measure a file that tells no size while they read it, and keep nothing past the limit.
 TEST(OpenFileLimits, ReadersStopAtTheLimitOnFilesThatTellNoSize) {
     ASSERT_EQ(QFileInfo(QStringLiteral("/proc/self/status")).size(), 0);
@@ -247,7 +293,7 @@ protected:
     // A perl that sleeps until it is killed.
     void useSlowPerl() {
         const QString perl = bin_ + u"/perl";
-        ASSERT_TRUE(tovtest::writeFile(perl, "#!/bin/sh\nexec sleep 60\n"));
+        ASSERT_TRUE(tovtest::writeFile(perl, "#!/bin/sh\nexec /bin/sleep 60\n"));
         ASSERT_TRUE(QFile::setPermissions(perl, QFile::ReadOwner | QFile::ExeOwner));
         qputenv("PATH", QFile::encodeName(bin_));
     }
