@@ -35,7 +35,8 @@ sub read_sample {
 sub guess {
     my ($bytes, $cut) = @_;
     return wide_form($bytes, $cut) if index($bytes, "\0") >= 0;
-    return if $bytes =~ /[\x01-\x08\x0E-\x19\x1C-\x1F]/;          # control bytes: not text
+    # Other control bytes (a stray bell or SOH) are characters of ASCII and UTF-8 text: they do not
+    # make a file binary, only a failed decoding does.
     return if $bytes =~ /\e(?:\$[\@B]|\$\(D|\([BJI])/;            # ISO-2022-JP: for the Japanese tests
     return 'ASCII' if $bytes !~ /[\x80-\xFF]/;
     $bytes = trim_utf8($bytes) if $cut;

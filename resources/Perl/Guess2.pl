@@ -36,8 +36,10 @@ sub read_sample {
 
 sub guess {
     my ($bytes, $cut) = @_;
-    # No byte of a multi-byte Japanese character is a control byte: these mean binary data.
-    return CANNOT_GUESS if $bytes =~ /[\x00-\x08\x0E-\x19\x1C-\x1F]/;
+    # A NUL means binary data (the wide Unicode forms are Guess0's). Other control bytes are
+    # characters of every encoding tried here and never part of a multi-byte character: a stray
+    # one is text, and the decoding decides.
+    return CANNOT_GUESS if index($bytes, "\0") >= 0;
     if ($bytes !~ /[\x80-\xFF]/) {
         return $bytes =~ /\e\$[\@B]/ ? 'ISO-2022-JP' : 'ASCII';
     }

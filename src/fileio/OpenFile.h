@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fileio/OpenFileHost.h"
+#include "fileio/TextGuess.h"
 #include "shared/FileClass.h"
 
 #include <QString>
@@ -14,9 +15,11 @@ namespace OpenFile {
 // The encoding detectors decoding consults, each given a file and answering an EncodingID or -1.
 // A member left empty answers -1.
 struct Detector {
-    std::function<qint64(const QString&)> DetectBOM;     // the byte-order mark's code
-    std::function<qint64(const QString&)> DetectEA;      // the text-encoding attribute's code
-    std::function<qint64(const QString&)> GuessEncoding; // the mark's code, else the guess scripts'
+    std::function<qint64(const QString&)> DetectBOM; // the byte-order mark's code
+    std::function<qint64(const QString&)> DetectEA;  // the text-encoding attribute's code
+    // The mark's code, else the guess scripts', and whether the guess stopped for want of perl or
+    // at the user's request.
+    std::function<TextGuess::GuessResult(const QString&)> GuessEncoding;
 };
 
 // The detection module's own calls (every answer -1 while it is not part of the program).
@@ -28,12 +31,15 @@ OpenFileHost* host();
 // Replaces the detectors (tests give fixed answers); the default detectors when never set.
 void setDetector(Detector detector);
 
-// The single entry of the pipeline, one file per call. Drops a missing file, a folder or anything
-// else that is not a regular file (a named pipe, a device), records the file as the last one used,
-// stops when a window already shows it, refuses .rtf, .rtfd, .doc and .docx (any letter case),
-// puts a new record on App.fc, then takes the indented-XML road (an ".xml" file while Option is
-// held) or the plain-text road. Returns when the file is shown, refused or dropped; every alert on
-// the way is answered before it returns.
+// The single entry of the pipeline, one file per call. Refuses with the not-readable alert a path
+// that may stand for a file name that is not valid UTF-8 (such a name reads as U+FFFD and would
+// reach a look-alike file); drops a missing file, a folder or anything else that is not a regular
+// file (a named pipe, a device), records the file as the last one used, stops when a window already
+// shows it, refuses .rtf, .rtfd, .doc and .docx (any letter case), refuses a file larger than
+// TextFileRead::largestOpenableSize() with the too-large alert, puts a new record on App.fc, then
+// takes the indented-XML road (an ".xml" file while Option is held) or the plain-text road. Running
+// out of memory on the way ends the opening with the too-large alert, never the program. Returns
+// when the file is shown, refused or dropped; every alert on the way is answered before it returns.
 void OpenFileStart(const QString& file);
 
 // The plain-text road for `file`, whose new record is `fc` (also on App.fc): decides the encoding
@@ -50,5 +56,18 @@ void ShowAlertUnsupported();
 
 // The file exists but cannot be read: names the file and asks the user to check the access rights.
 void ShowAlertNotReadable(const QString& file);
+
+// The file is too large to open in the memory available: names the file, its size, the memory the
+// opening would need (`needed`; -1 for what its size alone takes) and the memory available.
+void ShowAlertTooLarge(const QString& file, qint64 size, qint64 needed = -1);
+
+// The encoding could not be guessed because perl cannot be run.
+void ShowAlertNoPerl(const QString& file);
+
+// Whether `path` may stand for a file whose name is not valid UTF-8: one of its parts holds U+FFFD
+// and the folder above that part holds a name that does not survive decoding and encoding
+// (QFile::encodeName(QFile::decodeName(n)) != n) and decodes to that part. Such a name reads as the
+// same text as its valid look-alike, so the path cannot tell them apart.
+bool mayNameAnUndecodableFile(const QString& path);
 
 } // namespace OpenFile

@@ -63,7 +63,7 @@ bool isWellFormed(const QString& text) {
 Detector defaultDetector() {
     return Detector{[](const QString& f) -> qint64 { return TextGuess::DetectBOM(f); },
                     [](const QString& f) -> qint64 { return TextGuess::DetectEA(f); },
-                    [](const QString& f) -> qint64 { return TextGuess::GuessEncoding(f); }};
+                    [](const QString& f) { return TextGuess::Guess(f); }};
 }
 
 void setDetector(Detector detector) {
@@ -87,8 +87,18 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
             ShowAlertNotReadable(file);
             return;
         }
-        if (in.size() == 0) {
-            // An empty file is shown at once, without any detection.
+        if (in.size() > TextFileRead::largestOpenableSize()) {
+            ShowAlertTooLarge(file, in.size());
+            return;
+        }
+        // A size of 0 is not trusted: files such as those of /proc tell 0 and hold text. Only a
+        // file with nothing to read is empty, and is shown at once, without any detection.
+        char first = 0;
+        if (in.size() == 0 && in.read(&first, 1) <= 0) {
+            if (in.error() != QFileDevice::NoError) {
+                ShowAlertNotReadable(file);
+                return;
+            }
             shell->OpenFileEnd(std::move(opened));
             return;
         }
@@ -113,7 +123,14 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
             fc->useUserSpecifiedEncoding = true;
             fc->useEncodingID = EncodingSetting::nowOpenEncodingID;
         } else {
-            qint64 guessed = ask(detector.GuessEncoding, file);
+            const TextGuess::GuessResult guess =
+                detector.GuessEncoding ? detector.GuessEncoding(file) : TextGuess::GuessResult();
+            if (guess.stop == TextGuess::GuessStop::Cancelled) return; // the user ended it
+            if (guess.stop == TextGuess::GuessStop::PerlMissing) {
+                ShowAlertNoPerl(file);
+                return;
+            }
+            qint64 guessed = guess.code;
             if (guessed > EncodingID::ShiftJIS) guessed = EncodingID::NotDetermined;
             fc->useEncodingID = guessed;
             if (guessed == EncodingID::NotDetermined) {
@@ -140,6 +157,11 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     if (read.status == TextFileRead::ReadStatus::Unreadable) {
         // The file went or became unreadable after it was measured: never open it as empty.
         ShowAlertNotReadable(file);
+        return;
+    }
+    if (read.status == TextFileRead::ReadStatus::TooLarge) {
+        // Its lines take more than its size told, it grew, or it tells no size.
+        ShowAlertTooLarge(file, read.size, read.memoryNeeded);
         return;
     }
     if (read.status == TextFileRead::ReadStatus::NotValid || !isWellFormed(read.text)) {

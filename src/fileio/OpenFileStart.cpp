@@ -6,12 +6,20 @@
 #include "shared/Alerts.h"
 #include "shared/IndentedXml.h"
 #include "shared/Localization.h"
+#include "shared/Localized.h"
 #include "shared/XmlDocument.h"
 #include "shared/forAliasConvert.h"
 #include "shared/forPlefs.h"
 #include "text/forRegExMBSGeneral.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+
+#include <dirent.h>
+
+#include <memory>
+#include <new>
 
 namespace OpenFile {
 namespace {
@@ -34,6 +42,10 @@ void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc) 
     const TextFileRead::ReadResult read = TextFileRead::ReadUTF8(file);
     if (read.status == TextFileRead::ReadStatus::Unreadable) {
         ShowAlertNotReadable(file);
+        return;
+    }
+    if (read.status == TextFileRead::ReadStatus::TooLarge) {
+        ShowAlertTooLarge(file, read.size, read.memoryNeeded);
         return;
     }
     if (read.status == TextFileRead::ReadStatus::NotValid) {
@@ -60,7 +72,79 @@ void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc) 
     g_host->OpenFileEnd(std::move(opened));
 }
 
+// A folder's entry whose name decodes to `part` but is not its encoding: a name that is not valid
+// UTF-8.
+bool holdsUndecodableName(const QByteArray& folder, const QString& part) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.constData()), closedir);
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir.get())) {
+        const QByteArray raw(entry->d_name);
+        const QString decoded = QFile::decodeName(raw);
+        if (decoded == part && QFile::encodeName(decoded) != raw) return true;
+    }
+    return false;
+}
+
+QString formattedSize(qint64 bytes) {
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
+}
+
+void openFile(const QString& file) {
+    if (file.isEmpty()) return;
+    // Before anything looks at the path: its text may name a look-alike of the file meant.
+    if (mayNameAnUndecodableFile(file)) {
+        ShowAlertNotReadable(file);
+        return;
+    }
+    const QFileInfo info(file);
+    // Like a folder, a named pipe, device or socket is dropped: reading one could wait for ever.
+    if (!info.exists() || !info.isFile()) return;
+    const QString path = info.absoluteFilePath();
+
+    // From here the file counts as the last one used, whatever happens to it next.
+    forPlefs::pRecentUseFileAlias = forAliasConvert::toAliasString(path);
+
+    if (g_host->IsOpendThisFile(path)) return;
+
+    const QString extension = FileExtension(info.fileName());
+    if (isRefusedExtension(extension)) {
+        ShowAlertUnsupported();
+        return;
+    }
+
+    // Refused before any of it is read: opening takes several times the file's size in memory.
+    if (info.size() > TextFileRead::largestOpenableSize()) {
+        ShowAlertTooLarge(path, info.size());
+        return;
+    }
+
+    auto fc = std::make_shared<FileClass>();
+    fc->setFile(path);
+    fc->Extention = extension;
+    g_host->setFc(fc);
+
+    // Option is read now, so each file of a batch takes its road by the key's state at its turn.
+    if (extension.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 && g_host->isOptionKeyDown())
+        openIndentedXml(path, fc);
+    else
+        OpenFilePlainText(path, fc);
+}
+
 } // namespace
+
+bool mayNameAnUndecodableFile(const QString& path) {
+    if (!path.contains(QChar::ReplacementCharacter)) return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QStringList parts = absolute.split(u'/');
+    QString folder;
+    for (const QString& part : parts) {
+        if (part.contains(QChar::ReplacementCharacter) &&
+            holdsUndecodableName(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder), part))
+            return true;
+        if (!part.isEmpty()) folder += u'/' + part;
+    }
+    return false;
+}
 
 void setHost(OpenFileHost* host) {
     g_host = host;
@@ -90,36 +174,28 @@ void ShowAlertNotReadable(const QString& file) {
                                 QStringLiteral("Please check the access rights."));
 }
 
+void ShowAlertTooLarge(const QString& file, qint64 size, qint64 needed) {
+    if (needed < 0) needed = TextFileRead::memoryToOpen(size, 0);
+    Other::ShowAlertModalOK(Localized::kAlertTooLarge().arg(QFileInfo(file).fileName(), formattedSize(size)),
+                            Localized::kAlertTooLargeInfo().arg(
+                                formattedSize(needed), formattedSize(TextFileRead::availableMemory())));
+}
+
+void ShowAlertNoPerl(const QString& file) {
+    Other::ShowAlertModalOK(Localized::kAlertNoPerl().arg(QFileInfo(file).fileName()),
+                            Localized::kAlertNoPerlInfo());
+}
+
 void OpenFileStart(const QString& file) {
     if (!g_host) return;
     g_host->setFc(nullptr);
-    if (file.isEmpty()) return;
-    const QFileInfo info(file);
-    // Like a folder, a named pipe, device or socket is dropped: reading one could wait for ever.
-    if (!info.exists() || !info.isFile()) return;
-    const QString path = info.absoluteFilePath();
-
-    // From here the file counts as the last one used, whatever happens to it next.
-    forPlefs::pRecentUseFileAlias = forAliasConvert::toAliasString(path);
-
-    if (g_host->IsOpendThisFile(path)) return;
-
-    const QString extension = FileExtension(info.fileName());
-    if (isRefusedExtension(extension)) {
-        ShowAlertUnsupported();
-        return;
+    try {
+        openFile(file);
+    } catch (const std::bad_alloc&) {
+        // Whatever was taken for this file is given back on the way here; the program and every
+        // other window go on.
+        ShowAlertTooLarge(file, QFileInfo(file).size());
     }
-
-    auto fc = std::make_shared<FileClass>();
-    fc->setFile(path);
-    fc->Extention = extension;
-    g_host->setFc(fc);
-
-    // Option is read now, so each file of a batch takes its road by the key's state at its turn.
-    if (extension.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 && g_host->isOptionKeyDown())
-        openIndentedXml(path, fc);
-    else
-        OpenFilePlainText(path, fc);
 }
 
 } // namespace OpenFile

@@ -9,11 +9,14 @@ enum class ReadStatus {
     OK,         // the text was read and decoded
     Unreadable, // no file given, the file does not exist or cannot be read
     NotValid,   // the bytes are not valid in the encoding (nothing is substituted)
+    TooLarge,   // the file holds more than largestOpenableSize(): nothing was kept of it
 };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Unreadable;
-    QString text; // empty unless status is OK
+    QString text;            // empty unless status is OK
+    qint64 size = 0;         // TooLarge: the bytes the file holds, as far as they were counted
+    qint64 memoryNeeded = 0; // TooLarge: what opening it would take (memoryToOpen)
 
     bool ok() const { return status == ReadStatus::OK; }
 };
@@ -28,5 +31,33 @@ ReadResult ReadUTF16BE(const QString& file);
 ReadResult ReadMacJapanese(const QString& file);
 // CP932, now read in process (no outside converter is run).
 ReadResult ReadCP932(const QString& file);
+
+// Every reader takes the file to its end, whatever size the file system tells: files such as those
+// of /proc tell 0 and still hold text.
+
+// The memory that opening a file takes at its peak, the program's own start aside: per byte of the
+// file (the bytes read, the decoded text and the document window's copy of it), and per line (the
+// window lays out every line). Measured as the peak resident size of the program opening files
+// until it was idle: 2.9 bytes per byte for 200 MiB of ASCII in lines of 90 characters, 2.7 for
+// CP932, 2.2 for Japanese UTF-8 and 2.0 for UTF-16; 8.1 per byte for a file of nothing but line
+// breaks and 4.4 for lines of two characters, which puts about 5.5 bytes on each line.
+inline constexpr qint64 kMemoryPerFileByte = 3;
+inline constexpr qint64 kMemoryPerLine = 6;
+
+// What opening `bytes` bytes in `lines` lines takes.
+qint64 memoryToOpen(qint64 bytes, qint64 lines);
+
+// The memory the program can still take: the system's available memory and free swap, within the
+// process's address-space limit and its control group's limit. The figure set by
+// setAvailableMemoryForTesting when one is set.
+qint64 availableMemory();
+// -1 goes back to measuring.
+void setAvailableMemoryForTesting(qint64 bytes);
+
+// The largest file that opening takes: availableMemory() / kMemoryPerFileByte. A larger one is
+// refused before it is read, so that opening it cannot run the program out of memory; one that
+// fits is refused by the readers, before it is decoded, when its lines make memoryToOpen larger
+// than the memory available.
+qint64 largestOpenableSize();
 
 } // namespace TextFileRead

@@ -14,6 +14,7 @@ namespace TextGuess {
 namespace {
 
 int timeoutMs = 20000;
+PerlProcess::Monitor* scriptMonitor = nullptr;
 
 struct Mark {
     QByteArrayView bytes;
@@ -29,17 +30,29 @@ const Mark marks[] = {
     {QByteArrayView("\xFE\xFF", 2), EncodingID::UTF16BE},
 };
 
+const QString kScripts[] = {QStringLiteral("Guess0.pl"), QStringLiteral("Guess1.pl"),
+                            QStringLiteral("Guess2.pl")};
+
+struct ScriptOutput {
+    QString text;
+    GuessStop stop = GuessStop::None;
+};
+
 // Runs one script of Resources/Perl on the file: perl gets the script and the file as two
 // arguments, so no character of the path is ever interpreted.
-QString runScript(const QString& scriptName, const QString& file) {
+ScriptOutput runScript(const QString& scriptName, const QString& file) {
     const QString script = Bundle::resourcePath(QStringLiteral("Perl/") + scriptName);
     if (script.isEmpty() || !QFileInfo(script).isFile()) return {};
     PerlProcess::Request request;
     request.arguments = {script, file};
     request.timeoutMs = timeoutMs;
+    request.monitor = scriptMonitor;
+    request.subject = file;
     const PerlProcess::Result result = PerlProcess::run(request);
+    if (!result.started) return {QString(), GuessStop::PerlMissing};
+    if (result.cancelled) return {QString(), GuessStop::Cancelled};
     if (!result.succeeded()) return {};
-    return QString::fromUtf8(result.output);
+    return {QString::fromUtf8(result.output)};
 }
 
 } // namespace
@@ -58,31 +71,37 @@ qint64 DetectEA(const QString& file) {
     const std::optional<QByteArray> value =
         XAttr::get(file, QByteArrayLiteral("user.com.apple.TextEncoding"));
     if (!value || value->isEmpty()) return EncodingID::NotDetermined;
+    // The value is "name;number": one without the ";" is not such a value, and the guess decides.
     const qsizetype semicolon = value->indexOf(';');
-    const QByteArray name = semicolon < 0 ? *value : value->left(semicolon);
-    return EncodingSetting::EncodingNameToEncodingID(QString::fromUtf8(name));
+    if (semicolon < 0) return EncodingID::NotDetermined;
+    return EncodingSetting::EncodingNameToEncodingID(QString::fromUtf8(value->left(semicolon)));
 }
 
 qint64 GuessEncoding(const QString& file) {
+    return Guess(file).code;
+}
+
+GuessResult Guess(const QString& file) {
     const qint64 bom = DetectBOM(file);
     if (bom != EncodingID::NotDetermined) return bom;
-    QString name = GuessUnicode(file);
-    if (name.isEmpty()) name = GuessJP1(file);
-    if (name.isEmpty()) name = GuessJP2(file);
-    if (name.isEmpty()) return EncodingID::NotDetermined;
-    return EncodingSetting::EncodingNameToEncodingID(name);
+    for (const QString& script : kScripts) {
+        const ScriptOutput output = runScript(script, file);
+        if (output.stop != GuessStop::None) return {EncodingID::NotDetermined, output.stop};
+        if (!output.text.isEmpty()) return EncodingSetting::EncodingNameToEncodingID(output.text);
+    }
+    return EncodingID::NotDetermined;
 }
 
 QString GuessUnicode(const QString& file) {
-    return runScript(QStringLiteral("Guess0.pl"), file);
+    return runScript(kScripts[0], file).text;
 }
 
 QString GuessJP1(const QString& file) {
-    return runScript(QStringLiteral("Guess1.pl"), file);
+    return runScript(kScripts[1], file).text;
 }
 
 QString GuessJP2(const QString& file) {
-    return runScript(QStringLiteral("Guess2.pl"), file);
+    return runScript(kScripts[2], file).text;
 }
 
 int scriptTimeoutMs() {
@@ -91,6 +110,14 @@ int scriptTimeoutMs() {
 
 void setScriptTimeoutMs(int ms) {
     timeoutMs = ms;
+}
+
+void setMonitor(PerlProcess::Monitor* monitor) {
+    scriptMonitor = monitor;
+}
+
+PerlProcess::Monitor* monitor() {
+    return scriptMonitor;
 }
 
 } // namespace TextGuess

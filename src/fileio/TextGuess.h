@@ -3,7 +3,25 @@
 
 #include <QString>
 
+namespace PerlProcess {
+class Monitor;
+}
+
 namespace TextGuess {
+
+// Why a guess stopped before a script could name an encoding.
+enum class GuessStop {
+    None,        // the scripts ran: the code is theirs
+    PerlMissing, // perl could not be run at all
+    Cancelled,   // the user ended a script through the monitor
+};
+
+struct GuessResult {
+    qint64 code = -1;
+    GuessStop stop = GuessStop::None;
+
+    GuessResult(qint64 c = -1, GuessStop s = GuessStop::None) : code(c), stop(s) {}
+};
 
 // The code of the file's byte-order mark: 1 (EF BB BF), 17 (FF FE 00 00), 18 (00 00 FE FF),
 // 3 (FF FE), 4 (FE FF), tested in that order; -1 for no mark. Bytes past the end of a short file
@@ -11,15 +29,18 @@ namespace TextGuess {
 qint64 DetectBOM(const QString& file);
 
 // The code named by the file's "com.apple.TextEncoding" attribute (user.com.apple.TextEncoding):
-// the value's text before its first ";", or the whole value when it has none, by
-// EncodingSetting::EncodingNameToEncodingID. -1 when there is no attribute, the file system keeps
-// none, the value is empty or it names nothing known.
+// the value's text before its first ";", by EncodingSetting::EncodingNameToEncodingID. -1 when
+// there is no attribute, the file system keeps none, the value has no ";" (a bare "utf-8" included)
+// or it names nothing known.
 qint64 DetectEA(const QString& file);
 
 // The byte-order mark's code when the file has one (no script runs); else the code named by the
 // first guess script that prints anything (Guess0, Guess1, Guess2 in turn); else -1. A printed text
 // that is not an encoding name ("CAN‘T BE GUESSED", a name with a line break) gives -1.
 qint64 GuessEncoding(const QString& file);
+// The same guess, telling also when it stopped because perl is missing or the user cancelled
+// (the code is then -1 and no further script runs).
+GuessResult Guess(const QString& file);
 
 // The output of Resources/Perl/Guess0.pl, Guess1.pl, Guess2.pl run on the file, as UTF-8 text and
 // untrimmed; empty when the script is missing, perl cannot be run, the script exits with a status
@@ -31,5 +52,10 @@ QString GuessJP2(const QString& file);
 // The longest each guess script may run, in milliseconds (20 000 unless changed).
 int scriptTimeoutMs();
 void setScriptTimeoutMs(int ms);
+
+// Watches every run of a guess script (the program shows a progress window with Cancel); the
+// scripts then run while the event loop goes on. None by default: the runs block.
+void setMonitor(PerlProcess::Monitor* monitor);
+PerlProcess::Monitor* monitor();
 
 } // namespace TextGuess

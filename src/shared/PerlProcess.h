@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 namespace PerlProcess {
+
+class Monitor;
 
 struct Request {
     QStringList arguments;      // everything after "perl"
@@ -13,21 +16,38 @@ struct Request {
     bool mergeChannels = false; // stderr joins stdout in `output`
     int timeoutMs = 30000;      // perl is killed when it runs longer
     QString program = QStringLiteral("perl");
+    // When set, run() waits in a local event loop, so that the program keeps answering (windows
+    // repaint, typed keys reach their window) while perl works, and the monitor can end perl.
+    Monitor* monitor = nullptr;
+    QString subject; // what perl works on, for the monitor to name (a file)
 };
 
 struct Result {
-    bool started = false;  // false: perl could not be run (see errorText)
-    bool timedOut = false; // killed at the time-out; output holds what came before
+    bool started = false;   // false: perl could not be run (see errorText)
+    bool timedOut = false;  // killed at the time-out; output holds what came before
+    bool cancelled = false; // ended by the monitor's cancelRequested
     bool crashed = false;
     int exitCode = -1;
     QByteArray output; // stdout (stdout and stderr when merged)
     QByteArray errors; // stderr when not merged
     QString errorText; // why perl could not be run
 
-    bool succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
+    bool succeeded() const { return started && !timedOut && !cancelled && !crashed && exitCode == 0; }
 };
 
-// Blocks until perl ends or the time-out passes.
+// Watches the runs of perl it is given (Request::monitor): told when each starts and ends, and
+// asks for the run in progress to end by emitting cancelRequested.
+class Monitor : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void started(const Request& request) { Q_UNUSED(request); }
+    virtual void ended() {}
+Q_SIGNALS:
+    void cancelRequested();
+};
+
+// Returns when perl ends, the time-out passes or the request's monitor cancels it.
 Result run(const Request& request);
 
 } // namespace PerlProcess

@@ -6,6 +6,8 @@
 #include "shared/forPlefs.h"
 
 #include "app/OpenRecent.h"
+#include "editor/TabStops.h"
+#include "fileio/EncodingTables.h"
 #include "shared/AliveTheme.h"
 #include "shared/PrefsValues.h"
 #include "shared/ResourcesFolder.h"
@@ -16,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <type_traits>
@@ -105,7 +108,32 @@ using Value = std::variant<qint64, double, bool, QString, Color, Frame>;
 struct Entry {
     const char16_t* key;
     Global global;
+    // For a code from a table: whether a number is one of its codes. A number outside the table is
+    // as malformed as a word, since every use of the key would fail on it.
+    bool (*inTable)(qint64) = nullptr;
 };
+
+bool isOpenEncoding(qint64 id) {
+    const QList<EncodingSetting::MenuItem> items = EncodingSetting::OpenEncodingMenu();
+    return std::any_of(items.begin(), items.end(), [id](const EncodingSetting::MenuItem& item) {
+        return !item.isSeparator && item.encodingID == id;
+    });
+}
+
+bool isSaveEncoding(qint64 id) {
+    const QList<EncodingSetting::MenuItem> items = EncodingSetting::SaveEncodingMenu();
+    return std::any_of(items.begin(), items.end(), [id](const EncodingSetting::MenuItem& item) {
+        return !item.isSeparator && item.encodingID == id;
+    });
+}
+
+bool isLineBreak(qint64 id) {
+    return id >= LineBreakID::LF && id <= LineBreakID::Keep;
+}
+
+bool isTabWidthUnit(qint64 unit) {
+    return unit == TabStops::HalfEm || unit == TabStops::FullEm || unit == TabStops::Space;
+}
 
 // Rows written before the editor snapshot, in their order.
 const Entry kLeading[] = {
@@ -119,12 +147,12 @@ const Entry kLeading[] = {
     {u"FormattingPopupID", &pFormattingPopupID},
     {u"OpenReplaceAllWithLF", &pOpenReplaceAllWithLF},
     {u"OpenConposite", &pOpenConposite},
-    {u"OpenEncodingID", &pOpenEncodingID},
-    {u"SaveLineBreaksID", &pSaveLineBreaksID},
+    {u"OpenEncodingID", &pOpenEncodingID, isOpenEncoding},
+    {u"SaveLineBreaksID", &pSaveLineBreaksID, isLineBreak},
     {u"SaveLineBreaksCP932CRLF", &pSaveLineBreaksCP932CRLF},
     {u"SaveForciblyAddTXT", &pSaveForciblyAddTXT},
     {u"SaveAttachEA", &pSaveAttachEA},
-    {u"SaveEncodingID", &pSaveEncodingID},
+    {u"SaveEncodingID", &pSaveEncodingID, isSaveEncoding},
     {u"SaveLineBreaksMacJPCR", &pSaveLineBreaksMacJPCR},
     // The first letter is U+FF57 FULLWIDTH LATIN SMALL LETTER W.
     {u"\uFF57indowSetting", FrameGlobals{&pWinY, &pWinX, &pWinWidth, &pWinHeight}},
@@ -154,7 +182,8 @@ const SnapshotEntry kSnapshot[] = {
      [](ThemeRef t) -> Value { return t.SelectColor; }},
     {{u"pEditSelectColorUseSystem", &pEditSelectColorUseSystem},
      [](ThemeRef t) -> Value { return t.SelectColorUseSystem; }},
-    {{u"TabWidthBase", &pEditTabWidthBase}, [](ThemeRef t) -> Value { return t.TabWidthBase; }},
+    {{u"TabWidthBase", &pEditTabWidthBase, isTabWidthUnit},
+     [](ThemeRef t) -> Value { return t.TabWidthBase; }},
     {{u"TabWidthCount", &pEditTabWidthCount}, [](ThemeRef t) -> Value { return t.TabWidthCount; }},
     {{u"EditTabLinesColor", &pEditTabLinesColor}, [](ThemeRef t) -> Value { return t.TabLinesColor; }},
     {{u"EditShowTabLines", &pEditShowTabLines}, [](ThemeRef t) -> Value { return t.ShowTabLines; }},
@@ -261,7 +290,10 @@ void writeEntry(QSettings& store, const Entry& e) {
 void readEntry(const QSettings& store, const Entry& e) {
     const QString key = keyText(e.key);
     if (!store.contains(key)) return;
-    if (const std::optional<Value> v = parse(e.global, store.value(key))) assign(e.global, *v);
+    const std::optional<Value> v = parse(e.global, store.value(key));
+    if (!v) return;
+    if (e.inTable && !e.inTable(std::get<qint64>(*v))) return;
+    assign(e.global, *v);
 }
 
 template <class F> void forEachEntry(F&& f) {

@@ -34,6 +34,15 @@ TEST(OpenFileDetected, EveryRoadOfDetectionGivesTheText) {
          EncodingID::UTF16LE, true, false},
         {"cp932-attr.txt", cp932, "cp932;1056", cp932Text, EncodingID::CP932, false, true},
         {"cp932-guess.txt", cp932, nullptr, cp932Text, EncodingID::CP932, false, false, true},
+        // A bare attribute value (no ";") counts as no attribute: the guess reads the file.
+        {"cp932-bare-attr.txt", cp932, "utf-8", cp932Text, EncodingID::CP932, false, false, true},
+        // One stray control character does not make a text file unreadable.
+        {"ascii-bell.txt", "ding\x07 dong\n", nullptr, QStringLiteral("ding\u0007 dong\n"), EncodingID::ASCII,
+         false, false},
+        {"utf8-soh.txt", "\x01\xE6\x97\xA5\xE6\x9C\xAC\n", nullptr, QStringLiteral("\u0001日本\n"),
+         EncodingID::UTF8, false, false},
+        {"cp932-esc-bell.txt", "\x07" + cp932, nullptr, QChar(7) + cp932Text, EncodingID::CP932, false, false,
+         true},
     };
     const QString dir = tovtest::freshFolder(QStringLiteral("open-detected"));
     for (const Case& c : cases) {

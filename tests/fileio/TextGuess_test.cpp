@@ -87,6 +87,11 @@ const FileCase kFiles[] = {
     {"shift_jis_user_area", "\x82\xA0\xF0\x40\r\n", -1, 11, By::Guess2},
     {"eucjp", kEUCJP, -1, 12, By::Guess1},
     {"iso2022jp", kISO2022JP, -1, 13, By::Guess1},
+    // C0 controls other than NUL in text that decodes: the encoding still counts.
+    {"ascii_bell", "ding\x07 dong\r\n", -1, 5, By::Guess0},
+    {"utf8_controls", "\x01" + kText.toUtf8() + "\x1F\x7F", -1, 1, By::Guess0},
+    {"cp932_control", "\x10" + kCP932, -1, 11, By::Guess1},
+    {"macjapanese_control", "\x02\xFD 2024 Apple\xFE\r", -1, 7, By::Guess2},
     {"binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), -1, -1, By::Guess2},
     {"invalid_everywhere", "\x82\x20\xFF\xFF\x85\x40", -1, -1, By::Guess2},
     {"cp932_lone_lead_at_end", "abc\xFA", -1, -1, By::Guess2},
@@ -177,7 +182,8 @@ TEST(TextGuess, DetectEAReadsTheNameBeforeTheSemicolon) {
         {"UTF-16LE;", 3},
         {"us-ascii;1536", 5},
         {"euc-jp;2336", 12},
-        {"utf-8", 1}, // no ";": the whole value names the encoding
+        {"utf-8", -1}, // no ";": not a value of the attribute, the guess decides
+        {"cp932", -1}, // the same
         {"utf-8\n", -1},
         {" utf-8;1", -1},
         {"klingon;1", -1},
@@ -316,8 +322,13 @@ TEST(TextGuess, WithoutPerlTheGuessFails) {
     EXPECT_EQ(TextGuess::GuessUnicode(path), QString());
     EXPECT_EQ(TextGuess::GuessJP2(path), QString());
     EXPECT_EQ(TextGuess::GuessEncoding(path), -1);
+    // The guess tells why: the opening then says that perl is missing, not that the encoding is.
+    const TextGuess::GuessResult guess = TextGuess::Guess(path);
+    EXPECT_EQ(guess.code, -1);
+    EXPECT_EQ(guess.stop, TextGuess::GuessStop::PerlMissing);
     qputenv("PATH", pathVariable);
     EXPECT_EQ(TextGuess::GuessEncoding(path), 1);
+    EXPECT_EQ(TextGuess::Guess(path).stop, TextGuess::GuessStop::None);
 }
 
 } // namespace

@@ -118,6 +118,13 @@ TEST(Localization, EnglishTextsAreExact) {
         {&Localized::kReplaceOnly2DigitProp, "Replace Only 2 Digits with Proportional"},
         {&Localized::kTovarel_8_Preferences, "Tovarel 8 Preferences"},
         {&Localized::kAdjustPosition, "Adjust Position"},
+        {&Localized::kAlertTooLarge, "The document \xE2\x80\x9C%1\xE2\x80\x9D (%2) is too large to open."},
+        {&Localized::kAlertTooLargeInfo, "Opening it needs about %1 of memory; %2 is available."},
+        {&Localized::kAlertNoPerl,
+         "The encoding of the document \xE2\x80\x9C%1\xE2\x80\x9D cannot be guessed: "
+         "the program \xE2\x80\x9Cperl\xE2\x80\x9D was not found."},
+        {&Localized::kAlertNoPerlInfo, "Install perl, or choose the encoding in the Open panel."},
+        {&Localized::kGuessingEncoding, "Guessing the encoding of \xE2\x80\x9C%1\xE2\x80\x9D\xE2\x80\xA6"},
         {&LocalizedMenu::kLang, "en"},
     };
     for (const auto& c : cases) {
@@ -131,7 +138,7 @@ TEST(Localization, EveryConstantHasItsKeyAndAJapaneseText) {
     int localized = 0;
     for (const Constant& c : allConstants())
         if (QByteArray(c.key).startsWith("Localized.")) ++localized;
-    EXPECT_EQ(localized, 156);
+    EXPECT_EQ(localized, 161);
 
     const QHash<QString, QString> japanese = shippedJapanese();
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
@@ -165,6 +172,14 @@ TEST(Localization, JapaneseInterface) {
     EXPECT_EQ(Localized::kNaming(QStringLiteral("en")), Localized::kEncodingAuto(QStringLiteral("en")));
     EXPECT_NE(Localized::kNaming(), Localized::kEncodingAuto());
     EXPECT_EQ(Localized::kPrioritizeSpeedDescription().count(u'\n'), 1);
+    // The alerts of opening keep their places for the file's name and sizes.
+    EXPECT_EQ(Localized::kAlertTooLarge(), QStringLiteral("書類 “%1”（%2）は大きすぎるため開けません。"));
+    EXPECT_EQ(Localized::kAlertTooLargeInfo(),
+              QStringLiteral("開くにはおよそ %1 のメモリが必要ですが、使えるのは %2 です。"));
+    EXPECT_EQ(
+        Localized::kAlertNoPerl(),
+        QStringLiteral("書類 “%1” のエンコーディングを推測できません。プログラム “perl” が見つかりません。"));
+    EXPECT_EQ(Localized::kGuessingEncoding(), QStringLiteral("“%1” のエンコーディングを推測しています…"));
     // A key without a Japanese text gives its English default.
     EXPECT_EQ(Localization::lookup(QStringLiteral("Localized.kNoSuchText"), QStringLiteral("Fallback")),
               QStringLiteral("Fallback"));

@@ -1,6 +1,8 @@
 // Running perl with an argument list: input, separate and merged channels, exit codes, time-out.
 #include "shared/PerlProcess.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 TEST(PerlProcess, PassesArgumentsAndInputUnchangedAndKeepsChannelsApart) {
@@ -56,4 +58,71 @@ TEST(PerlProcess, MissingProgramIsReportedAsNotStarted) {
     EXPECT_FALSE(result.started);
     EXPECT_FALSE(result.succeeded());
     EXPECT_FALSE(result.errorText.isEmpty());
+}
+
+// Records what it is told and cancels the run once the event loop has run `eventsBeforeCancel`
+// times while perl works; never cancels when that is -1.
+class CountingMonitor : public PerlProcess::Monitor {
+public:
+    explicit CountingMonitor(int eventsBeforeCancel) : eventsBeforeCancel_(eventsBeforeCancel) {}
+    void started(const PerlProcess::Request& request) override {
+        ++starts;
+        subject = request.subject;
+        tick();
+    }
+    void ended() override { ++ends; }
+    int starts = 0, ends = 0, events = 0;
+    QString subject;
+
+private:
+    void tick() {
+        QTimer::singleShot(0, this, [this] {
+            if (ends > 0) return;
+            if (events++ == eventsBeforeCancel_) {
+                Q_EMIT cancelRequested();
+                return;
+            }
+            tick();
+        });
+    }
+    int eventsBeforeCancel_;
+};
+
+TEST(PerlProcess, WithAMonitorTheEventLoopRunsAndTheMonitorCanEndPerl) {
+    PerlProcess::Request request;
+    request.arguments = {QStringLiteral("-e"), QStringLiteral("$| = 1; print qq{started}; sleep 60")};
+    request.subject = QStringLiteral("/some/file.txt");
+    CountingMonitor monitor(5);
+    request.monitor = &monitor;
+    const PerlProcess::Result result = PerlProcess::run(request);
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_EQ(monitor.events, 6); // timers fired while perl ran
+    EXPECT_EQ(monitor.starts, 1);
+    EXPECT_EQ(monitor.ends, 1);
+    EXPECT_EQ(monitor.subject, request.subject);
+}
+
+TEST(PerlProcess, WithAMonitorResultsAndTimeOutAreAsWithout) {
+    CountingMonitor monitor(-1);
+    PerlProcess::Request request;
+    request.monitor = &monitor;
+    request.arguments = {QStringLiteral("-e"),
+                         QStringLiteral("local $/; my $in = <STDIN>; print uc $in; exit 2")};
+    request.input = QByteArray("abc");
+    PerlProcess::Result result = PerlProcess::run(request);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, QByteArray("ABC"));
+
+    request.arguments = {QStringLiteral("-e"), QStringLiteral("sleep 60")};
+    request.input.clear();
+    request.timeoutMs = 200;
+    result = PerlProcess::run(request);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(monitor.starts, 2);
+    EXPECT_EQ(monitor.ends, 2);
 }

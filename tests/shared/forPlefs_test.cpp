@@ -14,6 +14,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace forPlefs;
 
@@ -54,6 +56,7 @@ struct IntegerRow {
     const char* key;
     qint64* global;
     qint64 def;
+    qint64 other = 0; // for a code from a table: another of its codes (0: any number will do)
 };
 const IntegerRow kIntegers[] = {
     {"ThemeManageSheetWidth", &pThemeManageSheetWidth, 270},
@@ -63,9 +66,9 @@ const IntegerRow kIntegers[] = {
     {"FormatSheetWidth", &pFormatSheetWidth, 0},
     {"FormatSheetHeight", &pFormatSheetHeight, 0},
     {"FormattingPopupID", &pFormattingPopupID, 0},
-    {"OpenEncodingID", &pOpenEncodingID, 0},
-    {"SaveLineBreaksID", &pSaveLineBreaksID, 0},
-    {"SaveEncodingID", &pSaveEncodingID, 0},
+    {"OpenEncodingID", &pOpenEncodingID, 0, 7},
+    {"SaveLineBreaksID", &pSaveLineBreaksID, 0, 2},
+    {"SaveEncodingID", &pSaveEncodingID, 0, 2},
     {"Checkup:SplitterPos", &pCheckupSplitterPos, 310},
     {"MarginLR", &pMarginLR, 4},
     {"MarginTB", &pMarginTB, 13},
@@ -99,6 +102,7 @@ std::array<qint64, 4> otherFrame(int i) {
     return {-(10 + i), 20 + i, 300 + i, 400 + i};
 }
 qint64 otherInteger(int i) {
+    if (kIntegers[i].other != 0) return kIntegers[i].other;
     return i == 0 ? (qint64(1) << 40) : 1000 + i;
 }
 const QString kOtherFind = QStringLiteral("検索, \"引用\" @at\\back\nline");
@@ -448,6 +452,44 @@ TEST_F(Prefs, MalformedValueIsIgnoredForThatKeyAlone) {
         EXPECT_EQ(pCodepointPanelY, 5) << c.key << " = " << c.value;
         EXPECT_EQ(pCodepointPanelHeight, 8) << c.key << " = " << c.value;
         EXPECT_EQ(pMarginTB, 21) << c.key << " = " << c.value;
+    }
+}
+
+// A number outside the table of codes a key holds is as malformed as a word: every opening would
+// fail on an unknown encoding, every save on an unknown line break. The stored value stays.
+TEST_F(Prefs, CodeOutsideItsTableIsIgnored) {
+    const struct {
+        const char* key;
+        qint64* global;
+        qint64 kept;                  // set before reading, where a failed read could look like a default
+        std::vector<const char*> out; // outside the table: ignored
+        std::vector<std::pair<const char*, qint64>> in;
+    } cases[] = {
+        {"OpenEncodingID",
+         &pOpenEncodingID,
+         6,
+         {"77", "-1", "2", "11", "17", "101"},
+         {{"0", 0}, {"4", 4}, {"7", 7}}},
+        {"SaveEncodingID", &pSaveEncodingID, 6, {"77", "-1", "11", "19"}, {{"0", 0}, {"2", 2}, {"5", 5}}},
+        {"SaveLineBreaksID", &pSaveLineBreaksID, 2, {"4", "-1", "99"}, {{"0", 0}, {"3", 3}}},
+        {"TabWidthBase", &pEditTabWidthBase, 1, {"3", "-1", "4000000000"}, {{"0", 0}, {"2", 2}}},
+    };
+    for (const auto& c : cases) {
+        for (const char* value : c.out) {
+            resetToDefaults();
+            *c.global = c.kept;
+            writeRawStore({{"Prefs Ver", "6"}, {c.key, value}, {"MarginTB", "21"}});
+            UserDefaultsRead();
+            EXPECT_EQ(*c.global, c.kept) << c.key << " = " << value;
+            EXPECT_EQ(pMarginTB, 21) << c.key << " = " << value;
+        }
+        for (const auto& [value, read] : c.in) {
+            resetToDefaults();
+            *c.global = c.kept;
+            writeRawStore({{"Prefs Ver", "6"}, {c.key, value}});
+            UserDefaultsRead();
+            EXPECT_EQ(*c.global, read) << c.key << " = " << value;
+        }
     }
 }
 

@@ -4,8 +4,17 @@
 #include "app/ui/App.h"
 #include "app/ui/WindowMenu.h"
 #include "document/ui/Window1.h"
+#include "fileio/TextGuess.h"
 
 #include <QFileInfo>
+
+AppOpenFileHost::AppOpenFileHost() {
+    TextGuess::setMonitor(&progress_);
+}
+
+AppOpenFileHost::~AppOpenFileHost() {
+    if (TextGuess::monitor() == &progress_) TextGuess::setMonitor(nullptr);
+}
 
 bool AppOpenFileHost::IsOpendThisFile(const QString& file) {
     return App::IsOpendThisFile(file);

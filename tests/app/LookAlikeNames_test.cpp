@@ -1,0 +1,75 @@
+// A file name that is not valid UTF-8 reads as the text of its look-alike ("bad" FF FE "name.txt"
+// and "bad" U+FFFD U+FFFD "name.txt"): from every entry of opening (the command line and a second
+// launch's batch, the open panel) the name is refused and the look-alike is never opened.
+#include "AppTestSupport.h"
+#include "TestSupport.h"
+#include "app/ui/App.h"
+#include "fileio/OpenFile.h"
+#include "fileio/ui/OpenPanel.h"
+#include "shared/Localization.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
+    FILE* out = std::fopen(path.constData(), "wb");
+    if (!out) return false;
+    const bool ok =
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) == std::size_t(bytes.size());
+    return std::fclose(out) == 0 && ok;
+}
+
+struct LookAlikes {
+    QString folder = tovtest::freshFolder(QStringLiteral("look-alikes"));
+    QByteArray invalid = QFile::encodeName(folder) + "/bad\xFF\xFEname.txt";
+    QByteArray valid = QFile::encodeName(folder) + "/bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt";
+    QString text = QFile::decodeName(invalid);
+
+    LookAlikes() {
+        EXPECT_TRUE(writeRaw(invalid, "asked for\n"));
+        EXPECT_TRUE(writeRaw(valid, "look-alike\n"));
+    }
+};
+
+QStringList shownFiles() {
+    QStringList files = apptest::entryTexts();
+    files.removeAll(QStringLiteral("Untitled"));
+    return files;
+}
+
+} // namespace
+
+TEST(LookAlikeNames, CommandLineAndBatchRefuseTheName) {
+    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    const LookAlikes names;
+    App::Event_OpenDocument({names.text});
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("cannot be opened")));
+    EXPECT_TRUE(shownFiles().isEmpty());
+    EXPECT_EQ(tovtest::readFile(QFile::decodeName(names.valid)), QByteArray("look-alike\n"));
+    OpenFile::setDetector(OpenFile::defaultDetector());
+}
+
+TEST(LookAlikeNames, OpenPanelRefusesTheName) {
+    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    const LookAlikes names;
+    App::FileOpenBegin(QString());
+    ASSERT_TRUE(App::myOpenPanel);
+    App::myOpenPanel->setDirectory(names.folder);
+    App::myOpenPanel->selectFile(names.text.section(u'/', -1));
+    App::myOpenPanel->accept();
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("cannot be opened")));
+    EXPECT_TRUE(shownFiles().isEmpty());
+    OpenFile::setDetector(OpenFile::defaultDetector());
+}

@@ -1,0 +1,390 @@
+// What opening refuses or stops on before it can lose a file or the program: files too large for
+// the memory available, names that are not valid UTF-8, files that tell no size, a guess that
+// cannot run perl or that the user cancels.
+#include "fileio/EncodingTables.h"
+#include "fileio/OpenFile.h"
+#include "fileio/TextFileRead.h"
+#include "fileio/TextGuess.h"
+#include "fileio/ui/GuessProgress.h"
+#include "shared/Localization.h"
+#include "shared/PerlProcess.h"
+
+#include "OpenFileTestHost.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// The memory figure for the test's length only: opening then takes files up to `largest` bytes.
+struct SmallMemory {
+    explicit SmallMemory(qint64 largest) {
+        TextFileRead::setAvailableMemoryForTesting(largest * TextFileRead::kMemoryPerFileByte);
+    }
+    ~SmallMemory() { TextFileRead::setAvailableMemoryForTesting(-1); }
+};
+
+// A file of `size` bytes that takes no room on disk: text at the start, then a hole.
+QString sparseFile(const QString& path, qint64 size) {
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("text at the start\n");
+    EXPECT_TRUE(out.resize(size));
+    return path;
+}
+
+TEST(OpenFileLimits, TheMemoryNeededDecidesTheLargestFile) {
+    TextFileRead::setAvailableMemoryForTesting(60 * kMiB);
+    EXPECT_EQ(TextFileRead::largestOpenableSize(), 60 * kMiB / TextFileRead::kMemoryPerFileByte);
+    TextFileRead::setAvailableMemoryForTesting(-1);
+    // The machine's own figure: something is available, and a small file always fits.
+    EXPECT_GT(TextFileRead::availableMemory(), 0);
+    EXPECT_GT(TextFileRead::largestOpenableSize(), kMiB);
+}
+
+TEST(OpenFileLimits, AFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    const QString folder = tovtest::freshFolder(QStringLiteral("too-large"));
+    const QString huge = sparseFile(folder + u"/huge.txt", 10 * 1024 * kMiB);
+    const QString fits = folder + u"/fits.txt";
+    ASSERT_TRUE(tovtest::writeFile(fits, QByteArray(1000, 'a')));
+    const SmallMemory memory(1000);
+
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    detector.guess = EncodingID::UTF8;
+    tovtest::RecordingAlertSink alerts;
+    OpenFile::OpenFileStart(huge);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message,
+              QStringLiteral("The document “huge.txt” (10.0 GiB) is too large to open."));
+    const auto size = [](qint64 bytes) {
+        return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
+    };
+    const qint64 perByte = TextFileRead::kMemoryPerFileByte;
+    EXPECT_EQ(alerts.alerts[0].explanation,
+              QStringLiteral("Opening it needs about %1 of memory; %2 is available.")
+                  .arg(size(10 * 1024 * kMiB * perByte), size(1000 * perByte)));
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_EQ(detector.calls(), 0); // nothing of it was read, not even its first bytes
+    EXPECT_FALSE(host.fc);
+
+    // One byte more than the limit is refused, the limit itself opens.
+    ASSERT_TRUE(QFile::resize(fits, 1001));
+    OpenFile::OpenFileStart(fits);
+    EXPECT_EQ(alerts.alerts.size(), 2);
+    ASSERT_TRUE(QFile::resize(fits, 1000));
+    OpenFile::OpenFileStart(fits);
+    EXPECT_EQ(alerts.alerts.size(), 2);
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.shown[0].text, QString(1000, u'a'));
+
+    // The Japanese alert names the file and its size too.
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    OpenFile::OpenFileStart(huge);
+    ASSERT_EQ(alerts.alerts.size(), 3);
+    EXPECT_EQ(alerts.alerts[2].message,
+              QStringLiteral("書類 “huge.txt”（10.0 GiB）は大きすぎるため開けません。"));
+    EXPECT_TRUE(alerts.alerts[2].explanation.contains(size(1000 * perByte)));
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+}
+
+// A file within the size limit whose lines would take more than the memory available: the readers
+// count its line breaks before decoding it.
+TEST(OpenFileLimits, LinesCountInTheMemoryNeeded) {
+    const struct {
+        QByteArray bytes;
+        qint64 lines;
+    } cases[] = {
+        {"a\nb\n", 2}, {"a\r\nb", 1}, {"a\rb\r", 2}, {"\r\r\n\n", 3}, {"no break", 0}, {"\r", 1},
+    };
+    const QString folder = tovtest::freshFolder(QStringLiteral("lines"));
+    for (const auto& c : cases) {
+        const QString path = folder + u"/f.txt";
+        ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
+        const qint64 needed = TextFileRead::memoryToOpen(c.bytes.size(), c.lines);
+        EXPECT_EQ(needed,
+                  c.bytes.size() * TextFileRead::kMemoryPerFileByte + c.lines * TextFileRead::kMemoryPerLine);
+        TextFileRead::setAvailableMemoryForTesting(needed);
+        EXPECT_EQ(TextFileRead::ReadUTF8(path).status, TextFileRead::ReadStatus::OK) << c.bytes.toStdString();
+        TextFileRead::setAvailableMemoryForTesting(needed - 1);
+        const TextFileRead::ReadResult read = TextFileRead::ReadCP932(path);
+        EXPECT_EQ(read.status, TextFileRead::ReadStatus::TooLarge) << c.bytes.toStdString();
+        EXPECT_EQ(read.memoryNeeded, needed) << c.bytes.toStdString();
+        EXPECT_EQ(read.size, c.bytes.size()) << c.bytes.toStdString();
+    }
+    TextFileRead::setAvailableMemoryForTesting(-1);
+
+    // Opening such a file: the alert gives what its lines would take.
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    const QString breaks = folder + u"/breaks.txt";
+    ASSERT_TRUE(tovtest::writeFile(breaks, QByteArray(1000, '\n')));
+    const SmallMemory memory(1000);
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    detector.guess = EncodingID::UTF8;
+    tovtest::RecordingAlertSink alerts;
+    OpenFile::OpenFileStart(breaks);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message,
+              QStringLiteral("The document “breaks.txt” (1000 bytes) is too large to open."));
+    EXPECT_TRUE(alerts.alerts[0].explanation.startsWith(
+        QStringLiteral("Opening it needs about %1 of memory")
+            .arg(QLocale::c().formattedDataSize(TextFileRead::memoryToOpen(1000, 1000), 1,
+                                                QLocale::DataSizeIecFormat))));
+    EXPECT_TRUE(host.shown.isEmpty());
+}
+
+// The readers measure a file that tells no size while they read it, and keep nothing past the limit.
+TEST(OpenFileLimits, ReadersStopAtTheLimitOnFilesThatTellNoSize) {
+    ASSERT_EQ(QFileInfo(QStringLiteral("/proc/self/status")).size(), 0);
+    const SmallMemory memory(16);
+    const TextFileRead::ReadResult read = TextFileRead::ReadUTF8(QStringLiteral("/proc/self/status"));
+    EXPECT_EQ(read.status, TextFileRead::ReadStatus::TooLarge);
+    EXPECT_TRUE(read.text.isEmpty());
+}
+
+// A window that cannot get the memory for the text: the opening ends with the alert, and the
+// program goes on.
+class ExhaustedHost : public tovtest::FakeOpenFileHost {
+public:
+    void OpenFileEnd(OpenedText) override { throw std::bad_alloc(); }
+};
+
+TEST(OpenFileLimits, RunningOutOfMemoryEndsTheOpeningNotTheProgram) {
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    const QString file = tovtest::freshFolder(QStringLiteral("exhausted")) + u"/big.txt";
+    ASSERT_TRUE(tovtest::writeFile(file, "some text\n"));
+    ExhaustedHost host;
+    tovtest::FixedDetector detector;
+    detector.guess = EncodingID::UTF8;
+    tovtest::RecordingAlertSink alerts;
+    EXPECT_NO_THROW(OpenFile::OpenFileStart(file));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message,
+              QStringLiteral("The document “big.txt” (10 bytes) is too large to open."));
+}
+
+// Files of /proc tell the size 0 and hold text: they open with their text.
+TEST(OpenFileLimits, AFileThatTellsNoSizeOpensWithItsText) {
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    detector.guess = EncodingID::ASCII;
+    tovtest::RecordingAlertSink alerts;
+    OpenFile::OpenFileStart(QStringLiteral("/proc/self/status"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_TRUE(host.shown[0].text.startsWith(QStringLiteral("Name:\t")))
+        << host.shown[0].text.left(40).toStdString();
+    EXPECT_TRUE(host.shown[0].text.contains(QStringLiteral("\nPid:\t")));
+    EXPECT_EQ(host.shown[0].fc->useEncodingID, EncodingID::ASCII);
+    EXPECT_EQ(detector.guessCalls, 1);
+
+    // A file that is really empty still opens at once, without detection.
+    const QString empty = tovtest::freshFolder(QStringLiteral("empty")) + u"/empty.txt";
+    ASSERT_TRUE(tovtest::writeFile(empty, QByteArray()));
+    OpenFile::OpenFileStart(empty);
+    ASSERT_EQ(host.shown.size(), 2);
+    EXPECT_TRUE(host.shown[1].text.isEmpty());
+    EXPECT_EQ(detector.calls(), 3);
+}
+
+// Two names in one folder that read as the same text: "bad" FF FE "name.txt" is not UTF-8 and
+// decodes to "bad" U+FFFD U+FFFD "name.txt", the other name's very text.
+struct LookAlikes {
+    QString folder = tovtest::freshFolder(QStringLiteral("names"));
+    QByteArray invalid = QFile::encodeName(folder) + "/bad\xFF\xFEname.txt";
+    QByteArray valid = QFile::encodeName(folder) + "/bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt";
+    QString text = QFile::decodeName(invalid);
+};
+
+bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
+    FILE* out = std::fopen(path.constData(), "wb");
+    if (!out) return false;
+    const bool ok =
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) == std::size_t(bytes.size());
+    return std::fclose(out) == 0 && ok;
+}
+
+TEST(OpenFileLimits, ANameThatIsNotUtf8IsRefusedAndItsLookAlikeNeverTouched) {
+    LookAlikes names;
+    ASSERT_EQ(names.text, QFile::decodeName(names.valid));
+    ASSERT_TRUE(writeRaw(names.invalid, "the file asked for\n"));
+
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    detector.guess = EncodingID::UTF8;
+    tovtest::RecordingAlertSink alerts;
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+
+    // Alone: the text names no file there, yet it is the name of one that cannot be reached.
+    EXPECT_TRUE(OpenFile::mayNameAnUndecodableFile(names.text));
+    OpenFile::OpenFileStart(names.text);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("cannot be opened")));
+
+    // Beside its look-alike: the look-alike is not opened in its place.
+    ASSERT_TRUE(writeRaw(names.valid, "another file\n"));
+    OpenFile::OpenFileStart(names.text);
+    EXPECT_EQ(alerts.alerts.size(), 2);
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_EQ(detector.calls(), 0);
+    EXPECT_FALSE(host.fc);
+
+    // The look-alike alone is a file like any other, and so is every name without U+FFFD.
+    ASSERT_EQ(::unlink(names.invalid.constData()), 0);
+    EXPECT_FALSE(OpenFile::mayNameAnUndecodableFile(names.text));
+    OpenFile::OpenFileStart(names.text);
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.shown[0].text, QStringLiteral("another file\n"));
+    EXPECT_FALSE(OpenFile::mayNameAnUndecodableFile(names.folder + u"/plain.txt"));
+}
+
+TEST(OpenFileLimits, AFolderNameThatIsNotUtf8IsRefusedToo) {
+    const QString folder = tovtest::freshFolder(QStringLiteral("folders"));
+    const QByteArray invalid = QFile::encodeName(folder) + "/dir\xFF";
+    const QByteArray valid = QFile::encodeName(folder) + "/dir\xEF\xBF\xBD";
+    ASSERT_EQ(::mkdir(invalid.constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(valid.constData(), 0700), 0);
+    ASSERT_TRUE(writeRaw(invalid + "/a.txt", "asked for\n"));
+    ASSERT_TRUE(writeRaw(valid + "/a.txt", "look-alike\n"));
+    const QString text = QFile::decodeName(invalid + "/a.txt");
+    EXPECT_TRUE(OpenFile::mayNameAnUndecodableFile(text));
+
+    tovtest::FakeOpenFileHost host;
+    tovtest::FixedDetector detector;
+    tovtest::RecordingAlertSink alerts;
+    OpenFile::OpenFileStart(text);
+    EXPECT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(host.shown.isEmpty());
+}
+
+// A `perl` of the test's own in a folder put first on PATH.
+class FakePerl : public testing::Test {
+protected:
+    void SetUp() override {
+        path_ = qgetenv("PATH");
+        bin_ = tovtest::freshFolder(QStringLiteral("fakebin"));
+        file = tovtest::freshFolder(QStringLiteral("doc")) + u"/doc.txt";
+        ASSERT_TRUE(tovtest::writeFile(file, "plain text\n"));
+        Localization::setInterfaceLanguage(QStringLiteral("en"));
+    }
+    void TearDown() override {
+        qputenv("PATH", path_);
+        TextGuess::setMonitor(nullptr);
+    }
+    // A perl that sleeps until it is killed.
+    void useSlowPerl() {
+        const QString perl = bin_ + u"/perl";
+        ASSERT_TRUE(tovtest::writeFile(perl, "#!/bin/sh\nexec /bin/sleep 60\n"));
+        ASSERT_TRUE(QFile::setPermissions(perl, QFile::ReadOwner | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(bin_));
+    }
+    void useNoPerl() { qputenv("PATH", QFile::encodeName(bin_)); }
+
+    QString file;
+
+private:
+    QByteArray path_;
+    QString bin_;
+};
+
+TEST_F(FakePerl, WithoutPerlTheAlertSaysSo) {
+    useNoPerl();
+    tovtest::FakeOpenFileHost host;
+    tovtest::RecordingAlertSink alerts;
+    OpenFile::OpenFileStart(file);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message,
+              QStringLiteral("The encoding of the document “doc.txt” cannot be guessed: "
+                             "the program “perl” was not found."));
+    EXPECT_EQ(alerts.alerts[0].explanation,
+              QStringLiteral("Install perl, or choose the encoding in the Open panel."));
+    EXPECT_TRUE(host.shown.isEmpty());
+}
+
+// Cancels the run in progress as soon as the event loop runs, which it must while perl works.
+class CancelAtOnce : public PerlProcess::Monitor {
+public:
+    void started(const PerlProcess::Request& request) override {
+        ++starts;
+        subject = request.subject;
+        QTimer::singleShot(0, this, [this] {
+            ++eventsWhileRunning;
+            Q_EMIT cancelRequested();
+        });
+    }
+    void ended() override { ++ends; }
+    int starts = 0, ends = 0, eventsWhileRunning = 0;
+    QString subject;
+};
+
+TEST_F(FakePerl, ACancelledGuessEndsTheOpeningQuietly) {
+    useSlowPerl();
+    CancelAtOnce monitor;
+    TextGuess::setMonitor(&monitor);
+    tovtest::FakeOpenFileHost host;
+    tovtest::RecordingAlertSink alerts;
+    OpenFile::OpenFileStart(file);
+    EXPECT_EQ(monitor.eventsWhileRunning, 1);
+    EXPECT_EQ(monitor.starts, 1); // no further script runs
+    EXPECT_EQ(monitor.ends, 1);
+    EXPECT_EQ(monitor.subject, file);
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_TRUE(host.shown.isEmpty());
+}
+
+// The program's progress window: shown once a script has run a while, naming the file; its Cancel
+// ends the opening. Meanwhile keys typed into a window reach it.
+TEST_F(FakePerl, TheProgressWindowCancelsAndTypingGoesOn) {
+    useSlowPerl();
+    GuessProgress progress(20);
+    TextGuess::setMonitor(&progress);
+    tovtest::FakeOpenFileHost host;
+    tovtest::RecordingAlertSink alerts;
+
+    QLineEdit editor;
+    editor.show();
+    QCoreApplication::postEvent(
+        &editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k")));
+
+    QString label;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = progress.dialog();
+        if (!dialog || !dialog->isVisible()) return;
+        poll.stop();
+        label = dialog->labelText();
+        EXPECT_TRUE(dialog->isModal());
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Cancel")) button->click();
+    });
+    poll.start(5);
+    OpenFile::OpenFileStart(file);
+    poll.stop();
+
+    EXPECT_EQ(label, QStringLiteral("Guessing the encoding of “doc.txt”…"));
+    EXPECT_EQ(editor.text(), QStringLiteral("k"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_EQ(progress.dialog(), nullptr);
+}
+
+} // namespace
