@@ -1,17 +1,14 @@
 // The invisible-character mapping: its file, its default and the substitutes it gives.
 #include "editor/InvisibleMapping.h"
-#include "shared/Alerts.h"
 #include "shared/AppSupport.h"
-#include "shared/AtomicWrite.h"
 #include "shared/BundleResources.h"
+#include "shared/DataFile.h"
 #include "shared/IndentedXml.h"
 #include "shared/ResourcesFolder.h"
-#include "shared/UnreadableFile.h"
 #include "shared/XmlDocument.h"
 #include "shared/forCodePoint.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -25,10 +22,6 @@ QStringList useInvisibleChar;
 namespace {
 
 const QString kFileName = QStringLiteral("InvisiblesMapping.xml");
-
-void reportXmlError(const QString& message) {
-    Other::ShowModalOK(QStringLiteral("XML error: ") + message, QString());
-}
 
 // A row from the first four children of a row element, when each has a first child node.
 std::optional<MappingRow> rowFrom(const XmlElement& set) {
@@ -71,20 +64,8 @@ void makeMappingDictionary() {
         makeDefaultMappingDictionary();
         return;
     }
-    QFile file(path);
-    QByteArray bytes;
-    QString error;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    XmlDocument doc;
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        error = file.errorString();
-    else
-        doc = XmlDocument::parse(bytes, &error);
-    if (doc.isNull()) {
-        reportXmlError(error);
-        Other::noteUnreadableFile(path);
-        return;
-    }
+    const XmlDocument doc = DataFile::read(path, DataFile::Source::OwnData);
+    if (doc.isNull()) return;
     const XmlElement root = doc.documentElement();
     if (root.children.isEmpty()) return;
     QMap<qint64, MappingRow> rows;
@@ -136,9 +117,7 @@ int saveMappingFile() {
     const QString text = makeMappingXML();
     // A text that cannot be built writes nothing: an empty file would fail every later read.
     if (text.isEmpty()) return EINVAL;
-    const int code = Other::setAsideUnreadableFile(path);
-    if (code != 0) return code;
-    return writeFileAtomically(path, Other::removeRedundantXmlPrefixDeclaration(text).toUtf8());
+    return DataFile::write(path, Other::removeRedundantXmlPrefixDeclaration(text).toUtf8());
 }
 
 QStringList& removeDuplicateMapping(QStringList& list) {

@@ -163,6 +163,38 @@ void appendEscaped(QString& out, const QString& text) {
     }
 }
 
+// Text as an attribute value in double quotes: the markup characters escaped, and TAB, LF and CR
+// as references, which the parser keeps where it would turn the characters themselves into blanks.
+void appendEscapedAttribute(QString& out, const QString& text) {
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\t':
+            out += QLatin1String("&#9;");
+            break;
+        case '\n':
+            out += QLatin1String("&#10;");
+            break;
+        case '\r':
+            out += QLatin1String("&#13;");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
 // The first unpaired surrogate of a text (which UTF-8 cannot carry), or -1.
 qsizetype unpairedSurrogate(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -174,22 +206,47 @@ qsizetype unpairedSurrogate(const QString& text) {
     return -1;
 }
 
-bool holdsUnpairedSurrogate(const XmlElement& element, QString* error) {
-    for (const QString* text : {&element.name, &element.value}) {
-        const qsizetype at = unpairedSurrogate(*text);
-        if (at < 0) continue;
-        if (error)
-            *error = QStringLiteral("Unpaired surrogate U+%1 in element %2")
-                         .arg(QString::number(text->at(at).unicode(), 16).toUpper(), element.name);
+bool refuseUnpairedSurrogate(const QString& text, const XmlElement& element, QString* error) {
+    const qsizetype at = unpairedSurrogate(text);
+    if (at < 0) return false;
+    if (error)
+        *error = QStringLiteral("Unpaired surrogate U+%1 in element %2")
+                     .arg(QString::number(text.at(at).unicode(), 16).toUpper(), element.name);
+    return true;
+}
+
+// What the parser of the built text would not see as it is meant: a lone surrogate (which UTF-8
+// cannot carry) and an attribute name that is no XML name without prefix (it could read as more
+// than one attribute, or as a namespace declaration).
+bool refused(const XmlElement& element, QString* error) {
+    if (refuseUnpairedSurrogate(element.name, element, error) ||
+        refuseUnpairedSurrogate(element.value, element, error))
         return true;
+    for (const XmlAttribute& attribute : element.attributes) {
+        const QByteArray name = attribute.name.toUtf8();
+        if (attribute.name.isEmpty() || unpairedSurrogate(attribute.name) >= 0 ||
+            attribute.name == QLatin1String("xmlns") ||
+            xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.constData()), 0) != 0) {
+            if (error)
+                *error = QStringLiteral("Attribute name \"%1\" in element %2 is no XML name")
+                             .arg(attribute.name, element.name);
+            return true;
+        }
+        if (refuseUnpairedSurrogate(attribute.value, element, error)) return true;
     }
     for (const XmlElement& child : element.children)
-        if (holdsUnpairedSurrogate(child, error)) return true;
+        if (refused(child, error)) return true;
     return false;
 }
 
 void appendElement(QString& out, const XmlElement& element) {
-    out += QLatin1Char('<') + element.name + QLatin1Char('>');
+    out += QLatin1Char('<') + element.name;
+    for (const XmlAttribute& attribute : element.attributes) {
+        out += QLatin1Char(' ') + attribute.name + QLatin1String("=\"");
+        appendEscapedAttribute(out, attribute.value);
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char('>');
     if (element.hasValue) appendEscaped(out, element.value);
     for (const XmlElement& child : element.children)
         appendElement(out, child);
@@ -208,6 +265,12 @@ bool passedOver(const xmlNode* node) {
 XmlElement elementValues(const xmlNode* node) {
     XmlElement element;
     element.name = QString::fromUtf8(reinterpret_cast<const char*>(node->name));
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
+        element.attributes.append({QString::fromUtf8(reinterpret_cast<const char*>(attribute->name)),
+                                   QString::fromUtf8(reinterpret_cast<const char*>(value))});
+        xmlFree(value);
+    }
     bool onlyBlank = true;
     for (const xmlNode* child = node->children; child; child = child->next)
         if (!passedOver(child) && !isBlankText(child)) onlyBlank = false;
@@ -223,8 +286,38 @@ XmlElement elementValues(const xmlNode* node) {
 
 } // namespace
 
+XmlElement::XmlElement(QString elementName, QList<XmlElement> elementChildren, bool withValue, QString text,
+                       QList<XmlAttribute> elementAttributes)
+    : name(std::move(elementName)), children(std::move(elementChildren)), hasValue(withValue),
+      value(std::move(text)), attributes(std::move(elementAttributes)) {}
+
+QString XmlElement::attribute(const QString& attributeName) const {
+    for (const XmlAttribute& attribute : attributes)
+        if (attribute.name == attributeName) return attribute.value;
+    return {};
+}
+
+XmlElement& XmlElement::appendAttribute(const QString& attributeName, const QString& attributeValue) {
+    attributes.append({attributeName, attributeValue});
+    return *this;
+}
+
+QString XmlDocument::holdableText(const QString& text) {
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && out[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+        if (control || c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c)) out[i] = QChar(0xFFFD);
+    }
+    return out;
+}
+
 XmlDocument XmlDocument::fromElement(const XmlElement& root, QString* error) {
-    if (holdsUnpairedSurrogate(root, error)) return {};
+    if (refused(root, error)) return {};
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     appendElement(text, root);
     return parse(text, error);

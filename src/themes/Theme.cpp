@@ -1,9 +1,9 @@
 // The theme model's records and identities.
 #include "themes/Theme.h"
+#include "shared/DateTimeID.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -16,8 +16,6 @@ QList<ThemePtr> ALL;
 int SetNameSheetMode = 0;
 
 namespace {
-
-const QString kIDFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // Everything but ID, Name and ParentThemeID.
 void copyValues(ThemeClass& to, const ThemeClass& from) {
@@ -57,21 +55,10 @@ bool takenElsewhere(const QString& id, const QList<ThemePtr>& list, qsizetype ig
     return false;
 }
 
-// The next second of an ID, read as a plain clock text with no time zone, so that a local time
-// that a daylight-saving change skips still advances by one second.
-QString nextSecond(const QString& id) {
-    const QDate date = QDate::fromString(id.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(id.mid(11), QStringLiteral("HH:mm:ss"));
-    if (id.size() != 19 || id[10] != QLatin1Char(' ') || !date.isValid() || !time.isValid())
-        return makeThemeID();
-    const QString next = QDateTime(date, time, Qt::UTC).addSecs(1).toString(kIDFormat);
-    return next.size() == 19 ? next : makeThemeID();
-}
-
 } // namespace
 
 QString makeThemeID() {
-    return QDateTime::currentDateTime().toString(kIDFormat);
+    return DateTimeID::now();
 }
 
 ThemePtr makeDefaultThemeClass() {
@@ -146,12 +133,8 @@ qint64 ThemeID2ArrayIndex(const QString& id) {
 }
 
 QString makeUniqueThemeID(const QString& id, const QList<ThemePtr>& list, qsizetype ignoreIndex) {
-    QString candidate = id;
-    // The candidates only grow (after at most one restart from the present time) and each taken ID
-    // is passed once, so this ends.
-    while (takenElsewhere(candidate, list, ignoreIndex))
-        candidate = nextSecond(candidate);
-    return candidate;
+    return DateTimeID::makeUnique(
+        id, [&](const QString& candidate) { return takenElsewhere(candidate, list, ignoreIndex); });
 }
 
 ThemePtr withUniqueID(const ThemePtr& theme, const QList<ThemePtr>& list, qsizetype ignoreIndex) {

@@ -1,20 +1,16 @@
 // Reading and writing Theme.xml, DefaultTheme.xml and ".theme" files.
 #include "themes/ThemeFile.h"
-#include "shared/Alerts.h"
 #include "shared/AppSupport.h"
-#include "shared/AtomicWrite.h"
+#include "shared/DataFile.h"
 #include "shared/IndentedXml.h"
 #include "shared/ResourcesFolder.h"
-#include "shared/UnreadableFile.h"
 #include "text/forNSColor.h"
 #include "themes/Theme.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
-#include <cerrno>
 #include <cmath>
 
 namespace Theme {
@@ -75,32 +71,6 @@ double realValue(const QString& text) {
 
 qint64 integerValue(const QString& text) {
     return truncateToInteger(realValue(text));
-}
-
-void reportXmlError(const QString& message) {
-    Other::ShowModalOK(QStringLiteral("XML error: ") + message, QString());
-}
-
-void reportSaveError(int code) {
-    Other::ShowModalOK(QStringLiteral("Save error: ") + QString::number(code), QString());
-}
-
-// The document in a file, or null after the "XML error: " message.
-XmlDocument readDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportXmlError(file.errorString());
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reportXmlError(file.errorString());
-        return {};
-    }
-    QString error;
-    XmlDocument doc = XmlDocument::parse(bytes, &error);
-    if (doc.isNull()) reportXmlError(error);
-    return doc;
 }
 
 } // namespace
@@ -219,11 +189,9 @@ void ReadThemeXMLFile() {
     }
     // A zero-byte file stands for an empty list.
     if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) return;
-    const XmlDocument doc = readDocument(path);
-    if (doc.isNull()) {
-        if (usersFile) Other::noteUnreadableFile(path);
-        return;
-    }
+    const XmlDocument doc =
+        DataFile::read(path, usersFile ? DataFile::Source::OwnData : DataFile::Source::Other);
+    if (doc.isNull()) return;
     for (const XmlElement& set : doc.documentElement().children)
         ALL.append(SetElementToTheme(set));
 }
@@ -238,15 +206,13 @@ bool SaveThemeXMLFile() {
         QString error;
         const XmlDocument doc = XmlDocument::fromElement(root, &error);
         if (doc.isNull()) {
-            reportXmlError(error);
+            DataFile::reportXmlError(error);
             return false;
         }
         bytes = doc.toBytes();
     }
-    int code = path.isEmpty() ? ENOENT : Other::setAsideUnreadableFile(path);
-    if (code == 0) code = writeFileAtomically(path, bytes);
-    if (code != 0) {
-        reportSaveError(code);
+    if (const int code = DataFile::write(path, bytes); code != 0) {
+        DataFile::reportSaveError(code);
         return false;
     }
     return true;
@@ -258,16 +224,16 @@ bool SaveThemeXMLFileSingle(const QString& path, const ThemeClass& theme) {
     QString error;
     const XmlDocument doc = XmlDocument::fromElement(root, &error);
     if (doc.isNull()) {
-        reportXmlError(error);
+        DataFile::reportXmlError(error);
         return false;
     }
     if (Other::SaveIndentedXMLFile(&doc, path, &error)) return true;
-    if (!error.isEmpty()) reportXmlError(error); // a write failure has shown "Save error: " already
+    if (!error.isEmpty()) DataFile::reportXmlError(error); // a write failure has shown "Save error: " already
     return false;
 }
 
 ThemePtr ReadThemeXMLFileSingle(const QString& path) {
-    const XmlDocument doc = readDocument(path);
+    const XmlDocument doc = DataFile::read(path, DataFile::Source::Other);
     if (doc.isNull()) return nullptr;
     const XmlElement root = doc.documentElement();
     if (root.children.isEmpty()) return nullptr;

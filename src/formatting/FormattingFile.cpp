@@ -1,0 +1,109 @@
+// Reading and writing the formatting set files.
+#include "formatting/FormattingFile.h"
+#include "formatting/FormattingXml.h"
+#include "shared/AppSupport.h"
+#include "shared/DataFile.h"
+#include "shared/ResourcesFolder.h"
+#include "shared/UnreadableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace Formatting {
+namespace {
+
+QString userFile(const char* name) {
+    const QString folder = Other::getMyApplicationSupportFolder();
+    if (folder.isEmpty()) return {};
+    QDir().mkdir(folder); // a failure shows itself when the file is written
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+const QString kRootName = QStringLiteral("Formatting");
+
+// Whether the document builds: its bytes in `bytes`, else the "XML error: " message.
+bool documentBytes(const XmlElement& root, QByteArray* bytes) {
+    QString error;
+    const XmlDocument doc = XmlDocument::fromElement(root, &error);
+    if (doc.isNull()) {
+        DataFile::reportXmlError(error);
+        return false;
+    }
+    *bytes = doc.toBytes();
+    return true;
+}
+
+bool write(const QString& path, const QByteArray& bytes) {
+    const int code = DataFile::write(path, bytes);
+    if (code != 0) DataFile::reportSaveError(code);
+    return code == 0;
+}
+
+} // namespace
+
+QString getFormattingFile() {
+    return userFile("Formatting.xml");
+}
+
+QString getRecentFormattingFile() {
+    return userFile("RecentFormatting.xml");
+}
+
+QString getDefaultFormattingFile() {
+    return Bundle::resourcePath(QStringLiteral("DefaultFormatting.xml"));
+}
+
+void ReadFormattingXML() {
+    ALL.clear();
+    QString path = getFormattingFile();
+    const bool usersFile = !path.isEmpty() && QFileInfo::exists(path);
+    if (!usersFile) {
+        path = getDefaultFormattingFile();
+        if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    }
+    // A zero-byte file holds no sets.
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) return;
+    const XmlDocument doc =
+        DataFile::read(path, usersFile ? DataFile::Source::OwnData : DataFile::Source::Other);
+    if (doc.isNull()) return;
+    // Every element child of the root is a set, whatever its name.
+    const XmlElement root = doc.documentElement();
+    for (const XmlElement& set : root.children)
+        ALL.append(setFromElement(set));
+    if (!usersFile && !ALL.isEmpty()) SaveFormattingXML();
+}
+
+bool SaveFormattingXML() {
+    const QString path = getFormattingFile();
+    if (ALL.isEmpty()) {
+        if (path.isEmpty()) return true;
+        int code = Other::setAsideUnreadableFile(path);
+        if (code == 0 && std::remove(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            code = errno;
+        if (code != 0) DataFile::reportSaveError(code);
+        return code == 0;
+    }
+    XmlElement root(kRootName, {}, false, {});
+    for (const SetPtr& set : std::as_const(ALL))
+        root.children.append(setToElement(set ? *set : SetClass()));
+    QByteArray bytes;
+    return documentBytes(root, &bytes) && write(path, bytes);
+}
+
+bool saveRecentFormattingSet(const SetClass* selected, const QList<RowClass>& rows) {
+    const QString path = getRecentFormattingFile();
+    if (rows.isEmpty() || !selected) return write(path, QByteArray());
+    SetClass set;
+    set.setname = selected->setname;
+    set.id = selected->id;
+    for (const RowClass& row : rows)
+        if (!row.kind.isEmpty()) set.arrRow.append(row);
+    QByteArray bytes;
+    return documentBytes(XmlElement(kRootName, {setToElement(set)}, false, {}), &bytes) && write(path, bytes);
+}
+
+} // namespace Formatting

@@ -1,0 +1,33 @@
+// Formatting.xml (with the shipped DefaultFormatting.xml in its place while the user has none)
+// and RecentFormatting.xml.
+#pragma once
+
+#include "formatting/Formatting.h"
+
+#include <QList>
+#include <QString>
+
+namespace Formatting {
+
+// The user's files in the application support folder (made when missing); empty when there is
+// no such folder. The files themselves are neither made nor tested.
+QString getFormattingFile();
+QString getRecentFormattingFile();
+// DefaultFormatting.xml in the Resources folder.
+QString getDefaultFormattingFile();
+
+// Replaces ALL with the sets of the user's file, or of the shipped defaults when the user has no
+// file (which are then saved as the user's file). A zero-byte file or a root without children
+// gives no sets; a file that does not read shows "XML error: " and gives none.
+void ReadFormattingXML();
+
+// Writes ALL to the user's file as built (no indentation), or deletes the file when ALL is empty
+// so that the next read takes the defaults again. A file that failed to read is set aside first,
+// never overwritten or deleted. Returns false after the "XML error: " or "Save error: " message.
+bool SaveFormattingXML();
+
+// Writes the recent file from the formatting panel's state: the selected set's name and id with
+// the rows whose kind is not empty. No rows (or no selected set) gives a file of zero bytes.
+bool saveRecentFormattingSet(const SetClass* selected, const QList<RowClass>& rows);
+
+} // namespace Formatting

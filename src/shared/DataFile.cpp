@@ -1,0 +1,47 @@
+// The data-file read and write shared by the theme, mapping and formatting files.
+#include "shared/DataFile.h"
+#include "shared/Alerts.h"
+#include "shared/AtomicWrite.h"
+#include "shared/UnreadableFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace DataFile {
+
+XmlDocument read(const QString& path, Source source) {
+    QString error;
+    XmlDocument doc;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            error = file.errorString();
+        else
+            doc = XmlDocument::parse(bytes, &error);
+    }
+    if (doc.isNull()) {
+        reportXmlError(error);
+        if (source == Source::OwnData) Other::noteUnreadableFile(path);
+    }
+    return doc;
+}
+
+int write(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty()) return ENOENT;
+    const int code = Other::setAsideUnreadableFile(path);
+    return code != 0 ? code : writeFileAtomically(path, bytes);
+}
+
+void reportXmlError(const QString& message) {
+    Other::ShowModalOK(QStringLiteral("XML error: ") + message, QString());
+}
+
+void reportSaveError(int code) {
+    Other::ShowModalOK(QStringLiteral("Save error: ") + QString::number(code), QString());
+}
+
+} // namespace DataFile

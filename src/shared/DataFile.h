@@ -1,0 +1,34 @@
+// Reading and replacing the XML files the program keeps its data in, with the messages the user
+// sees when that fails and the keeping of a file that did not read.
+#pragma once
+
+#include "shared/XmlDocument.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace DataFile {
+
+// Whose file a read takes.
+enum class Source {
+    // One of the program's own data files, which a later save replaces: when it does not read it is
+    // noted, so that the save sets it aside first instead of overwriting it.
+    OwnData,
+    // A file the program never replaces (a shipped default, a file the user chose to import).
+    Other,
+};
+
+// The one way every XML file is read: the parsed document in the file at `path`, or a null
+// document after the "XML error: " message (the file cannot be opened or read, or does not parse).
+XmlDocument read(const QString& path, Source source);
+
+// The one way a data file is replaced: sets aside a file noted as unreadable, then writes `bytes`
+// atomically. Returns 0 or an errno value (ENOENT for an empty path); the old file is then as it was.
+int write(const QString& path, const QByteArray& bytes);
+
+// The plain message boxes of a failed read or build ("XML error: " + the message) and of a failed
+// write ("Save error: " + the errno value in decimal).
+void reportXmlError(const QString& message);
+void reportSaveError(int code);
+
+} // namespace DataFile
