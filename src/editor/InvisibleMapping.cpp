@@ -5,15 +5,12 @@
 #include "shared/AtomicWrite.h"
 #include "shared/BundleResources.h"
 #include "shared/IndentedXml.h"
-#include "shared/ResourcesFolder.h"
 #include "shared/UnreadableFile.h"
 #include "shared/XmlDocument.h"
 #include "shared/forCodePoint.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -46,14 +43,9 @@ XmlElement textElement(const char* name, const QString& text) {
 } // namespace
 
 QString getInvisiblesMappingFile() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) return {};
-    QString name = Bundle::executableName();
-    name.remove(QLatin1Char(' '));
-    const QString maker = data + QStringLiteral("/quimbrel");
-    const QString folder = maker + QLatin1Char('/') + name;
-    for (const QString& level : {data, maker, folder})
-        if (!QFileInfo(level).isDir()) return {};
+    // The folder is a folder only when every folder above it is one too.
+    const QString folder = Other::applicationSupportFolderPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
     const QString file = folder + QLatin1Char('/') + kFileName;
     return QFileInfo::exists(file) ? file : QString();
 }
@@ -71,15 +63,10 @@ void makeMappingDictionary() {
         makeDefaultMappingDictionary();
         return;
     }
-    QFile file(path);
-    QByteArray bytes;
     QString error;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
     XmlDocument doc;
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        error = file.errorString();
-    else
-        doc = XmlDocument::parse(bytes, &error);
+    if (const std::optional<QByteArray> bytes = Other::readDataFile(path, &error))
+        doc = XmlDocument::parse(*bytes, &error);
     if (doc.isNull()) {
         reportXmlError(error);
         Other::noteUnreadableFile(path);

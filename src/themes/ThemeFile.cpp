@@ -10,7 +10,6 @@
 #include "themes/Theme.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -87,18 +86,13 @@ void reportSaveError(int code) {
 
 // The document in a file, or null after the "XML error: " message.
 XmlDocument readDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportXmlError(file.errorString());
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reportXmlError(file.errorString());
-        return {};
-    }
     QString error;
-    XmlDocument doc = XmlDocument::parse(bytes, &error);
+    const std::optional<QByteArray> bytes = Other::readDataFile(path, &error);
+    if (!bytes) {
+        reportXmlError(error);
+        return {};
+    }
+    XmlDocument doc = XmlDocument::parse(*bytes, &error);
     if (doc.isNull()) reportXmlError(error);
     return doc;
 }
