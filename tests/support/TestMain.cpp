@@ -1,5 +1,8 @@
 // Test entry point: a private temporary HOME with XDG folders, the offscreen platform and a
 // QApplication, then GoogleTest, with the process-wide state put back after every test.
+#include "app/ui/App.h"
+#include "app/ui/WindowMenu.h"
+#include "document/ui/Window1.h"
 #include "document/ui/DocumentLinks.h"
 #include "editor/InvisibleMapping.h"
 #include "shared/AliveTheme.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,13 +47,23 @@ struct TempHome {
 
 // ctest runs every test in a process of its own; a test program run whole runs them one after
 // the other in one process. So that each test starts alike either way, what a test may change for
-// the whole process is put back after it: the interface language, the resources and executable
+// the whole process is put back after it: the document windows left open, the interface language, the resources and executable
 // name, the preferences, the themes and invisibles mapping held in memory, the links to other
-// subsystems (which may capture a finished test's locals), and the files under the temporary HOME.
+// subsystems and the shell's services (which may capture a finished test's locals), the shell's
+// flags, and the files under the temporary HOME.
 class FreshStateForEachTest : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshStateForEachTest(const QString& home) : home_(home) {}
     void OnTestEnd(const ::testing::TestInfo&) override {
+        // Document windows the shell made and no one closed: gone without the close steps, which
+        // would ask questions or quit.
+        QList<QPointer<Window1>> documents;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* document = qobject_cast<Window1*>(window)) documents.append(document);
+        for (const QPointer<Window1>& document : documents) {
+            WindowMenu::remove(document);
+            delete document.data();
+        }
         Localization::setInterfaceLanguage(QString());
         Localization::resetForTesting();
         Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
@@ -63,6 +77,9 @@ public:
         Invisible::mappingDic.reset();
         Invisible::useInvisibleChar.clear();
         resetDocumentLinks();
+        App::services() = {};
+        App::setModifierReader({});
+        App::IsPrefsDeleteMode = false;
         if (!home_.startsWith(QLatin1String("/tmp/tovarel-test-"))) return; // never another folder
         const QDir home(home_);
         for (const QString& name :
