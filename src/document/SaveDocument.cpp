@@ -28,18 +28,6 @@ bool exists(const QString& file) {
     return !file.isEmpty() && QFileInfo::exists(file);
 }
 
-// Every surrogate is part of a pair, so the text has a form in every Unicode encoding.
-bool isWellFormed(QStringView text) {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return false;
-    }
-    return true;
-}
-
 void showTrashAlert(const QString& file) {
     const QString name = QFileInfo(file).fileName();
     if (Localization::isJapanese())
@@ -218,7 +206,7 @@ std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineB
 
 std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID) {
     // A lone surrogate has no form in any encoding; writing a substitute would lose it silently.
-    if (!isWellFormed(text)) return std::nullopt;
+    if (!Codecs::isWellFormed(text)) return std::nullopt;
     const QStringView source = TextConv::dropLeadingBOM(text);
     switch (encodingID) {
     case EncodingID::UTF8:

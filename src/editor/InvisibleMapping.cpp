@@ -5,12 +5,12 @@
 #include "shared/DataFile.h"
 #include "shared/IndentedXml.h"
 #include "shared/ResourcesFolder.h"
+#include "shared/UnreadableFile.h"
 #include "shared/XmlDocument.h"
 #include "shared/forCodePoint.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -39,14 +39,9 @@ XmlElement textElement(const char* name, const QString& text) {
 } // namespace
 
 QString getInvisiblesMappingFile() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) return {};
-    QString name = Bundle::executableName();
-    name.remove(QLatin1Char(' '));
-    const QString maker = data + QStringLiteral("/quimbrel");
-    const QString folder = maker + QLatin1Char('/') + name;
-    for (const QString& level : {data, maker, folder})
-        if (!QFileInfo(level).isDir()) return {};
+    // The folder is a folder only when every folder above it is one too.
+    const QString folder = Other::applicationSupportFolderPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
     const QString file = folder + QLatin1Char('/') + kFileName;
     return QFileInfo::exists(file) ? file : QString();
 }

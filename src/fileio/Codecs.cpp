@@ -47,10 +47,9 @@ std::optional<QString> decodeUTF8(QByteArrayView bytes) {
     return text;
 }
 
-namespace {
-
-// True when every surrogate in the text belongs to a pair.
-bool surrogatesPaired(const char16_t* s, qsizetype size) {
+bool isWellFormed(QStringView text) {
+    const char16_t* s = text.utf16();
+    const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         if (!QChar::isSurrogate(s[i])) continue;
         if (QChar::isLowSurrogate(s[i]) || i + 1 == size || !QChar::isLowSurrogate(s[i + 1])) return false;
@@ -58,8 +57,6 @@ bool surrogatesPaired(const char16_t* s, qsizetype size) {
     }
     return true;
 }
-
-} // namespace
 
 std::optional<QString> decodeUTF16(QByteArrayView bytes, bool bigEndian) {
     if (bytes.size() % 2) return std::nullopt;
@@ -76,12 +73,12 @@ std::optional<QString> decodeUTF16(QByteArrayView bytes, bool bigEndian) {
         qFromBigEndian<quint16>(data, units, text.data());
     else
         qFromLittleEndian<quint16>(data, units, text.data());
-    if (!surrogatesPaired(reinterpret_cast<const char16_t*>(text.constData()), units)) return std::nullopt;
+    if (!isWellFormed(text)) return std::nullopt;
     return text;
 }
 
 std::optional<QByteArray> encodeUTF16(QStringView text, bool bigEndian) {
-    if (!surrogatesPaired(text.utf16(), text.size())) return std::nullopt;
+    if (!isWellFormed(text)) return std::nullopt;
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     if (bigEndian)
         qToBigEndian<quint16>(text.utf16(), text.size(), bytes.data());

@@ -41,6 +41,10 @@ std::optional<QString> decodeUTF16(QByteArrayView bytes, bool bigEndian);
 // The text in UTF-16 of the given byte order, no byte-order mark; an unpaired surrogate is refused.
 std::optional<QByteArray> encodeUTF16(QStringView text, bool bigEndian);
 
+// Whether every surrogate of the text is part of a pair, so that it has a form in every Unicode
+// encoding.
+bool isWellFormed(QStringView text);
+
 // Characters U+0000 to U+007F only.
 std::optional<QByteArray> encodeASCII(QStringView text);
 

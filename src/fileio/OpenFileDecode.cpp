@@ -1,4 +1,5 @@
 // The plain-text road: which encoding a file is in, reading it strictly, and cleaning the text.
+#include "fileio/Codecs.h"
 #include "fileio/EncodingAlert.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
@@ -41,21 +42,6 @@ Reader readerFor(qint64 code) {
     default:
         return nullptr;
     }
-}
-
-// Well-formed text: every surrogate is part of a pair, so the text has a UTF-8 form.
-bool isWellFormed(const QString& text) {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= n || !text.at(i + 1).isLowSurrogate()) return false;
-            ++i;
-        } else if (c.isLowSurrogate()) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -164,7 +150,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
         ShowAlertTooLarge(file, read.size, read.memoryNeeded);
         return;
     }
-    if (read.status == TextFileRead::ReadStatus::NotValid || !isWellFormed(read.text)) {
+    if (read.status == TextFileRead::ReadStatus::NotValid || !Codecs::isWellFormed(read.text)) {
         EncodingAlert::ShowAlertNonUTF8(file, fc->useEncodingID);
         return;
     }

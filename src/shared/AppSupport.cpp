@@ -89,14 +89,21 @@ int deleteContents(int fd, bool continueOnError) {
 
 } // namespace
 
-QString getMyApplicationSupportFolder() {
+QString applicationSupportFolderPath() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !QDir().mkpath(data)) return {};
-    const QString maker = data + QLatin1Char('/') + kMaker;
-    if (!QFileInfo(maker).isDir() && !QDir().mkdir(maker)) return {};
+    if (data.isEmpty()) return {};
     QString name = Bundle::executableName();
     name.remove(QLatin1Char(' '));
-    return maker + QLatin1Char('/') + name;
+    return data + QLatin1Char('/') + kMaker + QLatin1Char('/') + name;
+}
+
+QString getMyApplicationSupportFolder() {
+    const QString folder = applicationSupportFolderPath();
+    if (folder.isEmpty()) return {};
+    const QString maker = QFileInfo(folder).path();
+    if (!QDir().mkpath(QFileInfo(maker).path())) return {};
+    if (!QFileInfo(maker).isDir() && !QDir().mkdir(maker)) return {};
+    return folder;
 }
 
 int DeleteEntireFolder(const QString& folder, bool continueOnError) {

@@ -11,6 +11,9 @@ namespace Other {
 // Empty when the data folder cannot be found or made.
 QString getMyApplicationSupportFolder();
 
+// The same path, worked out without making any folder; empty when the data folder is unknown.
+QString applicationSupportFolderPath();
+
 // Deletes a folder with everything in it: its files (in name order), then its sub-folders the same
 // way, then the folder itself. Symbolic links are deleted as links, never followed; a path that is
 // itself a link (or a file) gives ENOTDIR. Returns 0 or the first error code (errno). With

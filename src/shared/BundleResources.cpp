@@ -2,9 +2,9 @@
 #include "shared/BundleResources.h"
 
 #include "shared/ResourcesFolder.h"
+#include "shared/UnreadableFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 
 namespace BundleResources {
@@ -27,9 +27,8 @@ QByteArray cachedFile(const QString& fileName) {
     cache.loaded = true;
     const QString folder = Bundle::resourcesFolder();
     if (folder.isEmpty()) return cache.permaText;
-    QFile file(QDir(folder).filePath(fileName));
-    if (!file.open(QIODevice::ReadOnly)) return cache.permaText;
-    cache.permaText = file.readAll();
+    if (const std::optional<QByteArray> bytes = Other::readDataFile(QDir(folder).filePath(fileName)))
+        cache.permaText = *bytes;
     return cache.permaText;
 }
 

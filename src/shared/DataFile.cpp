@@ -4,8 +4,6 @@
 #include "shared/AtomicWrite.h"
 #include "shared/UnreadableFile.h"
 
-#include <QFile>
-
 #include <cerrno>
 
 namespace DataFile {
@@ -13,16 +11,10 @@ namespace DataFile {
 XmlDocument read(const QString& path, Source source) {
     QString error;
     XmlDocument doc;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            error = file.errorString();
-        else
-            doc = XmlDocument::parse(bytes, &error);
-    }
+    // Only a regular file within the size limit is read: a pipe or a device at a data file's name
+    // would hang or swamp the program.
+    if (const std::optional<QByteArray> bytes = Other::readDataFile(path, &error))
+        doc = XmlDocument::parse(*bytes, &error);
     if (doc.isNull()) {
         reportXmlError(error);
         if (source == Source::OwnData) Other::noteUnreadableFile(path);

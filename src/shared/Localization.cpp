@@ -3,6 +3,7 @@
 
 #include "app/LocalizedMenu.h"
 #include "shared/ResourcesFolder.h"
+#include "shared/UnreadableFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,9 +82,8 @@ const QHash<QString, QString>& japaneseTexts() {
     JapaneseTable& t = table();
     if (!t.loaded) {
         t.loaded = true;
-        QFile file(Bundle::resourcePath(QStringLiteral("Localization/ja.txt")));
-        if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly))
-            t.texts = parseTable(file.readAll());
+        const QString file = Bundle::resourcePath(QStringLiteral("Localization/ja.txt"));
+        if (const std::optional<QByteArray> bytes = Other::readDataFile(file)) t.texts = parseTable(*bytes);
     }
     return t.texts;
 }

@@ -11,6 +11,7 @@
 #include "shared/AliveTheme.h"
 #include "shared/PrefsValues.h"
 #include "shared/ResourcesFolder.h"
+#include "shared/UnreadableFile.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -352,6 +353,15 @@ void readOpenRecent(const QSettings& store) {
     }
 }
 
+// QSettings reads the file itself, when it is made and again before it writes: a FIFO there would
+// hold the program and a device would be read without end. Such a file counts as unreadable, the
+// preferences keep their values, and it is set aside before the next write.
+bool preferencesFileReadable(const QString& path) {
+    if (!QFileInfo::exists(path) || Other::isReadableDataFile(path)) return true;
+    Other::noteUnreadableFile(path);
+    return false;
+}
+
 } // namespace
 
 QString preferencesFilePath() {
@@ -360,7 +370,9 @@ QString preferencesFilePath() {
 }
 
 void UserDefaultsRead() {
-    const QSettings store(preferencesFilePath(), QSettings::IniFormat);
+    const QString path = preferencesFilePath();
+    if (!preferencesFileReadable(path)) return;
+    const QSettings store(path, QSettings::IniFormat);
     if (store.status() == QSettings::AccessError) return;
 
     thisPrefsVer = toInteger(store.value(QStringLiteral("Prefs Ver"))).value_or(0);
@@ -377,7 +389,10 @@ void UserDefaultsRead() {
 }
 
 void UserDefaultsWrite() {
-    QSettings store(preferencesFilePath(), QSettings::IniFormat);
+    const QString path = preferencesFilePath();
+    preferencesFileReadable(path);
+    if (Other::setAsideUnreadableFile(path) != 0) return; // never written over
+    QSettings store(path, QSettings::IniFormat);
     if (!store.isWritable()) return;
 
     store.setValue(QStringLiteral("Prefs Ver"), qlonglong(kPrefsVer));

@@ -141,6 +141,23 @@ TEST(AppCommands, InputItemsGoIntoTheActiveDocument) {
     EXPECT_EQ(view->string(), QStringLiteral("abcd"));
 }
 
+TEST(AppCommands, WindowCommandsActOnTheWindowThatReceivesThem) {
+    // Made without the shell's window delegate, so activating one does not make it current.
+    Window1 first;
+    Window1 second;
+    ASSERT_EQ(App::w, &second);
+    first.myTextView->sc->FontSize = 12.0;
+    second.myTextView->sc->FontSize = 20.0;
+    activate(&first);
+    ASSERT_EQ(App::w, &second);
+
+    // Bigger applies the theme to App::w: the shell makes the receiving window current first.
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("ViewZoomIn")));
+    EXPECT_EQ(App::w, &first);
+    EXPECT_DOUBLE_EQ(first.myTextView->myFont().pointSizeF(), 13.0);
+    EXPECT_DOUBLE_EQ(second.myTextView->sc->FontSize, 20.0);
+}
+
 TEST(AppCommands, WindowCommandsNeedACurrentDocumentWindow) {
     // A document-kind window that is not a document (the change log): no current document window.
     QWidget changeLog;

@@ -49,7 +49,6 @@ TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
     const Expect fresh[] = {
         {"FileSave", true},
         {"FileSaveAs", true},
-        {"FileClose", true},
         {"EditSeparateUndo", true},
         {"EditDeleteSpecial", true},
         {"EditFindBar", true},
@@ -73,8 +72,10 @@ TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
     };
     for (const Expect& e : fresh)
         EXPECT_EQ(stateOf(doc, QLatin1String(e.name)).enabled, e.enabled) << e.name;
-    EXPECT_FALSE(doc->menuItemState(QStringLiteral("FileNew"), nullptr)); // the application's
-    EXPECT_FALSE(doc->handleMenuCommand(QStringLiteral("FileNew")));
+    for (const char* name : {"FileNew", "FileClose"}) { // the application's
+        EXPECT_FALSE(doc->menuItemState(QLatin1String(name), nullptr)) << name;
+        EXPECT_FALSE(doc->handleMenuCommand(QLatin1String(name))) << name;
+    }
 
     doc.view()->insertText(QStringLiteral("b\na"));
     EXPECT_TRUE(stateOf(doc, QStringLiteral("ToolsReplaceAllLineBreaks")).enabled);

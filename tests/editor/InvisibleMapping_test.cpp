@@ -174,6 +174,41 @@ TEST(InvisibleMapping, UnreadableFileIsReportedAndKept) {
     EXPECT_EQ(rows(), "0:1,0041,0042,kept");
 }
 
+TEST(InvisibleMapping, MappingFileThatIsNoFileIsReportedAndSetAside) {
+    const QString folder = QFileInfo(mappingFile()).path();
+    for (const tovtest::NoDataFile kind : tovtest::kNoDataFiles) {
+        SCOPED_TRACE(tovtest::nameOf(kind));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(tovtest::makeNoDataFile(kind, mappingFile()));
+        // In a child process with a time-out: a text view that waits on the FIFO or reads the
+        // endless device fails here instead of holding the test program or filling the memory.
+        const tovtest::ChildRun run = tovtest::runInChild([]() -> QByteArray {
+            tovtest::RecordingAlertSink alerts;
+            mappingDic = QMap<qint64, MappingRow>{{7, kMarker}};
+            makeMappingDictionary();
+            QByteArray report = QByteArray::fromStdString(rows()) + '\n';
+            for (const Other::AlertRequest& alert : alerts.alerts)
+                report += alert.message.toUtf8() + '\n';
+            return report + QByteArray::number(saveMappingFile());
+        });
+        ASSERT_TRUE(run.finished) << "reading InvisiblesMapping.xml hung";
+        ASSERT_EQ(run.exitCode, 0) << run.report.constData();
+        const QStringList lines = QString::fromUtf8(run.report).split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << run.report.constData();
+        EXPECT_EQ(lines[0], QStringLiteral("7:1,0041,0042,kept")); // the mapping stays as it was
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("XML error: \u201CInvisiblesMapping.xml\u201D is ")))
+            << qPrintable(lines[1]);
+        EXPECT_EQ(lines[2], QStringLiteral("0")); // written
+
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("InvisiblesMapping.xml.unreadable-*")},
+                                   QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(tovtest::isNoDataFile(kind, folder + QLatin1Char('/') + aside[0]));
+        EXPECT_TRUE(QFileInfo(mappingFile()).isFile() && !QFileInfo(mappingFile()).isSymLink());
+    }
+}
+
 TEST(InvisibleMapping, FileTextInAscendingOrder) {
     mappingDic = QMap<qint64, MappingRow>{{5, {"1", "3000", "25A1", "c"}},
                                           {1, {"0", "0009", "2192", "a"}},

@@ -280,6 +280,10 @@ TEST(QuimbrelTextViewLayout, EverySetterWritesItsValueIntoTheWorkingTheme) {
     const double spaced = view.rowHeight();
     view.setMyLineSpacing(0);
     EXPECT_DOUBLE_EQ(view.rowHeight() + 6.0, spaced);
+    // The default paragraph style's line spacing is the same stored value, in sc too.
+    view.setDefaultParagraphStyle(4, 30.0);
+    EXPECT_EQ(view.myLineSpacing(), 4);
+    EXPECT_EQ(sc->LineSpacing, 4);
 }
 
 TEST(QuimbrelTextViewLayout, SystemSelectionColourWaitsForTheSelectionColour) {

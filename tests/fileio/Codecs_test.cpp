@@ -344,6 +344,23 @@ TEST(Utf16, DropsOneMarkAndRefusesUnpairedSurrogates) {
     EXPECT_EQ(Codecs::encodeUTF16(QStringLiteral("A"), true), QByteArray("\0A", 2));
 }
 
+TEST(Utf16, WellFormedMeansEverySurrogatePaired) {
+    const struct {
+        QString text;
+        bool wellFormed;
+    } cases[] = {
+        {QString(), true},
+        {QStringLiteral("a\U0001F600b"), true},
+        {QString(QChar(0xD83D)), false},                                 // high surrogate at the end
+        {QString(QChar(0xDE00)), false},                                 // low surrogate alone
+        {QString(QChar(0xD83D)) + QChar(u'a'), false},                   // high, then a letter
+        {QString(QChar(0xDE00)) + QChar(0xD83D), false},                 // the pair reversed
+        {QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00), false}, // two highs, one low
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Codecs::isWellFormed(c.text), c.wellFormed) << c.text.size();
+}
+
 TEST(Ascii, HoldsSevenBitsOnly) {
     EXPECT_EQ(Codecs::encodeASCII(QStringLiteral("plain\t~\x7F")), QByteArray("plain\t~\x7F"));
     EXPECT_EQ(Codecs::encodeASCII(QStringLiteral("caf\u00E9")), std::nullopt);

@@ -7,6 +7,7 @@
 #include "shared/AliveTheme.h"
 #include "shared/ResourcesFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -309,6 +310,37 @@ TEST_F(Prefs, OnlyVersionSixOrLaterIsRead) {
         EXPECT_EQ(pMarginTB, c.read ? 21 : 13) << label;
         EXPECT_EQ(pWinY, c.read ? 1 : 530) << label;
         EXPECT_EQ(pOpenConposite, !c.read) << label;
+    }
+}
+
+TEST_F(Prefs, PreferencesFileThatIsNoFileKeepsTheDefaultsAndIsSetAside) {
+    for (const tovtest::NoDataFile kind : tovtest::kNoDataFiles) {
+        SCOPED_TRACE(tovtest::nameOf(kind));
+        useNewStore();
+        const QString file = preferencesFilePath();
+        ASSERT_TRUE(tovtest::makeNoDataFile(kind, file));
+        // In a child process with a time-out: a launch that waits on the FIFO or reads the endless
+        // device fails here instead of holding the test program or filling the memory.
+        const tovtest::ChildRun run = tovtest::runInChild([]() -> QByteArray {
+            resetToDefaults();
+            UserDefaultsRead();
+            QByteArray report = QByteArray::number(thisPrefsVer) + ' ' + QByteArray::number(pMarginTB);
+            pMarginTB = 21;
+            UserDefaultsWrite(); // at quit
+            return report;
+        });
+        ASSERT_TRUE(run.finished) << "reading the preferences hung";
+        ASSERT_EQ(run.exitCode, 0) << run.report.constData();
+        EXPECT_EQ(run.report, QByteArray("0 13")); // every preference at its default
+
+        // The name was moved aside, whatever it is, and the preferences were written.
+        const QFileInfo info(file);
+        const QStringList aside = info.dir().entryList({info.fileName() + QStringLiteral(".unreadable-*")},
+                                                       QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(tovtest::isNoDataFile(kind, info.path() + QLatin1Char('/') + aside[0]));
+        EXPECT_TRUE(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+        EXPECT_EQ(iniValue(QStringLiteral("MarginTB")), QStringLiteral("21"));
     }
 }
 

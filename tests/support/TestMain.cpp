@@ -1,9 +1,21 @@
 // Test entry point: a private temporary HOME with XDG folders, the offscreen platform and a
-// QApplication, then GoogleTest.
+// QApplication, then GoogleTest, with the process-wide state put back after every test.
+#include "app/ui/App.h"
+#include "app/ui/WindowMenu.h"
+#include "document/ui/Window1.h"
+#include "document/ui/DocumentLinks.h"
+#include "editor/InvisibleMapping.h"
+#include "shared/AliveTheme.h"
+#include "shared/BundleResources.h"
+#include "shared/Localization.h"
 #include "shared/ResourcesFolder.h"
+#include "shared/forPlefs.h"
+#include "themes/Theme.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,19 +28,93 @@ struct TempHome {
         char tmpl[] = "/tmp/tovarel-test-XXXXXX";
         const char* made = mkdtemp(tmpl);
         path = QString::fromLocal8Bit(made ? made : "/tmp");
-        for (const char* sub : {"/.local/share", "/.config", "/.cache", "/run"})
-            QDir().mkpath(path + QLatin1String(sub));
-        ::chmod(QFile::encodeName(path + QStringLiteral("/run")).constData(), 0700);
+        makeFolders(path);
         qputenv("HOME", QFile::encodeName(path));
         qputenv("XDG_DATA_HOME", QFile::encodeName(path + QStringLiteral("/.local/share")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(path + QStringLiteral("/.config")));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(path + QStringLiteral("/.cache")));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path + QStringLiteral("/run")));
     }
+    static void makeFolders(const QString& path) {
+        for (const char* sub : {"/.local/share", "/.config", "/.cache", "/run"})
+            QDir().mkpath(path + QLatin1String(sub));
+        ::chmod(QFile::encodeName(path + QStringLiteral("/run")).constData(), 0700);
+    }
     ~TempHome() {
         if (path.startsWith(QLatin1String("/tmp/tovarel-test-"))) QDir(path).removeRecursively();
     }
 };
+
+// ctest runs every test in a process of its own; a test program run whole runs them one after
+// the other in one process. So that each test starts alike either way, what a test may change for
+// the whole process is put back after it: the document windows left open, the interface language, the resources and executable
+// name, the preferences, the themes and invisibles mapping held in memory, the links to other
+// subsystems and the shell's services (which may capture a finished test's locals), the shell's
+// flags, and the files under the temporary HOME.
+class FreshStateForEachTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshStateForEachTest(const QString& home) : home_(home) {}
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        // Document windows the shell made and no one closed: gone without the close steps, which
+        // would ask questions or quit.
+        QList<QPointer<Window1>> documents;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* document = qobject_cast<Window1*>(window)) documents.append(document);
+        for (const QPointer<Window1>& document : documents) {
+            WindowMenu::remove(document);
+            delete document.data();
+        }
+        Localization::setInterfaceLanguage(QString());
+        Localization::resetForTesting();
+        Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
+        Bundle::setExecutableName(QStringLiteral("Tovarel"));
+        BundleResources::resetCachesForTesting();
+        forPlefs::resetToDefaults();
+        Theme::ALL.clear();
+        AliveTheme::DefaultThemeClass.reset();
+        AliveTheme::RecentThemeClass.reset();
+        AliveTheme::LastWindowThemeClass.reset();
+        Invisible::mappingDic.reset();
+        Invisible::useInvisibleChar.clear();
+        resetDocumentLinks();
+        App::services() = {};
+        App::setModifierReader({});
+        App::IsPrefsDeleteMode = false;
+        if (!home_.startsWith(QLatin1String("/tmp/tovarel-test-"))) return; // never another folder
+        const QDir home(home_);
+        for (const QString& name :
+             home.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString path = home.filePath(name);
+            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
+        TempHome::makeFolders(home_);
+    }
+
+private:
+    static void resetDocumentLinks() {
+        using namespace DocumentLinks;
+        CheckupCommon = {};
+        ShowCheckupPanelAndStart = {};
+        ReadFormattingSetNames = {};
+        runUserSet = {};
+        ReadWindowGroupNames = {};
+        setGroup = {};
+        ShowRegisterFrameSheet = {};
+        ShowFormatPanel = {};
+        ShowStockPanel = {};
+        ShowCheckupPanel = {};
+        ShowCodepointPanel = {};
+        ShowThemePanel = {};
+        ShowFindPanel = {};
+        ShowPrefsPage = {};
+    }
+
+    QString home_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -38,5 +124,6 @@ int main(int argc, char** argv) {
     Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
     Bundle::setExecutableName(QStringLiteral("Tovarel"));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStateForEachTest(home.path));
     return RUN_ALL_TESTS();
 }

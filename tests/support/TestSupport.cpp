@@ -1,15 +1,22 @@
 // Helpers shared by every test program.
 #include "TestSupport.h"
+#include "shared/UnreadableFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <new>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tovtest {
 
@@ -74,6 +81,122 @@ bool withFileSizeLimit(long bytes, const std::function<void()>& write) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     return true;
+}
+
+const char* nameOf(NoDataFile kind) {
+    switch (kind) {
+    case NoDataFile::Fifo:
+        return "FIFO";
+    case NoDataFile::LinkToZero:
+        return "link to /dev/zero";
+    case NoDataFile::Oversized:
+        return "oversized file";
+    }
+    return "";
+}
+
+bool makeNoDataFile(NoDataFile kind, const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray name = QFile::encodeName(path);
+    ::unlink(name.constData());
+    switch (kind) {
+    case NoDataFile::Fifo:
+        return ::mkfifo(name.constData(), 0600) == 0;
+    case NoDataFile::LinkToZero:
+        return ::symlink("/dev/zero", name.constData()) == 0;
+    case NoDataFile::Oversized:
+        return writeFile(path, "<") && QFile::resize(path, Other::kDataFileSizeLimit + 1);
+    }
+    return false;
+}
+
+bool isNoDataFile(NoDataFile kind, const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    switch (kind) {
+    case NoDataFile::Fifo:
+        return S_ISFIFO(st.st_mode);
+    case NoDataFile::LinkToZero:
+        return S_ISLNK(st.st_mode) && QFileInfo(path).symLinkTarget() == QStringLiteral("/dev/zero");
+    case NoDataFile::Oversized:
+        return S_ISREG(st.st_mode) && st.st_size == Other::kDataFileSizeLimit + 1;
+    }
+    return false;
+}
+
+namespace {
+
+// The data memory this process holds now (VmData), in bytes; 0 when unknown.
+long dataMemory() {
+    const QByteArray status = readFile(QStringLiteral("/proc/self/status"));
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith("VmData:")) return line.mid(7).trimmed().split(' ').first().toLong() * 1024;
+    return 0;
+}
+
+[[noreturn]] void childMain(int out, const std::function<QByteArray()>& body, long memoryBytes) {
+    int code = 0;
+    QByteArray report;
+    const struct rlimit limit { rlim_t(dataMemory() + memoryBytes), rlim_t(dataMemory() + memoryBytes) };
+    ::setrlimit(RLIMIT_DATA, &limit);
+    try {
+        report = body();
+    } catch (const std::bad_alloc&) {
+        report = "out of memory";
+        code = 3;
+    }
+    for (qsizetype done = 0; done < report.size();) {
+        const ssize_t n = ::write(out, report.constData() + done, size_t(report.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    ::_exit(code);
+}
+
+} // namespace
+
+ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs, long memoryBytes) {
+    ChildRun run;
+    int fds[2];
+    if (::pipe(fds) != 0) return run;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return run;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        childMain(fds[1], body, memoryBytes);
+    }
+    ::close(fds[1]);
+    QElapsedTimer timer;
+    timer.start();
+    bool open = true;
+    while (open) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0) break;
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            open = false; // the child closed its end: it is ending
+        else
+            run.report.append(buffer, n);
+    }
+    ::close(fds[0]);
+    if (open) ::kill(pid, SIGKILL); // hung
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.finished = !open;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 } // namespace tovtest

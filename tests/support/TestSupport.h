@@ -59,4 +59,30 @@ public Q_SLOTS:
 // signal's handler are restored afterwards. False when the limit could not be set (write not run).
 bool withFileSizeLimit(long bytes, const std::function<void()>& write);
 
+// Things that can stand where the program expects one of its data files, none of which it may
+// read: a FIFO (opening it waits for a writer), a link to /dev/zero (endless) and a sparse regular
+// file one byte over the data-file size limit.
+enum class NoDataFile { Fifo, LinkToZero, Oversized };
+inline constexpr NoDataFile kNoDataFiles[] = {NoDataFile::Fifo, NoDataFile::LinkToZero,
+                                              NoDataFile::Oversized};
+const char* nameOf(NoDataFile kind);
+// Makes one at `path` (and its folders), replacing what is there; false on failure.
+bool makeNoDataFile(NoDataFile kind, const QString& path);
+// Whether `path` (not followed) is what makeNoDataFile made of that kind.
+bool isNoDataFile(NoDataFile kind, const QString& path);
+
+// How a child process of runInChild ended.
+struct ChildRun {
+    bool finished = false; // false: it was still running at the time-out and was killed (it hung)
+    int exitCode = -1;     // its exit code; -1 when a signal ended it
+    QByteArray report;     // what its body returned
+};
+
+// Runs `body` in a forked copy of this test process and hands back what it returned. The copy is
+// killed when it runs longer than `timeoutMs`, so that a hang fails the test instead of holding
+// the test program, and it may take at most `memoryBytes` more data memory than this process
+// holds, so that a runaway read fails (exit code 3) instead of filling the machine's memory.
+ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs = 20000,
+                    long memoryBytes = 512L * 1024 * 1024);
+
 } // namespace tovtest

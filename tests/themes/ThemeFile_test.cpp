@@ -293,6 +293,45 @@ TEST(ThemeFile, UnreadableThemeFileIsKeptAside) {
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
+TEST(ThemeFile, ThemeFileThatIsNoFileIsReportedAndSetAside) {
+    for (const tovtest::NoDataFile kind : tovtest::kNoDataFiles) {
+        SCOPED_TRACE(tovtest::nameOf(kind));
+        ASSERT_TRUE(QDir(supportFolder()).removeRecursively());
+        ASSERT_TRUE(tovtest::makeNoDataFile(kind, themesFile()));
+        // In a child process with a time-out: a launch that waits on the FIFO or reads the endless
+        // device fails here instead of holding the test program or filling the memory.
+        const tovtest::ChildRun run = tovtest::runInChild([]() -> QByteArray {
+            tovtest::RecordingAlertSink alerts;
+            ALL = {std::make_shared<ThemeClass>()};
+            ReadThemeXMLFile();
+            QByteArray report = QByteArray::number(ALL.size()) + '\n';
+            for (const Other::AlertRequest& alert : alerts.alerts)
+                report += alert.message.toUtf8() + '\n';
+            ALL = {std::make_shared<ThemeClass>(fullTheme())};
+            return report + (SaveThemeXMLFile() ? "saved" : "not saved");
+        });
+        ASSERT_TRUE(run.finished) << "reading Theme.xml hung";
+        ASSERT_EQ(run.exitCode, 0) << run.report.constData();
+        const QStringList lines = QString::fromUtf8(run.report).split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << run.report.constData();
+        EXPECT_EQ(lines[0], QStringLiteral("0")); // nothing read, not the shipped default either
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("XML error: \u201CTheme.xml\u201D is ")))
+            << qPrintable(lines[1]);
+        EXPECT_EQ(lines[2], QStringLiteral("saved")) << run.report.constData();
+
+        // The name was moved aside, whatever it is, and a regular file took its place.
+        const QStringList aside = QDir(supportFolder())
+                                      .entryList({QStringLiteral("Theme.xml.unreadable-*")},
+                                                 QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(tovtest::isNoDataFile(kind, supportFolder() + QLatin1Char('/') + aside[0]));
+        EXPECT_TRUE(QFileInfo(themesFile()).isFile() && !QFileInfo(themesFile()).isSymLink());
+        ALL.clear();
+        ReadThemeXMLFile();
+        EXPECT_EQ(ALL.size(), 1);
+    }
+}
+
 TEST(ThemeFile, UnreadableShippedDefaultIsOnlyReported) {
     tovtest::RecordingAlertSink alerts;
     const QString resources = tovtest::freshFolder(QStringLiteral("bad-resources"));

@@ -58,6 +58,8 @@ bool windowState(Window1* window, const QString& name, bool* enabled, bool* chec
 }
 
 bool windowCommand(Window1* window, const QString& name) {
+    // The window that receives a command is the current one: the theme commands act on App::w.
+    w = window;
     if (windowAccess().command) return windowAccess().command(window, name);
     return window->handleMenuCommand(name);
 }

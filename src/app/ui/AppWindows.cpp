@@ -63,8 +63,7 @@ QList<Window1*> documentWindows() {
 
 Window1* createNewWindow() {
     QPointer<Window1> previous = w;
-    auto* window = new Window1;
-    WindowOrder::registerWindow(window, WindowOrder::Kind::Document);
+    auto* window = new Window1; // registers itself in the window order
     new NSWindowDelegate(window);
     QObject::connect(window, &QObject::destroyed, qApp,
                      [] { QTimer::singleShot(0, qApp, forgetDestroyedWindow); });

@@ -4,11 +4,11 @@
 #include "app/LocalizedMenu.h"
 #include "document/ui/DocumentWindowLocalized.h"
 #include "shared/ResourcesFolder.h"
+#include "shared/UnreadableFile.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/UnicodeNormalization.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -69,8 +69,8 @@ ChangeLogWindow::ChangeLogWindow()
 
 void ChangeLogWindow::Event_Open() {
     address_ = QString::fromLatin1(kChangeLogPage) + u'?' + GetUUID();
-    QFile page(Bundle::resourcePath(QStringLiteral("ChangeLog.html")));
-    QString html = page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
+    QString html = QString::fromUtf8(
+        Other::readDataFile(Bundle::resourcePath(QStringLiteral("ChangeLog.html"))).value_or(QByteArray()));
     if (html.isEmpty()) html = QStringLiteral("<p>{{intro}}</p><p><a href=\"{{address}}\">{{link}}</a></p>");
     html.replace(QStringLiteral("{{title}}"), escaped(LocalizedMenu::kChange_Log()));
     html.replace(QStringLiteral("{{intro}}"), escaped(DocumentWindowLocalized::kChangeLogIntro()));

@@ -379,8 +379,7 @@ void Window1::saveFileSetting() {
     SaveDocument::saveFileSetting();
 }
 
-void Window1::saveFileStart() {
-    const SaveDocument::SaveRoute route = SaveDocument::saveFileStart(fc.get(), representedFile());
+void Window1::saveFileStart(const SaveDocument::SaveRoute& route) {
     if (route.showSavePanel)
         SavePanel::ShowSavePanel(route.file, this, true);
     else
@@ -389,8 +388,7 @@ void Window1::saveFileStart() {
 
 bool Window1::FileSave_Action() {
     myTextView->breakUndoCoalescing();
-    saveFileSetting();
-    saveFileStart();
+    saveFileStart(SaveDocument::FileSave(fc.get(), representedFile()));
     return true;
 }
 

@@ -18,6 +18,9 @@ struct OpenedText;
 namespace LineTools {
 struct Rewrite;
 }
+namespace SaveDocument {
+struct SaveRoute;
+}
 
 class Window1 : public QMainWindow {
     Q_OBJECT
@@ -86,8 +89,8 @@ public:
     bool saveFile(const QString& file, bool rename);
     // Loads the save preferences into the save choices.
     void saveFileSetting();
-    // Saves in place when the window shows its existing file, else opens the save panel.
-    void saveFileStart();
+    // Saves in place or opens the save panel, as the route found for the window says.
+    void saveFileStart(const SaveDocument::SaveRoute& route);
     bool FileSave_Action();
     bool FileSaveAs_Action();
 

@@ -17,7 +17,6 @@
 #include "themes/ui/ThemeApply.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFileInfo>
 #include <QWindow>
 
@@ -83,11 +82,10 @@ bool Window1::menuItemState(const QString& name, MenuItemState* state) {
         s.enabled = sel.length > 0;
     } else if (name == QLatin1String("WindowRegister")) {
         s.enabled = bool(DocumentLinks::ShowRegisterFrameSheet);
-    } else if (name != QLatin1String("FileSaveAs") && name != QLatin1String("FileClose") &&
-               name != QLatin1String("EditSeparateUndo") && name != QLatin1String("EditDeleteSpecial") &&
-               name != QLatin1String("EditFindBar") && name != QLatin1String("ViewZoomIn") &&
-               name != QLatin1String("ViewZoomOut") && name != QLatin1String("ViewInfo") &&
-               name != QLatin1String("WindowAdjustPosition")) {
+    } else if (name != QLatin1String("FileSaveAs") && name != QLatin1String("EditSeparateUndo") &&
+               name != QLatin1String("EditDeleteSpecial") && name != QLatin1String("EditFindBar") &&
+               name != QLatin1String("ViewZoomIn") && name != QLatin1String("ViewZoomOut") &&
+               name != QLatin1String("ViewInfo") && name != QLatin1String("WindowAdjustPosition")) {
         return false;
     }
     if (state) *state = s;
@@ -105,12 +103,6 @@ bool Window1::handleMenuCommand(const QString& name) {
         FileSave_Action();
     } else if (name == QLatin1String("FileSaveAs")) {
         FileSaveAs_Action();
-    } else if (name == QLatin1String("FileClose")) {
-        // Alt held: the program's own Close discards the changes without asking.
-        if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)
-            closeWithoutAsking();
-        else
-            close();
     } else if (name == QLatin1String("EditSeparateUndo")) {
         myTextView->breakUndoCoalescing();
     } else if (name == QLatin1String("EditDeleteSpecial")) {
@@ -213,7 +205,6 @@ void Window1::applyPanelTheme() {
 }
 
 void Window1::zoom(double step) {
-    App::w = this; // the theme is applied to the window that received the command
     Theme::ThemeClass& theme = *myTextView->sc;
     if (step > 0)
         theme.FontSize += 1.0;

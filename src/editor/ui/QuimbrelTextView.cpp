@@ -312,7 +312,9 @@ void QuimbrelTextView::setDrawsBackground(bool draws) {
 
 void QuimbrelTextView::setDefaultParagraphStyle(qint64 lineSpacing, double tabInterval) {
     hasParagraphStyle_ = true;
+    // The stored line spacing is myLineSpacing's: sc holds the same value, as every setter keeps it.
     mmyLineSpacing = lineSpacing;
+    working().LineSpacing = lineSpacing;
     tabInterval_ = tabInterval;
     relayout();
     update();
