@@ -140,9 +140,13 @@ QString XmlDocument::rootElementName() const {
 
 namespace {
 
-// Text as element content: the markup characters escaped, and CR as a reference so that the parser
-// does not turn it into LF.
-void appendEscaped(QString& out, const QString& text) {
+// Text as element content or as an attribute value in double quotes: the markup characters
+// escaped, CR as a reference so that the parser does not turn it into LF, and in an attribute also
+// TAB and LF, which the parser would otherwise turn into blanks.
+enum class EscapeFor { Content, Attribute };
+
+void appendEscaped(QString& out, const QString& text, EscapeFor place) {
+    const bool attribute = place == EscapeFor::Attribute;
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '&':
@@ -156,38 +160,24 @@ void appendEscaped(QString& out, const QString& text) {
             break;
         case '\r':
             out += QLatin1String("&#13;");
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-// Text as an attribute value in double quotes: the markup characters escaped, and TAB, LF and CR
-// as references, which the parser keeps where it would turn the characters themselves into blanks.
-void appendEscapedAttribute(QString& out, const QString& text) {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
             break;
         case '"':
-            out += QLatin1String("&quot;");
+            if (attribute)
+                out += QLatin1String("&quot;");
+            else
+                out += c;
             break;
         case '\t':
-            out += QLatin1String("&#9;");
+            if (attribute)
+                out += QLatin1String("&#9;");
+            else
+                out += c;
             break;
         case '\n':
-            out += QLatin1String("&#10;");
-            break;
-        case '\r':
-            out += QLatin1String("&#13;");
+            if (attribute)
+                out += QLatin1String("&#10;");
+            else
+                out += c;
             break;
         default:
             out += c;
@@ -243,11 +233,11 @@ void appendElement(QString& out, const XmlElement& element) {
     out += QLatin1Char('<') + element.name;
     for (const XmlAttribute& attribute : element.attributes) {
         out += QLatin1Char(' ') + attribute.name + QLatin1String("=\"");
-        appendEscapedAttribute(out, attribute.value);
+        appendEscaped(out, attribute.value, EscapeFor::Attribute);
         out += QLatin1Char('"');
     }
     out += QLatin1Char('>');
-    if (element.hasValue) appendEscaped(out, element.value);
+    if (element.hasValue) appendEscaped(out, element.value, EscapeFor::Content);
     for (const XmlElement& child : element.children)
         appendElement(out, child);
     out += QLatin1String("</") + element.name + QLatin1Char('>');
