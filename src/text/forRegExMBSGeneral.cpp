@@ -240,6 +240,10 @@ QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless) {
     return QStringLiteral("syntax error") + QLatin1Char('\n') + re.errorMessage();
 }
 
+void ReportRegExError(const QString& engineMessage) {
+    reportError(engineMessage);
+}
+
 QString PCREVersion() {
     return PcreRegex::version();
 }

@@ -52,6 +52,10 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString
 // "syntax OK", or "syntax error", LF and the engine's message. Shows nothing.
 QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless);
 
+// Shows "RegEx Error: ", LF and the engine's message, as every operation here does, for a caller
+// that ran PcreRegex itself.
+void ReportRegExError(const QString& engineMessage);
+
 // The PCRE library's version text, for App.versionPCRE.
 QString PCREVersion();
 

@@ -5,6 +5,8 @@
 #include "document/ui/Window1.h"
 #include "document/ui/DocumentLinks.h"
 #include "editor/InvisibleMapping.h"
+#include "formatting/Formatting.h"
+#include "formatting/FormattingRun.h"
 #include "shared/AliveTheme.h"
 #include "shared/BundleResources.h"
 #include "shared/Localization.h"
@@ -71,6 +73,10 @@ public:
         BundleResources::resetCachesForTesting();
         forPlefs::resetToDefaults();
         Theme::ALL.clear();
+        Formatting::ALL.clear();
+        Formatting::CheckupCommon = {};
+        Formatting::ShowCheckupPanel = {};
+        Formatting::setPerlRowTimeoutMs(30000);
         AliveTheme::DefaultThemeClass.reset();
         AliveTheme::RecentThemeClass.reset();
         AliveTheme::LastWindowThemeClass.reset();

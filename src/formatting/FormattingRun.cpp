@@ -1,0 +1,120 @@
+// The set runner: dispatch of each row on its kind, nested sets, and the literal, PCRE and Perl rows.
+#include "formatting/FormattingRun.h"
+
+#include "fileio/Codecs.h"
+#include "formatting/BuiltInRows.h"
+#include "shared/PerlProcess.h"
+#include "text/UnicodeNormalization.h"
+#include "text/forRegExMBSGeneral.h"
+#include "text/forText.h"
+
+#include <QLatin1StringView>
+
+namespace Formatting {
+
+std::function<bool(const QString&)> CheckupCommon;
+std::function<void()> ShowCheckupPanel;
+
+namespace {
+
+int g_perlRowTimeoutMs = 30000;
+
+bool isKind(const QString& kind, QLatin1StringView key) {
+    return kind.compare(key, Qt::CaseInsensitive) == 0;
+}
+
+// A "UserSet" row: the set that `note` names runs here, unless it is already running further out
+// or the chain is as deep as a chain may be.
+QString runNestedSet(const QString& text, const QString& id, const QStringList& chain) {
+    const SetPtr set = getSetClassFromID(id);
+    if (!set) return text;
+    if (chain.size() >= kMaxSetNesting || chain.contains(set->id, Qt::CaseInsensitive)) return text;
+    QStringList deeper = chain;
+    deeper.append(set->id);
+    // `set` holds its record, so the rows stay whole should the list of sets be read anew meanwhile.
+    return runUserSet(text, set->arrRow, deeper);
+}
+
+void runCheckup(const QString& text) {
+    if (CheckupCommon && CheckupCommon(text) && ShowCheckupPanel) ShowCheckupPanel();
+}
+
+QString runRow(const RowClass& row, const QString& text, const QStringList& chain) {
+    const QString& kind = row.kind;
+    if (isKind(kind, QLatin1StringView("non-RegEx")))
+        return FormattingMethods::Replace_NonRegEx(text, row.find, row.replace, row.caseless);
+    if (isKind(kind, QLatin1StringView("RegEx: PCRE")))
+        return FormattingMethods::Replace_RegEx(text, row.find, row.replace, row.caseless);
+    if (isKind(kind, QLatin1StringView("RegEx: Perl")))
+        return FormattingMethods::Replace_Perl(text, row.find);
+    if (isKind(kind, QLatin1StringView("CheckupWarningChar"))) {
+        runCheckup(text);
+        return text;
+    }
+    if (isKind(kind, QLatin1StringView("Compose: CombiningCharacterSequence"))) {
+        // A normaliser that gives nothing for something never erases the text.
+        const QString composed = UnicodeNormalization::NFC_Safety(text);
+        return composed.isEmpty() ? text : composed;
+    }
+    if (isKind(kind, QLatin1StringView("UserSet"))) return runNestedSet(text, row.note, chain);
+    QString regexError;
+    QString converted = runBuiltInRow(row, text, regexError);
+    if (!regexError.isEmpty()) forRegExMBSGeneral::ReportRegExError(regexError);
+    return converted;
+}
+
+} // namespace
+
+QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStringList& chain) {
+    if (text.isEmpty()) return QString();
+    QString current = text;
+    for (const RowClass& row : rows) {
+        if (row.use == QLatin1String("0")) continue;
+        current = runRow(row, current, chain);
+    }
+    return current;
+}
+
+QString runUserSet(const QString& text, const SetClass& set) {
+    return runUserSet(text, set.arrRow, QStringList{set.id});
+}
+
+int perlRowTimeoutMs() {
+    return g_perlRowTimeoutMs;
+}
+
+void setPerlRowTimeoutMs(int ms) {
+    g_perlRowTimeoutMs = ms;
+}
+
+} // namespace Formatting
+
+namespace FormattingMethods {
+
+QString Replace_NonRegEx(const QString& text, const QString& find, const QString& replace,
+                         const QString& caseless) {
+    if (text.isEmpty()) return QString();
+    if (caseless == QLatin1String("0")) return forText::ReplaceFastAllB(text, find, replace);
+    return forText::ReplaceFastAll(text, find, replace);
+}
+
+QString Replace_RegEx(const QString& text, const QString& find, const QString& replace,
+                      const QString& caseless) {
+    if (text.isEmpty()) return QString();
+    return forRegExMBSGeneral::RegExMBS_ReplaceAll(text, find, replace, caseless != QLatin1String("0"));
+}
+
+QString Replace_Perl(const QString& text, const QString& program) {
+    PerlProcess::Request request;
+    // The program is one argument and the text goes in on stdin: no shell rewrites either, and a
+    // text of any length fits.
+    request.arguments = {QStringLiteral("-CIO"), QStringLiteral("-Mutf8"), QStringLiteral("-pe"), program};
+    request.input = text.toUtf8();
+    request.timeoutMs = Formatting::perlRowTimeoutMs();
+    const PerlProcess::Result result = PerlProcess::run(request);
+    if (!result.succeeded()) return text;
+    std::optional<QString> output = Codecs::decodeUTF8(result.output);
+    return output ? *std::move(output) : text;
+}
+
+} // namespace FormattingMethods

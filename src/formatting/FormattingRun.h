@@ -1,0 +1,61 @@
+// Running a formatting set over a text: each enabled row works on the result of the row before.
+#pragma once
+
+#include "formatting/Formatting.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Formatting {
+
+// The deepest nesting of sets: a "UserSet" row whose set would be the 33rd of the chain keeps the
+// text, as one whose set is already in the chain does, so that a cycle or an endless chain of
+// hand-edited sets ends.
+constexpr qsizetype kMaxSetNesting = 32;
+
+// The text after every row of `rows` whose `use` is not exactly "0", in list order. An empty text
+// comes back empty at once (no row runs, a checkup row shows nothing). `chain` holds the ids of the
+// sets being run, outermost first: a run of a set passes that set's id, a run of rows that belong
+// to no set passes none. No row stops the run; a row that fails keeps the text it was given.
+QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStringList& chain = {});
+// The rows of `set`, its id starting the chain.
+QString runUserSet(const QString& text, const SetClass& set);
+
+// The checkup row's two calls into the checkup subsystem, empty until that subsystem is there (the
+// row then does nothing): whether an enabled checkup item matches somewhere in the text, and
+// showing the checkup panel, made when it does not exist; the run does not wait for the panel.
+extern std::function<bool(const QString& text)> CheckupCommon;
+extern std::function<void()> ShowCheckupPanel;
+
+// The longest a Perl row's perl may run, in milliseconds (30 000 unless changed); killed then, the
+// row keeps its text.
+int perlRowTimeoutMs();
+void setPerlRowTimeoutMs(int ms);
+
+} // namespace Formatting
+
+namespace FormattingMethods {
+
+// Literal replace-all of one row: exact when `caseless` is exactly "0", else ignoring letter case.
+// The replacement goes in as it is; an empty find leaves the text as it was.
+QString Replace_NonRegEx(const QString& text, const QString& find, const QString& replace,
+                         const QString& caseless);
+
+// PCRE replace-all of one row ("\1" in the replacement is the first group), ignoring letter case
+// unless `caseless` is exactly "0". A pattern that does not compile, or a search that reaches a
+// limit of the engine or its time budget, is shown as "RegEx Error: " and keeps the text; an
+// empty pattern keeps it silently.
+QString Replace_RegEx(const QString& text, const QString& find, const QString& replace,
+                      const QString& caseless);
+
+// `perl -CIO -Mutf8 -pe <program>` with the text in UTF-8 on its standard input (no shell, nothing
+// added at its end). Its standard output, exactly as written, is the result when perl ends by
+// itself with code 0 within the time-out and the output is valid UTF-8; otherwise (perl missing,
+// a syntax error, a time-out, a signal, bytes that are not UTF-8) the text comes back as it was and
+// nothing is shown. Standard error is read apart and never becomes part of the text.
+QString Replace_Perl(const QString& text, const QString& program);
+
+} // namespace FormattingMethods

@@ -1,0 +1,291 @@
+// The set runner: rows in order over a text, literal and PCRE rows, Perl rows through the real
+// perl, nested sets that end, the checkup row's calls and composition.
+#include "TestSupport.h"
+#include "formatting/FormattingRun.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace Formatting;
+
+namespace {
+
+RowClass row(const QString& kind, const QString& find = {}, const QString& replace = {},
+             const QString& caseless = QStringLiteral("1"), const QString& use = QStringLiteral("1")) {
+    RowClass r;
+    r.kind = kind;
+    r.find = find;
+    r.replace = replace;
+    r.caseless = caseless;
+    r.use = use;
+    return r;
+}
+
+RowClass literal(const QString& find, const QString& replace, const QString& caseless = QStringLiteral("1")) {
+    return row(QStringLiteral("non-RegEx"), find, replace, caseless);
+}
+RowClass pcre(const QString& find, const QString& replace, const QString& caseless = QStringLiteral("1")) {
+    return row(QStringLiteral("RegEx: PCRE"), find, replace, caseless);
+}
+RowClass perl(const QString& program) {
+    return row(QStringLiteral("RegEx: Perl"), program);
+}
+RowClass userSet(const QString& id) {
+    RowClass r = row(QStringLiteral("UserSet"));
+    r.note = id;
+    return r;
+}
+
+SetPtr addSet(const QString& id, const QList<RowClass>& rows) {
+    auto set = std::make_shared<SetClass>();
+    set->setname = QStringLiteral("Set ") + id;
+    set->id = id;
+    set->arrRow = rows;
+    ALL.append(set);
+    return set;
+}
+
+const QString kError = QStringLiteral("RegEx Error: \n");
+
+class FormattingRun : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ALL.clear();
+        CheckupCommon = {};
+        ShowCheckupPanel = {};
+        setPerlRowTimeoutMs(30000);
+    }
+    tovtest::RecordingAlertSink alerts;
+};
+
+} // namespace
+
+TEST_F(FormattingRun, RowsRunInOrderOnThePreviousResult) {
+    struct Case {
+        const char* what;
+        QString text;
+        QList<RowClass> rows;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no rows", QStringLiteral("abc"), {}, QStringLiteral("abc")},
+        {"a to b, then b to c",
+         QStringLiteral("a"),
+         {literal("a", "b"), literal("b", "c")},
+         QStringLiteral("c")},
+        {"b to c, then a to b",
+         QStringLiteral("a"),
+         {literal("b", "c"), literal("a", "b")},
+         QStringLiteral("b")},
+        {"use 0 skips",
+         QStringLiteral("a"),
+         {row(QStringLiteral("non-RegEx"), "a", "b", "1", "0"), literal("a", "c")},
+         QStringLiteral("c")},
+        {"empty use runs",
+         QStringLiteral("a"),
+         {row(QStringLiteral("non-RegEx"), "a", "b", "1", "")},
+         QStringLiteral("b")},
+        {"caseless 1", QStringLiteral("ABC"), {literal("b", "x", "1")}, QStringLiteral("AxC")},
+        {"caseless empty", QStringLiteral("ABC"), {literal("b", "x", "")}, QStringLiteral("AxC")},
+        {"caseless 0", QStringLiteral("ABC"), {literal("b", "x", "0")}, QStringLiteral("ABC")},
+        {"PCRE caseless 0", QStringLiteral("ABC"), {pcre("b", "x", "0")}, QStringLiteral("ABC")},
+        {"PCRE caseless", QStringLiteral("ABC"), {pcre("b", "x", "1")}, QStringLiteral("AxC")},
+        {"literal \\1 is literal",
+         QStringLiteral("ab"),
+         {literal("(a)", "\\1"), literal("a", "\\1")},
+         QStringLiteral("\\1b")},
+        {"PCRE \\1 is the group", QStringLiteral("ab"), {pcre("(a)(b)", "\\2\\1")}, QStringLiteral("ba")},
+        {"literal empty find",
+         QStringLiteral("abc"),
+         {literal("", "x"), literal("", "x", "0")},
+         QStringLiteral("abc")},
+        {"PCRE empty pattern", QStringLiteral("abc"), {pcre("", "x")}, QStringLiteral("abc")},
+        {"kind in other letter case",
+         QStringLiteral("a"),
+         {row(QStringLiteral("NON-REGEX"), "a", "b")},
+         QStringLiteral("b")},
+        {"unknown and empty kinds",
+         QStringLiteral("a"),
+         {row(QStringLiteral("Nothing"), "a", "b"), row({}, "a", "b")},
+         QStringLiteral("a")},
+        {"katakana to half width has no conversion",
+         QStringLiteral("カナ"),
+         {row(QStringLiteral("Katakana: RepAllWithProp"))},
+         QStringLiteral("カナ")},
+        {"compose",
+         QStringLiteral("e\u0301 \uF900"),
+         {row(QStringLiteral("Compose: CombiningCharacterSequence"))},
+         QStringLiteral("\u00E9 \uF900")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(runUserSet(c.text, c.rows), c.expected);
+    }
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(FormattingRun, AnEmptyTextRunsNothingAndAnEmptiedTextRunsOn) {
+    QStringList checked;
+    int shown = 0;
+    CheckupCommon = [&](const QString& text) {
+        checked.append(text);
+        return true;
+    };
+    ShowCheckupPanel = [&] { ++shown; };
+    const RowClass checkup = row(QStringLiteral("CheckupWarningChar"));
+
+    EXPECT_EQ(runUserSet(QString(), {checkup, literal("", "x")}), QString());
+    EXPECT_TRUE(checked.isEmpty());
+    EXPECT_EQ(shown, 0);
+
+    // The first row empties the text; the checkup row after it still runs, on the empty text.
+    EXPECT_EQ(runUserSet(QStringLiteral("aa"), {literal("a", ""), checkup}), QString());
+    EXPECT_EQ(checked, QStringList{QString()});
+}
+
+TEST_F(FormattingRun, CheckupRowShowsThePanelOnlyOnAHitAndKeepsTheText) {
+    const RowClass checkup = row(QStringLiteral("checkupwarningchar"));
+    // Nothing installed: the row does nothing.
+    EXPECT_EQ(runUserSet(QStringLiteral("a\u200B"), {checkup}), QStringLiteral("a\u200B"));
+
+    int shown = 0;
+    CheckupCommon = [](const QString& text) { return text.contains(QChar(0x200B)); };
+    ShowCheckupPanel = [&] { ++shown; };
+    EXPECT_EQ(runUserSet(QStringLiteral("plain"), {checkup}), QStringLiteral("plain"));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(runUserSet(QStringLiteral("a\u200B"), {checkup, literal("a", "b")}), QStringLiteral("b\u200B"));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(FormattingRun, PcreFailuresAreShownPerRowAndKeepTheText) {
+    const QString backtracking = QString(28, QLatin1Char('a')) + QLatin1Char('b');
+    struct Case {
+        QString text;
+        QString pattern;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abc"), QStringLiteral("("), QStringLiteral("missing closing parenthesis")},
+        {backtracking, QStringLiteral("(a+)+$"), QStringLiteral("match limit exceeded")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        alerts.alerts.clear();
+        // The rows after the failing one still run, on the unchanged text.
+        EXPECT_EQ(runUserSet(c.text, {pcre(c.pattern, "x"), literal("b", "B", "0")}),
+                  QString(c.text).replace(QLatin1Char('b'), QLatin1Char('B')));
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts[0].message, kError + c.message);
+    }
+}
+
+TEST_F(FormattingRun, PerlRowsTakeTheTextOnStdinAndGiveStdoutAsItIs) {
+    struct Case {
+        const char* what;
+        QString text;
+        QString program;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"apostrophe", QStringLiteral("it's a cat"), QStringLiteral("s/a/b/g"), QStringLiteral("it's b cbt")},
+        {"apostrophe in the program", QStringLiteral("a"), QStringLiteral("s/a/'\\\\'/"),
+         QStringLiteral("'\\'")},
+        {"backslashes kept", QStringLiteral("a\\nb\\\\c\\"), QStringLiteral("s/b/B/"),
+         QStringLiteral("a\\nB\\\\c\\")},
+        {"no final line break", QStringLiteral("x\ny"), QStringLiteral("s/y/z/"), QStringLiteral("x\nz")},
+        {"final line break", QStringLiteral("x\ny\n"), QStringLiteral("s/$/;/"), QStringLiteral("x;\ny;\n")},
+        {"CR LF kept", QStringLiteral("a\r\nb"), QStringLiteral("s/b/c/"), QStringLiteral("a\r\nc")},
+        {"UTF-8 in and out", QStringLiteral("日本語 \U0001F600"), QStringLiteral("s/本/X/; s/\\x{1F600}/😀!/"),
+         QStringLiteral("日X語 😀!")},
+        {"stderr is not text", QStringLiteral("a"), QStringLiteral("warn qq{noise\\n}; s/a/b/"),
+         QStringLiteral("b")},
+        {"empty output empties", QStringLiteral("abc"), QStringLiteral("$_ = q{}"), QString()},
+        {"leading dash in the program", QStringLiteral("a"), QStringLiteral("-1; s/a/b/"),
+         QStringLiteral("b")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(runUserSet(c.text, {perl(c.program)}), c.expected);
+    }
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(FormattingRun, FailingPerlRowsKeepTheTextSilently) {
+    struct Case {
+        const char* what;
+        QString program;
+    };
+    const Case cases[] = {
+        {"syntax error", QStringLiteral("s/a/b/g; }{ (")},
+        {"die", QStringLiteral("die qq{no\\n}")},
+        {"exit code", QStringLiteral("$_ = q{}; END { $? = 3 }")},
+        {"output not UTF-8", QStringLiteral("BEGIN { binmode STDOUT } $_ = qq{\\xFF\\xFE}")},
+        {"killed by a signal", QStringLiteral("kill q{KILL}, $$")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The next row still runs.
+        EXPECT_EQ(runUserSet(QStringLiteral("a cat"), {perl(c.program), literal("c", "C")}),
+                  QStringLiteral("a Cat"));
+    }
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(FormattingRun, PerlRowsThatRunTooLongOrCannotStartKeepTheText) {
+    setPerlRowTimeoutMs(300);
+    EXPECT_EQ(runUserSet(QStringLiteral("abc"), {perl(QStringLiteral("BEGIN { sleep 20 } s/a/b/"))}),
+              QStringLiteral("abc"));
+
+    setPerlRowTimeoutMs(30000);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tovtest::freshFolder(QStringLiteral("no-perl-here"))));
+    const QString kept = runUserSet(QStringLiteral("abc"), {perl(QStringLiteral("s/a/b/"))});
+    qputenv("PATH", path);
+    EXPECT_EQ(kept, QStringLiteral("abc"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(FormattingRun, PerlRowsTakeALargeText) {
+    // Far beyond what one argument or a pipe's buffer holds: the text is written while the output
+    // is read.
+    QString text;
+    const QString line = QStringLiteral("かなカナ abc 漢字 'q' \\ end\n");
+    const qsizetype lines = (24 << 20) / line.toUtf8().size();
+    text.reserve(line.size() * lines + 1);
+    for (qsizetype i = 0; i < lines; ++i)
+        text += line;
+    text += QStringLiteral("last");
+    const QString result = runUserSet(text, {perl(QStringLiteral("s/a/A/g"))});
+    EXPECT_EQ(result.size(), text.size());
+    EXPECT_TRUE(result == QString(text).replace(QLatin1Char('a'), QLatin1Char('A')));
+}
+
+TEST_F(FormattingRun, NestedSetsRunAtTheirPlaceAndEnd) {
+    addSet(QStringLiteral("inner"),
+           {row(QStringLiteral("non-RegEx"), "x", "skipped", "1", "0"), literal("a", "b")});
+    EXPECT_EQ(runUserSet(QStringLiteral("ax"), {userSet(QStringLiteral("INNER")), literal("b", "c")}),
+              QStringLiteral("cx"));
+    EXPECT_EQ(runUserSet(QStringLiteral("a"), {userSet(QStringLiteral("gone"))}), QStringLiteral("a"));
+
+    // A cycle: each set runs once along the chain, then the row that would run a set again keeps
+    // the text.
+    const SetPtr first = addSet(QStringLiteral("A"), {literal("x", "xA"), userSet(QStringLiteral("B"))});
+    addSet(QStringLiteral("B"), {literal("x", "xB"), userSet(QStringLiteral("a"))});
+    EXPECT_EQ(runUserSet(QStringLiteral("x"), *first), QStringLiteral("xBA"));
+    const SetPtr self = addSet(QStringLiteral("self"), {literal("x", "xx"), userSet(QStringLiteral("self"))});
+    EXPECT_EQ(runUserSet(QStringLiteral("x"), *self), QStringLiteral("xx"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(FormattingRun, NestingEndsBelowThirtyThreeSets) {
+    // A chain of `sets` sets, each running the next; only the last one changes the text.
+    for (const int sets : {32, 33}) {
+        SCOPED_TRACE(sets);
+        ALL.clear();
+        for (int i = 0; i < sets - 1; ++i)
+            addSet(QString::number(i), {userSet(QString::number(i + 1))});
+        addSet(QString::number(sets - 1), {literal("a", "b")});
+        EXPECT_EQ(runUserSet(QStringLiteral("a"), *ALL.first()),
+                  sets == 32 ? QStringLiteral("b") : QStringLiteral("a"));
+    }
+}
