@@ -109,8 +109,9 @@ public:
     void ShowRegisterFrameSheet();
     // The information sheet with the counts of the text and the selection.
     void ViewInfo_Action();
-    // Replaces the selection (`selectionOnly`) or the whole text by `text` as one undo step;
-    // nothing when it equals what it replaces or the view is read-only.
+    // Replaces the selection (`selectionOnly`) or the whole text by `text` as one undo step that
+    // never joins typing before or after it; an empty text deletes it. Nothing when it equals what
+    // it replaces or the view is read-only. True when the text changed.
     bool setTextToDocument(const QString& text, bool selectionOnly);
 
     // The Prevent Editing tick: one menu bar serves every document window, so the tick is shared.

@@ -172,11 +172,14 @@ bool Window1::replaceAllText(const QString& text) {
 }
 
 bool Window1::setTextToDocument(const QString& text, bool selectionOnly) {
-    if (!selectionOnly) return replaceAllText(text);
-    const QString current = myTextView->string();
-    const LineTools::Range sel = LineTools::clampSelection(current, selection(myTextView));
-    if (QStringView(current).mid(sel.start, sel.length) == text) return false;
+    // Typing just before never joins the run's step, and typing just after starts its own, also
+    // when the run changes nothing.
     myTextView->breakUndoCoalescing();
+    if (!selectionOnly) return replaceAllText(text);
+    const TextRange sel = myTextView->selectedRange();
+    if (text.isEmpty()) return sel.length > 0 && myTextView->replaceCharacters(sel.start, sel.length, text);
+    // Only the selected part is read: a large document is not copied for the comparison.
+    if (myTextView->model()->text(sel.start, sel.length) == text) return false;
     if (!myTextView->replaceCharacters(sel.start, sel.length, text)) return false;
     myTextView->setSelectedRange(sel.start, text.size());
     myTextView->breakUndoCoalescing();
