@@ -13,6 +13,7 @@
 #include "app/ui/WindowMenu.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
+#include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
@@ -307,6 +308,7 @@ void startUp(const QStringList& files) {
     OpenFile::setHost(&host);
     Other::setQuitHandler(quit);
     qApp->installEventFilter(new WindowWatcher(qApp));
+    Formatting::install();
 
     Event_Open();
     if (!terminationRequested) {

@@ -1,12 +1,38 @@
 // The formatting engine's links to the document windows.
 #include "formatting/ui/FormattingLinks.h"
 
+#include "document/ui/DocumentLinks.h"
 #include "document/ui/Window1.h"
+#include "formatting/FormattingFile.h"
+#include "formatting/FormattingRun.h"
 
 namespace Formatting {
 
 void SetTextToDocument(Window1* window, const QString& result, bool selectionOnly) {
     if (window) window->setTextToDocument(result, selectionOnly);
+}
+
+void install() {
+    DocumentLinks::ReadFormattingSetNames = [] {
+        ReadFormattingXML();
+        QStringList names;
+        names.reserve(ALL.size());
+        for (const SetPtr& set : std::as_const(ALL))
+            names.append(set ? set->setname : QString());
+        return names;
+    };
+    DocumentLinks::runUserSet = [](qsizetype index, const QString& text) {
+        if (index < 0 || index >= ALL.size() || !ALL.at(index)) return text;
+        const SetPtr set = ALL.at(index); // held while it runs
+        return runUserSet(text, *set);
+    };
+    // Looked up at each call, so the checkup subsystem may fill its links before or after this.
+    CheckupCommon = [](const QString& text) {
+        return DocumentLinks::CheckupCommon && DocumentLinks::CheckupCommon(text);
+    };
+    ShowCheckupPanel = [] {
+        if (DocumentLinks::ShowCheckupPanel) DocumentLinks::ShowCheckupPanel();
+    };
 }
 
 } // namespace Formatting

@@ -1,4 +1,5 @@
-// Where the formatting engine meets the document windows: a run's result written into a window.
+// Where the formatting engine meets the document windows: a run's result written into a window,
+// and the switch bar's User Set submenu fed from the sets file.
 #pragma once
 
 #include <QString>
@@ -11,5 +12,11 @@ namespace Formatting {
 // whole text of the window, as one undo step that never joins typing before or after it. A result
 // equal to that text changes nothing and adds no undo step; an empty result deletes it.
 void SetTextToDocument(Window1* window, const QString& result, bool selectionOnly);
+
+// Fills the links the document windows and the set runner call: the switch bar's list of sets
+// (Formatting.xml read anew each time) and the run of the set chosen there, and the checkup row's
+// calls, which reach the checkup subsystem through the document windows' links once it is there.
+// Called once at start-up, before anything is opened.
+void install();
 
 } // namespace Formatting

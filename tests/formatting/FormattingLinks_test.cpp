@@ -1,0 +1,115 @@
+// The switch bar's User Set submenu as the launched program has it: the sets read anew from
+// Formatting.xml under the test's HOME, a chosen set run on the whole text or the selection and
+// undone in one step, and the checkup row reaching the checkup links.
+#include "../document/DocumentWindowTestSupport.h"
+#include "TestSupport.h"
+
+#include "app/ui/App.h"
+#include "document/ui/DocumentLinks.h"
+#include "document/ui/SwitchBar.h"
+#include "formatting/FormattingFile.h"
+#include "shared/forPlefs.h"
+
+#include <QAction>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+namespace {
+
+// "Tidy" replaces cat by dog, runs "Marks" and puts "> " before each line with perl; "Marks"
+// brackets the vowels and holds a checkup row.
+const QByteArray kSets =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Formatting>\n"
+    "  <Set name=\"Tidy\" id=\"2025-02-01 07:05:09\">\n"
+    "    <Row kind=\"non-RegEx\" find=\"cat\" replace=\"dog\" caseless=\"0\" use=\"1\"/>\n"
+    "    <Row kind=\"non-RegEx\" find=\"a\" replace=\"skipped\" use=\"0\"/>\n"
+    "    <Row kind=\"UserSet\" note=\"2025-02-01 07:05:11\" use=\"1\"/>\n"
+    "    <Row kind=\"RegEx: Perl\" find=\"s/^/&gt; /\"/>\n"
+    "  </Set>\n"
+    "  <Set name=\"-\" id=\"2025-02-01 07:05:10\"/>\n"
+    "  <Set name=\"Marks\" id=\"2025-02-01 07:05:11\">\n"
+    "    <Row kind=\"RegEx: PCRE\" find=\"([aeiou])\" replace=\"&lt;\\1&gt;\" caseless=\"0\" use=\"1\"/>\n"
+    "    <Row kind=\"CheckupWarningChar\" use=\"1\"/>\n"
+    "  </Set>\n"
+    "</Formatting>\n";
+
+QAction* actionAt(QMenu* menu, const QStringList& path) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() != path.first()) continue;
+        if (path.size() == 1) return action;
+        return action->menu() ? actionAt(action->menu(), path.mid(1)) : nullptr;
+    }
+    return nullptr;
+}
+
+QStringList userSetItems(QMenu* menu) {
+    QStringList items;
+    if (QAction* userSet = actionAt(menu, {QStringLiteral("User Set")}); userSet && userSet->menu())
+        for (const QAction* action : userSet->menu()->actions())
+            items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return items;
+}
+
+// Opens the switch bar's menu with a press and chooses the set named `set` in User Set.
+struct SetChooser {
+    QStringList shown;
+    QString set;
+    std::function<QAction*(QMenu*, const QPoint&)> previous = SwitchContainer::popupExec;
+    SetChooser() {
+        SwitchContainer::popupExec = [this](QMenu* menu, const QPoint&) -> QAction* {
+            shown = userSetItems(menu);
+            return actionAt(menu, {QStringLiteral("User Set"), set});
+        };
+    }
+    ~SetChooser() { SwitchContainer::popupExec = previous; }
+    void choose(Window1* window, const QString& name) {
+        set = name;
+        QTest::mouseClick(window->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8));
+    }
+};
+
+} // namespace
+
+TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
+    ASSERT_TRUE(tovtest::writeFile(Formatting::getFormattingFile(), kSets));
+    QStringList checked;
+    int panelShown = 0;
+    DocumentLinks::CheckupCommon = [&](const QString& text) {
+        checked.append(text);
+        return true;
+    };
+    DocumentLinks::ShowCheckupPanel = [&] { ++panelShown; };
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    ASSERT_FALSE(App::documentWindows().isEmpty());
+    Window1* window = App::documentWindows().first();
+    QuimbrelTextView* view = window->myTextView;
+    view->setString(QStringLiteral("a cat\nsat"));
+
+    SetChooser user;
+    forPlefs::pDocumentRunSelectOnly = false;
+    user.choose(window, QStringLiteral("Tidy"));
+    EXPECT_EQ(user.shown,
+              (QStringList{QStringLiteral("Only in selection"), QStringLiteral("-"), QStringLiteral("Tidy"),
+                           QStringLiteral("-"), QStringLiteral("Marks")}));
+    EXPECT_EQ(view->string(), QStringLiteral("> <a> d<o>g\n> s<a>t"));
+    EXPECT_EQ(checked, QStringList{QStringLiteral("<a> d<o>g\ns<a>t")});
+    EXPECT_EQ(panelShown, 1);
+    view->undo();
+    EXPECT_EQ(view->string(), QStringLiteral("a cat\nsat"));
+    EXPECT_FALSE(view->model()->canUndo());
+
+    // Only the selection, and the file read anew at each opening.
+    QByteArray renamed = kSets;
+    renamed.replace("name=\"Marks\"", "name=\"Vowels\"");
+    ASSERT_TRUE(tovtest::writeFile(Formatting::getFormattingFile(), renamed));
+    forPlefs::pDocumentRunSelectOnly = true;
+    view->setSelectedRange(6, 3);
+    user.choose(window, QStringLiteral("Vowels"));
+    EXPECT_EQ(user.shown.last(), QStringLiteral("Vowels"));
+    EXPECT_EQ(view->string(), QStringLiteral("a cat\ns<a>t"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{6, 5}));
+    view->undo();
+    EXPECT_EQ(view->string(), QStringLiteral("a cat\nsat"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
