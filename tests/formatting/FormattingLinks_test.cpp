@@ -17,7 +17,7 @@
 namespace {
 
 // "Tidy" replaces cat by dog, runs "Marks" and puts "> " before each line with perl; "Marks"
-// brackets the vowels and holds a checkup row.
+// brackets the vowels and holds a checkup row; the perl of "Broken" prints nothing and fails.
 const QByteArray kSets =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Formatting>\n"
     "  <Set name=\"Tidy\" id=\"2025-02-01 07:05:09\">\n"
@@ -30,6 +30,9 @@ const QByteArray kSets =
     "  <Set name=\"Marks\" id=\"2025-02-01 07:05:11\">\n"
     "    <Row kind=\"RegEx: PCRE\" find=\"([aeiou])\" replace=\"&lt;\\1&gt;\" caseless=\"0\" use=\"1\"/>\n"
     "    <Row kind=\"CheckupWarningChar\" use=\"1\"/>\n"
+    "  </Set>\n"
+    "  <Set name=\"Broken\" id=\"2025-02-01 07:05:12\">\n"
+    "    <Row kind=\"RegEx: Perl\" find=\"$_ = q{}; exit 1\"/>\n"
     "  </Set>\n"
     "</Formatting>\n";
 
@@ -91,7 +94,7 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     user.choose(window, QStringLiteral("Tidy"));
     EXPECT_EQ(user.shown,
               (QStringList{QStringLiteral("Only in selection"), QStringLiteral("-"), QStringLiteral("Tidy"),
-                           QStringLiteral("-"), QStringLiteral("Marks")}));
+                           QStringLiteral("-"), QStringLiteral("Marks"), QStringLiteral("Broken")}));
     EXPECT_EQ(view->string(), QStringLiteral("> <a> d<o>g\n> s<a>t"));
     EXPECT_EQ(checked, QStringList{QStringLiteral("<a> d<o>g\ns<a>t")});
     EXPECT_EQ(panelShown, 1);
@@ -106,10 +109,17 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     forPlefs::pDocumentRunSelectOnly = true;
     view->setSelectedRange(6, 3);
     user.choose(window, QStringLiteral("Vowels"));
-    EXPECT_EQ(user.shown.last(), QStringLiteral("Vowels"));
+    EXPECT_EQ(user.shown.at(4), QStringLiteral("Vowels"));
     EXPECT_EQ(view->string(), QStringLiteral("a cat\ns<a>t"));
     EXPECT_EQ(view->selectedRange(), (TextRange{6, 5}));
     view->undo();
     EXPECT_EQ(view->string(), QStringLiteral("a cat\nsat"));
+
+    // A failing row never empties the document, and adds no undo step.
+    forPlefs::pDocumentRunSelectOnly = false;
+    view->model()->clearUndo();
+    user.choose(window, QStringLiteral("Broken"));
+    EXPECT_EQ(view->string(), QStringLiteral("a cat\nsat"));
+    EXPECT_FALSE(view->model()->canUndo());
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
