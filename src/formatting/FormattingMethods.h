@@ -44,4 +44,13 @@ QString Digit_RepOnlyOneWithFull(const QString& text, const QString& k, QString&
 // Digits half-width, then standalone runs of one digit or of three or more full-width.
 QString Digit_RepOnlyTwoWithProp(const QString& text, const QString& k, QString& error);
 
+// CJK ideographs and punctuation, by fixed tables: radicals to ideographs; compatibility ideographs
+// to standardized variation sequences (toSVS) or back; compatibility ideographs to Adobe-Japan1
+// ideographic variation sequences (toIVS) or back; vertical presentation forms to horizontal ones.
+// A sequence is found only as a whole, base and selector.
+QString CJK_RadicalToIdeograph(const QString& text);
+QString CJK_SVS(const QString& text, bool toSVS);
+QString CJK_IVS(const QString& text, bool toIVS);
+QString PunctuationVerticalToNormal(const QString& text);
+
 } // namespace FormattingMethods
