@@ -406,27 +406,32 @@ QString Waoukan_DelSpace(const QString& text, const QString& k, QString& error) 
 }
 
 QString MergeDuplicateRows(const QString& text) {
-    QString lf = text;
-    lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lf.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (!lf.contains(QLatin1Char('\n'))) return text;
-    const QStringView all(lf);
+    // Lines are compared without their breaks (CR, LF or CR LF), so the text is walked once
+    // instead of first being converted to LF.
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
+    qsizetype firstBreak = 0;
+    while (firstBreak < n && !isLineBreak(s[firstBreak]))
+        ++firstBreak;
+    if (firstBreak == n) return text;
     QString out;
-    out.reserve(lf.size());
+    out.reserve(n);
     QStringView previous;
     bool first = true;
     qsizetype start = 0;
     for (;;) {
-        const qsizetype end = all.indexOf(QLatin1Char('\n'), start);
-        const QStringView line = all.mid(start, (end < 0 ? all.size() : end) - start);
+        qsizetype end = start;
+        while (end < n && !isLineBreak(s[end]))
+            ++end;
+        const QStringView line(s + start, end - start);
         if (first || line != previous) {
             if (!first) out += QLatin1Char('\n');
             out += line;
         }
         previous = line;
         first = false;
-        if (end < 0) break;
-        start = end + 1;
+        if (end == n) break;
+        start = end + (s[end] == QLatin1Char('\r') && end + 1 < n && s[end + 1] == QLatin1Char('\n') ? 2 : 1);
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include "ConversionOracle.h"
 #include "TestSupport.h"
 #include "formatting/CharacterClasses.h"
+#include "text/PcreRegex.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,26 @@ TEST(FormattingMethods, OneScanEqualsThePatterns) {
             }
         }
     }
+}
+
+// Long blank runs that end in a letter: the patterns would try every start position of the run to
+// its end and run out of their time budget; the conversions scan once and report nothing.
+TEST(FormattingMethods, LongBlankRunsTakeOneScan) {
+    PcreBudget::setAllowance(PcreAllowance{std::chrono::milliseconds(1000), 1024});
+    const QString blanks(1 << 20, QLatin1Char(' '));
+    const QString a = QStringLiteral("a");
+    const QString han = QStringLiteral("漢");
+    QString error;
+    EXPECT_EQ(FM::EOL_DelWhite(blanks + a, wa(), error), blanks + a);
+    EXPECT_EQ(FM::EOL_DelWhite(a + blanks, wa(), error), a);
+    EXPECT_EQ(FM::BOL_DeleteWhitespaces(blanks + a, wa(), error), a);
+    EXPECT_EQ(
+        FM::Bracket_DelWhiteFrontAndBack(blanks + a + blanks + QStringLiteral("」"), wb(), lb(), rb(), error),
+        blanks + a + QStringLiteral("」"));
+    EXPECT_EQ(FM::Waoukan_DelSpace(han + blanks + a, k(), error), han + a);
+    EXPECT_EQ(FM::Waoukan_DelSpace(a + blanks + a, k(), error), a + blanks + a);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    PcreBudget::setAllowance(PcreAllowance{});
 }
 
 // A class that does not compile: the row's steps without it still run, one report for the row.
