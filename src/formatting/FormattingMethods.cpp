@@ -105,28 +105,30 @@ QString literalPasses(const QString& text, const QList<QString>& patterns, const
     return result;
 }
 
-// Whitespace runs next to brackets: in front of them (the run ends at a bracket) or behind them.
-QString bracketPass(const QString& text, const CharClassSet& white, const CharClassSet& bracket,
-                    bool inFront) {
+// Deletes every whitespace run that a bracket of a used class follows or precedes. The four passes
+// of the patterns come to this when no whitespace is a bracket: a pass deletes whole runs only, so
+// it never joins two runs nor changes the characters beside the runs that are left.
+QString bracketRuns(const QString& text, const CharClassSet& white, const CharClassSet* opening,
+                    const CharClassSet* closing) {
+    const auto isBracket = [&](char32_t c) {
+        return (opening && opening->contains(c)) || (closing && closing->contains(c));
+    };
     const QChar* s = text.constData();
     const qsizetype n = text.size();
     Edit edit(text);
     qsizetype i = 0;
     while (i < n) {
         int length = 1;
-        const char32_t c = codePointAt(s, n, i, length);
-        if (inFront && white.contains(c)) {
-            const qsizetype end = runEnd(s, n, i, white);
-            if (memberAt(s, n, end, bracket)) edit.drop(i, end);
-            i = end;
-        } else if (!inFront && bracket.contains(c)) {
+        if (!white.contains(codePointAt(s, n, i, length))) {
             i += length;
-            const qsizetype end = runEnd(s, n, i, white);
-            if (end > i) edit.drop(i, end);
-            i = end;
-        } else {
-            i += length;
+            continue;
         }
+        const qsizetype end = runEnd(s, n, i, white);
+        int after = 1;
+        if ((i > 0 && isBracket(codePointBefore(s, i))) ||
+            (end < n && isBracket(codePointAt(s, n, end, after))))
+            edit.drop(i, end);
+        i = end;
     }
     return edit.result();
 }
@@ -342,21 +344,13 @@ QString Bracket_DelWhiteFrontAndBack(const QString& text, const QString& wb, con
     if (!white.compiles() || !white.isPlain() || !fit(opening) || !fit(closing))
         return literalPasses(text, {wb + plus + left, left + wb + plus, wb + plus + right, right + wb + plus},
                              QStringLiteral("\\1"), error);
-    QString result = text;
-    if (!opening.compiles()) {
-        // Its two passes fail; the first one's message is the row's.
-        (void)forRegExMBSGeneral::ReplaceAllReporting(result, wb + plus + left, QString(), error);
-    } else {
-        result = bracketPass(result, white, opening, true);
-        result = bracketPass(result, white, opening, false);
-    }
-    if (!closing.compiles()) {
-        (void)forRegExMBSGeneral::ReplaceAllReporting(result, wb + plus + right, QString(), error);
-    } else {
-        result = bracketPass(result, white, closing, true);
-        result = bracketPass(result, white, closing, false);
-    }
-    return result;
+    // A class that does not compile fails its two passes; the first failure is the row's report.
+    if (!opening.compiles())
+        (void)forRegExMBSGeneral::ReplaceAllReporting(text, wb + plus + left, QString(), error);
+    else if (!closing.compiles())
+        (void)forRegExMBSGeneral::ReplaceAllReporting(text, wb + plus + right, QString(), error);
+    return bracketRuns(text, white, opening.compiles() ? &opening : nullptr,
+                       closing.compiles() ? &closing : nullptr);
 }
 
 QString Waoukan_DelSpace(const QString& text, const QString& k, QString& error) {
