@@ -25,6 +25,7 @@
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
+#include "windowgroups/ui/WindowGroups.h"
 
 #include <QAction>
 #include <QApplication>
@@ -307,6 +308,7 @@ void startUp(const QStringList& files) {
     OpenFile::setHost(&host);
     Other::setQuitHandler(quit);
     qApp->installEventFilter(new WindowWatcher(qApp));
+    WindowGroups::install();
 
     Event_Open();
     if (!terminationRequested) {
