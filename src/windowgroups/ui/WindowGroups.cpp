@@ -3,6 +3,7 @@
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "shared/ui/WindowEx.h"
 #include "windowgroups/GroupMenu.h"
@@ -11,8 +12,6 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
-#include <QPointer>
-#include <QTimer>
 
 #include <cmath>
 
@@ -22,18 +21,8 @@ namespace {
 using RegisterFrame::FrameRect;
 using RegisterFrame::WindowKind;
 
-// How long the windows are given to settle before the document window comes to the front again.
-constexpr int kSettleMs = 130;
-
 QMenu* submenu() {
     return MainMenuBar::menu(QStringLiteral("WindowGroup"));
-}
-
-void bringToFront(QWidget* window) {
-    if (window->isMinimized()) window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 // The groups of the switch bar's last reading, which its items apply by position.
@@ -102,14 +91,7 @@ void setGroup(const RegisterFrame::WindowGroupClass* group, bool firstPass) {
 }
 
 void applyFromMenu(const RegisterFrame::WindowGroupPtr& group) {
-    if (App::w) bringToFront(App::w);
-    setGroup(group.get(), true);
-    setGroup(group.get(), false);
-    if (!App::w) return;
-    QPointer<Window1> window = App::w.data();
-    QTimer::singleShot(kSettleMs, window, [window] {
-        if (window) bringToFront(window);
-    });
+    SwitchBarMenu::applyGroupInOrder(App::w, [group](bool firstPass) { setGroup(group.get(), firstPass); });
 }
 
 void DeleteAllGroupMenu() {
