@@ -11,8 +11,9 @@ namespace Formatting {
 // The text after the built-in conversion that `row.kind` names (letter case ignored); the text
 // as it was for "Katakana: RepAllWithProp", which has no conversion, and for a kind that is no
 // key. When a conversion's character class does not compile (a hand-edited classes file) or its
-// search gives up, the conversion leaves the text as it says and puts the engine's message into
-// `regexError`; the runner then shows "RegEx Error: " once for the row.
+// search gives up, the conversion leaves the text as it says and puts its first failure ("RegEx
+// Error: ", LF and the engine's message) into `regexError` while that is empty; the runner then
+// shows it once for the row.
 QString runBuiltInRow(const RowClass& row, QString text, QString& regexError);
 
 } // namespace Formatting

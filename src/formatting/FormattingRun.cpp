@@ -3,6 +3,7 @@
 
 #include "fileio/Codecs.h"
 #include "formatting/BuiltInRows.h"
+#include "shared/Alerts.h"
 #include "shared/PerlProcess.h"
 #include "text/UnicodeNormalization.h"
 #include "text/forRegExMBSGeneral.h"
@@ -59,7 +60,7 @@ QString runRow(const RowClass& row, const QString& text, const QStringList& chai
     if (isKind(kind, QLatin1StringView("UserSet"))) return runNestedSet(text, row.note, chain);
     QString regexError;
     QString converted = runBuiltInRow(row, text, regexError);
-    if (!regexError.isEmpty()) forRegExMBSGeneral::ReportRegExError(regexError);
+    if (!regexError.isEmpty()) Other::ShowModalOK(regexError, QString());
     return converted;
 }
 

@@ -29,9 +29,29 @@ PcreOptions standardRegexOptions(bool caseless) {
     return PcreOptions{caseless, true};
 }
 
+// Where a failure goes: the alert sink, or into a caller's text (the first failure kept).
+QString* reportInto = nullptr;
+
 void reportError(const QString& engineMessage) {
-    Other::ShowModalOK(QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage, QString());
+    const QString message = QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage;
+    if (!reportInto) {
+        Other::ShowModalOK(message, QString());
+    } else if (reportInto->isEmpty()) {
+        *reportInto = message;
+    }
 }
+
+// Sends the failures of the operations run in its scope into a text instead of the alert sink.
+class ReportInto {
+public:
+    explicit ReportInto(QString& error) : previous_(reportInto) { reportInto = &error; }
+    ~ReportInto() { reportInto = previous_; }
+    ReportInto(const ReportInto&) = delete;
+    ReportInto& operator=(const ReportInto&) = delete;
+
+private:
+    QString* previous_;
+};
 
 // Compiles, or reports the engine's message and gives nullptr.
 PcreRegex* compiled(const QString& pattern, const PcreOptions& options) {
@@ -240,8 +260,15 @@ QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless) {
     return QStringLiteral("syntax error") + QLatin1Char('\n') + re.errorMessage();
 }
 
-void ReportRegExError(const QString& engineMessage) {
-    reportError(engineMessage);
+QString ReplaceAllReporting(const QString& subject, const QString& pattern, const QString& replacement,
+                            QString& error) {
+    const ReportInto into(error);
+    return RegExMBS_ReplaceAll(subject, pattern, replacement, false);
+}
+
+QString MatchStrReporting(const QString& subject, const QString& pattern, QString& error) {
+    const ReportInto into(error);
+    return RegExMBS_MatchStr(subject, pattern, 0, false);
 }
 
 QString PCREVersion() {

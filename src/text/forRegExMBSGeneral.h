@@ -52,15 +52,18 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString
 // "syntax OK", or "syntax error", LF and the engine's message. Shows nothing.
 QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless);
 
-// Shows "RegEx Error: ", LF and the engine's message, as every operation here does, for a caller
-// that ran PcreRegex itself.
-void ReportRegExError(const QString& engineMessage);
-
 // The PCRE library's version text, for App.versionPCRE.
 QString PCREVersion();
 
 // RegExMBS_ReplaceAll with explicit compile options (the clipboard trim turns multiline off).
 QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, const QString& replacement,
                               const PcreOptions& options);
+
+// RegExMBS_ReplaceAll and RegExMBS_MatchStr (from the start, caseless off) that put their failure,
+// "RegEx Error: ", LF and the engine's message, into error when it is still empty, instead of
+// showing it: for callers that report once for many operations.
+QString ReplaceAllReporting(const QString& subject, const QString& pattern, const QString& replacement,
+                            QString& error);
+QString MatchStrReporting(const QString& subject, const QString& pattern, QString& error);
 
 } // namespace forRegExMBSGeneral

@@ -362,7 +362,9 @@ TEST(forRegExMBSGeneral, SearchesCutIntoSingleStartPositionsGiveTheSameResults) 
             const AllResults whole = runAll(subject, pattern);
             const AllowanceScope single({std::chrono::seconds(10), 1});
             const AllResults cut = runAll(subject, pattern);
-            const auto where = [&] { return pattern + QLatin1Char(' ') + subject.toUtf8().toPercentEncoding(); };
+            const auto where = [&] {
+                return pattern + QLatin1Char(' ') + subject.toUtf8().toPercentEncoding();
+            };
             EXPECT_EQ(cut.match, whole.match) << qPrintable(where());
             EXPECT_EQ(cut.replaced, whole.replaced) << qPrintable(where());
             EXPECT_EQ(cut.matchStr, whole.matchStr) << qPrintable(where());
@@ -371,4 +373,22 @@ TEST(forRegExMBSGeneral, SearchesCutIntoSingleStartPositionsGiveTheSameResults) 
             EXPECT_EQ(cut.last, whole.last) << qPrintable(where());
         }
     EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+// The reporting forms put the first failure into the caller's text and show nothing; a later
+// failure keeps the first text; a good pattern works as the plain forms do.
+TEST(forRegExMBSGeneral, ReportingFormsKeepTheFirstFailureInsteadOfShowingIt) {
+    tovtest::RecordingAlertSink sink;
+    QString error;
+    EXPECT_EQ(ReplaceAllReporting(u(u"a(b"), u(u"("), u(u"x"), error), u(u"a(b"));
+    EXPECT_TRUE(error.startsWith(kError)) << error.toStdString();
+    const QString first = error;
+    EXPECT_EQ(MatchStrReporting(u(u"abc"), u(u"[b"), error), QString());
+    EXPECT_EQ(error, first);
+    EXPECT_EQ(ReplaceAllReporting(u(u"aXbX"), u(u"(X)"), u(u"<\\1>"), error), u(u"a<X>b<X>"));
+    EXPECT_EQ(MatchStrReporting(u(u"abc"), u(u"b."), error), u(u"bc"));
+    EXPECT_EQ(error, first);
+    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_EQ(RegExMBS_ReplaceAll(u(u"a"), u(u"("), u(u"x"), false), u(u"a"));
+    EXPECT_EQ(sink.alerts.size(), 1);
 }

@@ -26,6 +26,7 @@
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
+#include "windowgroups/ui/WindowGroups.h"
 
 #include <QAction>
 #include <QApplication>
@@ -309,6 +310,7 @@ void startUp(const QStringList& files) {
     Other::setQuitHandler(quit);
     qApp->installEventFilter(new WindowWatcher(qApp));
     Formatting::install();
+    WindowGroups::install();
 
     Event_Open();
     if (!terminationRequested) {

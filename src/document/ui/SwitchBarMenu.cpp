@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 namespace SwitchBarMenu {
@@ -91,16 +92,7 @@ void runFormattingSet(Window1* window, qsizetype index) {
 
 void applyWindowGroup(Window1* window, qsizetype index) {
     if (!DL::setGroup) return;
-    window->show();
-    window->raise();
-    DL::setGroup(index, true);
-    DL::setGroup(index, false);
-    // The windows settle before this one comes to the front again.
-    QTimer::singleShot(130, window, [window] {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    });
+    applyGroupInOrder(window, [index](bool firstPass) { DL::setGroup(index, firstPass); });
 }
 
 void call(const std::function<void()>& f) {
@@ -282,6 +274,24 @@ void carryOut(Window1* window, const Item& item) {
     case TagKind::None:
         return;
     }
+}
+
+void applyGroupInOrder(Window1* window, const std::function<void(bool firstPass)>& setGroup) {
+    auto bringToFront = [](Window1* w) {
+        if (w->isMinimized()) w->showNormal();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    };
+    if (window) bringToFront(window);
+    setGroup(true);
+    setGroup(false);
+    // The windows settle before this one comes to the front again.
+    const QPointer<Window1> front = window ? window : App::w.data();
+    if (!front) return;
+    QTimer::singleShot(130, front, [front, bringToFront] {
+        if (front) bringToFront(front);
+    });
 }
 
 } // namespace SwitchBarMenu

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -67,5 +69,11 @@ const Item* itemOf(const QList<Item>& items, const QAction* action);
 
 // Carries out the chosen item on `window`.
 void carryOut(Window1* window, const Item& item);
+
+// Applies a window group in the order every caller shares (this menu, the Window Group submenu,
+// the group sheet): `window` to the front, both passes of `setGroup`, then, once the other
+// windows have settled, `window` (or, without one, the current document window) to the front
+// again.
+void applyGroupInOrder(Window1* window, const std::function<void(bool firstPass)>& setGroup);
 
 } // namespace SwitchBarMenu

@@ -1,0 +1,45 @@
+// Window groups in the program: the Window Group submenu, applying a group to the windows, and
+// the hooks through which the shell and the document windows reach them.
+#pragma once
+
+#include "windowgroups/WindowLayout.h"
+
+namespace WindowGroups {
+
+// The windows as the program has them. The tool panels are not part of the program yet: each
+// counts as closed and is never made, so a group places the document window and only stores the
+// panels' frames in their preferences.
+class AppWindowHost : public RegisterFrame::WindowHost {
+public:
+    bool exists(RegisterFrame::WindowKind kind) const override;
+    void makePanel(RegisterFrame::WindowKind kind) override;
+    void newDocumentWindow() override;
+    void show(RegisterFrame::WindowKind kind) override;
+    void hide(RegisterFrame::WindowKind kind) override;
+    bool themePanelIsVisible() const override;
+    void setThemePanelIsVisible(bool visible) override;
+    bool isWindowVisible(RegisterFrame::WindowKind kind) const override;
+    void resetCheckupPanel() override;
+    double checkupMinimumHeight() const override;
+    RegisterFrame::FrameRect frame(RegisterFrame::WindowKind kind) const override;
+    void setFrame(RegisterFrame::WindowKind kind, const RegisterFrame::FrameRect& rect) override;
+    void settle() override;
+};
+
+// Both passes of applying `group` to the program's windows.
+void setGroup(const RegisterFrame::WindowGroupClass* group, bool firstPass);
+
+// Choosing a group in the submenu: the current document window to the front, both passes, and
+// that window (or the one the group made) to the front again once the windows have settled.
+void applyFromMenu(const RegisterFrame::WindowGroupPtr& group);
+
+// Removes every item of the Window Group submenu after "Register...".
+void DeleteAllGroupMenu();
+// Rebuilds the submenu's group items from RegisterFrame.xml.
+void RefrashGroupMenu();
+
+// Sets the shell's and the document windows' hooks: the submenu's rebuild at launch, and the
+// switch bar's list of groups and their applying.
+void install();
+
+} // namespace WindowGroups
