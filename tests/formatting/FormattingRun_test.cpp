@@ -1,6 +1,8 @@
 // The set runner: rows in order over a text, literal and PCRE rows, Perl rows through the real
 // perl, nested sets that end, the checkup row's calls and composition.
 #include "TestSupport.h"
+#include "formatting/CharacterClasses.h"
+#include "formatting/FormattingMethods.h"
 #include "formatting/FormattingRun.h"
 
 #include <QDir>
@@ -288,4 +290,82 @@ TEST_F(FormattingRun, NestingEndsBelowThirtyThreeSets) {
         EXPECT_EQ(runUserSet(QStringLiteral("a"), *ALL.first()),
                   sets == 32 ? QStringLiteral("b") : QStringLiteral("a"));
     }
+}
+
+namespace {
+
+// One piece for every built-in conversion to change, the ideograph sequences both ways included.
+QString builtInSample() {
+    QString text =
+        QStringLiteral(" \u3000ab ｶﾅ 「 x 」 (y) （z） ＡＢ １２３ 漢 a 漢b漢ab漢abc漢abcd漢abcde漢abcdef漢abcdefg漢 漢7漢 漢12漢 ⺟⼀ ︵ \t\nrow\nrow\n");
+    const QString ideographs = QStringLiteral("\uF900\uFA10\U0002F800");
+    text += ideographs + FormattingMethods::CJK_SVS(ideographs, true) +
+            FormattingMethods::CJK_IVS(ideographs, true);
+    return text;
+}
+
+} // namespace
+
+TEST_F(FormattingRun, BuiltInKindsReachTheirConversionsWithTheClassesInForce) {
+    namespace FM = FormattingMethods;
+    setCurrentCharClasses(builtInCharClasses());
+    const CharClasses& c = builtInCharClasses();
+    const QString text = builtInSample();
+    QString e;
+    const struct {
+        const char* kind;
+        QString expected;
+    } cases[] = {
+        {"BOL: DelWhite", FM::BOL_DeleteWhitespaces(text, c.whitespacesA, e)},
+        {"BOL: RepWhiteWithFullOne", FM::BOL_RepWhiteWithFullOne(text, c.whitespacesA, e)},
+        {"EOL: DelWhite", FM::EOL_DelWhite(text, c.whitespacesA, e)},
+        {"Katakana: RepAllWithFull", FM::Katakana_RepAllWithFull(text)},
+        {"Bracket: RepAllWithFull", FM::Bracket_RepAllWithFull(text)},
+        {"Bracket: RepAllWithProp", FM::Bracket_RepAllWithProp(text)},
+        {"Bracket: DelWhiteFrontAndBack",
+         FM::Bracket_DelWhiteFrontAndBack(text, c.whitespacesB, c.fullWidthLeftBrackets,
+                                          c.fullWidthRightBrackets, e)},
+        {"Alphabet: RepAllWithProp", FM::Alphabet_RepAllWithProp(text)},
+        {"Alphabet: RepAllWithFull", FM::Alphabet_RepAllWithFull(text)},
+        {"Alphabet: Rep1CharWithFull", FM::Alphabet_RepAllWithPropPlus(text, 1, c.fullWidthChars, e)},
+        {"Alphabet: Rep2CharWithFull", FM::Alphabet_RepAllWithPropPlus(text, 2, c.fullWidthChars, e)},
+        {"Alphabet: Rep3CharWithFull", FM::Alphabet_RepAllWithPropPlus(text, 3, c.fullWidthChars, e)},
+        {"Alphabet: Rep4CharWithFull", FM::Alphabet_RepAllWithPropPlus(text, 4, c.fullWidthChars, e)},
+        {"Alphabet: Rep5CharWithFull", FM::Alphabet_RepAllWithPropPlus(text, 5, c.fullWidthChars, e)},
+        {"Alphabet: Rep6CharWithFull", FM::Alphabet_RepAllWithPropPlus(text, 6, c.fullWidthChars, e)},
+        {"Digit: RepAllWithProp", FM::Digit_RepAllWithProp(text)},
+        {"Digit: RepAllWithFull", FM::Digit_RepAllWithFull(text)},
+        {"Digit: RepOnlyOneWithFull", FM::Digit_RepOnlyOneWithFull(text, c.fullWidthChars, e)},
+        {"Digit: RepOnlyTwoWithProp", FM::Digit_RepOnlyTwoWithProp(text, c.fullWidthChars, e)},
+        {"MergeDuplicateRows", FM::MergeDuplicateRows(text)},
+        {"BetweenFullAndProp: DelSpace", FM::Waoukan_DelSpace(text, c.fullWidthChars, e)},
+        {"ResolveCJKRadicalAndKangxiRadical", FM::CJK_RadicalToIdeograph(text)},
+        {"CJKCompatibilityIdeographToSVSIdeograph", FM::CJK_SVS(text, true)},
+        {"SVSIdeographToCJKCompatibilityIdeograph", FM::CJK_SVS(text, false)},
+        {"CJKCompatibilityIdeographToAdobeIVS", FM::CJK_IVS(text, true)},
+        {"AdobeIVSToCJKCompatibilityIdeograph", FM::CJK_IVS(text, false)},
+        {"ResolveVerticalPunctuation", FM::PunctuationVerticalToNormal(text)},
+    };
+    ASSERT_TRUE(e.isEmpty());
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_NE(k.expected, text); // the sample shows which conversion ran
+        EXPECT_EQ(runUserSet(text, {row(QString::fromUtf8(k.kind))}), k.expected);
+        EXPECT_EQ(runUserSet(text, {row(QString::fromUtf8(k.kind).toUpper())}), k.expected);
+    }
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(FormattingRun, ABuiltInRowWhoseClassDoesNotCompileIsShownOncePerRow) {
+    CharClasses classes = builtInCharClasses();
+    classes.whitespacesA = QStringLiteral("[ "); // a hand-edited file
+    setCurrentCharClasses(classes);
+    const RowClass bol = row(QStringLiteral("BOL: DelWhite"));
+    EXPECT_EQ(runUserSet(QStringLiteral("  a\n  b"),
+                         {bol, row(QStringLiteral("EOL: DelWhite")), literal("a", "c")}),
+              QStringLiteral("  c\n  b"));
+    ASSERT_EQ(alerts.alerts.size(), 2);
+    for (const Other::AlertRequest& alert : alerts.alerts)
+        EXPECT_TRUE(alert.message.startsWith(kError)) << alert.message.toStdString();
+    EXPECT_FALSE(alerts.alerts[0].message.startsWith(kError + kError));
 }
