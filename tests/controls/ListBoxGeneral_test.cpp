@@ -97,3 +97,69 @@ TEST(ListBoxGeneral, StripesFollowTheAppearanceAtEveryPaint) {
     EXPECT_EQ(listtest::rowColour(list, 5).rgb(), QColor(0x16, 0x16, 0x16).rgb());
     QApplication::setPalette(original);
 }
+
+TEST(ListBoxGeneral, GreyRowsFollowTheListsParity) {
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(listtest::lightPalette());
+    GeneralProbe list;
+    fill(list, 1);
+    list.rows()->setShowsCheckBoxes(false);
+    const QRgb grey = QColor(0xF1, 0xF2, 0xF2).rgb();
+    EXPECT_EQ(listtest::rowColour(list, 1).rgb(), grey);
+    EXPECT_NE(listtest::rowColour(list, 2).rgb(), grey);
+    list.setGreyRows(RowStripes::GreyRows::Even);
+    EXPECT_EQ(listtest::rowColour(list, 2).rgb(), grey);
+    EXPECT_EQ(listtest::rowColour(list, 0).rgb(), grey);
+    EXPECT_NE(listtest::rowColour(list, 1).rgb(), grey);
+    QApplication::setPalette(original);
+}
+
+// The holder colours a cell's text and may strike it through; the selected row is never asked.
+TEST(ListBoxGeneral, CellTextTakesTheHoldersColourAndStrikeLine) {
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(listtest::lightPalette());
+    GeneralProbe list;
+    list.rows()->setColumnCount(1);
+    // Full blocks draw solid pixels of the text colour; the empty rows show the strike line alone.
+    for (const char16_t* text : {u"\u2588\u2588\u2588", u"", u"", u"\u2588\u2588\u2588"})
+        list.rows()->addRow({QString::fromUtf16(text)});
+    list.resize(200, 220);
+    list.show();
+    const QColor purple(0x80, 0x00, 0x80);
+    QList<int> asked;
+    QObject::connect(&list, &ListBoxGeneral::CellTextPaint,
+                     [&](int row, int column, ListBoxGeneral::CellText* text) {
+                         asked << row;
+                         EXPECT_EQ(column, 0);
+                         text->colour = purple;
+                         text->strikeLine = row == 1 || row == 3;
+                     });
+    list.setSelectedRow(3);
+    const QImage image = list.viewport()->grab().toImage();
+    EXPECT_FALSE(asked.contains(3)) << "the selected row keeps the selection colours";
+    EXPECT_TRUE(asked.contains(0) && asked.contains(1) && asked.contains(2));
+
+    auto count = [&](int row, QRgb colour) {
+        const QRect cell = list.visualRect(list.rows()->index(row, 0));
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                n += image.pixel(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count(0, purple.rgb()), 20) << "the text is drawn in the holder's colour";
+    EXPECT_EQ(count(2, purple.rgb()), 0) << "an empty cell without a strike line shows no colour";
+    EXPECT_EQ(count(3, purple.rgb()), 0);
+
+    // The strike line: 9 points below the cell's top, from its left edge to 5 points short of its
+    // right edge, one pixel high.
+    const QRect cell = list.visualRect(list.rows()->index(1, 0));
+    const int y = cell.top() + 9;
+    EXPECT_EQ(image.pixel(cell.left(), y), purple.rgb());
+    EXPECT_EQ(image.pixel(cell.right() - 5, y), purple.rgb());
+    EXPECT_NE(image.pixel(cell.right() - 4, y), purple.rgb());
+    EXPECT_NE(image.pixel(cell.left() + 10, y - 1), purple.rgb());
+    EXPECT_NE(image.pixel(cell.left() + 10, y + 1), purple.rgb());
+    EXPECT_EQ(count(1, purple.rgb()), cell.width() - 5);
+    QApplication::setPalette(original);
+}

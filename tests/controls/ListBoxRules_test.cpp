@@ -133,25 +133,35 @@ TEST(ListCheckState, SetRecentCheckRowNeedsACheckedRow) {
 }
 
 TEST(RowStripes, ColoursByRowSelectionAndAppearance) {
+    using enum RowStripes::GreyRows;
+    const QColor white(255, 255, 255, 12), light(0xF1, 0xF2, 0xF2), dark(0x16, 0x16, 0x16);
     const struct {
         int row;
         bool selected, dark;
+        RowStripes::GreyRows grey;
         std::optional<QColor> colour;
     } cases[] = {
-        {0, false, false, QColor(255, 255, 255, 12)},
-        {0, false, true, QColor(255, 255, 255, 12)},
-        {1, false, false, QColor(0xF1, 0xF2, 0xF2)},
-        {1, false, true, QColor(0x16, 0x16, 0x16)},
-        {4, false, true, QColor(255, 255, 255, 12)},
-        {7, false, false, QColor(0xF1, 0xF2, 0xF2)},
-        {1, true, false, std::nullopt},
-        {2, true, true, std::nullopt},
+        {0, false, false, Odd, white},
+        {0, false, true, Odd, white},
+        {1, false, false, Odd, light},
+        {1, false, true, Odd, dark},
+        {4, false, true, Odd, white},
+        {7, false, false, Odd, light},
+        {1, true, false, Odd, std::nullopt},
+        {2, true, true, Odd, std::nullopt},
+        // Lists that grey the even rows: the same two colours on the other parity.
+        {0, false, false, Even, light},
+        {0, false, true, Even, dark},
+        {1, false, true, Even, white},
+        {6, false, false, Even, light},
+        {0, true, false, Even, std::nullopt},
     };
     for (const auto& c : cases) {
-        const std::optional<QColor> got = RowStripes::background(c.row, c.selected, c.dark);
+        const std::optional<QColor> got = RowStripes::background(c.row, c.selected, c.dark, c.grey);
         ASSERT_EQ(got.has_value(), c.colour.has_value()) << c.row;
         if (got) {
-            EXPECT_EQ(got->rgba(), c.colour->rgba()) << c.row << " dark " << c.dark;
+            EXPECT_EQ(got->rgba(), c.colour->rgba())
+                << c.row << " dark " << c.dark << " grey even " << (c.grey == Even);
         }
     }
 }

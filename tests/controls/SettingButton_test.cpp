@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPalette>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -84,4 +86,40 @@ TEST(SettingButton, AMissingPictureDrawsNothingAndThePressStillWorks) {
         QTest::mousePress(button.get(), Qt::LeftButton, {}, {3, 3});
         EXPECT_EQ(actions, 1);
     }
+}
+
+// The gear menu hangs from the button's bottom-left corner, one point left and up, wherever the
+// button sits inside its window; a dismissed menu chooses nothing.
+TEST(SettingButton, TheMenuPopsUpAtTheButtonsBottomLeftCorner) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* pane = new QWidget(&window);
+    pane->setGeometry(0, 30, 300, 100);
+    auto* button = new SettingButton(pane);
+    button->setGeometry(12, 14, 18, 18);
+    window.move(100, 120);
+    window.show();
+    const QPoint content = window.mapToGlobal(QPoint(0, 0));
+    const QPoint expected = content + QPoint(12 - 1, 30 + 14 + 18 - 1);
+    EXPECT_EQ(button->menuPosition(), expected);
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Save"));
+    QPoint shownAt;
+    QTimer::singleShot(0, &menu, [&] {
+        shownAt = menu.pos();
+        menu.close();
+    });
+    EXPECT_EQ(button->popUpMenu(&menu), nullptr);
+    EXPECT_EQ(shownAt, expected);
+
+    // What the runner chooses comes back.
+    const auto original = SettingButton::menuRunner;
+    QAction* second = menu.addAction(QStringLiteral("New"));
+    SettingButton::menuRunner = [&](QMenu* m, const QPoint& at) {
+        EXPECT_EQ(at, expected);
+        return m->actions().value(1);
+    };
+    EXPECT_EQ(button->popUpMenu(&menu), second);
+    SettingButton::menuRunner = original;
 }

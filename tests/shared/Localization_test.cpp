@@ -1,6 +1,7 @@
 // Localized interface texts: English defaults, the Japanese table, fallbacks and the language code.
 #include "TestSupport.h"
 #include "app/LocalizedMenu.h"
+#include "checkup/Checkup.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/ResourcesFolder.h"
@@ -23,7 +24,7 @@ struct Constant {
     TextFn fn;
 };
 
-// Every constant of both modules, built from the same tables as the modules themselves.
+// Every constant of the modules, built from the same tables as the modules themselves.
 const QList<Constant>& allConstants() {
     static const QList<Constant> list = {
 #define TOVAREL_TEXT(name, english) {"Localized." #name, &Localized::name},
@@ -31,6 +32,9 @@ const QList<Constant>& allConstants() {
 #undef TOVAREL_TEXT
 #define TOVAREL_TEXT(name, english) {"LocalizedMenu." #name, &LocalizedMenu::name},
 #include "app/LocalizedMenu.def"
+#undef TOVAREL_TEXT
+#define TOVAREL_TEXT(name, english) {"Checkup." #name, &Checkup::name},
+#include "checkup/Checkup.def"
 #undef TOVAREL_TEXT
     };
     return list;
@@ -126,6 +130,9 @@ TEST(Localization, EnglishTextsAreExact) {
         {&Localized::kAlertNoPerlInfo, "Install perl, or choose the encoding in the Open panel."},
         {&Localized::kGuessingEncoding, "Guessing the encoding of \xE2\x80\x9C%1\xE2\x80\x9D\xE2\x80\xA6"},
         {&LocalizedMenu::kLang, "en"},
+        {&Checkup::kControlCharactersExcludingLineCreakAndTab,
+         "Control Character excluding a line break and tab"},
+        {&Checkup::kCJKRadicalAndKangxiRadical, "CJK Radical / Kangxi Radical"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.fn(QString()).toUtf8(), QByteArray(c.utf8));

@@ -56,6 +56,12 @@ TEST(WindowOrder, CountsAndFrontmostFollowShowActivationAndKinds) {
     EXPECT_EQ(forWindow::documentWindowCount(), 0);
     EXPECT_EQ(forWindow::frontmostDocumentWindow(), nullptr);
     EXPECT_EQ(WindowOrder::frontToBack(), (QList<QWidget*>{docA.get(), &sheet, &panel}));
+    // Hidden windows of a kind are still there for whoever has to close them all.
+    panel.hide();
+    EXPECT_EQ(WindowOrder::windowsOfKind(Kind::Floating), (QList<QWidget*>{&panel}));
+    EXPECT_TRUE(WindowOrder::visibleWindows(Kind::Floating).isEmpty());
+    EXPECT_EQ(WindowOrder::windowsOfKind(Kind::Document), (QList<QWidget*>{docA.get()}));
+    panel.show();
 
     // Registering again changes the kind: a window of the document kind that is not a document
     // window (the preferences window) counts too.

@@ -84,8 +84,9 @@ bool IsOpendThisFile(const QString& file);
 // After the windows closed: writes the preferences unless the run was marked at launch.
 void Event_Close();
 
-// Quit: asks every window to close (Alt held: without the save question) and leaves the event
-// loop once all have closed; a window that stays open stops the quit.
+// Quit: asks every document window to close (Alt held: without the save question), then closes
+// every tool panel for real, hidden ones too, then the other windows, and leaves the event loop once
+// all have closed; a window that stays open stops the quit.
 void quit();
 // True while a quit is closing the windows; the tool panels then close for real.
 bool isQuitting();

@@ -22,7 +22,9 @@
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/AlertDialog.h"
+#include "shared/ui/ToolPanel.h"
 #include "shared/ui/WindowEx.h"
+#include "shared/ui/WindowOrder.h"
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
@@ -308,6 +310,7 @@ void startUp(const QStringList& files) {
     if (!Other::alertSink()) installWidgetAlertSink();
     OpenFile::setHost(&host);
     Other::setQuitHandler(quit);
+    ToolPanel::setShell({isQuitting, addMenuShortcutsTo});
     qApp->installEventFilter(new WindowWatcher(qApp));
     Formatting::install();
     WindowGroups::install();
@@ -339,7 +342,16 @@ void quit() {
             return;
         }
     }
-    // The tool panels, the preferences window and everything else close for real now.
+    // The tool panels close for real now, hidden ones too, so that each stores its frame and state.
+    for (QWidget* panel : WindowOrder::windowsOfKind(WindowOrder::Kind::Floating)) {
+        QPointer<QWidget> guard = panel;
+        if (!panel->close() && guard) {
+            quitting = false;
+            openPendingLaunches();
+            return;
+        }
+    }
+    // The preferences window and everything else.
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible() || top->windowType() == Qt::Popup) continue;
         if (!top->close() && top->isVisible()) {

@@ -2,7 +2,6 @@
 #include "controls/ui/ListBoxGeneral.h"
 
 #include "controls/ListRows.h"
-#include "controls/RowStripes.h"
 #include "shared/Appearance.h"
 #include "text/NSFont.h"
 
@@ -21,13 +20,22 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const bool dark = Appearance::isDark();
-        list_->paintCellBackground(painter, option.rect, index.row(), index.column(),
-                                   option.state & QStyle::State_Selected, dark);
+        const bool selected = option.state & QStyle::State_Selected;
+        list_->paintCellBackground(painter, option.rect, index.row(), index.column(), selected, dark);
         // Fusion draws a check box's edge a shade darker than the window colour, which vanishes
         // on dark stripes; in the dark appearance the edge is taken from the text colour instead.
         QStyleOptionViewItem cellOption = option;
         if (dark) cellOption.palette.setColor(QPalette::Window, option.palette.color(QPalette::Text));
+        ListBoxGeneral::CellText text;
+        if (!selected) Q_EMIT list_->CellTextPaint(index.row(), index.column(), &text);
+        if (text.colour.isValid()) cellOption.palette.setColor(QPalette::Text, text.colour);
         QStyledItemDelegate::paint(painter, cellOption, index);
+        if (text.strikeLine) {
+            const qreal pixel = 1.0 / painter->device()->devicePixelRatioF();
+            const QRect& cell = option.rect;
+            painter->fillRect(QRectF(cell.left(), cell.top() + 9, cell.width() - 5, pixel),
+                              cellOption.palette.color(QPalette::Text));
+        }
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -79,6 +87,12 @@ void ListBoxGeneral::setSelectedRow(int row) {
     scrollTo(index);
 }
 
+void ListBoxGeneral::setGreyRows(RowStripes::GreyRows grey) {
+    if (grey == greyRows_) return;
+    greyRows_ = grey;
+    viewport()->update();
+}
+
 void ListBoxGeneral::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     hasFocus_ = true;
@@ -102,7 +116,7 @@ void ListBoxGeneral::checkBoxToggled(int row, int column) {
 
 void ListBoxGeneral::paintCellBackground(QPainter* painter, const QRect& rect, int row, int column,
                                          bool selected, bool dark) {
-    const std::optional<QColor> colour = RowStripes::background(row, selected, dark);
+    const std::optional<QColor> colour = RowStripes::background(row, selected, dark, greyRows_);
     if (!colour) return;
     painter->save();
     painter->translate(rect.topLeft());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "controls/ListCheckState.h"
+#include "controls/RowStripes.h"
 
 #include <QPainter>
 #include <QTreeView>
@@ -31,6 +32,17 @@ public:
     int selectedRow() const;
     void setSelectedRow(int row);
 
+    // Which rows the stripes grey (the odd ones unless the holder says otherwise).
+    RowStripes::GreyRows greyRows() const { return greyRows_; }
+    void setGreyRows(RowStripes::GreyRows grey);
+
+    // How an unselected cell's text is drawn. An invalid colour keeps the list's text colour; the
+    // strike line is drawn in the text's colour.
+    struct CellText {
+        QColor colour;
+        bool strikeLine = false;
+    };
+
 Q_SIGNALS:
     void GotFocus();
     void LostFocus();
@@ -39,6 +51,10 @@ Q_SIGNALS:
     // An unselected cell's stripe has been painted; g is translated to the cell's top-left
     // corner and clipped to size. Set *answer to true when the holder painted it itself.
     void CellBackgroundPaint(QPainter* g, QSize size, int row, int column, bool* answer);
+    // An unselected cell's text is about to be drawn: the holder may set its colour and ask for a
+    // strike line, one device pixel thick, 9 points below the cell's top from its left edge to 5
+    // points short of its right edge. The selected row keeps the list's selection colours.
+    void CellTextPaint(int row, int column, ListBoxGeneral::CellText* text);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -58,4 +74,5 @@ private:
     ListRows* rows_;
     ListCheckState checkState_;
     bool hasFocus_ = false;
+    RowStripes::GreyRows greyRows_ = RowStripes::GreyRows::Odd;
 };

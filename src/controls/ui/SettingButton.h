@@ -5,12 +5,25 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <functional>
+
+class QAction;
+class QMenu;
+
 class SettingButton : public QWidget {
     Q_OBJECT
 public:
     explicit SettingButton(QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {18, 18}; }
+
+    // Where the button's menu pops up, in global coordinates: the button's bottom-left corner, one
+    // point to the left and one point up.
+    QPoint menuPosition() const;
+    // Pops the menu up there and returns the chosen item, or null when the menu was dismissed.
+    QAction* popUpMenu(QMenu* menu) const;
+    // How a menu is run at a global position; tests choose the item themselves.
+    static std::function<QAction*(QMenu* menu, const QPoint& globalPos)> menuRunner;
 
 Q_SIGNALS:
     void Action(int x, int y);

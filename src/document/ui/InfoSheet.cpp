@@ -21,10 +21,7 @@ QLabel* placeLabel(QLabel* label, const char* name, int left, int top, Qt::Align
 
 } // namespace
 
-InfoSheet::InfoSheet(QWidget* parent)
-    : PanelWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::WindowModal);
+InfoSheet::InfoSheet(QWidget* parent) : SheetWindow(parent) {
     setFixedSize(252, 167);
 
     const QFont system = NSFont::getSystemFontDefault();
@@ -48,8 +45,6 @@ InfoSheet::InfoSheet(QWidget* parent)
     PushButton1->setGeometry(86, 131, 80, 18);
     PushButton1->setDefault(true); // Return closes the sheet
     connect(PushButton1, &QPushButton::clicked, this, &QDialog::close);
-    // Closing destroys the sheet; the next Info makes a new one.
-    connect(this, &QDialog::finished, this, &QObject::deleteLater);
 }
 
 InfoSheet::~InfoSheet() {
@@ -58,12 +53,12 @@ InfoSheet::~InfoSheet() {
 
 void InfoSheet::showEvent(QShowEvent* event) {
     Alive::myInfoSheet = this;
-    PanelWindow::showEvent(event);
+    SheetWindow::showEvent(event);
 }
 
 void InfoSheet::hideEvent(QHideEvent* event) {
     if (Alive::myInfoSheet == this) Alive::myInfoSheet = nullptr;
-    PanelWindow::hideEvent(event);
+    SheetWindow::hideEvent(event);
 }
 
 InfoSheet* InfoSheet::showCounts(Window1* window, const InfoCounts::Counts& counts) {
@@ -77,6 +72,6 @@ InfoSheet* InfoSheet::showCounts(Window1* window, const InfoCounts::Counts& coun
     sheet->LabelCountCharA->setText(QString::number(counts.characters));
     sheet->LabelCountCharB->setText(QString::number(counts.exceptLineBreaks));
     sheet->LabelCountCharC->setText(QString::number(counts.selection));
-    sheet->open();
+    sheet->openSheet();
     return sheet;
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "document/InfoCounts.h"
-#include "shared/ui/PanelWindow.h"
+#include "shared/ui/SheetWindow.h"
 
 class QLabel;
 class QPushButton;
 class Window1;
 
-class InfoSheet : public PanelWindow {
+class InfoSheet : public SheetWindow {
     Q_OBJECT
 public:
     explicit InfoSheet(QWidget* parent = nullptr);

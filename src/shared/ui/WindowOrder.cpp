@@ -91,11 +91,17 @@ QList<QWidget*> frontToBack() {
     return windows;
 }
 
-QList<QWidget*> visibleWindows(Kind kind) {
+QList<QWidget*> windowsOfKind(Kind kind) {
     prune();
     QList<QWidget*> windows;
     for (const Entry& e : order())
-        if (e.kind == kind && e.window->isVisible()) windows.append(e.window.data());
+        if (e.kind == kind) windows.append(e.window.data());
+    return windows;
+}
+
+QList<QWidget*> visibleWindows(Kind kind) {
+    QList<QWidget*> windows = windowsOfKind(kind);
+    windows.removeIf([](const QWidget* window) { return !window->isVisible(); });
     return windows;
 }
 

@@ -23,6 +23,9 @@ void bringToFront(QWidget* window);
 // The registered windows that still exist, front to back, hidden ones included.
 QList<QWidget*> frontToBack();
 
+// The registered windows of one kind that still exist, front to back, hidden ones included.
+QList<QWidget*> windowsOfKind(Kind kind);
+
 // The visible registered windows of one kind, front to back.
 QList<QWidget*> visibleWindows(Kind kind);
 

@@ -1,0 +1,153 @@
+// The checkup items, their file, the quick test and the display names.
+#include "checkup/Checkup.h"
+
+#include "shared/AppSupport.h"
+#include "shared/DataFile.h"
+#include "shared/ResourcesFolder.h"
+#include "shared/XmlDocument.h"
+#include "text/forRegExMBSGeneral.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace Checkup {
+
+#define TOVAREL_TEXT(name, english) TOVAREL_DEFINE_TEXT("Checkup", name, english)
+#include "checkup/Checkup.def"
+#undef TOVAREL_TEXT
+
+QList<CheckupClass> ALL;
+
+namespace {
+
+const QString kCompatibilityKey = QStringLiteral("CJKCompatibilityIdeograph");
+
+// The number a "ver" text starts with, as a number reader takes it (leading blanks, a sign,
+// digits with a fraction, an exponent), cut toward zero; 0 when it starts with no number.
+int versionNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch()) return 0;
+    const double value = match.captured(0).trimmed().toDouble();
+    if (!std::isfinite(value)) return value > 0 ? INT_MAX : INT_MIN;
+    return int(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
+}
+
+CheckupClass itemFromElement(const XmlElement& element, bool oldFormat) {
+    CheckupClass item;
+    item.Name = element.attribute(QStringLiteral("name"));
+    item.RegEx = element.attribute(QStringLiteral("regex"));
+    item.Default = element.attribute(QStringLiteral("default"));
+    item.Use = element.attribute(QStringLiteral("use"));
+    if (oldFormat && item.Name.compare(kCompatibilityKey, Qt::CaseInsensitive) == 0)
+        item.RegEx = compatibilityIdeographPattern();
+    return item;
+}
+
+// The eight built-in keys and their display names, in the order names are compared.
+struct BuiltIn {
+    const char* key;
+    QString (*text)(const QString&);
+};
+const BuiltIn kBuiltIns[] = {
+    {"CJKCompatibilityIdeograph", &kCJKCompatibilityIdeograph},
+    {"CJKRadicalAndKangxiRadical", &kCJKRadicalAndKangxiRadical},
+    {"CombiningCharacters", &kCombiningCharacters},
+    {"ControlCharacters", &kControlCharactersExcludingLineCreakAndTab},
+    {"EmojiModifiers", &kEmojiModifier},
+    {"PUA", &kPrivateUseArea},
+    {"RegionalIndicatorSymbol", &kRegionalIndicatorSymbol},
+    {"ZeroWidthCharacters", &kZeroWidthCharacter},
+};
+
+} // namespace
+
+QString compatibilityIdeographPattern() {
+    return QStringLiteral("[\\x{F900}-\\x{FA0D}\\x{FA10}\\x{FA12}\\x{FA15}-\\x{FA1E}\\x{FA20}\\x{FA22}"
+                          "\\x{FA25}\\x{FA26}\\x{FA2A}-\\x{FAFF}\\x{2F800}-\\x{2FFFF}]");
+}
+
+QString getCheckupFile() {
+    const QString folder = Other::getMyApplicationSupportFolder();
+    if (folder.isEmpty()) return {};
+    QDir().mkpath(folder); // a failure shows itself when the file is written
+    return folder + QStringLiteral("/Checkup.xml");
+}
+
+QString getDefaultCheckupFile() {
+    return Bundle::resourcePath(QStringLiteral("DefaultCheckup.xml"));
+}
+
+bool ReadCheckupXML() {
+    ALL.clear();
+    QString path = getCheckupFile();
+    const bool usersFile = !path.isEmpty() && QFileInfo::exists(path);
+    if (!usersFile) path = getDefaultCheckupFile();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
+    // A zero-byte file is the empty list; the defaults are not consulted.
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) return false;
+    const XmlDocument doc =
+        DataFile::read(path, usersFile ? DataFile::Source::OwnData : DataFile::Source::Other);
+    if (doc.isNull()) return false;
+    // Neither the root's nor the items' names are checked; the attributes are read by name.
+    const XmlElement root = doc.documentElement();
+    const bool oldFormat = versionNumber(root.attribute(QStringLiteral("ver"))) < 1;
+    for (const XmlElement& element : root.children)
+        ALL.append(itemFromElement(element, oldFormat));
+    if (!usersFile && !ALL.isEmpty()) SaveCheckupXML();
+    return usersFile && !ALL.isEmpty() && oldFormat;
+}
+
+bool SaveCheckupXML() {
+    const QString path = getCheckupFile();
+    if (path.isEmpty()) return false;
+    QByteArray bytes;
+    if (!ALL.isEmpty()) {
+        XmlElement root(QStringLiteral("checkup"), {}, false, {});
+        root.appendAttribute(QStringLiteral("ver"), QStringLiteral("1"));
+        for (const CheckupClass& item : std::as_const(ALL)) {
+            // A character that XML cannot hold is stored as U+FFFD rather than losing the file.
+            XmlElement element(QStringLiteral("item"), {}, false, {});
+            element.appendAttribute(QStringLiteral("name"), XmlDocument::holdableText(item.Name))
+                .appendAttribute(QStringLiteral("regex"), XmlDocument::holdableText(item.RegEx))
+                .appendAttribute(QStringLiteral("default"), XmlDocument::holdableText(item.Default))
+                .appendAttribute(QStringLiteral("use"), XmlDocument::holdableText(item.Use));
+            root.children.append(element);
+        }
+        QString error;
+        const XmlDocument doc = XmlDocument::fromElement(root, &error);
+        if (doc.isNull()) {
+            DataFile::reportXmlError(error);
+            return false;
+        }
+        bytes = doc.toBytes();
+    }
+    const int code = DataFile::write(path, bytes);
+    if (code != 0) DataFile::reportSaveError(code);
+    return code == 0;
+}
+
+bool CheckupCommon(const QString& text) {
+    // A copy: a message about a bad pattern may let other code change the list meanwhile.
+    const QList<CheckupClass> items = ALL;
+    for (const CheckupClass& item : items) {
+        if (item.Use != QLatin1String("1")) continue;
+        if (forRegExMBSGeneral::RegExMBS_Match(text, item.RegEx, false)) return true;
+    }
+    return false;
+}
+
+QString LocalName(const QString& name) {
+    for (const BuiltIn& builtIn : kBuiltIns)
+        if (name.compare(QLatin1String(builtIn.key), Qt::CaseInsensitive) == 0)
+            return builtIn.text(QString());
+    return name;
+}
+
+} // namespace Checkup

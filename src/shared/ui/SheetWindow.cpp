@@ -1,0 +1,18 @@
+// Sheets: window-modal dialogs that end themselves.
+#include "shared/ui/SheetWindow.h"
+
+#include <QPushButton>
+
+SheetWindow::SheetWindow(QWidget* parent)
+    : PanelWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowModality(Qt::WindowModal);
+    // Closing ends the sheet; the next opening makes a new one.
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+}
+
+void SheetWindow::openSheet(std::function<void(int result)> then) {
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (!button->isDefault()) button->setAutoDefault(false);
+    if (then) connect(this, &QDialog::finished, this, std::move(then), Qt::SingleShotConnection);
+    open();
+}

@@ -1,0 +1,19 @@
+// The base of the sheets: a dialog attached to its parent window and modal to that window alone,
+// so the rest of the program keeps working. Opening returns at once; what the opener does after
+// the sheet has closed runs from the sheet's end, and the sheet is then destroyed.
+#pragma once
+
+#include "shared/ui/PanelWindow.h"
+
+#include <functional>
+
+class SheetWindow : public PanelWindow {
+    Q_OBJECT
+public:
+    explicit SheetWindow(QWidget* parent);
+
+    // Shows the sheet on its parent and returns at once. `then` runs once, with the dialog's
+    // result, after this opening of the sheet has ended. Push buttons take Return only when they
+    // are the sheet's default button, never by having the focus.
+    void openSheet(std::function<void(int result)> then = {});
+};
