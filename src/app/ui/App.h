@@ -55,6 +55,11 @@ QAction* menuAction(const QString& name);
 // Gives a window the menu bar built from the one shared definition.
 void installMenuBar(QMainWindow* window);
 
+// Puts the shell back as it is before a launch, for test programs that launch many times in one
+// process: no launch, no quit, no waiting batches, the window counter at zero, the menus to be
+// built again, Open Recent empty, no services and the window system's modifier keys.
+void resetForTesting();
+
 // Launch, event loop and quit of the program.
 int run(int argc, char** argv);
 

@@ -164,6 +164,7 @@ protected:
         return false;
     }
 };
+QPointer<WindowWatcher> windowWatcher;
 
 // Floating panels and stored frames need a window system that lets the program place its windows,
 // so X11 (XWayland included) is taken whenever one is there and nothing else was asked for.
@@ -264,6 +265,29 @@ QStringList takePendingLaunchFiles() {
 
 } // namespace
 
+void resetForTesting() {
+    launched = false;
+    quitting = false;
+    terminationRequested = false;
+    pendingLaunches.clear();
+    openingLaunches = false;
+    if (launchRetry) launchRetry->stop();
+    mainLoopLevel = 0;
+    IsPrefsDeleteMode = false;
+    windowMenuDefaultUbound = 0;
+    fsTargetWin = 0;
+    versionPCRE.clear();
+    versionPerl.clear();
+    resetWindowsForTesting();
+    resetOpenRequestsForTesting();
+    OpenRecent::arrOpenRecentFile.clear();
+    // The menus go with their entries (Open Recent's and the Window menu's included) and are
+    // built again, from the table, by the next one to ask for them.
+    MainMenuBar::resetForTesting();
+    services() = {};
+    setModifierReader({});
+}
+
 void receiveSecondLaunch(const QStringList& files) {
     pendingLaunches.append(files);
     openPendingLaunches();
@@ -306,7 +330,10 @@ void startUp(const QStringList& files) {
     if (!Other::alertSink()) installWidgetAlertSink();
     OpenFile::setHost(&host);
     Other::setQuitHandler(quit);
-    qApp->installEventFilter(new WindowWatcher(qApp));
+    if (!windowWatcher) {
+        windowWatcher = new WindowWatcher(qApp);
+        qApp->installEventFilter(windowWatcher);
+    }
 
     Event_Open();
     if (!terminationRequested) {

@@ -64,6 +64,11 @@ bool Event_OpenDocument(const QStringList& files) {
     return OpenDroped();
 }
 
+void resetOpenRequestsForTesting() {
+    DropItems.clear();
+    delete myOpenPanel.data();
+}
+
 void FileOpenBegin(const QString& file) {
     EncodingSetting::nowOpenEncodingID = forPlefs::pOpenEncodingID;
     if (!file.isEmpty() && QFileInfo::exists(file)) {
