@@ -57,7 +57,8 @@ void installMenuBar(QMainWindow* window);
 
 // Puts the shell back as it is before a launch, for test programs that launch many times in one
 // process: no launch, no quit, no waiting batches, the window counter at zero, the menus to be
-// built again, Open Recent empty, no services and the window system's modifier keys.
+// built again, Open Recent empty, no services, no quit handler and the window system's modifier
+// keys.
 void resetForTesting();
 
 // Launch, event loop and quit of the program.

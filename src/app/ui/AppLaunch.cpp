@@ -286,6 +286,8 @@ void resetForTesting() {
     MainMenuBar::resetForTesting();
     services() = {};
     setModifierReader({});
+    // A quit asked for and not yet carried out finds no shell to quit.
+    Other::setQuitHandler({});
 }
 
 void receiveSecondLaunch(const QStringList& files) {
