@@ -2,8 +2,8 @@
 // QApplication, then GoogleTest, with the process-wide state put back after every test.
 #include "app/ui/App.h"
 #include "app/ui/WindowMenu.h"
-#include "document/ui/Window1.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/Window1.h"
 #include "editor/InvisibleMapping.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
@@ -52,9 +52,9 @@ struct TempHome {
 // the other in one process. So that each test starts alike either way, what a test may change for
 // the whole process is put back after it: the document windows left open, the interface language,
 // the resources and executable name, the preferences, the themes and invisibles mapping held in
-// memory, the links to other subsystems, the opening's detectors and encodings, the shell as before a launch (its services may capture a
-// finished test's locals; its menus, window counter, Open Recent and waiting batches start
-// afresh), modifier keys a test left down, and the files under the temporary HOME.
+// memory, the links to other subsystems, the opening's detectors and encodings, the shell as before a launch
+// (its services may capture a finished test's locals; its menus, window counter, Open Recent and waiting
+// batches start afresh), modifier keys a test left down, and the files under the temporary HOME.
 class FreshStateForEachTest : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshStateForEachTest(const QString& home) : home_(home) {}
