@@ -28,6 +28,10 @@ extern std::shared_ptr<FileClass> fc;
 // Version texts shown after "PCRE " and "Perl " in help tags.
 extern QString versionPCRE;
 extern QString versionPerl;
+// The longest the interpreter may take to give its version, in milliseconds (10 000 unless
+// changed); it is ended then and the Perl version stays empty.
+int perlVersionTimeoutMs();
+void setPerlVersionTimeoutMs(int ms);
 // Set at launch when Ctrl is held: the run writes no preferences at quit.
 extern bool IsPrefsDeleteMode;
 // Index of the Window menu's last fixed entry, taken at launch; one entry per document window

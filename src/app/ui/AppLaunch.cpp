@@ -133,14 +133,25 @@ void rememberThemes() {
             Theme::ThemeID2ArrayIndex(AliveTheme::RecentThemeClass->ParentThemeID));
 }
 
-// The Perl version is read in the background: the launch never waits for the interpreter.
+constexpr int kPerlVersionTimeoutMs = 10000;
+int perlVersionTimeout = kPerlVersionTimeoutMs;
+QPointer<QProcess> perlVersionReader;
+
+// The Perl version is read in the background: the launch never waits for the interpreter, and an
+// interpreter that does not answer in time is ended rather than left running beside the program.
 void SetRegExVersion() {
     versionPCRE = forRegExMBSGeneral::PCREVersion();
     auto* perl = new QProcess(qApp);
-    QObject::connect(perl, &QProcess::finished, perl, [perl] {
-        versionPerl = QString::fromUtf8(perl->readAllStandardOutput());
+    perlVersionReader = perl;
+    QObject::connect(perl, &QProcess::finished, perl, [perl](int exitCode, QProcess::ExitStatus status) {
+        if (status == QProcess::NormalExit && exitCode == 0)
+            versionPerl = QString::fromUtf8(perl->readAllStandardOutput());
         perl->deleteLater();
     });
+    auto* limit = new QTimer(perl);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, perl, [perl] { perl->kill(); });
+    QObject::connect(perl, &QProcess::started, limit, [limit] { limit->start(perlVersionTimeout); });
     QObject::connect(perl, &QProcess::errorOccurred, perl, [perl](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) perl->deleteLater();
     });
@@ -265,7 +276,17 @@ QStringList takePendingLaunchFiles() {
 
 } // namespace
 
+int perlVersionTimeoutMs() {
+    return perlVersionTimeout;
+}
+
+void setPerlVersionTimeoutMs(int ms) {
+    perlVersionTimeout = ms;
+}
+
 void resetForTesting() {
+    perlVersionTimeout = kPerlVersionTimeoutMs;
+    delete perlVersionReader.data(); // a read still running ends with it
     launched = false;
     quitting = false;
     terminationRequested = false;
