@@ -78,7 +78,7 @@ void Event_Open();
 // The first untitled window, when no document window is showing.
 void Event_NewDocument();
 // One batch of files to open: existing files only, in file-manager order, one by one, with an
-// alert for each file in the Trash or not readable. True when a document window shows at least one
+// alert for each file in the Trash or not readable (a name that is not valid UTF-8 included). True when a document window shows at least one
 // of them at the end (opened now or already open); false when every one was dropped or refused.
 bool Event_OpenDocument(const QStringList& files);
 // The files of a second launch, as absolute paths: opened as one batch. A launch without files, or
