@@ -101,6 +101,34 @@ TEST(AppLaunch, PerlVersionArrivesWithoutHoldingUpTheLaunch) {
     ASSERT_TRUE(tovtest::waitUntil([] { return App::versionPerl.startsWith(u'v'); }, 20000));
 }
 
+// An interpreter that never answers is ended at the time-out instead of living on beside the
+// program; the Perl version then stays empty.
+TEST(AppLaunch, PerlVersionReadThatHangsIsEnded) {
+    const QString bin = tovtest::freshFolder(QStringLiteral("hangingbin"));
+    const QString pidFile = bin + QStringLiteral("/pid");
+    ASSERT_TRUE(tovtest::writeFile(bin + QStringLiteral("/perl"),
+                                   "#!/bin/sh\necho $$ > \"${0%/*}/pid\"\nexec /bin/sleep 60\n"));
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/perl"), QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    App::setPerlVersionTimeoutMs(100);
+    App::Event_Open();
+    qputenv("PATH", path);
+
+    QString pid;
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] {
+            QFile file(pidFile);
+            if (file.open(QIODevice::ReadOnly)) pid = QString::fromLatin1(file.readAll()).trimmed();
+            return !pid.isEmpty();
+        },
+        5000));
+    // Gone, and reaped by the program: no process of that number is left.
+    EXPECT_TRUE(
+        tovtest::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/") + pid); }, 10000));
+    EXPECT_TRUE(App::versionPerl.isEmpty());
+}
+
 TEST(AppLaunch, DataFilesLoadInTheirOrder) {
     QStringList calls;
     App::Services& s = App::services();

@@ -29,9 +29,11 @@ struct LookAlikes {
     QByteArray valid = QFile::encodeName(folder) + "/bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt";
     QString text = QFile::decodeName(invalid);
 
-    LookAlikes() {
+    explicit LookAlikes(bool withLookAlike = true) {
         EXPECT_TRUE(writeRaw(invalid, "asked for\n"));
-        EXPECT_TRUE(writeRaw(valid, "look-alike\n"));
+        if (withLookAlike) {
+            EXPECT_TRUE(writeRaw(valid, "look-alike\n"));
+        }
     }
 };
 
@@ -48,12 +50,20 @@ TEST(LookAlikeNames, CommandLineAndBatchRefuseTheName) {
     Localization::setInterfaceLanguage(QStringLiteral("en"));
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
-    const LookAlikes names;
-    App::Event_OpenDocument({names.text});
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("cannot be opened")));
-    EXPECT_TRUE(shownFiles().isEmpty());
-    EXPECT_EQ(tovtest::readFile(QFile::decodeName(names.valid)), QByteArray("look-alike\n"));
+    // With its look-alike beside it, and alone (the name's text then names no file at all): either
+    // way the user is told the file cannot be opened.
+    for (const bool withLookAlike : {true, false}) {
+        SCOPED_TRACE(withLookAlike ? "with a look-alike" : "alone");
+        alerts.alerts.clear();
+        const LookAlikes names(withLookAlike);
+        App::Event_OpenDocument({names.text});
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("cannot be opened")));
+        EXPECT_TRUE(shownFiles().isEmpty());
+        if (withLookAlike) {
+            EXPECT_EQ(tovtest::readFile(QFile::decodeName(names.valid)), QByteArray("look-alike\n"));
+        }
+    }
     OpenFile::setDetector(OpenFile::defaultDetector());
 }
 

@@ -371,6 +371,36 @@ TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
     EXPECT_EQ(apptest::entryTexts(), (QStringList{"a.txt", "b.txt", "c.txt"}));
 }
 
+// The encoding guess waits for perl in a local event loop (the progress window shows only after a
+// moment): a later launch's batch that arrives meanwhile is not opened inside the opening in hand
+// but once it is done.
+TEST(SingleInstance, ALaunchDuringTheEncodingGuessWaitsForTheOpeningInHand) {
+    const QString folder = tovtest::freshFolder(QStringLiteral("guess"));
+    const QString a = apptest::makeFile(folder, QStringLiteral("a.txt"));
+    const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
+    QStringList shownDuringGuess;
+    bool first = true;
+    OpenFile::setDetector({{}, {}, [&](const QString&) {
+                               if (!first) return qint64(1);
+                               first = false;
+                               QEventLoop loop;
+                               QTimer::singleShot(0, &loop, [&] {
+                                   App::receiveSecondLaunch({b});
+                                   QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                               });
+                               loop.exec();
+                               shownDuringGuess = apptest::entryTexts();
+                               return qint64(1);
+                           }});
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    App::receiveSecondLaunch({a});
+    EXPECT_EQ(shownDuringGuess, (QStringList{"Untitled"}));
+    ASSERT_TRUE(tovtest::waitUntil([] { return apptest::entryTexts().size() == 2; }, 10000));
+    EXPECT_EQ(apptest::entryTexts(), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
 // A quit stopped at a save question: what was handed over meanwhile opens afterwards.
 TEST(SingleInstance, ALaunchDuringAStoppedQuitOpensAfterIt) {
     OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});

@@ -2,9 +2,11 @@
 // QApplication, then GoogleTest, with the process-wide state put back after every test.
 #include "app/ui/App.h"
 #include "app/ui/WindowMenu.h"
-#include "document/ui/Window1.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/Window1.h"
 #include "editor/InvisibleMapping.h"
+#include "fileio/EncodingTables.h"
+#include "fileio/OpenFile.h"
 #include "formatting/Formatting.h"
 #include "formatting/FormattingRun.h"
 #include "shared/AliveTheme.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,10 +52,11 @@ struct TempHome {
 
 // ctest runs every test in a process of its own; a test program run whole runs them one after
 // the other in one process. So that each test starts alike either way, what a test may change for
-// the whole process is put back after it: the document windows left open, the interface language, the resources and executable
-// name, the preferences, the themes and invisibles mapping held in memory, the links to other
-// subsystems and the shell's services (which may capture a finished test's locals), the shell's
-// flags, and the files under the temporary HOME.
+// the whole process is put back after it: the document windows left open, the interface language,
+// the resources and executable name, the preferences, the themes and invisibles mapping held in
+// memory, the links to other subsystems, the opening's detectors and encodings, the shell as before a launch
+// (its services may capture a finished test's locals; its menus, window counter, Open Recent and waiting
+// batches start afresh), modifier keys a test left down, and the files under the temporary HOME.
 class FreshStateForEachTest : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshStateForEachTest(const QString& home) : home_(home) {}
@@ -66,6 +70,11 @@ public:
             WindowMenu::remove(document);
             delete document.data();
         }
+        // Every other window left showing (a panel, the change log, a dialog) closes; one that
+        // stays would count as a window the next test's launch finds open.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->close()) window->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Localization::setInterfaceLanguage(QString());
         Localization::resetForTesting();
         Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
@@ -83,9 +92,14 @@ public:
         Invisible::mappingDic.reset();
         Invisible::useInvisibleChar.clear();
         resetDocumentLinks();
-        App::services() = {};
-        App::setModifierReader({});
-        App::IsPrefsDeleteMode = false;
+        App::resetForTesting();
+        OpenFile::setHost(nullptr);
+        OpenFile::setDetector(OpenFile::defaultDetector());
+        EncodingSetting::nowOpenEncodingID = 0;
+        EncodingSetting::nowSaveEncodingID = 0;
+        EncodingSetting::nowSaveLineBreaksID = 0;
+        EncodingSetting::nowIsAddEA = false;
+        releaseModifierKeys();
         if (!home_.startsWith(QLatin1String("/tmp/tovarel-test-"))) return; // never another folder
         const QDir home(home_);
         for (const QString& name :
@@ -100,6 +114,14 @@ public:
     }
 
 private:
+    // A key event sent with Ctrl (or Shift, Alt) leaves the application believing the key is still
+    // held, and a later launch would then ask the settings question: the key goes up again.
+    static void releaseModifierKeys() {
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier) return;
+        QWidget receiver;
+        QTest::keyRelease(&receiver, Qt::Key_Control, Qt::NoModifier);
+    }
+
     static void resetDocumentLinks() {
         using namespace DocumentLinks;
         CheckupCommon = {};

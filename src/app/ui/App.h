@@ -28,6 +28,10 @@ extern std::shared_ptr<FileClass> fc;
 // Version texts shown after "PCRE " and "Perl " in help tags.
 extern QString versionPCRE;
 extern QString versionPerl;
+// The longest the interpreter may take to give its version, in milliseconds (10 000 unless
+// changed); it is ended then and the Perl version stays empty.
+int perlVersionTimeoutMs();
+void setPerlVersionTimeoutMs(int ms);
 // Set at launch when Ctrl is held: the run writes no preferences at quit.
 extern bool IsPrefsDeleteMode;
 // Index of the Window menu's last fixed entry, taken at launch; one entry per document window
@@ -55,6 +59,12 @@ QAction* menuAction(const QString& name);
 // Gives a window the menu bar built from the one shared definition.
 void installMenuBar(QMainWindow* window);
 
+// Puts the shell back as it is before a launch, for test programs that launch many times in one
+// process: no launch, no quit, no waiting batches, the window counter at zero, the menus to be
+// built again, Open Recent empty, no services, no quit handler and the window system's modifier
+// keys.
+void resetForTesting();
+
 // Launch, event loop and quit of the program.
 int run(int argc, char** argv);
 
@@ -68,7 +78,7 @@ void Event_Open();
 // The first untitled window, when no document window is showing.
 void Event_NewDocument();
 // One batch of files to open: existing files only, in file-manager order, one by one, with an
-// alert for each file in the Trash or not readable. True when a document window shows at least one
+// alert for each file in the Trash or not readable (a name that is not valid UTF-8 included). True when a document window shows at least one
 // of them at the end (opened now or already open); false when every one was dropped or refused.
 bool Event_OpenDocument(const QStringList& files);
 // The files of a second launch, as absolute paths: opened as one batch. A launch without files, or

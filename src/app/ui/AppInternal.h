@@ -32,4 +32,8 @@ Window1* windowShowing(const QString& file);
 // document window, the current document window while a tool panel is active, else none.
 Window1* keyDocumentWindow();
 
+// The parts of resetForTesting kept in the windows' and the open requests' source files.
+void resetWindowsForTesting();
+void resetOpenRequestsForTesting();
+
 } // namespace App

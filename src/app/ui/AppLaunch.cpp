@@ -137,14 +137,25 @@ void rememberThemes() {
             Theme::ThemeID2ArrayIndex(AliveTheme::RecentThemeClass->ParentThemeID));
 }
 
-// The Perl version is read in the background: the launch never waits for the interpreter.
+constexpr int kPerlVersionTimeoutMs = 10000;
+int perlVersionTimeout = kPerlVersionTimeoutMs;
+QPointer<QProcess> perlVersionReader;
+
+// The Perl version is read in the background: the launch never waits for the interpreter, and an
+// interpreter that does not answer in time is ended rather than left running beside the program.
 void SetRegExVersion() {
     versionPCRE = forRegExMBSGeneral::PCREVersion();
     auto* perl = new QProcess(qApp);
-    QObject::connect(perl, &QProcess::finished, perl, [perl] {
-        versionPerl = QString::fromUtf8(perl->readAllStandardOutput());
+    perlVersionReader = perl;
+    QObject::connect(perl, &QProcess::finished, perl, [perl](int exitCode, QProcess::ExitStatus status) {
+        if (status == QProcess::NormalExit && exitCode == 0)
+            versionPerl = QString::fromUtf8(perl->readAllStandardOutput());
         perl->deleteLater();
     });
+    auto* limit = new QTimer(perl);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, perl, [perl] { perl->kill(); });
+    QObject::connect(perl, &QProcess::started, limit, [limit] { limit->start(perlVersionTimeout); });
     QObject::connect(perl, &QProcess::errorOccurred, perl, [perl](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) perl->deleteLater();
     });
@@ -168,6 +179,7 @@ protected:
         return false;
     }
 };
+QPointer<WindowWatcher> windowWatcher;
 
 // Floating panels and stored frames need a window system that lets the program place its windows,
 // so X11 (XWayland included) is taken whenever one is there and nothing else was asked for.
@@ -268,6 +280,41 @@ QStringList takePendingLaunchFiles() {
 
 } // namespace
 
+int perlVersionTimeoutMs() {
+    return perlVersionTimeout;
+}
+
+void setPerlVersionTimeoutMs(int ms) {
+    perlVersionTimeout = ms;
+}
+
+void resetForTesting() {
+    perlVersionTimeout = kPerlVersionTimeoutMs;
+    delete perlVersionReader.data(); // a read still running ends with it
+    launched = false;
+    quitting = false;
+    terminationRequested = false;
+    pendingLaunches.clear();
+    openingLaunches = false;
+    if (launchRetry) launchRetry->stop();
+    mainLoopLevel = 0;
+    IsPrefsDeleteMode = false;
+    windowMenuDefaultUbound = 0;
+    fsTargetWin = 0;
+    versionPCRE.clear();
+    versionPerl.clear();
+    resetWindowsForTesting();
+    resetOpenRequestsForTesting();
+    OpenRecent::arrOpenRecentFile.clear();
+    // The menus go with their entries (Open Recent's and the Window menu's included) and are
+    // built again, from the table, by the next one to ask for them.
+    MainMenuBar::resetForTesting();
+    services() = {};
+    setModifierReader({});
+    // A quit asked for and not yet carried out finds no shell to quit.
+    Other::setQuitHandler({});
+}
+
 void receiveSecondLaunch(const QStringList& files) {
     pendingLaunches.append(files);
     openPendingLaunches();
@@ -311,7 +358,10 @@ void startUp(const QStringList& files) {
     OpenFile::setHost(&host);
     Other::setQuitHandler(quit);
     ToolPanel::setShell({isQuitting, addMenuShortcutsTo});
-    qApp->installEventFilter(new WindowWatcher(qApp));
+    if (!windowWatcher) {
+        windowWatcher = new WindowWatcher(qApp);
+        qApp->installEventFilter(windowWatcher);
+    }
     Formatting::install();
     WindowGroups::install();
 

@@ -152,6 +152,13 @@ bool FileCloseDocumentWithoutSaving_Action() {
     return true;
 }
 
+void resetWindowsForTesting() {
+    w = nullptr;
+    fc.reset();
+    windowCounter = 0;
+    leftWithoutWindowsPending = false;
+}
+
 void checkLeftWithoutWindows() {
     if (leftWithoutWindowsPending || !isLaunched()) return;
     leftWithoutWindowsPending = true;

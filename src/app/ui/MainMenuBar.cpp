@@ -141,6 +141,14 @@ void build() {
                      [] { App::Event_EnableMenuItems(); });
 }
 
+void resetForTesting() {
+    Bar& b = bar();
+    // Submenus have no parent menu: each is deleted on its own, top menus included.
+    qDeleteAll(b.menus);
+    delete b.owner;
+    b = Bar{};
+}
+
 QAction* action(const QString& name) {
     build();
     return bar().actions.value(name);

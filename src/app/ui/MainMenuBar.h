@@ -15,6 +15,10 @@ namespace MainMenuBar {
 // Builds the six menus with every entry of the table, once; later calls do nothing.
 void build();
 
+// Deletes the menus and their actions; the next call of build (or of any function below) builds
+// them again. For test programs that launch many times in one process.
+void resetForTesting();
+
 // The action of an entry by its name (submenus included: a submenu's entry is its menu's
 // action); null for a name the table does not hold.
 QAction* action(const QString& name);

@@ -26,7 +26,8 @@ namespace {
 QStringList DropItems;
 
 // Drops, with one alert each and from the last in file-manager order down, the items in the Trash
-// and the unreadable ones; then opens the rest in order. True when a window shows one of them.
+// and the unreadable ones (an undecodable name among them); then opens the rest in order. True when a window
+// shows one of them.
 bool OpenDroped() {
     for (qsizetype i = DropItems.size() - 1; i >= 0; --i) {
         const QString item = DropItems.at(i);
@@ -57,11 +58,19 @@ bool Event_OpenDocument(const QStringList& files) {
     for (const QString& file : files) {
         if (file.isEmpty()) continue;
         const QFileInfo info(file);
-        if (info.exists() && !info.isDir()) DropItems.append(info.absoluteFilePath());
+        // A name that is not valid UTF-8 reads as a path that names no file: it stays in the batch
+        // so that the not-readable alert names it, as it does when a look-alike stands beside it.
+        if (info.exists() ? !info.isDir() : OpenFile::mayNameAnUndecodableFile(info.absoluteFilePath()))
+            DropItems.append(info.absoluteFilePath());
     }
     if (DropItems.isEmpty()) return false;
     SortArray::AscendingFolderItems(DropItems);
     return OpenDroped();
+}
+
+void resetOpenRequestsForTesting() {
+    DropItems.clear();
+    delete myOpenPanel.data();
 }
 
 void FileOpenBegin(const QString& file) {
