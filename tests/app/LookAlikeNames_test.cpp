@@ -11,28 +11,14 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 namespace {
 
-bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
-    FILE* out = std::fopen(path.constData(), "wb");
-    if (!out) return false;
-    const bool ok =
-        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) == std::size_t(bytes.size());
-    return std::fclose(out) == 0 && ok;
-}
-
-struct LookAlikes {
-    QString folder = tovtest::freshFolder(QStringLiteral("look-alikes"));
-    QByteArray invalid = QFile::encodeName(folder) + "/bad\xFF\xFEname.txt";
-    QByteArray valid = QFile::encodeName(folder) + "/bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt";
-    QString text = QFile::decodeName(invalid);
-
-    explicit LookAlikes(bool withLookAlike = true) {
-        EXPECT_TRUE(writeRaw(invalid, "asked for\n"));
+struct LookAlikes : tovtest::LookAlikeNames {
+    explicit LookAlikes(bool withLookAlike = true) : LookAlikeNames(QStringLiteral("look-alikes")) {
+        EXPECT_TRUE(tovtest::writeRawNamedFile(invalid, "asked for\n"));
         if (withLookAlike) {
-            EXPECT_TRUE(writeRaw(valid, "look-alike\n"));
+            EXPECT_TRUE(tovtest::writeRawNamedFile(valid, "look-alike\n"));
         }
     }
 };

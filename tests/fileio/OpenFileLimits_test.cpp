@@ -206,27 +206,10 @@ TEST(OpenFileLimits, AFileThatTellsNoSizeOpensWithItsText) {
     EXPECT_EQ(detector.calls(), 3);
 }
 
-// Two names in one folder that read as the same text: "bad" FF FE "name.txt" is not UTF-8 and
-// decodes to "bad" U+FFFD U+FFFD "name.txt", the other name's very text.
-struct LookAlikes {
-    QString folder = tovtest::freshFolder(QStringLiteral("names"));
-    QByteArray invalid = QFile::encodeName(folder) + "/bad\xFF\xFEname.txt";
-    QByteArray valid = QFile::encodeName(folder) + "/bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt";
-    QString text = QFile::decodeName(invalid);
-};
-
-bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
-    FILE* out = std::fopen(path.constData(), "wb");
-    if (!out) return false;
-    const bool ok =
-        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) == std::size_t(bytes.size());
-    return std::fclose(out) == 0 && ok;
-}
-
 TEST(OpenFileLimits, ANameThatIsNotUtf8IsRefusedAndItsLookAlikeNeverTouched) {
-    LookAlikes names;
+    const tovtest::LookAlikeNames names(QStringLiteral("names"));
     ASSERT_EQ(names.text, QFile::decodeName(names.valid));
-    ASSERT_TRUE(writeRaw(names.invalid, "the file asked for\n"));
+    ASSERT_TRUE(tovtest::writeRawNamedFile(names.invalid, "the file asked for\n"));
 
     tovtest::FakeOpenFileHost host;
     tovtest::FixedDetector detector;
@@ -241,7 +224,7 @@ TEST(OpenFileLimits, ANameThatIsNotUtf8IsRefusedAndItsLookAlikeNeverTouched) {
     EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("cannot be opened")));
 
     // Beside its look-alike: the look-alike is not opened in its place.
-    ASSERT_TRUE(writeRaw(names.valid, "another file\n"));
+    ASSERT_TRUE(tovtest::writeRawNamedFile(names.valid, "another file\n"));
     OpenFile::OpenFileStart(names.text);
     EXPECT_EQ(alerts.alerts.size(), 2);
     EXPECT_TRUE(host.shown.isEmpty());
@@ -263,8 +246,8 @@ TEST(OpenFileLimits, AFolderNameThatIsNotUtf8IsRefusedToo) {
     const QByteArray valid = QFile::encodeName(folder) + "/dir\xEF\xBF\xBD";
     ASSERT_EQ(::mkdir(invalid.constData(), 0700), 0);
     ASSERT_EQ(::mkdir(valid.constData(), 0700), 0);
-    ASSERT_TRUE(writeRaw(invalid + "/a.txt", "asked for\n"));
-    ASSERT_TRUE(writeRaw(valid + "/a.txt", "look-alike\n"));
+    ASSERT_TRUE(tovtest::writeRawNamedFile(invalid + "/a.txt", "asked for\n"));
+    ASSERT_TRUE(tovtest::writeRawNamedFile(valid + "/a.txt", "look-alike\n"));
     const QString text = QFile::decodeName(invalid + "/a.txt");
     EXPECT_TRUE(OpenFile::mayNameAnUndecodableFile(text));
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <new>
 #include <poll.h>
 #include <sys/resource.h>
@@ -37,6 +38,19 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     return f.write(bytes) == bytes.size();
 }
+
+bool writeRawNamedFile(const QByteArray& path, const QByteArray& bytes) {
+    FILE* out = std::fopen(path.constData(), "wb");
+    if (!out) return false;
+    const bool ok =
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) == std::size_t(bytes.size());
+    return std::fclose(out) == 0 && ok;
+}
+
+LookAlikeNames::LookAlikeNames(const QString& folderName)
+    : folder(freshFolder(folderName)), invalid(QFile::encodeName(folder) + "/bad\xFF\xFEname.txt"),
+      valid(QFile::encodeName(folder) + "/bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt"),
+      text(QFile::decodeName(invalid)) {}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);

@@ -24,6 +24,18 @@ QString freshFolder(const QString& name);
 // Writes bytes to a file (creating folders); returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Writes bytes to a file named by raw bytes, a name that need not be valid UTF-8.
+bool writeRawNamedFile(const QByteArray& path, const QByteArray& bytes);
+
+// Two names in a fresh folder that read as the same text: "bad" FF FE "name.txt" is not UTF-8 and
+// decodes to "bad" U+FFFD U+FFFD "name.txt", the other name's very text. No file is made.
+struct LookAlikeNames {
+    explicit LookAlikeNames(const QString& folderName);
+    QString folder;
+    QByteArray invalid;
+    QByteArray valid;
+    QString text; // what both names read as
+};
 
 // Processes events until `condition` holds or `timeoutMs` passed; returns whether it holds.
 // (QtTest's QTRY macros report nothing to GoogleTest, so tests wait with this instead.)
