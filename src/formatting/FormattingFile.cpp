@@ -1,5 +1,6 @@
 // Reading and writing the formatting set files.
 #include "formatting/FormattingFile.h"
+#include "formatting/CharacterClasses.h"
 #include "formatting/FormattingXml.h"
 #include "shared/AppSupport.h"
 #include "shared/DataFile.h"
@@ -43,6 +44,20 @@ bool write(const QString& path, const QByteArray& bytes) {
     return code == 0;
 }
 
+// The class elements of CharacterClasses.xml in file order, with the class each one holds.
+struct ClassElement {
+    QLatin1StringView name;
+    QString CharClasses::*member;
+};
+constexpr ClassElement kClassElements[] = {
+    {QLatin1StringView("WhitespacesA"), &CharClasses::whitespacesA},
+    {QLatin1StringView("WhitespacesB"), &CharClasses::whitespacesB},
+    {QLatin1StringView("FullWidthLeftBrackets"), &CharClasses::fullWidthLeftBrackets},
+    {QLatin1StringView("FullWidthRightBrackets"), &CharClasses::fullWidthRightBrackets},
+    {QLatin1StringView("FullWidthChars"), &CharClasses::fullWidthChars},
+};
+const QString kCharClassAttribute = QStringLiteral("charClass");
+
 } // namespace
 
 QString getFormattingFile() {
@@ -51,6 +66,10 @@ QString getFormattingFile() {
 
 QString getRecentFormattingFile() {
     return userFile("RecentFormatting.xml");
+}
+
+QString getCharClassFile() {
+    return userFile("CharacterClasses.xml");
 }
 
 QString getDefaultFormattingFile() {
@@ -104,6 +123,31 @@ bool saveRecentFormattingSet(const SetClass* selected, const QList<RowClass>& ro
         if (!row.kind.isEmpty()) set.arrRow.append(row);
     QByteArray bytes;
     return documentBytes(XmlElement(kRootName, {setToElement(set)}, false, {}), &bytes) && write(path, bytes);
+}
+
+void getCharClassSetting() {
+    const QString path = getCharClassFile();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) return;
+    const XmlDocument doc = DataFile::read(path, DataFile::Source::OwnData);
+    if (doc.isNull()) return;
+    CharClasses classes = currentCharClasses();
+    for (const XmlElement& element : doc.documentElement().children)
+        for (const ClassElement& known : kClassElements)
+            if (element.name.compare(known.name, Qt::CaseInsensitive) == 0)
+                classes.*known.member = element.attribute(kCharClassAttribute);
+    setCurrentCharClasses(classes);
+}
+
+bool saveCharClassFile() {
+    const CharClasses classes = currentCharClasses();
+    XmlElement root(QStringLiteral("CharacterClass"), {}, false, {});
+    for (const ClassElement& known : kClassElements)
+        root.children.append(
+            XmlElement(known.name.toString(), {}, false, {},
+                       {{kCharClassAttribute, XmlDocument::holdableText(classes.*known.member)}}));
+    QByteArray bytes;
+    return documentBytes(root, &bytes) && write(getCharClassFile(), bytes);
 }
 
 } // namespace Formatting

@@ -1,5 +1,5 @@
-// Formatting.xml (with the shipped DefaultFormatting.xml in its place while the user has none)
-// and RecentFormatting.xml.
+// Formatting.xml (with the shipped DefaultFormatting.xml in its place while the user has none),
+// RecentFormatting.xml and CharacterClasses.xml.
 #pragma once
 
 #include "formatting/Formatting.h"
@@ -13,6 +13,7 @@ namespace Formatting {
 // no such folder. The files themselves are neither made nor tested.
 QString getFormattingFile();
 QString getRecentFormattingFile();
+QString getCharClassFile();
 // DefaultFormatting.xml in the Resources folder.
 QString getDefaultFormattingFile();
 
@@ -29,5 +30,17 @@ bool SaveFormattingXML();
 // Writes the recent file from the formatting panel's state: the selected set's name and id with
 // the rows whose kind is not empty. No rows (or no selected set) gives a file of zero bytes.
 bool saveRecentFormattingSet(const SetClass* selected, const QList<RowClass>& rows);
+
+// Reads the user's CharacterClasses.xml into the classes in force: each child of the root whose
+// name is one of the five class elements (letter case ignored; a later one wins) sets its class
+// from its "charClass" attribute, missing → empty. A class the file does not name keeps its value.
+// A missing or zero-byte file changes nothing and shows nothing; a file that does not read shows
+// "XML error: " and is set aside before the next write replaces it.
+void getCharClassSetting();
+
+// Writes the five classes in force to the user's CharacterClasses.xml as built (no indentation):
+// the root "CharacterClass" and the five class elements in order, each with its "charClass".
+// Returns false after the "XML error: " or "Save error: " message, the old file then unchanged.
+bool saveCharClassFile();
 
 } // namespace Formatting
