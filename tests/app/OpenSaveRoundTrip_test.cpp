@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/WindowMenu.h"
+#include "checkup/Checkup.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/EncodingTables.h"
@@ -82,6 +83,9 @@ TEST(OpenSaveRoundTrip, EveryEncodingOpensWithItsLabelAndSavesTheSameBytes) {
     };
     // clang-format on
     App::startUp({});
+    // Several texts hold characters the checkup warns of; its alert, 100 ms after each opening, is
+    // tested with the checkup and would only mix with the encoding questions counted here.
+    Checkup::ALL.clear();
     const QString dir = tovtest::freshFolder(QStringLiteral("roundtrip"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

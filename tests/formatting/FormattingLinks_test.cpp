@@ -75,6 +75,9 @@ struct SetChooser {
 
 TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     ASSERT_TRUE(tovtest::writeFile(Formatting::getFormattingFile(), kSets));
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    // Set after the launch, which installs the checkup's own.
     QStringList checked;
     int panelShown = 0;
     DocumentLinks::CheckupCommon = [&](const QString& text) {
@@ -82,8 +85,6 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
         return true;
     };
     DocumentLinks::ShowCheckupPanel = [&] { ++panelShown; };
-    tovtest::RecordingAlertSink alerts;
-    App::startUp({});
     ASSERT_FALSE(App::documentWindows().isEmpty());
     Window1* window = App::documentWindows().first();
     QuimbrelTextView* view = window->myTextView;

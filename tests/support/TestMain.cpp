@@ -2,6 +2,7 @@
 // QApplication, then GoogleTest, with the process-wide state put back after every test.
 #include "app/ui/App.h"
 #include "app/ui/WindowMenu.h"
+#include "checkup/Checkup.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/Window1.h"
 #include "editor/InvisibleMapping.h"
@@ -83,6 +84,7 @@ public:
         forPlefs::resetToDefaults();
         Theme::ALL.clear();
         Formatting::ALL.clear();
+        Checkup::ALL.clear();
         Formatting::CheckupCommon = {};
         Formatting::ShowCheckupPanel = {};
         Formatting::setPerlRowTimeoutMs(30000);

@@ -11,6 +11,7 @@
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/WindowMenu.h"
+#include "checkup/ui/CheckupLinks.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
 #include "formatting/ui/FormattingLinks.h"
@@ -364,6 +365,7 @@ void startUp(const QStringList& files) {
     }
     Formatting::install();
     WindowGroups::install();
+    Checkup::install();
 
     Event_Open();
     if (!terminationRequested) {

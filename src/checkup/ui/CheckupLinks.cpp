@@ -1,0 +1,16 @@
+// The checkup items' links to the shell and the document windows.
+#include "checkup/ui/CheckupLinks.h"
+
+#include "app/ui/App.h"
+#include "checkup/Checkup.h"
+#include "document/ui/DocumentLinks.h"
+
+namespace Checkup {
+
+void install() {
+    App::services().ReadCheckupXML = [] { return ReadCheckupXML(); };
+    App::services().SaveCheckupXML = [] { SaveCheckupXML(); };
+    DocumentLinks::CheckupCommon = [](const QString& text) { return CheckupCommon(text); };
+}
+
+} // namespace Checkup
