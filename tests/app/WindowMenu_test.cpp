@@ -1,6 +1,6 @@
 // The Window menu follows the document windows: one entry per window in the order they were made,
 // marks on activation and minimizing, titles from the window's file, the current window after a
-// close (D11), the frame kept from the last window closed, and finding the window of a file.
+// close, the frame kept from the last window closed, and finding the window of a file.
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"

@@ -21,7 +21,7 @@ class myNSOpenPanel;
 
 namespace App {
 
-// The current document window; null while no document window is open. Never dangles (D11).
+// The current document window; null while no document window is open. Never dangles.
 extern QPointer<Window1> w;
 // The file record of the file being opened, handed to the window that shows it.
 extern std::shared_ptr<FileClass> fc;

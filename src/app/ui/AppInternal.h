@@ -9,7 +9,7 @@ namespace App {
 
 // True from the end of the launch until the quit: only then does closing the last window quit.
 bool isLaunched();
-// Quits, a moment later, when no document window and no other window is left showing (D28).
+// Quits, a moment later, when no document window and no other window is left showing.
 void checkLeftWithoutWindows();
 
 // The five character classes of the formatting engine at their built-in values.

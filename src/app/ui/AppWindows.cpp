@@ -1,5 +1,5 @@
 // The document windows: making one, finding the window of a file, closing one, and quitting when
-// the program is left without any window (D28).
+// the program is left without any window.
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/WindowMenu.h"
@@ -35,7 +35,7 @@ void showInFront(QWidget* window) {
     window->activateWindow();
 }
 
-// A window that no longer exists leaves its entry; the current window moves on (D11).
+// A window that no longer exists leaves its entry; the current window moves on.
 void forgetDestroyedWindow() {
     WindowMenu::remove(nullptr);
     if (!w) {
