@@ -8,7 +8,6 @@
 #include "text/forRegExMBSGeneral.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -86,14 +85,11 @@ QString getDefaultCheckupFile() {
 
 bool ReadCheckupXML() {
     ALL.clear();
-    QString path = getCheckupFile();
-    const bool usersFile = !path.isEmpty() && QFileInfo::exists(path);
-    if (!usersFile) path = getDefaultCheckupFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
-    // A zero-byte file is the empty list; the defaults are not consulted.
-    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) return false;
-    const XmlDocument doc =
-        DataFile::read(path, usersFile ? DataFile::Source::OwnData : DataFile::Source::Other);
+    const DataFile::UserOrDefault file =
+        DataFile::readUserOrDefault(getCheckupFile(), getDefaultCheckupFile());
+    const bool usersFile = file.usersFile;
+    const XmlDocument& doc = file.doc;
+    // A missing file, or a zero-byte one (the empty list: the defaults are not consulted).
     if (doc.isNull()) return false;
     // Neither the root's nor the items' names are checked; the attributes are read by name.
     const XmlElement root = doc.documentElement();

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -78,16 +77,11 @@ QString getDefaultFormattingFile() {
 
 void ReadFormattingXML() {
     ALL.clear();
-    QString path = getFormattingFile();
-    const bool usersFile = !path.isEmpty() && QFileInfo::exists(path);
-    if (!usersFile) {
-        path = getDefaultFormattingFile();
-        if (path.isEmpty() || !QFileInfo::exists(path)) return;
-    }
     // A zero-byte file holds no sets.
-    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) return;
-    const XmlDocument doc =
-        DataFile::read(path, usersFile ? DataFile::Source::OwnData : DataFile::Source::Other);
+    const DataFile::UserOrDefault file =
+        DataFile::readUserOrDefault(getFormattingFile(), getDefaultFormattingFile());
+    const bool usersFile = file.usersFile;
+    const XmlDocument& doc = file.doc;
     if (doc.isNull()) return;
     // Every element child of the root is a set, whatever its name.
     const XmlElement root = doc.documentElement();
@@ -126,10 +120,8 @@ bool saveRecentFormattingSet(const SetClass* selected, const QList<RowClass>& ro
 }
 
 void getCharClassSetting() {
-    const QString path = getCharClassFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
-    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) return;
-    const XmlDocument doc = DataFile::read(path, DataFile::Source::OwnData);
+    // No shipped default: a missing or zero-byte file leaves the classes as they are.
+    const XmlDocument doc = DataFile::readUserOrDefault(getCharClassFile(), QString()).doc;
     if (doc.isNull()) return;
     CharClasses classes = currentCharClasses();
     for (const XmlElement& element : doc.documentElement().children)

@@ -4,6 +4,8 @@
 #include "shared/AtomicWrite.h"
 #include "shared/UnreadableFile.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 
 namespace DataFile {
@@ -20,6 +22,17 @@ XmlDocument read(const QString& path, Source source) {
         if (source == Source::OwnData) Other::noteUnreadableFile(path);
     }
     return doc;
+}
+
+UserOrDefault readUserOrDefault(const QString& usersPath, const QString& defaultPath) {
+    UserOrDefault result;
+    result.usersFile = !usersPath.isEmpty() && QFileInfo::exists(usersPath);
+    const QString path = result.usersFile ? usersPath : defaultPath;
+    if (path.isEmpty() || !QFileInfo::exists(path)) return result;
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == 0) return result;
+    result.doc = read(path, result.usersFile ? Source::OwnData : Source::Other);
+    return result;
 }
 
 int write(const QString& path, const QByteArray& bytes) {

@@ -22,6 +22,15 @@ enum class Source {
 // document after the "XML error: " message (the file cannot be opened or read, or does not parse).
 XmlDocument read(const QString& path, Source source);
 
+// A data file that falls back on its shipped default: the user's file when it exists (read as
+// OwnData), else the default (read as Other). `doc` is null when neither exists, when the file
+// has zero bytes (an empty list) or when it did not read (reported by `read`).
+struct UserOrDefault {
+    XmlDocument doc;
+    bool usersFile = false;
+};
+UserOrDefault readUserOrDefault(const QString& usersPath, const QString& defaultPath);
+
 // The one way a data file is replaced: sets aside a file noted as unreadable, then writes `bytes`
 // atomically. Returns 0 or an errno value (ENOENT for an empty path); the old file is then as it was.
 int write(const QString& path, const QByteArray& bytes);

@@ -8,7 +8,6 @@
 #include "themes/Theme.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -181,16 +180,8 @@ QString getDefaultThemesFile() {
 
 void ReadThemeXMLFile() {
     ALL.clear();
-    QString path = getThemesFile();
-    const bool usersFile = !path.isEmpty() && QFileInfo::exists(path);
-    if (!usersFile) {
-        path = getDefaultThemesFile();
-        if (path.isEmpty() || !QFileInfo::exists(path)) return;
-    }
     // A zero-byte file stands for an empty list.
-    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) return;
-    const XmlDocument doc =
-        DataFile::read(path, usersFile ? DataFile::Source::OwnData : DataFile::Source::Other);
+    const XmlDocument doc = DataFile::readUserOrDefault(getThemesFile(), getDefaultThemesFile()).doc;
     if (doc.isNull()) return;
     for (const XmlElement& set : doc.documentElement().children)
         ALL.append(SetElementToTheme(set));
