@@ -60,6 +60,26 @@ qsizetype runEnd(const QChar* s, qsizetype n, qsizetype pos, const CharClassSet&
     return pos;
 }
 
+// Deletes every whole run of class members for which drop(start, end) holds.
+template <class Drop>
+QString dropRuns(const QString& text, const CharClassSet& set, Drop drop) {
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
+    Edit edit(text);
+    qsizetype i = 0;
+    while (i < n) {
+        int length = 1;
+        if (!set.contains(codePointAt(s, n, i, length))) {
+            i += length;
+            continue;
+        }
+        const qsizetype end = runEnd(s, n, i, set);
+        if (drop(i, end)) edit.drop(i, end);
+        i = end;
+    }
+    return edit.result();
+}
+
 bool memberAt(const QChar* s, qsizetype n, qsizetype pos, const CharClassSet& set) {
     int length = 1;
     return pos < n && set.contains(codePointAt(s, n, pos, length));
@@ -115,22 +135,11 @@ QString bracketRuns(const QString& text, const CharClassSet& white, const CharCl
     };
     const QChar* s = text.constData();
     const qsizetype n = text.size();
-    Edit edit(text);
-    qsizetype i = 0;
-    while (i < n) {
-        int length = 1;
-        if (!white.contains(codePointAt(s, n, i, length))) {
-            i += length;
-            continue;
-        }
-        const qsizetype end = runEnd(s, n, i, white);
+    return dropRuns(text, white, [&](qsizetype start, qsizetype end) {
         int after = 1;
-        if ((i > 0 && isBracket(codePointBefore(s, i))) ||
-            (end < n && isBracket(codePointAt(s, n, end, after))))
-            edit.drop(i, end);
-        i = end;
-    }
-    return edit.result();
+        return (start > 0 && isBracket(codePointBefore(s, start))) ||
+               (end < n && isBracket(codePointAt(s, n, end, after)));
+    });
 }
 
 // --- Runs of letters or digits ---
@@ -312,19 +321,7 @@ QString EOL_DelWhite(const QString& text, const QString& wa, QString& error) {
     // run that does not fails as well, so one look at each run's end is enough.
     const QChar* s = text.constData();
     const qsizetype n = text.size();
-    Edit edit(text);
-    qsizetype i = 0;
-    while (i < n) {
-        int length = 1;
-        if (!set.contains(codePointAt(s, n, i, length))) {
-            i += length;
-            continue;
-        }
-        const qsizetype end = runEnd(s, n, i, set);
-        if (end == n || isLineBreak(s[end])) edit.drop(i, end);
-        i = end;
-    }
-    return edit.result();
+    return dropRuns(text, set, [&](qsizetype, qsizetype end) { return end == n || isLineBreak(s[end]); });
 }
 
 QString Bracket_DelWhiteFrontAndBack(const QString& text, const QString& wb, const QString& lb,
