@@ -238,8 +238,8 @@ int main(int argc, char** argv) {
          QStringLiteral("s/(?<!%1) +(?=%1)//go; s/(?<=%1) +(?!%1)//go;").arg(k)},
         {row("CJKCompatibilityIdeographToSVSIdeograph"), perlTable(svs)},
         {row("ResolveVerticalPunctuation"), perlTable(vertical)},
-        {row("RegEx: PCRE", QStringLiteral("([0-9]+) 年"), QStringLiteral("\\1年")),
-         QStringLiteral("s/([0-9]+) \\x{5e74}/$1\\x{5e74}/g;")},
+        {row("RegEx: PCRE", QStringLiteral("ipsum (dolor)"), QStringLiteral("\\1 ipsum")),
+         QStringLiteral("s/ipsum (dolor)/$1 ipsum/g;")},
     };
     QList<RowClass> rows;
     for (const Step& s : steps)
