@@ -147,22 +147,29 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The benchmark text with a line of every character the rows change after every 64th line.
+// The benchmark text with a line of every character the rows change after every 64th line, about
+// targetBytes of UTF-8 in all.
 QString corpus(const QStringList& changed) {
     const QString pieces = QStringLiteral("  \u3000 lead ") + changed.join(QString()) +
                            QStringLiteral(" （ 括弧 ）「 鉤 」 和 English 日本 2024 年 ｗｏｒｄ１２ \u3000 ");
-    const QStringList lines = bench::japaneseEnglishText(targetBytes).split(QLatin1Char('\n'));
-    QString out;
-    out.reserve(qsizetype(targetBytes / 2 + targetBytes / 16));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i) out += QLatin1Char('\n');
-        out += lines[i];
-        if (i % 64 == 63) out += QLatin1Char('\n') + pieces;
-    }
-    return out;
+    const auto make = [&](qsizetype bytes) {
+        const QStringList lines = bench::japaneseEnglishText(bytes).split(QLatin1Char('\n'));
+        QString out;
+        out.reserve(bytes);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i) out += QLatin1Char('\n');
+            out += lines[i];
+            if (i % 64 == 63) out += QLatin1Char('\n') + pieces;
+        }
+        return out;
+    };
+    const QString first = make(targetBytes);
+    const qsizetype size = first.toUtf8().size();
+    return size <= targetBytes ? first : make(qsizetype(double(targetBytes) * targetBytes / size));
 }
 
-// The whitespace rows on blanks ending in a letter: time of 10 MiB against 1 MiB.
+// The whitespace rows on blanks ending in a letter: time of 10 MiB against 1 MiB, the best of 5 runs
+// each, as the 1 MiB runs take about a millisecond.
 bool whitespaceRows(CountingSink& alerts) {
     std::printf("\nWhitespace rows on blanks ending in a letter\n");
     bool ok = true;
@@ -173,12 +180,13 @@ bool whitespaceRows(CountingSink& alerts) {
         for (int i = 0; i < 2; ++i) {
             const qsizetype n = (i ? 10 : 1) * kMiB;
             const QString blanks = QString(n, QLatin1Char(' ')) + QLatin1Char('a');
-            times[i] = bench::best([&] { Formatting::runUserSet(blanks, {row(kind)}); });
+            times[i] = bench::best([&] { Formatting::runUserSet(blanks, {row(kind)}); }, 5);
         }
         const bool linear = times[1] <= 12 * times[0] && alerts.count == before;
         ok &= linear;
-        std::printf("  %-32s 1 MiB %8.3f s  10 MiB %8.3f s  x%.1f  %s\n", kind, times[0], times[1],
-                    times[0] > 0 ? times[1] / times[0] : 0.0, linear ? "ok" : "NOT LINEAR or budget message");
+        std::printf("  %-32s 1 MiB %8.2f ms  10 MiB %8.2f ms  x%.1f  %s\n", kind, times[0] * 1e3,
+                    times[1] * 1e3, times[0] > 0 ? times[1] / times[0] : 0.0,
+                    linear ? "ok" : "NOT LINEAR or budget message");
     }
     return ok;
 }
