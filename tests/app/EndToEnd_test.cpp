@@ -449,14 +449,28 @@ TEST(EndToEnd, ChangeLogWindowSitsInsideItsFrameAtTheTopLeft) {
             environment);
         return ids ? ids->trimmed().split('\n').size() : 0;
     };
-    const qsizetype before = shownWindows();
-    ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), untitled, QStringLiteral("16"),
-                     QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(tovtest::waitUntil([&] { return shownWindows() > before; }, kTimeoutMs))
-        << "File did not open";
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
-                     QStringLiteral("Left"), QStringLiteral("Return")}));
-    const QString changeLog = waitForWindow(xdotool, QStringLiteral("^Change Log$"), environment);
+    auto changeLogWindow = [&] {
+        const std::optional<QByteArray> found =
+            runToEnd(xdotool,
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^Change Log$")},
+                     environment);
+        return found ? QString::fromLatin1(found->split('\n').first().trimmed()) : QString();
+    };
+    // A key typed while a loaded machine is still opening the menu can be lost: the walk through
+    // the menus is tried again from a closed menu bar before the test gives up.
+    QString changeLog;
+    for (int attempt = 0; attempt < 3 && changeLog.isEmpty(); ++attempt) {
+        ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), untitled}));
+        const qsizetype before = shownWindows();
+        ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), untitled, QStringLiteral("16"),
+                         QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")}));
+        if (!tovtest::waitUntil([&] { return shownWindows() > before; }, 10000)) continue; // File did not open
+        ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+                         QStringLiteral("Left"), QStringLiteral("Return")}));
+        tovtest::waitUntil([&] { return !(changeLog = changeLogWindow()).isEmpty(); }, 10000);
+    }
     ASSERT_FALSE(changeLog.isEmpty()) << "Help > Change Log showed no window";
 
     const QList<int> area = propertyNumbers(xprop, root, "_NET_WORKAREA", environment);
