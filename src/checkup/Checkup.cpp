@@ -7,7 +7,6 @@
 #include "shared/XmlDocument.h"
 #include "text/forRegExMBSGeneral.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -73,10 +72,7 @@ QString compatibilityIdeographPattern() {
 }
 
 QString getCheckupFile() {
-    const QString folder = Other::getMyApplicationSupportFolder();
-    if (folder.isEmpty()) return {};
-    QDir().mkpath(folder); // a failure shows itself when the file is written
-    return folder + QStringLiteral("/Checkup.xml");
+    return Other::userDataFile(QStringLiteral("Checkup.xml"));
 }
 
 QString getDefaultCheckupFile() {

@@ -9,7 +9,6 @@
 #include "shared/XmlDocument.h"
 #include "shared/forCodePoint.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -47,10 +46,7 @@ QString getInvisiblesMappingFile() {
 }
 
 QString makeXMLFileFolderItem() {
-    const QString folder = Other::getMyApplicationSupportFolder();
-    if (folder.isEmpty()) return {};
-    QDir().mkdir(folder); // a failure shows itself when the file is written
-    return folder + QLatin1Char('/') + kFileName;
+    return Other::userDataFile(kFileName);
 }
 
 void makeMappingDictionary() {

@@ -7,7 +7,6 @@
 #include "shared/ResourcesFolder.h"
 #include "shared/UnreadableFile.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -17,10 +16,7 @@ namespace Formatting {
 namespace {
 
 QString userFile(const char* name) {
-    const QString folder = Other::getMyApplicationSupportFolder();
-    if (folder.isEmpty()) return {};
-    QDir().mkdir(folder); // a failure shows itself when the file is written
-    return folder + QLatin1Char('/') + QLatin1String(name);
+    return Other::userDataFile(QLatin1String(name));
 }
 
 const QString kRootName = QStringLiteral("Formatting");

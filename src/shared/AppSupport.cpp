@@ -106,6 +106,13 @@ QString getMyApplicationSupportFolder() {
     return folder;
 }
 
+QString userDataFile(const QString& name) {
+    const QString folder = getMyApplicationSupportFolder();
+    if (folder.isEmpty()) return {};
+    QDir().mkdir(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
 int DeleteEntireFolder(const QString& folder, bool continueOnError) {
     if (folder.isEmpty()) return 0;
     const QByteArray path = QFile::encodeName(folder);

@@ -14,6 +14,10 @@ QString getMyApplicationSupportFolder();
 // The same path, worked out without making any folder; empty when the data folder is unknown.
 QString applicationSupportFolderPath();
 
+// The path of the user's data file `name` in that folder, which is made when missing (a failure
+// shows itself when the file is written); empty when the data folder is unknown.
+QString userDataFile(const QString& name);
+
 // Deletes a folder with everything in it: its files (in name order), then its sub-folders the same
 // way, then the folder itself. Symbolic links are deleted as links, never followed; a path that is
 // itself a link (or a file) gives ENOTDIR. Returns 0 or the first error code (errno). With

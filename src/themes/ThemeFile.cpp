@@ -7,7 +7,6 @@
 #include "text/forNSColor.h"
 #include "themes/Theme.h"
 
-#include <QDir>
 #include <QLocale>
 
 #include <cmath>
@@ -168,10 +167,7 @@ ThemePtr SetElementToTheme(const XmlElement& set) {
 }
 
 QString getThemesFile() {
-    const QString folder = Other::getMyApplicationSupportFolder();
-    if (folder.isEmpty()) return {};
-    QDir().mkdir(folder); // a failure shows itself when the file is written
-    return folder + QStringLiteral("/Theme.xml");
+    return Other::userDataFile(QStringLiteral("Theme.xml"));
 }
 
 QString getDefaultThemesFile() {

@@ -4,7 +4,6 @@
 #include "shared/DataFile.h"
 #include "shared/UnreadableFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,10 +15,7 @@
 namespace RegisterFrame {
 
 QString getFile() {
-    const QString folder = Other::getMyApplicationSupportFolder();
-    if (folder.isEmpty()) return {};
-    QDir().mkdir(folder); // a failure shows itself when the file is written
-    return folder + QStringLiteral("/RegisterFrame.xml");
+    return Other::userDataFile(QStringLiteral("RegisterFrame.xml"));
 }
 
 QString realText(double value) {
