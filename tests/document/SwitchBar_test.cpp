@@ -1,6 +1,7 @@
 // The switch bar: its zones under real presses, its tints and lines, and its pop-up menu, built
 // anew at each opening from the sets, groups, themes and switches, and each choice carried out.
 #include "DocumentWindowTestSupport.h"
+#include "TestSupport.h"
 
 #include "app/ui/App.h"
 #include "document/ui/DocumentLinks.h"
@@ -37,15 +38,6 @@ void describe(const QMenu* menu, QStringList& lines, const QString& indent = QSt
     }
 }
 
-QAction* actionAt(QMenu* menu, const QStringList& path) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() != path.first()) continue;
-        if (path.size() == 1) return action;
-        return action->menu() ? actionAt(action->menu(), path.mid(1)) : nullptr;
-    }
-    return nullptr;
-}
-
 // Opens the menu with a press in the menu zone, records it and chooses `path` (nothing when empty).
 struct MenuUser {
     QStringList lastMenu;
@@ -57,7 +49,7 @@ struct MenuUser {
             ++openings;
             lastMenu.clear();
             describe(menu, lastMenu);
-            return choice.isEmpty() ? nullptr : actionAt(menu, choice);
+            return choice.isEmpty() ? nullptr : tovtest::actionAt(menu, choice);
         };
     }
     void open(Doc& doc, const QStringList& path = {}) {

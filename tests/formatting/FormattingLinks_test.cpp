@@ -36,18 +36,9 @@ const QByteArray kSets =
     "  </Set>\n"
     "</Formatting>\n";
 
-QAction* actionAt(QMenu* menu, const QStringList& path) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() != path.first()) continue;
-        if (path.size() == 1) return action;
-        return action->menu() ? actionAt(action->menu(), path.mid(1)) : nullptr;
-    }
-    return nullptr;
-}
-
 QStringList userSetItems(QMenu* menu) {
     QStringList items;
-    if (QAction* userSet = actionAt(menu, {QStringLiteral("User Set")}); userSet && userSet->menu())
+    if (QAction* userSet = tovtest::actionAt(menu, {QStringLiteral("User Set")}); userSet && userSet->menu())
         for (const QAction* action : userSet->menu()->actions())
             items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     return items;
@@ -61,7 +52,7 @@ struct SetChooser {
     SetChooser() {
         SwitchContainer::popupExec = [this](QMenu* menu, const QPoint&) -> QAction* {
             shown = userSetItems(menu);
-            return actionAt(menu, {QStringLiteral("User Set"), set});
+            return tovtest::actionAt(menu, {QStringLiteral("User Set"), set});
         };
     }
     ~SetChooser() { SwitchContainer::popupExec = previous; }

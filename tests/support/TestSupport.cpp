@@ -2,11 +2,13 @@
 #include "TestSupport.h"
 #include "shared/UnreadableFile.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QThread>
 
 #include <cerrno>
@@ -51,6 +53,15 @@ LookAlikeNames::LookAlikeNames(const QString& folderName)
     : folder(freshFolder(folderName)), invalid(QFile::encodeName(folder) + "/bad\xFF\xFEname.txt"),
       valid(QFile::encodeName(folder) + "/bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt"),
       text(QFile::decodeName(invalid)) {}
+
+QAction* actionAt(QMenu* menu, const QStringList& path) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() != path.first()) continue;
+        if (path.size() == 1) return action;
+        return action->menu() ? actionAt(action->menu(), path.mid(1)) : nullptr;
+    }
+    return nullptr;
+}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);

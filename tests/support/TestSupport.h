@@ -10,6 +10,9 @@
 
 #include <functional>
 
+class QAction;
+class QMenu;
+
 namespace tovtest {
 
 // The temporary HOME of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME lie
@@ -36,6 +39,10 @@ struct LookAlikeNames {
     QByteArray valid;
     QString text; // what both names read as
 };
+
+// The action of a menu reached through the texts of `path` (submenus, then the item); null when
+// one of them is missing.
+QAction* actionAt(QMenu* menu, const QStringList& path);
 
 // Processes events until `condition` holds or `timeoutMs` passed; returns whether it holds.
 // (QtTest's QTRY macros report nothing to GoogleTest, so tests wait with this instead.)
