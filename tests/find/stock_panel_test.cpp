@@ -11,6 +11,7 @@
 #include "controls/ui/ListBoxQB.h"
 #include "find/Stock.h"
 #include "find/ui/StockPanel.h"
+#include "shared/Localization.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/ui/Alive.h"
 
@@ -398,4 +399,29 @@ TEST_F(StockWindow, EditCopyIsOffWhileTheListHasTheFocus) {
     panel->Listbox1->setSelectedRow(0);
     ASSERT_EQ(QApplication::focusWidget(), panel->Listbox1);
     EXPECT_FALSE(ResponderItems::canEdit(QStringLiteral("EditCopy")));
+}
+
+TEST_F(StockWindow, TheQuestionSpeaksTheInterfaceLanguageAndReportsTheButton) {
+    struct Case {
+        Other::AlertButton answer;
+        int result;
+    };
+    const Case cases[] = {{Other::AlertButton::Action, 0},
+                          {Other::AlertButton::Cancel, 1},
+                          {Other::AlertButton::Alternate, 2},
+                          {Other::AlertButton::None, 1}};
+    for (const Case& c : cases) {
+        alerts.answer = c.answer;
+        EXPECT_EQ(panel->ShowAlertWillChange(), c.result);
+    }
+    Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    alerts.alerts.clear();
+    panel->ShowAlertWillChange();
+    Localization::setInterfaceLanguage(QString());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("倉庫を保存しますか？"));
+    EXPECT_EQ(alerts.alerts[0].explanation, QStringLiteral("保存しないと、変更内容は失われます。"));
+    EXPECT_EQ(alerts.alerts[0].actionCaption, QStringLiteral("保存"));
+    EXPECT_EQ(alerts.alerts[0].alternateCaption, QStringLiteral("変更を破棄"));
 }
