@@ -28,6 +28,7 @@
 #include "shared/ui/WindowOrder.h"
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
+#include "themepanel/ui/ThemeMenu.h"
 #include "themes/ThemeFile.h"
 #include "windowgroups/ui/WindowGroups.h"
 
@@ -366,6 +367,7 @@ void startUp(const QStringList& files) {
     Formatting::install();
     WindowGroups::install();
     Checkup::install();
+    ThemeMenu::install();
 
     Event_Open();
     if (!terminationRequested) {
