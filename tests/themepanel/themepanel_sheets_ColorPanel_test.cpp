@@ -29,6 +29,7 @@ struct FakePanel {
     int closings = 0;
     int pressedWell = Theme::TargetNone; // what setPressedColorWellToColorPanel binds to
     FakePanel() {
+        ColorPanel::resetForTesting();
         Alive::myThemePanel = &panel;
         Theme::ThemePanelHook hook;
         hook.isVisible = [] { return true; };
@@ -49,7 +50,8 @@ struct FakePanel {
     ~FakePanel() {
         Alive::myThemePanel = nullptr;
         Theme::setThemePanelHook({});
-        ColorPanel::setCloseHandler({});
+        Theme::setColorPanelHook({});
+        ColorPanel::resetForTesting();
     }
 };
 

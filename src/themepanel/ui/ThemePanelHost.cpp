@@ -6,8 +6,12 @@ namespace {
 Host* theHost = nullptr;
 } // namespace
 
-Host* current() { return theHost; }
+Host* current() {
+    return theHost;
+}
 
-void setCurrent(Host* host) { theHost = host; }
+void setCurrent(Host* host) {
+    theHost = host;
+}
 
 } // namespace ThemePanelHost
