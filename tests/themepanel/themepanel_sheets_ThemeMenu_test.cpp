@@ -7,6 +7,7 @@
 #include "app/ui/MainMenuBar.h"
 #include "shared/AliveTheme.h"
 #include "shared/Localized.h"
+#include "themepanel_sheets_FakeHost.h"
 #include "themes/Theme.h"
 #include "themes/ui/ThemeApply.h"
 
@@ -34,16 +35,7 @@ QStringList items() {
     return lines;
 }
 
-void setThemes(const QStringList& names) {
-    Theme::ALL.clear();
-    for (const QString& name : names) {
-        Theme::ThemePtr theme = Theme::makeDefaultThemeClass();
-        theme->Name = name;
-        theme->ID = theme->ParentThemeID =
-            QStringLiteral("2024-01-01 00:00:%1").arg(Theme::ALL.size(), 2, 10, QLatin1Char('0'));
-        Theme::ALL.append(theme);
-    }
-}
+using sheettest::setThemes;
 
 struct Installed {
     Installed() { ThemeMenu::install(); }
