@@ -1,5 +1,6 @@
 #include "themepanel/ui/ThemeSheets.h"
 
+#include "themepanel/ui/ThemeManageSheet.h"
 #include "themepanel/ui/ThemeNameSheet.h"
 #include "themepanel/ui/ThemePanelHost.h"
 
@@ -13,7 +14,12 @@ void showThemeNameSheet() {
     sheet->openSheet();
 }
 
-// Filled in by the managing sheet; until then the gear menu's item opens nothing.
-void showThemeManageSheet() {}
+void showThemeManageSheet() {
+    ThemePanelHost::Host* host = ThemePanelHost::current();
+    if (!host) return;
+    auto* sheet = new ThemeManageSheet(host);
+    sheet->Event_Open();
+    sheet->openSheet();
+}
 
 } // namespace ThemeSheets
