@@ -107,6 +107,7 @@ TEST(ThemeManageSheet, ListsTheSavedThemesAtTheStoredSize) {
         }
         EXPECT_EQ(f.sheet->size(), QSize(333, 444));
         EXPECT_EQ(f.sheet->ListboxTheme->greyRows(), RowStripes::GreyRows::Even);
+        EXPECT_EQ(f.sheet->ListboxTheme->visualRect(f.sheet->ListboxTheme->rows()->index(1, 0)).height(), 21);
         // It cannot be made smaller than its minimum; closing stores its size.
         f.sheet->resize(100, 100);
         EXPECT_EQ(f.sheet->size(), QSize(270, 150));
