@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "app/ui/MainMenuBar.h"
 #include "controls/ListRows.h"
+#include "controls/RowDragText.h"
 #include "controls/ui/AdvanceButton.h"
 #include "shared/AliveTheme.h"
 #include "shared/forPlefs.h"
@@ -19,9 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -359,4 +363,32 @@ TEST(ThemeManageSheet, CancelDiscardsTheList) {
     EXPECT_EQ(f.host->rows, (QStringList{"Night", "Day"}));
     EXPECT_EQ(f.host->selected, 1);
     EXPECT_FALSE(QFile::exists(Theme::getThemesFile()));
+}
+
+TEST(ThemeManageSheet, RowsNeitherLeaveTheListNorArriveFromElsewhere) {
+    Fixture f({"Night", "Day"});
+    ThemeListBox* list = f.sheet->ListboxTheme;
+    EXPECT_TRUE(list->rowsReorderable());
+    EXPECT_TRUE(list->dragEnabled());
+
+    // A row's drag carries no text another list or a document could take.
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("Night"));
+    bool answer = false;
+    Q_EMIT list->DragRow(&dragged, 0, &answer);
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(dragged.hasText());
+
+    // A formatting row dragged in from another list is refused.
+    QMimeData foreign;
+    foreign.setText(RowDragText::join({"Row", "non-RegEx", "Row", "f", "r", "0", "", "1"}));
+    ASSERT_TRUE(RowDragText::acceptedRow(foreign.text()));
+    const QPoint at = list->visualRect(list->rows()->index(1, 0)).center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(at, actions, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drop);
+    EXPECT_EQ(f.rows(), (QStringList{"Night", "Day"}));
 }
