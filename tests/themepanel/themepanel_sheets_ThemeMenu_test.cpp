@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -111,4 +113,17 @@ TEST(ThemeMenu, ChoosingAThemeAppliesItAndTicksItAlone) {
     MainMenuBar::menu(QStringLiteral("ViewTheme"))->actions().at(4)->trigger();
     EXPECT_NE(doc.view->sc, first);
     EXPECT_EQ(items().size(), 5);
+}
+
+TEST(ThemeMenu, TheNumberedShortcutAppliesTheTheme) {
+    Installed installed;
+    AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
+    themetest::Document doc;
+    setThemes({"Night", "-", "Day"});
+    ThemeMenu::RefrashViewThemeMenu(0);
+    doc.window->activateWindow();
+    QApplication::setActiveWindow(doc.window.get());
+    QTest::keyClick(doc.view, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(doc.view->sc);
+    EXPECT_EQ(doc.view->sc->ParentThemeID, Theme::ALL[2]->ID);
 }
