@@ -5,6 +5,8 @@
 #include "../themes/ThemeWindowSupport.h"
 #include "app/ui/MainMenuBar.h"
 #include "shared/AliveTheme.h"
+#include "shared/Localization.h"
+#include "shared/Localized.h"
 #include "shared/ui/Alive.h"
 #include "themepanel/ThemeNames.h"
 #include "themepanel/ui/ThemeMenu.h"
@@ -247,4 +249,24 @@ TEST(ThemeNames, UniqueImportNamesAndExportFileNames) {
     EXPECT_EQ(ThemeNames::uniqueImportedName("-", {"Day"}, id), "-");
     EXPECT_EQ(ThemeNames::exportFileName("a/b\tc\u0085d"), "a_b_c_d.theme");
     EXPECT_EQ(ThemeNames::exportFileName("-"), "-.theme");
+}
+
+TEST(ThemeNameSheet, ProposalInJapaneseAndNothingWithoutAPanel) {
+    setThemes({"Night"});
+    // Without a theme panel neither sheet opens.
+    Theme::SetNameSheetMode = 0;
+    ThemeSheets::showThemeNameSheet();
+    ThemeSheets::showThemeManageSheet();
+    EXPECT_EQ(Alive::myThemeNameSheet, nullptr);
+    EXPECT_EQ(Alive::myThemeManageSheet, nullptr);
+
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    FakeHost host(0);
+    ThemeNameSheet* sheet = openSheet(0);
+    EXPECT_EQ(sheet->TextFieldThemeName->text(), QStringLiteral("Night コピー"));
+    EXPECT_EQ(sheet->SaveButton->text(), QStringLiteral("保存"));
+    sheet->TextFieldThemeName->setText(QStringLiteral("night"));
+    EXPECT_EQ(sheet->Label1->text(), Localized::kThis_name_is_used());
+    EXPECT_NE(sheet->Label1->text(), kUsed);
+    sheet->CancelButton->click();
 }
