@@ -6,12 +6,8 @@ namespace {
 Host* theHost = nullptr;
 } // namespace
 
-Host* current() {
-    return theHost;
-}
+Host* current() { return theHost; }
 
-void setCurrent(Host* host) {
-    theHost = host;
-}
+void setCurrent(Host* host) { theHost = host; }
 
 } // namespace ThemePanelHost
