@@ -29,6 +29,7 @@
 #include "shared/ui/WindowOrder.h"
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
+#include "themepanel/ui/ThemeMenu.h"
 #include "themes/ThemeFile.h"
 #include "windowgroups/ui/WindowGroups.h"
 
@@ -368,6 +369,7 @@ void startUp(const QStringList& files) {
     WindowGroups::install();
     Checkup::install();
     StockPanelLinks::install();
+    ThemeMenu::install();
 
     Event_Open();
     if (!terminationRequested) {

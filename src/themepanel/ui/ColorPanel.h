@@ -1,0 +1,49 @@
+// The one colour panel that the theme panel's six colour wells share: a non-modal colour dialog,
+// made on first use and kept for the life of the program, that applies every colour the user picks
+// (each step of a drag included) to the colour of the working theme it is bound to.
+#pragma once
+
+#include "text/forNSColor.h"
+
+#include <functional>
+
+class QColorDialog;
+
+namespace ColorPanel {
+
+// Makes the dialog on first use, binds it to `target` (a Theme::ColorPanelTarget), loads `color`
+// into it for targets 0-5 (any other target keeps the dialog's colour) and shows it. Loading the
+// colour applies nothing.
+void Show(int target, Color color);
+
+// Unbinds the dialog (target None) when it exists; it stays where it is, on screen or not.
+void RemoveTarget();
+
+// Unbinds and closes the dialog when it exists, which runs the close handler.
+void Close();
+
+// The target the dialog is bound to; None before it exists.
+int target();
+// Binds the dialog to `target` without loading a colour; nothing before the dialog exists.
+void setTarget(int target);
+
+// The dialog has been made (it is never destroyed afterwards).
+bool exists();
+// The dialog exists and is on screen.
+bool isVisible();
+
+// Run whenever the dialog closes (its own close button, Escape or Close) while the theme panel
+// exists (Alive::myThemePanel): the panel releases its six wells. The target is kept.
+void setCloseHandler(std::function<void()> handler);
+
+// The dialog itself; null until the first Show.
+QColorDialog* dialog();
+
+// Deletes the dialog and forgets the target, a pick not yet applied and the close handler, as
+// before the first Show. For test programs that run many cases in one process.
+void resetForTesting();
+
+// Lends RemoveTarget and isVisible to Theme::SetTheme. Called once at start-up.
+void install();
+
+} // namespace ColorPanel
