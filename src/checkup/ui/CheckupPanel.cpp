@@ -157,10 +157,10 @@ void CheckupPanel::ShowCodepointInSelection(const MatchClass& hit) {
     bool found = false;
     bool more = false;
     for (qsizetype i = 0; i < selected.size();) {
-        const char32_t c = selected.at(i).isHighSurrogate() && i + 1 < selected.size() &&
-                                   selected.at(i + 1).isLowSurrogate()
-                               ? QChar::surrogateToUcs4(selected.at(i), selected.at(i + 1))
-                               : selected.at(i).unicode();
+        const char32_t c =
+            selected.at(i).isHighSurrogate() && i + 1 < selected.size() && selected.at(i + 1).isLowSurrogate()
+                ? QChar::surrogateToUcs4(selected.at(i), selected.at(i + 1))
+                : selected.at(i).unicode();
         const qsizetype units = c > 0xFFFF ? 2 : 1;
         const bool equal = marks && c == wanted;
         found = found || equal;
@@ -198,7 +198,8 @@ void CheckupPanel::CheckupStart() {
     // The composite pass is one undoable change of the document; a composition that comes back
     // empty never erases it.
     if (forPlefs::pCheckupCompositeOnUpdate) {
-        if (const std::optional<QString> composed = ConpositeALL(view->string())) view->ReplaceAllText(*composed);
+        if (const std::optional<QString> composed = ConpositeALL(view->string()))
+            view->ReplaceAllText(*composed);
     }
     if (ALL.isEmpty()) return;
     const QList<CheckupClass> items = ALL; // a message below may let the list change meanwhile

@@ -1,13 +1,13 @@
 // The checkup item sheet: filling, the read-only look of a shipped item, Exam and Save.
 #include "checkup/ui/CheckupSheet.h"
 
+#include "app/LocalizedMenu.h"
 #include "checkup/ui/CheckupPanel.h"
 #include "checkup/ui/CheckupPrefsPage.h"
 #include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SuperTextArea.h"
-#include "app/LocalizedMenu.h"
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
 #include "shared/ui/Alive.h"
@@ -35,7 +35,8 @@ CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn) : SheetWindow(
     TextFieldName->setObjectName(QStringLiteral("TextFieldName"));
     TextAreaRegEx = new SuperTextArea(this);
     TextAreaRegEx->setObjectName(QStringLiteral("TextAreaRegEx"));
-    connect(TextAreaRegEx, &SuperTextArea::Open, TextAreaRegEx, [this] { TextAreaRegEx->setCoolScrollbar(); });
+    connect(TextAreaRegEx, &SuperTextArea::Open, TextAreaRegEx,
+            [this] { TextAreaRegEx->setCoolScrollbar(); });
     TextAreaRegEx->Event_Open();
     TextAreaRegEx->setString(item_.RegEx);
     SaveButton = new QPushButton(LocalizedMenu::kSave(), this);
@@ -86,7 +87,8 @@ void CheckupSheet::resizeEvent(QResizeEvent* event) {
 }
 
 void CheckupSheet::PushButtonExam_Action() {
-    Other::ShowModalOK(forRegExMBSGeneral::RegExMBS_CheckSyntax(TextAreaRegEx->string(), false), QString(), this);
+    Other::ShowModalOK(forRegExMBSGeneral::RegExMBS_CheckSyntax(TextAreaRegEx->string(), false), QString(),
+                       this);
 }
 
 void CheckupSheet::SaveButton_Action() {

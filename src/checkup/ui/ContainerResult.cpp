@@ -46,7 +46,8 @@ class ResultDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool dark = Appearance::isDark(); // asked at every paint
         const bool selected = option.state & QStyle::State_Selected;
         if (const std::optional<QColor> colour = RowStripes::background(index.row(), selected, dark)) {
@@ -54,9 +55,9 @@ public:
             // One device pixel at the cell's right edge.
             painter->save();
             const qreal s = painter->device()->devicePixelRatioF();
-            painter->fillRect(QRectF(option.rect.right() + 1 - 1.0 / s, option.rect.top(), 1.0 / s,
-                                     option.rect.height()),
-                              dark ? QColor(0x33, 0x33, 0x33) : QColor(0xE7, 0xE7, 0xE7));
+            painter->fillRect(
+                QRectF(option.rect.right() + 1 - 1.0 / s, option.rect.top(), 1.0 / s, option.rect.height()),
+                dark ? QColor(0x33, 0x33, 0x33) : QColor(0xE7, 0xE7, 0xE7));
             painter->restore();
         }
         QStyleOptionViewItem cell = option;
@@ -157,9 +158,11 @@ void CheckupHitsModel::sort(int column, Qt::SortOrder order) {
             key[i] = hasVS_[i] ? 1 - rank : rank;
     }
     if (order == Qt::AscendingOrder)
-        std::stable_sort(order_.begin(), order_.end(), [&](qint32 a, qint32 b) { return key[size_t(a)] < key[size_t(b)]; });
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](qint32 a, qint32 b) { return key[size_t(a)] < key[size_t(b)]; });
     else
-        std::stable_sort(order_.begin(), order_.end(), [&](qint32 a, qint32 b) { return key[size_t(a)] > key[size_t(b)]; });
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](qint32 a, qint32 b) { return key[size_t(a)] > key[size_t(b)]; });
 
     if (!persistent.isEmpty()) {
         std::vector<qint32> rowOf(order_.size());
@@ -253,7 +256,8 @@ int ContainerResult::selectedRow() const {
 }
 
 bool ContainerResult::isDeletableItem(const QString& checkupName) {
-    for (const char* kept : {"RegionalIndicatorSymbol", "PUA", "CJKRadicalAndKangxiRadical", "CJKCompatibilityIdeograph"})
+    for (const char* kept :
+         {"RegionalIndicatorSymbol", "PUA", "CJKRadicalAndKangxiRadical", "CJKCompatibilityIdeograph"})
         if (checkupName.compare(QLatin1String(kept), Qt::CaseInsensitive) == 0) return false;
     return true;
 }
@@ -261,8 +265,8 @@ bool ContainerResult::isDeletableItem(const QString& checkupName) {
 void ContainerResult::setLabelDefault() {
     labelText_ = Localized::kCodePointInSelection();
     markedTokens_.clear();
-    LabelCodepoint->setText(QStringLiteral("<span style=\"color:#6c6c6c\">%1</span>")
-                                .arg(labelText_.toHtmlEscaped()));
+    LabelCodepoint->setText(
+        QStringLiteral("<span style=\"color:#6c6c6c\">%1</span>").arg(labelText_.toHtmlEscaped()));
 }
 
 void ContainerResult::setLabelTokens(const QStringList& tokens, const QList<int>& marked, bool more) {
@@ -275,7 +279,8 @@ void ContainerResult::setLabelTokens(const QStringList& tokens, const QList<int>
         if (i > 0) html += QLatin1Char(' ');
         if (marked.contains(int(i))) {
             markedTokens_.append(tokens.at(i));
-            html += QStringLiteral("<span style=\"color:#ff0000\">") + tokens.at(i) + QStringLiteral("</span>");
+            html +=
+                QStringLiteral("<span style=\"color:#ff0000\">") + tokens.at(i) + QStringLiteral("</span>");
         } else {
             html += tokens.at(i);
         }
@@ -306,8 +311,7 @@ void ContainerResult::Listbox1_Change() {
     qint64 end = std::clamp<qint64>(hit.StartUTF16 + hit.LenUTF16, start, text.size());
     if (start > 0 && start < text.size() && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate())
         --start;
-    if (end > 0 && end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate())
-        ++end;
+    if (end > 0 && end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate()) ++end;
     forNSTextView::selection(target->myTextView, start, end - start);
     w->ShowCodepointInSelection(hit);
     // A hit that matched nothing has nothing to delete.

@@ -47,9 +47,9 @@ private:
     QString itemText(qint32 hit) const { return hasVS_[size_t(hit)] ? nameVS_ : name_; }
 
     std::shared_ptr<const HitList> hits_;
-    std::vector<qint32> order_;   // row -> hit number
-    std::vector<bool> hasVS_;     // per hit: its text holds a variation selector
-    QString name_, nameVS_;       // the item's display name, and with ", VS"
+    std::vector<qint32> order_; // row -> hit number
+    std::vector<bool> hasVS_;   // per hit: its text holds a variation selector
+    QString name_, nameVS_;     // the item's display name, and with ", VS"
 };
 
 class ContainerResult : public QWidget {

@@ -36,8 +36,10 @@ const QString kZero = QStringLiteral("0");
 // The hit counts stand right-aligned; everything else is drawn by the list's own delegate.
 class RightAlignedCell : public QStyledItemDelegate {
 public:
-    RightAlignedCell(QAbstractItemDelegate* list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    RightAlignedCell(QAbstractItemDelegate* list, QObject* parent)
+        : QStyledItemDelegate(parent), list_(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem cell = option;
         cell.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         list_->paint(painter, cell, index);
@@ -112,13 +114,14 @@ ContainerSetting::ContainerSetting(QWidget* parent) : QWidget(parent) {
                 g->fillRect(QRectF(size.width() - 1.0 / s, 0, 1.0 / s, size.height()),
                             Appearance::isDark() ? QColor(0x33, 0x33, 0x33) : QColor(0xE7, 0xE7, 0xE7));
             });
-    connect(ListBox1, &ListBoxGeneral::CellTextPaint, this, [this](int row, int, ListBoxGeneral::CellText* text) {
-        const bool dark = Appearance::isDark();
-        if (ListBox1->rows()->cell(row, 2) == kZero)
-            text->colour = dark ? QColor(0xFF, 0x99, 0xFF) : QColor(0x80, 0x00, 0x80);
-        else if (ListBox1->rows()->cell(row, 2) == kOne)
-            text->colour = dark ? QColor(Qt::white) : QColor(Qt::black);
-    });
+    connect(ListBox1, &ListBoxGeneral::CellTextPaint, this,
+            [this](int row, int, ListBoxGeneral::CellText* text) {
+                const bool dark = Appearance::isDark();
+                if (ListBox1->rows()->cell(row, 2) == kZero)
+                    text->colour = dark ? QColor(0xFF, 0x99, 0xFF) : QColor(0x80, 0x00, 0x80);
+                else if (ListBox1->rows()->cell(row, 2) == kOne)
+                    text->colour = dark ? QColor(Qt::white) : QColor(Qt::black);
+            });
     connect(AddRemoveButtons1, &AddRemoveButtons::Add, this, [this] { AddRemoveButtons1_Add(); });
     connect(AddRemoveButtons1, &AddRemoveButtons::Remove, this, [this] { AddRemoveButtons1_Remove(); });
     connect(SettingButton1, &SettingButton::Action, this, [this] { SettingButton1_Action(); });
