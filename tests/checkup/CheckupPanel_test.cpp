@@ -20,6 +20,7 @@
 #include "controls/ui/SuperTextArea.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "shared/Localization.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 
@@ -623,4 +624,27 @@ TEST_F(CheckupPanelTest, SplitterCloseBoxResetAndTheClosingOfTheExaminedWindow) 
     EXPECT_FALSE(alive);
     EXPECT_FALSE(Alive::myCheckupPanel);
     EXPECT_EQ(forPlefs::pCheckupSplitterPos, 180);
+}
+
+TEST(CheckupPanelLayout, TheJapaneseLayoutAndTheCompositeBoxOnlyOnAClick) {
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    forPlefs::pCheckupCompositeOnUpdate = false;
+    ALL = {{"1", "1", "PUA", "[\\x{E000}]"}, {"0", "0", "Mine", "x"}};
+    auto* panel = new CheckupPanel();
+    panel->show();
+    ContainerSetting* pane = panel->ContainerSetting1;
+    panel->resize(330, panel->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->CheckBoxComposite->width(), 132);
+    EXPECT_EQ(pane->PushButtonUpdate->x(), 143);
+    EXPECT_EQ(pane->PushButtonUpdate->geometry().right() + 1, 295);
+    EXPECT_FALSE(pane->CheckBoxComposite->isChecked()); // the stored preference, set without a click
+    EXPECT_FALSE(forPlefs::pCheckupCompositeOnUpdate);
+    click(pane->CheckBoxComposite);
+    EXPECT_TRUE(forPlefs::pCheckupCompositeOnUpdate);
+    EXPECT_EQ(pane->ListBox1->rows()->count(), 2);
+    EXPECT_EQ(pane->ListBox1->rows()->cells(1), (QStringList{"Mine", "", "0", "0"}));
+    EXPECT_FALSE(pane->ListBox1->rows()->checkBox(1));
+    delete panel;
+    EXPECT_FALSE(Alive::myCheckupPanel);
 }

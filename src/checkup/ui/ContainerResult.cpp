@@ -241,6 +241,7 @@ void ContainerResult::layoutControls() {
     Listbox1->setGeometry(10, 10, W - 20, std::max(0, H - 83));
     LabelCodepoint->setGeometry(0, H - 64, W, 20);
     DeleteButton->setGeometry(10, H - 40, W - 20, 20);
+    alignLabel();
 }
 
 void ContainerResult::showHits(std::shared_ptr<const HitList> hits) {
@@ -267,6 +268,7 @@ void ContainerResult::setLabelDefault() {
     markedTokens_.clear();
     LabelCodepoint->setText(
         QStringLiteral("<span style=\"color:#6c6c6c\">%1</span>").arg(labelText_.toHtmlEscaped()));
+    alignLabel();
 }
 
 void ContainerResult::setLabelTokens(const QStringList& tokens, const QList<int>& marked, bool more) {
@@ -288,6 +290,14 @@ void ContainerResult::setLabelTokens(const QStringList& tokens, const QList<int>
     if (more) html += QStringLiteral(" …");
     html += QStringLiteral("</span>");
     LabelCodepoint->setText(html);
+    alignLabel();
+}
+
+void ContainerResult::alignLabel() {
+    // Centred while it fits; a longer line starts at the left edge and is cut at the right.
+    const bool fits =
+        LabelCodepoint->fontMetrics().horizontalAdvance(labelText_) <= LabelCodepoint->width() - 8;
+    LabelCodepoint->setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void ContainerResult::Listbox1_Change() {

@@ -87,6 +87,7 @@ private:
     void Listbox1_Change();
     void DeleteButton_Action();
     void layoutControls();
+    void alignLabel();
 
     CheckupHitsModel* model_;
     QString labelText_;
