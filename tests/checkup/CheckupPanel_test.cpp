@@ -3,6 +3,7 @@
 // removes its text from the selection as one undo step; the hit table sorts a million hits; ticks,
 // Add, Remove, the gear menu, the item sheet and the exchange files keep Checkup.xml and the list
 // in step; the splitter, the close box and the reset.
+#include "PixelSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "checkup/Checkup.h"
@@ -647,4 +648,40 @@ TEST(CheckupPanelLayout, TheJapaneseLayoutAndTheCompositeBoxOnlyOnAClick) {
     EXPECT_FALSE(pane->ListBox1->rows()->checkBox(1));
     delete panel;
     EXPECT_FALSE(Alive::myCheckupPanel);
+}
+
+// Built-in items are drawn in the text colour of the appearance, the user's in purple (pink in the
+// dark appearance); a long line of code points starts at the label's left edge.
+TEST(CheckupPanelLayout, UserItemsAreDrawnPurpleInEitherAppearance) {
+    ALL = {{"1", "1", "PUA", "x"}, {"0", "1", "MMMMMMMM", "x"}};
+    auto* panel = new CheckupPanel();
+    panel->show();
+    ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
+    const auto count = [&](int row, const QColor& wanted) {
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect cell = list->visualRect(list->rows()->index(row, 0));
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - wanted.red()) < 24 && std::abs(c.green() - wanted.green()) < 24 &&
+                    std::abs(c.blue() - wanted.blue()) < 24)
+                    ++n;
+            }
+        return n;
+    };
+    for (const bool dark : {false, true}) {
+        tovtest::setDark(dark);
+        const QColor purple = dark ? QColor(0xFF, 0x99, 0xFF) : QColor(0x80, 0x00, 0x80);
+        EXPECT_GT(count(1, purple), 10) << dark;
+        EXPECT_EQ(count(0, purple), 0) << dark;
+    }
+    tovtest::setDark(false);
+
+    ContainerResult* results = panel->ContainerResult1;
+    results->setLabelTokens({"0041"}, {}, false);
+    EXPECT_TRUE(results->LabelCodepoint->alignment() & Qt::AlignHCenter);
+    results->setLabelTokens(QStringList(60, QStringLiteral("0041")), {}, true);
+    EXPECT_TRUE(results->LabelCodepoint->alignment() & Qt::AlignLeft);
+    delete panel;
 }
