@@ -165,7 +165,10 @@ void ContainerSetting::setWindowName(const QString& title) {
         palette.setColor(QPalette::WindowText, QColor(0x6C, 0x6C, 0x6C));
     } else {
         LabelWindowName->setText(title);
-        palette.setColor(QPalette::WindowText, QColor(Qt::black));
+        // Black, or the window's own text colour where black would not show (the dark look).
+        palette.setColor(QPalette::WindowText, Appearance::isDark()
+                                                   ? window()->palette().color(QPalette::WindowText)
+                                                   : QColor(Qt::black));
     }
     LabelWindowName->setPalette(palette);
 }
