@@ -239,7 +239,7 @@ void ContainerResult::layoutControls() {
     const int W = width();
     const int H = height();
     Listbox1->setGeometry(10, 10, W - 20, std::max(0, H - 83));
-    LabelCodepoint->setGeometry(0, H - 64, W, 20);
+    LabelCodepoint->setGeometry(10, H - 64, W - 20, 20); // a long line keeps off the edges
     DeleteButton->setGeometry(10, H - 40, W - 20, 20);
     alignLabel();
 }
@@ -296,7 +296,7 @@ void ContainerResult::setLabelTokens(const QStringList& tokens, const QList<int>
 void ContainerResult::alignLabel() {
     // Centred while it fits; a longer line starts at the left edge and is cut at the right.
     const bool fits =
-        LabelCodepoint->fontMetrics().horizontalAdvance(labelText_) <= LabelCodepoint->width() - 8;
+        LabelCodepoint->fontMetrics().horizontalAdvance(labelText_) <= LabelCodepoint->contentsRect().width();
     LabelCodepoint->setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
