@@ -3,6 +3,7 @@
 
 #include "app/ui/App.h"
 #include "checkup/Checkup.h"
+#include "checkup/ui/CodepointPanel.h"
 #include "document/ui/DocumentLinks.h"
 
 namespace Checkup {
@@ -11,6 +12,8 @@ void install() {
     App::services().ReadCheckupXML = [] { return ReadCheckupXML(); };
     App::services().SaveCheckupXML = [] { SaveCheckupXML(); };
     DocumentLinks::CheckupCommon = [](const QString& text) { return CheckupCommon(text); };
+    App::services().showCodepointPanel = &CodepointPanel::showFilled;
+    DocumentLinks::ShowCodepointPanel = &App::ShowCodepointPanel;
 }
 
 } // namespace Checkup
