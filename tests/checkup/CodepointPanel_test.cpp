@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,7 +104,9 @@ TEST_F(CodepointPanelTest, ToolsMenuFillsThePanelFromTheSelection) {
     ASSERT_EQ(tokens.size(), 20);
     EXPECT_EQ(tokens.mid(0, 4), (QStringList{"0065", "0301", "1F600", "0061"}));
     EXPECT_EQ(panel()->LabelChar->string(), text.mid(1, 4 + 17));
-    EXPECT_EQ(panel()->LabelChar->myFont().pointSizeF(), 58.0);
+    EXPECT_EQ(panel()->LabelChar->myFont().pixelSize(), 58);
+    EXPECT_LT(QFontMetricsF(panel()->LabelChar->myFont()).ascent(), panel()->LabelChar->height())
+        << "the characters stand on a baseline inside the area";
     EXPECT_TRUE(panel()->CodePointArea->isEnabled());
 
     // An empty selection empties both; the switch bar's item fills the same way.
