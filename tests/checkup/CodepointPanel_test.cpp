@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -238,4 +239,21 @@ TEST_F(CodepointPanelTest, OpensAtTheStoredFrameRaisedToItsMinimum) {
     // The controls follow their locked edges: the field and buttons keep their bottom distance.
     EXPECT_EQ(panel()->height() - panel()->TextField1->geometry().bottom(), 203 - 176);
     EXPECT_EQ(panel()->width() - panel()->GetButton->geometry().right(), 350 - 337);
+}
+
+TEST_F(CodepointPanelTest, TheQuitStoresItsFrameAndTheNextPanelOpensThere) {
+    App::ShowCodepointPanel();
+    QPointer<CodepointPanel> first = panel();
+    first->move(first->pos() + QPoint(-37, 23)); // still inside the screen
+    const QRect frame = first->geometry();
+    ToolPanel::setShell({[] { return true; }, {}});
+    EXPECT_TRUE(first->close());
+    ToolPanel::setShell({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(Alive::myCodepointPanel);
+
+    App::ShowCodepointPanel();
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(panel()->geometry(), frame);
 }
