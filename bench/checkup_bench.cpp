@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -167,22 +168,27 @@ bool millionHits() {
         for (const qint32 r : rows)
             shown += hits.startUTF16(r) + hits.codePointValue(r) + hits.name().size();
     });
-    const QCollator collator = SortArray::finderCollator();
-    // The item cell of a row: every hit of one list shares its item's display name.
+    // The item cell of a row: every hit of one list shares its item's display name. Its Finder
+    // order is taken once per distinct name, as a rank.
     const QString item = Checkup::LocalName(hits.name());
     const auto itemOf = [&](qint32) -> const QString& { return item; };
-    // Each sort starts from the order the one before left, as a user's clicks would; the offset
-    // sort comes after the code point's so that it has work to do.
+    QStringList names{item};
+    SortArray::Ascending(names);
+    QHash<QString, qint64> rank;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        rank.insert(names[i], i);
+    // Each sort takes one key per row, then orders the rows by key, equal keys in the list's order:
+    // a million comparisons of numbers, not of cells taken apart again at every comparison. Each
+    // starts from the order the one before left, as a user's clicks would; the offset sort comes
+    // after the code point's so that it has work to do.
     struct Sort {
         const char* what;
-        std::function<bool(qint32, qint32)> less;
+        std::function<qint64(qint32)> key;
     };
     const Sort sorts[] = {
-        {"by code point",
-         [&](qint32 a, qint32 b) { return hits.codePointValue(a) < hits.codePointValue(b); }},
-        {"by offset", [&](qint32 a, qint32 b) { return hits.startUTF16(a) < hits.startUTF16(b); }},
-        {"by item (Finder order)",
-         [&](qint32 a, qint32 b) { return SortArray::FinderCompare(collator, itemOf(a), itemOf(b)) < 0; }},
+        {"by code point", [&](qint32 r) { return qint64(hits.codePointValue(r)); }},
+        {"by offset", [&](qint32 r) { return hits.startUTF16(r); }},
+        {"by item (Finder order)", [&](qint32 r) { return rank.value(itemOf(r)); }},
     };
     bool ok = true;
     const auto report = [&](const char* what, double seconds) {
@@ -196,8 +202,16 @@ bool millionHits() {
         const Rows before = rows;
         Rows sorted;
         const double seconds = bench::best([&] {
-            sorted = before;
-            std::stable_sort(sorted.begin(), sorted.end(), sort.less);
+            std::vector<std::pair<qint64, qint32>> keyed;
+            keyed.reserve(before.size());
+            for (const qint32 r : before)
+                keyed.emplace_back(sort.key(r), r);
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            sorted.clear();
+            sorted.reserve(keyed.size());
+            for (const auto& [key, r] : keyed)
+                sorted.push_back(r);
         });
         rows = sorted;
         report(sort.what, seconds);
