@@ -10,6 +10,7 @@
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "shared/Localization.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 
@@ -199,6 +200,11 @@ TEST_F(CodepointPanelTest, TypedCodePointsPreviewAndInputReplacesTheSelectionAsO
         EXPECT_EQ(p->SaveButton->isEnabled(), c.input) << c.typed;
         EXPECT_EQ(p->Label1->styleSheet().contains(QLatin1String("#FF0000")), c.red) << c.typed;
     }
+
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    p->TextField1->setText(QStringLiteral("0000"));
+    EXPECT_EQ(p->Label1->text(), QStringLiteral("不可"));
+    Localization::setInterfaceLanguage(QString());
 
     selectInDocument(QStringLiteral("abc"), 1, 1);
     p->TextField1->clear();
