@@ -261,7 +261,11 @@ int main(int argc, char** argv) {
             hitCount += result.hits ? result.hits->size() : 0;
     });
     double theirs = 0;
+    const PcreSubject subject(text);
     for (const CheckupClass& item : items) {
+        QString error;
+        const double alone =
+            bench::best([&] { Checkup::RegExMBS_Checkup(subject, item.RegEx, item.Name, error); });
         bool grepOk = true;
         const double seconds = bench::best([&] {
             grepOk &= pcre2grep(
@@ -270,7 +274,7 @@ int main(int argc, char** argv) {
         });
         ok &= grepOk;
         theirs += seconds;
-        std::printf("  pcre2grep -c %-28s %8.3f s\n", qPrintable(item.Name), seconds);
+        std::printf("  %-28s ours %8.3f s  pcre2grep -c %8.3f s\n", qPrintable(item.Name), alone, seconds);
     }
     std::printf("  %lld hits in all\n", qlonglong(hitCount));
     bench::printRatio("run of the eight items vs pcre2grep -c summed", ours, theirs);
