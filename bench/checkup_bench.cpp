@@ -10,6 +10,11 @@
 
 #include "checkup/Checkup.h"
 #include "checkup/CheckupRun.h"
+// The results pane's model of hits, once the program has one.
+#if __has_include("checkup/ui/ContainerResult.h")
+#include "checkup/ui/ContainerResult.h"
+#define TOVAREL_BENCH_RESULTS_MODEL 1
+#endif
 #include "shared/Alerts.h"
 #include "shared/ResourcesFolder.h"
 #include "text/SortArray.h"
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -134,13 +140,9 @@ bool sameHitCounts(const QString& text, const QList<CheckupClass>& items, const 
     return same;
 }
 
-// The listing and the three sorts of a million hits, each in its own time.
-//
-// LEAD: this measures the core hit list with plain comparators, as the results pane's model was not
-// there yet. Point `Rows` and the three sorts at ContainerResult's model (its filling and its
-// sort by offset, code point and item) once it exists.
-bool millionHits() {
-    // A million private-use characters in a scrambled order, two ASCII letters after each.
+// A million private-use characters in a scrambled order, two ASCII letters after each, and the
+// hit list of the private-use pattern over them.
+HitList millionHitList() {
     QString text;
     text.reserve(kHits * 3);
     quint32 state = 7;
@@ -150,10 +152,58 @@ bool millionHits() {
         text += QStringLiteral("ab");
     }
     QString error;
-    const HitList hits = Checkup::RegExMBS_Checkup(PcreSubject(text), QStringLiteral("[\\x{E000}-\\x{F8FF}]"),
-                                                   QStringLiteral("PUA"), error);
+    return Checkup::RegExMBS_Checkup(PcreSubject(text), QStringLiteral("[\\x{E000}-\\x{F8FF}]"),
+                                     QStringLiteral("PUA"), error);
+}
+
+bool reportSort(const char* what, double seconds) {
+    const bool met = seconds <= kSortGoal;
+    std::printf("  %-32s %8.3f s  goal at most %.1f s: %s\n", what, seconds, kSortGoal,
+                met ? "met" : "MISSED");
+    return met;
+}
+
+#ifdef TOVAREL_BENCH_RESULTS_MODEL
+// The listing and the three sorts of a million hits through the results pane's own model: its
+// filling (with the cells of a screenful of rows made) and its sort by each column. Each timed sort
+// starts from the order a user's click before it would leave.
+bool millionHits() {
+    const auto hits = std::make_shared<const HitList>(millionHitList());
+    std::printf("\nListing and sorting %lld hits in the results pane's model\n", qlonglong(hits->size()));
+    if (hits->size() != kHits) return false;
+    Checkup::CheckupHitsModel model;
+    QString shown;
+    bool ok = reportSort("listing", bench::best([&] {
+                             model.setHits(hits);
+                             for (int row = 0; row < 30; ++row)
+                                 for (int column = 0; column < 3; ++column)
+                                     shown = model.cellText(row, column);
+                         }));
+    const struct {
+        const char* what;
+        int column;
+        int before; // the column sorted first, untimed
+    } sorts[] = {{"by code point", 1, 0}, {"by offset", 0, 1}, {"by item (Finder order)", 2, 1}};
+    for (const auto& sort : sorts) {
+        double fastest = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            model.sort(sort.before);
+            fastest = std::min(fastest, bench::seconds([&] { model.sort(sort.column); }));
+        }
+        ok &= reportSort(sort.what, fastest);
+    }
+    model.sort(1);
+    for (int row = 1; row < model.rowCount(); ++row)
+        ok &= model.cellText(row - 1, 1).toUInt(nullptr, 16) <= model.cellText(row, 1).toUInt(nullptr, 16);
+    return ok && model.rowCount() == kHits && !shown.isEmpty();
+}
+#else
+// The listing and the three sorts of a million hits on the core hit list, standing in for the
+// results pane's model while the program has none (with one, the function above measures it).
+bool millionHits() {
+    const HitList hits = millionHitList();
     std::printf(
-        "\nListing and sorting %lld hits (the core hit list; the results pane's model stands in later)\n",
+        "\nListing and sorting %lld hits (the core hit list, standing in for the results pane's model)\n",
         qlonglong(hits.size()));
     if (hits.size() != kHits) return false;
 
@@ -190,14 +240,7 @@ bool millionHits() {
         {"by offset", [&](qint32 r) { return hits.startUTF16(r); }},
         {"by item (Finder order)", [&](qint32 r) { return rank.value(itemOf(r)); }},
     };
-    bool ok = true;
-    const auto report = [&](const char* what, double seconds) {
-        const bool met = seconds <= kSortGoal;
-        ok &= met;
-        std::printf("  %-32s %8.3f s  goal at most %.1f s: %s\n", what, seconds, kSortGoal,
-                    met ? "met" : "MISSED");
-    };
-    report("listing", listing);
+    bool ok = reportSort("listing", listing);
     for (const Sort& sort : sorts) {
         const Rows before = rows;
         Rows sorted;
@@ -214,12 +257,14 @@ bool millionHits() {
                 sorted.push_back(r);
         });
         rows = sorted;
-        report(sort.what, seconds);
+        ok &= reportSort(sort.what, seconds);
     }
     for (size_t r = 1; r < rows.size(); ++r)
         ok &= hits.startUTF16(rows[r - 1]) < hits.startUTF16(rows[r]); // the item sort kept the offset order
     return ok && shown > 0;
 }
+
+#endif
 
 } // namespace
 
