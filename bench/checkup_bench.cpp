@@ -10,10 +10,9 @@
 
 #include "checkup/Checkup.h"
 #include "checkup/CheckupRun.h"
-// The results pane's model of hits, once the program has one.
-#if __has_include("checkup/ui/ContainerResult.h")
+// The results pane's model of hits, once the program has one (the build says so).
+#ifdef TOVAREL_BENCH_RESULTS_MODEL
 #include "checkup/ui/ContainerResult.h"
-#define TOVAREL_BENCH_RESULTS_MODEL 1
 #endif
 #include "shared/Alerts.h"
 #include "shared/ResourcesFolder.h"
