@@ -107,6 +107,10 @@ bool menuCommand(const QString& name);
 void Event_EnableMenuItems();
 // Gives a tool panel the menu bar's shortcuts, so that they work while it is the active window.
 void addMenuShortcutsTo(QWidget* panel);
+// Tools > Codepoint Panel: the code-point panel filled from the current document window's
+// selection (its first 20 characters, their code points, the document's font at 58 points), or
+// only shown while there is no current document window.
+void ShowCodepointPanel();
 
 // The modifier keys held at this moment (Ctrl stands for Command, Alt for Option). Tests give
 // their own reader; an empty reader goes back to the window system's.
