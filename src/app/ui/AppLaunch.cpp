@@ -14,6 +14,7 @@
 #include "checkup/ui/CheckupLinks.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
+#include "find/ui/FindLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
@@ -366,6 +367,7 @@ void startUp(const QStringList& files) {
     Formatting::install();
     WindowGroups::install();
     Checkup::install();
+    FindPanelLinks::install();
 
     Event_Open();
     if (!terminationRequested) {
