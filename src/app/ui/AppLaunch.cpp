@@ -15,6 +15,7 @@
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
 #include "find/ui/FindLinks.h"
+#include "find/ui/StockLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
@@ -368,6 +369,7 @@ void startUp(const QStringList& files) {
     WindowGroups::install();
     Checkup::install();
     FindPanelLinks::install();
+    StockPanelLinks::install();
 
     Event_Open();
     if (!terminationRequested) {
