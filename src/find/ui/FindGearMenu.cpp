@@ -3,6 +3,7 @@
 
 #include "app/LocalizedMenu.h"
 #include "controls/ui/TextAreaFind.h"
+#include "find/Stock.h"
 #include "find/ui/FindPanel.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
@@ -47,13 +48,23 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
     save->setData(2);
     save->setEnabled(rowEditor && hasFindText);
     menu->addSeparator();
+    // Perl rows cannot run in the panel, and an item without a name has no title to show.
+    for (const Formatting::RowClass& item : std::as_const(Stock::ALL)) {
+        if (item.name.isEmpty() || item.kind.compare(QStringLiteral("RegEx: Perl"), Qt::CaseInsensitive) == 0)
+            continue;
+        menu->addAction(item.name)->setData(QStringList{item.kind, item.find, item.replace, item.caseless});
+    }
     menu->addSeparator();
     return menu;
 }
 
 void carryOut(FindPanel* panel, QAction* chosen) {
-    Q_UNUSED(panel);
     if (!chosen) return;
+    const QVariant tag = chosen->data();
+    // Tags 1 and 2 open the row editor, which is not part of the program yet.
+    if (tag.typeId() != QMetaType::QStringList) return;
+    const QStringList item = tag.toStringList();
+    if (item.size() == 4) panel->fillFromStockItem(item.at(0), item.at(1), item.at(2), item.at(3));
 }
 
 } // namespace FindGearMenu
