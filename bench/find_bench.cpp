@@ -18,6 +18,7 @@
 #include "find/ui/FindPanel.h"
 #include "shared/Alerts.h"
 #include "shared/forPlefs.h"
+#include "text/forRegExMBSGeneral.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -130,6 +131,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Replace All: %lld UTF-16 units fewer\n", (long long)(atEnd.size() - replacedLength));
+    // The parts of the press: the engine's replace-all on the prepared text, and the view taking
+    // the result as one undo step.
+    const PcreSubject prepared(atEnd);
+    QString engineResult;
+    const double engineSeconds = bench::best([&] {
+        engineResult = forRegExMBSGeneral::RegExMBS_ReplaceAll(prepared, kPattern, kTemplate, false);
+    });
+    double viewSeconds = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        view->setString(atEnd);
+        viewSeconds = std::min(viewSeconds, bench::seconds([&] { view->ReplaceAllText(engineResult); }));
+    }
+    std::printf("  the engine alone %.3f s (ratio %.3f), the view's ReplaceAllText %.3f s\n", engineSeconds,
+                perlSeconds > 0 ? engineSeconds / perlSeconds : 0.0, viewSeconds);
     bench::printRatio("Replace All vs perl -CSD -pe s///g", replaceSeconds, perlSeconds);
     bench::printGoal(replaceSeconds, perlSeconds, 0.5);
 
