@@ -581,3 +581,26 @@ TEST(FindCommands, ShippedStockThroughThePanel) {
     }
     SettingButton::menuRunner = {};
 }
+
+// Typing before and after a replacement stays out of its undo step, for Replace (whose insertion
+// goes in as typed text does) and Replace All in the selection.
+TEST(FindCommands, TypingAroundAReplacementIsUndoneApart) {
+    Desk d;
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "Replace All in the selection" : "Replace");
+        d.setUp(QStringLiteral("x"), {1, 0}, QStringLiteral("a"), QStringLiteral("b"), false, false, all);
+        QTest::keyClicks(d.view, QStringLiteral("aa"));
+        d.view->setSelectedRange(1, 2);
+        d.press(all ? d.panel->ButtonReplaceAll : d.panel->ButtonReplace);
+        EXPECT_EQ(d.view->string(), QStringLiteral("xbb"));
+        d.view->setSelectedRange(3, 0);
+        QTest::keyClicks(d.view, QStringLiteral("z"));
+        EXPECT_EQ(d.view->string(), QStringLiteral("xbbz"));
+        d.view->undo();
+        EXPECT_EQ(d.view->string(), QStringLiteral("xbb"));
+        d.view->undo();
+        EXPECT_EQ(d.view->string(), QStringLiteral("xaa"));
+        d.view->undo();
+        EXPECT_EQ(d.view->string(), QStringLiteral("x"));
+    }
+}

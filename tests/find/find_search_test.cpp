@@ -197,6 +197,10 @@ const SearchCase kCases[] = {
      0},
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SearchTable : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchTable, SelectsTheHitInUtf16Units) {
