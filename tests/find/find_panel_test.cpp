@@ -5,6 +5,7 @@
 #include "app/ui/App.h"
 #include "controls/ui/SettingButton.h"
 #include "controls/ui/TextAreaFind.h"
+#include "editor/InvisibleMapping.h"
 #include "find/FindPanelLayout.h"
 #include "find/FindPanelLocalized.h"
 #include "find/ui/FindLinks.h"
@@ -392,4 +393,18 @@ TEST(FindPanel, FocusedFieldsForTheInputMenu) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel->replaceTextAreaFocused());
     EXPECT_FALSE(panel->findTextAreaFocused());
+}
+
+// Edit > Find gives both fields the mapping in force at that moment, also to a panel made before.
+TEST(FindPanel, ShowingTakesThePresentInvisiblesMapping) {
+    Panel panel;
+    EXPECT_EQ(panel->findTextArea->myLayoutManager->substitute(0x09), QStringLiteral(" "));
+    QMap<qint64, Invisible::MappingRow> rows;
+    rows.insert(0, {QStringLiteral("1"), QStringLiteral("0009"), QStringLiteral("2192"), QString()});
+    Invisible::mappingDic = rows;
+    panel->close();
+    App::services().showFindPanel();
+    EXPECT_EQ(FindPanel::existing(), panel.p.data());
+    EXPECT_EQ(panel->findTextArea->myLayoutManager->substitute(0x09), QStringLiteral("\u2192"));
+    EXPECT_EQ(panel->replaceTextArea->myLayoutManager->substitute(0x09), QStringLiteral("\u2192"));
 }
