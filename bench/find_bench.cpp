@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
     QuimbrelTextView* view = window->myTextView;
     App::services().showFindPanel();
     FindPanel* panel = FindPanel::existing();
+    // The windows are shown and laid out before the user presses a button.
+    QCoreApplication::processEvents();
     auto setFields = [&](const QString& find, const QString& replace, bool regEx, bool ignoreCase) {
         panel->findTextArea->setString(find);
         panel->replaceTextArea->setString(replace);
@@ -109,10 +111,16 @@ int main(int argc, char** argv) {
     double replaceSeconds = 1e30;
     qsizetype replacedLength = 0;
     bool oneStep = true;
-    for (int run = 0; run < 3; ++run) {
+    // One press first, not counted: the first allocations of a few hundred MiB wait for the kernel
+    // to find free memory, which says nothing about the press.
+    for (int run = -1; run < 3; ++run) {
         view->setString(atEnd);
         view->setSelectedRange(0, 0);
-        replaceSeconds = std::min(replaceSeconds, bench::seconds([&] { panel->ButtonReplaceAll->click(); }));
+        const double s = bench::seconds([&] { panel->ButtonReplaceAll->click(); });
+        if (run >= 0)
+            replaceSeconds = std::min(replaceSeconds, s);
+        else
+            std::printf("  first press, not counted: %.3f s\n", s);
         replacedLength = view->string().size();
         view->undo();
         oneStep = oneStep && view->string().size() == atEnd.size() && !view->model()->canUndo();
