@@ -3,6 +3,7 @@
 // the fields, the font-size arrows, the look-around pull-down, the gear menu and the bubble.
 #include "TestSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/InputMenuActions.h"
 #include "controls/ui/SettingButton.h"
 #include "controls/ui/TextAreaFind.h"
 #include "editor/InvisibleMapping.h"
@@ -306,13 +307,16 @@ TEST(FindPanel, GearMenuWithoutFormattingPanelOrRowEditor) {
 TEST(FindPanel, GearButtonPressShowsTheMenu) {
     Panel panel;
     QStringList seen;
-    SettingButton::menuRunner = [&](QMenu* menu, const QPoint&) -> QAction* {
+    QPoint at;
+    SettingButton::menuRunner = [&](QMenu* menu, const QPoint& globalPos) -> QAction* {
         for (QAction* a : menu->actions())
             seen.append(a->text());
+        at = globalPos;
         return nullptr;
     };
     click(panel->SettingButton1);
     EXPECT_EQ(seen.value(0), QStringLiteral("Add to Formatting Set"));
+    EXPECT_EQ(at, panel->SettingButton1->mapToGlobal(QPoint(-6, 20)));
     SettingButton::menuRunner = {};
 }
 
@@ -407,4 +411,20 @@ TEST(FindPanel, ShowingTakesThePresentInvisiblesMapping) {
     EXPECT_EQ(FindPanel::existing(), panel.p.data());
     EXPECT_EQ(panel->findTextArea->myLayoutManager->substitute(0x09), QStringLiteral("\u2192"));
     EXPECT_EQ(panel->replaceTextArea->myLayoutManager->substitute(0x09), QStringLiteral("\u2192"));
+}
+
+// Tools > Input puts its character into the panel's focused field, in place of its selection.
+TEST(FindPanel, InputMenuGoesIntoTheFocusedField) {
+    Panel panel;
+    QApplication::setActiveWindow(panel.p);
+    QCoreApplication::processEvents();
+    panel->findTextArea->setString(QStringLiteral("abcd"));
+    panel->findTextArea->setFocus();
+    panel->findTextArea->setSelectedRange(1, 2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel->IsFrontmost);
+    EXPECT_TRUE(InputMenuActions::isEnabled());
+    InputMenuActions::Event_Action(QStringLiteral("U+2003"));
+    EXPECT_EQ(panel->findTextArea->string(), QStringLiteral("a\u2003d"));
+    EXPECT_TRUE(panel->replaceTextArea->string().isEmpty());
 }

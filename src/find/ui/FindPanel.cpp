@@ -387,7 +387,9 @@ QMenu* FindPanel::buildSettingMenu(QWidget* parent) {
 
 void FindPanel::SettingButton1_Action() {
     QMenu* menu = buildSettingMenu(this);
-    QAction* chosen = SettingButton1->popUpMenu(menu);
+    // The menu's top-left corner stands 6 points left of the gear button's bottom-left corner.
+    const QPoint at = SettingButton1->mapToGlobal(QPoint(-6, SettingButton1->height()));
+    QAction* chosen = SettingButton::menuRunner ? SettingButton::menuRunner(menu, at) : menu->exec(at);
     if (chosen) FindGearMenu::carryOut(this, chosen);
     menu->deleteLater();
 }
