@@ -7,6 +7,7 @@
 #include "find/forTextViewFind.h"
 #include "find/ui/TextViewFindTarget.h"
 #include "shared/forPlefs.h"
+#include "text/forRegExMBSGeneral.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,42 @@ TEST(Search, LastOccurrenceMatchesTheLeftToRightSplit) {
                                                         QString::fromUtf16(c.find), c.limit, c.ignoreCase),
                   c.expected)
             << QString::fromUtf16(c.text).toStdString();
+}
+
+// The operations on a prepared subject answer as those on the text itself.
+TEST(Search, PreparedSubjectAnswersAsTheText) {
+    namespace R = forRegExMBSGeneral;
+    const char16_t* subjects[] = {u"a1\r\nb22\rc\U0001F600d", u"\U0001F600\U0001F600", u"xyz"};
+    const char16_t* patterns[] = {u"\\d+", u"^", u"$", u"x?", u"(?<=b)\\d", u"."};
+    for (const char16_t* subject : subjects) {
+        const QString text = QString::fromUtf16(subject);
+        const PcreSubject prepared(text);
+        for (const char16_t* p : patterns) {
+            const QString pattern = QString::fromUtf16(p);
+            SCOPED_TRACE(pattern.toStdString());
+            EXPECT_EQ(R::RegExMBS_Match(prepared, pattern, false), R::RegExMBS_Match(text, pattern, false));
+            EXPECT_EQ(R::RegExMBS_ReplaceAll(prepared, pattern, QStringLiteral("<\\0>"), true),
+                      R::RegExMBS_ReplaceAll(text, pattern, QStringLiteral("<\\0>"), true));
+            for (qint64 at = 0; at <= text.size(); ++at) {
+                EXPECT_EQ(R::RegExMBS_LastMatchStartBLenB(prepared, pattern, at, false),
+                          R::RegExMBS_LastMatchStartBLenB(text, pattern, at, false));
+                const QList<qint64> first = R::RegExMBS_FirstMatch(prepared, pattern, at, false);
+                const qint64 start = R::RegExMBS_MatchStartPointB(text, pattern, at, false);
+                EXPECT_EQ(first.isEmpty() ? -1 : first.at(0), start) << at;
+                if (!first.isEmpty())
+                    EXPECT_EQ(first.at(1), R::RegExMBS_MatchStrLen(text, pattern, at, false));
+            }
+        }
+    }
+    bool failed = false;
+    EXPECT_TRUE(
+        R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("b"), 0, false, &failed)
+            .isEmpty());
+    EXPECT_FALSE(failed);
+    tovtest::RecordingAlertSink alerts;
+    R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("("), 0, false, &failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(alerts.alerts.size(), 1);
 }
 
 } // namespace
