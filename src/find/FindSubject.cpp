@@ -14,9 +14,10 @@ struct Entry {
     QMetaObject::Connection destroyed;
 };
 
+// Never destroyed, so that a model that outlives the program's statics can still leave it.
 QHash<const TextModel*, Entry>& cache() {
-    static QHash<const TextModel*, Entry> entries;
-    return entries;
+    static auto* entries = new QHash<const TextModel*, Entry>;
+    return *entries;
 }
 
 void forget(const TextModel* model) {
