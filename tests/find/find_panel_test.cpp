@@ -428,3 +428,19 @@ TEST(FindPanel, InputMenuGoesIntoTheFocusedField) {
     EXPECT_EQ(panel->findTextArea->string(), QStringLiteral("a\u2003d"));
     EXPECT_TRUE(panel->replaceTextArea->string().isEmpty());
 }
+
+// The bubble belongs to the panel: hiding the panel with its close box takes the bubble out of
+// sight with it, and showing the panel again brings it back.
+TEST(FindPanel, BubbleHidesWithThePanel) {
+    Panel panel;
+    panel->showAttachNotFound();
+    QPointer<FindBubble> bubble = panel->bubble();
+    ASSERT_TRUE(bubble);
+    panel->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(bubble->isVisible());
+    App::services().showFindPanel();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bubble->isVisible());
+}

@@ -280,6 +280,14 @@ void FindPanel::moveEvent(QMoveEvent* event) {
 void FindPanel::showEvent(QShowEvent* event) {
     ToolPanel::showEvent(event);
     placeBubble();
+    if (m) m->show();
+}
+
+// A child window stays on screen when its owner hides: the bubble goes out of sight with the panel
+// and keeps its message for the panel's return.
+void FindPanel::hideEvent(QHideEvent* event) {
+    ToolPanel::hideEvent(event);
+    if (m) m->hide();
 }
 
 bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
