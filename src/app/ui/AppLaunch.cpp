@@ -14,6 +14,7 @@
 #include "checkup/ui/CheckupLinks.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
+#include "find/ui/FindLinks.h"
 #include "find/ui/StockLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
@@ -368,6 +369,7 @@ void startUp(const QStringList& files) {
     Formatting::install();
     WindowGroups::install();
     Checkup::install();
+    FindPanelLinks::install();
     StockPanelLinks::install();
     ThemeMenu::install();
 
