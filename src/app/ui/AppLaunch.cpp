@@ -29,6 +29,7 @@
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
+#include "themepanel/ui/ThemePanel.h"
 #include "windowgroups/ui/WindowGroups.h"
 
 #include <QAction>
@@ -366,6 +367,7 @@ void startUp(const QStringList& files) {
     Formatting::install();
     WindowGroups::install();
     Checkup::install();
+    ThemePanel::install();
 
     Event_Open();
     if (!terminationRequested) {
