@@ -177,12 +177,19 @@ TEST_F(ThemePanelTest, OpensRegisteredWithEveryThemeAndTheCurrentDocumentsTheme)
 TEST_F(ThemePanelTest, FillingThePanelWritesNothingAndAMissingFontKeepsItsName) {
     // A theme naming a font that is not installed, the system selection colour switched on and a
     // stored colour other than the system's, and no document window: the panel shows the stand-in
-    // font and the system colour but keeps every value of the theme, so no mark shows.
+    // font and the system colour but keeps every value of the theme, so no mark shows. The panel
+    // first shows a theme with other values, so that every control changes.
     Theme::ALL[1]->FontName = QStringLiteral("HiraKakuProN-W3");
     Theme::ALL[1]->SelectColorUseSystem = true;
     Theme::ALL[1]->SelectColor = Color(0x010203);
-    AliveTheme::LastWindowThemeClass = Theme::makeNewThemeClassChild(*Theme::ALL[1]);
+    Theme::ALL[1]->ShowInvisibles = true;
+    Theme::ALL[1]->TabWidthBase = 0;
+    AliveTheme::LastWindowThemeClass = Theme::makeNewThemeClassChild(*Theme::ALL[3]);
     ThemePanel* panel = show();
+    ASSERT_FALSE(panel->CheckBoxSystemColor->isChecked());
+    ASSERT_FALSE(panel->CheckBoxShowInvisibles->isChecked());
+    ASSERT_EQ(panel->PopupMenuTabBase->currentIndex(), 1);
+    Theme::SetTheme(Theme::makeNewThemeClassChild(*Theme::ALL[1]), false, true, false);
     ASSERT_TRUE(panel->sc);
     EXPECT_EQ(themetest::values(*panel->sc), themetest::values(*Theme::ALL[1]));
     EXPECT_TRUE(panel->isSame());
