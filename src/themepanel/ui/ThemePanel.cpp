@@ -113,9 +113,9 @@ ThemePanel::ThemePanel()
                  &forPlefs::pThemePanelHeight}) {
     setObjectName(QStringLiteral("ThemePanel"));
     setWindowTitle(Localized::kThemeSetting());
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    setWindowFlag(Qt::WindowCloseButtonHint, true);
+    // A close box and a minimize button; no zoom.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
     setSizeGripEnabled(false);
     resize(kDesignedWidth, kDesignedHeight);
     setMinimumSize(275, 400);
