@@ -3,8 +3,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The sanitizer build of the core library and the fuzzing harnesses (clang, libFuzzer).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_LIMITS ?= -timeout=10 -rss_limit_mb=2048
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench clean fuzz-build fuzz
 
 deps:
 	@tools/install-deps.sh
@@ -18,11 +21,22 @@ build: configure
 run: build
 	@$(BUILD)/Tovarel
 
-test: build
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAREL_FUZZ=ON \
+		-DCMAKE_CXX_COMPILER=clang++
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Every test, then a bounded fuzzing run of every harness (a minute each, side by side).
+test: build fuzz-build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@tools/run-fuzz.sh $(FUZZ_BUILD) -max_total_time=60 $(FUZZ_LIMITS)
+
+# A long fuzzing run: ten million inputs per harness.
+fuzz: fuzz-build
+	@tools/run-fuzz.sh $(FUZZ_BUILD) -runs=10000000 $(FUZZ_LIMITS)
 
 bench: build
 	@bench/run.sh $(BUILD)
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,6 @@
 // The invisible-character mapping: its file, its default and the substitutes it gives.
 #include "editor/InvisibleMapping.h"
+
 #include "shared/AppSupport.h"
 #include "shared/BundleResources.h"
 #include "shared/DataFile.h"
@@ -8,8 +9,10 @@
 #include "shared/UnreadableFile.h"
 #include "shared/XmlDocument.h"
 #include "shared/forCodePoint.h"
+#include <QSet>
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 
@@ -113,8 +116,17 @@ int saveMappingFile() {
 
 QStringList& removeDuplicateMapping(QStringList& list) {
     if (list.size() < 2) return list;
-    for (qsizetype p = list.size() - 1; p >= 1; --p)
-        if (list.indexOf(list[p]) < p) list.removeAt(p);
+    // One pass with a set: searching the list for every entry took seconds on a long mapping.
+    QSet<QString> seen;
+    seen.reserve(list.size());
+    qsizetype kept = 0;
+    for (qsizetype p = 0; p < list.size(); ++p) {
+        if (seen.contains(list[p])) continue;
+        seen.insert(list[p]);
+        if (kept != p) list[kept] = list[p];
+        ++kept;
+    }
+    list.resize(kept);
     return list;
 }
 

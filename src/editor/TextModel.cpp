@@ -56,6 +56,13 @@ std::optional<TextRange> TextModel::redo() {
     return range;
 }
 
+// The group's edits become a step only here, which is when the changed mark can change.
+void TextModel::endEditGroup() {
+    const bool wasModified = isModified();
+    undo_.endGroup();
+    reportModification(wasModified);
+}
+
 void TextModel::setUndoSuspended(bool suspended) {
     if (suspended)
         ++suspendCount_;

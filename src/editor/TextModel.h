@@ -55,7 +55,7 @@ public:
     void breakUndoCoalescing() { undo_.breakCoalescing(); }
     // Edits between the outermost begin and end are one undo step (nesting is counted).
     void beginEditGroup() { undo_.beginGroup(); }
-    void endEditGroup() { undo_.endGroup(); }
+    void endEditGroup();
 
     // Suspension is counted: true suspends, false resumes, and registration resumes only after as
     // many resumes as suspensions. Edits made while suspended are not recorded and leave the

@@ -60,7 +60,10 @@ ScriptOutput runScript(const QString& scriptName, const QString& file) {
 qint64 DetectBOM(const QString& file) {
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) return EncodingID::NotDetermined;
-    const QByteArray head = in.read(4);
+    return DetectBOMInBytes(in.read(4));
+}
+
+qint64 DetectBOMInBytes(QByteArrayView head) {
     for (const Mark& mark : marks)
         if (head.startsWith(mark.bytes)) return mark.id;
     return EncodingID::NotDetermined;

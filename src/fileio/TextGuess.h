@@ -1,6 +1,7 @@
 // The module TextGuess: the detectors that decide a file's EncodingID before its text is read.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace PerlProcess {
@@ -27,6 +28,8 @@ struct GuessResult {
 // 3 (FF FE), 4 (FE FF), tested in that order; -1 for no mark. Bytes past the end of a short file
 // match nothing (a file of just FF FE gives 3); a file that cannot be read gives -1.
 qint64 DetectBOM(const QString& file);
+// The same test on the file's first bytes (any number; only the first four count).
+qint64 DetectBOMInBytes(QByteArrayView head);
 
 // The code named by the file's "com.apple.TextEncoding" attribute (user.com.apple.TextEncoding):
 // the value's text before its first ";", by EncodingSetting::EncodingNameToEncodingID. -1 when

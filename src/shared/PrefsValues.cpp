@@ -34,8 +34,11 @@ std::optional<qint64> toInteger(const QVariant& v) {
         return ok ? std::optional<qint64>(n) : std::nullopt;
     }
     if (v.typeId() != QMetaType::QString) return std::nullopt;
+    const QString text = v.toString();
+    // The parser stops at a NUL and would read "2\0x" as 2.
+    if (text.contains(QChar(0))) return std::nullopt;
     bool ok = false;
-    const qint64 n = v.toString().toLongLong(&ok, 10);
+    const qint64 n = text.toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 

@@ -31,4 +31,17 @@ QString CodepointToCharacter(const QString& hex) {
     return QString(QChar(char16_t(code)));
 }
 
+QString withLoneSurrogatesReplaced(const QString& text) {
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (!out[i].isSurrogate()) continue;
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        out[i] = QChar(0xFFFD);
+    }
+    return out;
+}
+
 } // namespace forCodePoint

@@ -15,4 +15,8 @@ QString CharacterToCodepoint(const QString& text);
 // "0000" gives a text of one U+0000.
 QString CodepointToCharacter(const QString& hex);
 
+// text with each lone surrogate replaced by U+FFFD (one unit for one, so positions stay): for
+// writers whose encoding (UTF-8) cannot hold one and would drop or mangle it.
+QString withLoneSurrogatesReplaced(const QString& text);
+
 } // namespace forCodePoint

@@ -12,6 +12,7 @@
 #include "shared/PrefsValues.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/UnreadableFile.h"
+#include "shared/forCodePoint.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -231,18 +232,19 @@ QString toBase64(const QByteArray& bytes) {
 }
 
 QVariant storedForm(const Value& value) {
-    return std::visit(Overloaded{
-                          [](qint64 n) { return QVariant(qlonglong(n)); },
-                          [](double d) { return QVariant(d); },
-                          [](bool b) { return QVariant(b); },
-                          [](const QString& s) { return QVariant(s); },
-                          [](Color c) { return QVariant(forNSColor::ColorToString(c)); },
-                          [](const Frame& f) {
-                              return QVariant(QVariantList{qlonglong(f[0]), qlonglong(f[1]), qlonglong(f[2]),
-                                                           qlonglong(f[3])});
-                          },
-                      },
-                      value);
+    return std::visit(
+        Overloaded{
+            [](qint64 n) { return QVariant(qlonglong(n)); },
+            [](double d) { return QVariant(d); },
+            [](bool b) { return QVariant(b); },
+            [](const QString& s) { return QVariant(forCodePoint::withLoneSurrogatesReplaced(s)); },
+            [](Color c) { return QVariant(forNSColor::ColorToString(c)); },
+            [](const Frame& f) {
+                return QVariant(
+                    QVariantList{qlonglong(f[0]), qlonglong(f[1]), qlonglong(f[2]), qlonglong(f[3])});
+            },
+        },
+        value);
 }
 
 Value currentValue(const Global& global) {

@@ -149,11 +149,14 @@ bool runsWhole(const QString& pattern) {
 
 // Patterns whose matches may depend on where a run of the engine starts: \G asserts that start,
 // and (*COMMIT), (*SKIP) and the other verbs may end or move the search across start positions.
-// The test is on the text, so an escaped or quoted one counts too; such a pattern is budgeted
-// the slower way.
+// A leading (*NOTEMPTY_ATSTART) holds again at every run's start, where the search's start is
+// meant. The test is on the text, so an escaped or quoted one counts too; such a pattern is
+// budgeted the slower way.
 bool dependsOnRunStart(const QString& pattern) {
+    const qsizetype settingsEnd = startSettingsEnd(pattern);
     return pattern.contains(QLatin1String("\\G")) ||
-           QStringView(pattern).mid(startSettingsEnd(pattern)).contains(QLatin1String("(*"));
+           QStringView(pattern).left(settingsEnd).contains(QLatin1String("(*NOTEMPTY_ATSTART)")) ||
+           QStringView(pattern).mid(settingsEnd).contains(QLatin1String("(*"));
 }
 
 // The last start position of a stretch of about `positions` from `from`, or -1 for all the rest.

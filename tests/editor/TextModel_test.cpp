@@ -161,6 +161,32 @@ TEST(TextModel, GroupIsOneStep) {
     EXPECT_EQ(model.text(), QStringLiteral("x\r\n"));
 }
 
+// The changed mark follows a group's edits, and every change of it is reported, so a window's
+// mark never goes stale; an empty group changes nothing.
+TEST(TextModel, GroupReportsEachChangeOfTheChangedMark) {
+    TextModel model;
+    model.setText(QStringLiteral("ab"));
+    Recorder rec(model);
+    model.beginEditGroup();
+    model.endEditGroup();
+    EXPECT_FALSE(model.isModified());
+    EXPECT_TRUE(rec.modified.empty());
+
+    model.beginEditGroup();
+    model.replace(0, 1, QStringLiteral("x"));
+    model.replace(1, 1, QStringLiteral("y"));
+    model.endEditGroup();
+    EXPECT_TRUE(model.isModified());
+    ASSERT_FALSE(rec.modified.empty());
+    EXPECT_TRUE(rec.modified.back());
+
+    model.undo();
+    EXPECT_FALSE(model.isModified());
+    EXPECT_FALSE(rec.modified.back());
+    for (size_t i = 1; i < rec.modified.size(); ++i)
+        EXPECT_NE(rec.modified[i], rec.modified[i - 1]) << "a report that changes nothing";
+}
+
 // Suspended edits record nothing and keep the changed mark; one that changes the text forgets the
 // history, whose steps would no longer fit. Suspension is counted.
 TEST(TextModel, SuspendedEditsLeaveNoStep) {

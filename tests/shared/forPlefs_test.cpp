@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "app/OpenRecent.h"
 #include "shared/AliveTheme.h"
+#include "shared/PrefsValues.h"
 #include "shared/ResourcesFolder.h"
 
 #include <QDir>
@@ -642,6 +643,32 @@ TEST_F(Prefs, EmptyRecentUseFileReadsEmpty) {
     reopenFromDisk();
     UserDefaultsRead();
     EXPECT_TRUE(pRecentUseFileAlias.isEmpty());
+}
+
+// A NUL inside a stored text ends the number parsers early ("2\0x" read as 2): such a value is as
+// malformed as any other text that is not a number.
+TEST(PrefsValues, TextWithNulIsNoNumber) {
+    const QString withNul = QStringLiteral("2") + QChar(0) + QStringLiteral("x");
+    EXPECT_FALSE(PrefsValues::toInteger(QVariant(withNul)).has_value());
+    EXPECT_FALSE(PrefsValues::toReal(QVariant(withNul)).has_value());
+    EXPECT_FALSE(PrefsValues::toFrame(QVariant(QVariantList{withNul, 2, 3, 4})).has_value());
+    EXPECT_EQ(PrefsValues::toInteger(QVariant(QStringLiteral("2"))), 2);
+    EXPECT_EQ(PrefsValues::toFrame(QVariant(QVariantList{QStringLiteral("1"), 2, 3, 4})),
+              (std::array<qint64, 4>{1, 2, 3, 4}));
+}
+
+// The preferences file is UTF-8, which cannot hold a lone surrogate: it is written as U+FFFD, so
+// the rest of the text survives the next launch.
+TEST_F(Prefs, LoneSurrogateInTextIsWrittenAsReplacementCharacter) {
+    pFindStr = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00);
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    pFindReplaceStr = QStringLiteral("ok ") + pair;
+    UserDefaultsWrite();
+    resetToDefaults();
+    reopenFromDisk();
+    UserDefaultsRead();
+    EXPECT_EQ(pFindStr, QStringLiteral("a\uFFFDb\uFFFD"));
+    EXPECT_EQ(pFindReplaceStr, QStringLiteral("ok ") + pair);
 }
 
 } // namespace

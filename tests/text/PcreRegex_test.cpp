@@ -86,6 +86,8 @@ TEST_F(PcreBudgetTest, EveryStretchSizeFindsWhatOnePlainSearchFinds) {
         ".",        "$",           "\\b",          "(a|b)*c",          "\\x{1F600}",    "[^a]",
         "\\Gb",     "b|\\Ga",      "a(*COMMIT)b|b", "a(*SKIP)x|b",     "(*MARK:m)b",    "(?<!\\n)^a",
         "^b",       ".*b",         "(?s).*c",      "\\Aa|b",           "(*NO_START_OPT)b", "(*UTF)(*CR)$",
+        // The verb holds at the search's start only, not at the start of every cut.
+        "(*NOTEMPTY_ATSTART)(?=b)", "(*NOTEMPTY_ATSTART)x*", "(*CRLF)(*NOTEMPTY_ATSTART)$", "(*NOTEMPTY)x*",
     };
     for (const QString& pattern : patterns) {
         PcreRegex re(pattern, PcreOptions{});
@@ -104,6 +106,14 @@ TEST_F(PcreBudgetTest, EveryStretchSizeFindsWhatOnePlainSearchFinds) {
                 }
             }
     }
+}
+
+// An empty match far past the first cut, found by fuzzing: 256 units of "a" fill the first cut.
+TEST_F(PcreBudgetTest, NotEmptyAtStartVerbHoldsOnlyAtTheSearchStart) {
+    PcreRegex re(QStringLiteral("(*NOTEMPTY_ATSTART)(?=b)"), PcreOptions{});
+    const QString subject = QString(256, u'a') + QStringLiteral("b");
+    EXPECT_EQ(budgetedSearch(re, subject, 0, 0), QStringLiteral("256-256"));
+    EXPECT_EQ(budgetedSearch(re, subject, 256, 0), QStringLiteral("none 0"));
 }
 
 TEST_F(PcreBudgetTest, LineStartSearchNeverStartsBetweenCrAndLf) {

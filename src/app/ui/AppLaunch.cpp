@@ -14,6 +14,7 @@
 #include "checkup/ui/CheckupLinks.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
+#include "find/ui/StockLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
@@ -28,8 +29,9 @@
 #include "shared/ui/WindowOrder.h"
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
-#include "themes/ThemeFile.h"
+#include "themepanel/ui/ThemeMenu.h"
 #include "themepanel/ui/ThemePanel.h"
+#include "themes/ThemeFile.h"
 #include "windowgroups/ui/WindowGroups.h"
 
 #include <QAction>
@@ -367,6 +369,8 @@ void startUp(const QStringList& files) {
     Formatting::install();
     WindowGroups::install();
     Checkup::install();
+    StockPanelLinks::install();
+    ThemeMenu::install();
     ThemePanel::install();
 
     Event_Open();

@@ -117,6 +117,13 @@ QColorDialog* dialog() {
     return cp;
 }
 
+void resetForTesting() {
+    pickPending = false;
+    myTarget = Theme::TargetNone;
+    closeHandler = {};
+    delete cp.data();
+}
+
 void install() {
     Theme::setColorPanelHook({&RemoveTarget, &isVisible});
 }

@@ -39,6 +39,10 @@ void setCloseHandler(std::function<void()> handler);
 // The dialog itself; null until the first Show.
 QColorDialog* dialog();
 
+// Deletes the dialog and forgets the target, a pick not yet applied and the close handler, as
+// before the first Show. For test programs that run many cases in one process.
+void resetForTesting();
+
 // Lends RemoveTarget and isVisible to Theme::SetTheme. Called once at start-up.
 void install();
 

@@ -1,10 +1,25 @@
 #include "themepanel/ui/ThemeSheets.h"
 
+#include "themepanel/ui/ThemeManageSheet.h"
+#include "themepanel/ui/ThemeNameSheet.h"
+#include "themepanel/ui/ThemePanelHost.h"
+
 namespace ThemeSheets {
 
-// Filled in by the sheets themselves; until then the gear menu's items open nothing.
-void showThemeNameSheet() {}
+void showThemeNameSheet() {
+    ThemePanelHost::Host* host = ThemePanelHost::current();
+    if (!host) return;
+    auto* sheet = new ThemeNameSheet(host);
+    sheet->Event_Open();
+    sheet->openSheet();
+}
 
-void showThemeManageSheet() {}
+void showThemeManageSheet() {
+    ThemePanelHost::Host* host = ThemePanelHost::current();
+    if (!host) return;
+    auto* sheet = new ThemeManageSheet(host);
+    sheet->Event_Open();
+    sheet->openSheet();
+}
 
 } // namespace ThemeSheets

@@ -1,0 +1,36 @@
+// What each fuzzed reader must hold for any input, shared by the fuzzing harnesses (sanitizer
+// build) and by the replay of their corpora in the normal tests. Each target returns an empty
+// text when every property held, else what broke.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace FuzzTargets {
+
+// Decoders (UTF-8, UTF-16 in both orders, ASCII, CP932, MacJapanese) and the byte-order mark test.
+QString codecs(QByteArrayView data);
+
+// The row fields' control-character escape and its decoding.
+QString controlChars(QByteArrayView data);
+
+// Replace-all with pattern, template and subject taken from the input, on a small time budget.
+QString replaceAll(QByteArrayView data);
+
+} // namespace FuzzTargets
+
+// The libFuzzer entry of a harness: runs the target and stops the run, with what broke, when a
+// property failed.
+#define TOVAREL_FUZZ_TARGET(target)                                                                          \
+    extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {                          \
+        const QString broke =                                                                                \
+            FuzzTargets::target(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));       \
+        if (!broke.isEmpty()) {                                                                              \
+            fprintf(stderr, "property broken: %s\n", broke.toUtf8().constData());                            \
+            abort();                                                                                         \
+        }                                                                                                    \
+        return 0;                                                                                            \
+    }
