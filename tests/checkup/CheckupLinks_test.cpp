@@ -51,8 +51,7 @@ TEST_F(CheckupLaunch, OldUsersFileIsUpgradedAndWrittenBackAtLaunch) {
 }
 
 // Opening real files: one with a private-use character warns 100 ms after it opens, one without
-// any special character and an XML file with one do not. With no checkup panel in the program,
-// "Show Checkup" closes the alert and does nothing more.
+// any special character and an XML file with one do not.
 TEST_F(CheckupLaunch, OpeningAFileWithAPrivateUseCharacterShowsTheAlert) {
     const QString dir = tovtest::freshFolder(QStringLiteral("checkup-open"));
     const QString pua = dir + QStringLiteral("/pua.txt");

@@ -3,7 +3,9 @@
 
 #include "app/ui/App.h"
 #include "checkup/Checkup.h"
+#include "checkup/ui/CheckupPanel.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/Window1.h"
 
 namespace Checkup {
 
@@ -11,6 +13,16 @@ void install() {
     App::services().ReadCheckupXML = [] { return ReadCheckupXML(); };
     App::services().SaveCheckupXML = [] { SaveCheckupXML(); };
     DocumentLinks::CheckupCommon = [](const QString& text) { return CheckupCommon(text); };
+
+    // The panel: shown from the Tools menu, the switch bar and a formatting set's checkup row
+    // without a run; the opening's alert shows it and runs it.
+    App::services().showCheckupPanel = [] { CheckupPanel::showPanel(); };
+    DocumentLinks::ShowCheckupPanel = [] { CheckupPanel::showPanel(); };
+    DocumentLinks::ShowCheckupPanelAndStart = [] { CheckupPanel::showPanel()->CheckupStart(); };
+    App::services().forgetCheckupTarget = [](Window1* window) {
+        CheckupPanel* panel = CheckupPanel::current();
+        if (panel && window && panel->TargetWin == window) panel->Initialize();
+    };
 }
 
 } // namespace Checkup

@@ -51,7 +51,9 @@ bool frameKnown(const QWidget* window) {
 // The decoration last seen on any window: it stands in for the frame of a window not decorated
 // yet, so that placing such a window keeps its content size.
 QSize& lastKnownExtra() {
-    static QSize extra;
+    // No decoration until one is seen (a default QSize is -1 by -1, which would make every window
+    // placed before the first decoration a pixel too large).
+    static QSize extra(0, 0);
     return extra;
 }
 

@@ -7,6 +7,7 @@
 #include "document/ui/Window1.h"
 #include "shared/ui/WindowEx.h"
 #include "windowgroups/GroupMenu.h"
+#include "windowgroups/ui/RegisterFrameSheet.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -126,6 +127,9 @@ void RefrashGroupMenu() {
 
 void install() {
     App::services().RefrashGroupMenu = RefrashGroupMenu;
+    DocumentLinks::ShowRegisterFrameSheet = [](Window1* window) {
+        RegisterFrameSheet::ShowRegisterFrameSheet(window);
+    };
     DocumentLinks::ReadWindowGroupNames = [] {
         lastReading() = RegisterFrame::ReadFile();
         QStringList names;

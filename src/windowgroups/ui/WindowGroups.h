@@ -38,8 +38,9 @@ void DeleteAllGroupMenu();
 // Rebuilds the submenu's group items from RegisterFrame.xml.
 void RefrashGroupMenu();
 
-// Sets the shell's and the document windows' hooks: the submenu's rebuild at launch, and the
-// switch bar's list of groups and their applying.
+// Sets the shell's and the document windows' hooks: the submenu's rebuild at launch, the
+// window-group sheet of Window > Window Group > Register..., and the switch bar's list of groups
+// and their applying.
 void install();
 
 } // namespace WindowGroups

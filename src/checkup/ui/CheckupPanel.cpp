@@ -1,0 +1,229 @@
+// The checkup panel: its opening, splitter, hiding and reset, the run over a document window and
+// the code points of the examined document's selection.
+#include "checkup/ui/CheckupPanel.h"
+
+#include "app/ui/App.h"
+#include "checkup/ui/ContainerResult.h"
+#include "checkup/ui/ContainerSetting.h"
+#include "controls/ListRows.h"
+#include "controls/ui/ListBoxGeneral.h"
+#include "controls/ui/SmallSplitter.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/forNSTextViewOps.h"
+#include "shared/Alerts.h"
+#include "shared/Localized.h"
+#include "shared/forCodePoint.h"
+#include "shared/forPlefs.h"
+#include "shared/ui/Alive.h"
+#include "shared/ui/WindowEx.h"
+
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace Checkup {
+
+namespace {
+
+constexpr int kSplitterLayoutTop = 195;
+constexpr int kSplitterHeight = 10;
+constexpr int kTopMargin = 100;
+constexpr int kBottomMargin = 160;
+// The label lists this many code points of a selection at most; the test for the hit's code point
+// still looks at the whole selection.
+constexpr int kLabelTokens = 200;
+
+} // namespace
+
+CheckupPanel::CheckupPanel()
+    : ToolPanel({&forPlefs::pCheckupPanelY, &forPlefs::pCheckupPanelX, &forPlefs::pCheckupPanelWidth,
+                 &forPlefs::pCheckupPanelHeight}) {
+    setWindowTitle(Localized::kCheckupChar());
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setSizeGripEnabled(false);
+    resize(330, 450);
+    setMinimumSize(280, 370);
+    setMaximumSize(32000, 32000);
+
+    ContainerSetting1 = new ContainerSetting(this);
+    ContainerSetting1->setGeometry(0, 0, 330, kSplitterLayoutTop);
+    SmallSplitter1 = new SmallSplitter(this);
+    SmallSplitter1->setObjectName(QStringLiteral("SmallSplitter1"));
+    SmallSplitter1->setGeometry(0, kSplitterLayoutTop, 330, kSplitterHeight);
+    SmallSplitter1->SetTopLeftMargin(kTopMargin);
+    SmallSplitter1->SetBottomRightMargin(kBottomMargin);
+    ContainerResult1 = new ContainerResult(this);
+    ContainerResult1->setGeometry(0, kSplitterLayoutTop + kSplitterHeight, 330, 246);
+
+    // The splitter keeps its distance from the top when the window is resized.
+    connect(SmallSplitter1, &SmallSplitter::Open, this,
+            [this] { SmallSplitter1->setAnchors(Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge); });
+    connect(SmallSplitter1, &SmallSplitter::MouseDrag, this, &CheckupPanel::SmallSplitter1_MouseDrag);
+    openControls(this);
+    ContainerSetting1->Event_Open();
+    ContainerSetting1->w = this;
+    ContainerResult1->w = this;
+
+    // Opening.
+    Alive::myCheckupPanel = this;
+    placeAtStoredFrame();
+    if (forPlefs::pCheckupSplitterPos < kTopMargin) forPlefs::pCheckupSplitterPos = 240;
+    setSplitterTop(int(forPlefs::pCheckupSplitterPos));
+    WindowEx::AdjustWindow(this);
+    layoutPanes();
+}
+
+CheckupPanel::~CheckupPanel() {
+    if (Alive::myCheckupPanel == this) Alive::myCheckupPanel = nullptr;
+}
+
+CheckupPanel* CheckupPanel::current() {
+    return qobject_cast<CheckupPanel*>(Alive::myCheckupPanel.data());
+}
+
+CheckupPanel* CheckupPanel::showPanel() {
+    CheckupPanel* panel = current();
+    if (!panel) panel = new CheckupPanel();
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    return panel;
+}
+
+void CheckupPanel::setSplitterTop(int top) {
+    SmallSplitter1->move(0, top);
+    setMinimumHeight(top + kSplitterHeight + kBottomMargin);
+    layoutPanes();
+}
+
+void CheckupPanel::layoutPanes() {
+    const int W = width();
+    const int top = SmallSplitter1->y();
+    const int bottom = top + SmallSplitter1->height();
+    ContainerSetting1->setGeometry(0, 0, W, top);
+    SmallSplitter1->setGeometry(0, top, W, kSplitterHeight);
+    ContainerResult1->setGeometry(0, bottom, W, std::max(0, height() - bottom));
+}
+
+void CheckupPanel::resizeEvent(QResizeEvent* event) {
+    ToolPanel::resizeEvent(event);
+    layoutPanes();
+}
+
+void CheckupPanel::SmallSplitter1_MouseDrag(int, int) {
+    // Stored only when the panel closes.
+    setSplitterTop(SmallSplitter1->y());
+}
+
+bool CheckupPanel::Event_CancelClose(bool quitting) {
+    if (quitting) return false;
+    hide();
+    Initialize();
+    return true;
+}
+
+void CheckupPanel::Event_Close() {
+    forPlefs::pCheckupSplitterPos = SmallSplitter1->y();
+    if (Alive::myCheckupPanel == this) Alive::myCheckupPanel = nullptr;
+}
+
+void CheckupPanel::Initialize() {
+    TargetWin = nullptr;
+    ContainerResult1->removeAllRows();
+    ContainerSetting1->setWindowName(QString());
+    ContainerResult1->setLabelDefault();
+    ContainerResult1->DeleteButton->setEnabled(false);
+    ListRows* rows = ContainerSetting1->ListBox1->rows();
+    // The hits stay in the rows; only the counts go.
+    for (int i = 0; i < rows->count(); ++i)
+        rows->setCell(i, 1, QString());
+}
+
+void CheckupPanel::ShowCodepointInSelection(const MatchClass& hit) {
+    if (!TargetWin) return;
+    const QString selected = forNSTextView::selText(TargetWin->myTextView);
+    if (selected.isEmpty()) {
+        ContainerResult1->setLabelTokens({}, {}, false);
+        ContainerResult1->DeleteButton->setEnabled(false);
+        return;
+    }
+    // Whole tokens only: F900 is not marked inside 2F900. An empty hit marks nothing.
+    bool ok = false;
+    const uint wanted = hit.CodePoint.isEmpty() ? 0 : hit.CodePoint.toUInt(&ok, 16);
+    const bool marks = ok && !hit.MatchText.isEmpty();
+    QStringList tokens;
+    QList<int> marked;
+    bool found = false;
+    bool more = false;
+    for (qsizetype i = 0; i < selected.size();) {
+        const char32_t c =
+            selected.at(i).isHighSurrogate() && i + 1 < selected.size() && selected.at(i + 1).isLowSurrogate()
+                ? QChar::surrogateToUcs4(selected.at(i), selected.at(i + 1))
+                : selected.at(i).unicode();
+        const qsizetype units = c > 0xFFFF ? 2 : 1;
+        const bool equal = marks && c == wanted;
+        found = found || equal;
+        if (tokens.size() < kLabelTokens) {
+            if (equal) marked.append(int(tokens.size()));
+            tokens.append(forCodePoint::CharacterToCodepoint(selected.mid(i, units)));
+        } else {
+            more = true;
+            if (found) break;
+        }
+        i += units;
+    }
+    ContainerResult1->setLabelTokens(tokens, marked, more);
+    if (!found) ContainerResult1->DeleteButton->setEnabled(false);
+}
+
+void CheckupPanel::CheckupStart() {
+    ContainerResult1->removeAllRows();
+    ContainerResult1->setLabelDefault();
+    ListRows* rows = ContainerSetting1->ListBox1->rows();
+    if (rows->count() == 0) return;
+    for (int i = 0; i < rows->count(); ++i) {
+        ContainerSetting1->setRowTag(i, nullptr);
+        rows->setCell(i, 1, QString());
+    }
+    if (!App::w) {
+        TargetWin = nullptr;
+        ContainerSetting1->setWindowName(QString());
+        return;
+    }
+    TargetWin = App::w;
+    ContainerSetting1->setWindowName(TargetWin->displayTitle());
+    QuimbrelTextView* view = TargetWin->myTextView;
+    if (view->string().isEmpty()) return;
+    // The composite pass is one undoable change of the document; a composition that comes back
+    // empty never erases it.
+    if (forPlefs::pCheckupCompositeOnUpdate) {
+        if (const std::optional<QString> composed = ConpositeALL(view->string()))
+            view->ReplaceAllText(*composed);
+    }
+    if (ALL.isEmpty()) return;
+    const QList<CheckupClass> items = ALL; // a message below may let the list change meanwhile
+    QList<ItemResult> results = Checkup::CheckupStart(view->string(), items);
+    QPointer<CheckupPanel> alive(this);
+    for (qsizetype i = 0; i < results.size() && i < rows->count(); ++i) {
+        ItemResult& result = results[i];
+        if (!result.hits) continue;
+        const qsizetype count = result.hits->size();
+        ContainerSetting1->setRowTag(int(i), std::make_shared<const HitList>(std::move(*result.hits)));
+        rows->setCell(int(i), 1, QString::number(count));
+    }
+    for (const ItemResult& result : results) {
+        if (!result.error.isEmpty()) Other::ShowModalOK(result.error, QString());
+        if (!alive) return;
+    }
+    // The selected row again: its hits fill the results.
+    ListBoxGeneral* list = ContainerSetting1->ListBox1;
+    const int selected = list->selectedRow();
+    if (selected >= 0) {
+        const QSignalBlocker blocker(list->selectionModel());
+        list->setSelectedRow(-1);
+    }
+    list->setSelectedRow(selected);
+}
+
+} // namespace Checkup

@@ -1,0 +1,61 @@
+// The checkup panel: the items with their hit counts above a splitter, the hits of the selected
+// item below it. One panel, made on first use; its close box hides and resets it.
+#pragma once
+
+#include "checkup/CheckupRun.h"
+#include "shared/ui/ToolPanel.h"
+
+#include <QPointer>
+
+class SmallSplitter;
+class Window1;
+
+namespace Checkup {
+
+class ContainerResult;
+class ContainerSetting;
+
+class CheckupPanel : public ToolPanel {
+    Q_OBJECT
+public:
+    // Makes and opens the panel (hidden): it registers itself, takes its stored frame and splitter
+    // position and fills its list of items.
+    CheckupPanel();
+    ~CheckupPanel() override;
+
+    // The panel while it exists, else null.
+    static CheckupPanel* current();
+    // The panel, made when there is none, shown and brought to the front.
+    static CheckupPanel* showPanel();
+
+    // The document window the last run examined; null after a reset or once that window closed.
+    QPointer<Window1> TargetWin;
+
+    ContainerSetting* ContainerSetting1 = nullptr;
+    SmallSplitter* SmallSplitter1 = nullptr;
+    ContainerResult* ContainerResult1 = nullptr;
+
+    // The run over the current document window: composes it first when the preference says so,
+    // then lists every enabled item's hits in its row and refills the results of the selected row.
+    void CheckupStart();
+    // The code points of TargetWin's selection under the results, each token equal to the hit's
+    // code point in red. The Delete button is disabled when the selection is empty or no token
+    // equals it.
+    void ShowCodepointInSelection(const MatchClass& hit);
+    // The reset: no target, no results, no counts, the labels as at first, Delete disabled.
+    void Initialize();
+
+protected:
+    bool Event_CancelClose(bool quitting) override;
+    void Event_Close() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void SmallSplitter1_MouseDrag(int x, int y);
+    // The panes on either side of the splitter, as wide as the window; the results take the rest
+    // of the height.
+    void layoutPanes();
+    void setSplitterTop(int top);
+};
+
+} // namespace Checkup

@@ -1,0 +1,110 @@
+// The checkup item sheet: filling, the read-only look of a shipped item, Exam and Save.
+#include "checkup/ui/CheckupSheet.h"
+
+#include "app/LocalizedMenu.h"
+#include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CheckupPrefsPage.h"
+#include "checkup/ui/ContainerSetting.h"
+#include "controls/ListRows.h"
+#include "controls/ui/ListBoxGeneral.h"
+#include "controls/ui/SuperTextArea.h"
+#include "shared/Alerts.h"
+#include "shared/Localized.h"
+#include "shared/ui/Alive.h"
+#include "text/NSFont.h"
+#include "text/forRegExMBSGeneral.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace Checkup {
+
+CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn) : SheetWindow(panel), row_(row) {
+    Alive::myCheckupSheet = this;
+    if (row_ >= 0 && row_ < ALL.size()) item_ = ALL.at(row_);
+    resize(424, 234);
+    setMinimumSize(64, 64);
+
+    auto* label1 = new QLabel(Localized::kLabel_Name(), this);
+    label1->setGeometry(20, 20, 113, 20);
+    auto* label2 = new QLabel(Localized::kLabel_RegEx(), this);
+    label2->setGeometry(20, 76, 113, 20);
+
+    TextFieldName = new QLineEdit(LocalName(item_.Name), this);
+    TextFieldName->setObjectName(QStringLiteral("TextFieldName"));
+    TextAreaRegEx = new SuperTextArea(this);
+    TextAreaRegEx->setObjectName(QStringLiteral("TextAreaRegEx"));
+    connect(TextAreaRegEx, &SuperTextArea::Open, TextAreaRegEx,
+            [this] { TextAreaRegEx->setCoolScrollbar(); });
+    TextAreaRegEx->Event_Open();
+    TextAreaRegEx->setString(item_.RegEx);
+    SaveButton = new QPushButton(LocalizedMenu::kSave(), this);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    PushButton2 = new QPushButton(Localized::kCancel(), this);
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    PushButtonExam = new QPushButton(Localized::kExam(), this);
+    PushButtonExam->setObjectName(QStringLiteral("PushButtonExam"));
+    QFont small = NSFont::getSmallSystemFont();
+    small.setPointSizeF(10);
+    PushButtonExam->setFont(small);
+    // Neither Return nor Escape presses Save or Cancel.
+    for (QPushButton* button : {SaveButton, PushButton2, PushButtonExam}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    setTabOrder(TextFieldName, TextAreaRegEx);
+    setTabOrder(TextAreaRegEx, SaveButton);
+    setTabOrder(SaveButton, PushButton2);
+    setTabOrder(PushButton2, PushButtonExam);
+
+    // A shipped item can be looked at, copied from and examined, not changed.
+    if (builtIn) {
+        TextFieldName->setEnabled(false);
+        TextAreaRegEx->setEditable(false);
+        SaveButton->setEnabled(false);
+    }
+
+    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButton_Action(); });
+    connect(PushButton2, &QPushButton::clicked, this, [this] { reject(); });
+    connect(PushButtonExam, &QPushButton::clicked, this, [this] { PushButtonExam_Action(); });
+    resizeEvent(nullptr);
+}
+
+CheckupSheet::~CheckupSheet() {
+    if (Alive::myCheckupSheet == this) Alive::myCheckupSheet = nullptr;
+}
+
+void CheckupSheet::resizeEvent(QResizeEvent* event) {
+    if (event) SheetWindow::resizeEvent(event);
+    const int W = width();
+    const int H = height();
+    TextFieldName->setGeometry(20, 42, W - 40, 22);
+    TextAreaRegEx->setGeometry(20, 99, W - 40, std::max(0, H - 147));
+    SaveButton->setGeometry(W - 100, H - 36, 80, 20);
+    PushButton2->setGeometry(W - 192, H - 36, 80, 20);
+    PushButtonExam->setGeometry(W - 70, 84, 50, 15);
+}
+
+void CheckupSheet::PushButtonExam_Action() {
+    Other::ShowModalOK(forRegExMBSGeneral::RegExMBS_CheckSyntax(TextAreaRegEx->string(), false), QString(),
+                       this);
+}
+
+void CheckupSheet::SaveButton_Action() {
+    if (TextFieldName->text().isEmpty()) TextFieldName->setText(QStringLiteral("empty"));
+    const QString name = TextFieldName->text();
+    // The item the sheet was opened for, only while its row still holds it: a list rebuilt
+    // meanwhile (a tick on the preferences window) may have moved or removed it.
+    CheckupPanel* panel = CheckupPanel::current();
+    if (panel && row_ >= 0 && row_ < ALL.size() && ALL.at(row_) == item_) {
+        ALL[row_].Name = name;
+        ALL[row_].RegEx = TextAreaRegEx->string();
+        panel->ContainerSetting1->ListBox1->rows()->setCell(row_, 0, name);
+        SaveCheckupXML();
+        refreshPrefsItemsPage();
+    }
+    accept();
+}
+
+} // namespace Checkup

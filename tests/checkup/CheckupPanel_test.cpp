@@ -1,0 +1,687 @@
+// The checkup panel in the launched program, driven by real events: the opening's alert and the
+// Update button run it over real files, a hit is selected in the examined document and Delete
+// removes its text from the selection as one undo step; the hit table sorts a million hits; ticks,
+// Add, Remove, the gear menu, the item sheet and the exchange files keep Checkup.xml and the list
+// in step; the splitter, the close box and the reset.
+#include "PixelSupport.h"
+#include "TestSupport.h"
+#include "app/ui/App.h"
+#include "checkup/Checkup.h"
+#include "checkup/CheckupExchange.h"
+#include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CheckupPrefsPage.h"
+#include "checkup/ui/CheckupSheet.h"
+#include "checkup/ui/ContainerResult.h"
+#include "checkup/ui/ContainerSetting.h"
+#include "controls/ListRows.h"
+#include "controls/ui/AddRemoveButtons.h"
+#include "controls/ui/ListBoxGeneral.h"
+#include "controls/ui/SettingButton.h"
+#include "controls/ui/SmallSplitter.h"
+#include "controls/ui/SuperTextArea.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "shared/Localization.h"
+#include "shared/forPlefs.h"
+#include "shared/ui/Alive.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace Checkup;
+
+namespace {
+
+// Unit by unit: Qt's converter from UTF-16 would drop a leading U+FEFF as a byte-order mark.
+QString u(const char16_t* text) {
+    return QStringView(text).toString();
+}
+
+// Two built-in items and two of the user's; the accent item is off.
+const char kItems[] =
+    "<checkup ver=\"1\">"
+    "<item name=\"ZeroWidthCharacters\" regex=\"[\\x{200B}-\\x{200D}]\" default=\"1\" use=\"1\"/>"
+    "<item name=\"PUA\" regex=\"[\\x{E000}-\\x{F8FF}]\" default=\"1\" use=\"1\"/>"
+    "<item name=\"Accent\" regex=\"e\\x{301}\" default=\"0\" use=\"0\"/>"
+    "<item name=\"Dash\" regex=\"-\" default=\"0\" use=\"1\"/>"
+    "</checkup>";
+
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+QPoint cellCentre(QAbstractItemView* view, int row, int column = 0) {
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    return view->visualRect(index).center();
+}
+
+void clickRow(QAbstractItemView* view, int row, int column = 0) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(view, row, column));
+}
+
+// A left click on the check box of a row, where the style draws it.
+void clickBox(ListBoxGeneral* list, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.index = list->rows()->index(row, 0);
+    list->scrollTo(option.index);
+    option.rect = list->visualRect(option.index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint at =
+        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void clickHeading(QTableView* table, int column) {
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList column(const ContainerResult* results, int col) {
+    QStringList cells;
+    for (int row = 0; row < results->hitsModel()->rowCount(); ++row)
+        cells << results->hitsModel()->cellText(row, col);
+    return cells;
+}
+
+// The gear menu's item of that text is chosen as the user chooses it.
+void chooseGearItem(ContainerSetting* pane, const QString& text, bool* wasEnabled = nullptr) {
+    const auto original = SettingButton::menuRunner;
+    SettingButton::menuRunner = [&](QMenu* menu, const QPoint&) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->text() == text) {
+                if (wasEnabled) *wasEnabled = action->isEnabled();
+                return action->isEnabled() ? action : nullptr;
+            }
+        return nullptr;
+    };
+    QTest::mouseClick(pane->SettingButton1, Qt::LeftButton, {}, {5, 5});
+    SettingButton::menuRunner = original;
+}
+
+// Answers the next file dialog with `path` (or cancels it), and notes the name it proposed.
+void answerFileDialog(const QString& path, QString* proposed = nullptr) {
+    QTimer::singleShot(0, [path, proposed] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (proposed) {
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                *proposed = name->text();
+        }
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+// The preferences window as the checkup windows see it: it counts the rebuilds of its list.
+class PrefsProbe : public PanelWindow, public CheckupItemsPage {
+public:
+    int rebuilds = 0;
+    void SetList() override { ++rebuilds; }
+};
+
+class CheckupPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tovtest::writeFile(getCheckupFile(), kItems)); }
+    // The one panel lives on when hidden; the next test starts without it.
+    void TearDown() override { delete CheckupPanel::current(); }
+
+    // Launches with one real file holding `text` and gives its window; the opening's warning is
+    // answered with Cancel.
+    Window1* launchWith(const QString& text, const QString& name = QStringLiteral("doc.txt")) {
+        const QString file = tovtest::freshFolder(QStringLiteral("docs-") + name) + QLatin1Char('/') + name;
+        EXPECT_TRUE(tovtest::writeFile(file, text.toUtf8()));
+        App::startUp({file});
+        EXPECT_EQ(App::documentWindows().size(), 1);
+        return App::w;
+    }
+
+    CheckupPanel* showPanel() {
+        EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsCheckupPanel")));
+        CheckupPanel* panel = CheckupPanel::current();
+        EXPECT_TRUE(panel && panel->isVisible());
+        return panel;
+    }
+
+    QByteArray stored() const { return tovtest::readFile(getCheckupFile()); }
+
+    tovtest::RecordingAlertSink alerts{Other::AlertButton::Cancel};
+};
+
+} // namespace
+
+TEST_F(CheckupPanelTest, ShowCheckupOnTheOpeningsWarningListsThePrivateUseHit) {
+    const QString file = tovtest::freshFolder(QStringLiteral("pua")) + QStringLiteral("/pua.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, QStringLiteral(u"private \uE000 use\n").toUtf8()));
+    alerts.answer = Other::AlertButton::Action; // "Show Checkup"
+    App::startUp({file});
+    ASSERT_TRUE(tovtest::waitUntil(
+        [] { return CheckupPanel::current() && CheckupPanel::current()->isVisible(); }, 5000));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.at(0).actionCaption, QStringLiteral("Show Checkup"));
+
+    CheckupPanel* panel = CheckupPanel::current();
+    ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
+    EXPECT_EQ(panel->TargetWin, App::w);
+    EXPECT_EQ(panel->ContainerSetting1->LabelWindowName->text(), App::w->displayTitle());
+    EXPECT_EQ(list->rows()->cell(1, 1), QStringLiteral("1")); // PUA
+    EXPECT_EQ(list->rows()->cell(0, 1), QStringLiteral("0")); // zero width: ran, found none
+    EXPECT_EQ(list->rows()->cell(2, 1), QString());           // accent: off, did not run
+
+    clickRow(list, 1);
+    ContainerResult* results = panel->ContainerResult1;
+    ASSERT_EQ(results->hitsModel()->rowCount(), 1);
+    EXPECT_EQ(column(results, 0), QStringList{QStringLiteral("8")});
+    EXPECT_EQ(column(results, 1), QStringList{QStringLiteral("E000")});
+    EXPECT_EQ(column(results, 2), QStringList{QStringLiteral("Private Use Area (PUA)")});
+
+    clickRow(results->Listbox1, 0);
+    EXPECT_EQ(App::w->myTextView->selectedRange(), (TextRange{8, 1}));
+    EXPECT_EQ(results->labelText(), QStringLiteral("E000"));
+    EXPECT_EQ(results->markedTokens(), QStringList{QStringLiteral("E000")});
+    EXPECT_FALSE(results->DeleteButton->isEnabled()); // private-use hits are kept
+}
+
+TEST_F(CheckupPanelTest, DeleteRemovesEveryExactMatchFromTheSelectionAsOneUndoStep) {
+    const QString text = u(u"x\u200By-z\u200B\u200C");
+    forPlefs::pCheckupCompositeOnUpdate = false;
+    Window1* doc = launchWith(text);
+    CheckupPanel* panel = showPanel();
+    EXPECT_EQ(panel->ContainerSetting1->ListBox1->rows()->cell(0, 1), QString()); // no run yet
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
+    EXPECT_EQ(list->rows()->cell(0, 1), QStringLiteral("3"));
+    EXPECT_EQ(list->rows()->cell(3, 1), QStringLiteral("1"));
+    EXPECT_EQ(doc->myTextView->string(), text); // composite off: the document is never changed
+
+    clickRow(list, 0);
+    ContainerResult* results = panel->ContainerResult1;
+    EXPECT_EQ(column(results, 0), (QStringList{"1", "5", "6"}));
+    EXPECT_EQ(column(results, 1), (QStringList{"200B", "200B", "200C"}));
+    clickRow(results->Listbox1, 1);
+    EXPECT_EQ(doc->myTextView->selectedRange(), (TextRange{5, 1}));
+    EXPECT_TRUE(results->DeleteButton->isEnabled());
+
+    // The whole text selected: both U+200B go, U+200C (another hit's text) stays.
+    doc->myTextView->setSelectedRange(0, text.size());
+    click(results->DeleteButton);
+    EXPECT_EQ(doc->myTextView->string(), u(u"xy-z\u200C"));
+    EXPECT_EQ(doc->myTextView->selectedRange(), (TextRange{0, 5}));
+    EXPECT_EQ(results->labelText(), QStringLiteral("0078 0079 002D 007A 200C"));
+    EXPECT_TRUE(results->markedTokens().isEmpty());
+    EXPECT_FALSE(results->DeleteButton->isEnabled());
+    EXPECT_EQ(results->hitsModel()->rowCount(), 3); // the rows stay as the run found them
+
+    // One undo step brings it all back.
+    ASSERT_TRUE(doc->myTextView->model()->undo().has_value());
+    EXPECT_EQ(doc->myTextView->string(), text);
+
+    // A selection that holds no occurrence is put back as it was; an empty one is left alone.
+    clickRow(results->Listbox1, 0);
+    doc->myTextView->setSelectedRange(2, 2);
+    results->DeleteButton->setEnabled(true);
+    click(results->DeleteButton);
+    EXPECT_EQ(doc->myTextView->string(), text);
+    EXPECT_EQ(doc->myTextView->selectedRange(), (TextRange{2, 2}));
+    doc->myTextView->setSelectedRange(3, 0);
+    results->DeleteButton->setEnabled(true);
+    click(results->DeleteButton);
+    EXPECT_EQ(doc->myTextView->string(), text);
+}
+
+TEST_F(CheckupPanelTest, TheRunComposesFirstAsOneUndoStepAndAStaleHitIsHeldInsideTheText) {
+    const QString text = u(u"e\u0301-\U0001F600-");
+    Window1* doc = launchWith(QStringLiteral("x"));
+    doc->myTextView->setString(text); // the opening would have composed it already
+    CheckupPanel* panel = showPanel();
+    ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
+    clickRow(list, 3); // Dash, selected before the run: the run fills its hits
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    EXPECT_EQ(doc->myTextView->string(), u(u"\u00E9-\U0001F600-"));
+    ContainerResult* results = panel->ContainerResult1;
+    EXPECT_EQ(column(results, 0), (QStringList{"1", "4"}));
+    ASSERT_TRUE(doc->myTextView->model()->undo().has_value());
+    EXPECT_EQ(doc->myTextView->string(), text);
+
+    // The document shrank since the run: the hit at 4 is held inside it, never inside a pair.
+    doc->myTextView->setString(u(u"\U0001F600"));
+    clickRow(results->Listbox1, 1);
+    EXPECT_EQ(doc->myTextView->selectedRange().end(), 2);
+    doc->myTextView->setString(u(u"a\U0001F600"));
+    clickRow(results->Listbox1, 0);
+    EXPECT_EQ(doc->myTextView->selectedRange(), (TextRange{1, 2}));
+}
+
+TEST(CheckupResults, HitsSortAsNumbersByTheHeadingClickedAndItemsShowVariationSelectors) {
+    // Offsets 150, 100, 10 and 9, found in that order.
+    QString text(200, QLatin1Char('a'));
+    text[9] = QChar(0x00AD);
+    text[10] = QChar(0xFEFF);
+    text.replace(100, 2, u(u"\U0001F3FB"));
+    text[150] = QChar(0x200B);
+    text[151] = QChar(0xFE0F);
+    auto hits = std::make_shared<HitList>(QStringLiteral("ZeroWidthCharacters"));
+    hits->append(text, 150, 2);
+    hits->append(text, 100, 2);
+    hits->append(text, 10, 1);
+    hits->append(text, 9, 1);
+
+    ContainerResult results;
+    results.resize(330, 300);
+    results.show();
+    results.showHits(hits);
+    EXPECT_EQ(column(&results, 0), (QStringList{"9", "10", "100", "150"}));
+    EXPECT_EQ(column(&results, 2), (QStringList{"Zero Width Character", "Zero Width Character",
+                                                "Zero Width Character", "Zero Width Character, VS"}));
+    clickHeading(results.Listbox1, 1);
+    EXPECT_EQ(column(&results, 1), (QStringList{"00AD", "200B", "FEFF", "1F3FB"}));
+    clickHeading(results.Listbox1, 1);
+    EXPECT_EQ(column(&results, 1), (QStringList{"1F3FB", "FEFF", "200B", "00AD"}));
+    clickHeading(results.Listbox1, 2);
+    EXPECT_EQ(column(&results, 2).first(), QStringLiteral("Zero Width Character"));
+    EXPECT_EQ(column(&results, 2).last(), QStringLiteral("Zero Width Character, VS"));
+    clickHeading(results.Listbox1, 0);
+    EXPECT_EQ(column(&results, 0), (QStringList{"9", "10", "100", "150"}));
+}
+
+TEST(CheckupResults, AMillionHitsListAndSortWithTheSelectionFollowingItsHit) {
+    // U+200B, U+200C, U+200D and "a" in turn: a million hits.
+    const int hitsWanted = 1'000'000;
+    QString text;
+    text.reserve(hitsWanted * 2);
+    const char16_t marks[] = {0x200B, 0x200C, 0x200D};
+    for (int i = 0; i < hitsWanted; ++i) {
+        text += QChar(marks[i % 3]);
+        text += QLatin1Char('a');
+    }
+    QString error;
+    auto hits = std::make_shared<const HitList>(RegExMBS_Checkup(
+        PcreSubject(text), QStringLiteral("[\\x{200B}-\\x{200D}]"), QStringLiteral("Z"), error));
+    ASSERT_EQ(hits->size(), hitsWanted);
+
+    ContainerResult results;
+    results.resize(330, 300);
+    results.show();
+    results.showHits(hits);
+    CheckupHitsModel* model = results.hitsModel();
+    ASSERT_EQ(model->rowCount(), hitsWanted);
+    clickRow(results.Listbox1, 2); // offset 4, U+200D
+    ASSERT_EQ(results.selectedRow(), 2);
+
+    clickHeading(results.Listbox1, 1);
+    EXPECT_EQ(model->cellText(0, 1), QStringLiteral("200B"));
+    EXPECT_EQ(model->cellText(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(model->cellText(1, 0), QStringLiteral("6")); // equal code points keep their order
+    EXPECT_EQ(model->cellText(hitsWanted - 1, 1), QStringLiteral("200D"));
+    const int selected = results.selectedRow();
+    EXPECT_EQ(model->cellText(selected, 0), QStringLiteral("4"));
+    clickHeading(results.Listbox1, 0);
+    clickHeading(results.Listbox1, 0); // descending
+    EXPECT_EQ(model->cellText(0, 0), QString::number(2 * (hitsWanted - 1)));
+    EXPECT_EQ(model->cellText(results.selectedRow(), 0), QStringLiteral("4"));
+}
+
+TEST_F(CheckupPanelTest, OnlyTheUsersTicksWriteTheItemsAndThePrefsPageFollows) {
+    launchWith(QStringLiteral("-"));
+    CheckupPanel* panel = showPanel();
+    ContainerSetting* pane = panel->ContainerSetting1;
+    PrefsProbe prefs;
+    Alive::myPrefsWindow = &prefs;
+
+    // Filling the list by code writes nothing.
+    const QByteArray before = stored();
+    pane->SetList();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(prefs.rebuilds, 0);
+
+    click(pane->PushButtonUpdate);
+    EXPECT_EQ(pane->ListBox1->rows()->cell(3, 1), QStringLiteral("1"));
+    clickRow(pane->ListBox1, 3, 1);
+    EXPECT_EQ(panel->ContainerResult1->hitsModel()->rowCount(), 1);
+    clickBox(pane->ListBox1, 3); // the user unticks Dash: its count and hits go
+    EXPECT_EQ(ALL.at(3).Use, QStringLiteral("0"));
+    EXPECT_EQ(pane->ListBox1->rows()->cell(3, 1), QString());
+    EXPECT_EQ(panel->ContainerResult1->hitsModel()->rowCount(), 0);
+    EXPECT_TRUE(stored().contains("name=\"Dash\" regex=\"-\" default=\"0\" use=\"0\""));
+    EXPECT_EQ(prefs.rebuilds, 1);
+
+    // Check All: every item on, the file written once, the counts left as they were.
+    chooseGearItem(pane, QStringLiteral("Check All"));
+    for (const CheckupClass& item : std::as_const(ALL))
+        EXPECT_EQ(item.Use, QStringLiteral("1"));
+    EXPECT_EQ(pane->ListBox1->rows()->cell(1, 1), QStringLiteral("0"));
+    EXPECT_EQ(stored().count("use=\"1\""), 4);
+    EXPECT_EQ(prefs.rebuilds, 2);
+    chooseGearItem(pane, QStringLiteral("Uncheck All"));
+    EXPECT_EQ(stored().count("use=\"0\""), 4);
+    for (int row = 0; row < pane->ListBox1->rows()->count(); ++row)
+        EXPECT_FALSE(pane->ListBox1->rows()->checkBox(row));
+    Alive::myPrefsWindow = nullptr;
+}
+
+TEST_F(CheckupPanelTest, AddIsNotWrittenUntilTheNextWriteAndRemoveSelectsTheNextUserItem) {
+    launchWith(QStringLiteral("text"));
+    CheckupPanel* panel = showPanel();
+    ContainerSetting* pane = panel->ContainerSetting1;
+    ListRows* rows = pane->ListBox1->rows();
+    EXPECT_FALSE(pane->AddRemoveButtons1->RemoveEnabled());
+    clickRow(pane->ListBox1, 0);
+    EXPECT_FALSE(pane->AddRemoveButtons1->RemoveEnabled()); // a built-in item stays
+
+    const QByteArray before = stored();
+    pane->AddRemoveButtons1->Add();
+    pane->AddRemoveButtons1->Add();
+    ASSERT_EQ(rows->count(), 6);
+    EXPECT_EQ(ALL.size(), 6);
+    EXPECT_EQ(rows->cell(5, 0), QStringLiteral("empty"));
+    EXPECT_EQ(pane->ListBox1->selectedRow(), 5);
+    EXPECT_TRUE(pane->AddRemoveButtons1->RemoveEnabled());
+    EXPECT_EQ(stored(), before);
+
+    // Removing a user item in the middle selects the one that moved up into its place.
+    clickRow(pane->ListBox1, 3);
+    pane->AddRemoveButtons1->Remove();
+    EXPECT_EQ(rows->count(), 5);
+    EXPECT_EQ(pane->ListBox1->selectedRow(), 3);
+    EXPECT_EQ(ALL.at(3).Name, QStringLiteral("empty"));
+    EXPECT_EQ(stored().count("<item"), 5); // both added items went into the file with it
+    EXPECT_FALSE(stored().contains("Dash"));
+
+    // Removing the last row selects the new last row while it is a user item, else nothing.
+    clickRow(pane->ListBox1, 4);
+    pane->AddRemoveButtons1->Remove();
+    EXPECT_EQ(pane->ListBox1->selectedRow(), 3);
+    pane->AddRemoveButtons1->Remove();
+    pane->AddRemoveButtons1->Remove();
+    EXPECT_EQ(rows->count(), 2);
+    EXPECT_EQ(pane->ListBox1->selectedRow(), -1);
+    EXPECT_FALSE(pane->AddRemoveButtons1->RemoveEnabled());
+}
+
+TEST_F(CheckupPanelTest, ExportedItemsAreUserItemsAndImportAppendsThem) {
+    launchWith(QStringLiteral("text"));
+    CheckupPanel* panel = showPanel();
+    ContainerSetting* pane = panel->ContainerSetting1;
+    bool enabled = true;
+    chooseGearItem(pane, QStringLiteral("Export..."), &enabled);
+    EXPECT_FALSE(enabled); // no row selected
+
+    clickRow(pane->ListBox1, 1);
+    const QString file = tovtest::freshFolder(QStringLiteral("exchange")) + QStringLiteral("/pua.duzezi");
+    QString proposed;
+    answerFileDialog(file, &proposed);
+    chooseGearItem(pane, QStringLiteral("Export..."));
+    EXPECT_EQ(proposed, QStringLiteral("PUA.duzezi"));
+    const QByteArray exported = tovtest::readFile(file);
+    EXPECT_TRUE(exported.startsWith("<?xml")) << exported.constData();
+    EXPECT_TRUE(exported.contains("\n")) << exported.constData();
+    EXPECT_TRUE(
+        exported.contains("<item name=\"PUA\" regex=\"[\\x{E000}-\\x{F8FF}]\" default=\"0\" use=\"0\"/>"))
+        << exported.constData();
+    EXPECT_FALSE(exported.contains("ver=")) << exported.constData();
+
+    answerFileDialog(QString()); // cancelled: nothing
+    chooseGearItem(pane, QStringLiteral("Import..."));
+    EXPECT_EQ(ALL.size(), 4);
+
+    answerFileDialog(file);
+    chooseGearItem(pane, QStringLiteral("Import..."));
+    ASSERT_EQ(ALL.size(), 5);
+    EXPECT_EQ(ALL.at(4), (CheckupClass{"0", "0", "PUA", "[\\x{E000}-\\x{F8FF}]"}));
+    EXPECT_EQ(pane->ListBox1->rows()->count(), 5);
+    EXPECT_EQ(pane->ListBox1->rows()->cell(4, 0), QStringLiteral("Private Use Area (PUA)"));
+    EXPECT_EQ(pane->ListBox1->selectedRow(), -1);
+    EXPECT_EQ(stored().count("<item"), 5);
+}
+
+TEST(CheckupExchange, NamesAndFilesReadBackAsUserItems) {
+    EXPECT_EQ(exportFileName(QStringLiteral("PUA")), QStringLiteral("PUA.duzezi"));
+    EXPECT_EQ(exportFileName(u(u"a/b\u0001c\u007F")), QStringLiteral("a_b_c_.duzezi"));
+    EXPECT_EQ(exportFileName(u(u"\u3042 b")), u(u"\u3042 b.duzezi"));
+
+    tovtest::RecordingAlertSink alerts;
+    const QString dir = tovtest::freshFolder(QStringLiteral("exchange-read"));
+    struct Case {
+        const char* bytes;
+        std::optional<CheckupClass> item;
+        int alerts;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, 0},
+        {"<checkup/>", std::nullopt, 0},
+        {"<x ver=\"0\">\n  <y name=\"A\" regex=\"a\" default=\"1\" use=\"1\"/>\n  <y name=\"B\"/>\n</x>",
+         CheckupClass{"0", "1", "A", "a"}, 0},
+        {"<checkup><item name=\"CJKCompatibilityIdeograph\" regex=\"old\"/></checkup>",
+         CheckupClass{"0", "", "CJKCompatibilityIdeograph", "old"}, 0},
+        {"<checkup><item", std::nullopt, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = dir + QStringLiteral("/%1.duzezi").arg(n++);
+        ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
+        alerts.alerts.clear();
+        EXPECT_EQ(readExchangeFile(path), c.item) << c.bytes;
+        EXPECT_EQ(alerts.alerts.size(), c.alerts) << c.bytes;
+    }
+    // Tabs and line breaks in a pattern read back unchanged.
+    const CheckupClass item{"0", "0", QStringLiteral("t\tn"), QStringLiteral("a\nb\r\tc")};
+    ASSERT_TRUE(writeExchangeFile(item, dir + QStringLiteral("/round.duzezi")));
+    EXPECT_EQ(readExchangeFile(dir + QStringLiteral("/round.duzezi")), item);
+}
+
+TEST_F(CheckupPanelTest, TheSheetEditsTheItemItWasOpenedForAndShowsShippedItemsReadOnly) {
+    launchWith(QStringLiteral("text"));
+    CheckupPanel* panel = showPanel();
+    ContainerSetting* pane = panel->ContainerSetting1;
+    PrefsProbe prefs;
+    Alive::myPrefsWindow = &prefs;
+
+    const auto openSheet = [&](int row) {
+        const QPoint at = cellCentre(pane->ListBox1, row, 1);
+        QTest::mouseClick(pane->ListBox1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(pane->ListBox1->viewport(), Qt::LeftButton, {}, at);
+        return qobject_cast<CheckupSheet*>(Alive::myCheckupSheet.data());
+    };
+
+    CheckupSheet* sheet = openSheet(0);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->TextFieldName->text(), QStringLiteral("Zero Width Character"));
+    EXPECT_FALSE(sheet->TextFieldName->isEnabled());
+    EXPECT_FALSE(sheet->TextAreaRegEx->isEditable());
+    EXPECT_FALSE(sheet->SaveButton->isEnabled());
+    click(sheet->PushButtonExam);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.at(0).message, QStringLiteral("syntax OK"));
+    click(sheet->PushButton2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Alive::myCheckupSheet);
+
+    // A user item: an empty name is saved as "empty", the pattern as typed.
+    sheet = openSheet(3);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->SaveButton->isEnabled());
+    EXPECT_EQ(sheet->TextAreaRegEx->string(), QStringLiteral("-"));
+    sheet->TextFieldName->clear();
+    sheet->TextAreaRegEx->setString(QStringLiteral("(-"));
+    click(sheet->PushButtonExam);
+    EXPECT_TRUE(alerts.alerts.last().message.startsWith(QStringLiteral("syntax error\n")));
+    click(sheet->SaveButton);
+    EXPECT_EQ(ALL.at(3), (CheckupClass{"0", "1", "empty", "(-"}));
+    EXPECT_EQ(pane->ListBox1->rows()->cell(3, 0), QStringLiteral("empty"));
+    EXPECT_TRUE(stored().contains("name=\"empty\" regex=\"(-\""));
+    EXPECT_EQ(prefs.rebuilds, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The row no longer holds the item the sheet was opened for: Save changes nothing.
+    sheet = openSheet(2);
+    ASSERT_TRUE(sheet);
+    ALL.removeAt(2);
+    pane->SetList();
+    const QByteArray before = stored();
+    sheet->TextFieldName->setText(QStringLiteral("changed"));
+    click(sheet->SaveButton);
+    EXPECT_EQ(ALL.at(2).Name, QStringLiteral("empty"));
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(sheet->isVisible());
+    Alive::myPrefsWindow = nullptr;
+}
+
+TEST_F(CheckupPanelTest, TheCodePointLabelMarksWholeTokensOnly) {
+    Window1* doc = launchWith(u(u"A\u200B \U0002F900x"));
+    CheckupPanel* panel = showPanel();
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    ContainerResult* results = panel->ContainerResult1;
+    struct Case {
+        qsizetype start, length;
+        const char* codePoint;
+        const char16_t* matchText;
+        QString label;
+        QStringList marked;
+        bool deleteStaysEnabled;
+    };
+    const Case cases[] = {
+        {0, 2, "200B", u"\u200B", "0041 200B", {"200B"}, true},
+        {3, 2, "F900", u"\uF900", "2F900", {}, false}, // F900 is not found inside 2F900
+        {0, 1, "200B", u"\u200B", "0041", {}, false},
+        {2, 0, "200B", u"\u200B", "", {}, false},
+        {0, 2, "", u"", "0041 200B", {}, false}, // an empty match marks nothing
+    };
+    for (const Case& c : cases) {
+        doc->myTextView->setSelectedRange(c.start, c.length);
+        results->DeleteButton->setEnabled(true);
+        panel->ShowCodepointInSelection(
+            {0, 1, c.codePoint, u(c.matchText), QStringLiteral("ZeroWidthCharacters")});
+        EXPECT_EQ(results->labelText(), c.label) << c.codePoint;
+        EXPECT_EQ(results->markedTokens(), c.marked) << c.codePoint;
+        EXPECT_EQ(results->DeleteButton->isEnabled(), c.deleteStaysEnabled) << c.codePoint;
+    }
+}
+
+TEST_F(CheckupPanelTest, SplitterCloseBoxResetAndTheClosingOfTheExaminedWindow) {
+    Window1* first = launchWith(QStringLiteral("a-b"));
+    forPlefs::pCheckupSplitterPos = 50;
+    forPlefs::pCheckupPanelWidth = 200;
+    forPlefs::pCheckupPanelHeight = 300;
+    CheckupPanel* panel = showPanel();
+    EXPECT_EQ(panel->SmallSplitter1->y(), 240);
+    EXPECT_EQ(panel->ContainerSetting1->height(), 240);
+    EXPECT_EQ(panel->ContainerResult1->y(), 250);
+    EXPECT_EQ(panel->ContainerResult1->geometry().bottom(), panel->height() - 1);
+    EXPECT_EQ(panel->minimumHeight(), 410);
+    EXPECT_GE(panel->height(), 410);
+    EXPECT_EQ(panel->width(), 280);
+
+    // Dragging the splitter up by 60.
+    QTest::mousePress(panel->SmallSplitter1, Qt::LeftButton, {}, {100, 5});
+    QTest::mouseMove(panel->SmallSplitter1, {100, -55});
+    QTest::mouseRelease(panel->SmallSplitter1, Qt::LeftButton, {}, {100, -55});
+    EXPECT_EQ(panel->SmallSplitter1->y(), 180);
+    EXPECT_EQ(panel->ContainerSetting1->height(), 180);
+    EXPECT_EQ(panel->ContainerResult1->y(), 190);
+    EXPECT_EQ(panel->ContainerResult1->geometry().bottom(), panel->height() - 1);
+    EXPECT_EQ(panel->minimumHeight(), 350);
+
+    // Closing another window leaves the panel; closing the examined one resets it.
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    ListRows* rows = panel->ContainerSetting1->ListBox1->rows();
+    EXPECT_EQ(rows->cell(3, 1), QStringLiteral("1"));
+    Window1* second = App::createNewWindow();
+    ASSERT_TRUE(second && second != first);
+    second->closeWithoutAsking();
+    EXPECT_EQ(panel->TargetWin, first);
+    EXPECT_EQ(rows->cell(3, 1), QStringLiteral("1"));
+    first->closeWithoutAsking();
+    EXPECT_FALSE(panel->TargetWin);
+    EXPECT_EQ(rows->cell(3, 1), QString());
+    EXPECT_EQ(panel->ContainerSetting1->LabelWindowName->text(), QStringLiteral("Document Window Title"));
+
+    // The close box hides and resets; the quit closes for real and stores the splitter.
+    panel->close();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(CheckupPanel::current(), panel);
+    EXPECT_EQ(panel->ContainerResult1->labelText(), QStringLiteral("Codepoints in Selection"));
+    QPointer<CheckupPanel> alive(panel);
+    ToolPanel::setShell({[] { return true; }, {}});
+    panel->close();
+    ToolPanel::setShell({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(Alive::myCheckupPanel);
+    EXPECT_EQ(forPlefs::pCheckupSplitterPos, 180);
+}
+
+TEST(CheckupPanelLayout, TheJapaneseLayoutAndTheCompositeBoxOnlyOnAClick) {
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    forPlefs::pCheckupCompositeOnUpdate = false;
+    ALL = {{"1", "1", "PUA", "[\\x{E000}]"}, {"0", "0", "Mine", "x"}};
+    auto* panel = new CheckupPanel();
+    panel->show();
+    ContainerSetting* pane = panel->ContainerSetting1;
+    panel->resize(330, panel->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->CheckBoxComposite->width(), 132);
+    EXPECT_EQ(pane->PushButtonUpdate->x(), 143);
+    EXPECT_EQ(pane->PushButtonUpdate->geometry().right() + 1, 295);
+    EXPECT_FALSE(pane->CheckBoxComposite->isChecked()); // the stored preference, set without a click
+    EXPECT_FALSE(forPlefs::pCheckupCompositeOnUpdate);
+    click(pane->CheckBoxComposite);
+    EXPECT_TRUE(forPlefs::pCheckupCompositeOnUpdate);
+    EXPECT_EQ(pane->ListBox1->rows()->count(), 2);
+    EXPECT_EQ(pane->ListBox1->rows()->cells(1), (QStringList{"Mine", "", "0", "0"}));
+    EXPECT_FALSE(pane->ListBox1->rows()->checkBox(1));
+    delete panel;
+    EXPECT_FALSE(Alive::myCheckupPanel);
+}
+
+// Built-in items are drawn in the text colour of the appearance, the user's in purple (pink in the
+// dark appearance); a long line of code points starts at the label's left edge.
+TEST(CheckupPanelLayout, UserItemsAreDrawnPurpleInEitherAppearance) {
+    ALL = {{"1", "1", "PUA", "x"}, {"0", "1", "MMMMMMMM", "x"}};
+    auto* panel = new CheckupPanel();
+    panel->show();
+    ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
+    const auto count = [&](int row, const QColor& wanted) {
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect cell = list->visualRect(list->rows()->index(row, 0));
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - wanted.red()) < 24 && std::abs(c.green() - wanted.green()) < 24 &&
+                    std::abs(c.blue() - wanted.blue()) < 24)
+                    ++n;
+            }
+        return n;
+    };
+    for (const bool dark : {false, true}) {
+        tovtest::setDark(dark);
+        const QColor purple = dark ? QColor(0xFF, 0x99, 0xFF) : QColor(0x80, 0x00, 0x80);
+        EXPECT_GT(count(1, purple), 10) << dark;
+        EXPECT_EQ(count(0, purple), 0) << dark;
+    }
+    tovtest::setDark(false);
+
+    ContainerResult* results = panel->ContainerResult1;
+    results->setLabelTokens({"0041"}, {}, false);
+    EXPECT_TRUE(results->LabelCodepoint->alignment() & Qt::AlignHCenter);
+    results->setLabelTokens(QStringList(60, QStringLiteral("0041")), {}, true);
+    EXPECT_TRUE(results->LabelCodepoint->alignment() & Qt::AlignLeft);
+    delete panel;
+}

@@ -1,0 +1,188 @@
+// Window groups with real windows on a virtual X server without a window manager, where a frame
+// the program sets is the frame it reads back: a layout captured in the sheet, the window moved,
+// the group applied by a double-click and captured again gives the same group; after a restart
+// the saved group, chosen in the Window Group submenu, puts the window back where it was.
+//
+// The steps run in copies of this test program on the X platform (this process is offscreen),
+// each started by the parent test with the step's name in its environment.
+#include "TestSupport.h"
+#include "app/ui/App.h"
+#include "app/ui/MainMenuBar.h"
+#include "controls/ListRows.h"
+#include "controls/ui/AddRemoveButtons.h"
+#include "document/ui/Window1.h"
+#include "shared/ui/WindowEx.h"
+#include "windowgroups/ui/RegisterFrameSheet.h"
+#include "windowgroups/ui/WindowGroups.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace RegisterFrame;
+
+namespace {
+
+constexpr int kTimeoutMs = 20000; // a safety net only: every step waits for its own event
+const char* const kStepVariable = "TOVAREL_WINDOW_GROUP_STEP";
+const char* const kFileVariable = "TOVAREL_WINDOW_GROUP_FILE";
+
+const WindowPlacement::StoredFrame kCaptured{300, 120, 640, 420}; // y, x, width, height
+const WindowPlacement::StoredFrame kMoved{100, 400, 520, 360};
+
+// Whether the window's stored frame becomes `frame` (a placement may take a few turns of the event
+// loop to arrive).
+::testing::AssertionResult frameBecomes(QWidget* window, const WindowPlacement::StoredFrame& frame) {
+    if (tovtest::waitUntil([&] { return WindowEx::storedFrameOf(window) == frame; }, kTimeoutMs))
+        return ::testing::AssertionSuccess();
+    const WindowPlacement::StoredFrame now = WindowEx::storedFrameOf(window);
+    return ::testing::AssertionFailure() << "the frame is x " << now.x << " y " << now.y << " width "
+                                         << now.width << " height " << now.height;
+}
+
+Window1* shownDocumentWindow() {
+    Window1* window = App::w ? App::w.data() : App::createNewWindow();
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kTimeoutMs));
+    return window;
+}
+
+// A virtual X server on a display it picks itself; stopped when the test ends.
+struct VirtualDisplay {
+    QProcess server;
+    QString display;
+
+    bool start(const QString& xvfb) {
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp")});
+        if (!server.waitForStarted(kTimeoutMs)) return false;
+        QByteArray number;
+        while (!number.contains('\n')) {
+            if (!server.waitForReadyRead(kTimeoutMs)) return false;
+            number += server.readAllStandardOutput();
+        }
+        display = u':' + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+    ~VirtualDisplay() {
+        if (server.state() == QProcess::NotRunning) return;
+        server.terminate();
+        if (!server.waitForFinished(kTimeoutMs)) server.kill();
+    }
+};
+
+// Runs one step in a copy of this program on the X display: whether it passed, and its output.
+struct StepRun {
+    bool passed = false;
+    QByteArray output;
+};
+StepRun runStep(const QString& step, const QString& display, const QString& file) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QString::fromLatin1(kStepVariable), step);
+    environment.insert(QString::fromLatin1(kFileVariable), file);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=RegisterFrameOnXStep.Run")});
+    const bool ended = process.waitForFinished(3 * kTimeoutMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    StepRun run;
+    run.output = process.readAll();
+    run.passed = ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+                 run.output.contains("[  PASSED  ] 1 test") && !run.output.contains("SKIPPED");
+    return run;
+}
+
+} // namespace
+
+TEST(RegisterFrameOnX, ACapturedGroupPutsTheWindowBackAlsoAfterARestart) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb));
+    QTemporaryDir kept;
+    ASSERT_TRUE(kept.isValid());
+    const QString file = kept.filePath(QStringLiteral("RegisterFrame.xml"));
+
+    const StepRun capture = runStep(QStringLiteral("capture"), x.display, file);
+    ASSERT_TRUE(capture.passed) << capture.output.toStdString();
+    ASSERT_TRUE(QFile::exists(file));
+    const StepRun restart = runStep(QStringLiteral("restart"), x.display, file);
+    EXPECT_TRUE(restart.passed) << restart.output.toStdString();
+}
+
+// One step, in a copy of this program on the X platform.
+TEST(RegisterFrameOnXStep, Run) {
+    const QString step = qEnvironmentVariable(kStepVariable);
+    if (step.isEmpty()) GTEST_SKIP() << "run by RegisterFrameOnX on its virtual display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString kept = qEnvironmentVariable(kFileVariable);
+
+    if (step == QLatin1String("restart")) {
+        // The groups saved before, read by a new launch.
+        ASSERT_TRUE(QFile::copy(kept, getFile()));
+        WindowGroups::install();
+        App::Event_Open();
+        Window1* window = shownDocumentWindow();
+        WindowEx::applyStoredFrame(window, kMoved);
+        ASSERT_TRUE(frameBecomes(window, kMoved));
+        const QList<QAction*> items = MainMenuBar::menu(QStringLiteral("WindowGroup"))->actions();
+        ASSERT_EQ(items.size(), 3);
+        EXPECT_EQ(items.at(2)->text(), QStringLiteral("Mine"));
+        items.at(2)->trigger();
+        EXPECT_TRUE(frameBecomes(window, kCaptured));
+        return;
+    }
+
+    ASSERT_EQ(step, QStringLiteral("capture"));
+    WindowGroups::install();
+    App::Event_Open();
+    Window1* window = shownDocumentWindow();
+    WindowEx::applyStoredFrame(window, kCaptured);
+    ASSERT_TRUE(frameBecomes(window, kCaptured));
+
+    window->ShowRegisterFrameSheet();
+    RegisterFrameSheet* sheet = RegisterFrameSheet::current();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet, kTimeoutMs));
+    sheet->TextField1->setText(QStringLiteral("Mine"));
+    QTest::mouseClick(sheet->CanvasListAddRemove, Qt::LeftButton, {}, QPoint(8, 9)); // the add half
+    ASSERT_EQ(sheet->ListBox1->rows()->count(), 1);
+    const WindowGroupClass captured = *sheet->groupOfRow(0);
+    ASSERT_EQ(captured.Frames.size(), 7);
+    const FrameClass& document = captured.Frames.last();
+    EXPECT_EQ(WindowPlacement::StoredFrame(
+                  {int(document.Y), int(document.X), int(document.Width), int(document.Height)}),
+              kCaptured);
+
+    // Moved away, put back by a double-click, and captured again: the same group.
+    WindowEx::applyStoredFrame(window, kMoved);
+    ASSERT_TRUE(frameBecomes(window, kMoved));
+    QWidget* viewport = sheet->ListBox1->viewport();
+    const QPoint onRow = sheet->ListBox1->visualRect(sheet->ListBox1->rows()->index(0, 0)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onRow);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, onRow);
+    ASSERT_TRUE(frameBecomes(window, kCaptured));
+    QTest::mouseClick(sheet->UpdateButton, Qt::LeftButton);
+    EXPECT_EQ(*sheet->groupOfRow(0), captured);
+
+    QTest::mouseClick(sheet->PushButton1, Qt::LeftButton); // Close: saved
+    ASSERT_FALSE(RegisterFrameSheet::current());
+    QFile::remove(kept);
+    ASSERT_TRUE(QFile::copy(getFile(), kept));
+}
