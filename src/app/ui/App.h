@@ -2,6 +2,8 @@
 // the shared menu bar and the launch and quit of the program.
 #pragma once
 
+#include "themepanel/FontMenu.h"
+
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -100,6 +102,11 @@ void Event_Close();
 void quit();
 // True while a quit is closing the windows; the tool panels then close for real.
 bool isQuitting();
+
+// Fills the font cache of the theme panel's font list from the system's fonts.
+inline void getAllFont() {
+    FontMenu::getAllFont();
+}
 
 // Runs the command of the menu item `name`, as choosing it does. False when nothing handled it.
 bool menuCommand(const QString& name);

@@ -31,6 +31,7 @@
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
 #include "themepanel/ui/ThemeMenu.h"
+#include "themepanel/ui/ThemePanel.h"
 #include "themes/ThemeFile.h"
 #include "windowgroups/ui/WindowGroups.h"
 
@@ -372,6 +373,7 @@ void startUp(const QStringList& files) {
     FindPanelLinks::install();
     StockPanelLinks::install();
     ThemeMenu::install();
+    ThemePanel::install();
 
     Event_Open();
     if (!terminationRequested) {
