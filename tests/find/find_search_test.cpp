@@ -327,8 +327,9 @@ TEST(Search, PreparedSubjectAnswersAsTheText) {
                 const QList<qint64> first = R::RegExMBS_FirstMatch(prepared, pattern, at, false);
                 const qint64 start = R::RegExMBS_MatchStartPointB(text, pattern, at, false);
                 EXPECT_EQ(first.isEmpty() ? -1 : first.at(0), start) << at;
-                if (!first.isEmpty())
+                if (!first.isEmpty()) {
                     EXPECT_EQ(first.at(1), R::RegExMBS_MatchStrLen(text, pattern, at, false));
+                }
             }
         }
     }
