@@ -15,6 +15,7 @@
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
 #include "find/ui/StockLinks.h"
+#include "formatpanel/ui/FormatPanelLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
@@ -370,6 +371,7 @@ void startUp(const QStringList& files) {
     Checkup::install();
     StockPanelLinks::install();
     ThemeMenu::install();
+    FormatPanelLinks::install();
 
     Event_Open();
     if (!terminationRequested) {
