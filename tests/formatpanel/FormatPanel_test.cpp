@@ -73,6 +73,10 @@ void writeSets() {
     Formatting::ALL.clear();
 }
 
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
 // A left click on the check box of a row, where the style draws it.
 void clickBox(ListBoxGeneral* list, int r) {
     QStyleOptionViewItem option;
@@ -392,4 +396,87 @@ TEST_F(FormatPanelTest, RowsWithoutASetCloseIntoAnEmptyRecentFile) {
     EXPECT_FALSE(Alive::myFormatPanel);
     EXPECT_TRUE(QFile::exists(Formatting::getRecentFormattingFile()));
     EXPECT_EQ(tovtest::readFile(Formatting::getRecentFormattingFile()), QByteArray());
+}
+
+TEST_F(FormatPanelTest, RunPutsTheTickedRowsResultIntoTheDocumentAsOneUndoStep) {
+    FormatPanel* panel = launch(QStringLiteral("a  \nxa"));
+    Window1* doc = App::w;
+    ASSERT_TRUE(doc);
+    ListRows* rows = panel->Listbox1->rows();
+    // The unsaved tick of the conversion runs with it; a ticked placeholder is left out.
+    clickBox(panel->Listbox1, 1);
+    QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, {8, 9});
+    ASSERT_EQ(rows->count(), 3);
+    click(panel->PushButton1);
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("b\nxb"));
+    EXPECT_TRUE(doc->isWindowModified());
+    EXPECT_EQ(panel->w, doc);
+    EXPECT_FALSE(panel->isSame); // a run saves nothing
+    ASSERT_TRUE(doc->myTextView->model()->undo().has_value());
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a  \nxa"));
+    EXPECT_FALSE(doc->myTextView->model()->undo().has_value());
+
+    // Only the selection, when Selection is ticked; an empty selection runs nothing.
+    click(panel->CheckBoxSelection);
+    doc->myTextView->setSelectedRange(4, 2);
+    click(panel->PushButton1);
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a  \nxb"));
+    doc->myTextView->setSelectedRange(0, 0);
+    click(panel->PushButton1);
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a  \nxb"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(FormatPanelTest, RowsRunInListOrderAndARowRunningTheShownSetEndsThere) {
+    FormatPanel* panel = launch(QStringLiteral("a"));
+    Window1* doc = App::w;
+    ListRows* rows = panel->Listbox1->rows();
+    rows->clear();
+    rows->addRow({"", "non-RegEx", "", "a", "b", "0", "", "1"}, true);
+    rows->addRow({"", "non-RegEx", "", "b", "c", "0", "", "1"}, true);
+    click(panel->PushButton1);
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("c"));
+    doc->myTextView->model()->undo();
+    rows->moveRowsTo({1}, 0);
+    click(panel->PushButton1);
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("b"));
+    doc->myTextView->model()->undo();
+
+    // A row running A, the shown set, leaves the text as it is; one running C runs C.
+    doc->myTextView->setSelectedRange(1, 0);
+    doc->myTextView->insertText(QStringLiteral("x"));
+    ASSERT_EQ(doc->myTextView->string(), QStringLiteral("ax"));
+    rows->clear();
+    rows->addRow({"", "UserSet", "", "", "", "0", kIdA, "1"}, true);
+    rows->addRow({"", "UserSet", "", "", "", "0", kIdC, "1"}, true);
+    rows->addRow({"", "non-RegEx", "", "b", "q", "0", "", "1"}, true);
+    click(panel->PushButton1);
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("ay"));
+}
+
+TEST_F(FormatPanelTest, ToolsRunFormattingRunsOnlyWhileThePanelIsVisible) {
+    FormatPanel* panel = launch(QStringLiteral("a"));
+    Window1* doc = App::w;
+    panel->close(); // hidden
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsRunFormattting")));
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a"));
+    panel->show();
+    // Every row unticked: the document stays as it is, not even marked changed.
+    panel->Listbox1->rows()->setCheckBox(0, false);
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsRunFormattting")));
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a"));
+    EXPECT_FALSE(doc->isWindowModified());
+    panel->Listbox1->rows()->setCheckBox(0, true);
+    EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsRunFormattting")));
+    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("b"));
+}
+
+TEST_F(FormatPanelTest, WithoutADocumentWindowRunDoesNothing) {
+    FormatPanel* panel = launch(QStringLiteral("a"));
+    App::w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(App::w);
+    click(panel->PushButton1);
+    EXPECT_FALSE(panel->w);
+    EXPECT_TRUE(alerts.alerts.isEmpty());
 }
