@@ -480,3 +480,115 @@ TEST_F(FormatPanelTest, WithoutADocumentWindowRunDoesNothing) {
     EXPECT_FALSE(panel->w);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
+
+TEST_F(FormatPanelTest, EveryChangeOfThePopUpAsksFirstWhileTheListHasUnsavedEdits) {
+    enum class How { Click, Key, Wheel };
+    struct Case {
+        const char* what;
+        How how;
+        Other::AlertButton answer;
+        QList<bool> ticksAfter;
+        bool sameAfter;
+        bool saved; // Formatting.xml holds the unticked row afterwards
+    };
+    using B = Other::AlertButton;
+    const Case cases[] = {
+        {"click, Save", How::Click, B::Action, {false, false}, true, true},
+        {"click, Cancel", How::Click, B::Cancel, {false, false}, false, false},
+        {"click, Discard Changes", How::Click, B::Alternate, {true, false}, true, false},
+        {"arrow key, Save", How::Key, B::Action, {false, false}, true, true},
+        {"arrow key, Cancel", How::Key, B::Cancel, {false, false}, false, false},
+        {"wheel, Discard Changes", How::Wheel, B::Alternate, {true, false}, true, false},
+        {"wheel, Cancel", How::Wheel, B::Cancel, {false, false}, false, false},
+    };
+    FormatPanel* panel = launch();
+    const QByteArray original = savedSetsFile();
+    const auto change = [panel](How how) {
+        FormatSetPopup* popup = panel->PopupFormSet;
+        switch (how) {
+        case How::Click:
+            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->rect().center());
+            break;
+        case How::Key:
+            QTest::keyClick(popup, Qt::Key_Down);
+            break;
+        case How::Wheel: {
+            const QPointF at = popup->rect().center();
+            QWheelEvent wheel(at, popup->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(popup, &wheel);
+            break;
+        }
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(tovtest::writeFile(Formatting::getFormattingFile(), original));
+        panel->setFormattingSet();
+        ASSERT_EQ(panel->PopupFormSet->currentIndex(), 0);
+        clickBox(panel->Listbox1, 0);
+        ASSERT_FALSE(panel->isSame);
+        alerts.alerts.clear();
+        alerts.answer = c.answer;
+        change(c.how);
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        const Other::AlertRequest& asked = alerts.alerts[0];
+        EXPECT_EQ(asked.icon, Other::AlertIcon::Caution);
+        EXPECT_EQ(asked.message, QStringLiteral("Do you want to save the changes made to the format set?"));
+        EXPECT_EQ(asked.explanation,
+                  QStringLiteral("Your changes will be lost if you don\u2019t save them."));
+        EXPECT_EQ(asked.actionCaption, QStringLiteral("Save"));
+        EXPECT_TRUE(asked.showCancel);
+        EXPECT_EQ(asked.alternateCaption, QStringLiteral("Discard Changes"));
+        EXPECT_EQ(asked.parent, panel);
+        // Whatever the answer, the choice stays and the menu stays closed.
+        EXPECT_EQ(panel->PopupFormSet->currentIndex(), 0);
+        EXPECT_FALSE(panel->PopupFormSet->view()->isVisible());
+        EXPECT_EQ(ticks(panel), c.ticksAfter);
+        EXPECT_EQ(panel->isSame, c.sameAfter);
+        Formatting::ReadFormattingXML();
+        ASSERT_FALSE(Formatting::ALL.isEmpty());
+        EXPECT_EQ(Formatting::ALL[0]->arrRow.value(0).use, QString::fromLatin1(c.saved ? "0" : "1"));
+        EXPECT_EQ(Formatting::ALL.size(), 4);
+    }
+}
+
+TEST_F(FormatPanelTest, WithoutEditsThePopUpChangesAtOnce) {
+    FormatPanel* panel = launch();
+    QTest::keyClick(panel->PopupFormSet, Qt::Key_Down); // over the separator
+    EXPECT_EQ(panel->PopupFormSet->currentIndex(), 2);
+    EXPECT_EQ(forPlefs::pFormattingPopupID, 2);
+    const QPointF at = panel->PopupFormSet->rect().center();
+    QWheelEvent wheel(at, panel->PopupFormSet->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel->PopupFormSet, &wheel);
+    EXPECT_EQ(panel->PopupFormSet->currentIndex(), 3);
+    EXPECT_EQ(captions(panel), QStringList{QStringLiteral("RegEx\u3000PCRE")});
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(FormatPanelTest, TheQuestionSpeaksTheInterfaceLanguageAndReportsTheButton) {
+    FormatPanel* panel = launch();
+    struct Case {
+        Other::AlertButton answer;
+        int result;
+    };
+    const Case cases[] = {{Other::AlertButton::Action, 0},
+                          {Other::AlertButton::Cancel, 1},
+                          {Other::AlertButton::Alternate, 2},
+                          {Other::AlertButton::None, 1}};
+    for (const Case& c : cases) {
+        alerts.answer = c.answer;
+        EXPECT_EQ(panel->ShowAlertWillChange(), c.result);
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    alerts.alerts.clear();
+    panel->ShowAlertWillChange();
+    Localization::setInterfaceLanguage(QString());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("整形セットを保存しますか？"));
+    EXPECT_EQ(alerts.alerts[0].explanation,
+              QStringLiteral("整形セットが変更されています。このまま切り替えると変更内容は失われます。"));
+    EXPECT_EQ(alerts.alerts[0].actionCaption, QStringLiteral("保存"));
+    EXPECT_EQ(alerts.alerts[0].alternateCaption, QStringLiteral("変更を破棄"));
+}
