@@ -76,11 +76,11 @@ void FormatSetPopup::mousePressEvent(QMouseEvent* event) {
 
 void FormatSetPopup::keyPressEvent(QKeyEvent* event) {
     // Every key a combo box acts on (arrows, pages, Home, End, Space, F4, typed letters) may
-    // change the choice; moving the focus and the menu bar's shortcuts do not.
+    // change the choice; moving the focus, Return and the menu bar's shortcuts do not.
     const int key = event->key();
     const bool passes = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape ||
-                        key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
-                        key == Qt::Key_Meta ||
+                        key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Shift ||
+                        key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
                         (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     if (!passes && taken()) {
         event->accept();
