@@ -560,3 +560,39 @@ TEST_F(FormatPanelMenus, ImportingOldSetsAppendsThemWithoutChangingTheShownSet) 
     EXPECT_EQ(alerts.alerts[0].parent, panel);
     EXPECT_EQ(Formatting::ALL.size(), 6);
 }
+
+TEST_F(FormatPanelMenus, DraggingARowAwayIsAChangeAndDraggingItBackIsNone) {
+    // A drag started by the mouse; its drag item is kept and dropped by hand, as the window system
+    // would deliver it.
+    QMimeData dragged;
+    QObject::connect(panel->Listbox1, &ListBoxQB::DragRow, panel, [&](QMimeData* item, int, bool* answer) {
+        for (const QString& format : item->formats())
+            dragged.setData(format, item->data(format));
+        *answer = true;
+    });
+    const auto drag = [&](int from, int to) {
+        QWidget* viewport = panel->Listbox1->viewport();
+        const QPoint start = rowCentre(from);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        const QPoint away = start + QPoint(0, 3 * QApplication::startDragDistance());
+        QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move); // the view begins to drag
+        QApplication::sendEvent(viewport, &move); // and starts the drag
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, away);
+        const QRect target = panel->Listbox1->visualRect(rows()->index(to, 0));
+        const QPoint at(target.center().x(), target.bottom() - 2);
+        QDragEnterEvent enter(at, Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent over(at, Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &over);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    };
+    drag(0, 1);
+    EXPECT_EQ(captions(), (QStringList{"EOL: Delete Whitespaces", "a to b"}));
+    EXPECT_FALSE(panel->isSame);
+    drag(0, 1);
+    EXPECT_EQ(captions(), (QStringList{"a to b", "EOL: Delete Whitespaces"}));
+    EXPECT_TRUE(panel->isSame);
+}
