@@ -16,6 +16,7 @@
 #include "fileio/OpenFile.h"
 #include "find/ui/FindLinks.h"
 #include "find/ui/StockLinks.h"
+#include "formatpanel/ui/FormatPanelLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
@@ -374,6 +375,7 @@ void startUp(const QStringList& files) {
     StockPanelLinks::install();
     ThemeMenu::install();
     ThemePanel::install();
+    FormatPanelLinks::install();
 
     Event_Open();
     if (!terminationRequested) {
