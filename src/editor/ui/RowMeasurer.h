@@ -1,0 +1,84 @@
+// The rows a wrapped paragraph takes, counted without laying it out: the same breaks QTextLayout
+// makes, from advances measured once per character and summed as it sums them.
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+// QTextLayout spends most of its time shaping and itemizing; for plain text in one font a line's
+// breaks depend only on each character's advance and right bearing, Qt's own line-break
+// opportunities and its rules for trailing spaces and tabs. This class replays those rules
+// (QTextLine's layout with WrapAtWordBoundaryOrAnywhere, left aligned, starting at x 0) in 26.6
+// fixed point, with the advances taken from QTextLayout itself for each character (or character
+// with its combining marks) on first sight.
+//
+// Whatever it cannot promise to count exactly it declines (rows() gives -1) and the caller lays the
+// paragraph out: characters drawn by a fallback font, controls and format characters, complex and
+// right-to-left scripts, marks without a plain base, and the few row ends whose outcome depends on
+// glyph details it does not know.
+class RowMeasurer {
+public:
+    RowMeasurer(const QFont& font, double tabDistance);
+
+    const QFont& font() const { return font_; }
+    double tabDistance() const { return tabDistance_; }
+
+    // The rows QTextLayout makes of `text` at `wrapWidth`, or -1 when it must lay the text out.
+    // `starts`, when given, receives the offset where each row starts.
+    int rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts = nullptr);
+
+private:
+    enum Kind : std::uint8_t { Unknown, Plain, Space, Tab, Mark, Unsafe };
+    struct Glyph {
+        std::int32_t advance = 0; // 26.6
+        std::int32_t bearing = 0; // negative right bearing, 26.6, <= 0
+        std::int32_t bound = 0;   // at least minus the bearing of any of its glyphs, 26.6
+        Kind kind = Unknown;
+        std::uint8_t script = 0;
+        std::uint8_t glyphs = 1; // how many glyphs it is shaped into
+    };
+    struct Unit {
+        std::int32_t advance;
+        std::int32_t bearing;
+        Kind kind;
+        std::uint8_t glyphs;
+        bool lineBreak;              // a break opportunity before it
+        bool itemStart;              // QTextLayout starts a new item here
+        std::int32_t itemFirst = 0;  // first unit of its item
+        std::int32_t glyphStart = 0; // index of its first glyph in its item
+    };
+    struct Row {
+        qsizetype end = 0; // unit after the row, trailing blanks included
+        bool tooWide = false;
+        bool unsure = false;
+    };
+
+    const Glyph& glyphOf(char32_t c);
+    Glyph classify(char32_t c);
+    Glyph measure(const QString& text, Kind kind);
+    bool standsAlone(const QString& text, const Glyph& glyph);
+    bool buildUnits(QStringView text);
+    Row layRow(qsizetype from, bool anywhere, std::int32_t width) const;
+    std::int32_t tabWidth(std::int32_t x) const;
+
+    QFont font_;
+    double tabDistance_;
+    bool enabled_ = false;
+    std::int32_t tab_ = 0;             // tab distance in 26.6
+    std::int32_t minRightBearing_ = 0; // the font's minimum right bearing, 26.6, <= 0
+    QString family_, style_;
+    std::vector<Glyph> bmp_;
+    QHash<char32_t, Glyph> astral_;
+    QHash<QString, Glyph> clusters_;
+
+    // Per call, kept to spare allocations.
+    std::vector<Unit> units_;
+    std::vector<std::int32_t> starts_; // each unit's offset in the text
+    std::int64_t maxBearing_ = 0;
+    std::vector<std::uint8_t> breakBuffer_;
+};
