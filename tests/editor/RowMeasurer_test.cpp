@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 namespace {
@@ -230,4 +231,55 @@ TEST(RowMeasurer, IdleMeasuringGivesThePaintedRows) {
         ASSERT_EQ(measured, painted) << "line " << line << ": "
                                      << model.lineText(line).left(80).toStdString();
     }
+}
+
+// Where the measurer decides break opportunities itself, Qt's own rules agree: every character of
+// every class beside a representative of each class, with and without combining marks, after
+// several beginnings of a line.
+TEST(RowMeasurer, ItsOwnBreakOpportunitiesAreQts) {
+    QStringList partners;
+    for (const char16_t* text :
+         {u"a",  u"Z",  u"7",  u"é",  u"漢", u"あ", u"ア",      u"Ａ",      u"５", u"ｶ",
+          u"。", u"、", u"）", u"」", u"（", u"「", u"(",       u"[",       u")",  u"!",
+          u"?",  u".",  u",",  u"/",  u"・", u"々", u"e\u0301", u"が\u3099"})
+        partners.append(QString::fromUtf16(text));
+    const QStringList beginnings = {QString(),
+                                    QStringLiteral("a"),
+                                    QStringLiteral("1"),
+                                    QStringLiteral(u"漢"),
+                                    QStringLiteral(u"。"),
+                                    QStringLiteral("("),
+                                    QStringLiteral("\""),
+                                    QStringLiteral("x "),
+                                    QStringLiteral("$")};
+    auto classOf = [](const QString& unit) { return RowMeasurer::pairClassOf(unit.at(0).unicode()); };
+    auto qtBreaks = [](const QString& text, qsizetype at) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        finder.setPosition(at);
+        return finder.isAtBoundary();
+    };
+    int checked = 0;
+    auto check = [&](const QString& before, const QString& after) {
+        const int decided = RowMeasurer::sureBreak(classOf(before), classOf(after));
+        if (decided < 0) return;
+        for (const QString& beginning : beginnings) {
+            const QString text = beginning + before + after;
+            ++checked;
+            ASSERT_EQ(decided == 1, qtBreaks(text, beginning.size() + before.size()))
+                << "between \"" << before.toStdString() << "\" and \"" << after.toStdString() << "\" after \""
+                << beginning.toStdString() << "\"";
+        }
+    };
+    for (char32_t c = 0x20; c < 0x2A6E0; ++c) {
+        // Ideographs are all alike to the rules: every 31st of them is enough.
+        if ((c >= 0x3400 && c <= 0x9FFF) || c >= 0x20000) c += 30;
+        if (RowMeasurer::pairClassOf(c) == RowMeasurer::PairUnknown) continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        for (const QString& partner : partners) {
+            check(one, partner);
+            check(partner, one);
+            check(one + QChar(0x0301), partner);
+        }
+    }
+    EXPECT_GT(checked, 10000);
 }

@@ -60,18 +60,42 @@ bool directionIsPlain(QChar::Direction direction) {
 
 } // namespace
 
+std::shared_ptr<RowMeasurer::Tables> RowMeasurer::tablesFor(const QFont& font) {
+    // Everything that changes a glyph or its advance is in the key.
+    const QString key = font.toString() + u'|' + font.families().join(u',') + u'|' +
+                        QString::number(int(font.kerning())) + u'|' +
+                        QString::number(int(font.hintingPreference())) + u'|' +
+                        QString::number(int(font.letterSpacingType())) + u'|' +
+                        QString::number(font.letterSpacing()) + u'|' + QString::number(font.wordSpacing());
+    static QHash<QString, std::weak_ptr<Tables>> known;
+    if (std::shared_ptr<Tables> tables = known.value(key).lock()) return tables;
+    for (auto it = known.begin(); it != known.end();)
+        it = it->expired() ? known.erase(it) : std::next(it);
+    auto tables = std::make_shared<Tables>();
+    tables->font = font;
+    const QRawFont raw = QRawFont::fromFont(font);
+    tables->family = raw.familyName();
+    tables->style = raw.styleName();
+    known.insert(key, tables);
+    return tables;
+}
+
+std::int32_t RowMeasurer::minRightBearing() const {
+    if (!tables_->minRightBearingKnown) {
+        tables_->minRightBearing = std::min(0, toFixed(QFontMetricsF(tables_->font).minRightBearing()));
+        tables_->minRightBearingKnown = true;
+    }
+    return tables_->minRightBearing;
+}
+
 RowMeasurer::RowMeasurer(const QFont& font, double tabDistance)
-    : font_(font), tabDistance_(tabDistance), bmp_(0x10000) {
+    : font_(font), tabDistance_(tabDistance), tables_(tablesFor(font)) {
     // Kerning, ligatures and letter or word spacing make an advance depend on the neighbours.
     enabled_ = !font_.kerning() && font_.letterSpacingType() == QFont::PercentageSpacing &&
                font_.letterSpacing() == 100.0 && font_.wordSpacing() == 0.0 &&
                font_.capitalization() == QFont::MixedCase;
     tab_ = toFixed(tabDistance);
     if (tab_ <= 0) tab_ = 80 * 64;
-    minRightBearing_ = std::min(0, toFixed(QFontMetricsF(font_).minRightBearing()));
-    const QRawFont raw = QRawFont::fromFont(font_);
-    family_ = raw.familyName();
-    style_ = raw.styleName();
 }
 
 RowMeasurer::Glyph RowMeasurer::measure(const QString& text, Kind kind) {
@@ -94,7 +118,7 @@ RowMeasurer::Glyph RowMeasurer::measure(const QString& text, Kind kind) {
     for (const QGlyphRun& run : runs) {
         const QRawFont raw = run.rawFont();
         // Drawn by another font, its advance in a line could depend on the script of its neighbours.
-        if (raw.familyName() != family_ || raw.styleName() != style_) return glyph;
+        if (raw.familyName() != tables_->family || raw.styleName() != tables_->style) return glyph;
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
         for (qsizetype i = 0; i < indexes.size(); ++i) {
@@ -171,18 +195,21 @@ RowMeasurer::Glyph RowMeasurer::classify(char32_t c) {
     const QString text = QString::fromUcs4(&c, 1);
     Glyph measured = measure(text, kind);
     measured.script = glyph.script;
+    measured.pair = kind == Plain ? pairClassOf(c) : PairUnknown;
     if (measured.kind == Plain && !standsAlone(text, measured)) measured.kind = Unsafe;
     return measured;
 }
 
 const RowMeasurer::Glyph& RowMeasurer::glyphOf(char32_t c) {
     if (c < 0x10000) {
-        Glyph& glyph = bmp_[c];
+        std::unique_ptr<Glyph[]>& page = tables_->bmp[c >> 8];
+        if (!page) page = std::make_unique<Glyph[]>(256);
+        Glyph& glyph = page[c & 0xFF];
         if (glyph.kind == Unknown) glyph = classify(c);
         return glyph;
     }
-    auto it = astral_.find(c);
-    if (it == astral_.end()) it = astral_.insert(c, classify(c));
+    auto it = tables_->astral.find(c);
+    if (it == tables_->astral.end()) it = tables_->astral.insert(c, classify(c));
     return *it;
 }
 
@@ -218,12 +245,15 @@ bool RowMeasurer::buildUnits(QStringView text) {
         if (end > next) {
             if (glyph.kind != Plain) return false;
             const QString cluster = text.mid(i, end - i).toString();
-            auto it = clusters_.find(cluster);
-            if (it == clusters_.end()) it = clusters_.insert(cluster, measure(cluster, Plain));
+            auto it = tables_->clusters.find(cluster);
+            if (it == tables_->clusters.end())
+                it = tables_->clusters.insert(cluster, measure(cluster, Plain));
             if (it->kind != Plain) return false;
             const int base = glyph.script;
+            const PairClass pair = glyph.pair; // marks take their base's class
             glyph = *it;
             glyph.script = std::uint8_t(base);
+            glyph.pair = pair;
         }
         // QTextLayout's items: runs of one script (common characters take the script around them),
         // and every tab an item of its own.
@@ -235,21 +265,10 @@ bool RowMeasurer::buildUnits(QStringView text) {
         }
         afterTab = glyph.kind == Tab;
         units_.push_back(
-            Unit{glyph.advance, glyph.bearing, glyph.kind, glyph.glyphs, false, itemStart, 0, 0});
+            Unit{glyph.advance, glyph.bearing, glyph.kind, glyph.glyphs, glyph.pair, false, itemStart, 0, 0});
         maxBearing_ = std::max<std::int64_t>(maxBearing_, glyph.bound);
         starts_.push_back(std::int32_t(i));
         i = end;
-    }
-    // Qt's line-break opportunities, computed by the same code QTextLayout uses.
-    breakBuffer_.resize(size_t(length + 1) * 4);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), length, breakBuffer_.data(),
-                               qsizetype(breakBuffer_.size()));
-    size_t unit = 0;
-    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
-        while (unit < starts_.size() && starts_[unit] < at)
-            ++unit;
-        if (unit == starts_.size() || starts_[unit] != at) return false;
-        units_[unit].lineBreak = true;
     }
     // Where each unit's item starts and where its glyphs stand in the item's glyphs.
     std::int32_t first = 0;
@@ -264,6 +283,147 @@ bool RowMeasurer::buildUnits(QStringView text) {
         glyph += units_[u].glyphs;
     }
     return true;
+}
+
+bool RowMeasurer::findBreaks(QStringView text) {
+    // Only the opportunities between two word units are ever looked at: a blank ends a word anyway.
+    bool sure = true;
+    for (size_t u = 1; u < units_.size(); ++u) {
+        Unit& unit = units_[u];
+        if (unit.kind != Plain || units_[u - 1].kind != Plain) continue;
+        const int decided = sureBreak(units_[u - 1].pair, unit.pair);
+        if (decided < 0) {
+            sure = false;
+            break;
+        }
+        unit.lineBreak = decided > 0;
+    }
+    if (sure) return true;
+    // Qt's line-break opportunities, computed by the same code QTextLayout uses.
+    for (Unit& unit : units_)
+        unit.lineBreak = false;
+    const qsizetype length = text.size();
+    breakBuffer_.resize(size_t(length + 1) * 4);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), length, breakBuffer_.data(),
+                               qsizetype(breakBuffer_.size()));
+    size_t unit = 0;
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
+        while (unit < starts_.size() && starts_[unit] < at)
+            ++unit;
+        if (unit == starts_.size() || starts_[unit] != at) return false;
+        units_[unit].lineBreak = true;
+    }
+    return true;
+}
+
+RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
+    auto in = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+    if (in(u'0', u'9') || in(u'A', u'Z') || in(u'a', u'z')) return PairAlphaNumeric;
+    switch (c) {
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF09:
+    case 0x300D:
+    case 0x300F:
+    case 0x3011:
+    case 0x3009:
+    case 0x300B:
+    case 0x3015:
+    case 0xFF3D:
+    case 0xFF5D:
+    case 0xFF61:
+    case 0xFF63:
+    case 0xFF64:
+        return PairClosing;
+    case u'!':
+    case u'?':
+    case u',':
+    case u'.':
+    case u':':
+    case u';':
+    case u'/':
+    case u')':
+    case u']':
+    case 0xFF01:
+    case 0xFF1F:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0x30FB:
+    case 0x3005:
+    case 0x309D:
+    case 0x309E:
+    case 0x30FD:
+    case 0x30FE:
+    case 0xFF65:
+        return PairNoBreakBefore;
+    case u'(':
+    case u'[':
+    case u'{':
+    case 0xFF08:
+    case 0x300C:
+    case 0x300E:
+    case 0x3010:
+    case 0x3008:
+    case 0x300A:
+    case 0x3014:
+    case 0xFF3B:
+    case 0xFF5B:
+    case 0xFF62:
+        return PairOpening;
+    // Small kana: the view's rules for them differ between strict and loose line breaking.
+    case 0x3041:
+    case 0x3043:
+    case 0x3045:
+    case 0x3047:
+    case 0x3049:
+    case 0x3063:
+    case 0x3083:
+    case 0x3085:
+    case 0x3087:
+    case 0x308E:
+    case 0x3095:
+    case 0x3096:
+    case 0x30A1:
+    case 0x30A3:
+    case 0x30A5:
+    case 0x30A7:
+    case 0x30A9:
+    case 0x30C3:
+    case 0x30E3:
+    case 0x30E5:
+    case 0x30E7:
+    case 0x30EE:
+    case 0x30F5:
+    case 0x30F6:
+        return PairUnknown;
+    default:
+        break;
+    }
+    if (in(0x4E00, 0x9FFF) || in(0x3400, 0x4DBF) || in(0xF900, 0xFAD9) || in(0x20000, 0x2A6DF) ||
+        in(0x3042, 0x3094) || in(0x30A2, 0x30FA) || in(0xFF10, 0xFF19) || in(0xFF21, 0xFF3A) ||
+        in(0xFF41, 0xFF5A) || in(0xFF71, 0xFF9D))
+        return PairIdeographic;
+    if ((in(0xC0, 0x24F) && c != 0xD7 && c != 0xF7) || in(0x391, 0x3A9) || in(0x3B1, 0x3C9) ||
+        in(0x410, 0x44F))
+        return QChar::isLetter(c) ? PairAlphaNumeric : PairUnknown;
+    return PairUnknown;
+}
+
+int RowMeasurer::sureBreak(PairClass before, PairClass after) {
+    if (after == PairClosing || after == PairNoBreakBefore) return 0;
+    if (before == PairOpening) return 0;
+    if (before == PairUnknown || after == PairUnknown) return -1;
+    switch (before) {
+    case PairIdeographic:
+    case PairClosing:
+        return 1;
+    case PairAlphaNumeric:
+        return after == PairAlphaNumeric ? 0 : after == PairIdeographic ? 1 : -1;
+    default:
+        return -1;
+    }
 }
 
 std::int32_t RowMeasurer::tabWidth(std::int32_t x) const {
@@ -349,7 +509,12 @@ RowMeasurer::Row RowMeasurer::layRow(qsizetype from, bool anywhere, std::int32_t
                 if (anywhere) break;
             } while (pos < n && !units_[size_t(pos)].itemStart);
             if (breakable || anywhere) {
-                if (newWidth() - minRightBearing_ > width) bearing = units_[size_t(pos - 1)].bearing;
+                // QTextLayout looks the bearing up only when the font's minimum right bearing could
+                // push the row over; a bearing of 0 changes nothing, and that minimum is costly to
+                // learn, so it is asked for only when it decides.
+                const std::int32_t last = units_[size_t(pos - 1)].bearing;
+                if (last < 0 && newWidth() - last > width && newWidth() - minRightBearing() > width)
+                    bearing = last;
                 if (checkFullOtherwiseExtend()) {
                     if (previous >= 0)
                         bearing = units_[size_t(previous)].bearing;
@@ -388,6 +553,15 @@ int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>
     if (!enabled_ || !buildUnits(text)) return -1;
     const std::int32_t width = std::min(toFixed(std::min(wrapWidth, 1e8)), kMaxFixed);
     const qsizetype n = qsizetype(units_.size());
+    // A paragraph that fits whole, with the widest bearing any of its glyphs could add, is one row
+    // whatever its break opportunities.
+    std::int64_t x = 0;
+    for (const Unit& unit : units_) {
+        x += unit.kind == Tab ? tabWidth(std::int32_t(std::min<std::int64_t>(x, kMaxFixed))) : unit.advance;
+        if (x + maxBearing_ > width) break;
+    }
+    if (x + maxBearing_ <= width) return 1;
+    if (!findBreaks(text)) return -1;
     int rows = 0;
     for (qsizetype from = 0; from < n;) {
         Row row = layRow(from, false, width);

@@ -21,6 +21,8 @@ TextLayoutCache::TextLayoutCache(const TextModel& model) : model_(model) {
 }
 
 void TextLayoutCache::setConfig(const LayoutConfig& config) {
+    if (measurer_ && (config.font != config_.font || config.tabDistance != config_.tabDistance))
+        measurer_.reset();
     config_ = config;
     reset();
 }
@@ -295,9 +297,8 @@ bool TextLayoutCache::takeExtentChanged() {
 
 int TextLayoutCache::countRows(qsizetype lineNo, const Piece& piece) {
     if (lineNo == preeditLine_) return -1; // the composition is laid out with the piece
-    if (!measurer_ || measurer_->font() != config_.font || measurer_->tabDistance() != config_.tabDistance)
-        measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
-    const QString text = model_.text(model_.lineStart(lineNo) + piece.start, piece.length);
+    if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
+    const QStringView text = model_.textView(model_.lineStart(lineNo) + piece.start, piece.length, scratch_);
     const int rows = measurer_->rows(text, config_.wrapWidth);
     if (rows < 0) ++declined_;
     ++counted_;

@@ -140,6 +140,7 @@ private:
     qsizetype pendingLine_ = -1;            // line edited in place, waiting for contentsChanged
     qsizetype measuredUpTo_ = 0;            // idle measuring goes on from here
     std::unique_ptr<RowMeasurer> measurer_; // kept while font and tabs stay: its advances stay true
+    QString scratch_;                       // a piece's text where it is not in one piece of storage
     qsizetype counted_ = 0;
     qsizetype declined_ = 0;
 
