@@ -310,9 +310,11 @@ bool TextLayoutCache::measureSome(int budgetMs) {
     QElapsedTimer timer;
     timer.start();
     const qsizetype count = model_.lineCount();
-    int checked = 0;
-    // The clock is read every few lines: counting one line takes far less than reading it.
-    while (measuredUpTo_ < count && ((++checked & 63) != 0 || timer.elapsed() < budgetMs)) {
+    int sinceClock = 0;
+    // The clock is read every few counted lines (counting one takes far less than reading it) and
+    // after every line that needed a layout or had several pieces.
+    while (measuredUpTo_ < count && (++sinceClock < 64 || timer.elapsed() < budgetMs)) {
+        if (sinceClock >= 64) sinceClock = 0;
         const qsizetype line = measuredUpTo_++;
         const auto it = lines_.find(line);
         if (it == lines_.end()) {
@@ -340,6 +342,7 @@ bool TextLayoutCache::measureSome(int budgetMs) {
                 build(line, piece, int(i));
             }
         }
+        sinceClock = 63;
         if (counted) updateLineRows(line);
         if (l.pieces.size() == 1 && !l.pieces[0].layout) lines_.erase(line);
     }
