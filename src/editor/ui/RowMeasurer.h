@@ -19,9 +19,9 @@
 // with its combining marks) on first sight.
 //
 // Whatever it cannot promise to count exactly it declines (rows() gives -1) and the caller lays the
-// paragraph out: characters drawn by a fallback font, controls and format characters, complex and
-// right-to-left scripts, marks without a plain base, and the few row ends whose outcome depends on
-// glyph details it does not know.
+// paragraph out: a font with kerning, letter or word spacing, characters drawn by a fallback font or
+// joined with their twin, controls and format characters, complex and right-to-left scripts, marks
+// without a plain base, and the few row ends whose outcome depends on glyph details it does not know.
 class RowMeasurer {
 public:
     RowMeasurer(const QFont& font, double tabDistance);
@@ -33,7 +33,7 @@ public:
     // context, so that a line made of them alone needs no run of Qt's line-break rules.
     enum PairClass : std::uint8_t {
         PairUnknown,
-        PairIdeographic,   // kanji, kana but the small ones, full-width letters and digits
+        PairIdeographic,   // kanji, kana but the small ones, full-width letters and digits, half-width kana
         PairAlphaNumeric,  // Latin, Greek and Cyrillic letters, ASCII digits
         PairClosing,       // CJK closing punctuation and brackets
         PairNoBreakBefore, // ! ? , . : ; / ) ] and CJK marks no row may start with
