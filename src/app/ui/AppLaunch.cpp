@@ -16,6 +16,7 @@
 #include "fileio/OpenFile.h"
 #include "find/ui/StockLinks.h"
 #include "formatting/ui/FormattingLinks.h"
+#include "prefswindow/ui/PrefsLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
@@ -370,6 +371,7 @@ void startUp(const QStringList& files) {
     Checkup::install();
     StockPanelLinks::install();
     ThemeMenu::install();
+    PrefsWindowLinks::install();
 
     Event_Open();
     if (!terminationRequested) {
