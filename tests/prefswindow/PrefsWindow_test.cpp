@@ -2,9 +2,11 @@
 // switch bar's Preferences items, its toolbar clicked as the user clicks it, the animated resize
 // that never holds the program, and closing that forgets the page and writes nothing.
 #include "PrefsTestSupport.h"
+#include "app/ui/MainMenuBar.h"
 #include "checkup/Checkup.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
+#include "controls/ui/NumberTextField.h"
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "prefswindow/ui/NewSettingControl.h"
@@ -13,10 +15,14 @@
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowOrder.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSettings>
+#include <QToolTip>
 
 using namespace prefstest;
 
@@ -40,6 +46,7 @@ using Pushed = std::array<bool, 3>;
 
 TEST_F(PrefsTest, ThePreferencesCommandOpensOneWindowCentredOnTheOpenPage) {
     App::Event_EnableMenuItems();
+    EXPECT_TRUE(MainMenuBar::action(QStringLiteral("PreferencesMenu"))->isEnabled());
     PrefsWindow* window = openByMenu();
     ASSERT_TRUE(window);
     EXPECT_EQ(Alive::myPrefsWindow, window);
@@ -175,4 +182,43 @@ TEST_F(PrefsTest, TheWindowAnswersTheCheckupPanelsRefreshThroughTheRegistry) {
     Checkup::ALL.clear();
     Checkup::refreshPrefsItemsPage();
     EXPECT_EQ(window->OpenSettingControl1->ListBox1->rows()->count(), 0);
+}
+
+TEST(PrefsLaunch, MalformedStoredValuesOpenThePagesOnTheirDefaultsAndStayUnwritten) {
+    tovtest::RecordingAlertSink alerts;
+    {
+        QSettings store(forPlefs::preferencesFilePath(), QSettings::IniFormat);
+        store.setValue(QStringLiteral("Prefs Ver"), 6);
+        store.setValue(QStringLiteral("MarginLR"), QStringLiteral("abc"));
+        store.setValue(QStringLiteral("MarginTB"), 7);
+        store.setValue(QStringLiteral("OpenEncodingID"), QStringLiteral("x"));
+        store.setValue(QStringLiteral("SaveLineBreaksID"), 9);
+        store.setValue(QStringLiteral("SaveEncodingID"), 6);
+        store.setValue(QStringLiteral("LineWrapText"), QStringLiteral("maybe"));
+    }
+    App::startUp({});
+    PrefsWindow* window = openByMenu();
+    EXPECT_EQ(window->NewSettingControl1->TextFieldMarginLR->text(), QStringLiteral("4"));
+    EXPECT_EQ(window->NewSettingControl1->TextFieldMarginTB->text(), QStringLiteral("7"));
+    EXPECT_TRUE(window->NewSettingControl1->CheckBoxLineWrapText->isChecked());
+    EXPECT_EQ(window->OpenSettingControl1->PopupOpen->currentIndex(), 0);
+    EXPECT_EQ(window->SaveSettingControl1->PopupMenu1->currentIndex(), 0);
+    EXPECT_EQ(window->SaveSettingControl1->PopupSave->currentText(), QStringLiteral("CP932"));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QSettings store(forPlefs::preferencesFilePath(), QSettings::IniFormat);
+    EXPECT_EQ(store.value(QStringLiteral("MarginLR")).toString(),
+              QStringLiteral("abc")); // closing wrote nothing
+}
+
+TEST_F(PrefsTest, TheToolbarButtonsShowNoHelpTag) {
+    PrefsWindow* window = openByMenu();
+    for (QAction* item : window->Toolbar1->actions()) {
+        QWidget* button = window->Toolbar1->buttonWidget(item);
+        QHelpEvent help(QEvent::ToolTip, button->rect().center(),
+                        button->mapToGlobal(button->rect().center()));
+        QCoreApplication::sendEvent(button, &help);
+        EXPECT_FALSE(QToolTip::isVisible()) << qPrintable(item->objectName());
+        QToolTip::hideText();
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -60,7 +61,10 @@ QAction* ToolbarPrefs::addToggle(const QString& name, const QString& caption) {
     item->setCheckable(true);
     item->setToolTip(QString());
     group_->addAction(item);
-    if (QWidget* button = widgetForAction(item)) button->setObjectName(name);
+    if (QWidget* button = widgetForAction(item)) {
+        button->setObjectName(name);
+        button->installEventFilter(this);
+    }
     return item;
 }
 
@@ -69,6 +73,11 @@ void ToolbarPrefs::Event_Open() {
     ToolItemOpen->setIcon(iconFrom(BundleResources::iconopen()));
     ToolItemSave->setIcon(iconFrom(BundleResources::iconsave()));
     ToolItemNEW->setIcon(iconFrom(BundleResources::iconnew()));
+}
+
+bool ToolbarPrefs::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip) return true;
+    return QToolBar::eventFilter(watched, event);
 }
 
 QWidget* ToolbarPrefs::buttonWidget(QAction* item) const {

@@ -24,6 +24,10 @@ public:
     // The button widget of a button, to click it as the user does.
     QWidget* buttonWidget(QAction* item) const;
 
+protected:
+    // The buttons have no help tags: their captions say it all.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QAction* addToggle(const QString& name, const QString& caption);
 
