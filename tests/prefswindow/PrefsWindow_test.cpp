@@ -222,3 +222,17 @@ TEST_F(PrefsTest, TheToolbarButtonsShowNoHelpTag) {
         QToolTip::hideText();
     }
 }
+
+TEST_F(PrefsTest, TheWindowKeepsTheProgramRunningWithoutDocumentWindowsUntilItCloses) {
+    PrefsWindow* window = openByMenu();
+    ASSERT_TRUE(App::w);
+    App::w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tovtest::waitUntil([] { return App::documentWindows().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(App::isQuitting());
+    EXPECT_EQ(PrefsWindow::current(), window);
+
+    window->close();
+    EXPECT_TRUE(tovtest::waitUntil([] { return App::isQuitting(); }, 5000));
+}
