@@ -6,6 +6,7 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "prefswindow/ui/NewSettingControl.h"
+#include "shared/Localization.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -141,4 +142,24 @@ TEST_F(PrefsTest, OpeningTheWindowChangesNoStoredValue) {
     EXPECT_EQ(forPlefs::pOpenEncodingID, 2);
     EXPECT_EQ(forPlefs::pSaveEncodingID, 42);
     EXPECT_EQ(forPlefs::pSaveLineBreaksID, -3);
+}
+
+TEST_F(PrefsTest, TheMarginLabelsShowTheirWholeTextInEitherLanguage) {
+    for (const char* language : {"en", "ja"}) {
+        Localization::setInterfaceLanguage(QString::fromLatin1(language));
+        NewSettingControl* page = newPage();
+        const struct {
+            QLabel* label;
+            QWidget* field;
+        } pairs[] = {{page->Label4, page->TextFieldMarginLR}, {page->Label5, page->TextFieldMarginTB}};
+        for (const auto& p : pairs) {
+            EXPECT_GE(p.label->width(), p.label->fontMetrics().horizontalAdvance(p.label->text()))
+                << language;
+            EXPECT_EQ(p.label->geometry().right() + 1 + 4, p.field->x()) << language;
+        }
+        EXPECT_LT(page->TextFieldMarginLR->geometry().right(), page->Label5->x());
+        EXPECT_EQ(page->Label4->geometry().right(), 107); // as laid out for English
+        delete PrefsWindow::current();
+    }
+    Localization::setInterfaceLanguage(QString());
 }

@@ -62,6 +62,17 @@ NewSettingControl::NewSettingControl(QWidget* parent) : QWidget(parent) {
     TextFieldMarginTB = placed(marginField(QStringLiteral("13"), &forPlefs::pMarginTB, this),
                                "TextFieldMarginTB", 194, 201, 40, 22);
 
+    // Each margin label ends 4 points before its field and is as wide as its text needs (the
+    // Japanese ones are wider than the room the English ones leave); TB moves right to make room.
+    const auto widthOf = [](QLabel* l) {
+        return std::max(30, l->fontMetrics().horizontalAdvance(l->text()) + 2);
+    };
+    const int lrWidth = widthOf(Label4);
+    Label4->setGeometry(108 - lrWidth, 202, lrWidth, 20);
+    const int tbWidth = widthOf(Label5);
+    Label5->setGeometry(160, 202, tbWidth, 20);
+    TextFieldMarginTB->move(160 + tbWidth + 4, 201);
+
     connect(CheckBoxLineWrapText, &QCheckBox::toggled, this,
             [](bool on) { forPlefs::pNewDocLineWrapText = on; });
     connect(CheckBoxReadingSpeed, &QCheckBox::toggled, this,
