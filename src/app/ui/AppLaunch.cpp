@@ -366,12 +366,12 @@ void startUp(const QStringList& files) {
         windowWatcher = new WindowWatcher(qApp);
         qApp->installEventFilter(windowWatcher);
     }
+    PrefsWindowLinks::install();
     Formatting::install();
     WindowGroups::install();
     Checkup::install();
     StockPanelLinks::install();
     ThemeMenu::install();
-    PrefsWindowLinks::install();
 
     Event_Open();
     if (!terminationRequested) {
