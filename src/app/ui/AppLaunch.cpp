@@ -14,6 +14,7 @@
 #include "checkup/ui/CheckupLinks.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
+#include "find/ui/FindLinks.h"
 #include "find/ui/StockLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "prefswindow/ui/PrefsLinks.h"
@@ -31,6 +32,7 @@
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
 #include "themepanel/ui/ThemeMenu.h"
+#include "themepanel/ui/ThemePanel.h"
 #include "themes/ThemeFile.h"
 #include "windowgroups/ui/WindowGroups.h"
 
@@ -370,8 +372,10 @@ void startUp(const QStringList& files) {
     Formatting::install();
     WindowGroups::install();
     Checkup::install();
+    FindPanelLinks::install();
     StockPanelLinks::install();
     ThemeMenu::install();
+    ThemePanel::install();
 
     Event_Open();
     if (!terminationRequested) {

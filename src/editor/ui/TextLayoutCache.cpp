@@ -151,7 +151,10 @@ double TextLayoutCache::pieceX(qsizetype line, int index) {
     return l.pieces[size_t(index)].x;
 }
 
+qint64 TextLayoutCache::layoutsBuilt_ = 0;
+
 std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& piece, int index) {
+    ++layoutsBuilt_;
     const QString text = model_.text(model_.lineStart(lineNo) + piece.start, piece.length);
     piece.hasTab = text.contains(QLatin1Char('\t'));
     auto layout = std::make_unique<QTextLayout>(text, config_.font);

@@ -98,6 +98,10 @@ public:
     // every line is measured.
     bool measureSome(int budgetMs);
 
+    // How many pieces all caches of the program have laid out so far: what a change that should
+    // only repaint must leave as it was.
+    static qint64 layoutsBuilt() { return layoutsBuilt_; }
+
     // The model's change signals, in their order.
     void linesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
     void contentsChanged(qsizetype position, qsizetype removed, qsizetype added);
@@ -123,6 +127,8 @@ private:
     void updateLineRows(qsizetype lineNo);
     void touch(Key key);
     void dropLayout(Key key);
+
+    static qint64 layoutsBuilt_;
 
     const TextModel& model_;
     LayoutConfig config_;
