@@ -18,6 +18,7 @@
 #include "find/ui/StockLinks.h"
 #include "formatpanel/ui/FormatPanelLinks.h"
 #include "formatting/ui/FormattingLinks.h"
+#include "prefswindow/ui/PrefsLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
@@ -368,6 +369,7 @@ void startUp(const QStringList& files) {
         windowWatcher = new WindowWatcher(qApp);
         qApp->installEventFilter(windowWatcher);
     }
+    PrefsWindowLinks::install();
     Formatting::install();
     WindowGroups::install();
     Checkup::install();
