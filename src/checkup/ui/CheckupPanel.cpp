@@ -83,12 +83,7 @@ CheckupPanel* CheckupPanel::current() {
 }
 
 CheckupPanel* CheckupPanel::showPanel() {
-    CheckupPanel* panel = current();
-    if (!panel) panel = new CheckupPanel();
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
-    return panel;
+    return showSingle<CheckupPanel>(Alive::myCheckupPanel);
 }
 
 void CheckupPanel::setSplitterTop(int top) {

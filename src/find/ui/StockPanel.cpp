@@ -97,12 +97,7 @@ StockPanel* StockPanel::current() {
 }
 
 StockPanel* StockPanel::showPanel() {
-    StockPanel* panel = current();
-    if (!panel) panel = new StockPanel();
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
-    return panel;
+    return showSingle<StockPanel>(Alive::myStockPanel);
 }
 
 QList<QStringList> StockPanel::listRows() const {

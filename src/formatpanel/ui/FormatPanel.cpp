@@ -173,12 +173,7 @@ FormatPanel* FormatPanel::current() {
 }
 
 FormatPanel* FormatPanel::showPanel() {
-    FormatPanel* panel = current();
-    if (!panel) panel = new FormatPanel();
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
-    return panel;
+    return showSingle<FormatPanel>(Alive::myFormatPanel);
 }
 
 void FormatPanel::layoutControls() {

@@ -5,6 +5,8 @@
 
 #include "shared/ui/PanelWindow.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class ToolPanel : public PanelWindow {
@@ -29,6 +31,18 @@ public:
         std::function<void(QWidget* panel)> addMenuShortcutsTo;
     };
     static void setShell(Shell shell);
+
+    // The one panel of its kind, registered in `slot` while it exists: made when there is none,
+    // then shown in front.
+    template <class Panel>
+    static Panel* showSingle(const QPointer<PanelWindow>& slot) {
+        auto* panel = qobject_cast<Panel*>(slot.data());
+        if (!panel) panel = new Panel();
+        panel->show();
+        panel->raise();
+        panel->activateWindow();
+        return panel;
+    }
 
 protected:
     // Part of the panel's opening, once its minimum size is set: a stored width or height below the
