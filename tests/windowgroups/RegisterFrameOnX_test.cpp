@@ -11,6 +11,8 @@
 #include "controls/ListRows.h"
 #include "controls/ui/AddRemoveButtons.h"
 #include "document/ui/Window1.h"
+#include "find/ui/FindPanel.h"
+#include "find/ui/StockPanel.h"
 #include "shared/ui/WindowEx.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
 #include "windowgroups/ui/WindowGroups.h"
@@ -36,6 +38,8 @@ const char* const kFileVariable = "TOVAREL_WINDOW_GROUP_FILE";
 
 const WindowPlacement::StoredFrame kCaptured{300, 120, 640, 420}; // y, x, width, height
 const WindowPlacement::StoredFrame kMoved{100, 400, 520, 360};
+const WindowPlacement::StoredFrame kFindCaptured{600, 650, 600, 260};
+const WindowPlacement::StoredFrame kFindMoved{50, 20, 620, 270};
 
 // Whether the window's stored frame becomes `frame` (a placement may take a few turns of the event
 // loop to arrive).
@@ -146,6 +150,13 @@ TEST(RegisterFrameOnXStep, Run) {
         EXPECT_EQ(items.at(2)->text(), QStringLiteral("Mine"));
         items.at(2)->trigger();
         EXPECT_TRUE(frameBecomes(window, kCaptured));
+        // The find panel, closed at this launch, is made and put where it was; the stock window,
+        // recorded hidden, stays closed.
+        FindPanel* find = FindPanel::existing();
+        ASSERT_TRUE(find);
+        EXPECT_TRUE(find->isVisible());
+        EXPECT_TRUE(frameBecomes(find, kFindCaptured));
+        EXPECT_FALSE(StockPanel::current());
         return;
     }
 
@@ -155,6 +166,16 @@ TEST(RegisterFrameOnXStep, Run) {
     Window1* window = shownDocumentWindow();
     WindowEx::applyStoredFrame(window, kCaptured);
     ASSERT_TRUE(frameBecomes(window, kCaptured));
+    // The find panel shown, the stock window open but hidden.
+    FindPanel* find = FindPanel::instance();
+    find->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(find, kTimeoutMs));
+    WindowEx::applyStoredFrame(find, kFindCaptured);
+    ASSERT_TRUE(frameBecomes(find, kFindCaptured));
+    StockPanel* stock = StockPanel::showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stock, kTimeoutMs));
+    stock->hide();
+    window->show(); // the document window in front again, for the sheet
 
     window->ShowRegisterFrameSheet();
     RegisterFrameSheet* sheet = RegisterFrameSheet::current();
@@ -169,15 +190,29 @@ TEST(RegisterFrameOnXStep, Run) {
     EXPECT_EQ(WindowPlacement::StoredFrame(
                   {int(document.Y), int(document.X), int(document.Width), int(document.Height)}),
               kCaptured);
+    const FrameClass& findRecord = captured.Frames.at(4);
+    EXPECT_EQ(findRecord.Kind, QStringLiteral("FindPanel"));
+    EXPECT_EQ(WindowPlacement::StoredFrame(
+                  {int(findRecord.Y), int(findRecord.X), int(findRecord.Width), int(findRecord.Height)}),
+              kFindCaptured);
+    EXPECT_EQ(findRecord.Visible, QStringLiteral("1"));
+    EXPECT_EQ(captured.Frames.at(2).Visible, QStringLiteral("0")); // the stock window, hidden
 
     // Moved away, put back by a double-click, and captured again: the same group.
     WindowEx::applyStoredFrame(window, kMoved);
     ASSERT_TRUE(frameBecomes(window, kMoved));
+    WindowEx::applyStoredFrame(find, kFindMoved);
+    ASSERT_TRUE(frameBecomes(find, kFindMoved));
+    find->hide();
+    stock->show();
     QWidget* viewport = sheet->ListBox1->viewport();
     const QPoint onRow = sheet->ListBox1->visualRect(sheet->ListBox1->rows()->index(0, 0)).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, onRow);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, onRow);
     ASSERT_TRUE(frameBecomes(window, kCaptured));
+    ASSERT_TRUE(frameBecomes(find, kFindCaptured));
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(stock->isVisible());
     QTest::mouseClick(sheet->UpdateButton, Qt::LeftButton);
     EXPECT_EQ(*sheet->groupOfRow(0), captured);
 

@@ -2,10 +2,16 @@
 #include "windowgroups/ui/WindowGroups.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
+#include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CodepointPanel.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
+#include "find/ui/FindPanel.h"
+#include "find/ui/StockPanel.h"
+#include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
+#include "themepanel/ui/ThemePanel.h"
 #include "windowgroups/GroupMenu.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
 
@@ -32,6 +38,48 @@ QList<RegisterFrame::WindowGroupPtr>& lastReading() {
     return groups;
 }
 
+// How the program reaches each tool panel: its entry in the registry of single instances (set
+// while the panel exists, also while it is hidden) and how its single instance is made, opened at
+// its stored frame and registered.
+struct PanelAccess {
+    QPointer<PanelWindow>* entry = nullptr;
+    void (*make)() = nullptr;
+};
+
+PanelAccess panelAccess(WindowKind kind) {
+    switch (kind) {
+    case WindowKind::ThemePanel:
+        return {&Alive::myThemePanel, [] { ThemePanel::instance(); }};
+    case WindowKind::CheckupPanel:
+        return {&Alive::myCheckupPanel, [] {
+                    if (!Checkup::CheckupPanel::current()) new Checkup::CheckupPanel();
+                }};
+    case WindowKind::StockPanel:
+        return {&Alive::myStockPanel, [] {
+                    if (!StockPanel::current()) new StockPanel();
+                }};
+    case WindowKind::FindPanel:
+        return {&Alive::myFindPanel, [] { FindPanel::instance(); }};
+    case WindowKind::CodepointPanel:
+        return {&Alive::myCodepointPanel, [] { CodepointPanel::instance(); }};
+    case WindowKind::FormatPanel:
+        // The formatting panel is not part of the program yet: it counts as closed and is never
+        // made, so a group only stores its frame in its preferences. Once it is built, this entry
+        // becomes {&Alive::myFormatPanel, and a maker that takes its single instance}.
+        return {};
+    case WindowKind::Document:
+        return {};
+    }
+    return {};
+}
+
+// The window of a kind while it exists: the current document window, or a registered panel.
+QWidget* windowOf(WindowKind kind) {
+    if (kind == WindowKind::Document) return App::w.data();
+    const PanelAccess access = panelAccess(kind);
+    return access.entry ? access.entry->data() : nullptr;
+}
+
 int whole(double value) {
     // The value is held within the frame limit, so it fits.
     return int(std::lround(value));
@@ -40,44 +88,68 @@ int whole(double value) {
 } // namespace
 
 bool AppWindowHost::exists(WindowKind kind) const {
-    return kind == WindowKind::Document && App::w;
+    return windowOf(kind) != nullptr;
 }
 
-void AppWindowHost::makePanel(WindowKind) {}
+void AppWindowHost::makePanel(WindowKind kind) {
+    if (void (*make)() = panelAccess(kind).make) make();
+}
 
 void AppWindowHost::newDocumentWindow() {
     App::createNewWindow();
 }
 
-void AppWindowHost::show(WindowKind) {}
+void AppWindowHost::show(WindowKind kind) {
+    if (kind == WindowKind::Document) return;
+    if (QWidget* window = windowOf(kind)) {
+        window->show();
+        window->raise();
+    }
+}
 
-void AppWindowHost::hide(WindowKind) {}
+void AppWindowHost::hide(WindowKind kind) {
+    if (kind == WindowKind::Document) return;
+    if (QWidget* window = windowOf(kind)) window->hide();
+}
 
 bool AppWindowHost::themePanelIsVisible() const {
-    return false;
+    // The panel's own flag, not its window's state: a minimised panel still counts as shown.
+    const ThemePanel* panel = ThemePanel::existing();
+    return panel && Alive::myThemePanel && panel->IsVisible();
 }
 
-void AppWindowHost::setThemePanelIsVisible(bool) {}
+void AppWindowHost::setThemePanelIsVisible(bool visible) {
+    if (ThemePanel* panel = ThemePanel::existing(); panel && Alive::myThemePanel)
+        panel->setIsVisible(visible);
+}
 
 bool AppWindowHost::isWindowVisible(WindowKind kind) const {
-    return kind == WindowKind::Document && App::w && App::w->isVisible();
+    const QWidget* window = windowOf(kind);
+    return window && window->isVisible();
 }
 
-void AppWindowHost::resetCheckupPanel() {}
+void AppWindowHost::resetCheckupPanel() {
+    if (Checkup::CheckupPanel* panel = Checkup::CheckupPanel::current()) panel->Initialize();
+}
 
 double AppWindowHost::checkupMinimumHeight() const {
-    return 0;
+    // The panel sets its minimum height from its splitter; a stored height is compared with it as
+    // the panel itself does when it opens.
+    const Checkup::CheckupPanel* panel = Checkup::CheckupPanel::current();
+    return panel ? panel->minimumHeight() : 0;
 }
 
 FrameRect AppWindowHost::frame(WindowKind kind) const {
-    if (kind != WindowKind::Document || !App::w) return {};
-    const WindowPlacement::StoredFrame stored = WindowEx::storedFrameOf(App::w);
+    QWidget* window = windowOf(kind);
+    if (!window) return {};
+    const WindowPlacement::StoredFrame stored = WindowEx::storedFrameOf(window);
     return {double(stored.x), double(stored.y), double(stored.width), double(stored.height)};
 }
 
 void AppWindowHost::setFrame(WindowKind kind, const FrameRect& rect) {
-    if (kind != WindowKind::Document || !App::w) return;
-    WindowEx::applyStoredFrame(App::w, {whole(rect.Y), whole(rect.X), whole(rect.Width), whole(rect.Height)});
+    if (QWidget* window = windowOf(kind))
+        WindowEx::applyStoredFrame(window,
+                                   {whole(rect.Y), whole(rect.X), whole(rect.Width), whole(rect.Height)});
 }
 
 void AppWindowHost::settle() {

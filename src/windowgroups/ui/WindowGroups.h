@@ -6,9 +6,10 @@
 
 namespace WindowGroups {
 
-// The windows as the program has them. The tool panels are not part of the program yet: each
-// counts as closed and is never made, so a group places the document window and only stores the
-// panels' frames in their preferences.
+// The windows as the program has them: the current document window and the tool panels through
+// their registry entries and single-instance accessors. The formatting panel is not part of the
+// program yet: it counts as closed and is never made, so a group only stores its frame in its
+// preferences.
 class AppWindowHost : public RegisterFrame::WindowHost {
 public:
     bool exists(RegisterFrame::WindowKind kind) const override;
