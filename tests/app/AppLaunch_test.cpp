@@ -111,7 +111,9 @@ TEST(AppLaunch, PerlVersionReadThatHangsIsEnded) {
     ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/perl"), QFile::ReadOwner | QFile::ExeOwner));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin));
-    App::setPerlVersionTimeoutMs(100);
+    // Long enough for the script to write its number even on a loaded machine; it is killed
+    // afterwards either way.
+    App::setPerlVersionTimeoutMs(1500);
     App::Event_Open();
     qputenv("PATH", path);
 
@@ -122,7 +124,7 @@ TEST(AppLaunch, PerlVersionReadThatHangsIsEnded) {
             if (file.open(QIODevice::ReadOnly)) pid = QString::fromLatin1(file.readAll()).trimmed();
             return !pid.isEmpty();
         },
-        5000));
+        20000));
     // Gone, and reaped by the program: no process of that number is left.
     EXPECT_TRUE(
         tovtest::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/") + pid); }, 10000));

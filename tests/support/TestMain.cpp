@@ -15,6 +15,7 @@
 #include "shared/Localization.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/ToolPanel.h"
 #include "themes/Theme.h"
 
 #include <QApplication>
@@ -75,6 +76,13 @@ public:
         // stays would count as a window the next test's launch finds open.
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && !window->close()) window->hide();
+        // A tool panel's close box only hides it, so it would stay registered for the next test:
+        // gone, as after the program's quit.
+        QList<QPointer<ToolPanel>> panels;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<ToolPanel*>(window)) panels.append(panel);
+        for (const QPointer<ToolPanel>& panel : panels)
+            delete panel.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Localization::setInterfaceLanguage(QString());
         Localization::resetForTesting();

@@ -9,6 +9,7 @@
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
 #include "find/ui/StockPanel.h"
+#include "formatpanel/ui/FormatPanel.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
@@ -55,6 +56,7 @@ const FrameRect kStock{100, 40, 320, 300};
 const FrameRect kFind{20, 50, 640, 260};
 const FrameRect kCodepoint{200, 60, 300, 220};
 const FrameRect kDocument{30, 10, 600, 400};
+const FrameRect kFormat{40, 90, 330, 450};
 
 FrameRect shifted(const FrameRect& rect) {
     return {rect.X + 15, rect.Y + 25, rect.Width + 10, rect.Height - 5};
@@ -130,13 +132,17 @@ TEST(PanelGroups, ACapturedLayoutOfThePanelsIsPutBackAfterEverythingChanged) {
 }
 
 TEST(PanelGroups, AGroupMakesAndPlacesThePanelsItShowsAndLeavesTheOthersClosed) {
-    ASSERT_FALSE(Alive::myFindPanel || Alive::myThemePanel || Alive::myCheckupPanel || Alive::myStockPanel ||
-                 Alive::myCodepointPanel);
+    ASSERT_FALSE(Alive::myFindPanel);
+    ASSERT_FALSE(Alive::myThemePanel);
+    ASSERT_FALSE(Alive::myCheckupPanel);
+    ASSERT_FALSE(Alive::myStockPanel);
+    ASSERT_FALSE(Alive::myCodepointPanel);
+    ASSERT_FALSE(Alive::myFormatPanel);
     const FrameRect lowCheckup{60, 70, 320, 200}; // lower than the checkup panel's minimum height
     const WindowGroupClass group{{record("findpanel", kFind, "1"), record("ThemePanel", kTheme, "1"),
                                   record("CheckupPanel", lowCheckup, "1"), record("StockPanel", kStock, "0"),
                                   record("CodepointPanel", kCodepoint, ""),
-                                  record("FormatPanel", kTheme, "1")},
+                                  record("FormatPanel", kFormat, "1")},
                                  QStringLiteral("panels")};
     apply(group);
 
@@ -163,9 +169,10 @@ TEST(PanelGroups, AGroupMakesAndPlacesThePanelsItShowsAndLeavesTheOthersClosed) 
     EXPECT_FALSE(Alive::myCodepointPanel);
     EXPECT_EQ(forPlefs::pStockPanelX, qint64(kStock.X));
     EXPECT_EQ(forPlefs::pCodepointPanelHeight, qint64(kCodepoint.Height));
-    // The formatting panel is not part of the program: only its frame is stored.
-    EXPECT_FALSE(Alive::myFormatPanel);
-    EXPECT_EQ(forPlefs::pFormatPanelWidth, qint64(kTheme.Width));
+    FormatPanel* format = FormatPanel::current();
+    ASSERT_TRUE(format);
+    EXPECT_TRUE(format->isVisible());
+    EXPECT_EQ(frameOf(format), kFormat);
 }
 
 TEST(PanelGroups, HidingResetsTheCheckupPanelAndTheThemePanelGoesByItsOwnFlag) {

@@ -9,6 +9,7 @@
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
 #include "find/ui/StockPanel.h"
+#include "formatpanel/ui/FormatPanel.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
 #include "themepanel/ui/ThemePanel.h"
@@ -63,10 +64,9 @@ PanelAccess panelAccess(WindowKind kind) {
     case WindowKind::CodepointPanel:
         return {&Alive::myCodepointPanel, [] { CodepointPanel::instance(); }};
     case WindowKind::FormatPanel:
-        // The formatting panel is not part of the program yet: it counts as closed and is never
-        // made, so a group only stores its frame in its preferences. Once it is built, this entry
-        // becomes {&Alive::myFormatPanel, and a maker that takes its single instance}.
-        return {};
+        return {&Alive::myFormatPanel, [] {
+                    if (!FormatPanel::current()) new FormatPanel();
+                }};
     case WindowKind::Document:
         return {};
     }
