@@ -10,6 +10,8 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <QStringDecoder>
+
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -243,6 +245,14 @@ void appendElement(QString& out, const XmlElement& element) {
     out += QLatin1String("</") + element.name + QLatin1Char('>');
 }
 
+// A name or value as the document holds it. QString::fromUtf8 drops a leading U+FEFF as a byte
+// order mark, which would take it from a value such as the find text of a row deleting it.
+QString fromXml(const xmlChar* text) {
+    if (!text) return {};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(reinterpret_cast<const char*>(text)));
+}
+
 bool isBlankText(const xmlNode* node) {
     return node->type == XML_TEXT_NODE && xmlIsBlankNode(node);
 }
@@ -254,11 +264,10 @@ bool passedOver(const xmlNode* node) {
 
 XmlElement elementValues(const xmlNode* node) {
     XmlElement element;
-    element.name = QString::fromUtf8(reinterpret_cast<const char*>(node->name));
+    element.name = fromXml(node->name);
     for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
         xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
-        element.attributes.append({QString::fromUtf8(reinterpret_cast<const char*>(attribute->name)),
-                                   QString::fromUtf8(reinterpret_cast<const char*>(value))});
+        element.attributes.append({fromXml(attribute->name), fromXml(value)});
         xmlFree(value);
     }
     bool onlyBlank = true;
@@ -269,7 +278,7 @@ XmlElement elementValues(const xmlNode* node) {
         if (element.hasValue || passedOver(child) || (isBlankText(child) && !onlyBlank)) continue;
         element.hasValue = true;
         if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
-            element.value = QString::fromUtf8(reinterpret_cast<const char*>(child->content));
+            element.value = fromXml(child->content);
     }
     return element;
 }
