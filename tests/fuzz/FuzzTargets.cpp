@@ -219,11 +219,12 @@ QString mapping(QByteArrayView file) {
         return QStringLiteral("InvisiblesMapping.xml could not be put");
     Invisible::mappingDic.reset();
     Invisible::makeMappingDictionary();
-    // The writer leaves out the rows without a code point or a substitute.
+    // The writer leaves out the rows without a code point or a substitute, and writes an empty use
+    // or note as an element without text, which the reader takes for an incomplete row.
     QStringList kept;
     if (Invisible::mappingDic)
         for (const Invisible::MappingRow& row : std::as_const(*Invisible::mappingDic))
-            if (!row.codepoint.isEmpty() && !row.sub.isEmpty())
+            if (!row.use.isEmpty() && !row.codepoint.isEmpty() && !row.sub.isEmpty() && !row.note.isEmpty())
                 kept << row.use << row.codepoint << row.sub << row.note << QStringLiteral("--");
     if (Invisible::saveMappingFile() != 0)
         return QStringLiteral("InvisiblesMapping.xml: what was read could not be written");
