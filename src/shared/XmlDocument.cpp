@@ -47,6 +47,14 @@ void initialise() {
     (void)done;
 }
 
+// A name or value as the document holds it. QString::fromUtf8 drops a leading U+FEFF as a byte
+// order mark, which would take it from a value such as the find text of a row deleting it.
+QString fromXml(const xmlChar* text) {
+    if (!text) return {};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(reinterpret_cast<const char*>(text)));
+}
+
 xmlDocPtr asDoc(void* doc) {
     return static_cast<xmlDocPtr>(doc);
 }
@@ -137,7 +145,7 @@ XmlDocument XmlDocument::parse(const QString& text, QString* error) {
 QString XmlDocument::rootElementName() const {
     if (!doc_) return {};
     const xmlNode* root = xmlDocGetRootElement(asDoc(doc_));
-    return root ? QString::fromUtf8(reinterpret_cast<const char*>(root->name)) : QString();
+    return root ? fromXml(root->name) : QString();
 }
 
 namespace {
@@ -243,14 +251,6 @@ void appendElement(QString& out, const XmlElement& element) {
     for (const XmlElement& child : element.children)
         appendElement(out, child);
     out += QLatin1String("</") + element.name + QLatin1Char('>');
-}
-
-// A name or value as the document holds it. QString::fromUtf8 drops a leading U+FEFF as a byte
-// order mark, which would take it from a value such as the find text of a row deleting it.
-QString fromXml(const xmlChar* text) {
-    if (!text) return {};
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(reinterpret_cast<const char*>(text)));
 }
 
 bool isBlankText(const xmlNode* node) {

@@ -226,6 +226,12 @@ QString mapping(QByteArrayView file) {
         for (const Invisible::MappingRow& row : std::as_const(*Invisible::mappingDic))
             if (!row.use.isEmpty() && !row.codepoint.isEmpty() && !row.sub.isEmpty() && !row.note.isEmpty())
                 kept << row.use << row.codepoint << row.sub << row.note << QStringLiteral("--");
+    // The substitutes the text views would draw: real characters, each given as well-formed text.
+    Invisible::useInvisibleChar.clear();
+    for (const auto& [character, substitute] : Invisible::activeSubstitutions())
+        if (character > 0x10FFFF || QChar::isSurrogate(character) || substitute.isEmpty() ||
+            !Codecs::isWellFormed(substitute))
+            return QStringLiteral("InvisiblesMapping.xml gave a substitute that is no character");
     if (Invisible::saveMappingFile() != 0)
         return QStringLiteral("InvisiblesMapping.xml: what was read could not be written");
     Invisible::mappingDic.reset();

@@ -10,9 +10,11 @@
 // deletes it is written with find="\uFEFF".
 TEST(DataFileValues, LeadingZeroWidthNoBreakSpaceIsKept) {
     const QString feff(QChar(0xFEFF));
-    const XmlDocument doc = XmlDocument::parse(
-        QByteArray("<r a=\"\xEF\xBB\xBF\"><\xEF\xBB\xBFn>\xEF\xBB\xBF\xEF\xBB\xBFx</\xEF\xBB\xBFn></r>"));
+    const XmlDocument doc = XmlDocument::parse(QByteArray(
+        "<\xEF\xBB\xBFr "
+        "a=\"\xEF\xBB\xBF\"><\xEF\xBB\xBFn>\xEF\xBB\xBF\xEF\xBB\xBFx</\xEF\xBB\xBFn></\xEF\xBB\xBFr>"));
     ASSERT_FALSE(doc.isNull());
+    EXPECT_EQ(doc.rootElementName(), feff + QStringLiteral("r"));
     const XmlElement root = doc.documentElement();
     EXPECT_EQ(root.attribute(QStringLiteral("a")), feff);
     ASSERT_EQ(root.children.size(), 1);
