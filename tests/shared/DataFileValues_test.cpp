@@ -31,3 +31,21 @@ TEST(DataFileValues, LeadingZeroWidthNoBreakSpaceIsKept) {
     ASSERT_EQ(Stock::ALL.size(), 1);
     EXPECT_EQ(Stock::ALL[0].find, feff);
 }
+
+// Entities that double at every level ("a billion laughs"): a data file never expands them into
+// memory, neither in a value nor in an attribute that the readers resolve.
+TEST(DataFileValues, NestedEntitiesAreNeverExpanded) {
+    QByteArray dtd = "<!DOCTYPE r [<!ENTITY e0 \"laugh\">";
+    for (int level = 1; level <= 30; ++level)
+        dtd += QStringLiteral("<!ENTITY e%1 \"&e%2;&e%2;\">").arg(level).arg(level - 1).toUtf8();
+    dtd += "]>";
+    for (const QByteArray& body : {QByteArray("<r a=\"&e30;\"/>"), QByteArray("<r><a>&e30;</a></r>")}) {
+        SCOPED_TRACE(body.constData());
+        const XmlDocument doc = XmlDocument::parse(dtd + body);
+        if (doc.isNull()) continue; // refused: as good as never expanded
+        const XmlElement root = doc.documentElement();
+        EXPECT_LT(root.attribute(QStringLiteral("a")).size(), 1 << 20);
+        for (const XmlElement& child : root.children)
+            EXPECT_LT(child.value.size(), 1 << 20);
+    }
+}
