@@ -118,6 +118,10 @@ XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
 
 static xmlDocPtr parseMemory(const QByteArray& bytes, const char* encoding, QString* error) {
     initialise();
+    // A failed encoding conversion is reported through the generic handler, which the parse
+    // options do not silence: taken here instead of reaching stderr.
+    QString generic;
+    const ErrorCapture capture(&generic);
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context) {
         if (error) *error = QStringLiteral("Out of memory");
@@ -129,7 +133,11 @@ static xmlDocPtr parseMemory(const QByteArray& bytes, const char* encoding, QStr
         xmlFreeDoc(doc);
         doc = nullptr;
     }
-    if (!doc && error) *error = errorText(xmlCtxtGetLastError(context));
+    if (!doc && error) {
+        const xmlError* last = xmlCtxtGetLastError(context);
+        const QString first = generic.trimmed().section(QLatin1Char('\n'), 0, 0);
+        *error = (!last || !last->message) && !first.isEmpty() ? first : errorText(last);
+    }
     xmlFreeParserCtxt(context);
     return doc;
 }

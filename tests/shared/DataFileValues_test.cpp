@@ -2,9 +2,34 @@
 // fuzzing the readers (tests/fuzz, target data_files), each input also kept in its corpus.
 #include "TestSupport.h"
 #include "find/Stock.h"
+#include "shared/DataFile.h"
 #include "shared/XmlDocument.h"
 
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+// What `run` writes to the standard error stream.
+QByteArray standardErrorOf(const std::function<void()>& run) {
+    QTemporaryFile sink;
+    if (!sink.open()) return "(no temporary file)";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(sink.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    sink.seek(0);
+    return sink.readAll();
+}
+
+} // namespace
 
 // U+FEFF at the start of a value is a character of the value, not a byte order mark: a row that
 // deletes it is written with find="\uFEFF".
@@ -48,4 +73,19 @@ TEST(DataFileValues, NestedEntitiesAreNeverExpanded) {
         for (const XmlElement& child : root.children)
             EXPECT_LT(child.value.size(), 1 << 20);
     }
+}
+
+// Bytes that the encoding a file declares cannot convert: the file does not read, and the reason
+// is the message, not a line on the standard error stream.
+TEST(DataFileValues, AFailedEncodingConversionIsTheMessageOnly) {
+    const QString path = tovtest::freshFolder(QStringLiteral("conversion")) + QStringLiteral("/Stock.xml");
+    ASSERT_TRUE(
+        tovtest::writeFile(path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><stock>\x81</stock>"));
+    tovtest::RecordingAlertSink alerts;
+    EXPECT_EQ(standardErrorOf([&] { EXPECT_TRUE(DataFile::read(path, DataFile::Source::Other).isNull()); }),
+              QByteArray());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")))
+        << qPrintable(alerts.alerts[0].message);
+    EXPECT_GT(alerts.alerts[0].message.size(), 11);
 }
