@@ -1,5 +1,7 @@
 // Measuring the wrapped rows of every line of a large text, as the view does in idle time, beside
-// a bare loop of one QTextLayout per line (what any exact count on top of Qt costs).
+// a bare loop of one QTextLayout per line (what any exact count on top of Qt costs). The view
+// counts rows without laying lines out where it can promise QTextLayout's count; the row totals
+// are printed side by side and must be equal, with the share of lines that still needed a layout.
 #include "BenchCorpus.h"
 
 #include "editor/TextModel.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     // The view's text font: kerning and ligatures off, shaping kept.
     const QFont font =
         NSFont::withoutKerningAndLigatures(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12));
+    double totalOurs = 0, totalBare = 0;
+    bool allEqual = true;
     for (double wrap : {880.0, 300.0}) {
         LayoutConfig config;
         config.font = font;
@@ -40,8 +44,7 @@ int main(int argc, char** argv) {
             while (cache.measureSome(1000)) {
             }
         });
-        std::printf("measuring %d MiB (%lld lines) at wrap width %.0f: %.3f s, %lld rows\n", mib,
-                    (long long)model.lineCount(), wrap, s, (long long)cache.rowIndex().totalRows());
+        const qsizetype measured = cache.rowIndex().totalRows();
 
         qsizetype rows = 0;
         const double bare = bench::seconds([&] {
@@ -63,7 +66,23 @@ int main(int argc, char** argv) {
                 rows += std::max(count, 1);
             }
         });
-        std::printf("  bare loop, one QTextLayout reused: %.3f s, %lld rows\n", bare, (long long)rows);
+        std::printf("measuring %d MiB (%lld lines) at wrap width %.0f\n", mib, (long long)model.lineCount(),
+                    wrap);
+        std::printf("  rows: view %lld, QTextLayout %lld: %s\n", (long long)measured, (long long)rows,
+                    measured == rows ? "equal" : "DIFFERENT");
+        std::printf("  pieces laid out by QTextLayout instead of counted: %lld of %lld (%.2f%%)\n",
+                    (long long)cache.declinedPieces(), (long long)cache.countedPieces(),
+                    cache.countedPieces()
+                        ? 100.0 * double(cache.declinedPieces()) / double(cache.countedPieces())
+                        : 0.0);
+        bench::printRatio("  view's measuring vs one reused QTextLayout", s, bare);
+        bench::printGoal(s, bare, 0.1);
+        totalOurs += s;
+        totalBare += bare;
+        allEqual = allEqual && measured == rows;
     }
+    bench::printRatio("both widths", totalOurs, totalBare);
+    bench::printGoal(totalOurs, totalBare, 0.1);
+    std::printf("  row counts at both widths: %s\n", allEqual ? "equal" : "DIFFERENT");
     return 0;
 }

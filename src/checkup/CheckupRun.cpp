@@ -4,6 +4,12 @@
 #include "shared/forCodePoint.h"
 #include "text/UnicodeNormalization.h"
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <thread>
+#include <vector>
+
 namespace Checkup {
 
 namespace {
@@ -70,14 +76,33 @@ HitList RegExMBS_Checkup(const PcreSubject& subject, const QString& pattern, con
 }
 
 QList<ItemResult> CheckupStart(const QString& text, const QList<CheckupClass>& items) {
-    QList<ItemResult> results(items.size());
     const PcreSubject subject(text); // checked once for every item
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const CheckupClass& item = items.at(i);
-        if (item.Use != QLatin1String("1")) continue;
-        results[i].hits = RegExMBS_Checkup(subject, item.RegEx, item.Name, results[i].error);
-    }
-    return results;
+    std::vector<ItemResult> results(size_t(items.size()));
+    std::vector<qsizetype> enabled;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items.at(i).Use == QLatin1String("1")) enabled.push_back(i);
+    // Each item is a search of its own over the one subject, which no one changes meanwhile: the
+    // items are shared out among the processor's cores, each search with its own compiled pattern,
+    // budget and hit list, and the run returns when every item has been searched. Nothing here
+    // touches a window or shows a message, so the caller's thread sees the same results as one
+    // search after the other would give.
+    std::atomic<size_t> next{0};
+    const auto searchItems = [&] {
+        for (size_t k = next++; k < enabled.size(); k = next++) {
+            const qsizetype i = enabled[k];
+            ItemResult& result = results[size_t(i)];
+            result.hits = RegExMBS_Checkup(subject, items.at(i).RegEx, items.at(i).Name, result.error);
+        }
+    };
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> helpers;
+    for (size_t h = 1; h < std::min(cores, enabled.size()); ++h)
+        helpers.emplace_back(searchItems);
+    searchItems();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return QList<ItemResult>(std::make_move_iterator(results.begin()),
+                             std::make_move_iterator(results.end()));
 }
 
 std::optional<QString> ConpositeALL(const QString& text) {

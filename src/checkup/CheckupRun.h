@@ -78,7 +78,8 @@ struct ItemResult {
 };
 
 // The run over one text: entry i for items[i]; only items whose Use is "1" run, each compiled
-// afresh, all over one subject.
+// afresh, all over one subject. The items are searched side by side on the processor's cores; the
+// call returns when all are done, with what one search after the other would give.
 QList<ItemResult> CheckupStart(const QString& text, const QList<CheckupClass>& items);
 
 // The composite pass: the text the document is to get, or nothing when it is to stay as it is

@@ -138,6 +138,17 @@ QString TextBuffer::text(qsizetype start, qsizetype length) const {
     return out;
 }
 
+QStringView TextBuffer::view(qsizetype start, qsizetype length, QString& scratch) const {
+    if (length <= 0 || start < 0 || start >= length_) return {};
+    const qsizetype count = std::min(length, length_ - start);
+    if (pristine_) return QStringView(loaded_.constData() + start, count);
+    const Place place = placeOf(start);
+    const QString& chunk = chunks_[std::size_t(place.index)].text;
+    if (place.offset + count <= chunk.size()) return QStringView(chunk.constData() + place.offset, count);
+    scratch = text(start, count);
+    return scratch;
+}
+
 QChar TextBuffer::at(qsizetype pos) const {
     if (pos < 0 || pos >= length_) return QChar();
     const Place place = placeOf(pos);

@@ -57,6 +57,9 @@ public:
     QString text() const;
     // The units of [start, start + length) that lie inside the text.
     QString text(qsizetype start, qsizetype length) const;
+    // The same part without a copy where it lies in one piece of storage, else copied into
+    // `scratch`; valid until the next edit or the next use of `scratch`.
+    QStringView view(qsizetype start, qsizetype length, QString& scratch) const;
     // The unit at pos, or a null QChar outside the text.
     QChar at(qsizetype pos) const;
 

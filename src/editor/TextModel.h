@@ -27,6 +27,10 @@ public:
     QString text() const { return buffer_.text(); }
     // The part of [start, start + length) inside the text; copies only that part.
     QString text(qsizetype start, qsizetype length) const { return buffer_.text(start, length); }
+    // The same part, without a copy where it can be; valid until the next edit or use of `scratch`.
+    QStringView textView(qsizetype start, qsizetype length, QString& scratch) const {
+        return buffer_.view(start, length, scratch);
+    }
     QChar at(qsizetype pos) const { return buffer_.at(pos); } // null QChar outside the text
 
     // Lines. An invalid line gives -1 (lineBreakLength: 0); lineOf clamps pos into the text.

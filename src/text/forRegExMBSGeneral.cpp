@@ -117,21 +117,27 @@ void reserveOutput(QString& out, qsizetype units) {
 
 bool RegExMBS_Match(const QString& subject, const QString& pattern, bool caseless) {
     if (subject.isEmpty() || pattern.isEmpty()) return false;
+    return RegExMBS_Match(PcreSubject(subject), pattern, caseless);
+}
+
+bool RegExMBS_Match(const PcreSubject& s, const QString& pattern, bool caseless) {
+    if (s.size() == 0 || pattern.isEmpty()) return false;
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
     if (!re) return false;
-    const PcreSubject s(subject);
     PcreBudget budget;
     const PcreRegex::Result result = re->exec(s, 0, budget);
     if (result == PcreRegex::Result::LimitReached) reportError(re->errorMessage());
     return result == PcreRegex::Result::Match;
 }
 
-QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, const QString& replacement,
-                              const PcreOptions& options) {
+namespace {
+
+QString replaceAllIn(const PcreSubject& s, const QString& pattern, const QString& replacement,
+                     const PcreOptions& options) {
+    const QString& subject = s.text();
     if (subject.isEmpty() || pattern.isEmpty()) return subject;
     PcreRegex* re = compiled(pattern, options);
     if (!re) return subject;
-    const PcreSubject s(subject);
     const std::vector<TemplatePiece> pieces = parseTemplate(replacement);
     QString out;
     qsizetype copied = 0; // subject text before this is already in out
@@ -164,6 +170,19 @@ QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, co
     if (!any) return subject;
     out += QStringView(subject).mid(copied);
     return out;
+}
+
+} // namespace
+
+QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, const QString& replacement,
+                              const PcreOptions& options) {
+    if (subject.isEmpty() || pattern.isEmpty()) return subject;
+    return replaceAllIn(PcreSubject(subject), pattern, replacement, options);
+}
+
+QString RegExMBS_ReplaceAll(const PcreSubject& subject, const QString& pattern, const QString& replacement,
+                            bool caseless) {
+    return replaceAllIn(subject, pattern, replacement, standardRegexOptions(caseless));
 }
 
 QString RegExMBS_ReplaceAll(const QString& subject, const QString& pattern, const QString& replacement,
@@ -224,9 +243,14 @@ qint64 RegExMBS_MatchStrLen(const QString& subject, const QString& pattern, qint
 QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString& pattern, qint64 limit,
                                            bool caseless) {
     if (subject.isEmpty() || pattern.isEmpty()) return {};
+    return RegExMBS_LastMatchStartBLenB(PcreSubject(subject), pattern, limit, caseless);
+}
+
+QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& s, const QString& pattern, qint64 limit,
+                                           bool caseless) {
+    if (s.size() == 0 || pattern.isEmpty()) return {};
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
     if (!re) return {};
-    const PcreSubject s(subject);
     QList<qint64> last;
     qsizetype offset = 0;
     PcreBudget budget; // one for all the searches
@@ -252,6 +276,29 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString
         offset = next;
     }
     return last;
+}
+
+QList<qint64> RegExMBS_FirstMatch(const PcreSubject& s, const QString& pattern, qint64 start, bool caseless,
+                                  bool* failed) {
+    if (failed) *failed = false;
+    if (s.size() == 0 || pattern.isEmpty()) return {};
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    if (!re) {
+        if (failed) *failed = true;
+        return {};
+    }
+    PcreBudget budget;
+    switch (re->exec(s, start, budget)) {
+    case PcreRegex::Result::Match:
+        return {re->groupStart(0), re->groupEnd(0) - re->groupStart(0)};
+    case PcreRegex::Result::NoMatch:
+        return {};
+    case PcreRegex::Result::LimitReached:
+        break;
+    }
+    reportError(re->errorMessage());
+    if (failed) *failed = true;
+    return {};
 }
 
 QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless) {

@@ -66,4 +66,16 @@ QString ReplaceAllReporting(const QString& subject, const QString& pattern, cons
                             QString& error);
 QString MatchStrReporting(const QString& subject, const QString& pattern, QString& error);
 
+// The same operations on a subject prepared once (the find panel keeps one per document text, so
+// a search of a large document does not copy and check the whole text again).
+bool RegExMBS_Match(const PcreSubject& subject, const QString& pattern, bool caseless);
+QString RegExMBS_ReplaceAll(const PcreSubject& subject, const QString& pattern, const QString& replacement,
+                            bool caseless);
+QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& subject, const QString& pattern, qint64 limit,
+                                           bool caseless);
+// {start, length} of the first match at or after start; empty when there is none. failed, when
+// given, tells a pattern that does not compile or a limit reached (already reported) from no match.
+QList<qint64> RegExMBS_FirstMatch(const PcreSubject& subject, const QString& pattern, qint64 start,
+                                  bool caseless, bool* failed = nullptr);
+
 } // namespace forRegExMBSGeneral

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "app/LocalizedMenu.h"
 #include "checkup/Checkup.h"
+#include "find/FindPanelLocalized.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/ResourcesFolder.h"
@@ -36,6 +37,9 @@ const QList<Constant>& allConstants() {
 #define TOVAREL_TEXT(name, english) {"Checkup." #name, &Checkup::name},
 #include "checkup/Checkup.def"
 #undef TOVAREL_TEXT
+#define TOVAREL_TEXT(name, english) {"FindPanelLocalized." #name, &FindPanelLocalized::name},
+#include "find/FindPanelLocalized.def"
+#undef TOVAREL_TEXT
     };
     return list;
 }
@@ -53,8 +57,17 @@ QHash<QString, QString> shippedJapanese(QStringList* duplicates = nullptr) {
         EXPECT_GT(tab, 0) << qPrintable(line);
         const QString key = line.left(tab);
         if (duplicates && table.contains(key)) duplicates->append(key);
-        QString value = line.mid(tab + 1);
-        value.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        // "\n" is a line break and "\\" one backslash, read left to right.
+        QString value;
+        const QString raw = line.mid(tab + 1);
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw.at(i) == u'\\' && i + 1 < raw.size() && (raw.at(i + 1) == u'n' || raw.at(i + 1) == u'\\')) {
+                value += raw.at(i + 1) == u'n' ? QChar(u'\n') : QChar(u'\\');
+                ++i;
+            } else {
+                value += raw.at(i);
+            }
+        }
         table.insert(key, value);
     }
     return table;

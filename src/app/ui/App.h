@@ -2,6 +2,8 @@
 // the shared menu bar and the launch and quit of the program.
 #pragma once
 
+#include "themepanel/FontMenu.h"
+
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -101,12 +103,21 @@ void quit();
 // True while a quit is closing the windows; the tool panels then close for real.
 bool isQuitting();
 
+// Fills the font cache of the theme panel's font list from the system's fonts.
+inline void getAllFont() {
+    FontMenu::getAllFont();
+}
+
 // Runs the command of the menu item `name`, as choosing it does. False when nothing handled it.
 bool menuCommand(const QString& name);
 // One validation pass over the menu bar: enabling, ticks and texts of every entry.
 void Event_EnableMenuItems();
 // Gives a tool panel the menu bar's shortcuts, so that they work while it is the active window.
 void addMenuShortcutsTo(QWidget* panel);
+// Tools > Codepoint Panel: the code-point panel filled from the current document window's
+// selection (its first 20 characters, their code points, the document's font at 58 points), or
+// only shown while there is no current document window.
+void ShowCodepointPanel();
 
 // The modifier keys held at this moment (Ctrl stands for Command, Alt for Option). Tests give
 // their own reader; an empty reader goes back to the window system's.

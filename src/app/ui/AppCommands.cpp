@@ -107,6 +107,8 @@ void bringAllToFront() {
     if (!windows.isEmpty() && windows.first()->isVisible()) windows.first()->activateWindow();
 }
 
+} // namespace
+
 void ShowCodepointPanel() {
     if (!services().showCodepointPanel) return;
     if (!w || !w->myTextView) {
@@ -120,6 +122,8 @@ void ShowCodepointPanel() {
     services().showCodepointPanel(
         Services::CodepointFill{points.codes, points.characters, NSFont::getNSFont(fontName, 58)});
 }
+
+namespace {
 
 // An application handler, or none while the subsystem it needs is not part of the program.
 std::function<bool()> applicationHandler(const QString& name) {

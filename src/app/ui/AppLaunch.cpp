@@ -14,7 +14,9 @@
 #include "checkup/ui/CheckupLinks.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
+#include "find/ui/FindLinks.h"
 #include "find/ui/StockLinks.h"
+#include "formatpanel/ui/FormatPanelLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
@@ -30,6 +32,7 @@
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
 #include "themepanel/ui/ThemeMenu.h"
+#include "themepanel/ui/ThemePanel.h"
 #include "themes/ThemeFile.h"
 #include "windowgroups/ui/WindowGroups.h"
 
@@ -368,8 +371,11 @@ void startUp(const QStringList& files) {
     Formatting::install();
     WindowGroups::install();
     Checkup::install();
+    FindPanelLinks::install();
     StockPanelLinks::install();
     ThemeMenu::install();
+    ThemePanel::install();
+    FormatPanelLinks::install();
 
     Event_Open();
     if (!terminationRequested) {

@@ -4,6 +4,7 @@
 #include "app/ui/App.h"
 #include "checkup/Checkup.h"
 #include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CodepointPanel.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/Window1.h"
 
@@ -23,6 +24,8 @@ void install() {
         CheckupPanel* panel = CheckupPanel::current();
         if (panel && window && panel->TargetWin == window) panel->Initialize();
     };
+    App::services().showCodepointPanel = &CodepointPanel::showFilled;
+    DocumentLinks::ShowCodepointPanel = &App::ShowCodepointPanel;
 }
 
 } // namespace Checkup

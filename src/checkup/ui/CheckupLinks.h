@@ -3,7 +3,7 @@
 
 namespace Checkup {
 
-// Sets the hooks that need no panel: the launch's reading of Checkup.xml (and its save after an
+// The checkup and code-point panels reached from the shell and the document windows.
 // upgrade) and the quick test that a document window runs on a file it opens. Called once at
 // start-up, before the launch reads the data files.
 void install();

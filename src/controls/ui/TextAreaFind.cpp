@@ -6,6 +6,8 @@
 #include "text/NSFont.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 TextAreaFind::TextAreaFind(QWidget* parent) : OpensOnce(parent), myTextView(this) {
     myLayoutManager = &invisibles();
@@ -69,4 +71,26 @@ void TextAreaFind::followAppearance() {
     setBackgroundColor(p.color(QPalette::Base));
     setTextColor(p.color(QPalette::Text));
     setInsertionPointColor(p.color(QPalette::Text));
+}
+
+bool TextAreaFind::event(QEvent* event) {
+    // Tab reaches the window here, before the view takes it as a typed tab.
+    if (event->type() == QEvent::KeyPress && KeyDown) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->key() == Qt::Key_Backtab ? QStringLiteral("\t") : key->text();
+        if (KeyDown(text)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QuimbrelTextView::event(event);
+}
+
+void TextAreaFind::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (MouseDown && MouseDown(at.x(), at.y())) {
+        event->accept();
+        return;
+    }
+    QuimbrelTextView::mousePressEvent(event);
 }

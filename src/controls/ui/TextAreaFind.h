@@ -5,6 +5,8 @@
 #include "controls/ui/OpensOnce.h"
 #include "editor/ui/QuimbrelTextView.h"
 
+#include <functional>
+
 // The same text view as a document's, in a small configuration: the substitutes of the
 // invisible-character mapping in "InvisiblesFindPanel-R", the text in "SourceHanCodeJP-Regular",
 // both at forPlefs::pFindFontSize as it is when the area opens; line spacing 6 and a tab every 28
@@ -28,6 +30,12 @@ public:
     // True from the focus coming in until it leaves for anything but a pop-up menu.
     bool isFocused = false;
 
+    // The window's handlers of a key typed in the area (the key as text; Tab and Shift+Tab both
+    // give a tab) and of a mouse press in it (x, y in the area): true consumes the event, false
+    // lets the area handle it as usual.
+    std::function<bool(const QString& key)> KeyDown;
+    std::function<bool(int x, int y)> MouseDown;
+
 Q_SIGNALS:
     void Open();
     void GotFocus();
@@ -39,6 +47,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void followAppearance();

@@ -9,6 +9,7 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
+#include "find/FindPanelLocalized.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "themes/Theme.h"
@@ -149,7 +150,7 @@ QList<Item> build(Window1* window) {
         const QStringList sets = DL::ReadFormattingSetNames();
         if (!sets.isEmpty()) {
             Item userSet = submenu(Localized::kUserSet());
-            userSet.children.append(numbered(OnlyInSelection, DocumentWindowLocalized::kFindSelection(), {},
+            userSet.children.append(numbered(OnlyInSelection, FindPanelLocalized::kFindSelection(), {},
                                              forPlefs::pDocumentRunSelectOnly));
             userSet.children.append(Item::separatorItem());
             for (qsizetype i = 0; i < sets.size(); ++i) {

@@ -21,11 +21,14 @@ TextLayoutCache::TextLayoutCache(const TextModel& model) : model_(model) {
 }
 
 void TextLayoutCache::setConfig(const LayoutConfig& config) {
+    if (measurer_ && (config.font != config_.font || config.tabDistance != config_.tabDistance))
+        measurer_.reset();
     config_ = config;
     reset();
 }
 
 void TextLayoutCache::reset() {
+    counted_ = declined_ = 0;
     lines_.clear();
     lru_.clear();
     widest_ = 0.0;
@@ -151,7 +154,10 @@ double TextLayoutCache::pieceX(qsizetype line, int index) {
     return l.pieces[size_t(index)].x;
 }
 
+qint64 TextLayoutCache::layoutsBuilt_ = 0;
+
 std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& piece, int index) {
+    ++layoutsBuilt_;
     const QString text = model_.text(model_.lineStart(lineNo) + piece.start, piece.length);
     piece.hasTab = text.contains(QLatin1Char('\t'));
     auto layout = std::make_unique<QTextLayout>(text, config_.font);
@@ -292,16 +298,55 @@ bool TextLayoutCache::takeExtentChanged() {
     return std::exchange(extentChanged_, false);
 }
 
+int TextLayoutCache::countRows(qsizetype lineNo, const Piece& piece) {
+    if (lineNo == preeditLine_) return -1; // the composition is laid out with the piece
+    if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
+    const QStringView text = model_.textView(model_.lineStart(lineNo) + piece.start, piece.length, scratch_);
+    const int rows = measurer_->rows(text, config_.wrapWidth);
+    if (rows < 0) ++declined_;
+    ++counted_;
+    return rows;
+}
+
 bool TextLayoutCache::measureSome(int budgetMs) {
     if (!wraps() || !config_.measureAll) return false;
     QElapsedTimer timer;
     timer.start();
     const qsizetype count = model_.lineCount();
-    while (measuredUpTo_ < count && timer.elapsed() < budgetMs) {
+    int sinceClock = 0;
+    // The clock is read every few counted lines (counting one takes far less than reading it) and
+    // after every line that needed a layout or had several pieces.
+    while (measuredUpTo_ < count && (++sinceClock < 64 || timer.elapsed() < budgetMs)) {
+        if (sinceClock >= 64) sinceClock = 0;
         const qsizetype line = measuredUpTo_++;
+        const auto it = lines_.find(line);
+        if (it == lines_.end()) {
+            // A line of one piece is counted without an entry of its own.
+            Piece piece;
+            piece.length = std::max<qsizetype>(0, model_.lineEnd(line) - model_.lineStart(line));
+            if (piece.length <= kPiece) {
+                const int rows = countRows(line, piece);
+                if (rows >= 0) {
+                    if (rows_.setRows(line, rows)) extentChanged_ = true;
+                    continue;
+                }
+            }
+        }
         Line& l = entry(line);
-        for (size_t i = 0; i < l.pieces.size(); ++i)
-            if (l.pieces[i].rows < 0) build(line, l.pieces[i], int(i));
+        bool counted = false;
+        for (size_t i = 0; i < l.pieces.size(); ++i) {
+            Piece& piece = l.pieces[i];
+            if (piece.rows >= 0) continue;
+            const int rows = countRows(line, piece);
+            if (rows >= 0) {
+                piece.rows = rows;
+                counted = true;
+            } else {
+                build(line, piece, int(i));
+            }
+        }
+        sinceClock = 63;
+        if (counted) updateLineRows(line);
         if (l.pieces.size() == 1 && !l.pieces[0].layout) lines_.erase(line);
     }
     return measuredUpTo_ < count;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/ui/RowIndex.h"
+#include "editor/ui/RowMeasurer.h"
 
 #include <QFont>
 #include <QList>
@@ -94,9 +95,17 @@ public:
     // True once after the rows or the widest line changed.
     bool takeExtentChanged();
 
-    // Lays out unmeasured lines from where the last call stopped, for about `budgetMs`; false once
-    // every line is measured.
+    // Measures unmeasured lines from where the last call stopped, for about `budgetMs`; false once
+    // every line is measured. Rows are counted without a layout where RowMeasurer can promise
+    // QTextLayout's count, else the piece is laid out.
     bool measureSome(int budgetMs);
+    // Pieces counted since the last reset, and how many of them needed a layout.
+    qsizetype countedPieces() const { return counted_; }
+    qsizetype declinedPieces() const { return declined_; }
+
+    // How many pieces all caches of the program have laid out so far: what a change that should
+    // only repaint must leave as it was.
+    static qint64 layoutsBuilt() { return layoutsBuilt_; }
 
     // The model's change signals, in their order.
     void linesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
@@ -119,10 +128,13 @@ private:
     qsizetype nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     int estimateRows(qsizetype units) const;
+    int countRows(qsizetype lineNo, const Piece& piece);
     int lineRows(qsizetype lineNo);
     void updateLineRows(qsizetype lineNo);
     void touch(Key key);
     void dropLayout(Key key);
+
+    static qint64 layoutsBuilt_;
 
     const TextModel& model_;
     LayoutConfig config_;
@@ -131,8 +143,12 @@ private:
     std::list<Key> lru_; // most recent first
     double widest_ = 0.0;
     bool extentChanged_ = false;
-    qsizetype pendingLine_ = -1; // line edited in place, waiting for contentsChanged
-    qsizetype measuredUpTo_ = 0; // idle measuring goes on from here
+    qsizetype pendingLine_ = -1;            // line edited in place, waiting for contentsChanged
+    qsizetype measuredUpTo_ = 0;            // idle measuring goes on from here
+    std::unique_ptr<RowMeasurer> measurer_; // kept while font and tabs stay: its advances stay true
+    QString scratch_;                       // a piece's text where it is not in one piece of storage
+    qsizetype counted_ = 0;
+    qsizetype declined_ = 0;
 
     qsizetype preeditLine_ = -1;
     qsizetype preeditOffset_ = 0;

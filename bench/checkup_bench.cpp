@@ -1,0 +1,339 @@
+// The checkup run (the eight shipped items, composite off) over about 100 MiB of Japanese/English
+// text with a character of each item about every 10 KB, beside `pcre2grep -c -u -i` run once per
+// pattern; the hit counts are checked against `pcre2grep -o -u -i` on a 2 MiB slice. Then what
+// opening a file pays (the quick test over 100 MiB that finds nothing), and the listing and each
+// sort of a million hits.
+//
+//   checkup_bench [MiB]   (100 unless given; a smaller text for a quick run)
+#include "BenchCorpus.h"
+#include "BenchSupport.h"
+
+#include "checkup/Checkup.h"
+#include "checkup/CheckupRun.h"
+// The results pane's model of hits, once the program has one (the build says so).
+#ifdef TOVAREL_BENCH_RESULTS_MODEL
+#include "checkup/ui/ContainerResult.h"
+#endif
+#include "shared/Alerts.h"
+#include "shared/ResourcesFolder.h"
+#include "text/SortArray.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using bench::kMiB;
+using Checkup::CheckupClass;
+using Checkup::HitList;
+
+qsizetype targetBytes = 100 * kMiB;
+constexpr double kRunGoal = 1.0;  // times pcre2grep's summed time
+constexpr double kSortGoal = 1.0; // seconds for the listing and for each sort
+constexpr qsizetype kHits = 1'000'000;
+
+// Counts every alert: none is expected.
+class CountingSink : public Other::AlertSink {
+public:
+    Other::AlertButton showAlert(const Other::AlertRequest& request) override {
+        ++count;
+        std::printf("alert: %s %s\n", qPrintable(request.message), qPrintable(request.explanation));
+        return Other::AlertButton::Action;
+    }
+    int count = 0;
+};
+
+// One character of each shipped item, in the items' file order.
+const char32_t kSpecials[] = {0xF901, 0x2F00, 0x0301, 0x0007, 0x1F3FB, 0xE000, 0x1F1EF, 0x200B};
+
+// The benchmark text with one special character (taking the items in turn) about every 10 KB of
+// UTF-8, about targetBytes in all.
+QString corpus() {
+    const QString base = bench::japaneseEnglishText(targetBytes);
+    QString out;
+    out.reserve(base.size() + base.size() / 2048);
+    qsizetype sinceLast = 0;
+    size_t next = 0;
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        out += base[i];
+        sinceLast += base[i].unicode() < 0x80 ? 1 : 3;
+        if (sinceLast >= 10 * 1024 && !base[i].isHighSurrogate()) {
+            out += QString::fromUcs4(&kSpecials[next], 1);
+            next = (next + 1) % std::size(kSpecials);
+            sinceLast = 0;
+        }
+    }
+    return out;
+}
+
+// The text without any character the shipped items find: what opening an ordinary file tests.
+QString withoutHits(const QString& text, const QList<CheckupClass>& items) {
+    QString out = text;
+    for (const CheckupClass& item : items) {
+        QString error;
+        const HitList hits = Checkup::RegExMBS_Checkup(PcreSubject(out), item.RegEx, item.Name, error);
+        if (hits.isEmpty()) continue;
+        QString kept;
+        kept.reserve(out.size());
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < hits.size(); ++i) {
+            kept += QStringView(out).mid(from, hits.startUTF16(i) - from);
+            from = hits.startUTF16(i) + hits.lenUTF16(i);
+        }
+        kept += QStringView(out).mid(from);
+        out = kept;
+    }
+    return out;
+}
+
+// pcre2grep with the arguments; its standard output, or nothing when it did not run. Exit code 1
+// (no line matched) is a normal outcome.
+bool pcre2grep(const QStringList& arguments, QByteArray* output) {
+    QProcess grep;
+    if (!output) grep.setStandardOutputFile(QProcess::nullDevice());
+    grep.start(QStringLiteral("pcre2grep"), arguments);
+    if (!grep.waitForFinished(-1) || grep.exitStatus() != QProcess::NormalExit || grep.exitCode() > 1) {
+        std::printf("pcre2grep failed: %s\n", grep.readAllStandardError().constData());
+        return false;
+    }
+    if (output) *output = grep.readAllStandardOutput();
+    return true;
+}
+
+// Each enabled item's hit count on a slice of whole lines against pcre2grep's matches there.
+bool sameHitCounts(const QString& text, const QList<CheckupClass>& items, const QString& path) {
+    // About 2 MiB of UTF-8, cut after a line end.
+    qsizetype end = 0;
+    for (qsizetype bytes = 0; end < text.size() && bytes < 2 * kMiB; ++end)
+        bytes += text[end].unicode() < 0x80 ? 1 : text[end].isSurrogate() ? 2 : 3;
+    const QString slice = text.left(text.lastIndexOf(QLatin1Char('\n'), end) + 1);
+    if (!bench::writeAll(path, slice.toUtf8())) return false;
+    const QList<Checkup::ItemResult> ours = Checkup::CheckupStart(slice, items);
+    bool same = true;
+    std::printf("Hit counts on a %.1f MiB slice, ours and pcre2grep -o -u -i:\n",
+                double(slice.toUtf8().size()) / kMiB);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QByteArray matches;
+        if (!pcre2grep(
+                {QStringLiteral("-o"), QStringLiteral("-u"), QStringLiteral("-i"), items[i].RegEx, path},
+                &matches))
+            return false;
+        const qsizetype theirs = matches.count('\n');
+        const qsizetype mine = ours[i].hits ? ours[i].hits->size() : -1;
+        same &= mine == theirs && mine > 0;
+        std::printf("  %-28s %8lld %8lld  %s\n", qPrintable(items[i].Name), qlonglong(mine),
+                    qlonglong(theirs), mine == theirs ? (mine > 0 ? "same" : "SAME BUT NONE") : "DIFFERENT");
+    }
+    return same;
+}
+
+// A million private-use characters in a scrambled order, two ASCII letters after each, and the
+// hit list of the private-use pattern over them.
+HitList millionHitList() {
+    QString text;
+    text.reserve(kHits * 3);
+    quint32 state = 7;
+    for (qsizetype i = 0; i < kHits; ++i) {
+        state = state * 1664525u + 1013904223u;
+        text += QChar(char16_t(0xE000 + (state >> 8) % 0x1900));
+        text += QStringLiteral("ab");
+    }
+    QString error;
+    return Checkup::RegExMBS_Checkup(PcreSubject(text), QStringLiteral("[\\x{E000}-\\x{F8FF}]"),
+                                     QStringLiteral("PUA"), error);
+}
+
+bool reportSort(const char* what, double seconds) {
+    const bool met = seconds <= kSortGoal;
+    std::printf("  %-32s %8.3f s  goal at most %.1f s: %s\n", what, seconds, kSortGoal,
+                met ? "met" : "MISSED");
+    return met;
+}
+
+#ifdef TOVAREL_BENCH_RESULTS_MODEL
+// The listing and the three sorts of a million hits through the results pane's own model: its
+// filling (with the cells of a screenful of rows made) and its sort by each column. Each timed sort
+// starts from the order a user's click before it would leave.
+bool millionHits() {
+    const auto hits = std::make_shared<const HitList>(millionHitList());
+    std::printf("\nListing and sorting %lld hits in the results pane's model\n", qlonglong(hits->size()));
+    if (hits->size() != kHits) return false;
+    Checkup::CheckupHitsModel model;
+    QString shown;
+    bool ok = reportSort("listing", bench::best([&] {
+                             model.setHits(hits);
+                             for (int row = 0; row < 30; ++row)
+                                 for (int column = 0; column < 3; ++column)
+                                     shown = model.cellText(row, column);
+                         }));
+    const struct {
+        const char* what;
+        int column;
+        int before; // the column sorted first, untimed
+    } sorts[] = {{"by code point", 1, 0}, {"by offset", 0, 1}, {"by item (Finder order)", 2, 1}};
+    for (const auto& sort : sorts) {
+        double fastest = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            model.sort(sort.before);
+            fastest = std::min(fastest, bench::seconds([&] { model.sort(sort.column); }));
+        }
+        ok &= reportSort(sort.what, fastest);
+    }
+    model.sort(1);
+    for (int row = 1; row < model.rowCount(); ++row)
+        ok &= model.cellText(row - 1, 1).toUInt(nullptr, 16) <= model.cellText(row, 1).toUInt(nullptr, 16);
+    return ok && model.rowCount() == kHits && !shown.isEmpty();
+}
+#else
+// The listing and the three sorts of a million hits on the core hit list, standing in for the
+// results pane's model while the program has none (with one, the function above measures it).
+bool millionHits() {
+    const HitList hits = millionHitList();
+    std::printf(
+        "\nListing and sorting %lld hits (the core hit list, standing in for the results pane's model)\n",
+        qlonglong(hits.size()));
+    if (hits.size() != kHits) return false;
+
+    using Rows = std::vector<qint32>; // row r shows hit rows[r]
+    Rows rows;
+    qint64 shown = 0;
+    const double listing = bench::best([&] {
+        rows.assign(size_t(hits.size()), 0);
+        std::iota(rows.begin(), rows.end(), 0);
+        // Every cell's value read once, as a list that shows them all would.
+        shown = 0;
+        for (const qint32 r : rows)
+            shown += hits.startUTF16(r) + hits.codePointValue(r) + hits.name().size();
+    });
+    // The item cell of a row: every hit of one list shares its item's display name. Its Finder
+    // order is taken once per distinct name, as a rank.
+    const QString item = Checkup::LocalName(hits.name());
+    const auto itemOf = [&](qint32) -> const QString& { return item; };
+    QStringList names{item};
+    SortArray::Ascending(names);
+    QHash<QString, qint64> rank;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        rank.insert(names[i], i);
+    // Each sort takes one key per row, then orders the rows by key, equal keys in the list's order:
+    // a million comparisons of numbers, not of cells taken apart again at every comparison. Each
+    // starts from the order the one before left, as a user's clicks would; the offset sort comes
+    // after the code point's so that it has work to do.
+    struct Sort {
+        const char* what;
+        std::function<qint64(qint32)> key;
+    };
+    const Sort sorts[] = {
+        {"by code point", [&](qint32 r) { return qint64(hits.codePointValue(r)); }},
+        {"by offset", [&](qint32 r) { return hits.startUTF16(r); }},
+        {"by item (Finder order)", [&](qint32 r) { return rank.value(itemOf(r)); }},
+    };
+    bool ok = reportSort("listing", listing);
+    for (const Sort& sort : sorts) {
+        const Rows before = rows;
+        Rows sorted;
+        const double seconds = bench::best([&] {
+            std::vector<std::pair<qint64, qint32>> keyed;
+            keyed.reserve(before.size());
+            for (const qint32 r : before)
+                keyed.emplace_back(sort.key(r), r);
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            sorted.clear();
+            sorted.reserve(keyed.size());
+            for (const auto& [key, r] : keyed)
+                sorted.push_back(r);
+        });
+        rows = sorted;
+        ok &= reportSort(sort.what, seconds);
+    }
+    for (size_t r = 1; r < rows.size(); ++r)
+        ok &= hits.startUTF16(rows[r - 1]) < hits.startUTF16(rows[r]); // the item sort kept the offset order
+    return ok && shown > 0;
+}
+
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/share")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0) targetBytes = qsizetype(std::atoi(argv[1])) * kMiB;
+    Bundle::setResourcesFolder(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources")));
+    CountingSink alerts;
+    Other::setAlertSink(&alerts);
+
+    Checkup::ReadCheckupXML();
+    const QList<CheckupClass> items = Checkup::ALL;
+    if (items.size() != qsizetype(std::size(kSpecials))) {
+        std::printf("the shipped checkup items were not found\n");
+        return 1;
+    }
+
+    const QString text = corpus();
+    const QByteArray utf8 = text.toUtf8();
+    std::printf("Checkup run of the %lld shipped items, composite off, on %.1f MiB of UTF-8 (%lld lines), "
+                "best of 3\n",
+                qlonglong(items.size()), double(utf8.size()) / kMiB,
+                qlonglong(text.count(QLatin1Char('\n')) + 1));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("text.txt"));
+    bool ok = sameHitCounts(text, items, path);
+    if (!bench::writeAll(path, utf8)) return 1;
+
+    qsizetype hitCount = 0;
+    const double ours = bench::best([&] {
+        hitCount = 0;
+        for (const Checkup::ItemResult& result : Checkup::CheckupStart(text, items))
+            hitCount += result.hits ? result.hits->size() : 0;
+    });
+    double theirs = 0;
+    const PcreSubject subject(text);
+    for (const CheckupClass& item : items) {
+        QString error;
+        const double alone =
+            bench::best([&] { Checkup::RegExMBS_Checkup(subject, item.RegEx, item.Name, error); });
+        bool grepOk = true;
+        const double seconds = bench::best([&] {
+            grepOk &= pcre2grep(
+                {QStringLiteral("-c"), QStringLiteral("-u"), QStringLiteral("-i"), item.RegEx, path},
+                nullptr);
+        });
+        ok &= grepOk;
+        theirs += seconds;
+        std::printf("  %-28s ours %8.3f s  pcre2grep -c %8.3f s\n", qPrintable(item.Name), alone, seconds);
+    }
+    std::printf("  %lld hits in all\n", qlonglong(hitCount));
+    bench::printRatio("run of the eight items vs pcre2grep -c summed", ours, theirs);
+    bench::printGoal(ours, theirs, kRunGoal);
+
+    // What opening a file pays: the quick test over a text in which no item finds anything.
+    const QString plain = withoutHits(text, items);
+    bool found = true;
+    const double common = bench::best([&] { found = Checkup::CheckupCommon(plain); });
+    std::printf("\nCheckupCommon on %.1f MiB without hits: %.3f s (%s)\n",
+                double(plain.toUtf8().size()) / kMiB, common, found ? "FOUND A HIT" : "no hit, as expected");
+    ok &= !found;
+
+    ok &= millionHits();
+    if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);
+    Other::setAlertSink(nullptr);
+    return ok && alerts.count == 0 ? 0 : 1;
+}

@@ -1,0 +1,272 @@
+// The code-point panel.
+#include "checkup/ui/CodepointPanel.h"
+
+#include "checkup/CodepointInput.h"
+#include "controls/ui/SuperTextArea.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/forNSTextViewOps.h"
+#include "shared/Appearance.h"
+#include "shared/BundleResources.h"
+#include "shared/Localization.h"
+#include "shared/Localized.h"
+#include "shared/forPlefs.h"
+#include "shared/ui/Alive.h"
+#include "text/NSFont.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QSize kDesignSize{350, 203};
+
+// Which edges of a control keep their distance to the window's edges when it is resized.
+enum Lock { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+
+struct Place {
+    QRect design; // in the window of kDesignSize
+    int locks;
+};
+
+QRect placed(const Place& place, const QSize& size) {
+    const int dx = size.width() - kDesignSize.width();
+    const int dy = size.height() - kDesignSize.height();
+    QRect r = place.design;
+    if (place.locks & Right) {
+        if (place.locks & Left)
+            r.setWidth(std::max(0, r.width() + dx));
+        else
+            r.moveLeft(r.left() + dx);
+    }
+    if (place.locks & Bottom) {
+        if (place.locks & Top)
+            r.setHeight(std::max(0, r.height() + dy));
+        else
+            r.moveTop(r.top() + dy);
+    }
+    return r;
+}
+
+// The copy menu's item tags.
+enum Tag { CopyToken = 1, CopyUPlus = 2, CopyRegEx = 3, GoToUnicodeChecker = 4 };
+
+// The panel is laid out in points taken as pixels; a font's points are larger here (96 dots per
+// inch), and 58 of them would outgrow the 84 that hold the large characters and cut them off. The
+// characters are drawn at the same number of pixels instead.
+QFont inLayoutUnits(QFont font) {
+    if (font.pointSizeF() > 0) font.setPixelSize(std::max(1, qRound(font.pointSizeF())));
+    return font;
+}
+
+QPointer<CodepointPanel>& theInstance() {
+    static QPointer<CodepointPanel> panel;
+    return panel;
+}
+
+} // namespace
+
+std::function<QAction*(QMenu*, const QPoint&)> CodepointPanel::menuRunner =
+    [](QMenu* menu, const QPoint& pos) { return menu->exec(pos); };
+
+CodepointPanel* CodepointPanel::instance() {
+    if (!theInstance()) theInstance() = new CodepointPanel;
+    return theInstance();
+}
+
+void CodepointPanel::showFilled(const std::optional<App::Services::CodepointFill>& fill) {
+    CodepointPanel* panel = instance();
+    if (fill) {
+        panel->LabelChar->setMyFont(inLayoutUnits(fill->font));
+        panel->LabelChar->setString(fill->characters);
+        panel->CodePointArea->setString(fill->codePoints);
+        // Text set by code raises no text-change event of the area: its handler runs here.
+        panel->CodePointArea_TextChange();
+        panel->LabelChar->update();
+    }
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+bool CodepointPanel::isBootedUnicodeChecker() {
+    // UnicodeChecker is a macOS application: on this system it never runs, so the menu's item for
+    // it stays disabled.
+    return false;
+}
+
+CodepointPanel::CodepointPanel()
+    : ToolPanel({&forPlefs::pCodepointPanelY, &forPlefs::pCodepointPanelX, &forPlefs::pCodepointPanelWidth,
+                 &forPlefs::pCodepointPanelHeight}) {
+    setWindowTitle(Localized::kCodePoint());
+    resize(kDesignSize);
+
+    // In tab order.
+    CodePointArea = new SuperTextArea(this);
+    TextField1 = new QLineEdit(this);
+    SaveButton = new QPushButton(Localized::kInput(), this);
+    Label1 = new QLabel(this);
+    LabelChar = new SuperTextArea(this);
+    GetButton = new QPushButton(Localized::kGet(), this);
+    setTabOrder(CodePointArea, TextField1);
+    setTabOrder(TextField1, SaveButton);
+    setTabOrder(SaveButton, GetButton);
+    openControls(this);
+
+    CodePointArea->setEditable(false);
+    CodePointArea->setFrameShape(QFrame::NoFrame);
+    CodePointArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CodePointArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CodePointArea->setDrawsBackground(false);
+    CodePointArea->setMyFont(NSFont::getNSFont(QStringLiteral("Menlo-Regular"), NSFont::systemFontSize()));
+    CodePointArea->setEnabled(false);
+    connect(CodePointArea, &SuperTextArea::TextChange, this, &CodepointPanel::CodePointArea_TextChange);
+    CodePointArea->viewport()->installEventFilter(this);
+
+    TextField1->setPlaceholderText(Localized::kCodePoint());
+    TextField1->setFont(NSFont::getSystemFontDefault());
+    connect(TextField1, &QLineEdit::textChanged, this, &CodepointPanel::TextField1_TextChange);
+
+    // Not the default button: Return in the field inserts nothing.
+    SaveButton->setAutoDefault(false);
+    SaveButton->setDefault(false);
+    SaveButton->setEnabled(false);
+    connect(SaveButton, &QPushButton::clicked, this, &CodepointPanel::SaveButton_Action);
+
+    Label1->setFont(NSFont::getSystemFontDefault());
+    // Characters typed as code points are shown as they are, never read as markup.
+    Label1->setTextFormat(Qt::PlainText);
+
+    LabelChar->setMyFont(inLayoutUnits(NSFont::getSystemFont(58)));
+    LabelChar->SetLikeLabel();
+    LabelChar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    GetButton->setAutoDefault(false);
+    connect(GetButton, &QPushButton::clicked, this, &CodepointPanel::GetButton_Action);
+
+    // The opening: the panel registers itself and takes its stored frame, kept on its screen.
+    Alive::myCodepointPanel = this;
+    setMinimumSize(200, 203);
+    setMaximumSize(32000, 32000);
+    placeAtStoredFrame();
+}
+
+void CodepointPanel::Event_Close() {
+    if (Alive::myCodepointPanel == this) Alive::myCodepointPanel = nullptr;
+}
+
+void CodepointPanel::resizeEvent(QResizeEvent* event) {
+    ToolPanel::resizeEvent(event);
+    const QSize size = this->size();
+    CodePointArea->setGeometry(placed({{10, 90, 236, 45}, Left | Top | Right | Bottom}, size));
+    TextField1->setGeometry(placed({{12, 155, 236, 22}, Left | Right | Bottom}, size));
+    SaveButton->setGeometry(placed({{258, 156, 80, 20}, Right | Bottom}, size));
+    Label1->setGeometry(placed({{15, 180, 335, 20}, Left | Right | Bottom}, size));
+    LabelChar->setGeometry(placed({{10, 5, 328, 84}, Left | Top | Right}, size));
+    GetButton->setGeometry(placed({{258, 105, 80, 20}, Top | Right}, size));
+}
+
+void CodepointPanel::paintEvent(QPaintEvent* event) {
+    ToolPanel::paintEvent(event);
+    // Lines one device pixel thick across the window at the code points' top and bottom edges.
+    QPainter painter(this);
+    const QColor line = Appearance::isDark() ? QColor(0x66, 0x66, 0x66) : QColor(0xC0, 0xC0, 0xC0);
+    const qreal pixel = 1.0 / devicePixelRatioF();
+    const QRect area = CodePointArea->geometry();
+    painter.fillRect(QRectF(0.0, area.top(), width(), pixel), line);
+    painter.fillRect(QRectF(0.0, area.top() + area.height(), width(), pixel), line);
+}
+
+bool CodepointPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CodePointArea->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            offeredFor_.reset();
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // After the area has taken the event and set its selection; a double click's release
+            // leaves the selection its double click offered the menu for.
+            QTimer::singleShot(0, this, [this] {
+                if (offeredFor_ && *offeredFor_ == CodePointArea->selectedRange()) return;
+                CodePointArea_SelChange();
+            });
+            break;
+        default:
+            break;
+        }
+    }
+    return ToolPanel::eventFilter(watched, event);
+}
+
+void CodepointPanel::CodePointArea_TextChange() {
+    CodePointArea->setEnabled(!CodePointArea->string().isEmpty());
+}
+
+void CodepointPanel::CodePointArea_SelChange() {
+    const QString token =
+        CodepointInput::selectedToken(CodePointArea->string(), forNSTextView::selText(CodePointArea));
+    if (token.isEmpty()) return;
+    offeredFor_ = CodePointArea->selectedRange();
+
+    QMenu menu(this);
+    const QStringList texts = CodepointInput::copyTexts(token);
+    for (int i = 0; i < texts.size(); ++i)
+        menu.addAction(texts[i])->setData(CopyToken + i);
+    menu.addSeparator();
+    QAction* checker = menu.addAction(Localized::kGoToUnicodeChecker());
+    checker->setData(GoToUnicodeChecker);
+    checker->setEnabled(isBootedUnicodeChecker());
+
+    QAction* chosen = menuRunner(&menu, QCursor::pos());
+    if (!chosen) return;
+    switch (chosen->data().toInt()) {
+    case CopyToken:
+    case CopyUPlus:
+    case CopyRegEx:
+        QGuiApplication::clipboard()->setText(chosen->text());
+        break;
+    case GoToUnicodeChecker:
+        BundleResources::setUnicodeChecker({CodepointInput::decimalOf(token)});
+        break;
+    default:
+        break;
+    }
+}
+
+void CodepointPanel::TextField1_TextChange() {
+    Label1->clear();
+    // "Black" as the window's text colour, so that the preview stays readable in the dark appearance.
+    Label1->setStyleSheet(QString());
+    SaveButton->setEnabled(false);
+    const CodepointInput::Preview preview = CodepointInput::preview(TextField1->text());
+    if (preview.refused) {
+        Label1->setText(Localization::isJapanese() ? QStringLiteral("不可") : QStringLiteral("Disallow"));
+        Label1->setStyleSheet(QStringLiteral("color: #FF0000;"));
+        return;
+    }
+    Label1->setText(preview.characters);
+    SaveButton->setEnabled(!preview.characters.isEmpty());
+}
+
+void CodepointPanel::SaveButton_Action() {
+    if (!App::w || !App::w->myTextView || Label1->text().isEmpty()) return;
+    // Only a preview that nothing refused is inserted; the red refusal is no text to insert.
+    if (!SaveButton->isEnabled()) return;
+    forNSTextView::insertTextSelection(App::w->myTextView, Label1->text());
+}
+
+void CodepointPanel::GetButton_Action() {
+    if (App::w) App::ShowCodepointPanel();
+}

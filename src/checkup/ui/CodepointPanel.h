@@ -1,0 +1,61 @@
+// The code-point panel: the first characters of a document's selection drawn large with their code
+// points below, a copy menu for one code point, and characters typed as code points inserted into
+// the current document window.
+#pragma once
+
+#include "app/ui/App.h"
+#include "editor/UndoStack.h"
+#include "shared/ui/ToolPanel.h"
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class SuperTextArea;
+
+class CodepointPanel : public ToolPanel {
+    Q_OBJECT
+public:
+    // The one panel, made on first use; it stays until the program quits.
+    static CodepointPanel* instance();
+    // Fills the panel with a selection's code points and characters (nothing changes without a
+    // fill), then shows it in front.
+    static void showFilled(const std::optional<App::Services::CodepointFill>& fill);
+
+    // True while the outside code-point application runs; it exists on macOS only, so never here.
+    static bool isBootedUnicodeChecker();
+
+    // How the copy menu is run at a global position; tests choose the item themselves.
+    static std::function<QAction*(QMenu* menu, const QPoint& globalPos)> menuRunner;
+
+    SuperTextArea* CodePointArea = nullptr;
+    QLineEdit* TextField1 = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QLabel* Label1 = nullptr;
+    SuperTextArea* LabelChar = nullptr;
+    QPushButton* GetButton = nullptr;
+
+protected:
+    void Event_Close() override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CodepointPanel();
+
+    void CodePointArea_TextChange();
+    // The copy menu for the selected code point, when the selection is one whole token.
+    void CodePointArea_SelChange();
+    void TextField1_TextChange();
+    void SaveButton_Action();
+    void GetButton_Action();
+
+    // The selection the copy menu was last offered for since the last press: a click's double
+    // click and its release offer it once.
+    std::optional<TextRange> offeredFor_;
+};

@@ -1,0 +1,575 @@
+// The rows a wrapped paragraph takes, counted without laying it out: the same breaks QTextLayout
+// makes, from advances measured once per character and summed as it sums them.
+#include "editor/ui/RowMeasurer.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// QTextLayout's own fixed point: 1/64 pixel, converted from a real by truncation.
+std::int32_t toFixed(double value) {
+    return std::int32_t(value * 64.0);
+}
+
+// The largest width QTextLine accepts.
+constexpr std::int32_t kMaxFixed = INT_MAX / 256;
+
+// A right bearing not yet looked up (QTextLayout uses the same marker, 1/64).
+constexpr std::int32_t kNotCalculated = 1;
+
+bool scriptIsPlain(QChar::Script script) {
+    switch (script) {
+    case QChar::Script_Common:
+    case QChar::Script_Inherited:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool directionIsPlain(QChar::Direction direction) {
+    switch (direction) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON:
+    case QChar::DirS:
+    case QChar::DirNSM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<RowMeasurer::Tables> RowMeasurer::tablesFor(const QFont& font) {
+    // Everything that changes a glyph or its advance is in the key.
+    const QString key = font.toString() + u'|' + font.families().join(u',') + u'|' +
+                        QString::number(int(font.kerning())) + u'|' +
+                        QString::number(int(font.hintingPreference())) + u'|' +
+                        QString::number(int(font.letterSpacingType())) + u'|' +
+                        QString::number(font.letterSpacing()) + u'|' + QString::number(font.wordSpacing());
+    static QHash<QString, std::weak_ptr<Tables>> known;
+    if (std::shared_ptr<Tables> tables = known.value(key).lock()) return tables;
+    for (auto it = known.begin(); it != known.end();)
+        it = it->expired() ? known.erase(it) : std::next(it);
+    auto tables = std::make_shared<Tables>();
+    tables->font = font;
+    const QRawFont raw = QRawFont::fromFont(font);
+    tables->family = raw.familyName();
+    tables->style = raw.styleName();
+    known.insert(key, tables);
+    return tables;
+}
+
+std::int32_t RowMeasurer::minRightBearing() const {
+    if (!tables_->minRightBearingKnown) {
+        tables_->minRightBearing = std::min(0, toFixed(QFontMetricsF(tables_->font).minRightBearing()));
+        tables_->minRightBearingKnown = true;
+    }
+    return tables_->minRightBearing;
+}
+
+RowMeasurer::RowMeasurer(const QFont& font, double tabDistance)
+    : font_(font), tabDistance_(tabDistance), tables_(tablesFor(font)) {
+    // Kerning, ligatures and letter or word spacing make an advance depend on the neighbours.
+    enabled_ = !font_.kerning() && font_.letterSpacingType() == QFont::PercentageSpacing &&
+               font_.letterSpacing() == 100.0 && font_.wordSpacing() == 0.0 &&
+               font_.capitalization() == QFont::MixedCase;
+    tab_ = toFixed(tabDistance);
+    if (tab_ <= 0) tab_ = 80 * 64;
+}
+
+RowMeasurer::Glyph RowMeasurer::measure(const QString& text, Kind kind) {
+    Glyph glyph;
+    glyph.kind = Unsafe;
+    QTextLayout layout(text, font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(tabDistance_);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    const bool oneLine = !layout.createLine().isValid();
+    layout.endLayout();
+    if (!oneLine) return glyph;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    int glyphs = 0;
+    double bound = 0.0; // the largest negative right bearing of any of its glyphs, with a margin
+    for (const QGlyphRun& run : runs) {
+        const QRawFont raw = run.rawFont();
+        // Drawn by another font, its advance in a line could depend on the script of its neighbours.
+        if (raw.familyName() != tables_->family || raw.styleName() != tables_->style) return glyph;
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            if (indexes[i] == 0) return glyph; // missing
+            const QRectF box = raw.boundingRect(indexes[i]);
+            bound = std::max(bound, box.right() - advances.value(i).x() + 1.0);
+            ++glyphs;
+        }
+    }
+    if (glyphs == 0 && kind == Plain) return glyph;
+    glyph.kind = kind;
+    if (glyphs > 255) return glyph;
+    glyph.glyphs = std::uint8_t(std::max(glyphs, 1));
+    glyph.advance = std::int32_t(std::lround(line.horizontalAdvance() * 64.0));
+    // A blank gets no bearing in a line either; its glyph has no ink.
+    glyph.bearing =
+        kind == Plain ? std::min(0, glyph.advance - std::int32_t(std::lround(line.naturalTextWidth() * 64.0)))
+                      : 0;
+    glyph.bound = std::max(-glyph.bearing, std::int32_t(std::ceil(bound * 64.0)));
+    return glyph;
+}
+
+bool RowMeasurer::standsAlone(const QString& text, const Glyph& glyph) {
+    // A font may join a character with its twin (Noto's dashes run together into one cluster): the
+    // pair must be twice as wide and fall into two rows where only one of them fits.
+    QTextLayout layout(text + text, font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(1e6);
+    const std::int32_t pair = std::int32_t(std::lround(first.horizontalAdvance() * 64.0));
+    first.setLineWidth((glyph.advance + 1) / 64.0);
+    QTextLine second = layout.createLine();
+    if (second.isValid()) second.setLineWidth(1e6);
+    layout.endLayout();
+    return pair == 2 * glyph.advance && first.textLength() == text.size() && second.isValid();
+}
+
+RowMeasurer::Glyph RowMeasurer::classify(char32_t c) {
+    Glyph glyph;
+    glyph.kind = Unsafe;
+    glyph.script = std::uint8_t(QChar::script(c));
+    if (c == u'\t') {
+        glyph.kind = Tab;
+        return glyph;
+    }
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+        glyph.kind = Mark;
+        return glyph;
+    case QChar::Mark_SpacingCombining:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return glyph;
+    default:
+        break;
+    }
+    if (!scriptIsPlain(QChar::Script(glyph.script)) || !directionIsPlain(QChar::direction(c))) return glyph;
+    // Characters that join what stands next to them into one cluster: half-width sound marks,
+    // regional indicator pairs, emoji modifiers, the soft hyphen and the object replacement.
+    if (c == 0xFF9E || c == 0xFF9F || c == 0x00AD || c == 0xFFFC || (c >= 0x1F1E6 && c <= 0x1F1FF) ||
+        (c >= 0x1F3FB && c <= 0x1F3FF))
+        return glyph;
+    // A no-break space counts as part of the word around it.
+    const Kind kind = QChar::isSpace(c) && QChar::decompositionTag(c) != QChar::NoBreak ? Space : Plain;
+    const QString text = QString::fromUcs4(&c, 1);
+    Glyph measured = measure(text, kind);
+    measured.script = glyph.script;
+    measured.pair = kind == Plain ? pairClassOf(c) : PairUnknown;
+    if (measured.kind == Plain && !standsAlone(text, measured)) measured.kind = Unsafe;
+    return measured;
+}
+
+const RowMeasurer::Glyph& RowMeasurer::glyphOf(char32_t c) {
+    if (c < 0x10000) {
+        std::unique_ptr<Glyph[]>& page = tables_->bmp[c >> 8];
+        if (!page) page = std::make_unique<Glyph[]>(256);
+        Glyph& glyph = page[c & 0xFF];
+        if (glyph.kind == Unknown) glyph = classify(c);
+        return glyph;
+    }
+    auto it = tables_->astral.find(c);
+    if (it == tables_->astral.end()) it = tables_->astral.insert(c, classify(c));
+    return *it;
+}
+
+bool RowMeasurer::buildUnits(QStringView text) {
+    units_.clear();
+    starts_.clear();
+    maxBearing_ = 0;
+    const qsizetype length = text.size();
+    auto codePointAt = [&](qsizetype i, qsizetype* next) -> char32_t {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < length && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            *next = i + 2;
+            return QChar::surrogateToUcs4(u, text[i + 1].unicode());
+        }
+        *next = i + 1;
+        return QChar::isSurrogate(u) ? char32_t(0xFFFD) | 0x80000000u : char32_t(u);
+    };
+    int script = QChar::Script_Common;
+    bool afterTab = false;
+    for (qsizetype i = 0; i < length;) {
+        qsizetype next;
+        const char32_t c = codePointAt(i, &next);
+        if (c & 0x80000000u) return false; // a lone surrogate
+        Glyph glyph = glyphOf(c);
+        if (glyph.kind == Unsafe || glyph.kind == Mark) return false;
+        qsizetype end = next;
+        while (end < length) {
+            qsizetype after;
+            const char32_t m = codePointAt(end, &after);
+            if ((m & 0x80000000u) || glyphOf(m).kind != Mark) break;
+            end = after;
+        }
+        if (end > next) {
+            if (glyph.kind != Plain) return false;
+            const QString cluster = text.mid(i, end - i).toString();
+            auto it = tables_->clusters.find(cluster);
+            if (it == tables_->clusters.end())
+                it = tables_->clusters.insert(cluster, measure(cluster, Plain));
+            if (it->kind != Plain) return false;
+            const int base = glyph.script;
+            const PairClass pair = glyph.pair; // marks take their base's class
+            glyph = *it;
+            glyph.script = std::uint8_t(base);
+            glyph.pair = pair;
+        }
+        // QTextLayout's items: runs of one script (common characters take the script around them),
+        // and every tab an item of its own.
+        bool itemStart = units_.empty() || afterTab || glyph.kind == Tab;
+        const int s = glyph.script;
+        if (s > QChar::Script_Common && s != script) {
+            if (script > QChar::Script_Common) itemStart = true;
+            script = s;
+        }
+        afterTab = glyph.kind == Tab;
+        units_.push_back(
+            Unit{glyph.advance, glyph.bearing, glyph.kind, glyph.glyphs, glyph.pair, false, itemStart, 0, 0});
+        maxBearing_ = std::max<std::int64_t>(maxBearing_, glyph.bound);
+        starts_.push_back(std::int32_t(i));
+        i = end;
+    }
+    // Where each unit's item starts and where its glyphs stand in the item's glyphs.
+    std::int32_t first = 0;
+    std::int32_t glyph = 0;
+    for (size_t u = 0; u < units_.size(); ++u) {
+        if (units_[u].itemStart) {
+            first = std::int32_t(u);
+            glyph = 0;
+        }
+        units_[u].itemFirst = first;
+        units_[u].glyphStart = glyph;
+        glyph += units_[u].glyphs;
+    }
+    return true;
+}
+
+bool RowMeasurer::findBreaks(QStringView text) {
+    // Only the opportunities between two word units are ever looked at: a blank ends a word anyway.
+    bool sure = true;
+    for (size_t u = 1; u < units_.size(); ++u) {
+        Unit& unit = units_[u];
+        if (unit.kind != Plain || units_[u - 1].kind != Plain) continue;
+        const int decided = sureBreak(units_[u - 1].pair, unit.pair);
+        if (decided < 0) {
+            sure = false;
+            break;
+        }
+        unit.lineBreak = decided > 0;
+    }
+    if (sure) return true;
+    // Qt's line-break opportunities, computed by the same code QTextLayout uses.
+    for (Unit& unit : units_)
+        unit.lineBreak = false;
+    const qsizetype length = text.size();
+    breakBuffer_.resize(size_t(length + 1) * 4);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), length, breakBuffer_.data(),
+                               qsizetype(breakBuffer_.size()));
+    size_t unit = 0;
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
+        while (unit < starts_.size() && starts_[unit] < at)
+            ++unit;
+        if (unit == starts_.size() || starts_[unit] != at) return false;
+        units_[unit].lineBreak = true;
+    }
+    return true;
+}
+
+RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
+    auto in = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+    if (in(u'0', u'9') || in(u'A', u'Z') || in(u'a', u'z')) return PairAlphaNumeric;
+    switch (c) {
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF09:
+    case 0x300D:
+    case 0x300F:
+    case 0x3011:
+    case 0x3009:
+    case 0x300B:
+    case 0x3015:
+    case 0xFF3D:
+    case 0xFF5D:
+    case 0xFF61:
+    case 0xFF63:
+    case 0xFF64:
+        return PairClosing;
+    case u'!':
+    case u'?':
+    case u',':
+    case u'.':
+    case u':':
+    case u';':
+    case u'/':
+    case u')':
+    case u']':
+    case 0xFF01:
+    case 0xFF1F:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0x30FB:
+    case 0x3005:
+    case 0x309D:
+    case 0x309E:
+    case 0x30FD:
+    case 0x30FE:
+    case 0xFF65:
+        return PairNoBreakBefore;
+    case u'(':
+    case u'[':
+    case u'{':
+    case 0xFF08:
+    case 0x300C:
+    case 0x300E:
+    case 0x3010:
+    case 0x3008:
+    case 0x300A:
+    case 0x3014:
+    case 0xFF3B:
+    case 0xFF5B:
+    case 0xFF62:
+        return PairOpening;
+    // Small kana: the view's rules for them differ between strict and loose line breaking.
+    case 0x3041:
+    case 0x3043:
+    case 0x3045:
+    case 0x3047:
+    case 0x3049:
+    case 0x3063:
+    case 0x3083:
+    case 0x3085:
+    case 0x3087:
+    case 0x308E:
+    case 0x3095:
+    case 0x3096:
+    case 0x30A1:
+    case 0x30A3:
+    case 0x30A5:
+    case 0x30A7:
+    case 0x30A9:
+    case 0x30C3:
+    case 0x30E3:
+    case 0x30E5:
+    case 0x30E7:
+    case 0x30EE:
+    case 0x30F5:
+    case 0x30F6:
+        return PairUnknown;
+    default:
+        break;
+    }
+    if (in(0x4E00, 0x9FFF) || in(0x3400, 0x4DBF) || in(0xF900, 0xFAD9) || in(0x20000, 0x2A6DF) ||
+        in(0x3042, 0x3094) || in(0x30A2, 0x30FA) || in(0xFF10, 0xFF19) || in(0xFF21, 0xFF3A) ||
+        in(0xFF41, 0xFF5A) || in(0xFF71, 0xFF9D))
+        return PairIdeographic;
+    if ((in(0xC0, 0x24F) && c != 0xD7 && c != 0xF7) || in(0x391, 0x3A9) || in(0x3B1, 0x3C9) ||
+        in(0x410, 0x44F))
+        return QChar::isLetter(c) ? PairAlphaNumeric : PairUnknown;
+    return PairUnknown;
+}
+
+int RowMeasurer::sureBreak(PairClass before, PairClass after) {
+    if (after == PairClosing || after == PairNoBreakBefore) return 0;
+    if (before == PairOpening) return 0;
+    if (before == PairUnknown || after == PairUnknown) return -1;
+    switch (before) {
+    case PairIdeographic:
+    case PairClosing:
+        return 1;
+    case PairAlphaNumeric:
+        return after == PairAlphaNumeric ? 0 : after == PairIdeographic ? 1 : -1;
+    default:
+        return -1;
+    }
+}
+
+std::int32_t RowMeasurer::tabWidth(std::int32_t x) const {
+    // The next stop after x, dividing with rounding as QTextLayout does.
+    const std::int64_t quotient = ((std::int64_t(x) << 6) + (tab_ >> 1)) / tab_;
+    const std::int32_t next = std::int32_t(((quotient >> 6) + 1) * tab_);
+    return next - x;
+}
+
+RowMeasurer::Row RowMeasurer::layRow(qsizetype from, bool anywhere, std::int32_t width) const {
+    const qsizetype n = qsizetype(units_.size());
+    std::int64_t lineW = 0, tmpW = 0, spaceW = 0;
+    qsizetype lineLen = 0, tmpLen = 0, spaceLen = 0;
+    std::int32_t bearing = kNotCalculated;
+    bool blankLast = true; // the last piece handled was blank, a tab or nothing
+    bool bearingUnknown = false;
+    Row row;
+    auto bearingWidth = [&] { return bearing == kNotCalculated ? 0 : -std::int64_t(bearing); };
+    auto newWidth = [&] { return lineW + tmpW + spaceW + bearingWidth(); };
+    auto checkFullOtherwiseExtend = [&] {
+        if (lineLen > 0 && newWidth() > width) return true;
+        lineLen += tmpLen + spaceLen;
+        lineW += tmpW + spaceW;
+        tmpW = spaceW = 0;
+        tmpLen = spaceLen = 0;
+        return false;
+    };
+    // The unit whose glyph QTextLayout takes for "the glyph before" a piece starting at `start`:
+    // it looks the glyph index of the unit before up in the glyphs of the piece's own item.
+    // Returns -1 for none, -2 when it cannot be known here.
+    auto previousGlyph = [&](qsizetype start) -> qsizetype {
+        if (start <= 0) return -1;
+        const qsizetype before = start - 1;
+        const qsizetype first = units_[size_t(start)].itemFirst;
+        if (units_[size_t(before)].itemFirst == first) return before;
+        // Across items the index is looked up in the wrong item's glyphs, as QTextLayout does.
+        const std::int32_t index = units_[size_t(before)].glyphStart;
+        qsizetype u = first;
+        while (u < n && (u == first || !units_[size_t(u)].itemStart)) {
+            const Unit& unit = units_[size_t(u)];
+            if (index < unit.glyphStart + unit.glyphs) return index == unit.glyphStart ? u : -2;
+            ++u;
+        }
+        return -1; // past the item's glyphs: none
+    };
+
+    qsizetype pos = from;
+    while (pos < n) {
+        bearing = kNotCalculated;
+        const Unit& unit = units_[size_t(pos)];
+        if (unit.kind == Tab) {
+            blankLast = true;
+            if (checkFullOtherwiseExtend()) goto found;
+            spaceW += tabWidth(std::int32_t(lineW + tmpW + spaceW));
+            ++spaceLen;
+            ++pos;
+            if (checkFullOtherwiseExtend()) goto found;
+        } else if (unit.kind == Space) {
+            blankLast = true;
+            do {
+                spaceW += units_[size_t(pos)].advance;
+                ++spaceLen;
+                ++pos;
+            } while (pos < n && !units_[size_t(pos)].itemStart && units_[size_t(pos)].kind == Space);
+            // QTextLayout ends the row inside such a run at an item boundary it alone knows.
+            if (spaceW > width) {
+                row.unsure = true;
+                return row;
+            }
+        } else {
+            blankLast = false;
+            const qsizetype previous = previousGlyph(pos);
+            bool breakable = false;
+            do {
+                tmpW += units_[size_t(pos)].advance;
+                ++tmpLen;
+                ++pos;
+                if (pos >= n || units_[size_t(pos)].kind == Space || units_[size_t(pos)].kind == Tab ||
+                    units_[size_t(pos)].lineBreak) {
+                    breakable = true;
+                    break;
+                }
+                if (anywhere) break;
+            } while (pos < n && !units_[size_t(pos)].itemStart);
+            if (breakable || anywhere) {
+                // QTextLayout looks the bearing up only when the font's minimum right bearing could
+                // push the row over; a bearing of 0 changes nothing, and that minimum is costly to
+                // learn, so it is asked for only when it decides.
+                const std::int32_t last = units_[size_t(pos - 1)].bearing;
+                if (last < 0 && newWidth() - last > width && newWidth() - minRightBearing() > width)
+                    bearing = last;
+                if (checkFullOtherwiseExtend()) {
+                    if (previous >= 0)
+                        bearing = units_[size_t(previous)].bearing;
+                    else if (previous == -2)
+                        bearingUnknown = true;
+                    goto found;
+                }
+            }
+        }
+    }
+    checkFullOtherwiseExtend();
+found:
+    if (bearing == kNotCalculated && !blankLast && pos > 0) bearing = units_[size_t(pos - 1)].bearing;
+    std::int64_t textWidth = lineW + bearingWidth();
+    if (bearingUnknown) {
+        // Some glyph's bearing, at most the widest bearing of the paragraph: decide only when that
+        // cannot matter.
+        if (lineW <= width && lineW + maxBearing_ > width) {
+            row.unsure = true;
+            return row;
+        }
+        textWidth = lineW;
+    }
+    if (lineLen == 0) {
+        lineLen = tmpLen;
+        textWidth += tmpW;
+    }
+    row.end = from + lineLen + spaceLen;
+    row.tooWide = textWidth > width;
+    return row;
+}
+
+int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts) {
+    if (starts) starts->assign(1, 0);
+    if (text.isEmpty()) return 1;
+    if (!enabled_ || !buildUnits(text)) return -1;
+    const std::int32_t width = std::min(toFixed(std::min(wrapWidth, 1e8)), kMaxFixed);
+    const qsizetype n = qsizetype(units_.size());
+    // A paragraph that fits whole, with the widest bearing any of its glyphs could add, is one row
+    // whatever its break opportunities.
+    std::int64_t x = 0;
+    for (const Unit& unit : units_) {
+        x += unit.kind == Tab ? tabWidth(std::int32_t(std::min<std::int64_t>(x, kMaxFixed))) : unit.advance;
+        if (x + maxBearing_ > width) break;
+    }
+    if (x + maxBearing_ <= width) return 1;
+    if (!findBreaks(text)) return -1;
+    int rows = 0;
+    for (qsizetype from = 0; from < n;) {
+        Row row = layRow(from, false, width);
+        if (!row.unsure && row.tooWide) row = layRow(from, true, width);
+        if (row.unsure || row.end <= from) return -1;
+        from = row.end;
+        if (starts && from < n) starts->push_back(starts_[size_t(from)]);
+        ++rows;
+    }
+    return std::max(rows, 1);
+}

@@ -1,0 +1,112 @@
+// The rows a wrapped paragraph takes, counted without laying it out: the same breaks QTextLayout
+// makes, from advances measured once per character and summed as it sums them.
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// QTextLayout spends most of its time shaping and itemizing; for plain text in one font a line's
+// breaks depend only on each character's advance and right bearing, Qt's own line-break
+// opportunities and its rules for trailing spaces and tabs. This class replays those rules
+// (QTextLine's layout with WrapAtWordBoundaryOrAnywhere, left aligned, starting at x 0) in 26.6
+// fixed point, with the advances taken from QTextLayout itself for each character (or character
+// with its combining marks) on first sight.
+//
+// Whatever it cannot promise to count exactly it declines (rows() gives -1) and the caller lays the
+// paragraph out: a font with kerning, letter or word spacing, characters drawn by a fallback font or
+// joined with their twin, controls and format characters, complex and right-to-left scripts, marks
+// without a plain base, and the few row ends whose outcome depends on glyph details it does not know.
+class RowMeasurer {
+public:
+    RowMeasurer(const QFont& font, double tabDistance);
+
+    const QFont& font() const { return font_; }
+    double tabDistance() const { return tabDistance_; }
+
+    // Classes of characters whose line-break opportunities between each other are the same in every
+    // context, so that a line made of them alone needs no run of Qt's line-break rules.
+    enum PairClass : std::uint8_t {
+        PairUnknown,
+        PairIdeographic,   // kanji, kana but the small ones, full-width letters and digits, half-width kana
+        PairAlphaNumeric,  // Latin, Greek and Cyrillic letters, ASCII digits
+        PairClosing,       // CJK closing punctuation and brackets
+        PairNoBreakBefore, // ! ? , . : ; / ) ] and CJK marks no row may start with
+        PairOpening,       // opening brackets
+    };
+    static PairClass pairClassOf(char32_t c);
+    // 1 for a break opportunity between the two, 0 for none, -1 when the context decides.
+    static int sureBreak(PairClass before, PairClass after);
+
+    // The rows QTextLayout makes of `text` at `wrapWidth`, or -1 when it must lay the text out.
+    // `starts`, when given, receives the offset where each row starts.
+    int rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts = nullptr);
+
+private:
+    enum Kind : std::uint8_t { Unknown, Plain, Space, Tab, Mark, Unsafe };
+    struct Glyph {
+        std::int32_t advance = 0; // 26.6
+        std::int32_t bearing = 0; // negative right bearing, 26.6, <= 0
+        std::int32_t bound = 0;   // at least minus the bearing of any of its glyphs, 26.6
+        Kind kind = Unknown;
+        std::uint8_t script = 0;
+        std::uint8_t glyphs = 1; // how many glyphs it is shaped into
+        PairClass pair = PairUnknown;
+    };
+    // What is known of one font's characters, shared by every measurer of that font: a text view
+    // per window, one per wrap width, all look the same characters up.
+    struct Tables {
+        QFont font;
+        std::int32_t minRightBearing = 0; // the font's, 26.6, <= 0
+        bool minRightBearingKnown = false;
+        QString family, style;
+        std::unique_ptr<Glyph[]> bmp[256]; // pages of 256 characters, made on first use
+        QHash<char32_t, Glyph> astral;
+        QHash<QString, Glyph> clusters;
+    };
+    static std::shared_ptr<Tables> tablesFor(const QFont& font);
+
+    struct Unit {
+        std::int32_t advance;
+        std::int32_t bearing;
+        Kind kind;
+        std::uint8_t glyphs;
+        PairClass pair;
+        bool lineBreak;              // a break opportunity before it
+        bool itemStart;              // QTextLayout starts a new item here
+        std::int32_t itemFirst = 0;  // first unit of its item
+        std::int32_t glyphStart = 0; // index of its first glyph in its item
+    };
+    struct Row {
+        qsizetype end = 0; // unit after the row, trailing blanks included
+        bool tooWide = false;
+        bool unsure = false;
+    };
+
+    const Glyph& glyphOf(char32_t c);
+    Glyph classify(char32_t c);
+    Glyph measure(const QString& text, Kind kind);
+    bool standsAlone(const QString& text, const Glyph& glyph);
+    bool buildUnits(QStringView text);
+    bool findBreaks(QStringView text);
+    Row layRow(qsizetype from, bool anywhere, std::int32_t width) const;
+    std::int32_t tabWidth(std::int32_t x) const;
+    std::int32_t minRightBearing() const;
+
+    QFont font_;
+    double tabDistance_;
+    bool enabled_ = false;
+    std::int32_t tab_ = 0; // tab distance in 26.6
+    std::shared_ptr<Tables> tables_;
+
+    // Per call, kept to spare allocations.
+    std::vector<Unit> units_;
+    std::vector<std::int32_t> starts_; // each unit's offset in the text
+    std::int64_t maxBearing_ = 0;
+    std::vector<std::uint8_t> breakBuffer_;
+};

@@ -1,0 +1,44 @@
+// One prepared subject per text model, dropped on the model's next change.
+#include "find/FindSubject.h"
+
+#include "editor/TextModel.h"
+
+#include <QHash>
+
+namespace FindSubject {
+namespace {
+
+struct Entry {
+    std::shared_ptr<const PcreSubject> subject;
+    QMetaObject::Connection changed;
+    QMetaObject::Connection destroyed;
+};
+
+// Never destroyed, so that a model that outlives the program's statics can still leave it.
+QHash<const TextModel*, Entry>& cache() {
+    static auto* entries = new QHash<const TextModel*, Entry>;
+    return *entries;
+}
+
+void forget(const TextModel* model) {
+    auto it = cache().find(model);
+    if (it == cache().end()) return;
+    QObject::disconnect(it->changed);
+    QObject::disconnect(it->destroyed);
+    cache().erase(it);
+}
+
+} // namespace
+
+std::shared_ptr<const PcreSubject> of(const TextModel& model) {
+    const TextModel* key = &model;
+    auto it = cache().find(key);
+    if (it != cache().end()) return it->subject;
+    Entry entry;
+    entry.subject = std::make_shared<const PcreSubject>(model.text());
+    entry.changed = QObject::connect(&model, &TextModel::contentsChanged, [key] { forget(key); });
+    entry.destroyed = QObject::connect(&model, &QObject::destroyed, [key] { forget(key); });
+    return cache().insert(key, entry)->subject;
+}
+
+} // namespace FindSubject

@@ -1,0 +1,162 @@
+// The find panel's searches on a document's text, all in UTF-16 units of the one prepared subject.
+#include "find/forTextViewFind.h"
+
+#include "shared/forPlefs.h"
+#include "text/forRegExMBSGeneral.h"
+#include "text/forText.h"
+
+#include <QStringMatcher>
+
+#include <vector>
+
+FindTarget::~FindTarget() = default;
+
+namespace forTextViewFind {
+namespace {
+
+Qt::CaseSensitivity sensitivity(bool ignoreCase) {
+    return ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+}
+
+// Whether a proper prefix of the text equals a proper suffix of it: only then can two
+// occurrences overlap, and only then does the last occurrence found from the end differ from the
+// last of the occurrences taken left to right.
+bool canOverlapItself(const QString& findText, bool ignoreCase) {
+    const QString f = ignoreCase ? findText.toCaseFolded() : findText;
+    const qsizetype n = f.size();
+    std::vector<qsizetype> border(size_t(n), 0);
+    for (qsizetype i = 1, k = 0; i < n; ++i) {
+        while (k > 0 && f.at(i) != f.at(k))
+            k = border[size_t(k - 1)];
+        if (f.at(i) == f.at(k)) ++k;
+        border[size_t(i)] = k;
+    }
+    return n > 0 && border[size_t(n - 1)] > 0;
+}
+
+// The first occurrence at or after from; -1 when there is none.
+qsizetype firstOccurrence(QStringView text, const QString& findText, qsizetype from, bool ignoreCase) {
+    if (findText.isEmpty() || from > text.size()) return -1;
+    return QStringMatcher(findText, sensitivity(ignoreCase)).indexIn(text, from);
+}
+
+// Selects a hit and reports it found.
+SearchResult found(FindTarget& view, qsizetype start, qsizetype length) {
+    view.selectHit(start, length);
+    return 0;
+}
+
+} // namespace
+
+qsizetype lastOccurrenceBefore(QStringView text, const QString& findText, qsizetype limit, bool ignoreCase) {
+    const qsizetype n = findText.size();
+    limit = qMin(limit, text.size());
+    if (n == 0 || limit < n) return -1;
+    if (!canOverlapItself(findText, ignoreCase))
+        return text.first(limit).lastIndexOf(findText, limit - n, sensitivity(ignoreCase));
+    // Self-overlapping: the occurrences as a left-to-right split takes them.
+    const QStringMatcher matcher(findText, sensitivity(ignoreCase));
+    const QStringView head = text.first(limit);
+    qsizetype last = -1;
+    for (qsizetype hit = matcher.indexIn(head, 0); hit >= 0; hit = matcher.indexIn(head, hit + n))
+        last = hit;
+    return last;
+}
+
+SearchResult NonRegEx_LoopSearch(FindTarget& view, const QString& findText, bool ignoreCase) {
+    const auto subject = view.subject();
+    const QString& text = subject->text();
+    const qsizetype e = view.selectedRange().end();
+    const qsizetype hit = firstOccurrence(text, findText, e, ignoreCase);
+    if (hit >= 0) return found(view, hit, findText.size());
+    if (!forPlefs::pFindWrapAround) return -1;
+    view.wrappedAround();
+    if (!NonRegEx_IsFindStr(text, findText, ignoreCase)) return -1;
+    view.setSelectedRange(0, 0);
+    return found(view, firstOccurrence(text, findText, 0, ignoreCase), findText.size());
+}
+
+SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase) {
+    const auto subject = view.subject();
+    const qsizetype e = view.selectedRange().end();
+    bool failed = false;
+    QList<qint64> match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, e, ignoreCase, &failed);
+    if (failed) return -2;
+    // An empty match at the selection's end would hold the search there: step over one code point.
+    if (!match.isEmpty() && match.at(0) == e && match.at(1) == 0) {
+        if (e < subject->size()) {
+            const qsizetype from = subject->nextCharacter(e, false);
+            match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, from, ignoreCase, &failed);
+            if (failed) return -2;
+        } else {
+            match.clear();
+        }
+    }
+    if (!match.isEmpty()) return found(view, match.at(0), match.at(1));
+    if (!forPlefs::pFindWrapAround) return -1;
+    view.wrappedAround();
+    if (!forRegExMBSGeneral::RegExMBS_Match(*subject, pattern, ignoreCase)) return -1;
+    return RegExMBS_WrapAround(view, pattern, ignoreCase);
+}
+
+SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase) {
+    const auto subject = view.subject();
+    bool failed = false;
+    const QList<qint64> match =
+        forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, 0, ignoreCase, &failed);
+    if (failed) return -2;
+    if (match.isEmpty()) return -1;
+    return found(view, match.at(0), match.at(1));
+}
+
+SearchResult NonRegEx_PreviousLoopSearch(FindTarget& view, const QString& findText, bool ignoreCase) {
+    const auto subject = view.subject();
+    const QString& text = subject->text();
+    const qsizetype hit = lastOccurrenceBefore(text, findText, view.selectedRange().start, ignoreCase);
+    if (hit >= 0) return found(view, hit, findText.size());
+    if (!forPlefs::pFindWrapAround) return -1;
+    view.wrappedAround();
+    if (!NonRegEx_IsFindStr(text, findText, ignoreCase)) return -1;
+    return NonRegEx_PreviousFirstSearch(view, findText, ignoreCase);
+}
+
+SearchResult NonRegEx_PreviousFirstSearch(FindTarget& view, const QString& findText, bool ignoreCase) {
+    const auto subject = view.subject();
+    const qsizetype hit = lastOccurrenceBefore(subject->text(), findText, subject->size(), ignoreCase);
+    if (hit < 0) return -1;
+    return found(view, hit, findText.size());
+}
+
+SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase) {
+    if (RegEx_PreviousFirstSearch(view, pattern, ignoreCase) == 0) return 0;
+    if (!forPlefs::pFindWrapAround) return -1;
+    view.wrappedAround();
+    const auto subject = view.subject();
+    if (!forRegExMBSGeneral::RegExMBS_Match(*subject, pattern, ignoreCase)) return -1;
+    view.setSelectedRange(subject->size(), 0);
+    return RegEx_PreviousFirstSearch(view, pattern, ignoreCase);
+}
+
+SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase) {
+    const auto subject = view.subject();
+    const QList<qint64> match = forRegExMBSGeneral::RegExMBS_LastMatchStartBLenB(
+        *subject, pattern, view.selectedRange().start, ignoreCase);
+    if (match.isEmpty()) return -1;
+    return found(view, match.at(0), match.at(1));
+}
+
+bool NonRegEx_IsFindStr(const QString& text, const QString& findText, bool ignoreCase) {
+    return firstOccurrence(text, findText, 0, ignoreCase) >= 0;
+}
+
+QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const QString& replacement,
+                            bool ignoreCase) {
+    return ignoreCase ? forText::ReplaceFastAll(text, findText, replacement)
+                      : forText::ReplaceFastAllB(text, findText, replacement);
+}
+
+bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless) {
+    return forRegExMBSGeneral::RegExMBS_Match(subject, pattern, caseless);
+}
+
+} // namespace forTextViewFind

@@ -1,0 +1,31 @@
+// The find panel's links to the shell and the document windows.
+#include "find/ui/FindLinks.h"
+
+#include "app/ui/App.h"
+#include "controls/ui/TextAreaFind.h"
+#include "document/ui/DocumentLinks.h"
+#include "editor/ui/InvisiblesLayoutManager.h"
+#include "find/ui/FindPanel.h"
+
+namespace FindPanelLinks {
+namespace {
+
+void showFindPanel() {
+    FindPanel* panel = FindPanel::instance();
+    for (TextAreaFind* field : {panel->findTextArea, panel->replaceTextArea}) {
+        Invisible::setInvisiblesMapping(*field->myLayoutManager);
+        field->update();
+    }
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+} // namespace
+
+void install() {
+    App::services().showFindPanel = showFindPanel;
+    DocumentLinks::ShowFindPanel = showFindPanel;
+}
+
+} // namespace FindPanelLinks

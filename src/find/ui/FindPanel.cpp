@@ -1,0 +1,468 @@
+// The find panel: building, opening, layout, options, commands, fields, menus and the bubble.
+#include "find/ui/FindPanel.h"
+
+#include "app/ui/App.h"
+#include "controls/ui/SettingButton.h"
+#include "controls/ui/TextAreaFind.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "find/FindPanelLayout.h"
+#include "find/FindPanelLocalized.h"
+#include "find/ui/FindBubble.h"
+#include "find/ui/FindGearMenu.h"
+#include "find/ui/TextViewFindTarget.h"
+#include "shared/Localization.h"
+#include "shared/forPlefs.h"
+#include "text/NSFont.h"
+#include "text/forText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTextFontName = QStringLiteral("SourceHanCodeJP-Regular");
+const QString kSubstituteFontName = QStringLiteral("InvisiblesFindPanel-R");
+
+QColor platformOrange() {
+    return QColor::fromRgbF(1.0, 0.5, 0.0);
+}
+
+} // namespace
+
+std::function<void()> FindPanel::beeper = [] { QApplication::beep(); };
+
+PopupArrow::PopupArrow(bool up, QWidget* parent) : QWidget(parent), up_(up) {
+    setFixedSize(10, 10);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PopupArrow::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    Q_EMIT MouseDown(at.x(), at.y());
+}
+
+void PopupArrow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPolygonF triangle;
+    if (up_)
+        triangle << QPointF(1, 8) << QPointF(9, 8) << QPointF(5, 2);
+    else
+        triangle << QPointF(1, 2) << QPointF(9, 2) << QPointF(5, 8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::WindowText));
+    painter.drawPolygon(triangle);
+}
+
+FindPanel* FindPanel::existing() {
+    return qobject_cast<FindPanel*>(Alive::myFindPanel.data());
+}
+
+FindPanel* FindPanel::instance() {
+    if (FindPanel* panel = existing()) return panel;
+    return new FindPanel();
+}
+
+FindPanel::FindPanel()
+    : ToolPanel(
+          {&forPlefs::pFindWinY, &forPlefs::pFindWinX, &forPlefs::pFindWinWidth, &forPlefs::pFindWinHeight}) {
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setWindowTitle(FindPanelLocalized::kFind());
+    setMaximumSize(32000, 32000);
+    resize(FindPanelLayout::kLayoutWidth, FindPanelLayout::kLayoutHeight);
+
+    Label1 = new QLabel(QStringLiteral("Find:"), this);
+    Canvas1 = new QWidget(this);
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+    auto button = [this](const QString& caption) {
+        auto* b = new QPushButton(caption, Canvas1);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        // Leaving a button closes the bubble.
+        b->installEventFilter(this);
+        return b;
+    };
+    ButtonNext = button(FindPanelLocalized::kNext());
+    ButtonPrevious = button(FindPanelLocalized::kPrevious());
+    ButtonReplace = button(FindPanelLocalized::kReplace());
+    ButtonReplaceFind = button(FindPanelLocalized::kReplaceFind());
+    ButtonReplaceAll = button(FindPanelLocalized::kReplaceAll());
+    CheckRegEx = new QCheckBox(FindPanelLocalized::kFindRegEx(), Canvas1);
+    CheckIgnoreCase = new QCheckBox(FindPanelLocalized::kFindIgnoreCase(), Canvas1);
+    CheckWrapAround = new QCheckBox(FindPanelLocalized::kWrapAround(), Canvas1);
+    CheckInSelection = new QCheckBox(FindPanelLocalized::kFindSelection(), Canvas1);
+    PopupArrow1 = new PopupArrow(false, Canvas1);
+    PopupArrow2 = new PopupArrow(true, Canvas1);
+    findTextArea = new TextAreaFind(this);
+    Label2 = new QLabel(QStringLiteral("Replace:"), this);
+    replaceTextArea = new TextAreaFind(this);
+    SettingButton1 = new SettingButton(this);
+    PopupRecentFind = new QToolButton(this);
+
+    for (QLabel* label : {Label1, Label2}) {
+        label->setFont(NSFont::getSmallSystemFont());
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ButtonNext, ButtonPrevious, ButtonReplace, ButtonReplaceFind, ButtonReplaceAll, CheckRegEx,
+             CheckIgnoreCase, CheckWrapAround, CheckInSelection})
+        control->setFont(NSFont::getSystemFontDefault());
+    SettingButton1->setFocusPolicy(Qt::NoFocus);
+
+    // The look-around pull-down: a transparent arrow whose menu inserts a template.
+    PopupRecentFind->setAutoRaise(true);
+    PopupRecentFind->setArrowType(Qt::DownArrow);
+    PopupRecentFind->setPopupMode(QToolButton::InstantPopup);
+    PopupRecentFind->setFont(NSFont::getSmallSystemFont());
+    auto* lookAround = new QMenu(PopupRecentFind);
+    const QString rows[] = {
+        FindPanelLocalized::kPositiveLookbehind(), FindPanelLocalized::kNegativeLookbehind(),
+        FindPanelLocalized::kPositiveLookahead(), FindPanelLocalized::kNegativeLookahead()};
+    for (int row = 1; row <= 4; ++row)
+        connect(lookAround->addAction(rows[row - 1]), &QAction::triggered, this,
+                [this, row] { PopupRecentFind_Change(row); });
+    PopupRecentFind->setMenu(lookAround);
+
+    // Focus order: the fields, the strip, then the pull-down.
+    setTabOrder(findTextArea, replaceTextArea);
+    setTabOrder(replaceTextArea, ButtonNext);
+    setTabOrder(ButtonNext, ButtonPrevious);
+    setTabOrder(ButtonPrevious, ButtonReplace);
+    setTabOrder(ButtonReplace, ButtonReplaceFind);
+    setTabOrder(ButtonReplaceFind, ButtonReplaceAll);
+    setTabOrder(ButtonReplaceAll, CheckRegEx);
+    setTabOrder(CheckRegEx, CheckIgnoreCase);
+    setTabOrder(CheckIgnoreCase, CheckWrapAround);
+    setTabOrder(CheckWrapAround, CheckInSelection);
+    setTabOrder(CheckInSelection, PopupArrow1);
+    setTabOrder(PopupArrow1, PopupArrow2);
+    setTabOrder(PopupArrow2, PopupRecentFind);
+
+    connect(ButtonNext, &QPushButton::clicked, this, [this] {
+        if (!isBadFindText()) findNext();
+    });
+    connect(ButtonPrevious, &QPushButton::clicked, this, [this] {
+        if (!isBadFindText()) findPrevious();
+    });
+    connect(ButtonReplace, &QPushButton::clicked, this, [this] {
+        if (!isBadFindText()) runReplace(false);
+    });
+    connect(ButtonReplaceFind, &QPushButton::clicked, this, [this] {
+        if (!isBadFindText()) runReplace(true);
+    });
+    connect(ButtonReplaceAll, &QPushButton::clicked, this, [this] {
+        if (!isBadFindText()) runReplaceAll();
+    });
+    // Each box keeps its preference current on every change, by a click or by code.
+    connect(CheckRegEx, &QCheckBox::toggled, this, [](bool on) { forPlefs::pFindUseRegEx = on; });
+    connect(CheckIgnoreCase, &QCheckBox::toggled, this, [](bool on) { forPlefs::pFindIgnoreCase = on; });
+    connect(CheckWrapAround, &QCheckBox::toggled, this, [](bool on) { forPlefs::pFindWrapAround = on; });
+    connect(CheckInSelection, &QCheckBox::toggled, this, [](bool on) { forPlefs::pFindOnlySelection = on; });
+    connect(PopupArrow1, &PopupArrow::MouseDown, this, [this] { fontBigger(false); });
+    connect(PopupArrow2, &PopupArrow::MouseDown, this, [this] { fontBigger(true); });
+    connect(SettingButton1, &SettingButton::Action, this, [this] { SettingButton1_Action(); });
+
+    findTextArea->KeyDown = [this](const QString& key) { return findTextArea_KeyDown(key); };
+    replaceTextArea->KeyDown = [this](const QString& key) { return replaceTextArea_KeyDown(key); };
+    findTextArea->MouseDown = [this](int, int) {
+        const TextRange other = replaceTextArea->selectedRange();
+        replaceTextArea->setSelectedRange(other.start, 0);
+        return false;
+    };
+    replaceTextArea->MouseDown = [this](int, int) {
+        const TextRange other = findTextArea->selectedRange();
+        findTextArea->setSelectedRange(other.start, 0);
+        return false;
+    };
+
+    // The fields open (text views, fonts) before the panel's own opening.
+    openControls(this);
+    Event_Open();
+}
+
+void FindPanel::Event_Open() {
+    Alive::myFindPanel = this;
+    Label1->setText(FindPanelLocalized::kFind() + u':');
+    Label2->setText(FindPanelLocalized::kReplace() + u':');
+    CheckRegEx->setToolTip(QStringLiteral("PCRE ") + App::versionPCRE);
+    japanese_ = Localization::isJapanese();
+    setMinimumSize(FindPanelLayout::minimumWidth(), FindPanelLayout::kMinimumHeight);
+    placeAtStoredFrame();
+    CheckRegEx->setChecked(forPlefs::pFindUseRegEx);
+    CheckIgnoreCase->setChecked(forPlefs::pFindIgnoreCase);
+    CheckWrapAround->setChecked(forPlefs::pFindWrapAround);
+    CheckInSelection->setChecked(forPlefs::pFindOnlySelection);
+    if (!forPlefs::pFindStr.isEmpty()) findTextArea->setString(forPlefs::pFindStr);
+    if (!forPlefs::pFindReplaceStr.isEmpty()) replaceTextArea->setString(forPlefs::pFindReplaceStr);
+    layoutControls();
+    findTextArea->update();
+    replaceTextArea->update();
+}
+
+void FindPanel::Event_Close() {
+    forPlefs::pFindStr = findTextArea->string();
+    forPlefs::pFindReplaceStr = replaceTextArea->string();
+    if (Alive::myFindPanel == this) Alive::myFindPanel = nullptr;
+}
+
+void FindPanel::layoutControls() {
+    const int W = width();
+    const int H = height();
+    const int labelWidth = japanese_ ? 42 : 60;
+    const int fieldX = japanese_ ? 46 : 64;
+    const int fieldWidth = W - (japanese_ ? 72 : 90);
+    Canvas1->setGeometry(0, H - FindPanelLayout::kStripHeight, W, FindPanelLayout::kStripHeight);
+    // In the strip: the layout's y minus the strip's top (77).
+    ButtonNext->setGeometry(16, 41, 80, 20);
+    ButtonPrevious->setGeometry(105, 41, 80, 20);
+    ButtonReplace->setGeometry(193, 41, 80, 20);
+    ButtonReplaceFind->setGeometry(281, 41, 120, 20);
+    ButtonReplaceAll->setGeometry(409, 41, 98, 20);
+    if (japanese_) {
+        int lastX = 0;
+        const auto boxes = FindPanelLayout::japaneseCheckBoxes(
+            {forText::textWidth(CheckRegEx->text(), CheckRegEx->font()),
+             forText::textWidth(CheckIgnoreCase->text(), CheckIgnoreCase->font()),
+             forText::textWidth(CheckWrapAround->text(), CheckWrapAround->font())},
+            &lastX);
+        CheckRegEx->setGeometry(boxes[0].x, 9, boxes[0].width, 20);
+        CheckIgnoreCase->setGeometry(boxes[1].x, 9, boxes[1].width, 20);
+        CheckWrapAround->setGeometry(boxes[2].x, 9, boxes[2].width, 20);
+        CheckInSelection->setGeometry(lastX, 9, CheckInSelection->sizeHint().width(), 20);
+    } else {
+        CheckRegEx->setGeometry(16, 9, 90, 20);
+        CheckIgnoreCase->setGeometry(112, 9, 95, 20);
+        CheckWrapAround->setGeometry(215, 9, 104, 20);
+        CheckInSelection->setGeometry(326, 9, 132, 20);
+    }
+    PopupArrow1->move(W - 21, 7);
+    PopupArrow2->move(W - 12, 7);
+    findTextArea->setGeometry(fieldX, FindPanelLayout::findFieldTop(), fieldWidth, findTextArea->height());
+    replaceTextArea->setGeometry(fieldX, replaceTextArea->y(), fieldWidth, replaceTextArea->height());
+    Label1->setGeometry(0, 0, labelWidth, 14);
+    Label2->setGeometry(0, 0, labelWidth, 14);
+    SettingButton1->setGeometry(W - 23, 8, 20, 20);
+    PopupRecentFind->setGeometry(0, 7, 15, 20);
+    ResizeTextAreaHeight();
+}
+
+void FindPanel::ResizeTextAreaHeight() {
+    const int H = height();
+    const int h = FindPanelLayout::textAreaHeight(H);
+    findTextArea->setGeometry(findTextArea->x(), FindPanelLayout::findFieldTop(), findTextArea->width(), h);
+    replaceTextArea->setGeometry(replaceTextArea->x(), FindPanelLayout::replaceFieldTop(H),
+                                 replaceTextArea->width(), h);
+    Label1->move(Label1->x(), findTextArea->y());
+    Label2->move(Label2->x(), replaceTextArea->y());
+}
+
+void FindPanel::resizeEvent(QResizeEvent* event) {
+    ToolPanel::resizeEvent(event);
+    layoutControls();
+    placeBubble();
+}
+
+void FindPanel::moveEvent(QMoveEvent* event) {
+    ToolPanel::moveEvent(event);
+    placeBubble();
+}
+
+void FindPanel::showEvent(QShowEvent* event) {
+    ToolPanel::showEvent(event);
+    placeBubble();
+    if (m) m->show();
+}
+
+// A child window stays on screen when its owner hides: the bubble goes out of sight with the panel
+// and keeps its message for the panel's return.
+void FindPanel::hideEvent(QHideEvent* event) {
+    ToolPanel::hideEvent(event);
+    if (m) m->hide();
+}
+
+bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Leave) closeAttachedWindow();
+    return ToolPanel::eventFilter(watched, event);
+}
+
+FindInputs FindPanel::inputs() const {
+    return {findTextArea->string(), replaceTextArea->string(), CheckRegEx->isChecked(),
+            CheckIgnoreCase->isChecked(), CheckInSelection->isChecked()};
+}
+
+namespace {
+
+// The current document's view, with the wrap message going to the panel.
+std::unique_ptr<TextViewFindTarget> currentTarget(FindPanel* panel) {
+    if (!App::w || !App::w->myTextView) return nullptr;
+    return std::make_unique<TextViewFindTarget>(App::w->myTextView,
+                                                [panel] { panel->showAttachWrapedAround(); });
+}
+
+} // namespace
+
+void FindPanel::findNext() {
+    const auto target = currentTarget(this);
+    FindCommands::findNext(inputs(), target.get(), *this);
+}
+
+void FindPanel::findPrevious() {
+    const auto target = currentTarget(this);
+    FindCommands::findPrevious(inputs(), target.get(), *this);
+}
+
+void FindPanel::runReplace(bool andFind) {
+    const auto target = currentTarget(this);
+    FindCommands::runReplace(inputs(), target.get(), *this, andFind);
+}
+
+void FindPanel::runReplaceAll() {
+    const auto target = currentTarget(this);
+    FindCommands::runReplaceAll(inputs(), target.get(), *this);
+}
+
+bool FindPanel::isBadFindText() {
+    return FindCommands::isBadFindText(inputs(), *this);
+}
+
+bool FindPanel::findTextAreaFocused() const {
+    return findTextArea->isFocused;
+}
+
+bool FindPanel::replaceTextAreaFocused() const {
+    return replaceTextArea->isFocused;
+}
+
+// Tab moves between the two fields: this one keeps an insertion point at its selection's start,
+// the other is selected whole and takes the focus. No tab character goes in.
+void FindPanel::fieldKeyTab(TextAreaFind* from, TextAreaFind* to) {
+    const TextRange range = from->selectedRange();
+    from->setSelectedRange(range.start, 0);
+    to->selectAll();
+    to->setFocus(Qt::TabFocusReason);
+}
+
+bool FindPanel::findTextArea_KeyDown(const QString& key) {
+    if (!key.startsWith(u'\t')) return false;
+    fieldKeyTab(findTextArea, replaceTextArea);
+    return true;
+}
+
+bool FindPanel::replaceTextArea_KeyDown(const QString& key) {
+    if (!key.startsWith(u'\t')) return false;
+    fieldKeyTab(replaceTextArea, findTextArea);
+    return true;
+}
+
+void FindPanel::fontBigger(bool bigger) {
+    if (bigger) {
+        forPlefs::pFindFontSize += 1.0;
+    } else {
+        forPlefs::pFindFontSize -= 1.0;
+        if (forPlefs::pFindFontSize < 10.0) forPlefs::pFindFontSize = 10.0;
+    }
+    const QFont text = NSFont::getNSFont(kTextFontName, forPlefs::pFindFontSize);
+    const QFont substitute = NSFont::getNSFont(kSubstituteFontName, forPlefs::pFindFontSize);
+    findTextArea->setTextFont(text);
+    replaceTextArea->setTextFont(text);
+    findTextArea->myLayoutManager->font = substitute;
+    replaceTextArea->myLayoutManager->font = substitute;
+    findTextArea->update();
+    replaceTextArea->update();
+}
+
+void FindPanel::PopupRecentFind_Change(int row) {
+    static const QString templates[] = {QStringLiteral("(?<=)"), QStringLiteral("(?<!)"),
+                                        QStringLiteral("(?=)"), QStringLiteral("(?!)")};
+    if (row < 1 || row > 4) return;
+    findTextArea->insertText(templates[row - 1]);
+    CheckRegEx->setChecked(true);
+}
+
+QMenu* FindPanel::buildSettingMenu(QWidget* parent) {
+    return FindGearMenu::build(this, parent);
+}
+
+void FindPanel::SettingButton1_Action() {
+    QMenu* menu = buildSettingMenu(this);
+    // The menu's top-left corner stands 6 points left of the gear button's bottom-left corner.
+    const QPoint at = SettingButton1->mapToGlobal(QPoint(-6, SettingButton1->height()));
+    QAction* chosen = SettingButton::menuRunner ? SettingButton::menuRunner(menu, at) : menu->exec(at);
+    if (chosen) FindGearMenu::carryOut(this, chosen);
+    menu->deleteLater();
+}
+
+void FindPanel::fillFromStockItem(const QString& kind, const QString& find, const QString& replace,
+                                  const QString& caseless) {
+    for (auto [field, text] : {std::pair{findTextArea, find}, std::pair{replaceTextArea, replace}}) {
+        field->selectAll();
+        if (text.isEmpty())
+            field->deleteSelection();
+        else
+            field->insertText(text);
+    }
+    CheckRegEx->setChecked(kind.left(5).compare(QStringLiteral("RegEx"), Qt::CaseInsensitive) == 0);
+    CheckIgnoreCase->setChecked(caseless == u"1");
+}
+
+// The bubble.
+
+void FindPanel::showAttachedWindow(const QString& text, const QColor& colour) {
+    if (m) {
+        m->hide();
+        m->deleteLater();
+        m = nullptr;
+    }
+    m = new FindBubble(text, colour, this);
+    beep();
+    show();
+    raise();
+    placeBubble();
+    m->show();
+}
+
+void FindPanel::placeBubble() {
+    if (!m) return;
+    m->placeAt(mapToGlobal(FindPanelLayout::bubbleAnchor(findTextArea->geometry())));
+}
+
+void FindPanel::closeAttachedWindow() {
+    if (!m) return;
+    FindBubble* going = m;
+    m = nullptr;
+    going->fadeOut();
+}
+
+void FindPanel::showAttachNotFound() {
+    showAttachedWindow(FindPanelLocalized::kNotFound(), platformOrange());
+}
+
+void FindPanel::showAttachWrapedAround() {
+    showAttachedWindow(FindPanelLocalized::kWrappedAround(), QColor(0x00, 0x80, 0x80));
+}
+
+void FindPanel::showAttach(const QString& text) {
+    showAttachedWindow(text, QColor(0x00, 0x80, 0x00));
+}
+
+void FindPanel::showAttachNoChange() {
+    showAttachedWindow(FindPanelLocalized::kNoChange(), platformOrange());
+}
+
+void FindPanel::showBadFindText() {
+    showAttachedWindow(FindPanelLocalized::kBadFindText(), QColor(255, 0, 0));
+}
+
+void FindPanel::beep() {
+    if (beeper) beeper();
+}

@@ -1,0 +1,51 @@
+// The find commands act on a QuimbrelTextView through the text-view operations.
+#include "find/ui/TextViewFindTarget.h"
+
+#include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/forNSTextViewOps.h"
+#include "find/FindSubject.h"
+
+TextViewFindTarget::TextViewFindTarget(QuimbrelTextView* view, std::function<void()> wrapped)
+    : view_(view), wrapped_(std::move(wrapped)) {}
+
+std::shared_ptr<const PcreSubject> TextViewFindTarget::subject() {
+    return FindSubject::of(*view_->model());
+}
+
+TextRange TextViewFindTarget::selectedRange() const {
+    return view_->selectedRange();
+}
+
+void TextViewFindTarget::setSelectedRange(qsizetype start, qsizetype length) {
+    view_->setSelectedRange(start, length);
+}
+
+void TextViewFindTarget::selectHit(qsizetype start, qsizetype length) {
+    forNSTextView::selection(view_, start, length);
+}
+
+void TextViewFindTarget::wrappedAround() {
+    if (wrapped_) wrapped_();
+}
+
+void TextViewFindTarget::breakUndoCoalescing() {
+    view_->breakUndoCoalescing();
+}
+
+void TextViewFindTarget::insertTextSelection(const QString& text) {
+    forNSTextView::insertTextSelection(view_, text);
+}
+
+void TextViewFindTarget::replaceAllText(const QString& text) {
+    view_->ReplaceAllText(text);
+}
+
+void TextViewFindTarget::deleteSelection() {
+    view_->deleteSelection();
+}
+
+void TextViewFindTarget::deleteAll() {
+    view_->selectAll();
+    view_->turnOff();
+    view_->deleteSelection();
+}

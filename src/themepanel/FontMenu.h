@@ -1,0 +1,33 @@
+// The cache of installed fonts that the theme panel lists: read from fontconfig once per run.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace FontMenu {
+
+// One installed face: the name a theme stores and the name the list shows.
+struct FontEntry {
+    QString postScriptName;
+    QString displayName; // the face's full name in the interface language, else its first one
+};
+
+// The cached faces, one per PostScript name, ordered by PostScript name; empty until the first
+// getAllFont. Faces whose PostScript name begins with "." (hidden fonts) are never cached.
+const QList<FontEntry>& fonts();
+
+// Refills the cache from fontconfig.
+void getAllFont();
+
+// The display name of a face: from the cache, else asked of fontconfig; empty for an unknown name.
+QString displayNameOf(const QString& postScriptName);
+
+// Empties the cache (the state at launch).
+void resetForTesting();
+
+// Runs at the start of every fill, before fontconfig is asked; tests watch what shows meanwhile.
+void setFillObserver(std::function<void()> observer);
+
+} // namespace FontMenu

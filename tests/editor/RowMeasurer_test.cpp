@@ -1,0 +1,285 @@
+// Counting wrapped rows without laying out: every count the measurer gives must be the one
+// QTextLayout makes for the same paragraph, font, tab stops and width.
+#include "editor/TextModel.h"
+#include "editor/ui/RowMeasurer.h"
+#include "editor/ui/TextLayoutCache.h"
+#include "text/NSFont.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+namespace {
+
+// What the view draws: the rows QTextLayout makes of the paragraph.
+std::vector<qsizetype> layoutRows(const QString& text, const QFont& font, double tab, double width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(tab);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    std::vector<qsizetype> starts;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    if (starts.empty()) starts.push_back(0);
+    return starts;
+}
+
+// The text a Japanese user writes: kana, kanji, full-width and half-width letters and punctuation,
+// English, numbers, blanks, compatibility ideographs and combining marks.
+const char16_t* const kUsual[] = {
+    u"これは日本語の文章です。",
+    u"カタカナとひらがな",
+    u"漢字仮名交じり文",
+    u"ＡＢＣ１２３",
+    u"\u3000全角空白",
+    u"テスト Test",
+    u"東京 Tokyo",
+    u"の text と",
+    u"\uF900\uFA10互換漢字",
+    u"e\u0301\u0301 cafe\u0301",
+    u"が\u3099",
+    u"English words here. ",
+    u"数字 2024 年",
+    u"（括弧） 「鉤括弧」",
+    u"   ",
+    u"ｶﾀｶﾅ",
+    u"Lorem ipsum dolor sit amet, ",
+    u"、。！？",
+    u"「」『』【】",
+    u"ー",
+    u"ゃゅょっ",
+    u"3.14159",
+    u"$100",
+    u"50%",
+    u"i.e.",
+    u"\"quoted\"",
+    u"(paren)",
+    u"а б в",
+    u"αβγ",
+};
+
+// The awkward cases between: tabs, no-break spaces, words longer than any row, surrogate pairs,
+// emoji, variation sequences, half-width sound marks, dashes, invisible characters.
+const char16_t* const kAwkward[] = {
+    u"\t",
+    u"a\tb",
+    u"\t\t",
+    u"\u00A0",
+    u"x\u00A0y",
+    u"supercalifragilisticexpialidocious",
+    u"https://example.com/a/very/long/path?query=1&more=2",
+    u"\U00020BB7野家",
+    u"😀",
+    u"\u845B\U000E0100",
+    u"ｱｲｳｴｵ｡｢ｶﾞ｣",
+    u"——",
+    u"...",
+    u"'single'",
+    u"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ",
+    u"\u200B",
+    u"\u00AD",
+    u"  \t  ",
+    u"fi fl ffi",
+    u"W",
+    u".",
+    u"-",
+    u"—",
+    u"/",
+    u"\u00B6",
+    u"\u2192",
+    u"\u00B7",
+    u"\u21E5",
+    u"\u2423",
+    u"\u202F",
+    u"\u2007",
+};
+
+// Lines of up to 24 pieces drawn from the tables, the same for the same seed.
+QStringList corpus(int lines, quint32 seed, bool awkward) {
+    QStringList out;
+    quint32 state = seed;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    constexpr quint32 usual = sizeof(kUsual) / sizeof(kUsual[0]);
+    constexpr quint32 odd = sizeof(kAwkward) / sizeof(kAwkward[0]);
+    for (int l = 0; l < lines; ++l) {
+        QString line;
+        const quint32 n = next() % 25;
+        for (quint32 i = 0; i < n; ++i) {
+            const quint32 pick = next() % (awkward ? usual + odd : usual);
+            line += QString::fromUtf16(pick < usual ? kUsual[pick] : kAwkward[pick - usual]);
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+struct Outcome {
+    int lines = 0;
+    int declined = 0;
+};
+
+Outcome compare(const QFont& font, double tab, const QStringList& lines, const QList<double>& widths) {
+    RowMeasurer measurer(font, tab);
+    Outcome outcome;
+    for (double width : widths)
+        for (const QString& line : lines) {
+            std::vector<qsizetype> starts;
+            const int rows = measurer.rows(line, width, &starts);
+            ++outcome.lines;
+            if (rows < 0) {
+                ++outcome.declined;
+                continue;
+            }
+            const std::vector<qsizetype> expected = layoutRows(line, font, tab, width);
+            if (rows != int(expected.size()) || starts != expected) {
+                auto list = [](const std::vector<qsizetype>& v) {
+                    std::string s;
+                    for (qsizetype x : v)
+                        s += std::to_string(x) + " ";
+                    return s;
+                };
+                ADD_FAILURE() << "width " << width << " font " << font.family().toStdString() << " "
+                              << font.pointSizeF() << " kerning " << font.kerning() << ": rows at "
+                              << list(starts) << "\nQTextLayout's at " << list(expected) << "\nfor \""
+                              << line.toStdString() << "\"";
+                return outcome;
+            }
+        }
+    return outcome;
+}
+
+QFont viewFont(const QString& family, double size, bool kerning) {
+    QFont font = NSFont::getNSFont(family, size);
+    return kerning ? font : NSFont::withoutKerningAndLigatures(font);
+}
+
+} // namespace
+
+TEST(RowMeasurer, CountsWhatQTextLayoutCounts) {
+    const QStringList lines = corpus(400, 7, true);
+    for (const QString& family : {QStringLiteral("HiraKakuProN-W3"), QStringLiteral("DejaVu Sans"),
+                                  QStringLiteral("DejaVu Sans Mono")})
+        for (double size : {9.0, 12.0, 17.5})
+            for (bool kerning : {false, true}) {
+                const QFont font = viewFont(family, size, kerning);
+                const QFontMetricsF metrics(font);
+                const double glyph = metrics.horizontalAdvance(QChar(u'M'));
+                const double cjk = metrics.horizontalAdvance(QChar(u'漢'));
+                // Narrower than one character, exactly on glyph edges, a hair either side, wide.
+                const QList<double> widths = {1.0,      glyph * 0.5,     glyph * 7,
+                                              cjk * 10, cjk * 10 + 0.01, cjk * 10 - 0.01,
+                                              97.3,     300.0,           880.0};
+                for (double tab : {24.0, 7.5, glyph * 4}) {
+                    SCOPED_TRACE(tab);
+                    compare(font, tab, lines, widths);
+                }
+            }
+}
+
+// The cases the fast count must decline rather than guess: they go to QTextLayout.
+TEST(RowMeasurer, DeclinesWhatItCannotPromise) {
+    const QFont font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    RowMeasurer measurer(font, 24);
+    for (const QString& text : {QStringLiteral(u"a\u200Bb"), QStringLiteral(u"soft\u00ADhyphen"),
+                                QStringLiteral(u"\u05E9\u05DC\u05D5\u05DD"), QStringLiteral(u"\u0915\u093F"),
+                                QStringLiteral(u"x\u200Dy"), QStringLiteral(u"\u0301start"),
+                                QStringLiteral(u"a\rb"), QStringLiteral(u"\xD800x")})
+        EXPECT_EQ(measurer.rows(text, 200), -1) << text.toStdString();
+}
+
+// The view's own font takes the fast way for the usual Japanese and English text; only a row end
+// within a pixel of the width after a change of script can need QTextLayout.
+TEST(RowMeasurer, TheUsualTextIsCountedWithoutLayout) {
+    const QFont font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    const Outcome outcome = compare(font, 24, corpus(300, 99, false), {300.0, 880.0});
+    EXPECT_LT(outcome.declined * 20, outcome.lines) << outcome.declined << " of " << outcome.lines;
+}
+
+// The view's idle measuring ends with the rows its painting lays out, line by line, also for lines
+// longer than one piece and lines the count declines.
+TEST(RowMeasurer, IdleMeasuringGivesThePaintedRows) {
+    QStringList lines = corpus(150, 5, false) + corpus(150, 6, true);
+    lines.append(QString::fromUtf16(kUsual[0]).repeated(800));                      // several pieces
+    lines.append(QStringLiteral("word ").repeated(2000) + QStringLiteral("\tend")); // several pieces
+    TextModel model;
+    model.setText(lines.join(QLatin1Char('\n')));
+    LayoutConfig config;
+    config.font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    config.tabDistance = 24;
+    config.wrapWidth = 211.5;
+    config.measureAll = true;
+    TextLayoutCache cache(model);
+    cache.setConfig(config);
+    while (cache.measureSome(1000)) {
+    }
+    EXPECT_LT(cache.declinedPieces(), cache.countedPieces());
+    for (qsizetype line = 0; line < model.lineCount(); ++line) {
+        const int measured = cache.rowIndex().rows(line);
+        int painted = 0;
+        for (int piece = 0; piece < cache.pieceCount(line); ++piece)
+            painted += std::max(1, cache.layout(line, piece)->lineCount());
+        ASSERT_EQ(measured, painted) << "line " << line << ": "
+                                     << model.lineText(line).left(80).toStdString();
+    }
+}
+
+// Where the measurer decides break opportunities itself, Qt's own rules agree: every character of
+// every class beside a representative of each class, with and without combining marks, after
+// several beginnings of a line.
+TEST(RowMeasurer, ItsOwnBreakOpportunitiesAreQts) {
+    QStringList partners;
+    for (const char16_t* text :
+         {u"a",  u"Z",  u"7",  u"é",  u"漢", u"あ", u"ア",      u"Ａ",      u"５", u"ｶ",
+          u"。", u"、", u"）", u"」", u"（", u"「", u"(",       u"[",       u")",  u"!",
+          u"?",  u".",  u",",  u"/",  u"・", u"々", u"e\u0301", u"が\u3099"})
+        partners.append(QString::fromUtf16(text));
+    const QStringList beginnings = {QString(),
+                                    QStringLiteral("a"),
+                                    QStringLiteral("1"),
+                                    QStringLiteral(u"漢"),
+                                    QStringLiteral(u"。"),
+                                    QStringLiteral("("),
+                                    QStringLiteral("\""),
+                                    QStringLiteral("x "),
+                                    QStringLiteral("$")};
+    auto classOf = [](const QString& unit) { return RowMeasurer::pairClassOf(unit.at(0).unicode()); };
+    auto qtBreaks = [](const QString& text, qsizetype at) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        finder.setPosition(at);
+        return finder.isAtBoundary();
+    };
+    int checked = 0;
+    auto check = [&](const QString& before, const QString& after) {
+        const int decided = RowMeasurer::sureBreak(classOf(before), classOf(after));
+        if (decided < 0) return;
+        for (const QString& beginning : beginnings) {
+            const QString text = beginning + before + after;
+            ++checked;
+            ASSERT_EQ(decided == 1, qtBreaks(text, beginning.size() + before.size()))
+                << "between \"" << before.toStdString() << "\" and \"" << after.toStdString() << "\" after \""
+                << beginning.toStdString() << "\"";
+        }
+    };
+    for (char32_t c = 0x20; c < 0x2A6E0; ++c) {
+        // Ideographs are all alike to the rules: every 31st of them is enough.
+        if ((c >= 0x3400 && c <= 0x9FFF) || c >= 0x20000) c += 30;
+        if (RowMeasurer::pairClassOf(c) == RowMeasurer::PairUnknown) continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        for (const QString& partner : partners) {
+            check(one, partner);
+            check(partner, one);
+            check(one + QChar(0x0301), partner);
+        }
+    }
+    EXPECT_GT(checked, 10000);
+}
