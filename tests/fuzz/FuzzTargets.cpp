@@ -8,6 +8,7 @@
 #include "fileio/EncodingTables.h"
 #include "fileio/TextGuess.h"
 #include "find/Stock.h"
+#include "formatpanel/FormatPanelRows.h"
 #include "formatting/CharacterClasses.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/FormattingXml.h"
@@ -380,6 +381,32 @@ QString oldUserSet(QByteArrayView file) {
     return broke;
 }
 
+// The panel's state as read, and as the panel writes it back: the set's id and its rows that have
+// a kind; no such row is no state.
+QString recentRecord(const std::optional<FormatPanelRows::RecentState>& state, bool asWrittenBack) {
+    if (!state) return {};
+    QStringList out{asWrittenBack ? XmlDocument::holdableText(state->id) : state->id};
+    for (const Formatting::RowClass& row : state->rows) {
+        if (asWrittenBack && row.kind.isEmpty()) continue;
+        out << rowRecord(asWrittenBack ? asWritten(Formatting::SetClass{{}, {row}, {}})->arrRow.first()
+                                       : row);
+    }
+    return out.size() > 1 ? out.join(QLatin1Char('\n')) : QString();
+}
+
+QString recentFormatting(QByteArrayView file) {
+    if (!put(Formatting::getRecentFormattingFile(), file))
+        return QStringLiteral("RecentFormatting.xml could not be put");
+    const std::optional<FormatPanelRows::RecentState> state = FormatPanelRows::readRecentState();
+    if (!state) return {};
+    Formatting::SetClass shown;
+    shown.id = state->id;
+    if (!Formatting::saveRecentFormattingSet(&shown, state->rows))
+        return QStringLiteral("RecentFormatting.xml: what was read could not be written");
+    return compare("RecentFormatting.xml", recentRecord(state, true),
+                   recentRecord(FormatPanelRows::readRecentState(), false));
+}
+
 } // namespace
 
 QString codecs(QByteArrayView data) {
@@ -488,6 +515,8 @@ QString dataFiles(QByteArrayView data) {
         return windowGroups(file);
     case DataFileReader::OldUserSet:
         return oldUserSet(file);
+    case DataFileReader::RecentFormatting:
+        return recentFormatting(file);
     case DataFileReader::Count:
         break;
     }

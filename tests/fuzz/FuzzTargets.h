@@ -24,16 +24,17 @@ QString replaceAll(QByteArrayView data);
 // byte (DataFileReader); the rest of the input is the file, written at the reader's real path in a
 // private data folder. What was read must be written and read back as the same records.
 enum class DataFileReader : quint8 {
-    ThemeList,      // Theme.xml
-    ThemeSingle,    // a ".theme" file
-    Mapping,        // InvisiblesMapping.xml
-    FormattingSets, // Formatting.xml
-    CharClasses,    // CharacterClasses.xml
-    Stock,          // Stock.xml
-    CheckupList,    // Checkup.xml
-    CheckupSingle,  // a ".duzezi" file
-    WindowGroups,   // RegisterFrame.xml
-    OldUserSet,     // a ".vornset" file, imported into Formatting.xml
+    ThemeList,        // Theme.xml
+    ThemeSingle,      // a ".theme" file
+    Mapping,          // InvisiblesMapping.xml
+    FormattingSets,   // Formatting.xml
+    CharClasses,      // CharacterClasses.xml
+    Stock,            // Stock.xml
+    CheckupList,      // Checkup.xml
+    CheckupSingle,    // a ".duzezi" file
+    WindowGroups,     // RegisterFrame.xml
+    OldUserSet,       // a ".vornset" file, imported into Formatting.xml
+    RecentFormatting, // RecentFormatting.xml, the formatting panel's last state
     Count
 };
 QString dataFiles(QByteArrayView data);
