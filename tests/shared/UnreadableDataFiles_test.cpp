@@ -1,9 +1,10 @@
-// Every data file the program replaces, through its own reader and writer: a file that does not
-// read shows the message once per read, and the next write first moves it aside with its bytes.
+// Every data file the program replaces (the eight of them), through its own reader and writer: a file that
+// does not read shows the message once per read, and the next write first moves it aside with its bytes.
 #include "TestSupport.h"
 #include "checkup/Checkup.h"
 #include "editor/InvisibleMapping.h"
 #include "find/Stock.h"
+#include "formatpanel/FormatPanelRows.h"
 #include "formatting/FormattingFile.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
@@ -33,6 +34,14 @@ const DataFileCase kCases[] = {
          Formatting::ALL = {
              std::make_shared<Formatting::SetClass>(Formatting::SetClass{QStringLiteral("s"), {}, {}})};
          return Formatting::SaveFormattingXML();
+     }},
+    {"RecentFormatting.xml", Formatting::getRecentFormattingFile, [] { FormatPanelRows::readRecentState(); },
+     [] {
+         Formatting::SetClass shown;
+         shown.id = QStringLiteral("2026-01-01 09:00:00");
+         Formatting::RowClass row;
+         row.kind = QStringLiteral("non-RegEx");
+         return Formatting::saveRecentFormattingSet(&shown, {row});
      }},
     {"Stock.xml", Stock::getStocktFile, Stock::ReadStockFile,
      [] {
