@@ -10,6 +10,8 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <QStringDecoder>
+
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -43,6 +45,14 @@ void initialise() {
         return true;
     }();
     (void)done;
+}
+
+// A name or value as the document holds it. QString::fromUtf8 drops a leading U+FEFF as a byte
+// order mark, which would take it from a value such as the find text of a row deleting it.
+QString fromXml(const xmlChar* text) {
+    if (!text) return {};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(reinterpret_cast<const char*>(text)));
 }
 
 xmlDocPtr asDoc(void* doc) {
@@ -108,6 +118,10 @@ XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
 
 static xmlDocPtr parseMemory(const QByteArray& bytes, const char* encoding, QString* error) {
     initialise();
+    // A failed encoding conversion is reported through the generic handler, which the parse
+    // options do not silence: taken here instead of reaching stderr.
+    QString generic;
+    const ErrorCapture capture(&generic);
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context) {
         if (error) *error = QStringLiteral("Out of memory");
@@ -119,7 +133,11 @@ static xmlDocPtr parseMemory(const QByteArray& bytes, const char* encoding, QStr
         xmlFreeDoc(doc);
         doc = nullptr;
     }
-    if (!doc && error) *error = errorText(xmlCtxtGetLastError(context));
+    if (!doc && error) {
+        const xmlError* last = xmlCtxtGetLastError(context);
+        const QString first = generic.trimmed().section(QLatin1Char('\n'), 0, 0);
+        *error = (!last || !last->message) && !first.isEmpty() ? first : errorText(last);
+    }
     xmlFreeParserCtxt(context);
     return doc;
 }
@@ -135,7 +153,7 @@ XmlDocument XmlDocument::parse(const QString& text, QString* error) {
 QString XmlDocument::rootElementName() const {
     if (!doc_) return {};
     const xmlNode* root = xmlDocGetRootElement(asDoc(doc_));
-    return root ? QString::fromUtf8(reinterpret_cast<const char*>(root->name)) : QString();
+    return root ? fromXml(root->name) : QString();
 }
 
 namespace {
@@ -254,11 +272,10 @@ bool passedOver(const xmlNode* node) {
 
 XmlElement elementValues(const xmlNode* node) {
     XmlElement element;
-    element.name = QString::fromUtf8(reinterpret_cast<const char*>(node->name));
+    element.name = fromXml(node->name);
     for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
         xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
-        element.attributes.append({QString::fromUtf8(reinterpret_cast<const char*>(attribute->name)),
-                                   QString::fromUtf8(reinterpret_cast<const char*>(value))});
+        element.attributes.append({fromXml(attribute->name), fromXml(value)});
         xmlFree(value);
     }
     bool onlyBlank = true;
@@ -269,7 +286,7 @@ XmlElement elementValues(const xmlNode* node) {
         if (element.hasValue || passedOver(child) || (isBlankText(child) && !onlyBlank)) continue;
         element.hasValue = true;
         if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
-            element.value = QString::fromUtf8(reinterpret_cast<const char*>(child->content));
+            element.value = fromXml(child->content);
     }
     return element;
 }

@@ -251,7 +251,9 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
     }
     pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
     // The offset limit cuts a search into stretches; it changes no match.
-    uint32_t flags = PCRE2_UTF | PCRE2_USE_OFFSET_LIMIT; // ungreedy stays off; no PCRE2_UCP
+    // "\C" (one code unit, whatever it is) would match half a surrogate pair and cut a character
+    // in two: such a pattern does not compile. Ungreedy stays off; no PCRE2_UCP.
+    uint32_t flags = PCRE2_UTF | PCRE2_USE_OFFSET_LIMIT | PCRE2_NEVER_BACKSLASH_C;
     if (options.caseless) flags |= PCRE2_CASELESS;
     if (options.multiline) flags |= PCRE2_MULTILINE;
     int errorCode = 0;

@@ -17,6 +17,7 @@ const Target kTargets[] = {
     {"codecs", FuzzTargets::codecs},
     {"control_chars", FuzzTargets::controlChars},
     {"replace_all", FuzzTargets::replaceAll},
+    {"data_files", FuzzTargets::dataFiles},
 };
 
 } // namespace

@@ -1,14 +1,31 @@
 #include "FuzzTargets.h"
 
+#include "checkup/Checkup.h"
+#include "checkup/CheckupExchange.h"
+#include "controls/RowListColumns.h"
+#include "editor/InvisibleMapping.h"
 #include "fileio/Codecs.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/TextGuess.h"
+#include "find/Stock.h"
+#include "formatpanel/FormatPanelRows.h"
+#include "formatting/CharacterClasses.h"
+#include "formatting/FormattingFile.h"
 #include "formatting/FormattingXml.h"
+#include "formatting/OldUserSet.h"
 #include "shared/Alerts.h"
+#include "shared/AppSupport.h"
+#include "shared/ResourcesFolder.h"
 #include "text/PcreRegex.h"
 #include "text/forRegExMBSGeneral.h"
+#include "themes/Theme.h"
+#include "themes/ThemeFile.h"
+#include "windowgroups/RegisterFrame.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 
@@ -55,6 +72,340 @@ class SilentAlerts : public Other::AlertSink {
 public:
     Other::AlertButton showAlert(const Other::AlertRequest&) override { return Other::AlertButton::None; }
 };
+
+// The data-file readers' world: a private data folder (on /dev/shm when there is one, so that
+// millions of writes stay in memory), an empty Resources folder (no shipped default steps in when a
+// write removes the user's file), and alerts that go nowhere.
+class DataFolder {
+public:
+    DataFolder() {
+        const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                                : QDir::tempPath();
+        QByteArray pattern = QFile::encodeName(base + QStringLiteral("/tovarel-datafiles-XXXXXX"));
+        if (mkdtemp(pattern.data())) root_ = QFile::decodeName(pattern);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root_ + QStringLiteral("/data")));
+        QDir().mkpath(root_ + QStringLiteral("/Resources"));
+    }
+    ~DataFolder() {
+        if (!root_.isEmpty()) QDir(root_).removeRecursively();
+    }
+    // Before each input: nothing left of the one before (a set-aside file, a written export).
+    void reset() {
+        Other::setAlertSink(&silent_);
+        Bundle::setResourcesFolder(root_ + QStringLiteral("/Resources"));
+        Bundle::setExecutableName(QStringLiteral("Tovarel"));
+        QDir(root_ + QStringLiteral("/data")).removeRecursively();
+        QDir(root_ + QStringLiteral("/exchange")).removeRecursively();
+        QDir().mkpath(root_ + QStringLiteral("/exchange"));
+    }
+    QString exchangeFile(const char* name) const {
+        return root_ + QStringLiteral("/exchange/") + QLatin1String(name);
+    }
+
+private:
+    QString root_;
+    SilentAlerts silent_;
+};
+
+bool put(const QString& path, QByteArrayView bytes) {
+    QFile file(path);
+    return !path.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+// Records as comparable text, one line a field, so that a difference shows where it is.
+QString themeRecord(const Theme::ThemeClass& t) {
+    const auto color = [](const Color& c) { return forNSColor::ColorToString(c); };
+    return QStringList{t.ID,
+                       t.Name,
+                       t.FontName,
+                       QString::number(t.FontSize, 'g', 17),
+                       QString::number(t.LineSpacing),
+                       QString::number(t.InvisiblesFontID),
+                       QString::number(t.TabWidthCount),
+                       QString::number(t.TabWidthBase),
+                       color(t.TextColor),
+                       color(t.BackColor),
+                       color(t.InsertionPointColor),
+                       color(t.InvisiblesColor),
+                       color(t.SelectColor),
+                       color(t.TabLinesColor),
+                       QString::number(t.SelectColorUseSystem),
+                       QString::number(t.ShowInvisibles),
+                       QString::number(t.ShowTabLines),
+                       t.ParentThemeID}
+        .join(QLatin1Char('\n'));
+}
+
+QString themeRecords(const QList<Theme::ThemePtr>& themes) {
+    QStringList out;
+    for (const Theme::ThemePtr& theme : themes)
+        out << (theme ? themeRecord(*theme) : QStringLiteral("(none)"));
+    return out.join(QStringLiteral("\n--\n"));
+}
+
+QString rowRecord(const Formatting::RowClass& r) {
+    return QStringList{r.kind, r.name, r.find, r.replace, r.caseless, r.note, r.use}.join(QLatin1Char('\n'));
+}
+
+QString setRecords(const QList<Formatting::SetPtr>& sets) {
+    QStringList out;
+    for (const Formatting::SetPtr& set : sets) {
+        if (!set) continue;
+        out << set->setname << set->id;
+        for (const Formatting::RowClass& row : set->arrRow)
+            out << rowRecord(row);
+        out << QStringLiteral("--");
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+QString checkupRecord(const Checkup::CheckupClass& c) {
+    return QStringList{c.Default, c.Use, c.Name, c.RegEx}.join(QLatin1Char('\n'));
+}
+
+QString mappingRecords() {
+    QStringList out;
+    if (Invisible::mappingDic)
+        for (const Invisible::MappingRow& row : std::as_const(*Invisible::mappingDic))
+            out << row.use << row.codepoint << row.sub << row.note << QStringLiteral("--");
+    return out.join(QLatin1Char('\n'));
+}
+
+QString groupRecords(const QList<RegisterFrame::WindowGroupPtr>& groups) {
+    QStringList out;
+    for (const RegisterFrame::WindowGroupPtr& group : groups) {
+        out << group->Name;
+        for (const RegisterFrame::FrameClass& f : group->Frames)
+            out << f.Kind << f.Visible << RegisterFrame::realText(f.X) << RegisterFrame::realText(f.Y)
+                << RegisterFrame::realText(f.Width) << RegisterFrame::realText(f.Height);
+        out << QStringLiteral("--");
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// What a reader must hold: the records read first (as the write may keep them) are the records
+// read back after the write.
+QString compare(const char* file, const QString& expected, const QString& reread) {
+    if (expected == reread) return {};
+    return QStringLiteral("%1 did not read back what was written: expected\n%2\nread\n%3")
+        .arg(QLatin1String(file), expected, reread);
+}
+
+QString themeList(QByteArrayView file) {
+    if (!put(Theme::getThemesFile(), file)) return QStringLiteral("Theme.xml could not be put");
+    Theme::ReadThemeXMLFile();
+    const QString first = themeRecords(Theme::ALL);
+    if (!Theme::SaveThemeXMLFile()) return QStringLiteral("Theme.xml: what was read could not be written");
+    Theme::ReadThemeXMLFile();
+    const QString broke = compare("Theme.xml", first, themeRecords(Theme::ALL));
+    Theme::ALL.clear();
+    return broke;
+}
+
+QString themeSingle(const DataFolder& folder, QByteArrayView file) {
+    const QString path = folder.exchangeFile("Fuzz.theme");
+    const QString copy = folder.exchangeFile("Copy.theme");
+    if (!put(path, file)) return QStringLiteral(".theme could not be put");
+    const Theme::ThemePtr theme = Theme::ReadThemeXMLFileSingle(path);
+    if (!theme) return {};
+    if (!Theme::SaveThemeXMLFileSingle(copy, *theme))
+        return QStringLiteral(".theme: what was read could not be written");
+    const Theme::ThemePtr again = Theme::ReadThemeXMLFileSingle(copy);
+    return compare(".theme", themeRecord(*theme), again ? themeRecord(*again) : QString());
+}
+
+QString mapping(QByteArrayView file) {
+    if (!put(Invisible::makeXMLFileFolderItem(), file))
+        return QStringLiteral("InvisiblesMapping.xml could not be put");
+    Invisible::mappingDic.reset();
+    Invisible::makeMappingDictionary();
+    // The writer leaves out the rows without a code point or a substitute, and writes an empty use
+    // or note as an element without text, which the reader takes for an incomplete row.
+    QStringList kept;
+    if (Invisible::mappingDic)
+        for (const Invisible::MappingRow& row : std::as_const(*Invisible::mappingDic))
+            if (!row.use.isEmpty() && !row.codepoint.isEmpty() && !row.sub.isEmpty() && !row.note.isEmpty())
+                kept << row.use << row.codepoint << row.sub << row.note << QStringLiteral("--");
+    // The substitutes the text views would draw: real characters, each given as well-formed text.
+    Invisible::useInvisibleChar.clear();
+    for (const auto& [character, substitute] : Invisible::activeSubstitutions())
+        if (character > 0x10FFFF || QChar::isSurrogate(character) || substitute.isEmpty() ||
+            !Codecs::isWellFormed(substitute))
+            return QStringLiteral("InvisiblesMapping.xml gave a substitute that is no character");
+    if (Invisible::saveMappingFile() != 0)
+        return QStringLiteral("InvisiblesMapping.xml: what was read could not be written");
+    Invisible::mappingDic.reset();
+    Invisible::makeMappingDictionary();
+    const QString broke = compare("InvisiblesMapping.xml", kept.join(QLatin1Char('\n')), mappingRecords());
+    Invisible::mappingDic.reset();
+    return broke;
+}
+
+// Row fields are written through the control-character escape, whose marker a text may already
+// hold; every other value through the U+FFFD replacement.
+Formatting::SetPtr asWritten(const Formatting::SetClass& set) {
+    const auto escaped = [](const QString& text) {
+        return Formatting::ControlCharDecode(Formatting::ControlCharEncode(text));
+    };
+    const auto plain = [](const QString& text) { return XmlDocument::holdableText(text); };
+    auto out = std::make_shared<Formatting::SetClass>();
+    out->setname = plain(set.setname);
+    out->id = plain(set.id);
+    for (const Formatting::RowClass& r : set.arrRow)
+        out->arrRow << Formatting::RowClass{escaped(r.replace), escaped(r.note), plain(r.kind),
+                                            escaped(r.find),    plain(r.use),    plain(r.caseless),
+                                            escaped(r.name)};
+    return out;
+}
+
+QString formattingSets(QByteArrayView file) {
+    if (!put(Formatting::getFormattingFile(), file)) return QStringLiteral("Formatting.xml could not be put");
+    Formatting::ReadFormattingXML();
+    QList<Formatting::SetPtr> written;
+    for (const Formatting::SetPtr& set : std::as_const(Formatting::ALL))
+        written << asWritten(set ? *set : Formatting::SetClass());
+    if (!Formatting::SaveFormattingXML())
+        return QStringLiteral("Formatting.xml: what was read could not be written");
+    Formatting::ReadFormattingXML();
+    const QString broke = compare("Formatting.xml", setRecords(written), setRecords(Formatting::ALL));
+    Formatting::ALL.clear();
+    return broke;
+}
+
+QString charClasses(QByteArrayView file) {
+    if (!put(Formatting::getCharClassFile(), file))
+        return QStringLiteral("CharacterClasses.xml could not be put");
+    Formatting::setCurrentCharClasses(Formatting::builtInCharClasses());
+    Formatting::getCharClassSetting();
+    Formatting::CharClasses first = Formatting::currentCharClasses();
+    for (QString* value : {&first.whitespacesA, &first.whitespacesB, &first.fullWidthLeftBrackets,
+                           &first.fullWidthRightBrackets, &first.fullWidthChars})
+        *value = XmlDocument::holdableText(*value);
+    if (!Formatting::saveCharClassFile())
+        return QStringLiteral("CharacterClasses.xml: what was read could not be written");
+    // Values no file holds, so that a class the file lost shows.
+    Formatting::setCurrentCharClasses({QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"),
+                                       QStringLiteral("?"), QStringLiteral("?")});
+    Formatting::getCharClassSetting();
+    const Formatting::CharClasses again = Formatting::currentCharClasses();
+    Formatting::setCurrentCharClasses(Formatting::builtInCharClasses());
+    const auto text = [](const Formatting::CharClasses& c) {
+        return QStringList{c.whitespacesA, c.whitespacesB, c.fullWidthLeftBrackets, c.fullWidthRightBrackets,
+                           c.fullWidthChars}
+            .join(QLatin1Char('\n'));
+    };
+    return compare("CharacterClasses.xml", text(first), text(again));
+}
+
+QString stock(QByteArrayView file) {
+    if (!put(Stock::getStocktFile(), file)) return QStringLiteral("Stock.xml could not be put");
+    Stock::ReadStockFile();
+    // The stock window's list of what was read; a row without a kind is no item and is not kept.
+    QList<QStringList> rows;
+    QStringList kept;
+    for (const Formatting::RowClass& item : std::as_const(Stock::ALL)) {
+        rows << Stock::cellsOfItem(item);
+        if (!item.kind.isEmpty())
+            kept << rowRecord(asWritten(Formatting::SetClass{{}, {item}, {}})->arrRow.first());
+    }
+    if (!Stock::saveStockList(rows)) return QStringLiteral("Stock.xml: what was read could not be written");
+    Stock::ReadStockFile();
+    QStringList again;
+    for (const Formatting::RowClass& item : std::as_const(Stock::ALL))
+        again << rowRecord(item);
+    Stock::ALL.clear();
+    return compare("Stock.xml", kept.join(QStringLiteral("\n--\n")), again.join(QStringLiteral("\n--\n")));
+}
+
+QString checkupList(QByteArrayView file) {
+    if (!put(Checkup::getCheckupFile(), file)) return QStringLiteral("Checkup.xml could not be put");
+    Checkup::ReadCheckupXML();
+    QStringList first;
+    for (const Checkup::CheckupClass& item : std::as_const(Checkup::ALL))
+        first << checkupRecord({XmlDocument::holdableText(item.Default), XmlDocument::holdableText(item.Use),
+                                XmlDocument::holdableText(item.Name), XmlDocument::holdableText(item.RegEx)});
+    if (!Checkup::SaveCheckupXML()) return QStringLiteral("Checkup.xml: what was read could not be written");
+    Checkup::ReadCheckupXML();
+    QStringList again;
+    for (const Checkup::CheckupClass& item : std::as_const(Checkup::ALL))
+        again << checkupRecord(item);
+    Checkup::ALL.clear();
+    return compare("Checkup.xml", first.join(QStringLiteral("\n--\n")), again.join(QStringLiteral("\n--\n")));
+}
+
+QString checkupSingle(const DataFolder& folder, QByteArrayView file) {
+    const QString path = folder.exchangeFile("Fuzz.duzezi");
+    const QString copy = folder.exchangeFile("Copy.duzezi");
+    if (!put(path, file)) return QStringLiteral(".duzezi could not be put");
+    const std::optional<Checkup::CheckupClass> item = Checkup::readExchangeFile(path);
+    if (!item) return {};
+    if (!Checkup::writeExchangeFile(*item, copy))
+        return QStringLiteral(".duzezi: what was read could not be written");
+    const std::optional<Checkup::CheckupClass> again = Checkup::readExchangeFile(copy);
+    return compare(".duzezi", checkupRecord(*item), again ? checkupRecord(*again) : QString());
+}
+
+QString windowGroups(QByteArrayView file) {
+    if (!put(RegisterFrame::getFile(), file)) return QStringLiteral("RegisterFrame.xml could not be put");
+    const QList<RegisterFrame::WindowGroupPtr> groups = RegisterFrame::ReadFile();
+    QList<RegisterFrame::WindowGroupPtr> written;
+    for (const RegisterFrame::WindowGroupPtr& group : groups) {
+        auto copy = std::make_shared<RegisterFrame::WindowGroupClass>(*group);
+        copy->Name = XmlDocument::holdableText(copy->Name);
+        for (RegisterFrame::FrameClass& frame : copy->Frames) {
+            frame.Kind = XmlDocument::holdableText(frame.Kind);
+            frame.Visible = XmlDocument::holdableText(frame.Visible);
+        }
+        written << copy;
+    }
+    if (!RegisterFrame::SaveFile(groups))
+        return QStringLiteral("RegisterFrame.xml: what was read could not be written");
+    return compare("RegisterFrame.xml", groupRecords(written), groupRecords(RegisterFrame::ReadFile()));
+}
+
+QString oldUserSet(QByteArrayView file) {
+    const QString folder = forOldUserSet::oldUserSetFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !put(folder + QStringLiteral("/Fuzz.vornset"), file))
+        return QStringLiteral(".vornset could not be put");
+    Formatting::ALL.clear();
+    forOldUserSet::ImportOldUserSet(nullptr);
+    QList<Formatting::SetPtr> written;
+    for (const Formatting::SetPtr& set : std::as_const(Formatting::ALL))
+        written << asWritten(*set);
+    // The import has saved Formatting.xml: what it holds is what the next launch reads.
+    Formatting::ALL.clear();
+    Formatting::ReadFormattingXML();
+    const QString broke = compare(".vornset", setRecords(written), setRecords(Formatting::ALL));
+    Formatting::ALL.clear();
+    return broke;
+}
+
+// The panel's state as read, and as the panel writes it back: the set's id and its rows that have
+// a kind; no such row is no state.
+QString recentRecord(const std::optional<FormatPanelRows::RecentState>& state, bool asWrittenBack) {
+    if (!state) return {};
+    QStringList out{asWrittenBack ? XmlDocument::holdableText(state->id) : state->id};
+    for (const Formatting::RowClass& row : state->rows) {
+        if (asWrittenBack && row.kind.isEmpty()) continue;
+        out << rowRecord(asWrittenBack ? asWritten(Formatting::SetClass{{}, {row}, {}})->arrRow.first()
+                                       : row);
+    }
+    return out.size() > 1 ? out.join(QLatin1Char('\n')) : QString();
+}
+
+QString recentFormatting(QByteArrayView file) {
+    if (!put(Formatting::getRecentFormattingFile(), file))
+        return QStringLiteral("RecentFormatting.xml could not be put");
+    const std::optional<FormatPanelRows::RecentState> state = FormatPanelRows::readRecentState();
+    if (!state) return {};
+    Formatting::SetClass shown;
+    shown.id = state->id;
+    if (!Formatting::saveRecentFormattingSet(&shown, state->rows))
+        return QStringLiteral("RecentFormatting.xml: what was read could not be written");
+    return compare("RecentFormatting.xml", recentRecord(state, true),
+                   recentRecord(FormatPanelRows::readRecentState(), false));
+}
 
 } // namespace
 
@@ -135,6 +486,41 @@ QString replaceAll(QByteArrayView data) {
     PcreBudget::setAllowance(PcreAllowance{});
     if (!Codecs::isWellFormed(result)) return QStringLiteral("replace-all made ill-formed UTF-16");
     return {};
+}
+
+QString dataFiles(QByteArrayView data) {
+    static DataFolder folder;
+    if (data.isEmpty()) return {};
+    const quint8 selector = quint8(data[0]) & 0x0F;
+    const QByteArrayView file = data.sliced(1);
+    folder.reset();
+    switch (DataFileReader(selector)) {
+    case DataFileReader::ThemeList:
+        return themeList(file);
+    case DataFileReader::ThemeSingle:
+        return themeSingle(folder, file);
+    case DataFileReader::Mapping:
+        return mapping(file);
+    case DataFileReader::FormattingSets:
+        return formattingSets(file);
+    case DataFileReader::CharClasses:
+        return charClasses(file);
+    case DataFileReader::Stock:
+        return stock(file);
+    case DataFileReader::CheckupList:
+        return checkupList(file);
+    case DataFileReader::CheckupSingle:
+        return checkupSingle(folder, file);
+    case DataFileReader::WindowGroups:
+        return windowGroups(file);
+    case DataFileReader::OldUserSet:
+        return oldUserSet(file);
+    case DataFileReader::RecentFormatting:
+        return recentFormatting(file);
+    case DataFileReader::Count:
+        break;
+    }
+    return {}; // selectors left for readers still to come
 }
 
 } // namespace FuzzTargets

@@ -20,6 +20,25 @@ QString controlChars(QByteArrayView data);
 // Replace-all with pattern, template and subject taken from the input, on a small time budget.
 QString replaceAll(QByteArrayView data);
 
+// The readers of the program's data and exchange files, picked by the low four bits of the first
+// byte (DataFileReader); the rest of the input is the file, written at the reader's real path in a
+// private data folder. What was read must be written and read back as the same records.
+enum class DataFileReader : quint8 {
+    ThemeList,        // Theme.xml
+    ThemeSingle,      // a ".theme" file
+    Mapping,          // InvisiblesMapping.xml
+    FormattingSets,   // Formatting.xml
+    CharClasses,      // CharacterClasses.xml
+    Stock,            // Stock.xml
+    CheckupList,      // Checkup.xml
+    CheckupSingle,    // a ".duzezi" file
+    WindowGroups,     // RegisterFrame.xml
+    OldUserSet,       // a ".vornset" file, imported into Formatting.xml
+    RecentFormatting, // RecentFormatting.xml, the formatting panel's last state
+    Count
+};
+QString dataFiles(QByteArrayView data);
+
 } // namespace FuzzTargets
 
 // The libFuzzer entry of a harness: runs the target and stops the run, with what broke, when a
