@@ -1,6 +1,8 @@
 // Building the shared alerts and routing them to the installed sink.
 #include "shared/Alerts.h"
 
+#include "shared/Localized.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
@@ -53,6 +55,28 @@ bool ShowAlertModalYesNo(const QString& actionCaption, const QString& cancelCapt
     r.explanation = explanation;
     r.parent = parent;
     return showAlert(r) == AlertButton::Action;
+}
+
+int ShowAlertSaveCancelDiscard(const QString& saveCaption, const QString& message, const QString& explanation,
+                               QObject* parent) {
+    AlertRequest r;
+    r.icon = AlertIcon::Caution;
+    r.message = message;
+    r.explanation = explanation;
+    r.actionCaption = saveCaption;
+    r.cancelCaption = Localized::kCancel();
+    r.showCancel = true;
+    r.alternateCaption = Localized::kDiscardChanges();
+    r.showAlternate = true;
+    r.parent = parent;
+    switch (showAlert(r)) {
+    case AlertButton::Action:
+        return 0;
+    case AlertButton::Alternate:
+        return 2;
+    default:
+        return 1;
+    }
 }
 
 void setQuitHandler(std::function<void()> handler) { quitHandler() = std::move(handler); }

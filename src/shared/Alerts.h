@@ -45,6 +45,11 @@ void ShowModalOK(const QString& message, const QString& explanation, QObject* pa
 // Caution alert with an action and a cancel button; true only when the action button closed it.
 bool ShowAlertModalYesNo(const QString& actionCaption, const QString& cancelCaption, const QString& message,
                          const QString& explanation, QObject* parent = nullptr);
+// Caution alert asking whether to save edits before they are left: the action button (Save, under
+// `saveCaption`), Cancel, and Discard Changes. 0 Save, 1 Cancel (also when dismissed otherwise),
+// 2 Discard Changes.
+int ShowAlertSaveCancelDiscard(const QString& saveCaption, const QString& message, const QString& explanation,
+                               QObject* parent = nullptr);
 
 // Asks the application to terminate. The request is queued, so it works before the event loop
 // runs and the caller's remaining code runs first. The quit handler (the shell's orderly quit)

@@ -191,26 +191,13 @@ void StockPanel::CanvasListAddRemove_Remove() {
 
 int StockPanel::ShowAlertWillChange() {
     const bool japanese = Localization::isJapanese();
-    Other::AlertRequest r;
-    r.icon = Other::AlertIcon::Caution;
-    r.message = japanese ? QStringLiteral("倉庫を保存しますか？")
-                         : QStringLiteral("Do you want to save the changes made to the Stock?");
-    r.explanation = japanese ? QStringLiteral("保存しないと、変更内容は失われます。")
-                             : QStringLiteral("Your changes will be lost if you don\u2019t save them.");
-    r.actionCaption = LocalizedMenu::kSave();
-    r.cancelCaption = Localized::kCancel();
-    r.showCancel = true;
-    r.alternateCaption = Localized::kDiscardChanges();
-    r.showAlternate = true;
-    r.parent = this;
-    switch (Other::showAlert(r)) {
-    case Other::AlertButton::Action:
-        return 0;
-    case Other::AlertButton::Alternate:
-        return 2;
-    default:
-        return 1;
-    }
+    return Other::ShowAlertSaveCancelDiscard(
+        LocalizedMenu::kSave(),
+        japanese ? QStringLiteral("倉庫を保存しますか？")
+                 : QStringLiteral("Do you want to save the changes made to the Stock?"),
+        japanese ? QStringLiteral("保存しないと、変更内容は失われます。")
+                 : QStringLiteral("Your changes will be lost if you don\u2019t save them."),
+        this);
 }
 
 bool StockPanel::Event_CancelClose(bool quitting) {

@@ -276,27 +276,13 @@ void FormatPanel::saveListAsSet() {
 
 int FormatPanel::ShowAlertWillChange() {
     const bool japanese = Localization::isJapanese();
-    Other::AlertRequest r;
-    r.icon = Other::AlertIcon::Caution;
-    r.message = japanese ? QStringLiteral("整形セットを保存しますか？")
-                         : QStringLiteral("Do you want to save the changes made to the format set?");
-    r.explanation =
+    return Other::ShowAlertSaveCancelDiscard(
+        LocalizedMenu::kSave(),
+        japanese ? QStringLiteral("整形セットを保存しますか？")
+                 : QStringLiteral("Do you want to save the changes made to the format set?"),
         japanese ? QStringLiteral("整形セットが変更されています。このまま切り替えると変更内容は失われます。")
-                 : QStringLiteral("Your changes will be lost if you don\u2019t save them.");
-    r.actionCaption = LocalizedMenu::kSave();
-    r.cancelCaption = Localized::kCancel();
-    r.showCancel = true;
-    r.alternateCaption = Localized::kDiscardChanges();
-    r.showAlternate = true;
-    r.parent = this;
-    switch (Other::showAlert(r)) {
-    case Other::AlertButton::Action:
-        return 0;
-    case Other::AlertButton::Alternate:
-        return 2;
-    default:
-        return 1;
-    }
+                 : QStringLiteral("Your changes will be lost if you don\u2019t save them."),
+        this);
 }
 
 bool FormatPanel::PopupFormSet_MouseDown() {
