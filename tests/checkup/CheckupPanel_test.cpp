@@ -70,19 +70,6 @@ void clickRow(QAbstractItemView* view, int row, int column = 0) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(view, row, column));
 }
 
-// A left click on the check box of a row, where the style draws it.
-void clickBox(ListBoxGeneral* list, int row) {
-    QStyleOptionViewItem option;
-    option.initFrom(list);
-    option.index = list->rows()->index(row, 0);
-    list->scrollTo(option.index);
-    option.rect = list->visualRect(option.index);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QPoint at =
-        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
 void clickHeading(QTableView* table, int column) {
     QHeaderView* header = table->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
@@ -355,7 +342,7 @@ TEST_F(CheckupPanelTest, OnlyTheUsersTicksWriteTheItemsAndThePrefsPageFollows) {
     EXPECT_EQ(pane->ListBox1->rows()->cell(3, 1), QStringLiteral("1"));
     clickRow(pane->ListBox1, 3, 1);
     EXPECT_EQ(panel->ContainerResult1->hitsModel()->rowCount(), 1);
-    clickBox(pane->ListBox1, 3); // the user unticks Dash: its count and hits go
+    tovtest::clickCheckBox(pane->ListBox1, 3); // the user unticks Dash: its count and hits go
     EXPECT_EQ(ALL.at(3).Use, QStringLiteral("0"));
     EXPECT_EQ(pane->ListBox1->rows()->cell(3, 1), QString());
     EXPECT_EQ(panel->ContainerResult1->hitsModel()->rowCount(), 0);

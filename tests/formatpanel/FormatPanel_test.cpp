@@ -77,19 +77,6 @@ void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
-// A left click on the check box of a row, where the style draws it.
-void clickBox(ListBoxGeneral* list, int r) {
-    QStyleOptionViewItem option;
-    option.initFrom(list);
-    option.index = list->rows()->index(r, 0);
-    list->scrollTo(option.index);
-    option.rect = list->visualRect(option.index);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QPoint at =
-        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
 class FormatPanelTest : public ::testing::Test {
 protected:
     void SetUp() override { writeSets(); }
@@ -250,12 +237,12 @@ TEST_F(FormatPanelTest, TheLineAboveTheListTurnsRedWhileTheListDiffers) {
         SCOPED_TRACE(dark ? "dark" : "light");
         tovtest::setDark(dark);
         EXPECT_EQ(upperLine(panel), QColor(dark ? 0x666666 : 0xC0C0C0));
-        clickBox(panel->Listbox1, 1); // the unticked conversion
+        tovtest::clickCheckBox(panel->Listbox1, 1); // the unticked conversion
         EXPECT_TRUE(rows->checkBox(1));
         EXPECT_EQ(rows->cell(1, 7), QStringLiteral("1"));
         EXPECT_FALSE(panel->isSame);
         EXPECT_EQ(upperLine(panel), QColor(0xEE220C));
-        clickBox(panel->Listbox1, 1); // ticked back: the same again
+        tovtest::clickCheckBox(panel->Listbox1, 1); // ticked back: the same again
         EXPECT_TRUE(panel->isSame);
         EXPECT_EQ(upperLine(panel), QColor(dark ? 0x666666 : 0xC0C0C0));
     }
@@ -274,7 +261,7 @@ TEST_F(FormatPanelTest, EditCopyIsOffWhileTheListHasTheFocus) {
 
 TEST_F(FormatPanelTest, TheQuitWritesTheRecentStateAndTheNextOpeningShowsTheEditsMarked) {
     FormatPanel* panel = launch();
-    clickBox(panel->Listbox1, 0);                                              // unticked: an edit
+    tovtest::clickCheckBox(panel->Listbox1, 0);                                              // unticked: an edit
     QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, {8, 9}); // a placeholder
     ASSERT_EQ(panel->Listbox1->rows()->count(), 3);
     ASSERT_FALSE(panel->isSame);
@@ -404,7 +391,7 @@ TEST_F(FormatPanelTest, RunPutsTheTickedRowsResultIntoTheDocumentAsOneUndoStep) 
     ASSERT_TRUE(doc);
     ListRows* rows = panel->Listbox1->rows();
     // The unsaved tick of the conversion runs with it; a ticked placeholder is left out.
-    clickBox(panel->Listbox1, 1);
+    tovtest::clickCheckBox(panel->Listbox1, 1);
     QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, {8, 9});
     ASSERT_EQ(rows->count(), 3);
     click(panel->PushButton1);
@@ -526,7 +513,7 @@ TEST_F(FormatPanelTest, EveryChangeOfThePopUpAsksFirstWhileTheListHasUnsavedEdit
         ASSERT_TRUE(tovtest::writeFile(Formatting::getFormattingFile(), original));
         panel->setFormattingSet();
         ASSERT_EQ(panel->PopupFormSet->currentIndex(), 0);
-        clickBox(panel->Listbox1, 0);
+        tovtest::clickCheckBox(panel->Listbox1, 0);
         ASSERT_FALSE(panel->isSame);
         alerts.alerts.clear();
         alerts.answer = c.answer;

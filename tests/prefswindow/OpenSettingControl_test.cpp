@@ -33,19 +33,6 @@ const char kItems[] =
     "<item name=\"Dash\" regex=\"-\" default=\"0\" use=\"1\"/>"
     "</checkup>";
 
-// A left click on the check box of a row, where the style draws it.
-void clickBox(ListBoxGeneral* list, int row) {
-    QStyleOptionViewItem option;
-    option.initFrom(list);
-    option.index = list->rows()->index(row, 0);
-    list->scrollTo(option.index);
-    option.rect = list->visualRect(option.index);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QPoint at =
-        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
 QList<bool> ticks(ListBoxGeneral* list) {
     QList<bool> t;
     for (int row = 0; row < list->rows()->count(); ++row)
@@ -153,7 +140,7 @@ TEST_F(OpenPageTest, ATickOnEitherListIsWrittenAndShowsOnTheOtherOnce) {
     QSignalSpy theirRebuilds(theirs->rows(), &QAbstractItemModel::modelReset);
 
     // The user unticks Dash on the Open page.
-    clickBox(ours, 3);
+    tovtest::clickCheckBox(ours, 3);
     EXPECT_EQ(ALL.at(3).Use, QStringLiteral("0"));
     EXPECT_EQ(ours->rows()->cell(3, 3), QStringLiteral("0"));
     EXPECT_TRUE(stored().contains("name=\"Dash\" regex=\"-\" default=\"0\" use=\"0\""));
@@ -162,14 +149,14 @@ TEST_F(OpenPageTest, ATickOnEitherListIsWrittenAndShowsOnTheOtherOnce) {
     EXPECT_EQ(ourRebuilds.count(), 0);
 
     // ... and ticks it again: written again.
-    clickBox(ours, 3);
+    tovtest::clickCheckBox(ours, 3);
     EXPECT_TRUE(stored().contains("name=\"Dash\" regex=\"-\" default=\"0\" use=\"1\""));
     EXPECT_EQ(ticks(theirs), (QList<bool>{true, true, false, true}));
     EXPECT_EQ(theirRebuilds.count(), 2);
     EXPECT_EQ(ourRebuilds.count(), 0);
 
     // The user ticks Accent in the checkup panel: the Open page follows, once.
-    clickBox(theirs, 2);
+    tovtest::clickCheckBox(theirs, 2);
     EXPECT_EQ(ALL.at(2).Use, QStringLiteral("1"));
     EXPECT_TRUE(stored().contains("name=\"Accent\" regex=\"e\\x{301}\" default=\"0\" use=\"1\""));
     EXPECT_EQ(ticks(ours), (QList<bool>{true, true, true, true}));
@@ -186,7 +173,7 @@ TEST_F(OpenPageTest, ATickOnEitherListIsWrittenAndShowsOnTheOtherOnce) {
 TEST_F(OpenPageTest, WithoutTheCheckupPanelATickIsWrittenAlone) {
     ASSERT_FALSE(Alive::myCheckupPanel);
     OpenSettingControl* page = openPage();
-    clickBox(page->ListBox1, 0);
+    tovtest::clickCheckBox(page->ListBox1, 0);
     EXPECT_EQ(ALL.at(0).Use, QStringLiteral("0"));
     EXPECT_TRUE(stored().contains("name=\"ZeroWidthCharacters\""));
     EXPECT_TRUE(stored().contains("default=\"1\" use=\"0\""));
@@ -221,7 +208,7 @@ TEST_F(OpenPageTest, OpenChoicesLastThroughAQuitAndALaunch) {
     choose(page->PopupOpen, 9); // MacJapanese
     click(page->CheckBoxReplaceLF);
     click(page->CheckBoxComposite);
-    clickBox(page->ListBox1, 1); // PUA off
+    tovtest::clickCheckBox(page->ListBox1, 1); // PUA off
     EXPECT_FALSE(forPlefs::pOpenReplaceAllWithLF);
     EXPECT_FALSE(forPlefs::pOpenConposite);
     quitAndRelaunch();

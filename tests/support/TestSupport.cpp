@@ -1,5 +1,7 @@
 // Helpers shared by every test program.
 #include "TestSupport.h"
+#include "controls/ListRows.h"
+#include "controls/ui/ListBoxGeneral.h"
 #include "shared/UnreadableFile.h"
 
 #include <QAction>
@@ -9,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
 #include <QThread>
 
 #include <cerrno>
@@ -53,6 +58,18 @@ LookAlikeNames::LookAlikeNames(const QString& folderName)
     : folder(freshFolder(folderName)), invalid(QFile::encodeName(folder) + "/bad\xFF\xFEname.txt"),
       valid(QFile::encodeName(folder) + "/bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt"),
       text(QFile::decodeName(invalid)) {}
+
+void clickCheckBox(ListBoxGeneral* list, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.index = list->rows()->index(row, 0);
+    list->scrollTo(option.index);
+    option.rect = list->visualRect(option.index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint at =
+        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+}
 
 QAction* actionAt(QMenu* menu, const QStringList& path) {
     for (QAction* action : menu->actions()) {

@@ -13,6 +13,8 @@
 class QAction;
 class QMenu;
 
+class ListBoxGeneral;
+
 namespace tovtest {
 
 // The temporary HOME of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME lie
@@ -43,6 +45,9 @@ struct LookAlikeNames {
 // The action of a menu reached through the texts of `path` (submenus, then the item); null when
 // one of them is missing.
 QAction* actionAt(QMenu* menu, const QStringList& path);
+
+// A left click on the check box of a list's row, where the style draws it.
+void clickCheckBox(ListBoxGeneral* list, int row);
 
 // Processes events until `condition` holds or `timeoutMs` passed; returns whether it holds.
 // (QtTest's QTRY macros report nothing to GoogleTest, so tests wait with this instead.)
