@@ -10,10 +10,7 @@
 namespace Checkup {
 
 QString exportFileName(const QString& name) {
-    QString safe = name;
-    for (QChar& c : safe)
-        if (c == u'/' || c.category() == QChar::Other_Control) c = u'_';
-    return safe + QStringLiteral(".duzezi");
+    return Other::exportFileName(name, QStringLiteral(".duzezi"));
 }
 
 bool writeExchangeFile(const CheckupClass& item, const QString& path) {
@@ -24,16 +21,7 @@ bool writeExchangeFile(const CheckupClass& item, const QString& path) {
         .appendAttribute(QStringLiteral("regex"), XmlDocument::holdableText(item.RegEx))
         .appendAttribute(QStringLiteral("default"), XmlDocument::holdableText(item.Default))
         .appendAttribute(QStringLiteral("use"), XmlDocument::holdableText(item.Use));
-    const XmlElement root(QStringLiteral("checkup"), {element}, false, {});
-    QString error;
-    const XmlDocument doc = XmlDocument::fromElement(root, &error);
-    if (doc.isNull()) {
-        DataFile::reportXmlError(error);
-        return false;
-    }
-    if (Other::SaveIndentedXMLFile(&doc, path, &error)) return true;
-    if (!error.isEmpty()) DataFile::reportXmlError(error); // a failed write has shown its message
-    return false;
+    return Other::SaveIndentedXMLElement(XmlElement(QStringLiteral("checkup"), {element}, false, {}), path);
 }
 
 std::optional<CheckupClass> readExchangeFile(const QString& path) {

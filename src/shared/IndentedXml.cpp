@@ -2,6 +2,7 @@
 #include "shared/IndentedXml.h"
 #include "shared/Alerts.h"
 #include "shared/AtomicWrite.h"
+#include "shared/DataFile.h"
 #include "shared/XmlDocument.h"
 
 namespace Other {
@@ -29,6 +30,26 @@ bool SaveIndentedXMLFile(const XmlDocument* doc, const QString& path, QString* x
         return false;
     }
     return true;
+}
+
+bool SaveIndentedXMLElement(const XmlElement& root, const QString& path) {
+    if (path.isEmpty()) return false;
+    QString error;
+    const XmlDocument doc = XmlDocument::fromElement(root, &error);
+    if (doc.isNull()) {
+        DataFile::reportXmlError(error);
+        return false;
+    }
+    if (SaveIndentedXMLFile(&doc, path, &error)) return true;
+    if (!error.isEmpty()) DataFile::reportXmlError(error); // a failed write has shown its message
+    return false;
+}
+
+QString exportFileName(const QString& name, const QString& extension) {
+    QString safe = name;
+    for (QChar& c : safe)
+        if (c == u'/' || c.category() == QChar::Other_Control) c = u'_';
+    return safe + extension;
 }
 
 } // namespace Other

@@ -4,6 +4,7 @@
 #include <QString>
 
 class XmlDocument;
+class XmlElement;
 
 namespace Other {
 
@@ -17,5 +18,14 @@ QString removeRedundantXmlPrefixDeclaration(const QString& text);
 // "Save error: " with the errno value. A failed transformation shows nothing: `xmlError` gets the
 // XSLT processor's message, for the caller's "XML error: " report.
 bool SaveIndentedXMLFile(const XmlDocument* doc, const QString& path, QString* xmlError = nullptr);
+
+// An exported file: the document of `root` written as above. A document that does not build and
+// a failed transformation show "XML error: "; a failed write has shown "Save error: ". Returns true
+// when the file was written.
+bool SaveIndentedXMLElement(const XmlElement& root, const QString& path);
+
+// The proposed name of an exported file: `name` with "/" and control characters as "_", so it
+// names one file in the chosen folder, then the extension (with its dot).
+QString exportFileName(const QString& name, const QString& extension);
 
 } // namespace Other

@@ -1,5 +1,7 @@
 #include "themepanel/ThemeNames.h"
 
+#include "shared/IndentedXml.h"
+
 #include "text/UnicodeNormalization.h"
 #include "text/forRegExMBSGeneral.h"
 
@@ -43,10 +45,7 @@ QString uniqueImportedName(const QString& name, const QStringList& rows, const Q
 }
 
 QString exportFileName(const QString& themeName) {
-    QString name = themeName;
-    for (QChar& c : name)
-        if (c == u'/' || c.category() == QChar::Other_Control) c = u'_';
-    return name + QStringLiteral(".theme");
+    return Other::exportFileName(themeName, QStringLiteral(".theme"));
 }
 
 } // namespace ThemeNames

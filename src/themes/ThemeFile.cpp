@@ -207,16 +207,8 @@ bool SaveThemeXMLFile() {
 
 bool SaveThemeXMLFileSingle(const QString& path, const ThemeClass& theme) {
     if (path.isEmpty()) return false;
-    XmlElement root{QStringLiteral("Theme"), {ThemeToSetElement(theme)}, false, {}};
-    QString error;
-    const XmlDocument doc = XmlDocument::fromElement(root, &error);
-    if (doc.isNull()) {
-        DataFile::reportXmlError(error);
-        return false;
-    }
-    if (Other::SaveIndentedXMLFile(&doc, path, &error)) return true;
-    if (!error.isEmpty()) DataFile::reportXmlError(error); // a write failure has shown "Save error: " already
-    return false;
+    return Other::SaveIndentedXMLElement(XmlElement{QStringLiteral("Theme"), {ThemeToSetElement(theme)}, false, {}},
+                                         path);
 }
 
 ThemePtr ReadThemeXMLFileSingle(const QString& path) {
