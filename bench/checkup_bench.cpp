@@ -5,6 +5,7 @@
 // sort of a million hits.
 //
 //   checkup_bench [MiB]   (100 unless given; a smaller text for a quick run)
+#include "BenchAlerts.h"
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
@@ -43,17 +44,6 @@ qsizetype targetBytes = 100 * kMiB;
 constexpr double kRunGoal = 1.0;  // times pcre2grep's summed time
 constexpr double kSortGoal = 1.0; // seconds for the listing and for each sort
 constexpr qsizetype kHits = 1'000'000;
-
-// Counts every alert: none is expected.
-class CountingSink : public Other::AlertSink {
-public:
-    Other::AlertButton showAlert(const Other::AlertRequest& request) override {
-        ++count;
-        std::printf("alert: %s %s\n", qPrintable(request.message), qPrintable(request.explanation));
-        return Other::AlertButton::Action;
-    }
-    int count = 0;
-};
 
 // One character of each shipped item, in the items' file order.
 const char32_t kSpecials[] = {0xF901, 0x2F00, 0x0301, 0x0007, 0x1F3FB, 0xE000, 0x1F1EF, 0x200B};
@@ -277,7 +267,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::atoi(argv[1]) > 0) targetBytes = qsizetype(std::atoi(argv[1])) * kMiB;
     Bundle::setResourcesFolder(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources")));
-    CountingSink alerts;
+    bench::CountingSink alerts;
     Other::setAlertSink(&alerts);
 
     Checkup::ReadCheckupXML();

@@ -7,6 +7,7 @@
 // pcre2-utils) the search rows are skipped with a note.
 //
 //   find_bench [MiB]   (100 unless given)
+#include "BenchAlerts.h"
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
@@ -39,16 +40,6 @@ const QString kTemplate = QStringLiteral("\\1\\2");
 const QString kPerlCode = QStringLiteral("s/([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])/$1$2/g");
 const QString kMarker = QStringLiteral("QZXJ-2024");
 
-class CountingSink : public Other::AlertSink {
-public:
-    Other::AlertButton showAlert(const Other::AlertRequest& request) override {
-        ++count;
-        std::printf("alert: %s\n", qPrintable(request.message));
-        return Other::AlertButton::Action;
-    }
-    int count = 0;
-};
-
 // A command-line program's seconds (best of three); negative when it fails.
 double programSeconds(const QString& program, const QStringList& args, QByteArray* output = nullptr) {
     bool ok = true;
@@ -77,7 +68,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const qsizetype mib = argc > 1 ? std::atoll(argv[1]) : 100;
-    CountingSink alerts;
+    bench::CountingSink alerts;
     Other::setAlertSink(&alerts);
     FindPanel::beeper = [] {};
     forPlefs::pFindWrapAround = false;

@@ -5,6 +5,7 @@
 // time, and never the pattern budget's message.
 //
 //   formatting_bench [MiB]   (100 unless given; a smaller text for a quick run)
+#include "BenchAlerts.h"
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
@@ -37,17 +38,6 @@ using Formatting::RowClass;
 
 qsizetype targetBytes = 100 * kMiB;
 constexpr double kGoal = 0.5;
-
-// Counts every alert: none is expected.
-class CountingSink : public Other::AlertSink {
-public:
-    Other::AlertButton showAlert(const Other::AlertRequest& request) override {
-        ++count;
-        std::printf("alert: %s %s\n", qPrintable(request.message), qPrintable(request.explanation));
-        return Other::AlertButton::Action;
-    }
-    int count = 0;
-};
 
 RowClass row(const char* kind, const QString& find = {}, const QString& replace = {}) {
     RowClass r;
@@ -170,7 +160,7 @@ QString corpus(const QStringList& changed) {
 
 // The whitespace rows on blanks ending in a letter: time of 10 MiB against 1 MiB, the best of 5 runs
 // each, as the 1 MiB runs take about a millisecond.
-bool whitespaceRows(CountingSink& alerts) {
+bool whitespaceRows(bench::CountingSink& alerts) {
     std::printf("\nWhitespace rows on blanks ending in a letter\n");
     bool ok = true;
     for (const char* kind : {"BOL: DelWhite", "BOL: RepWhiteWithFullOne", "EOL: DelWhite",
@@ -205,7 +195,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::atoi(argv[1]) > 0) targetBytes = qsizetype(std::atoi(argv[1])) * kMiB;
     Bundle::setResourcesFolder(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources")));
-    CountingSink alerts;
+    bench::CountingSink alerts;
     Other::setAlertSink(&alerts);
     const Formatting::CharClasses& classes = Formatting::builtInCharClasses();
     Formatting::setCurrentCharClasses(classes);
