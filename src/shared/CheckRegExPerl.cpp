@@ -7,6 +7,8 @@
 namespace Other {
 namespace {
 
+int checkTimeoutMs = 30000;
+
 bool isTrimmedSpace(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
            c == QLatin1Char('\r');
@@ -32,11 +34,19 @@ QString CheckRegExPerl(const QString& code) {
     PerlProcess::Request request;
     request.arguments = {QStringLiteral("-CIO"), QStringLiteral("-Mutf8"), QStringLiteral("-ce"), code};
     request.mergeChannels = true;
-    request.timeoutMs = 30000;
+    request.timeoutMs = checkTimeoutMs;
     const PerlProcess::Result result = PerlProcess::run(request);
     // Without perl there is no verdict; the reason why stands in for the shell's complaint.
     const QString output = result.started ? QString::fromUtf8(result.output) : result.errorText;
     return CleanPerlVerdict(output);
+}
+
+int perlCheckTimeoutMs() {
+    return checkTimeoutMs;
+}
+
+void setPerlCheckTimeoutMs(int ms) {
+    checkTimeoutMs = ms;
 }
 
 } // namespace Other

@@ -2,6 +2,7 @@
 #include "find/ui/FindGearMenu.h"
 
 #include "app/LocalizedMenu.h"
+#include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
 #include "find/Stock.h"
 #include "find/ui/FindPanel.h"
@@ -13,7 +14,16 @@
 #include <QMenu>
 
 namespace FindGearMenu {
+
+std::function<QWidget*(FindPanel* panel)> ShowRowEditor;
+
 namespace {
+
+// Item tags and the row editor's target codes they set.
+constexpr int kAddToSetTag = 1;
+constexpr int kSaveToStockTag = 2;
+constexpr qint64 kTargetNewFormatRow = 4;
+constexpr qint64 kTargetNewStockItem = 3;
 
 // The name the formatting panel's set pop-up shows.
 QString currentSetName() {
@@ -29,14 +39,13 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const bool japanese = Localization::isJapanese();
     const bool hasFindText = !panel->findTextArea->string().isEmpty();
-    // The row editor that these two items open is not part of the program yet: they are shown
-    // as they will be, disabled.
-    const bool rowEditor = false;
+    // Without the row editor the two items that open it are shown disabled.
+    const bool rowEditor = bool(ShowRowEditor);
     if (Alive::myFormatPanel) {
         const QString name = currentSetName();
         QAction* add = menu->addAction(japanese ? QStringLiteral("“") + name + QStringLiteral("” に追加")
                                                 : QStringLiteral("Add to “") + name + QStringLiteral("”"));
-        add->setData(1);
+        add->setData(kAddToSetTag);
         add->setEnabled(rowEditor && hasFindText);
     } else {
         menu->addAction(japanese ? QStringLiteral("整形セットに追加")
@@ -45,7 +54,7 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
     }
     menu->addSeparator();
     QAction* save = menu->addAction(Localized::kSaveToStock());
-    save->setData(2);
+    save->setData(kSaveToStockTag);
     save->setEnabled(rowEditor && hasFindText);
     menu->addSeparator();
     // Perl rows cannot run in the panel, and an item without a name has no title to show.
@@ -61,8 +70,19 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
 void carryOut(FindPanel* panel, QAction* chosen) {
     if (!chosen) return;
     const QVariant tag = chosen->data();
-    // Tags 1 and 2 open the row editor, which is not part of the program yet.
-    if (tag.typeId() != QMetaType::QStringList) return;
+    if (tag.typeId() != QMetaType::QStringList) {
+        // The row editor's items check again what enabled them: the menu may be stale.
+        const int which = tag.toInt();
+        if (!ShowRowEditor || panel->findTextArea->string().isEmpty()) return;
+        if (which == kAddToSetTag && Alive::myFormatPanel) {
+            App::fsTargetWin = kTargetNewFormatRow;
+            ShowRowEditor(panel);
+        } else if (which == kSaveToStockTag) {
+            App::fsTargetWin = kTargetNewStockItem;
+            ShowRowEditor(panel);
+        }
+        return;
+    }
     const QStringList item = tag.toStringList();
     if (item.size() == 4) panel->fillFromStockItem(item.at(0), item.at(1), item.at(2), item.at(3));
 }

@@ -2,12 +2,19 @@
 // the stock.
 #pragma once
 
+#include <functional>
+
 class FindPanel;
 class QAction;
 class QMenu;
 class QWidget;
 
 namespace FindGearMenu {
+
+// Opens the row editor over the find panel for the target code already set (4: a new row of the
+// formatting panel's set, 3: a new stock item); set by the row editor's subsystem. While it is
+// empty the two items that need it are disabled.
+extern std::function<QWidget*(FindPanel* panel)> ShowRowEditor;
 
 // "Add to “set”" (or the disabled "Add to Formatting Set" without a formatting panel), "Save To
 // Stock", then the stock items without Perl rows or empty names, each part closed by a separator.
