@@ -6,7 +6,6 @@
 
 #include "controls/ui/SettingButton.h"
 
-#include <QElapsedTimer>
 #include <QMenu>
 
 using namespace sheettest;
@@ -209,15 +208,13 @@ TEST_F(RowEditor, ExamShowsTheVerdict) {
     }
 }
 
-// A check that outruns its time-out ends there: perl is stopped and the sheet goes on.
+// A check that outruns its time-out ends there: perl is stopped before its BEGIN block is over
+// (which would give "syntax OK"), and the sheet goes on.
 TEST_F(RowEditor, ExamTimeOutEndsTheCheck) {
     Other::setPerlCheckTimeoutMs(300);
     FormatSheet* s = onFormatRow(kPerl);
     s->findTextArea->setString(QStringLiteral("BEGIN { sleep 20 }"));
-    QElapsedTimer clock;
-    clock.start();
     QTest::mouseClick(s->PushButtonExam, Qt::LeftButton);
-    EXPECT_LT(clock.elapsed(), 15000);
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_NE(alerts.alerts.first().message, QStringLiteral("syntax OK"));
     EXPECT_TRUE(s->isVisible());
