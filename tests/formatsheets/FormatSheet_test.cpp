@@ -409,3 +409,31 @@ TEST_F(RowEditor, CtrlDoubleClickOnAFormatRowOpensTheEditor) {
     EXPECT_EQ(s->NameTextField->text(), QStringLiteral("pl"));
     EXPECT_TRUE(s->RadioButtonPerl->isChecked());
 }
+
+// The fields that have their own light backgrounds keep a dark text on them in the dark
+// appearance, also when the appearance changes while the sheet is open.
+TEST_F(RowEditor, FieldsStayReadableInTheDarkAppearance) {
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    for (bool changeWhileOpen : {false, true}) {
+        SCOPED_TRACE(changeWhileOpen);
+        if (!changeWhileOpen) QApplication::setPalette(dark);
+        FormatSheet* s = onFormatRow(kBuiltIn);
+        if (changeWhileOpen) QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s->findTextArea->backgroundColor(), kPale);
+        EXPECT_EQ(s->findTextArea->textColor(), QColor(Qt::black));
+        EXPECT_EQ(s->replaceTextArea->backgroundColor(), QColor(Qt::white));
+        EXPECT_EQ(s->replaceTextArea->textColor(), QColor(Qt::black));
+        EXPECT_EQ(base(s->NameTextField), kPale);
+        EXPECT_EQ(s->NameTextField->palette().color(QPalette::Text), QColor(Qt::black));
+        EXPECT_EQ(s->NoteTextField->backgroundColor(), QColor(Qt::white));
+        EXPECT_EQ(s->NoteTextField->textColor(), QColor(Qt::black));
+        s->PushButtonCancel_Action();
+        QApplication::setPalette(light);
+    }
+}
