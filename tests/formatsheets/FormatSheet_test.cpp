@@ -213,6 +213,10 @@ TEST_F(RowEditor, SaveEnablingAndNameColourFollowTyping) {
     QTest::keyClick(s->NameTextField, Qt::Key_Backspace);
     EXPECT_EQ(base(s->NameTextField), kPale);
     EXPECT_FALSE(s->PushButtonSave->isEnabled());
+    // A name has no length limit.
+    const QString longName(40000, u'n');
+    s->NameTextField->setText(longName);
+    EXPECT_EQ(s->NameTextField->text(), longName);
 }
 
 // Auto: the cleaned find text, " ➡ " and the cleaned replace text; the find text alone in Perl

@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <limits>
+
 namespace {
 
 namespace C = RowListColumns;
@@ -132,6 +134,8 @@ FormatSheet::FormatSheet(QWidget* parent) : SheetWindow(parent) {
     setFieldColours(findTextArea, kPaleYellow, Qt::black);
     setFieldColours(replaceTextArea, Qt::white, Qt::black);
     NameTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // A name has no length limit (a line edit's own stops at 32767 characters).
+    NameTextField->setMaxLength(std::numeric_limits<int>::max());
 
     // Designed state: literal mode.
     RadioButtonPCRE->setChecked(true);
