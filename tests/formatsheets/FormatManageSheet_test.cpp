@@ -11,6 +11,9 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace settest;
@@ -283,4 +286,58 @@ TEST_F(FormatManageSheetTest, ThePanelRecomputesItsMarkOnceASheetHasClosed) {
         TearDown();
         quitting = false;
     }
+}
+
+namespace {
+
+// The file dialog left open on the sheet, answered with `path` as a user types it.
+bool chooseFile(FormatManageSheet* sheet, const QString& path) {
+    QFileDialog* dialog = nullptr;
+    for (QFileDialog* each : sheet->findChildren<QFileDialog*>())
+        if (each->isVisible()) dialog = each;
+    if (!dialog) return false;
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!field) return false;
+    field->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
+} // namespace
+
+TEST_F(FormatManageSheetTest, ExportedSetsComeBackAsNewLastRowsThatOnlySaveKeeps) {
+    ASSERT_TRUE(open({"A", "B"}, 0));
+    const QString path = tovtest::freshFolder(QStringLiteral("sets")) + QStringLiteral("/A.set");
+    select(0);
+    pressGear(sheet->SettingButton1, Tag::TagExport);
+    ASSERT_TRUE(chooseFile(sheet, path));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(fileUnchanged());
+    EXPECT_EQ(Alive::myFormatManageSheet, sheet);
+
+    // Imported while its set is still listed: a second "A" with an id of its own, unselected.
+    pressGear(sheet->SettingButton1, Tag::TagImport);
+    ASSERT_TRUE(chooseFile(sheet, path));
+    EXPECT_EQ(rows(), (QStringList{"A", "B", "A"}));
+    EXPECT_EQ(selected(), 0);
+    const Formatting::SetPtr imported = sheet->setOf(2);
+    EXPECT_NE(imported, Formatting::ALL[0]);
+    EXPECT_NE(imported->id.toLower(), Formatting::ALL[0]->id.toLower());
+    EXPECT_EQ(imported->arrRow, Formatting::ALL[0]->arrRow);
+
+    // Cancel drops it; imported again and saved, it joins the sets, the pop-up and the file.
+    sheet->reject();
+    EXPECT_EQ(namesOf(Formatting::ALL), (QStringList{"A", "B"}));
+    EXPECT_TRUE(fileUnchanged());
+    pressGear(panel->SettingButton1, FormatPanel::kManage);
+    sheet = qobject_cast<FormatManageSheet*>(Alive::myFormatManageSheet.data());
+    ASSERT_TRUE(sheet);
+    pressGear(sheet->SettingButton1, Tag::TagImport);
+    ASSERT_TRUE(chooseFile(sheet, path));
+    save();
+    EXPECT_EQ(namesOf(Formatting::ALL), (QStringList{"A", "B", "A"}));
+    EXPECT_EQ(namesOf(storedSets()), namesOf(Formatting::ALL));
+    EXPECT_EQ(popupItems(), (QStringList{"A", "B", "A"}));
+    EXPECT_EQ(panel->PopupFormSet->currentIndex(), 0);
 }

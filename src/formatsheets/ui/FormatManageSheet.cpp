@@ -5,6 +5,7 @@
 #include "controls/ui/AdvanceButton.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "formatsheets/SetNames.h"
+#include "formatsheets/ui/SetExchangeDialogs.h"
 #include "formatting/FormattingFile.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
@@ -166,11 +167,22 @@ void FormatManageSheet::addSeparator() {
 
 void FormatManageSheet::ExportSet() {
     ListboxSets->setFocus(Qt::OtherFocusReason);
-    const Formatting::SetPtr set = setOf(ListboxSets->selectedRow());
-    if (ListboxSets->selectedRow() < 0 || !set) return;
+    const int row = ListboxSets->selectedRow();
+    if (row < 0 || !setOf(row)) return;
+    SetExchangeDialogs::exportSet(this, setOf(row));
 }
 
-void FormatManageSheet::ImxportSet() {}
+void FormatManageSheet::ImxportSet() {
+    // The file's id stays unless a set of the list or of Formatting::ALL has it already.
+    QStringList takenIds;
+    for (const Formatting::SetPtr& set : listSets())
+        if (set) takenIds << set->id;
+    // The dialog returns at once; the set arrives later, while the sheet may have closed.
+    const QPointer<FormatManageSheet> self(this);
+    SetExchangeDialogs::importSet(this, takenIds, [self](Formatting::SetPtr set) {
+        if (self && set) self->addSetRow(set);
+    });
+}
 
 void FormatManageSheet::SaveButton_Action() {
     ListRows* rows = ListboxSets->rows();

@@ -43,7 +43,11 @@ public:
     void SettingButton1_Action();
     void DeletSelectRow();
     void addSeparator();
+    // Asks for a file name and writes the selected row's set there as a ".set" file; nothing
+    // without a selection. Returns at once, the dialog open on the sheet.
     void ExportSet();
+    // Asks for a ".set" file and adds its set, when it has rows, as a new last row, unselected,
+    // with an id no set of the list or of Formatting::ALL has. Returns at once.
     void ImxportSet();
     void SaveButton_Action();
 
