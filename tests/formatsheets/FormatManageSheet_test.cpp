@@ -6,6 +6,7 @@
 
 #include "PixelSupport.h"
 #include "SetSheetsFixture.h"
+#include "controls/RowDragText.h"
 #include "controls/ui/AdvanceButton.h"
 #include "formatsheets/ui/FormatNameSheet.h"
 #include "shared/forPlefs.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 
 using namespace settest;
@@ -340,4 +342,17 @@ TEST_F(FormatManageSheetTest, ExportedSetsComeBackAsNewLastRowsThatOnlySaveKeeps
     EXPECT_EQ(namesOf(storedSets()), namesOf(Formatting::ALL));
     EXPECT_EQ(popupItems(), (QStringList{"A", "B", "A"}));
     EXPECT_EQ(panel->PopupFormSet->currentIndex(), 0);
+}
+
+TEST_F(FormatManageSheetTest, TheListTakesItsOwnRowsBackThoughTheirDragCarriesNoText) {
+    ASSERT_TRUE(open({"A", "B", "C"}, 0));
+    // What a drag of one of its rows carries: the list's own mark, its text taken away.
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("C"));
+    dragged.setData(RowDragText::listMarkFormat(), "the list");
+    bool answer = false;
+    Q_EMIT sheet->ListboxSets->DragRow(&dragged, 2, &answer);
+    ASSERT_FALSE(dragged.hasText());
+    // The rows' model must accept it between rows, or the view refuses the drop.
+    EXPECT_TRUE(sheet->ListboxSets->model()->canDropMimeData(&dragged, Qt::MoveAction, 0, 0, {}));
 }
