@@ -9,6 +9,7 @@
 #include "fileio/TextGuess.h"
 #include "find/Stock.h"
 #include "formatpanel/FormatPanelRows.h"
+#include "formatsheets/SetExchange.h"
 #include "formatting/CharacterClasses.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/FormattingXml.h"
@@ -407,6 +408,21 @@ QString recentFormatting(QByteArrayView file) {
                    recentRecord(FormatPanelRows::readRecentState(), false));
 }
 
+// An exported set read, written again and read back: the same set, its texts as the writer keeps
+// them; a file the import ignores (no set with rows) is nothing to write.
+QString setExchange(const DataFolder& folder, QByteArrayView file) {
+    const QString path = folder.exchangeFile("Fuzz.set");
+    const QString copy = folder.exchangeFile("Copy.set");
+    if (!put(path, file)) return QStringLiteral(".set could not be put");
+    const Formatting::SetPtr set = SetExchange::readSetFile(path);
+    if (!set) return {};
+    if (set->arrRow.isEmpty()) return QStringLiteral(".set: a set without rows was read");
+    if (!SetExchange::writeSetFile(*set, copy))
+        return QStringLiteral(".set: what was read could not be written");
+    const Formatting::SetPtr again = SetExchange::readSetFile(copy);
+    return compare(".set", setRecords({asWritten(*set)}), again ? setRecords({again}) : QString());
+}
+
 } // namespace
 
 QString codecs(QByteArrayView data) {
@@ -517,6 +533,8 @@ QString dataFiles(QByteArrayView data) {
         return oldUserSet(file);
     case DataFileReader::RecentFormatting:
         return recentFormatting(file);
+    case DataFileReader::SetExchange:
+        return setExchange(folder, file);
     case DataFileReader::Count:
         break;
     }

@@ -35,6 +35,7 @@ enum class DataFileReader : quint8 {
     WindowGroups,     // RegisterFrame.xml
     OldUserSet,       // a ".vornset" file, imported into Formatting.xml
     RecentFormatting, // RecentFormatting.xml, the formatting panel's last state
+    SetExchange,      // a ".set" file, one exported formatting set
     Count
 };
 QString dataFiles(QByteArrayView data);

@@ -1,0 +1,56 @@
+// The file dialogs of the set export and import: window-modal on the sheet, so that the rest of
+// the program keeps working and no second event loop runs inside the sheet's menu.
+#include "formatsheets/ui/SetExchangeDialogs.h"
+
+#include "app/FileTypes1.h"
+#include "formatsheets/SetExchange.h"
+#include "shared/Localized.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace SetExchangeDialogs {
+
+namespace {
+
+// Not the desktop's own dialog, so that it looks and acts the same everywhere; gone once it ends.
+QFileDialog* makeDialog(QWidget* sheet, const QString& title) {
+    auto* dialog = new QFileDialog(sheet, title);
+    dialog->setObjectName(QStringLiteral("SetExchangeFileDialog"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setNameFilter(FileTypes1::nameFilter(FileTypes1::FormattingSet()));
+    dialog->setDirectory(QDir::homePath());
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    return dialog;
+}
+
+} // namespace
+
+void exportSet(QWidget* sheet, Formatting::SetPtr set) {
+    if (!set) return;
+    // The set as it is now: later edits in the sheet do not reach the file being chosen.
+    const Formatting::SetClass copy = *set;
+    QFileDialog* dialog = makeDialog(sheet, Localized::kExportMenu());
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QStringLiteral("set"));
+    dialog->selectFile(SetExchange::exportFileName(copy.setname));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [copy](const QString& path) { SetExchange::writeSetFile(copy, path); });
+    dialog->open();
+}
+
+void importSet(QWidget* sheet, QStringList takenIds, std::function<void(Formatting::SetPtr)> add) {
+    QFileDialog* dialog = makeDialog(sheet, Localized::kImportMenu());
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [takenIds = std::move(takenIds), add = std::move(add)](const QString& path) {
+                         const Formatting::SetPtr set = SetExchange::importSetFile(path, takenIds);
+                         if (set && add) add(set);
+                     });
+    dialog->open();
+}
+
+} // namespace SetExchangeDialogs
