@@ -17,6 +17,7 @@
 #include "find/ui/FindLinks.h"
 #include "find/ui/StockLinks.h"
 #include "formatpanel/ui/FormatPanelLinks.h"
+#include "formatsheets/ui/CharClassLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "prefswindow/ui/PrefsLinks.h"
 #include "shared/Alerts.h"
@@ -378,6 +379,7 @@ void startUp(const QStringList& files) {
     ThemeMenu::install();
     ThemePanel::install();
     FormatPanelLinks::install();
+    CharClassLinks::install();
 
     Event_Open();
     if (!terminationRequested) {
