@@ -1,6 +1,8 @@
 // The row model behind the check-box lists.
 #include "controls/ListRows.h"
 
+#include "controls/RowDragText.h"
+
 #include <algorithm>
 
 ListRows::ListRows(QObject* parent) : QAbstractTableModel(parent) {}
@@ -157,7 +159,8 @@ Qt::ItemFlags ListRows::flags(const QModelIndex& index) const {
 }
 
 QStringList ListRows::mimeTypes() const {
-    return {QStringLiteral("text/plain")};
+    // Dropped text, and a list's own rows moved within it (a drag that may carry no text).
+    return {QStringLiteral("text/plain"), RowDragText::listMarkFormat()};
 }
 
 QMimeData* ListRows::mimeData(const QModelIndexList& indexes) const {

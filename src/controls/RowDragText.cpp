@@ -7,6 +7,10 @@
 
 namespace RowDragText {
 
+QString listMarkFormat() {
+    return QStringLiteral("application/x-tovarel-row-list");
+}
+
 QString separator() {
     return QStringLiteral("\u2D46\t\u2E2C");
 }

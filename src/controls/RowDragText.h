@@ -8,6 +8,10 @@
 
 namespace RowDragText {
 
+// The format that marks a drag started in a list of rows, with that list's own identity: a list
+// knows its own rows by it, also when the drag carries no text.
+QString listMarkFormat();
+
 // U+2D46, TAB, U+2E2C: written between each two neighbouring cells; nothing is escaped.
 QString separator();
 

@@ -2,40 +2,7 @@
 
 #include "shared/IndentedXml.h"
 
-#include "text/UnicodeNormalization.h"
-#include "text/forRegExMBSGeneral.h"
-
 namespace ThemeNames {
-
-namespace {
-
-bool isTaken(const QString& name, const QStringList& taken) {
-    return taken.contains(name, Qt::CaseInsensitive);
-}
-
-} // namespace
-
-QString cleanThemeName(const QString& text) {
-    QString clean = forRegExMBSGeneral::RegExMBS_ReplaceAll(
-        text, QStringLiteral("[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"), QString(), false);
-    clean = forRegExMBSGeneral::RegExMBS_ReplaceAll(clean, QStringLiteral("^\\."), QString(), false);
-    return UnicodeNormalization::NFC_SafetyMore(clean);
-}
-
-NameCheck checkName(const QString& text, const QStringList& taken) {
-    if (text.isEmpty()) return NameCheck::Empty;
-    if (text == QLatin1String("-")) return NameCheck::Separator;
-    if (isTaken(text, taken)) return NameCheck::Taken;
-    return NameCheck::Free;
-}
-
-QString proposeName(const QString& base, const QStringList& taken) {
-    if (!isTaken(base, taken)) return base;
-    for (qint64 counter = 1;; ++counter) {
-        const QString name = base + QString::number(counter);
-        if (!isTaken(name, taken)) return name;
-    }
-}
 
 QString uniqueImportedName(const QString& name, const QStringList& rows, const QString& id) {
     QString unique = name;

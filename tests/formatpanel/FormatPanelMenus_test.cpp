@@ -410,8 +410,8 @@ TEST_F(FormatPanelMenus, TheGearMenuEnablesItsItemsByTheState) {
     using T = FormatPanel::GearTag;
     const auto withSheets = [] {
         FormatPanel::sheets.rowEditor = [](FormatPanel*) { return nullptr; };
-        FormatPanel::sheets.nameSheet = [](FormatPanel*) {};
-        FormatPanel::sheets.manageSheet = [](FormatPanel*) {};
+        FormatPanel::sheets.nameSheet = [](FormatPanel*, std::function<void()>) {};
+        FormatPanel::sheets.manageSheet = [](FormatPanel*, std::function<void()>) {};
         FormatPanel::sheets.charClassSheet = [](FormatPanel*) {};
     };
     struct Case {
@@ -511,7 +511,7 @@ TEST_F(FormatPanelMenus, NewAsksFirstAndOnlyDiscardOpensTheNamingSheet) {
     };
     int shown = 0;
     qint64 mode = -1;
-    FormatPanel::sheets.nameSheet = [&](FormatPanel*) {
+    FormatPanel::sheets.nameSheet = [&](FormatPanel*, std::function<void()>) {
         ++shown;
         mode = Formatting::SetNameSheetMode;
     };

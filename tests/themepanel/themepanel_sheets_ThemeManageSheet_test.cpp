@@ -367,7 +367,7 @@ TEST(ThemeManageSheet, CancelDiscardsTheList) {
 
 TEST(ThemeManageSheet, RowsNeitherLeaveTheListNorArriveFromElsewhere) {
     Fixture f({"Night", "Day"});
-    ThemeListBox* list = f.sheet->ListboxTheme;
+    SheetListBox* list = f.sheet->ListboxTheme;
     EXPECT_TRUE(list->rowsReorderable());
     EXPECT_TRUE(list->dragEnabled());
 

@@ -13,10 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-const QString kSourceFormat = QStringLiteral("application/x-tovarel-row-list");
-}
-
 ListBoxQB::ListBoxQB(QWidget* parent)
     : ListBoxGeneral(parent), sourceId_(QUuid::createUuid().toByteArray(QUuid::WithoutBraces)) {
     rows()->setColumnCount(RowListColumns::Count);
@@ -39,7 +35,7 @@ void ListBoxQB::setRowsReorderable(bool reorderable) {
 
 bool ListBoxQB::dragRow(QMimeData* dragItem, int row) {
     dragItem->setText(RowDragText::join(rows()->cells(row)));
-    dragItem->setData(kSourceFormat, sourceId_);
+    dragItem->setData(RowDragText::listMarkFormat(), sourceId_);
     bool answer = false;
     Q_EMIT DragRow(dragItem, row, &answer);
     return answer;
@@ -62,7 +58,8 @@ void ListBoxQB::startDrag(Qt::DropActions supportedActions) {
 }
 
 bool ListBoxQB::isFromMyself(const QMimeData* dragItem) const {
-    return dragItem->hasFormat(kSourceFormat) && dragItem->data(kSourceFormat) == sourceId_;
+    return dragItem->hasFormat(RowDragText::listMarkFormat()) &&
+           dragItem->data(RowDragText::listMarkFormat()) == sourceId_;
 }
 
 int ListBoxQB::dropTarget(const QPoint& position) const {

@@ -66,13 +66,15 @@ public:
     // The panel, made when there is none, shown and brought to the front.
     static FormatPanel* showPanel();
 
-    // The sheets this panel opens, each shown modal on the panel and returning once it closed.
-    // Empty until the formatting sheets are part of the program: the items that open them are
-    // then disabled and Ctrl+double-click opens nothing.
+    // The sheets this panel opens, each shown modal on the panel. Empty until the formatting
+    // sheets are part of the program: the items that open them are then disabled and
+    // Ctrl+double-click opens nothing. The naming and managing sheets return at once and run
+    // `closed` once they have closed, whether saved or cancelled.
     struct Sheets {
         std::function<QWidget*(FormatPanel* panel)> rowEditor; // on the selected row (target 1)
-        std::function<void(FormatPanel* panel)> nameSheet;     // after Formatting::SetNameSheetMode
-        std::function<void(FormatPanel* panel)> manageSheet;
+        // In Formatting::SetNameSheetMode, set before the call.
+        std::function<void(FormatPanel* panel, std::function<void()> closed)> nameSheet;
+        std::function<void(FormatPanel* panel, std::function<void()> closed)> manageSheet;
         std::function<void(FormatPanel* panel)> charClassSheet;
     };
     static Sheets sheets;

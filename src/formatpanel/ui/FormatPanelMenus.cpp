@@ -192,6 +192,12 @@ void FormatPanel::SettingButton1_Action() {
 
     QAction* chosen = SettingButton1->popUpMenu(&menu);
     if (!chosen) return;
+    // A sheet returns at once; the mark is recomputed when it has closed, as the list may have
+    // changed meanwhile (a row added from the find panel).
+    const QPointer<FormatPanel> self(this);
+    const auto afterSheet = [self] {
+        if (self) self->setDifferentMark();
+    };
     ListRows* list = Listbox1->rows();
     // The enabling may be stale when the choice arrives: each command checks its own condition.
     switch (chosen->data().toInt()) {
@@ -206,8 +212,8 @@ void FormatPanel::SettingButton1_Action() {
             }
         }
         Formatting::SetNameSheetMode = 2;
-        sheets.nameSheet(this);
-        break;
+        sheets.nameSheet(this, afterSheet);
+        return;
     case kSave:
         if (!isSame && PopupFormSet->currentIndex() >= 0) {
             ReplaceSetClass();
@@ -215,22 +221,27 @@ void FormatPanel::SettingButton1_Action() {
         }
         break;
     case kSaveAs:
-        if (sheets.nameSheet && PopupFormSet->currentIndex() >= 0) {
+        if (sheets.nameSheet && isSame && PopupFormSet->currentIndex() >= 0) {
             Formatting::SetNameSheetMode = 0;
-            sheets.nameSheet(this);
+            sheets.nameSheet(this, afterSheet);
+            return;
         }
         break;
     case kChangeName:
-        if (sheets.nameSheet && PopupFormSet->count() > 0) {
+        if (sheets.nameSheet && isSame && PopupFormSet->count() > 0) {
             Formatting::SetNameSheetMode = 1;
-            sheets.nameSheet(this);
+            sheets.nameSheet(this, afterSheet);
+            return;
         }
         break;
     case kDiscard:
         setListFromPopup();
         break;
     case kManage:
-        if (sheets.manageSheet) sheets.manageSheet(this);
+        if (sheets.manageSheet && isSame && PopupFormSet->count() > 0) {
+            sheets.manageSheet(this, afterSheet);
+            return;
+        }
         break;
     case kDuplicate:
         duplicateRow();

@@ -5,6 +5,7 @@
 #include "controls/ListRows.h"
 #include "controls/ui/AdvanceButton.h"
 #include "shared/Localized.h"
+#include "shared/NameRules.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
@@ -14,12 +15,10 @@
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
 
-#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 
 namespace {
@@ -32,40 +31,7 @@ const QString kMarked = QStringLiteral("true");
 // The gear menu's item tags.
 enum GearTag { TagDelete = 0, TagExport = 1, TagImport = 2, TagAddSeparator = 3 };
 
-bool isSeparatorName(const QString& name) {
-    return name == QLatin1String("-");
-}
-
 } // namespace
-
-ThemeListBox::ThemeListBox(QWidget* parent) : ListBoxQB(parent) {
-    setRowsReorderable(true);
-    setDragEnabled(true);
-    setSelectionMode(SingleSelection);
-    setGreyRows(RowStripes::GreyRows::Even);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Rows 21 points high; the rule sets the height alone, the stripes stay the list's own.
-    setStyleSheet(QStringLiteral("QTreeView::item { height: 21px; }"));
-    // The drag carries only the list's own mark, so no other list or text takes a row.
-    connect(this, &ListBoxQB::DragRow, this,
-            [](QMimeData* dragItem, int, bool*) { dragItem->removeFormat(QStringLiteral("text/plain")); });
-}
-
-void ThemeListBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->source() != this) return event->ignore();
-    ListBoxQB::dragEnterEvent(event);
-}
-
-void ThemeListBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->source() != this) return event->ignore();
-    ListBoxQB::dragMoveEvent(event);
-}
-
-void ThemeListBox::dropEvent(QDropEvent* event) {
-    if (event->source() != this) return event->ignore();
-    ListBoxQB::dropEvent(event);
-}
 
 std::function<QString(QFileDialog*)> ThemeManageSheet::fileDialogRunner = [](QFileDialog* dialog) {
     return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
@@ -77,7 +43,7 @@ ThemeManageSheet::ThemeManageSheet(ThemePanelHost::Host* host)
     setMinimumSize(270, 150);
     resize(270, 250);
 
-    ListboxTheme = new ThemeListBox(this);
+    ListboxTheme = new SheetListBox(this);
     ListboxTheme->setObjectName(QStringLiteral("ListboxTheme"));
     ListboxTheme->installEventFilter(this);
 
@@ -185,7 +151,7 @@ void ThemeManageSheet::DeletSelectRow() {
     rows->removeRow(row);
     if (rows->count() > 0) ListboxTheme->setSelectedRow(qMin(row, rows->count() - 1));
     // A list without a theme gets the built-in one; several separators alone stay as they are.
-    if (rows->count() == 0 || (rows->count() == 1 && isSeparatorName(rows->cell(0, 0))))
+    if (rows->count() == 0 || (rows->count() == 1 && NameRules::isSeparatorName(rows->cell(0, 0))))
         addEntryRow(Theme::withUniqueID(Theme::makeDefaultThemeClass(), knownEntries()));
 }
 
@@ -253,9 +219,10 @@ void ThemeManageSheet::SaveButton_Action() {
         if (isMarkedRow(row)) selected = row;
     }
     Theme::SaveThemeXMLFile();
-    if (selected >= 0 && isSeparatorName(Theme::ALL.at(selected)->Name)) {
-        const auto first = std::find_if(Theme::ALL.cbegin(), Theme::ALL.cend(),
-                                        [](const Theme::ThemePtr& t) { return !isSeparatorName(t->Name); });
+    if (selected >= 0 && NameRules::isSeparatorName(Theme::ALL.at(selected)->Name)) {
+        const auto first = std::find_if(Theme::ALL.cbegin(), Theme::ALL.cend(), [](const Theme::ThemePtr& t) {
+            return !NameRules::isSeparatorName(t->Name);
+        });
         selected = first != Theme::ALL.cend() ? int(first - Theme::ALL.cbegin()) : int(Theme::ALL.size() - 1);
     }
     if (host) {

@@ -3,7 +3,7 @@
 // its own that only Save makes the saved themes. Export alone writes at once.
 #pragma once
 
-#include "controls/ui/ListBoxQB.h"
+#include "shared/ui/SheetListBox.h"
 #include "shared/ui/SheetWindow.h"
 #include "themes/ThemeClass.h"
 
@@ -19,19 +19,6 @@ namespace ThemePanelHost {
 class Host;
 }
 
-// The sheet's list: rows reorder by dragging within it; nothing is dragged out of it or dropped
-// on it from elsewhere.
-class ThemeListBox : public ListBoxQB {
-    Q_OBJECT
-public:
-    explicit ThemeListBox(QWidget* parent = nullptr);
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-};
-
 class ThemeManageSheet : public SheetWindow {
     Q_OBJECT
 public:
@@ -42,7 +29,7 @@ public:
     // stored size. With no saved themes the list stays empty at the built-in size.
     void Event_Open();
 
-    ThemeListBox* ListboxTheme = nullptr;
+    SheetListBox* ListboxTheme = nullptr;
     QPushButton* CancelButton = nullptr;
     QPushButton* SaveButton = nullptr;
     AdvanceButton* SettingButton1 = nullptr;

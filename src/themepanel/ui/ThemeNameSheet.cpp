@@ -2,6 +2,7 @@
 
 #include "app/LocalizedMenu.h"
 #include "shared/Localized.h"
+#include "shared/NameRules.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
 #include "themepanel/ui/ThemeMenu.h"
@@ -61,7 +62,7 @@ void ThemeNameSheet::Event_Open() {
     }
     QString proposal;
     if (mode == 0)
-        proposal = ThemeNames::proposeName(host_->popupText() + u' ' + LocalizedMenu::kCopy(), arrThemeNames);
+        proposal = NameRules::proposeName(host_->popupText() + u' ' + LocalizedMenu::kCopy(), arrThemeNames);
     else if (mode == 1)
         proposal = host_->popupText();
     TextFieldThemeName->setText(proposal);
@@ -70,10 +71,10 @@ void ThemeNameSheet::Event_Open() {
 }
 
 bool ThemeNameSheet::showCheck(const QString& text) {
-    const ThemeNames::NameCheck check = ThemeNames::checkName(text, arrThemeNames);
-    Label1->setText(check == ThemeNames::NameCheck::Taken ? Localized::kThis_name_is_used() : QString());
-    SaveButton->setEnabled(check == ThemeNames::NameCheck::Free);
-    return check == ThemeNames::NameCheck::Free;
+    const NameRules::NameCheck check = NameRules::checkName(text, arrThemeNames);
+    Label1->setText(check == NameRules::NameCheck::Taken ? Localized::kThis_name_is_used() : QString());
+    SaveButton->setEnabled(check == NameRules::NameCheck::Free);
+    return check == NameRules::NameCheck::Free;
 }
 
 bool ThemeNameSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -86,7 +87,7 @@ bool ThemeNameSheet::eventFilter(QObject* watched, QEvent* event) {
 
 void ThemeNameSheet::SaveButton_Action() {
     const int selected = host_->popupSelectedIndex();
-    const QString name = ThemeNames::cleanThemeName(TextFieldThemeName->text());
+    const QString name = NameRules::cleanName(TextFieldThemeName->text());
     // What cleaning leaves is checked again: an empty, "-" or taken name is not saved and the
     // sheet stays open showing why.
     if (!showCheck(name)) return;

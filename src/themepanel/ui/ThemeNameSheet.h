@@ -4,7 +4,6 @@
 #pragma once
 
 #include "shared/ui/SheetWindow.h"
-#include "themepanel/ThemeNames.h"
 
 #include <QStringList>
 
