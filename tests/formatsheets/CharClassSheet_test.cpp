@@ -17,7 +17,9 @@
 #include "shared/ui/ToolPanel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -279,4 +281,18 @@ TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     quitting = true;
     delete panel.data();
     ToolPanel::setShell({});
+}
+
+TEST_F(CharClassSheetTest, AFailedWriteIsSaidAndTheSavedClassesStayInForce) {
+    // A folder where the file should be: the write cannot replace it.
+    ASSERT_TRUE(QDir().mkpath(Formatting::getCharClassFile()));
+    retype(2, QStringLiteral("[(]"));
+    QTest::mouseClick(sheet->PushButtonSave, Qt::LeftButton);
+    EXPECT_TRUE(closed());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts.first().message.startsWith(QStringLiteral("Save error: ")))
+        << qPrintable(alerts.alerts.first().message);
+    EXPECT_EQ(Formatting::currentCharClasses().fullWidthLeftBrackets, QStringLiteral("[(]"));
+    EXPECT_TRUE(QFileInfo(Formatting::getCharClassFile()).isDir());
+    QDir(Formatting::getCharClassFile()).removeRecursively();
 }
