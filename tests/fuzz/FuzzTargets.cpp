@@ -420,7 +420,14 @@ QString setExchange(const DataFolder& folder, QByteArrayView file) {
     if (!SetExchange::writeSetFile(*set, copy))
         return QStringLiteral(".set: what was read could not be written");
     const Formatting::SetPtr again = SetExchange::readSetFile(copy);
-    return compare(".set", setRecords({asWritten(*set)}), again ? setRecords({again}) : QString());
+    const QString broke =
+        compare(".set", setRecords({asWritten(*set)}), again ? setRecords({again}) : QString());
+    if (!broke.isEmpty()) return broke;
+    // Imported beside a set with the file's id, whatever that id is, the set gets another.
+    const Formatting::SetPtr imported = SetExchange::importSetFile(path, {set->id});
+    if (!imported || imported->id.compare(set->id, Qt::CaseInsensitive) == 0)
+        return QStringLiteral(".set: the import kept an id that was taken");
+    return {};
 }
 
 } // namespace

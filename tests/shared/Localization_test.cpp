@@ -142,6 +142,9 @@ TEST(Localization, EnglishTextsAreExact) {
          "the program \xE2\x80\x9Cperl\xE2\x80\x9D was not found."},
         {&Localized::kAlertNoPerlInfo, "Install perl, or choose the encoding in the Open panel."},
         {&Localized::kGuessingEncoding, "Guessing the encoding of \xE2\x80\x9C%1\xE2\x80\x9D\xE2\x80\xA6"},
+        {&Localized::kCharClassNotOneBracketExpression,
+         "A character class must be one bracket expression: \xE2\x80\x9C[\xE2\x80\x9D, the characters, "
+         "\xE2\x80\x9C]\xE2\x80\x9D."},
         {&LocalizedMenu::kLang, "en"},
         {&Checkup::kControlCharactersExcludingLineCreakAndTab,
          "Control Character excluding a line break and tab"},
@@ -158,7 +161,7 @@ TEST(Localization, EveryConstantHasItsKeyAndAJapaneseText) {
     int localized = 0;
     for (const Constant& c : allConstants())
         if (QByteArray(c.key).startsWith("Localized.")) ++localized;
-    EXPECT_EQ(localized, 161);
+    EXPECT_EQ(localized, 162);
 
     const QHash<QString, QString> japanese = shippedJapanese();
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
@@ -200,6 +203,8 @@ TEST(Localization, JapaneseInterface) {
         Localized::kAlertNoPerl(),
         QStringLiteral("書類 “%1” のエンコーディングを推測できません。プログラム “perl” が見つかりません。"));
     EXPECT_EQ(Localized::kGuessingEncoding(), QStringLiteral("“%1” のエンコーディングを推測しています…"));
+    EXPECT_EQ(Localized::kCharClassNotOneBracketExpression(),
+              QStringLiteral("文字クラスは 1 つのブラケット表現（“[”、文字、“]”）にしてください。"));
     // A key without a Japanese text gives its English default.
     EXPECT_EQ(Localization::lookup(QStringLiteral("Localized.kNoSuchText"), QStringLiteral("Fallback")),
               QStringLiteral("Fallback"));

@@ -18,6 +18,7 @@
 #include "find/ui/StockLinks.h"
 #include "formatpanel/ui/FormatPanelLinks.h"
 #include "formatsheets/ui/RowEditorLinks.h"
+#include "formatsheets/ui/CharClassLinks.h"
 #include "formatsheets/ui/SetSheetsLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "prefswindow/ui/PrefsLinks.h"
@@ -381,6 +382,7 @@ void startUp(const QStringList& files) {
     ThemePanel::install();
     FormatPanelLinks::install();
     RowEditorLinks::install();
+    CharClassLinks::install();
     SetSheetsLinks::install();
 
     Event_Open();
