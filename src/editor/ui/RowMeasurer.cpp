@@ -384,6 +384,7 @@ RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
     case u'(':
     case u'[':
     case u'{':
+        return PairOpening;
     case 0xFF08:
     case 0x300C:
     case 0x300E:
@@ -394,7 +395,7 @@ RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
     case 0xFF3B:
     case 0xFF5B:
     case 0xFF62:
-        return PairOpening;
+        return PairOpeningWide;
     // Small kana: the view's rules for them differ between strict and loose line breaking.
     case 0x3041:
     case 0x3043:
@@ -436,14 +437,15 @@ RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
 
 int RowMeasurer::sureBreak(PairClass before, PairClass after) {
     if (after == PairClosing || after == PairNoBreakBefore) return 0;
-    if (before == PairOpening) return 0;
+    if (before == PairOpening || before == PairOpeningWide) return 0;
     if (before == PairUnknown || after == PairUnknown) return -1;
     switch (before) {
     case PairIdeographic:
     case PairClosing:
         return 1;
     case PairAlphaNumeric:
-        return after == PairAlphaNumeric ? 0 : after == PairIdeographic ? 1 : -1;
+        // Before a wide opening bracket a word may end; before a narrow one it may not.
+        return after == PairAlphaNumeric ? 0 : after == PairIdeographic || after == PairOpeningWide ? 1 : -1;
     default:
         return -1;
     }

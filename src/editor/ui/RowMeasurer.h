@@ -37,7 +37,8 @@ public:
         PairAlphaNumeric,  // Latin, Greek and Cyrillic letters, ASCII digits
         PairClosing,       // CJK closing punctuation and brackets
         PairNoBreakBefore, // ! ? , . : ; / ) ] and CJK marks no row may start with
-        PairOpening,       // opening brackets
+        PairOpening,       // narrow opening brackets
+        PairOpeningWide,   // full-width and CJK opening brackets
     };
     static PairClass pairClassOf(char32_t c);
     // 1 for a break opportunity between the two, 0 for none, -1 when the context decides.
