@@ -437,8 +437,13 @@ bool TextLayoutCache::measureSome(int budgetMs) {
             measureLine(line);
             if (timer.hasExpired(budgetMs)) return measuredUpTo_ < count;
         }
-        if ((timer.elapsed() - batchStart) * 4 < budgetMs)
+        // A busy machine can hold a thread up: the batch shrinks again when it took longer than the
+        // slice, so that typing and scrolling stay as quick.
+        const qint64 took = timer.elapsed() - batchStart;
+        if (took * 4 < budgetMs)
             batchLines_ = std::min(kLargestBatch, batchLines_ * 2);
+        else if (took > budgetMs)
+            batchLines_ = std::max(kFirstBatch, batchLines_ / 2);
     }
     return measuredUpTo_ < count;
 }
