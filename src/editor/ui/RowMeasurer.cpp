@@ -210,7 +210,7 @@ RowMeasurer::Glyph RowMeasurer::classify(char32_t c) {
     return measured;
 }
 
-const RowMeasurer::Glyph& RowMeasurer::glyphOf(char32_t c) {
+const RowMeasurer::Glyph& RowMeasurer::learnGlyph(char32_t c) {
     if (reader_) {
         static const Glyph notLearned; // kind Unknown
         const Tables& tables = *tables_;
@@ -249,18 +249,35 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
     };
     int script = QChar::Script_Common;
     bool afterTab = false;
+    // The character after a unit is looked up once: to see whether it is a mark of the unit, and
+    // kept for its own unit when it is not.
+    Glyph ahead;
+    qsizetype aheadAt = -1, aheadNext = 0;
     for (qsizetype i = 0; i < length;) {
         qsizetype next;
-        const char32_t c = codePointAt(i, &next);
-        if (c & 0x80000000u) return Built::Declined; // a lone surrogate
-        Glyph glyph = glyphOf(c);
+        Glyph glyph;
+        if (i == aheadAt) {
+            glyph = ahead;
+            next = aheadNext;
+        } else {
+            const char32_t c = codePointAt(i, &next);
+            if (c & 0x80000000u) return Built::Declined; // a lone surrogate
+            glyph = glyphOf(c);
+        }
         if (glyph.kind == Unknown) return Built::NotLearned;
         if (glyph.kind == Unsafe || glyph.kind == Mark) return Built::Declined;
         qsizetype end = next;
         while (end < length) {
             qsizetype after;
             const char32_t m = codePointAt(end, &after);
-            if ((m & 0x80000000u) || glyphOf(m).kind != Mark) break;
+            if (m & 0x80000000u) break;
+            const Glyph& g = glyphOf(m);
+            if (g.kind != Mark) {
+                ahead = g;
+                aheadAt = end;
+                aheadNext = after;
+                break;
+            }
             end = after;
         }
         if (end > next) {

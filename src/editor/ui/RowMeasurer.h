@@ -98,7 +98,16 @@ private:
         bool notLearned = false; // a reader met what it cannot look up
     };
 
-    const Glyph& glyphOf(char32_t c);
+    // What is known of a character: looked up in place for the usual ones, else learned (a reader
+    // gets a glyph of kind Unknown instead).
+    const Glyph& glyphOf(char32_t c) {
+        if (c < 0x10000) {
+            const Glyph* page = tables_->bmp[c >> 8].get();
+            if (page && page[c & 0xFF].kind != Unknown) return page[c & 0xFF];
+        }
+        return learnGlyph(c);
+    }
+    const Glyph& learnGlyph(char32_t c);
     Glyph classify(char32_t c);
     Glyph measure(const QString& text, Kind kind);
     bool standsAlone(const QString& text, const Glyph& glyph);
