@@ -286,8 +286,17 @@ double median(QList<double> values) {
 }
 
 struct Summary {
-    double seconds, cpuSeconds, peakMiB;
+    double seconds, cpuSeconds, peakMiB, shownSeconds;
 };
+
+// The goals, as shares of Kate's figures.
+constexpr double kTimeGoal = 0.5;   // painted and idle
+constexpr double kShownGoal = 0.5;  // the file's window shown
+constexpr double kMemoryGoal = 0.8; // peak memory
+
+const char* met(double ratio, double goal) {
+    return ratio <= goal ? "met" : "not met";
+}
 
 // The medians of each editor's runs, and each Tovarel's ratios to Kate.
 void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& runs) {
@@ -307,20 +316,26 @@ void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& r
             std::printf("  %-13s FAILED: %s\n", qPrintable(editor.name), qPrintable(failure));
             continue;
         }
-        const Summary m{median(seconds), median(cpu), median(peaks)};
+        const Summary m{median(seconds), median(cpu), median(peaks), median(shown)};
         medians[editor.name] = m;
-        std::printf("  %-13s time %6.3f s (best %6.3f, CPU %6.3f s, window shown %6.3f s)  peak %6.1f MiB   runs:%s\n",
+        std::printf("  %-13s time %6.3f s (best %6.3f, CPU %6.3f s, window shown %6.3f s)  peak %6.1f MiB   "
+                    "runs:%s\n",
                     qPrintable(editor.name), m.seconds, *std::min_element(seconds.begin(), seconds.end()),
-                    m.cpuSeconds, median(shown), m.peakMiB, qPrintable(line));
+                    m.cpuSeconds, m.shownSeconds, m.peakMiB, qPrintable(line));
     }
     const auto kate = medians.find(QStringLiteral("Kate"));
     if (kate == medians.end()) return;
-    for (const auto& [name, m] : medians)
-        if (name != QLatin1String("Kate"))
-            std::printf(
-                "  ratio %s/Kate: time %.3f (goal <= 0.5; CPU time %.3f)  peak memory %.3f (goal <= 1.0)\n",
-                qPrintable(name), m.seconds / kate->second.seconds, m.cpuSeconds / kate->second.cpuSeconds,
-                m.peakMiB / kate->second.peakMiB);
+    for (const auto& [name, m] : medians) {
+        if (name == QLatin1String("Kate")) continue;
+        const Summary& k = kate->second;
+        const double time = m.seconds / k.seconds, shown = m.shownSeconds / k.shownSeconds;
+        const double memory = m.peakMiB / k.peakMiB;
+        std::printf(
+            "  ratio %s/Kate: painted and idle %.3f (goal <= %.1f: %s; CPU time %.3f), window shown %.3f "
+            "(goal <= %.1f: %s), peak memory %.3f (goal <= %.1f: %s)\n",
+            qPrintable(name), time, kTimeGoal, met(time, kTimeGoal), m.cpuSeconds / k.cpuSeconds, shown,
+            kShownGoal, met(shown, kShownGoal), memory, kMemoryGoal, met(memory, kMemoryGoal));
+    }
 }
 
 // The options; every one but --verbose takes the next argument as its value.

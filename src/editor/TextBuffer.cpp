@@ -151,6 +151,8 @@ QStringView TextBuffer::view(qsizetype start, qsizetype length, QString& scratch
 
 QChar TextBuffer::at(qsizetype pos) const {
     if (pos < 0 || pos >= length_) return QChar();
+    // Without the chunk lookup, which would also move the hint away from the line a caller reads.
+    if (pristine_) return loaded_.at(pos);
     const Place place = placeOf(pos);
     return chunks_[std::size_t(place.index)].text.at(place.offset);
 }

@@ -5,6 +5,7 @@
 #include "shared/HugePages.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <sys/resource.h>
 
@@ -69,6 +70,7 @@ std::optional<QByteArray> readAllBytes(QFile& in, ReadStatus& failure) {
     }
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     Memory::adviseHugePages(bytes.data(), std::size_t(bytes.size()));
+    Memory::populateInParallel(bytes.data(), std::size_t(bytes.size()));
     qsizetype got = 0;
     while (got < bytes.size()) {
         const qint64 n = in.read(bytes.data() + got, bytes.size() - got);
@@ -127,7 +129,93 @@ template <class Decode> ReadResult readWith(const QString& file, Decode decode) 
 
 } // namespace
 
+namespace {
+
+// A UTF-8 file from this size on is decoded as it is read, kReadBlock bytes at a time: its bytes are
+// never all in memory beside its text (which would raise the peak by the file's size) and no buffer
+// for them has to be cleared by the kernel first.
+constexpr qint64 kStreamFrom = 8 * 1024 * 1024;
+constexpr qsizetype kReadBlock = 4 * 1024 * 1024;
+
+// Where the sequence that `bytes` ends inside of starts, or its size when it ends on a boundary.
+qsizetype completeSequences(const char* bytes, qsizetype size) {
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto c = uchar(bytes[size - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        const qsizetype length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+// The same outcome as reading the whole file and decoding it: the bytes and line breaks are counted
+// first (the memory check comes before decoding), then the file is read again and decoded block by
+// block, each block cut where a sequence ends. A decoder that keeps no state between blocks treats a
+// sequence cut at the end of a block as an error, so a file whose last block ends inside one, or
+// that is malformed anywhere, is refused as a whole. Reading stops at the size counted first.
+ReadResult readUTF8InBlocks(QFile& in) {
+    const qint64 available = availableMemory();
+    const qint64 limit = largestOpenableSize();
+    const auto tooLarge = [&](qint64 size) {
+        ReadResult result{ReadStatus::TooLarge, QString()};
+        result.size = std::max(size, limit + 1);
+        result.memoryNeeded = memoryToOpen(result.size, 0);
+        return result;
+    };
+    if (in.size() > limit) return tooLarge(in.size());
+    QByteArray block(kReadBlock + 4, Qt::Uninitialized);
+    qint64 total = 0, lines = 0;
+    bool crBefore = false;
+    for (;;) {
+        const qint64 n = in.read(block.data(), kReadBlock);
+        if (n < 0) return {};
+        if (n == 0) break;
+        total += n;
+        if (total > limit) return tooLarge(total);
+        lines += countLines(QByteArrayView(block.data(), n));
+        if (crBefore && block[0] == '\n') --lines; // one CR LF, counted as a lone CR before
+        crBefore = block[n - 1] == '\r';
+    }
+    if (in.error() != QFileDevice::NoError) return {};
+    const qint64 needed = memoryToOpen(total, lines);
+    if (needed > available) return {ReadStatus::TooLarge, QString(), total, needed};
+    if (!in.seek(0)) return {};
+
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text(decoder.requiredSpace(total), Qt::Uninitialized);
+    Memory::adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    QChar* out = text.data();
+    qint64 done = 0;
+    qsizetype carried = 0; // the start of a sequence the last block ended inside of
+    while (done < total) {
+        const qint64 n = in.read(block.data() + carried, std::min<qint64>(kReadBlock, total - done));
+        if (n < 0) return {};
+        if (n == 0) break;
+        done += n;
+        const qsizetype held = carried + qsizetype(n);
+        const qsizetype cut = done < total ? completeSequences(block.constData(), held) : held;
+        out = decoder.appendToBuffer(out, QByteArrayView(block.constData(), cut));
+        if (decoder.hasError()) return {ReadStatus::NotValid, QString()};
+        carried = held - cut;
+        std::memmove(block.data(), block.constData() + cut, std::size_t(carried));
+    }
+    if (carried > 0) {
+        out = decoder.appendToBuffer(out, QByteArrayView(block.constData(), carried));
+        if (decoder.hasError()) return {ReadStatus::NotValid, QString()};
+    }
+    if (in.error() != QFileDevice::NoError) return {};
+    text.truncate(out - text.constData());
+    return {ReadStatus::OK, std::move(text)};
+}
+
+} // namespace
+
 ReadResult ReadUTF8(const QString& file) {
+    if (!file.isEmpty()) {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly) && in.size() >= kStreamFrom) return readUTF8InBlocks(in);
+    }
     return readWith(file, Codecs::decodeUTF8);
 }
 

@@ -11,4 +11,10 @@ namespace Memory {
 // the kernel following the hint.
 void adviseHugePages(void* data, std::size_t bytes);
 
+// Makes the kernel give a fresh buffer of many megabytes its memory now, on all cores at once:
+// clearing the pages it hands out is most of the cost of a first write to them, and one thread
+// writing the buffer would clear them one after the other. Writes zeros to the buffer; call it
+// after the hint and before the buffer is filled. Buffers under 32 MiB are left alone.
+void populateInParallel(void* data, std::size_t bytes);
+
 } // namespace Memory

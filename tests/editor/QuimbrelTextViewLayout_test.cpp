@@ -78,6 +78,10 @@ TEST(RowIndex, MatchesAPlainArrayThroughEdits) {
         ASSERT_EQ(index.rows(probe), rows[size_t(probe)]);
         ASSERT_EQ(index.lineAtRow(before), probe);
         ASSERT_EQ(index.lineAtRow(before + rows[size_t(probe)] - 1), probe);
+        // Lines read in order after it, across blocks, then one before it.
+        for (qsizetype l = probe; l < std::min(qsizetype(rows.size()), probe + 2500); l += 97)
+            ASSERT_EQ(index.rows(l), rows[size_t(l)]) << l;
+        ASSERT_EQ(index.rows(probe / 2), rows[size_t(probe / 2)]);
     }
     index.resetUniform(10);
     EXPECT_EQ(index.totalRows(), 10);

@@ -11,6 +11,8 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <thread>
+
 namespace {
 
 // What the view draws: the rows QTextLayout makes of the paragraph.
@@ -230,6 +232,59 @@ TEST(RowMeasurer, IdleMeasuringGivesThePaintedRows) {
             painted += std::max(1, cache.layout(line, piece)->lineCount());
         ASSERT_EQ(measured, painted) << "line " << line << ": "
                                      << model.lineText(line).left(80).toStdString();
+    }
+}
+
+// Readers count on other threads from the tables their owner has learned: where they count at all
+// they count what the owner counts, row starts included, and once the owner has met every line they
+// count every line as it does.
+TEST(RowMeasurer, ReadersOnOtherThreadsCountWhatTheirOwnerCounts) {
+    const QStringList lines = corpus(300, 11, true) + corpus(300, 12, false);
+    const QFont font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    for (double width : {1.0, 97.3, 300.0}) {
+        SCOPED_TRACE(width);
+        RowMeasurer owner(font, 24);
+        for (qsizetype i = 0; i < 10; ++i)
+            owner.rows(lines[i], width);
+        struct Count {
+            int rows = 0;
+            std::vector<qsizetype> starts;
+        };
+        const auto countOnThreads = [&] {
+            std::vector<Count> counts(size_t(lines.size()));
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t)
+                threads.emplace_back([&, t, reader = owner.reader()]() mutable {
+                    for (qsizetype i = t; i < lines.size(); i += 4)
+                        counts[size_t(i)].rows = reader.rows(lines[i], width, &counts[size_t(i)].starts);
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+            return counts;
+        };
+        const std::vector<Count> early = countOnThreads();
+        std::vector<Count> expected(size_t(lines.size()));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            expected[size_t(i)].rows = owner.rows(lines[i], width, &expected[size_t(i)].starts);
+        const std::vector<Count> late = countOnThreads();
+        int notLearned = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const Count& want = expected[size_t(i)];
+            if (early[size_t(i)].rows == RowMeasurer::kNotLearned) {
+                ++notLearned;
+            } else {
+                EXPECT_EQ(early[size_t(i)].rows, want.rows) << lines[i].toStdString();
+                if (want.rows >= 0) {
+                    EXPECT_EQ(early[size_t(i)].starts, want.starts) << lines[i].toStdString();
+                }
+            }
+            EXPECT_EQ(late[size_t(i)].rows, want.rows) << lines[i].toStdString();
+            if (want.rows >= 0) {
+                EXPECT_EQ(late[size_t(i)].starts, want.starts) << lines[i].toStdString();
+            }
+        }
+        EXPECT_GT(notLearned, 0);
+        EXPECT_LT(notLearned, lines.size());
     }
 }
 

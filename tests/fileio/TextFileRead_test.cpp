@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 namespace {
 
 using TextFileRead::ReadResult;
@@ -76,6 +78,54 @@ TEST(TextFileRead, ReadsLargeFilesWhole) {
         EXPECT_EQ(result.status, ReadStatus::OK) << path.toStdString();
         EXPECT_TRUE(result.text == text) << path.toStdString();
     }
+}
+
+// A large UTF-8 file is read in blocks of a few MiB: characters and marks cut by a block's end, a
+// malformed byte or a cut sequence near one, and line breaks split between blocks give what one
+// decoding of the whole file gives.
+TEST(TextFileRead, LargeUtf8ReadsAcrossBlocksAsAWhole) {
+    constexpr qsizetype kBlock = 4 * 1024 * 1024;
+    const QByteArray three = QStringLiteral(u"あ").toUtf8(), four = QStringLiteral(u"𠀋").toUtf8();
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray filler(kBlock - 2, 'a');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ReadStatus status;
+    } cases[] = {
+        {"three bytes over the edge", mark + filler + three + filler + four + filler + "\n", ReadStatus::OK},
+        {"four bytes over the edge", filler + "a" + four + filler + mark + filler + three, ReadStatus::OK},
+        {"CR LF over the edge", filler + "a\r\n" + filler + filler + "\r", ReadStatus::OK},
+        {"malformed at the edge", filler + "a\xE3\x81" + "b" + filler + filler, ReadStatus::NotValid},
+        {"stray continuation after the edge", filler + "aa\x81" + filler + filler, ReadStatus::NotValid},
+        {"cut at the end", filler + filler + filler + "\xF0\xA0\x80", ReadStatus::NotValid},
+    };
+    const QString folder = tovtest::freshFolder(QStringLiteral("blocks"));
+    for (const auto& c : cases) {
+        const QString path = folder + u"/f.txt";
+        ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
+        const ReadResult result = TextFileRead::ReadUTF8(path);
+        EXPECT_EQ(result.status, c.status) << c.name;
+        if (c.status == ReadStatus::OK) {
+            const std::optional<QString> whole = Codecs::decodeUTF8(c.bytes);
+            ASSERT_TRUE(whole.has_value()) << c.name;
+            EXPECT_TRUE(result.text == *whole) << c.name;
+        } else {
+            EXPECT_TRUE(result.text.isEmpty()) << c.name;
+        }
+    }
+    // The memory check counts a CR LF split between two blocks once.
+    const QByteArray split = QByteArray(kBlock - 1, 'a') + "\r\n" + QByteArray(kBlock + 10, 'b');
+    const QString path = folder + u"/split.txt";
+    ASSERT_TRUE(tovtest::writeFile(path, split));
+    const qint64 needed = TextFileRead::memoryToOpen(split.size(), 1);
+    TextFileRead::setAvailableMemoryForTesting(needed);
+    EXPECT_EQ(TextFileRead::ReadUTF8(path).status, ReadStatus::OK);
+    TextFileRead::setAvailableMemoryForTesting(needed - 1);
+    const ReadResult refused = TextFileRead::ReadUTF8(path);
+    EXPECT_EQ(refused.status, ReadStatus::TooLarge);
+    EXPECT_EQ(refused.memoryNeeded, needed);
+    TextFileRead::setAvailableMemoryForTesting(-1);
 }
 
 TEST(TextFileRead, MissingOrUnreadableFilesGiveNoText) {

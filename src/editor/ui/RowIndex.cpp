@@ -4,6 +4,7 @@
 #include <algorithm>
 
 void RowIndex::resetUniform(qsizetype lines) {
+    hint_ = {};
     uniform_ = true;
     lines_ = std::max<qsizetype>(lines, 0);
     total_ = lines_;
@@ -11,6 +12,7 @@ void RowIndex::resetUniform(qsizetype lines) {
 }
 
 void RowIndex::reset(qsizetype lines, const std::function<int(qsizetype)>& rowsOf) {
+    hint_ = {};
     uniform_ = false;
     lines_ = std::max<qsizetype>(lines, 0);
     total_ = 0;
@@ -29,13 +31,22 @@ void RowIndex::reset(qsizetype lines, const std::function<int(qsizetype)>& rowsO
 }
 
 RowIndex::Place RowIndex::place(qsizetype line) const {
-    qsizetype b = 0;
+    // Lines are mostly looked up in order (measuring, painting): the search starts from the block
+    // last found when the line lies at or after it.
+    qsizetype b = 0, first = 0;
+    if (hint_.block < qsizetype(blocks_.size()) && line >= hint_.first) {
+        b = hint_.block;
+        first = hint_.first;
+    }
     for (; b < qsizetype(blocks_.size()); ++b) {
         const qsizetype size = qsizetype(blocks_[size_t(b)].rows.size());
-        if (line < size) return {b, line};
-        line -= size;
+        if (line - first < size) {
+            hint_ = {b, first};
+            return {b, line - first};
+        }
+        first += size;
     }
-    return {b, line};
+    return {b, line - first};
 }
 
 int RowIndex::rows(qsizetype line) const {
@@ -135,6 +146,7 @@ void RowIndex::replaceLines(qsizetype first, qsizetype removed, qsizetype added,
         target.sum += r, total_ += r;
     lines_ += added - removed;
     rebalance(p.block);
+    hint_ = {};
 }
 
 void RowIndex::rebalance(qsizetype first) {

@@ -50,4 +50,9 @@ private:
     qsizetype lines_ = 1;
     qsizetype total_ = 1;
     std::vector<Block> blocks_;
+    struct Hint {
+        qsizetype block = 0;
+        qsizetype first = 0; // the block's first line
+    };
+    mutable Hint hint_; // the block place() found last; dropped when blocks change
 };

@@ -82,6 +82,7 @@ std::shared_ptr<RowMeasurer::Tables> RowMeasurer::tablesFor(const QFont& font) {
 
 std::int32_t RowMeasurer::minRightBearing() const {
     if (!tables_->minRightBearingKnown) {
+        if (reader_) return kNotCalculated;
         tables_->minRightBearing = std::min(0, toFixed(QFontMetricsF(tables_->font).minRightBearing()));
         tables_->minRightBearingKnown = true;
     }
@@ -96,6 +97,15 @@ RowMeasurer::RowMeasurer(const QFont& font, double tabDistance)
                font_.capitalization() == QFont::MixedCase;
     tab_ = toFixed(tabDistance);
     if (tab_ <= 0) tab_ = 80 * 64;
+}
+
+RowMeasurer RowMeasurer::reader() const {
+    RowMeasurer copy(*this);
+    copy.reader_ = true;
+    copy.units_ = {};
+    copy.starts_ = {};
+    copy.breakBuffer_ = {};
+    return copy;
 }
 
 RowMeasurer::Glyph RowMeasurer::measure(const QString& text, Kind kind) {
@@ -200,7 +210,17 @@ RowMeasurer::Glyph RowMeasurer::classify(char32_t c) {
     return measured;
 }
 
-const RowMeasurer::Glyph& RowMeasurer::glyphOf(char32_t c) {
+const RowMeasurer::Glyph& RowMeasurer::learnGlyph(char32_t c) {
+    if (reader_) {
+        static const Glyph notLearned; // kind Unknown
+        const Tables& tables = *tables_;
+        if (c < 0x10000) {
+            const Glyph* page = tables.bmp[c >> 8].get();
+            return page ? page[c & 0xFF] : notLearned;
+        }
+        const auto it = tables.astral.constFind(c);
+        return it == tables.astral.constEnd() ? notLearned : *it;
+    }
     if (c < 0x10000) {
         std::unique_ptr<Glyph[]>& page = tables_->bmp[c >> 8];
         if (!page) page = std::make_unique<Glyph[]>(256);
@@ -213,7 +233,7 @@ const RowMeasurer::Glyph& RowMeasurer::glyphOf(char32_t c) {
     return *it;
 }
 
-bool RowMeasurer::buildUnits(QStringView text) {
+RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
     units_.clear();
     starts_.clear();
     maxBearing_ = 0;
@@ -229,26 +249,46 @@ bool RowMeasurer::buildUnits(QStringView text) {
     };
     int script = QChar::Script_Common;
     bool afterTab = false;
+    // The character after a unit is looked up once: to see whether it is a mark of the unit, and
+    // kept for its own unit when it is not.
+    Glyph ahead;
+    qsizetype aheadAt = -1, aheadNext = 0;
     for (qsizetype i = 0; i < length;) {
         qsizetype next;
-        const char32_t c = codePointAt(i, &next);
-        if (c & 0x80000000u) return false; // a lone surrogate
-        Glyph glyph = glyphOf(c);
-        if (glyph.kind == Unsafe || glyph.kind == Mark) return false;
+        Glyph glyph;
+        if (i == aheadAt) {
+            glyph = ahead;
+            next = aheadNext;
+        } else {
+            const char32_t c = codePointAt(i, &next);
+            if (c & 0x80000000u) return Built::Declined; // a lone surrogate
+            glyph = glyphOf(c);
+        }
+        if (glyph.kind == Unknown) return Built::NotLearned;
+        if (glyph.kind == Unsafe || glyph.kind == Mark) return Built::Declined;
         qsizetype end = next;
         while (end < length) {
             qsizetype after;
             const char32_t m = codePointAt(end, &after);
-            if ((m & 0x80000000u) || glyphOf(m).kind != Mark) break;
+            if (m & 0x80000000u) break;
+            const Glyph& g = glyphOf(m);
+            if (g.kind != Mark) {
+                ahead = g;
+                aheadAt = end;
+                aheadNext = after;
+                break;
+            }
             end = after;
         }
         if (end > next) {
-            if (glyph.kind != Plain) return false;
+            if (glyph.kind != Plain) return Built::Declined;
             const QString cluster = text.mid(i, end - i).toString();
-            auto it = tables_->clusters.find(cluster);
-            if (it == tables_->clusters.end())
+            auto it = std::as_const(tables_->clusters).constFind(cluster);
+            if (it == tables_->clusters.constEnd()) {
+                if (reader_) return Built::NotLearned;
                 it = tables_->clusters.insert(cluster, measure(cluster, Plain));
-            if (it->kind != Plain) return false;
+            }
+            if (it->kind != Plain) return Built::Declined;
             const int base = glyph.script;
             const PairClass pair = glyph.pair; // marks take their base's class
             glyph = *it;
@@ -282,7 +322,7 @@ bool RowMeasurer::buildUnits(QStringView text) {
         units_[u].glyphStart = glyph;
         glyph += units_[u].glyphs;
     }
-    return true;
+    return Built::Yes;
 }
 
 bool RowMeasurer::findBreaks(QStringView text) {
@@ -361,6 +401,7 @@ RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
     case u'(':
     case u'[':
     case u'{':
+        return PairOpening;
     case 0xFF08:
     case 0x300C:
     case 0x300E:
@@ -371,7 +412,7 @@ RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
     case 0xFF3B:
     case 0xFF5B:
     case 0xFF62:
-        return PairOpening;
+        return PairOpeningWide;
     // Small kana: the view's rules for them differ between strict and loose line breaking.
     case 0x3041:
     case 0x3043:
@@ -413,14 +454,15 @@ RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
 
 int RowMeasurer::sureBreak(PairClass before, PairClass after) {
     if (after == PairClosing || after == PairNoBreakBefore) return 0;
-    if (before == PairOpening) return 0;
+    if (before == PairOpening || before == PairOpeningWide) return 0;
     if (before == PairUnknown || after == PairUnknown) return -1;
     switch (before) {
     case PairIdeographic:
     case PairClosing:
         return 1;
     case PairAlphaNumeric:
-        return after == PairAlphaNumeric ? 0 : after == PairIdeographic ? 1 : -1;
+        // Before a wide opening bracket a word may end; before a narrow one it may not.
+        return after == PairAlphaNumeric ? 0 : after == PairIdeographic || after == PairOpeningWide ? 1 : -1;
     default:
         return -1;
     }
@@ -513,8 +555,14 @@ RowMeasurer::Row RowMeasurer::layRow(qsizetype from, bool anywhere, std::int32_t
                 // push the row over; a bearing of 0 changes nothing, and that minimum is costly to
                 // learn, so it is asked for only when it decides.
                 const std::int32_t last = units_[size_t(pos - 1)].bearing;
-                if (last < 0 && newWidth() - last > width && newWidth() - minRightBearing() > width)
-                    bearing = last;
+                if (last < 0 && newWidth() - last > width) {
+                    const std::int32_t least = minRightBearing();
+                    if (least == kNotCalculated) {
+                        row.notLearned = true;
+                        return row;
+                    }
+                    if (newWidth() - least > width) bearing = last;
+                }
                 if (checkFullOtherwiseExtend()) {
                     if (previous >= 0)
                         bearing = units_[size_t(previous)].bearing;
@@ -550,7 +598,15 @@ found:
 int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts) {
     if (starts) starts->assign(1, 0);
     if (text.isEmpty()) return 1;
-    if (!enabled_ || !buildUnits(text)) return -1;
+    if (!enabled_) return -1;
+    switch (buildUnits(text)) {
+    case Built::Declined:
+        return -1;
+    case Built::NotLearned:
+        return kNotLearned;
+    case Built::Yes:
+        break;
+    }
     const std::int32_t width = std::min(toFixed(std::min(wrapWidth, 1e8)), kMaxFixed);
     const qsizetype n = qsizetype(units_.size());
     // A paragraph that fits whole, with the widest bearing any of its glyphs could add, is one row
@@ -565,7 +621,8 @@ int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>
     int rows = 0;
     for (qsizetype from = 0; from < n;) {
         Row row = layRow(from, false, width);
-        if (!row.unsure && row.tooWide) row = layRow(from, true, width);
+        if (!row.unsure && !row.notLearned && row.tooWide) row = layRow(from, true, width);
+        if (row.notLearned) return kNotLearned;
         if (row.unsure || row.end <= from) return -1;
         from = row.end;
         if (starts && from < n) starts->push_back(starts_[size_t(from)]);

@@ -37,15 +37,24 @@ public:
         PairAlphaNumeric,  // Latin, Greek and Cyrillic letters, ASCII digits
         PairClosing,       // CJK closing punctuation and brackets
         PairNoBreakBefore, // ! ? , . : ; / ) ] and CJK marks no row may start with
-        PairOpening,       // opening brackets
+        PairOpening,       // narrow opening brackets
+        PairOpeningWide,   // full-width and CJK opening brackets
     };
     static PairClass pairClassOf(char32_t c);
     // 1 for a break opportunity between the two, 0 for none, -1 when the context decides.
     static int sureBreak(PairClass before, PairClass after);
 
     // The rows QTextLayout makes of `text` at `wrapWidth`, or -1 when it must lay the text out.
-    // `starts`, when given, receives the offset where each row starts.
+    // `starts`, when given, receives the offset where each row starts. A reader gives kNotLearned
+    // for a paragraph with something its tables do not hold yet.
     int rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts = nullptr);
+
+    // A measurer for another thread: the same font, tabs and character tables, which it only reads,
+    // so that it never calls into the font database (Qt's lock there would hold the threads up, and
+    // the tables are not locked). What it has not learned is left to this measurer, on its own
+    // thread, while no reader runs.
+    RowMeasurer reader() const;
+    static constexpr int kNotLearned = -2;
 
 private:
     enum Kind : std::uint8_t { Unknown, Plain, Space, Tab, Mark, Unsafe };
@@ -86,21 +95,34 @@ private:
         qsizetype end = 0; // unit after the row, trailing blanks included
         bool tooWide = false;
         bool unsure = false;
+        bool notLearned = false; // a reader met what it cannot look up
     };
 
-    const Glyph& glyphOf(char32_t c);
+    // What is known of a character: looked up in place for the usual ones, else learned (a reader
+    // gets a glyph of kind Unknown instead).
+    const Glyph& glyphOf(char32_t c) {
+        if (c < 0x10000) {
+            const Glyph* page = tables_->bmp[c >> 8].get();
+            if (page && page[c & 0xFF].kind != Unknown) return page[c & 0xFF];
+        }
+        return learnGlyph(c);
+    }
+    const Glyph& learnGlyph(char32_t c);
     Glyph classify(char32_t c);
     Glyph measure(const QString& text, Kind kind);
     bool standsAlone(const QString& text, const Glyph& glyph);
-    bool buildUnits(QStringView text);
+    enum class Built { Yes, Declined, NotLearned };
+    Built buildUnits(QStringView text);
     bool findBreaks(QStringView text);
     Row layRow(qsizetype from, bool anywhere, std::int32_t width) const;
     std::int32_t tabWidth(std::int32_t x) const;
+    // The font's minimum right bearing; 1 (never a bearing) for a reader that has not got it.
     std::int32_t minRightBearing() const;
 
     QFont font_;
     double tabDistance_;
     bool enabled_ = false;
+    bool reader_ = false;  // only reads the tables
     std::int32_t tab_ = 0; // tab distance in 26.6
     std::shared_ptr<Tables> tables_;
 

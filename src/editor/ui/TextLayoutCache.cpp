@@ -5,14 +5,36 @@
 
 #include <QElapsedTimer>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <latch>
+#include <thread>
 
 namespace {
 
 constexpr qsizetype kLookBack = 256;  // how far back a piece end looks for a break opportunity
 constexpr qsizetype kEditMargin = 16; // pieces ending this close to an edit are laid out again
+
+// Idle measuring counts lines in batches: the first small, so that a view shows its scroll bar soon
+// even while it learns the characters of a new font, then larger while a batch stays well inside the
+// time slice.
+constexpr qsizetype kFirstBatch = 1024;
+constexpr qsizetype kLargestBatch = 1 << 16;
+constexpr qsizetype kShare = 64; // lines a counting thread takes at a time
+
+// Threads that count rows beside the main one, kept between batches: one less than the cores.
+QThreadPool& countingThreads() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(int(std::max(1u, std::thread::hardware_concurrency()) - 1));
+        p->setExpiryTimeout(5000);
+        return p;
+    }();
+    return *pool;
+}
 
 } // namespace
 
@@ -21,8 +43,10 @@ TextLayoutCache::TextLayoutCache(const TextModel& model) : model_(model) {
 }
 
 void TextLayoutCache::setConfig(const LayoutConfig& config) {
-    if (measurer_ && (config.font != config_.font || config.tabDistance != config_.tabDistance))
+    if (measurer_ && (config.font != config_.font || config.tabDistance != config_.tabDistance)) {
+        readers_.clear();
         measurer_.reset();
+    }
     config_ = config;
     reset();
 }
@@ -34,6 +58,7 @@ void TextLayoutCache::reset() {
     widest_ = 0.0;
     pendingLine_ = -1;
     measuredUpTo_ = 0;
+    batchLines_ = 0;
     if (preeditLine_ >= model_.lineCount()) preeditLine_ = -1;
     const qsizetype count = model_.lineCount();
     if (wraps())
@@ -308,46 +333,117 @@ int TextLayoutCache::countRows(qsizetype lineNo, const Piece& piece) {
     return rows;
 }
 
+void TextLayoutCache::countInParallel(qsizetype first, qsizetype last) {
+    const qsizetype n = last - first;
+    batchTexts_.assign(size_t(n), QStringView());
+    batchRows_.assign(size_t(n), -1);
+    if (batchScratch_.size() < size_t(n)) batchScratch_.resize(size_t(n));
+    // The texts are found here: the model is read from one thread only.
+    qsizetype wanted = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype line = first + i;
+        if (line == preeditLine_ || lines_.count(line)) continue;
+        const qsizetype start = model_.lineStart(line);
+        const qsizetype length = std::max<qsizetype>(0, model_.lineEnd(line) - start);
+        if (length > kPiece) continue;
+        if (length == 0) {
+            batchRows_[size_t(i)] = 1;
+            continue;
+        }
+        batchTexts_[size_t(i)] = model_.textView(start, length, batchScratch_[size_t(i)]);
+        ++wanted;
+    }
+    if (wanted == 0) return;
+    if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
+    QThreadPool& pool = countingThreads();
+    const qsizetype helpers = std::min<qsizetype>(pool.maxThreadCount(), (wanted - 1) / kShare);
+    if (qsizetype(readers_.size()) < helpers + 1) {
+        readers_.clear();
+        for (qsizetype k = 0; k <= pool.maxThreadCount(); ++k)
+            readers_.push_back(measurer_->reader());
+    }
+    std::atomic<qsizetype> next{0};
+    const double width = config_.wrapWidth;
+    const auto count = [&](RowMeasurer& reader) {
+        for (qsizetype from = next.fetch_add(kShare); from < n; from = next.fetch_add(kShare))
+            for (qsizetype i = from; i < std::min(n, from + kShare); ++i)
+                if (!batchTexts_[size_t(i)].isNull())
+                    batchRows_[size_t(i)] = reader.rows(batchTexts_[size_t(i)], width);
+    };
+    // Nothing else runs on this thread meanwhile: the texts and the measurer's tables stay as they
+    // are until every reader is done.
+    std::latch done(helpers);
+    for (qsizetype k = 1; k <= helpers; ++k)
+        pool.start([&, k] {
+            count(readers_[size_t(k)]);
+            done.count_down();
+        });
+    count(readers_[0]);
+    done.wait();
+}
+
+void TextLayoutCache::measureLine(qsizetype line) {
+    const auto it = lines_.find(line);
+    if (it == lines_.end()) {
+        // A line of one piece is counted without an entry of its own.
+        Piece piece;
+        piece.length = std::max<qsizetype>(0, model_.lineEnd(line) - model_.lineStart(line));
+        if (piece.length <= kPiece) {
+            const int rows = countRows(line, piece);
+            if (rows >= 0) {
+                if (rows_.setRows(line, rows)) extentChanged_ = true;
+                return;
+            }
+        }
+    }
+    Line& l = entry(line);
+    bool counted = false;
+    for (size_t i = 0; i < l.pieces.size(); ++i) {
+        Piece& piece = l.pieces[i];
+        if (piece.rows >= 0) continue;
+        const int rows = countRows(line, piece);
+        if (rows >= 0) {
+            piece.rows = rows;
+            counted = true;
+        } else {
+            build(line, piece, int(i));
+        }
+    }
+    if (counted) updateLineRows(line);
+    if (l.pieces.size() == 1 && !l.pieces[0].layout) lines_.erase(line);
+}
+
 bool TextLayoutCache::measureSome(int budgetMs) {
     if (!wraps() || !config_.measureAll) return false;
     QElapsedTimer timer;
     timer.start();
     const qsizetype count = model_.lineCount();
-    int sinceClock = 0;
-    // The clock is read every few counted lines (counting one takes far less than reading it) and
-    // after every line that needed a layout or had several pieces.
-    while (measuredUpTo_ < count && (++sinceClock < 64 || timer.elapsed() < budgetMs)) {
-        if (sinceClock >= 64) sinceClock = 0;
-        const qsizetype line = measuredUpTo_++;
-        const auto it = lines_.find(line);
-        if (it == lines_.end()) {
-            // A line of one piece is counted without an entry of its own.
-            Piece piece;
-            piece.length = std::max<qsizetype>(0, model_.lineEnd(line) - model_.lineStart(line));
-            if (piece.length <= kPiece) {
-                const int rows = countRows(line, piece);
-                if (rows >= 0) {
-                    if (rows_.setRows(line, rows)) extentChanged_ = true;
-                    continue;
-                }
-            }
-        }
-        Line& l = entry(line);
-        bool counted = false;
-        for (size_t i = 0; i < l.pieces.size(); ++i) {
-            Piece& piece = l.pieces[i];
-            if (piece.rows >= 0) continue;
-            const int rows = countRows(line, piece);
+    if (batchLines_ <= 0) batchLines_ = kFirstBatch;
+    while (measuredUpTo_ < count && !timer.hasExpired(budgetMs)) {
+        const qint64 batchStart = timer.elapsed();
+        const qsizetype first = measuredUpTo_;
+        const qsizetype last = std::min(count, first + batchLines_);
+        countInParallel(first, last);
+        for (qsizetype line = first; line < last; ++line) {
+            const int rows = batchRows_[size_t(line - first)];
+            measuredUpTo_ = line + 1;
             if (rows >= 0) {
-                piece.rows = rows;
-                counted = true;
-            } else {
-                build(line, piece, int(i));
+                ++counted_;
+                if (rows_.setRows(line, rows)) extentChanged_ = true;
+                continue;
             }
+            // Declined, not learned yet, or not a line the batch counts: this thread measures it,
+            // reading the clock after each such line (learning characters and laying out take long).
+            measureLine(line);
+            if (timer.hasExpired(budgetMs)) return measuredUpTo_ < count;
         }
-        sinceClock = 63;
-        if (counted) updateLineRows(line);
-        if (l.pieces.size() == 1 && !l.pieces[0].layout) lines_.erase(line);
+        // A busy machine can hold a thread up: the batch shrinks again when it took longer than the
+        // slice, so that typing and scrolling stay as quick.
+        const qint64 took = timer.elapsed() - batchStart;
+        if (took * 4 < budgetMs)
+            batchLines_ = std::min(kLargestBatch, batchLines_ * 2);
+        else if (took > budgetMs)
+            batchLines_ = std::max(kFirstBatch, batchLines_ / 2);
     }
     return measuredUpTo_ < count;
 }

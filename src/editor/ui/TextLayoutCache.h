@@ -97,7 +97,9 @@ public:
 
     // Measures unmeasured lines from where the last call stopped, for about `budgetMs`; false once
     // every line is measured. Rows are counted without a layout where RowMeasurer can promise
-    // QTextLayout's count, else the piece is laid out.
+    // QTextLayout's count, else the piece is laid out. Lines of one piece are counted by all the
+    // processor's cores while this thread waits for them; the rest, and what they cannot count
+    // without the font, on this thread.
     bool measureSome(int budgetMs);
     // Pieces counted since the last reset, and how many of them needed a layout.
     qsizetype countedPieces() const { return counted_; }
@@ -129,6 +131,8 @@ private:
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     int estimateRows(qsizetype units) const;
     int countRows(qsizetype lineNo, const Piece& piece);
+    void countInParallel(qsizetype first, qsizetype last);
+    void measureLine(qsizetype lineNo);
     int lineRows(qsizetype lineNo);
     void updateLineRows(qsizetype lineNo);
     void touch(Key key);
@@ -146,6 +150,11 @@ private:
     qsizetype pendingLine_ = -1;            // line edited in place, waiting for contentsChanged
     qsizetype measuredUpTo_ = 0;            // idle measuring goes on from here
     std::unique_ptr<RowMeasurer> measurer_; // kept while font and tabs stay: its advances stay true
+    std::vector<RowMeasurer> readers_;      // of measurer_, one for each thread counting a batch
+    qsizetype batchLines_ = 0;              // how many lines one batch counts: grows while it is quick
+    std::vector<QStringView> batchTexts_;   // each line of the batch, null where it is not counted
+    std::vector<QString> batchScratch_;     // a batch line's text where it is not in one piece of storage
+    std::vector<int> batchRows_;            // each batch line's count, or what RowMeasurer gave instead
     QString scratch_;                       // a piece's text where it is not in one piece of storage
     qsizetype counted_ = 0;
     qsizetype declined_ = 0;
