@@ -9,13 +9,6 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 
-namespace {
-
-constexpr int kMinimumWidth = 270;
-constexpr int kMinimumHeight = 150;
-
-} // namespace
-
 FormatManageSheet::FormatManageSheet(FormatPanel* panel)
     : ManagingSheet(panel, Alive::myFormatManageSheet, forPlefs::pFormatManageSheetWidth,
                     forPlefs::pFormatManageSheetHeight, QStringLiteral("FormatManageSheet"),

@@ -24,7 +24,7 @@ ManagingSheet::ManagingSheet(QWidget* parent, QPointer<PanelWindow>& alive, qint
                              qint64& storedHeight, const QString& sheetName, const QString& listName)
     : SheetWindow(parent), alive_(alive), storedWidth_(storedWidth), storedHeight_(storedHeight) {
     setObjectName(sheetName);
-    setMinimumSize(270, 150);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(270, 250);
 
     list = new SheetListBox(this);

@@ -44,6 +44,10 @@ protected:
     ManagingSheet(QWidget* parent, QPointer<PanelWindow>& alive, qint64& storedWidth, qint64& storedHeight,
                   const QString& sheetName, const QString& listName);
 
+    // The least size the sheet takes.
+    static constexpr int kMinimumWidth = 270;
+    static constexpr int kMinimumHeight = 150;
+
     // Lists the entries, the selected one marked, and takes the stored size.
     virtual void fillList() = 0;
     // Whether the gear menu offers a separator now.
