@@ -5,64 +5,49 @@
 #pragma once
 
 #include "formatting/Formatting.h"
-#include "shared/ui/SheetListBox.h"
-#include "shared/ui/SheetWindow.h"
+#include "shared/ui/ManagingSheet.h"
 
 #include <QHash>
 #include <QPointer>
 
-class AdvanceButton;
 class FormatPanel;
-class QPushButton;
 
-class FormatManageSheet : public SheetWindow {
+class FormatManageSheet : public ManagingSheet {
     Q_OBJECT
 public:
     explicit FormatManageSheet(FormatPanel* panel);
-    ~FormatManageSheet() override;
 
-    // Registers the sheet and lists Formatting::ALL, the pop-up's selected set marked; then takes
-    // the stored size. With no sets the list stays empty at the built-in size.
-    void Event_Open();
-
-    SheetListBox* ListboxSets = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* SaveButton = nullptr;
-    AdvanceButton* SettingButton1 = nullptr;
+    SheetListBox* const ListboxSets = list;
 
     // The set of a row: the very set of Formatting::ALL, or one the sheet made or imported.
     Formatting::SetPtr setOf(int row) const;
-    // Whether the row stands for the set that was current in the panel when the sheet opened.
-    bool isMarkedRow(int row) const;
     // The sets of the rows, top to bottom.
     QList<Formatting::SetPtr> listSets() const;
 
-    // Tags of the gear menu.
-    enum GearTag { TagDelete = 0, TagExport = 1, TagImport = 2, TagAddSeparator = 3 };
-
-    void SettingButton1_Action();
-    void DeletSelectRow();
-    void addSeparator();
+    void addSeparator() override;
     // Asks for a file name and writes the selected row's set there as a ".set" file; nothing
     // without a selection. Returns at once, the dialog open on the sheet.
     void ExportSet();
     // Asks for a ".set" file and adds its set, when it has rows, as a new last row, unselected,
     // with an id no set of the list or of Formatting::ALL has. Returns at once.
     void ImxportSet();
-    void SaveButton_Action();
+    void SaveButton_Action() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void done(int result) override;
+    // Lists Formatting::ALL, the pop-up's selected set marked; then takes the stored size. With
+    // no sets the list stays empty at the built-in size.
+    void fillList() override;
+    bool separatorAllowed() const override { return true; }
+    void exportSelected() override { ExportSet(); }
+    void importEntry() override { ImxportSet(); }
+    void forgetEntry(const QString& key) override { sets_.remove(key); }
+    void addDefaultRow() override;
 
 private:
     void addSetRow(const Formatting::SetPtr& set, bool marked = false);
-    QStringList rowNames() const;
     // The sets of Formatting::ALL and of the rows, whose ids a new set must not repeat.
     QList<Formatting::SetPtr> knownSets() const;
 
     QPointer<FormatPanel> panel_;
     QHash<QString, Formatting::SetPtr> sets_; // by the key in a row's hidden cell
-    int nextKey_ = 0;
 };

@@ -1,14 +1,10 @@
 #include "themepanel/ui/ThemeManageSheet.h"
 
 #include "app/FileTypes1.h"
-#include "app/LocalizedMenu.h"
 #include "controls/ListRows.h"
-#include "controls/ui/AdvanceButton.h"
-#include "shared/Localized.h"
 #include "shared/NameRules.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
-#include "text/NSFont.h"
 #include "themepanel/ThemeNames.h"
 #include "themepanel/ui/ThemeMenu.h"
 #include "themepanel/ui/ThemePanelHost.h"
@@ -17,65 +13,18 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QPushButton>
-
-namespace {
-
-// Hidden cells of a row: the key of its entry and the mark of the pop-up's entry.
-constexpr int kKeyColumn = 1;
-constexpr int kMarkColumn = 2;
-const QString kMarked = QStringLiteral("true");
-
-// The gear menu's item tags.
-enum GearTag { TagDelete = 0, TagExport = 1, TagImport = 2, TagAddSeparator = 3 };
-
-} // namespace
 
 std::function<QString(QFileDialog*)> ThemeManageSheet::fileDialogRunner = [](QFileDialog* dialog) {
     return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
 };
 
 ThemeManageSheet::ThemeManageSheet(ThemePanelHost::Host* host)
-    : SheetWindow(host->sheetParent()), host_(host) {
-    setObjectName(QStringLiteral("ThemeManageSheet"));
-    setMinimumSize(270, 150);
-    resize(270, 250);
+    : ManagingSheet(host->sheetParent(), Alive::myThemeManageSheet, forPlefs::pThemeManageSheetWidth,
+                    forPlefs::pThemeManageSheetHeight, QStringLiteral("ThemeManageSheet"),
+                    QStringLiteral("ListboxTheme")),
+      host_(host) {}
 
-    ListboxTheme = new SheetListBox(this);
-    ListboxTheme->setObjectName(QStringLiteral("ListboxTheme"));
-    ListboxTheme->installEventFilter(this);
-
-    CancelButton = new QPushButton(Localized::kCancel(), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    SaveButton = new QPushButton(LocalizedMenu::kSave(), this);
-    SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    connect(SaveButton, &QPushButton::clicked, this, &ThemeManageSheet::SaveButton_Action);
-
-    SettingButton1 = new AdvanceButton(this);
-    SettingButton1->setObjectName(QStringLiteral("SettingButton1"));
-    connect(SettingButton1, &SettingButton::Action, this, [this](int, int) { SettingButton1_Action(); });
-}
-
-ThemeManageSheet::~ThemeManageSheet() {
-    if (Alive::myThemeManageSheet == this) Alive::myThemeManageSheet = nullptr;
-}
-
-void ThemeManageSheet::resizeEvent(QResizeEvent* event) {
-    const int w = width();
-    const int h = height();
-    ListboxTheme->setGeometry(12, 20, w - 24, h - 72);
-    CancelButton->setGeometry(w - 210, h - 40, 93, 20);
-    SaveButton->setGeometry(w - 105, h - 40, 93, 20);
-    SettingButton1->setGeometry(14, h - 40, 20, 20);
-    SheetWindow::resizeEvent(event);
-}
-
-void ThemeManageSheet::Event_Open() {
-    Alive::myThemeManageSheet = this;
+void ThemeManageSheet::fillList() {
     if (Theme::ALL.isEmpty()) return;
     const int selected = host_->popupSelectedIndex();
     for (qsizetype i = 0; i < Theme::ALL.size(); ++i)
@@ -84,17 +33,11 @@ void ThemeManageSheet::Event_Open() {
 }
 
 void ThemeManageSheet::addEntryRow(const Theme::ThemePtr& theme, bool marked) {
-    const QString key = QString::number(++nextKey_);
-    entries_.insert(key, theme);
-    ListboxTheme->rows()->addRow({theme ? theme->Name : QString(), key, marked ? kMarked : QString()});
+    entries_.insert(addKeyedRow(theme ? theme->Name : QString(), marked), theme);
 }
 
 Theme::ThemePtr ThemeManageSheet::entryOf(int row) const {
-    return entries_.value(ListboxTheme->rows()->cell(row, kKeyColumn));
-}
-
-bool ThemeManageSheet::isMarkedRow(int row) const {
-    return ListboxTheme->rows()->cell(row, kMarkColumn) == kMarked;
+    return entries_.value(rowKey(row));
 }
 
 QList<Theme::ThemePtr> ThemeManageSheet::knownEntries() const {
@@ -104,55 +47,12 @@ QList<Theme::ThemePtr> ThemeManageSheet::knownEntries() const {
     return known;
 }
 
-bool ThemeManageSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListboxTheme && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace && ListboxTheme->rows()->count() > 0) {
-        DeletSelectRow();
-        return true;
-    }
-    return SheetWindow::eventFilter(watched, event);
+bool ThemeManageSheet::separatorAllowed() const {
+    return ListboxTheme->rows()->count() >= 2;
 }
 
-void ThemeManageSheet::SettingButton1_Action() {
-    const int count = ListboxTheme->rows()->count();
-    const bool hasSelection = ListboxTheme->selectedRow() >= 0;
-    QMenu menu(this);
-    const auto item = [&menu](const QString& text, int tag, bool enabled) {
-        QAction* action = menu.addAction(text);
-        action->setData(tag);
-        action->setEnabled(enabled);
-    };
-    item(Localized::kDelete(), TagDelete, hasSelection);
-    menu.addSeparator();
-    item(Localized::kAddSeparator(), TagAddSeparator, count >= 2);
-    menu.addSeparator();
-    item(Localized::kExportMenu(), TagExport, hasSelection);
-    item(Localized::kImportMenu(), TagImport, true);
-    QAction* chosen = SettingButton1->popUpMenu(&menu);
-    if (!chosen) return;
-    switch (chosen->data().toInt()) {
-    case TagDelete:
-        return DeletSelectRow();
-    case TagAddSeparator:
-        return addSeparator();
-    case TagExport:
-        return ExportTheme();
-    case TagImport:
-        return ImxportTheme();
-    }
-}
-
-void ThemeManageSheet::DeletSelectRow() {
-    ListboxTheme->setFocus(Qt::OtherFocusReason);
-    const int row = ListboxTheme->selectedRow();
-    if (row < 0) return;
-    ListRows* rows = ListboxTheme->rows();
-    entries_.remove(rows->cell(row, kKeyColumn));
-    rows->removeRow(row);
-    if (rows->count() > 0) ListboxTheme->setSelectedRow(qMin(row, rows->count() - 1));
-    // A list without a theme gets the built-in one; several separators alone stay as they are.
-    if (rows->count() == 0 || (rows->count() == 1 && NameRules::isSeparatorName(rows->cell(0, 0))))
-        addEntryRow(Theme::withUniqueID(Theme::makeDefaultThemeClass(), knownEntries()));
+void ThemeManageSheet::addDefaultRow() {
+    addEntryRow(Theme::withUniqueID(Theme::makeDefaultThemeClass(), knownEntries()));
 }
 
 void ThemeManageSheet::addSeparator() {
@@ -196,10 +96,7 @@ void ThemeManageSheet::ImxportTheme() {
     }
     const Theme::ThemePtr theme = Theme::ReadThemeXMLFileSingle(path);
     if (!theme) return;
-    QStringList texts;
-    for (int row = 0; row < ListboxTheme->rows()->count(); ++row)
-        texts.append(ListboxTheme->rows()->cell(row, 0));
-    theme->Name = ThemeNames::uniqueImportedName(theme->Name, texts, Theme::makeThemeID());
+    theme->Name = ThemeNames::uniqueImportedName(theme->Name, rowNames(), Theme::makeThemeID());
     addEntryRow(Theme::withUniqueID(theme, knownEntries()));
 }
 
@@ -232,11 +129,4 @@ void ThemeManageSheet::SaveButton_Action() {
     ThemeMenu::RefrashViewThemeMenu(qMax(selected, 0));
     if (host) host->setOpening(false);
     accept();
-}
-
-void ThemeManageSheet::done(int result) {
-    if (Alive::myThemeManageSheet == this) Alive::myThemeManageSheet = nullptr;
-    forPlefs::pThemeManageSheetWidth = width();
-    forPlefs::pThemeManageSheetHeight = height();
-    SheetWindow::done(result);
 }

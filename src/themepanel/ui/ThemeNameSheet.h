@@ -3,45 +3,27 @@
 // panel's pop-up (Theme::SetNameSheetMode).
 #pragma once
 
-#include "shared/ui/SheetWindow.h"
-
-#include <QStringList>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "shared/ui/NamingSheet.h"
 
 namespace ThemePanelHost {
 class Host;
 }
 
-class ThemeNameSheet : public SheetWindow {
+class ThemeNameSheet : public NamingSheet {
     Q_OBJECT
 public:
     // `host` is the theme panel; the sheet is modal within its sheet parent.
     explicit ThemeNameSheet(ThemePanelHost::Host* host);
-    ~ThemeNameSheet() override;
 
-    // Registers the sheet and fills the field with the proposal of the mode.
-    void Event_Open();
-
-    QLineEdit* TextFieldThemeName = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* SaveButton = nullptr;
-
-    // The names that count as taken, filled once when the sheet opens.
-    QStringList arrThemeNames;
-
-    void SaveButton_Action();
+    QLineEdit* const TextFieldThemeName = nameField;
+    QStringList& arrThemeNames = takenNames;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    QString proposeName() override;
+    void saveName(const QString& name) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // Sets the Save button and the message line for `text`; true when it may be saved.
-    bool showCheck(const QString& text);
     void saveNewTheme(const QString& name);
     void renameTheme(int index, const QString& name);
 
