@@ -31,10 +31,6 @@ bool renameChanges(const QString& currentName, const QString& name) {
     return currentName.compare(name, Qt::CaseSensitive) != 0;
 }
 
-bool needsUntitled(const QStringList& rowNames) {
-    return rowNames.isEmpty() || (rowNames.size() == 1 && NameRules::isSeparatorName(rowNames.first()));
-}
-
 bool onlySeparators(const QStringList& rowNames) {
     return std::all_of(rowNames.cbegin(), rowNames.cend(), NameRules::isSeparatorName);
 }

@@ -26,9 +26,6 @@ QString proposal(int mode, const QString& currentName, const QStringList& taken,
 // Whether renaming to `name` changes anything: the exact characters, letter case counting.
 bool renameChanges(const QString& currentName, const QString& name);
 
-// After a delete in the managing sheet: no row is left, or only one, a separator. Two or more
-// separators alone stay as they are.
-bool needsUntitled(const QStringList& rowNames);
 
 // Whether the managing sheet's Save empties the list: no row, or every row a separator named
 // exactly "-". A set named "", "--" or anything else is a set.

@@ -17,6 +17,10 @@ bool isSeparatorName(const QString& name) {
     return name == QLatin1String("-");
 }
 
+bool needsDefaultEntry(const QStringList& rowNames) {
+    return rowNames.isEmpty() || (rowNames.size() == 1 && isSeparatorName(rowNames.first()));
+}
+
 QString cleanName(const QString& text) {
     QString clean = forRegExMBSGeneral::RegExMBS_ReplaceAll(
         text, QStringLiteral("[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"), QString(), false);

@@ -10,6 +10,10 @@ namespace NameRules {
 // A set or theme named "-" stands for a separator line in lists and menus.
 bool isSeparatorName(const QString& name);
 
+// True when a managing list without a real entry is left: no row, or one separator alone (several
+// separators alone are kept as they are).
+bool needsDefaultEntry(const QStringList& rowNames);
+
 // Without control characters (C0, DEL, C1), line and paragraph separators, without one "." at
 // the start, composed to NFC with the protected characters kept.
 QString cleanName(const QString& text);

@@ -89,7 +89,7 @@ TEST(SetNames, TheManagingListKeepsRealSetsAndReselectsPastSeparators) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows.join('|').toStdString() + " marked " + std::to_string(c.marked));
-        EXPECT_EQ(SetNames::needsUntitled(c.rows), c.untitled);
+        EXPECT_EQ(NameRules::needsDefaultEntry(c.rows), c.untitled);
         EXPECT_EQ(SetNames::onlySeparators(c.rows), c.empties);
         EXPECT_EQ(SetNames::indexToSelect(c.rows, c.marked), c.selected);
     }

@@ -132,8 +132,7 @@ void ManagingSheet::DeletSelectRow() {
     rows->removeRow(row);
     if (rows->count() > 0) list->setSelectedRow(qMin(row, rows->count() - 1));
     // A list without an entry gets the default one; several separators alone stay as they are.
-    if (rows->count() == 0 || (rows->count() == 1 && NameRules::isSeparatorName(rows->cell(0, 0))))
-        addDefaultRow();
+    if (NameRules::needsDefaultEntry(rowNames())) addDefaultRow();
 }
 
 void ManagingSheet::done(int result) {
