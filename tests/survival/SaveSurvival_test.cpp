@@ -28,6 +28,7 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,11 +206,15 @@ bool isDocument(const Target& target) {
     return QLatin1String(target.name) == QLatin1String("document");
 }
 
-// A folder for one test's files: on memory when the machine has it (a kill is not a power loss, so
-// the page cache is what counts, and the runs stay quick), else in the test's HOME.
-QString scratchBase() {
-    return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
-                                                              : tovtest::homeDir();
+// A folder for one test's files, reachable by every user: on memory when the machine has room
+// there for `bytes` (a kill is not a power loss, so the page cache is what counts, and the runs
+// stay quick), else in the system's temporary folder.
+QString scratchBase(qint64 bytes = 16 << 20) {
+    struct statvfs room {};
+    const QString memory = QStringLiteral("/dev/shm");
+    const bool fits = ::statvfs(QFile::encodeName(memory).constData(), &room) == 0 &&
+                      qint64(room.f_bavail) * qint64(room.f_frsize) > bytes;
+    return fits && QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
 }
 
 // One target's files in a folder: the file saved, its data folder, and the child's arguments.
@@ -331,7 +336,8 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFile) {
     const qint64 seed = envNumber("TOVAREL_SURVIVAL_SEED", 23);
     const qint64 kib = isDocument(target) ? documentKib : 2048;
 
-    QTemporaryDir root(scratchBase() + QStringLiteral("/tovarel-kill-XXXXXX"));
+    // The old file, the new one and a copy or two beside them, for each test running at once.
+    QTemporaryDir root(scratchBase(16 * kib * 1024) + QStringLiteral("/tovarel-kill-XXXXXX"));
     ASSERT_TRUE(root.isValid());
     const Place place(target, root.path());
     if (!keepsUserAttributes(root.path())) GTEST_SKIP() << "the scratch file system keeps no user attributes";
