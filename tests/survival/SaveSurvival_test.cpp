@@ -627,4 +627,30 @@ TEST(ReadOnlyFolder, WritesAWritableFileInPlaceAndLeavesAReadOnlyOneAlone) {
     }
 }
 
+// An unprivileged user asks to open a file that user may not read, and one that it may: the first
+// is refused with the not-readable alert and nothing of it is shown; the second opens.
+TEST(UnprivilegedUser, UnreadableFileOpensNothing) {
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is not installed";
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to be made";
+    QTemporaryDir base(scratchBase() + QStringLiteral("/tovarel-unreadable-XXXXXX"));
+    ASSERT_TRUE(base.isValid());
+    ::chmod(QFile::encodeName(base.path()).constData(), 0755);
+    const QString locked = base.path() + QStringLiteral("/locked.txt");
+    const QString open = base.path() + QStringLiteral("/open.txt");
+    for (const auto& [path, mode] : {std::pair{locked, mode_t(0200)}, std::pair{open, mode_t(0600)}}) {
+        ASSERT_TRUE(tovtest::writeFile(path, "text of the file\n"));
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+    const Ended ended = run({setpriv, QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                             QStringLiteral("--clear-groups"), kChild, QStringLiteral("open"), locked, open},
+                            {{"HOME", QFile::encodeName(base.path())}});
+    const std::string said = ended.text.toStdString();
+    EXPECT_EQ(ended.exitCode, 0) << said;
+    EXPECT_TRUE(ended.text.contains("alert: The document “locked.txt” cannot be opened.")) << said;
+    EXPECT_FALSE(ended.text.contains("opened locked.txt")) << said;
+    EXPECT_TRUE(ended.text.contains("opened open.txt (17 characters)")) << said;
+}
+
 } // namespace

@@ -1,10 +1,13 @@
 // A process that runs one real save, for the survival tests to kill, limit and starve: a document
 // through SaveDocument::saveFile, or one of the program's data files through its own writer. It
 // starts the way the program starts (unless told not to), prints every alert and the outcome on
-// standard output, and says "saving" just before the save begins.
+// standard output, and says "saving" just before the save begins. It can also open files the way
+// the program opens them (encodings taken as UTF-8), printing each one a window would show, so
+// that an unprivileged user's opening can be tried.
 //
 //   save_child [--without-start-up] document <file> <encoding ID> <KiB> <mark>
 //   save_child [--without-start-up] data <data file name> <KiB> <mark>
+//   save_child open <file>...
 //
 // The text saved is made from <mark> and is about <KiB> kibibytes long; data files go to the data
 // folder under $XDG_DATA_HOME. Exit code 0: saved; 1: the save failed; 2: wrong arguments.
@@ -12,6 +15,8 @@
 #include "document/SaveDocument.h"
 #include "editor/InvisibleMapping.h"
 #include "fileio/EncodingTables.h"
+#include "fileio/OpenFile.h"
+#include "fileio/OpenFileHost.h"
 #include "find/Stock.h"
 #include "formatting/CharacterClasses.h"
 #include "formatting/Formatting.h"
@@ -195,9 +200,32 @@ int saveDocument(const QString& file, qint64 encodingID, qint64 bytes, const QSt
     return 1;
 }
 
+// Prints what a document window would show instead of showing it.
+class PrintingHost : public OpenFileHost {
+public:
+    bool IsOpendThisFile(const QString&) override { return false; }
+    bool isOptionKeyDown() override { return false; }
+    void setFc(std::shared_ptr<FileClass>) override {}
+    void OpenFileEnd(OpenedText opened) override {
+        std::printf("opened %s (%lld characters)\n", qPrintable(opened.title), qlonglong(opened.text.size()));
+    }
+};
+
+int openFiles(const QStringList& files) {
+    PrintingHost host;
+    OpenFile::setHost(&host);
+    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(EncodingID::UTF8); }});
+    for (const QString& file : files)
+        OpenFile::OpenFileStart(file);
+    OpenFile::setHost(nullptr);
+    std::fflush(stdout);
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: save_child [--without-start-up] document <file> <encoding ID> <KiB> <mark>\n"
-                         "       save_child [--without-start-up] data <data file name> <KiB> <mark>\n");
+                         "       save_child [--without-start-up] data <data file name> <KiB> <mark>\n"
+                         "       save_child open <file>...\n");
     return 2;
 }
 
@@ -213,6 +241,12 @@ int main(int argc, char** argv) {
         args.removeFirst();
     else
         failWritesOverFileSizeLimit(); // as the program starts
+    if (args.value(0) == QLatin1String("open")) {
+        QCoreApplication app(argc, argv);
+        PrintingAlerts alerts;
+        Other::setAlertSink(&alerts);
+        return openFiles(args.mid(1));
+    }
     const bool document = args.value(0) == QLatin1String("document");
     if (args.size() != (document ? 5 : 4) || (!document && args[0] != QLatin1String("data"))) return usage();
     QCoreApplication app(argc, argv);
