@@ -540,6 +540,14 @@ TEST(StoppedSave, FileSizeLimitEndsAProcessThatKeepsTheSignal) {
     EXPECT_EQ(stateOf(place.file()), *old);
 }
 
+// The child copied into `folder`, where every user reaches it (the build folder may lie in a home
+// that only its owner enters); empty when it cannot be copied.
+QString reachableChild(const QString& folder) {
+    const QString copy = folder + QStringLiteral("/save_child");
+    if (!QFile::copy(kChild, copy) || ::chmod(QFile::encodeName(copy).constData(), 0755) != 0) return {};
+    return copy;
+}
+
 // A document in a folder that takes no new files, saved by an unprivileged user (root ignores
 // permission bits, so the child runs as nobody). A file the user may write is written in place:
 // its bytes, mode, owner and attributes stay its own, a second name sees the new text, and nothing
@@ -603,7 +611,10 @@ TEST(ReadOnlyFolder, WritesAWritableFileInPlaceAndLeavesAReadOnlyOneAlone) {
         const FileState fresh{tovtest::readFile(expected), XAttr::get(expected, kEncodingAttribute),
                               kUserValue};
 
-        const Ended ended = run(asNobody + command(file, "new", EncodingID::UTF8), env);
+        QStringList byNobody = command(file, "new", EncodingID::UTF8);
+        byNobody[0] = reachableChild(base.path());
+        ASSERT_FALSE(byNobody[0].isEmpty());
+        const Ended ended = run(asNobody + byNobody, env);
         const std::string said = ended.text.toStdString();
         const struct stat after = statOf(file);
         EXPECT_EQ(entries(folder), before);
@@ -643,8 +654,10 @@ TEST(UnprivilegedUser, UnreadableFileOpensNothing) {
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
     }
+    const QString child = reachableChild(base.path());
+    ASSERT_FALSE(child.isEmpty());
     const Ended ended = run({setpriv, QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                             QStringLiteral("--clear-groups"), kChild, QStringLiteral("open"), locked, open},
+                             QStringLiteral("--clear-groups"), child, QStringLiteral("open"), locked, open},
                             {{"HOME", QFile::encodeName(base.path())}});
     const std::string said = ended.text.toStdString();
     EXPECT_EQ(ended.exitCode, 0) << said;
