@@ -173,6 +173,10 @@ std::string describe(const FileState& s) {
         .toStdString();
 }
 
+void PrintTo(const FileState& s, std::ostream* out) {
+    *out << describe(s);
+}
+
 // What is saved: a document (through the hard link beside it: in place) or one data file.
 struct Target {
     const char* name; // the data file's name, or "document"
@@ -444,7 +448,12 @@ private:
 };
 
 // What stops a save half way, and the errno value the user is told.
-enum class Fault { FileSizeLimit, FullFileSystem };
+enum class Fault {
+    FileSizeLimit,        // the new file grows past the limit
+    FileSizeLimitOverOld, // the old file is already past it, the new one shorter: written in place,
+                          // the old bytes come back from memory (no backup beside it fits either)
+    FullFileSystem,       // the new file does not fit
+};
 
 struct FaultCase {
     Fault fault;
@@ -452,7 +461,10 @@ struct FaultCase {
 };
 
 std::string faultName(const FaultCase& c) {
-    return (c.fault == Fault::FileSizeLimit ? "FileSizeLimit_" : "FullFileSystem_") + targetName(c.target);
+    const char* fault = c.fault == Fault::FileSizeLimit          ? "FileSizeLimit_"
+                        : c.fault == Fault::FileSizeLimitOverOld ? "FileSizeLimitOverOld_"
+                                                                 : "FullFileSystem_";
+    return fault + targetName(c.target);
 }
 void PrintTo(const FaultCase& c, std::ostream* out) {
     *out << faultName(c);
@@ -460,7 +472,7 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
 
 std::vector<FaultCase> faultCases() {
     std::vector<FaultCase> cases;
-    for (const Fault fault : {Fault::FileSizeLimit, Fault::FullFileSystem})
+    for (const Fault fault : {Fault::FileSizeLimit, Fault::FileSizeLimitOverOld, Fault::FullFileSystem})
         for (const Target& target : kTargets)
             cases.push_back({fault, target});
     return cases;
@@ -473,12 +485,14 @@ class StoppedSave : public testing::TestWithParam<FaultCase> {};
 // leaves the old file and its folder as they were and tells the user.
 TEST_P(StoppedSave, LeavesTheOldFileAndTellsTheUser) {
     const auto [fault, target] = GetParam();
-    constexpr qint64 kOldKib = 64, kNewKib = 2048, kRoomBytes = 1 << 20;
+    constexpr qint64 kRoomBytes = 1 << 20;
+    const qint64 oldKib = fault == Fault::FileSizeLimitOverOld ? 2048 : 64;
+    const qint64 newKib = fault == Fault::FileSizeLimitOverOld ? 1536 : 2048;
     std::optional<SmallFileSystem> small;
     std::optional<QTemporaryDir> scratch;
     QStringList prefix;
     int expectedError = 0;
-    if (fault == Fault::FileSizeLimit) {
+    if (fault != Fault::FullFileSystem) {
         const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
         if (prlimit.isEmpty()) GTEST_SKIP() << "prlimit is not installed";
         prefix << prlimit << QStringLiteral("--fsize=%1").arg(kRoomBytes) << QStringLiteral("--");
@@ -495,12 +509,12 @@ TEST_P(StoppedSave, LeavesTheOldFileAndTellsTheUser) {
     const QString root = small ? small->path() : scratch->path();
     const Place place(target, root);
     if (!keepsUserAttributes(root)) GTEST_SKIP() << "the scratch file system keeps no user attributes";
-    const std::optional<FileState> old = makeOldFile(place, kOldKib);
+    const std::optional<FileState> old = makeOldFile(place, oldKib);
     ASSERT_TRUE(old);
     ASSERT_TRUE(place.reset(*old));
     const QStringList before = entries(place.folder());
 
-    const Ended ended = run(prefix + place.command(kNewKib, "new", EncodingID::UTF8), place.env());
+    const Ended ended = run(prefix + place.command(newKib, "new", EncodingID::UTF8), place.env());
     const std::string said = ended.text.toStdString();
     EXPECT_EQ(ended.signal, 0) << "the save ended the process instead of failing:\n" << said;
     EXPECT_EQ(ended.exitCode, 1) << said;
