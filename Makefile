@@ -7,7 +7,7 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FUZZ_BUILD ?= build-fuzz
 FUZZ_LIMITS ?= -timeout=10 -rss_limit_mb=2048
 
-.PHONY: deps configure build run test bench clean fuzz-build fuzz
+.PHONY: deps configure build run test bench clean fuzz-build fuzz kill-saves
 
 deps:
 	@tools/install-deps.sh
@@ -34,6 +34,10 @@ test: build fuzz-build
 # A long fuzzing run: ten million inputs per harness.
 fuzz: fuzz-build
 	@tools/run-fuzz.sh $(FUZZ_BUILD) -runs=10000000 $(FUZZ_LIMITS)
+
+# Saves killed 200 times at random moments (a 100 MiB document and every data file).
+kill-saves: build
+	@tools/kill-saves.sh $(BUILD) 200 100
 
 bench: build
 	@bench/run.sh $(BUILD)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -444,4 +445,8 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes,
     }
     syncFolderOf(target);
     return 0;
+}
+
+void failWritesOverFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

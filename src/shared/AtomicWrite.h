@@ -43,3 +43,8 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes,
 // writable. Returns 0 or an errno value.
 int writeFileInPlace(const QString& path, const QByteArray& bytes,
                      const std::optional<AttributeChange>& attribute = std::nullopt);
+
+// Makes a write beyond the process's file-size limit (RLIMIT_FSIZE) fail with EFBIG, which the saves
+// report like any failed write, instead of SIGXFSZ ending the process with the user's edits. The
+// program calls it first thing at start-up.
+void failWritesOverFileSizeLimit();
