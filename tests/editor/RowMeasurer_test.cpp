@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -232,6 +233,47 @@ TEST(RowMeasurer, IdleMeasuringGivesThePaintedRows) {
             painted += std::max(1, cache.layout(line, piece)->lineCount());
         ASSERT_EQ(measured, painted) << "line " << line << ": "
                                      << model.lineText(line).left(80).toStdString();
+    }
+}
+
+// A window settling its size changes only the wrap width: the rows known at the old width stand in
+// until the lines are measured again, and measuring then ends with what a fresh start at the new
+// width gives, long lines and a width narrower than one character included.
+TEST(RowMeasurer, AWidthChangeMeasuresAgainFromTheRowsKnown) {
+    QStringList lines = corpus(120, 21, false) + corpus(120, 22, true);
+    lines.append(QString::fromUtf16(kUsual[0]).repeated(800)); // several pieces
+    TextModel model;
+    model.setText(lines.join(QLatin1Char('\n')));
+    LayoutConfig config;
+    config.font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    config.tabDistance = 24;
+    config.measureAll = true;
+    const auto measureAll = [](TextLayoutCache& cache) {
+        while (cache.measureSome(1000)) {
+        }
+    };
+    const auto rowsOf = [&](TextLayoutCache& cache) {
+        std::vector<int> rows;
+        for (qsizetype line = 0; line < model.lineCount(); ++line)
+            rows.push_back(cache.rowIndex().rows(line));
+        return rows;
+    };
+    for (const auto& [from, to] : {std::pair{213.0, 211.0}, std::pair{211.0, 300.5}, std::pair{300.0, 3.0}}) {
+        SCOPED_TRACE(to);
+        config.wrapWidth = from;
+        TextLayoutCache cache(model);
+        cache.setConfig(config);
+        measureAll(cache);
+        const std::vector<int> before = rowsOf(cache);
+        config.wrapWidth = to;
+        cache.setConfig(config);
+        EXPECT_EQ(rowsOf(cache), before);
+        measureAll(cache);
+        TextLayoutCache fresh(model);
+        fresh.setConfig(config);
+        measureAll(fresh);
+        EXPECT_EQ(rowsOf(cache), rowsOf(fresh));
+        EXPECT_EQ(cache.rowIndex().totalRows(), fresh.rowIndex().totalRows());
     }
 }
 

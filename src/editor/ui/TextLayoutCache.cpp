@@ -47,11 +47,19 @@ void TextLayoutCache::setConfig(const LayoutConfig& config) {
         readers_.clear();
         measurer_.reset();
     }
+    // A window settling its size (its frame arriving from the window manager, a scroll bar
+    // appearing) changes only the wrap width, once the text is in: every line is measured again
+    // anyway, so the rows known at the old width stand in as estimates instead of a pass over
+    // every line of the text.
+    LayoutConfig sameWidth = config;
+    sameWidth.wrapWidth = config_.wrapWidth;
+    const bool keepRows = wraps() && config.wrapWidth > 0 && config.measureAll && sameWidth == config_ &&
+                          !rows_.uniform() && rows_.lineCount() == model_.lineCount();
     config_ = config;
-    reset();
+    reset(keepRows);
 }
 
-void TextLayoutCache::reset() {
+void TextLayoutCache::reset(bool keepRows) {
     counted_ = declined_ = 0;
     lines_.clear();
     lru_.clear();
@@ -61,7 +69,9 @@ void TextLayoutCache::reset() {
     batchLines_ = 0;
     if (preeditLine_ >= model_.lineCount()) preeditLine_ = -1;
     const qsizetype count = model_.lineCount();
-    if (wraps())
+    if (keepRows)
+        ; // every line is measured again from the first
+    else if (wraps())
         rows_.reset(count, [&](qsizetype line) {
             return estimateRows(model_.lineEnd(line) - model_.lineStart(line));
         });

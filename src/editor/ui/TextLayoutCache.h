@@ -63,7 +63,7 @@ public:
     // Drops every layout and estimate and rebuilds the row index for the new geometry.
     void setConfig(const LayoutConfig& config);
     // The whole text was replaced.
-    void reset();
+    void reset(bool keepRows = false);
 
     const RowIndex& rowIndex() const { return rows_; }
     // Rows of a piece: measured, else estimated.
