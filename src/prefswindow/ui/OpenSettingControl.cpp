@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+using PrefsControls::checkBox;
 using PrefsControls::placed;
+using PrefsControls::rowLabel;
 
 namespace {
 
@@ -33,18 +35,6 @@ constexpr int kListLeft = 193;
 constexpr int kListTop = 174;
 constexpr int kListBottomGap = 24;
 constexpr int kListRightGap = 24;
-
-SmallLabel* rowLabel(const QString& text, QWidget* page) {
-    auto* label = new SmallLabel(text, page);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QCheckBox* checkBox(const QString& text, QWidget* page) {
-    auto* box = new QCheckBox(text, page);
-    box->setFont(NSFont::getSystemFontDefault());
-    return box;
-}
 
 } // namespace
 

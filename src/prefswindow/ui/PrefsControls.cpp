@@ -1,12 +1,26 @@
 // The preference pages' shared pieces.
 #include "prefswindow/ui/PrefsControls.h"
 
+#include "controls/ui/SmallLabel.h"
 #include "text/NSFont.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 
 namespace PrefsControls {
+
+SmallLabel* rowLabel(const QString& text, QWidget* page) {
+    auto* label = new SmallLabel(text, page);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QCheckBox* checkBox(const QString& text, QWidget* page) {
+    auto* box = new QCheckBox(text, page);
+    box->setFont(NSFont::getSystemFontDefault());
+    return box;
+}
 
 QLabel* heading(const QString& text, QWidget* page) {
     auto* label = new QLabel(text, page);

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
+class SmallLabel;
 class QLabel;
 class QWidget;
 
@@ -19,6 +21,12 @@ QLabel* heading(const QString& text, QWidget* page);
 // A pop-up whose rows are `items`, a separator taking a row of its own so that row indexes are
 // those of the encoding tables.
 QComboBox* encodingPopup(const QList<EncodingSetting::MenuItem>& items, QWidget* page);
+
+// A row's label, in the small font, right-aligned beside its control.
+SmallLabel* rowLabel(const QString& text, QWidget* page);
+
+// A check box in the system font.
+QCheckBox* checkBox(const QString& text, QWidget* page);
 
 // Names a control and puts it at left, top with its size, in page points.
 template <class Control>

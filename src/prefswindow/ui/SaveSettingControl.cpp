@@ -14,21 +14,11 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+using PrefsControls::checkBox;
 using PrefsControls::placed;
+using PrefsControls::rowLabel;
 
 namespace {
-
-SmallLabel* rowLabel(const QString& text, QWidget* page) {
-    auto* label = new SmallLabel(text, page);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QCheckBox* checkBox(const QString& text, QWidget* page) {
-    auto* box = new QCheckBox(text, page);
-    box->setFont(NSFont::getSystemFontDefault());
-    return box;
-}
 
 // Each box stores its value on every change the user makes; a value set by the page's filling
 // arrives with signals blocked.
