@@ -1,6 +1,8 @@
 // The document's exact UTF-16 text in chunks, with a compact index of line starts.
 #include "editor/TextBuffer.h"
 
+#include "shared/ParallelParts.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -101,13 +103,19 @@ void TextBuffer::setText(const QString& text) {
     const qsizetype count = (length_ + kLoadChunk - 1) / kLoadChunk;
     chunks_.resize(std::size_t(count));
     const QChar* data = loaded_.constData();
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype from = i * kLoadChunk;
-        const qsizetype n = std::min(kLoadChunk, length_ - from);
-        Chunk& chunk = chunks_[std::size_t(i)];
-        chunk.text = QString::fromRawData(data + from, n);
-        collectStarts(data + from, n, from + n < length_ ? int(data[from + n].unicode()) : -1, chunk.starts);
-    }
+    // The chunks are independent: a large text's are indexed on all cores, in groups.
+    constexpr qsizetype kGroup = 512;
+    Parallel::forEachPart(std::size_t((count + kGroup - 1) / kGroup), [&](std::size_t group, std::size_t) {
+        const qsizetype last = std::min(count, qsizetype(group + 1) * kGroup);
+        for (qsizetype i = qsizetype(group) * kGroup; i < last; ++i) {
+            const qsizetype from = i * kLoadChunk;
+            const qsizetype n = std::min(kLoadChunk, length_ - from);
+            Chunk& chunk = chunks_[std::size_t(i)];
+            chunk.text = QString::fromRawData(data + from, n);
+            collectStarts(data + from, n, from + n < length_ ? int(data[from + n].unicode()) : -1,
+                          chunk.starts);
+        }
+    });
     rebuildTrees();
     pristine_ = true;
 }

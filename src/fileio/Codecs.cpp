@@ -3,6 +3,7 @@
 
 #include "fileio/DoubleByteCodec.h"
 #include "shared/HugePages.h"
+#include "shared/LoneSurrogates.h"
 
 #include <QStringDecoder>
 #include <QtEndian>
@@ -48,14 +49,7 @@ std::optional<QString> decodeUTF8(QByteArrayView bytes) {
 }
 
 bool isWellFormed(QStringView text) {
-    const char16_t* s = text.utf16();
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (!QChar::isSurrogate(s[i])) continue;
-        if (QChar::isLowSurrogate(s[i]) || i + 1 == size || !QChar::isLowSurrogate(s[i + 1])) return false;
-        ++i;
-    }
-    return true;
+    return Utf16::firstLoneSurrogate(text) < 0;
 }
 
 std::optional<QString> decodeUTF16(QByteArrayView bytes, bool bigEndian) {

@@ -2,8 +2,10 @@
 #include "fileio/DoubleByteCodec.h"
 
 #include "shared/HugePages.h"
+#include "shared/ParallelParts.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace CodecTables;
 
@@ -117,9 +119,78 @@ const DoubleByteCodec& DoubleByteCodec::macJapanese() {
     return codec;
 }
 
+qsizetype DoubleByteCodec::decodedLength(const uchar* in, const uchar* end) const {
+    qsizetype units = 0;
+    while (in < end) {
+        char16_t value = single_[*in];
+        qsizetype width = 1;
+        if (value == kLeadByte) {
+            if (end - in < 2) return -1;
+            value = double_[doubleIndex(in[0], in[1])];
+            width = 2;
+        }
+        in += width;
+        if (isUnit(value)) {
+            ++units;
+            continue;
+        }
+        if (value == kInvalid || value == kLeadByte) return -1;
+        units += sequences_[value - kSequenceBase].length;
+    }
+    return units;
+}
+
+char16_t* DoubleByteCodec::decodeValid(const uchar* in, const uchar* end, char16_t* o) const {
+    while (in < end) {
+        char16_t value = single_[*in];
+        qsizetype width = 1;
+        if (value == kLeadByte) {
+            value = double_[doubleIndex(in[0], in[1])];
+            width = 2;
+        }
+        in += width;
+        if (isUnit(value)) {
+            *o++ = value;
+            continue;
+        }
+        const Sequence& sequence = sequences_[value - kSequenceBase];
+        o = std::copy(sequence.units, sequence.units + sequence.length, o);
+    }
+    return o;
+}
+
 std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     const auto* in = reinterpret_cast<const uchar*>(bytes.data());
     const auto* const end = in + bytes.size();
+    constexpr qsizetype kPart = 1024 * 1024;
+    if (bytes.size() >= 8 * kPart && Parallel::workerCount(2) > 1) {
+        // A large text is decoded on all cores, in parts that end after a line feed: no code has
+        // that byte as its trail byte, so every part starts where a character does. Each part's
+        // length is counted (and its bytes checked) first, so that each is then written straight
+        // into its place in a text of the exact size.
+        std::vector<const uchar*> bounds{in};
+        while (bounds.back() < end) {
+            const uchar* from = bounds.back() + std::min<qsizetype>(kPart, end - bounds.back());
+            const auto* lf = static_cast<const uchar*>(std::memchr(from, '\n', std::size_t(end - from)));
+            bounds.push_back(lf ? lf + 1 : end);
+        }
+        const std::size_t parts = bounds.size() - 1;
+        std::vector<qsizetype> at(parts + 1, 0);
+        Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
+            at[k + 1] = decodedLength(bounds[k], bounds[k + 1]);
+        });
+        for (std::size_t k = 1; k <= parts; ++k) {
+            if (at[k] < 0) return std::nullopt;
+            at[k] += at[k - 1];
+        }
+        QString out(at[parts], Qt::Uninitialized);
+        char16_t* o = reinterpret_cast<char16_t*>(out.data());
+        Memory::adviseHugePages(o, std::size_t(out.size()) * 2);
+        Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
+            decodeValid(bounds[k], bounds[k + 1], o + at[k]);
+        });
+        return out;
+    }
     // Every code gives one character for one or two bytes; only sequences give more, and grow the
     // buffer when they would eat into the room the rest of the input needs.
     QString out(bytes.size(), Qt::Uninitialized);

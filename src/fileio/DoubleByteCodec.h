@@ -45,6 +45,10 @@ private:
     void addSequence(quint16 code, const CodecTables::Sequence& sequence, char16_t* slot);
     void addUserArea(quint8 lastLead);
     void writeCode(quint16 code, uchar*& out) const;
+    // The UTF-16 length of [in, end), or -1 when the bytes are not valid.
+    qsizetype decodedLength(const uchar* in, const uchar* end) const;
+    // Decodes bytes decodedLength() found valid into `o`; returns the end of what it wrote.
+    char16_t* decodeValid(const uchar* in, const uchar* end, char16_t* o) const;
 
     // Decode tables: a UTF-16 code unit, or a marker from the surrogate range, which no code
     // decodes to: kInvalid, kLeadByte, or kSequenceBase + index into sequences_.

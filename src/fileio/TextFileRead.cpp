@@ -3,13 +3,17 @@
 
 #include "fileio/Codecs.h"
 #include "shared/HugePages.h"
+#include "shared/ParallelParts.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -211,10 +215,163 @@ ReadResult readUTF8InBlocks(QFile& in) {
 
 } // namespace
 
+namespace {
+
+bool readInParallel = true;
+
+// A UTF-8 file past kStreamFrom is read and decoded on all cores, kPart bytes at a time: the work
+// is as sure as the reading in blocks above (a first pass counts bytes, line breaks and the text's
+// length before anything is decoded; the bytes are never all in memory), and the clearing of the
+// text's fresh pages by the kernel, most of the cost of a first write to them, runs on every core
+// as the parts are copied in.
+constexpr qint64 kPart = 1024 * 1024;
+
+inline bool isContinuation(uchar c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// Reads exactly `n` bytes at `offset`; false on an error or when the file ends first.
+bool readAt(int fd, char* out, qint64 n, qint64 offset) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, out, std::size_t(n), off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        out += got;
+        n -= got;
+        offset += got;
+    }
+    return true;
+}
+
+// One part of the file: its bytes begin and end where a sequence does (a part's nominal start moved
+// past at most three continuation bytes, as far as the file is valid), so that each decodes alone
+// as it would within the whole.
+struct FilePart {
+    qint64 from = 0, to = 0;
+    qint64 lines = 0;
+    qint64 units = 0; // the UTF-16 units its bytes decode to, when they are valid UTF-8
+    qint64 at = 0;    // where its text starts in the whole text
+    char first = 0, last = 0;
+};
+
+// The bytes of a part that are not continuation bytes, and the leads of four-byte sequences
+// (a surrogate pair each): exactly its decoded length when the part is valid.
+qint64 unitsOf(const uchar* b, qint64 n) {
+    qint64 units = 0;
+    for (qint64 i = 0; i < n; ++i)
+        units += qint64(!isContinuation(b[i])) + qint64(b[i] >= 0xF0);
+    return units;
+}
+
+// Nothing when the file changed or failed while it was read: the caller reads it again in blocks.
+std::optional<ReadResult> readUTF8InParts(QFile& in, qint64 size) {
+    const int fd = in.handle();
+    if (fd < 0 || size <= 0) return std::nullopt;
+    const std::size_t count = std::size_t((size + kPart - 1) / kPart);
+    const std::size_t workers = Parallel::workerCount(count);
+    std::vector<FilePart> parts(count);
+    std::vector<QByteArray> buffers(workers); // each thread's own, kept from part to part
+    std::atomic<bool> changed{false};
+
+    Parallel::forEachPart(count, [&](std::size_t k, std::size_t worker) {
+        if (changed.load(std::memory_order_relaxed)) return;
+        QByteArray& buffer = buffers[worker];
+        if (buffer.isEmpty()) buffer = QByteArray(kPart + 3, Qt::Uninitialized);
+        const qint64 nominal = qint64(k) * kPart;
+        const qint64 n = std::min(kPart + 3, size - nominal);
+        if (!readAt(fd, buffer.data(), n, nominal)) {
+            changed = true;
+            return;
+        }
+        const auto* b = reinterpret_cast<const uchar*>(buffer.constData());
+        qint64 head = 0, end = std::min(kPart, n);
+        if (k > 0)
+            while (head < 3 && head < n && isContinuation(b[head]))
+                ++head;
+        if (nominal + kPart < size)
+            for (qint64 tail = 0; tail < 3 && end < n && isContinuation(b[end]); ++tail)
+                ++end;
+        FilePart& part = parts[k];
+        part.from = nominal + head;
+        part.to = nominal + std::max(head, end);
+        if (end <= head) return;
+        part.lines = countLines(QByteArrayView(buffer.constData() + head, end - head));
+        part.units = unitsOf(b + head, end - head);
+        part.first = char(b[head]);
+        part.last = char(b[end - 1]);
+    });
+    if (changed) return std::nullopt;
+
+    qint64 lines = 0, units = 0;
+    char before = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        FilePart& part = parts[k];
+        if (k > 0 && parts[k - 1].to != part.from) return std::nullopt; // read while it changed
+        part.at = units;
+        units += part.units;
+        if (part.to == part.from) continue;
+        lines += part.lines;
+        if (before == '\r' && part.first == '\n') --lines; // one CR LF, counted as a lone CR before
+        before = part.last;
+    }
+    const qint64 needed = memoryToOpen(size, lines);
+    if (needed > availableMemory()) return ReadResult{ReadStatus::TooLarge, QString(), size, needed};
+
+    QString text(qsizetype(units), Qt::Uninitialized);
+    Memory::adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    QChar* const out = text.data();
+    std::vector<QString> scratch(workers);
+    std::atomic<bool> notValid{false};
+    Parallel::forEachPart(count, [&](std::size_t k, std::size_t worker) {
+        if (changed.load(std::memory_order_relaxed) || notValid.load(std::memory_order_relaxed)) return;
+        const FilePart& part = parts[k];
+        const qint64 n = part.to - part.from;
+        if (n == 0) return;
+        QByteArray& buffer = buffers[worker];
+        if (buffer.isEmpty()) buffer = QByteArray(kPart + 3, Qt::Uninitialized);
+        if (!readAt(fd, buffer.data(), n, part.from)) {
+            changed = true;
+            return;
+        }
+        // Decoded aside first: a part that changed since it was counted could come out longer than
+        // the room kept for it.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QString& decoded = scratch[worker];
+        if (decoded.size() < decoder.requiredSpace(kPart + 3))
+            decoded = QString(decoder.requiredSpace(kPart + 3), Qt::Uninitialized);
+        const QChar* end = decoder.appendToBuffer(decoded.data(), QByteArrayView(buffer.constData(), n));
+        if (decoder.hasError()) {
+            notValid = true;
+            return;
+        }
+        if (end - decoded.constData() != part.units) {
+            changed = true;
+            return;
+        }
+        std::memcpy(out + part.at, decoded.constData(), std::size_t(part.units) * sizeof(QChar));
+    });
+    if (changed) return std::nullopt;
+    if (notValid) return ReadResult{ReadStatus::NotValid, QString()};
+    return ReadResult{ReadStatus::OK, std::move(text)};
+}
+
+} // namespace
+
+void setReadInParallelForTesting(bool parallel) {
+    readInParallel = parallel;
+}
+
 ReadResult ReadUTF8(const QString& file) {
     if (!file.isEmpty()) {
         QFile in(file);
-        if (in.open(QIODevice::ReadOnly) && in.size() >= kStreamFrom) return readUTF8InBlocks(in);
+        if (in.open(QIODevice::ReadOnly) && in.size() >= kStreamFrom) {
+            const qint64 size = in.size();
+            if (readInParallel && size <= largestOpenableSize() && Parallel::workerCount(2) > 1)
+                if (std::optional<ReadResult> result = readUTF8InParts(in, size)) return std::move(*result);
+            if (!in.seek(0)) return {};
+            return readUTF8InBlocks(in);
+        }
     }
     return readWith(file, Codecs::decodeUTF8);
 }

@@ -5,6 +5,8 @@
 
 #include "text/PcreRegex.h"
 
+#include "shared/LoneSurrogates.h"
+
 #include <time.h>
 
 namespace {
@@ -207,7 +209,9 @@ bool PcreBudget::spent() const {
 PcreSubject::PcreSubject(const QString& text) : text_(text) {
     const char16_t* d = reinterpret_cast<const char16_t*>(text_.constData());
     const qsizetype n = text_.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    // Most texts have none: found on all cores, and only a text that has one is walked from it.
+    const qsizetype first = Utf16::firstLoneSurrogate(text_);
+    for (qsizetype i = first < 0 ? n : first; i < n; ++i) {
         if ((d[i] & 0xF800) != 0xD800) continue;
         if (isHigh(d[i]) && i + 1 < n && isLow(d[i + 1])) {
             ++i;

@@ -368,3 +368,41 @@ TEST(Ascii, HoldsSevenBitsOnly) {
 }
 
 } // namespace
+
+// Inputs of many megabytes are decoded on all cores in parts that end after a line feed: the
+// outcome is the one decoding of the small pieces they repeat gives, an invalid byte anywhere
+// refuses the whole, and a lead byte before a line feed (which would end a part) stays invalid.
+TEST(DoubleByte, LargeInputsDecodeAsAWhole) {
+    using Decode = std::optional<QString> (*)(QByteArrayView);
+    constexpr qsizetype kLarge = 9 * 1024 * 1024;
+    const auto repeated = [](const QByteArray& piece) {
+        return piece.repeated((kLarge + piece.size() - 1) / piece.size());
+    };
+    // Each codec's own double-byte codes and the user area; MacJapanese's with sequences (85AB, 8591).
+    const struct {
+        Decode decode;
+        QByteArray lines, oneLine;
+    } codecs[] = {
+        {Codecs::decodeCP932, "x\x87\x40\x82\xa0\x88\x9f\xf0\x40 \xfa\x40\r\n", "\x82\xa0\x87\x40"},
+        {Codecs::decodeMacJapanese, "x\x85\xab\x85\x91y \x82\xa0\x88\x9f\xf0\x40\r\n", "\x82\xa0\x85\xab"},
+    };
+    for (const auto& [decode, lines, oneLine] : codecs) {
+        for (const QByteArray& piece : {lines, oneLine}) {
+            const QByteArray bytes = repeated(piece);
+            const std::optional<QString> small = decode(piece);
+            ASSERT_TRUE(small.has_value()) << piece.toHex().constData();
+            const std::optional<QString> whole = decode(bytes);
+            ASSERT_TRUE(whole.has_value());
+            EXPECT_TRUE(*whole == small->repeated(bytes.size() / piece.size()));
+        }
+        QByteArray late = repeated(lines);
+        late[late.size() - 100] = '\x81'; // a lead byte before a space
+        late[late.size() - 99] = ' ';
+        EXPECT_FALSE(decode(late).has_value());
+        QByteArray leadBeforeBreak = repeated(lines);
+        const qsizetype edge = leadBeforeBreak.indexOf('\n', 3 * 1024 * 1024);
+        leadBeforeBreak[edge - 1] = '\x82'; // in place of the CR: a lead byte with LF as its trail
+        EXPECT_FALSE(decode(leadBeforeBreak).has_value());
+        EXPECT_FALSE(decode(QByteArray(repeated(lines) + "\x82")).has_value());
+    }
+}

@@ -80,10 +80,22 @@ TEST(TextFileRead, ReadsLargeFilesWhole) {
     }
 }
 
-// A large UTF-8 file is read in blocks of a few MiB: characters and marks cut by a block's end, a
-// malformed byte or a cut sequence near one, and line breaks split between blocks give what one
-// decoding of the whole file gives.
-TEST(TextFileRead, LargeUtf8ReadsAcrossBlocksAsAWhole) {
+// A large UTF-8 file is read in parts on all cores, or in blocks of a few MiB when that cannot be
+// done: either way characters and marks cut by a part's or a block's end, a malformed byte or a cut
+// sequence near one, and line breaks split between them give what one decoding of the whole file
+// gives. The block size is a multiple of the part size, so every block edge is a part edge too.
+class LargeUtf8 : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { TextFileRead::setReadInParallelForTesting(GetParam()); }
+    void TearDown() override { TextFileRead::setReadInParallelForTesting(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(TextFileRead, LargeUtf8, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InParts" : "InBlocks";
+                         });
+
+TEST_P(LargeUtf8, ReadsAcrossEdgesAsAWhole) {
     constexpr qsizetype kBlock = 4 * 1024 * 1024;
     const QByteArray three = QStringLiteral(u"あ").toUtf8(), four = QStringLiteral(u"𠀋").toUtf8();
     const QByteArray mark = "\xEF\xBB\xBF";
@@ -95,6 +107,9 @@ TEST(TextFileRead, LargeUtf8ReadsAcrossBlocksAsAWhole) {
     } cases[] = {
         {"three bytes over the edge", mark + filler + three + filler + four + filler + "\n", ReadStatus::OK},
         {"four bytes over the edge", filler + "a" + four + filler + mark + filler + three, ReadStatus::OK},
+        {"leads on and after the edge", filler + "aa" + four + filler + "aaa" + three + filler + "a" + three,
+         ReadStatus::OK},
+        {"a last part of continuation bytes only", QByteArray(2 * kBlock - 1, 'a') + three, ReadStatus::OK},
         {"CR LF over the edge", filler + "a\r\n" + filler + filler + "\r", ReadStatus::OK},
         {"malformed at the edge", filler + "a\xE3\x81" + "b" + filler + filler, ReadStatus::NotValid},
         {"stray continuation after the edge", filler + "aa\x81" + filler + filler, ReadStatus::NotValid},

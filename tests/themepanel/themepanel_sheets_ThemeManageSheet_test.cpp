@@ -271,7 +271,10 @@ TEST(ThemeManageSheet, ImportAddsAUniquelyNamedThemeOrNothing) {
     const QRegularExpression dated(
         QStringLiteral("^(night|-)( \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)+$"));
     EXPECT_TRUE(dated.match(rows[2]).hasMatch()) << rows[2].toStdString();
-    EXPECT_TRUE(rows[3].startsWith(rows[2] + u' ')) << rows[3].toStdString();
+    // The second import finds the first's name taken within the same second (a second stamp is
+    // added), or stamps a later second on a busy machine.
+    EXPECT_TRUE(dated.match(rows[3]).hasMatch()) << rows[3].toStdString();
+    EXPECT_TRUE(rows[3].startsWith(rows[2] + u' ') || rows[3].mid(6) > rows[2].mid(6)) << rows[3].toStdString();
     EXPECT_EQ(rows[4], QStringLiteral("-"));
     EXPECT_TRUE(dated.match(rows[5]).hasMatch() && rows[5].startsWith(QStringLiteral("- ")))
         << rows[5].toStdString();

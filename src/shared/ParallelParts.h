@@ -1,0 +1,20 @@
+// Work split into independent parts, done on all cores.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace Parallel {
+
+// How many threads forEachPart uses for `parts` parts: one per core, at most 8, never more than
+// there are parts, at least 1.
+std::size_t workerCount(std::size_t parts);
+
+// Calls work(part, worker) once for every part in [0, parts). The calling thread and
+// workerCount(parts) - 1 helper threads each take the next part not taken yet as they finish
+// one, so uneven parts still keep every core busy. `worker` is below workerCount(parts) and names
+// the thread, so that each can keep buffers of its own from part to part. Returns once every part
+// is done. `work` must not throw.
+void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work);
+
+} // namespace Parallel
