@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+#include <vector>
+
 namespace TextGuess {
 
 namespace {
@@ -38,21 +41,30 @@ struct ScriptOutput {
     GuessStop stop = GuessStop::None;
 };
 
-// Runs one script of Resources/Perl on the file: perl gets the script and the file as two
-// arguments, so no character of the path is ever interpreted.
-ScriptOutput runScript(const QString& scriptName, const QString& file) {
+// The run of one script of Resources/Perl on the file: perl gets the script and the file as two
+// arguments, so no character of the path is ever interpreted. Nothing when the script is missing.
+std::optional<PerlProcess::Request> scriptRequest(const QString& scriptName, const QString& file) {
     const QString script = Bundle::resourcePath(QStringLiteral("Perl/") + scriptName);
-    if (script.isEmpty() || !QFileInfo(script).isFile()) return {};
+    if (script.isEmpty() || !QFileInfo(script).isFile()) return std::nullopt;
     PerlProcess::Request request;
     request.arguments = {script, file};
     request.timeoutMs = timeoutMs;
     request.monitor = scriptMonitor;
     request.subject = file;
-    const PerlProcess::Result result = PerlProcess::run(request);
+    return request;
+}
+
+ScriptOutput outputOf(const PerlProcess::Result& result) {
     if (!result.started) return {QString(), GuessStop::PerlMissing};
     if (result.cancelled) return {QString(), GuessStop::Cancelled};
     if (!result.succeeded()) return {};
     return {QString::fromUtf8(result.output)};
+}
+
+ScriptOutput runScript(const QString& scriptName, const QString& file) {
+    const std::optional<PerlProcess::Request> request = scriptRequest(scriptName, file);
+    if (!request) return {};
+    return outputOf(PerlProcess::run(*request));
 }
 
 } // namespace
@@ -87,8 +99,20 @@ qint64 GuessEncoding(const QString& file) {
 GuessResult Guess(const QString& file) {
     const qint64 bom = DetectBOM(file);
     if (bom != EncodingID::NotDetermined) return bom;
-    for (const QString& script : kScripts) {
-        const ScriptOutput output = runScript(script, file);
+    // The scripts answer in turn (the first that names an encoding decides), but each takes
+    // mostly perl's own start and reading its sample: they run side by side, and those after the
+    // one that answers are ended.
+    std::vector<PerlProcess::Request> requests;
+    for (const QString& script : kScripts)
+        if (std::optional<PerlProcess::Request> request = scriptRequest(script, file))
+            requests.push_back(std::move(*request));
+    const std::vector<PerlProcess::Result> results =
+        PerlProcess::runTogether(requests, [](const PerlProcess::Result& result) {
+            const ScriptOutput output = outputOf(result);
+            return output.stop != GuessStop::None || !output.text.isEmpty();
+        });
+    for (const PerlProcess::Result& result : results) {
+        const ScriptOutput output = outputOf(result);
         if (output.stop != GuessStop::None) return {EncodingID::NotDetermined, output.stop};
         if (!output.text.isEmpty()) return EncodingSetting::EncodingNameToEncodingID(output.text);
     }

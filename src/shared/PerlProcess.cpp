@@ -1,9 +1,13 @@
 // QProcess behind PerlProcess::run.
 #include "shared/PerlProcess.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace PerlProcess {
 
@@ -11,7 +15,7 @@ namespace {
 
 // Waits for perl in a local event loop: ends at perl's end, at the time-out or when the monitor
 // asks. Answers whether perl ended by itself.
-bool waitWithEvents(QProcess& process, const Request& request, Result& result) {
+bool waitWithEvents(QProcess& process, const Request& request, Result& result, QDeadlineTimer deadline) {
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -24,31 +28,33 @@ bool waitWithEvents(QProcess& process, const Request& request, Result& result) {
         result.cancelled = true;
         loop.quit();
     });
-    timer.start(request.timeoutMs);
+    timer.start(int(std::max<qint64>(0, deadline.remainingTime())));
     request.monitor->started(request);
     if (process.state() != QProcess::NotRunning) loop.exec();
     request.monitor->ended();
     return process.state() == QProcess::NotRunning && !result.timedOut && !result.cancelled;
 }
 
-} // namespace
-
-Result run(const Request& request) {
-    Result result;
-    QProcess process;
+// Starts perl for the request; false, with the reason in `result`, when it could not be run.
+bool start(QProcess& process, const Request& request, Result& result) {
     process.setProcessChannelMode(request.mergeChannels ? QProcess::MergedChannels
                                                         : QProcess::SeparateChannels);
     process.start(request.program, request.arguments);
     if (!process.waitForStarted(request.timeoutMs)) {
         result.errorText = process.errorString();
-        return result;
+        return false;
     }
     result.started = true;
     // QProcess writes the input while it waits, so large input and output cannot block each other.
     if (!request.input.isEmpty()) process.write(request.input);
     process.closeWriteChannel();
-    const bool ended = request.monitor ? waitWithEvents(process, request, result)
-                                       : process.waitForFinished(request.timeoutMs);
+    return true;
+}
+
+// Waits for a started perl until it ends, its deadline passes or the monitor cancels it.
+void finish(QProcess& process, const Request& request, Result& result, QDeadlineTimer deadline) {
+    const bool ended = request.monitor ? waitWithEvents(process, request, result, deadline)
+                                       : process.waitForFinished(int(std::max<qint64>(0, deadline.remainingTime())));
     if (!ended) {
         if (process.state() != QProcess::NotRunning) {
             if (!result.cancelled) result.timedOut = true;
@@ -64,7 +70,43 @@ Result run(const Request& request) {
     const bool killed = result.timedOut || result.cancelled;
     result.crashed = !killed && process.exitStatus() == QProcess::CrashExit;
     if (!killed && !result.crashed) result.exitCode = process.exitCode();
+}
+
+} // namespace
+
+Result run(const Request& request) {
+    Result result;
+    QProcess process;
+    const QDeadlineTimer deadline(request.timeoutMs);
+    if (start(process, request, result)) finish(process, request, result, deadline);
     return result;
+}
+
+std::vector<Result> runTogether(const std::vector<Request>& requests,
+                                const std::function<bool(const Result&)>& enough) {
+    const std::size_t n = requests.size();
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<Result> results(n);
+    std::vector<QDeadlineTimer> deadlines;
+    for (std::size_t i = 0; i < n; ++i) {
+        processes.push_back(std::make_unique<QProcess>());
+        deadlines.emplace_back(requests[i].timeoutMs);
+        start(*processes[i], requests[i], results[i]);
+    }
+    std::size_t done = 0;
+    for (; done < n; ++done) {
+        if (results[done].started) finish(*processes[done], requests[done], results[done], deadlines[done]);
+        if (results[done].cancelled || enough(results[done])) break;
+    }
+    // The runs no longer needed: ended, and given back as never run.
+    for (std::size_t i = done + 1; i < n; ++i) {
+        if (processes[i]->state() != QProcess::NotRunning) {
+            processes[i]->kill();
+            processes[i]->waitForFinished(-1);
+        }
+        results[i] = Result();
+    }
+    return results;
 }
 
 } // namespace PerlProcess

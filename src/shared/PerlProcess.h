@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 namespace PerlProcess {
 
 class Monitor;
@@ -49,5 +52,12 @@ Q_SIGNALS:
 
 // Returns when perl ends, the time-out passes or the request's monitor cancels it.
 Result run(const Request& request);
+
+// Runs that would otherwise follow one another, started all at once so that their times overlap,
+// and taken in order as run() would give them: stops at the first result `enough` accepts, or
+// that was cancelled. The runs after it are ended and their results are default ones (not
+// started). Each request's time-out counts from the common start.
+std::vector<Result> runTogether(const std::vector<Request>& requests,
+                                const std::function<bool(const Result&)>& enough);
 
 } // namespace PerlProcess

@@ -258,7 +258,7 @@ TEST_F(FakeScripts, TheFirstScriptThatPrintsSomethingDecides) {
     struct Case {
         std::array<const char*, 3> bodies;
         qint64 guess;
-        std::array<bool, 3> ran;
+        std::array<bool, 3> ran; // the scripts that must have run: the one that decides and those before
     };
     const Case cases[] = {
         {{"print 'UTF-16LE'", "print 'ShiftJIS'", "print 'CP932'"}, 3, {true, false, false}},
@@ -282,7 +282,12 @@ TEST_F(FakeScripts, TheFirstScriptThatPrintsSomethingDecides) {
         const std::string label = std::string(c.bodies[0] ? c.bodies[0] : "(missing)") + " / " +
                                   (c.bodies[1] ? c.bodies[1] : "(missing)");
         EXPECT_EQ(TextGuess::GuessEncoding(file), c.guess) << label;
-        EXPECT_EQ(ran(), c.ran) << label;
+        // The scripts start side by side: those after the one that decides may have begun too.
+        for (int i = 0; i < 3; ++i) {
+            if (c.ran[i]) {
+                EXPECT_TRUE(ran()[i]) << label << " script " << i;
+            }
+        }
     }
 }
 
@@ -311,7 +316,7 @@ TEST_F(FakeScripts, AScriptPastTheTimeOutIsKilledAndCountsAsPrintingNothing) {
     TextGuess::setScriptTimeoutMs(300);
     EXPECT_EQ(TextGuess::scriptTimeoutMs(), 300);
     EXPECT_EQ(TextGuess::GuessEncoding(file), 6);
-    EXPECT_EQ(ran(), (std::array<bool, 3>{true, true, false}));
+    EXPECT_TRUE(ran()[0] && ran()[1]);
 }
 
 TEST(TextGuess, WithoutPerlTheGuessFails) {

@@ -1,6 +1,7 @@
 // Running perl with an argument list: input, separate and merged channels, exit codes, time-out.
 #include "shared/PerlProcess.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -125,4 +126,42 @@ TEST(PerlProcess, WithAMonitorResultsAndTimeOutAreAsWithout) {
     EXPECT_FALSE(result.cancelled);
     EXPECT_EQ(monitor.starts, 2);
     EXPECT_EQ(monitor.ends, 2);
+}
+
+// Runs started together are taken in order: a later run that ends first waits its turn, the first
+// accepted result ends the rest, and a cancelled one stops the others too.
+TEST(PerlProcess, RunsTogetherAreTakenInOrderAndTheRestEnded) {
+    const auto perl = [](const char* code, int timeoutMs = 30000) {
+        PerlProcess::Request request;
+        request.arguments = {QStringLiteral("-e"), QString::fromLatin1(code)};
+        request.timeoutMs = timeoutMs;
+        return request;
+    };
+    const auto answered = [](const PerlProcess::Result& result) { return !result.output.isEmpty(); };
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<PerlProcess::Result> results = PerlProcess::runTogether(
+        {perl("select undef, undef, undef, 0.4"), perl("print q{second}"), perl("print q{third}"),
+         perl("sleep 60")},
+        answered);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_TRUE(results[0].succeeded());
+    EXPECT_TRUE(results[0].output.isEmpty());
+    EXPECT_EQ(results[1].output, QByteArray("second"));
+    EXPECT_FALSE(results[2].started); // ended, though it had answered too
+    EXPECT_FALSE(results[3].started);
+    EXPECT_LT(clock.elapsed(), 20000); // the sleeping one was not waited for
+
+    // Time-outs count from the common start; a result nothing accepts lets the next one decide.
+    results = PerlProcess::runTogether({perl("sleep 60", 300), perl("print q{after}")}, answered);
+    EXPECT_TRUE(results[0].timedOut);
+    EXPECT_EQ(results[1].output, QByteArray("after"));
+
+    CountingMonitor monitor(3);
+    PerlProcess::Request watched = perl("sleep 60");
+    watched.monitor = &monitor;
+    results = PerlProcess::runTogether({watched, perl("print q{never taken}")}, answered);
+    EXPECT_TRUE(results[0].cancelled);
+    EXPECT_FALSE(results[1].started);
+    EXPECT_EQ(monitor.ends, 1);
 }
