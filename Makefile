@@ -31,9 +31,11 @@ test: build fuzz-build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@tools/run-fuzz.sh $(FUZZ_BUILD) -max_total_time=60 $(FUZZ_LIMITS)
 
-# A long fuzzing run: ten million inputs per harness.
+# A long fuzzing run: ten million inputs per harness. AddressSanitizer keeps the stack of every
+# allocation it has seen; over millions of inputs those stacks alone pass the memory limit, so the
+# long run keeps two frames of each (a finding is then run again alone, with full stacks).
 fuzz: fuzz-build
-	@tools/run-fuzz.sh $(FUZZ_BUILD) -runs=10000000 $(FUZZ_LIMITS)
+	@ASAN_OPTIONS="$${ASAN_OPTIONS:-malloc_context_size=2}" tools/run-fuzz.sh $(FUZZ_BUILD) -runs=10000000 $(FUZZ_LIMITS)
 
 # Saves killed 200 times at random moments (a 100 MiB document and every data file).
 kill-saves: build
