@@ -1,10 +1,9 @@
 // The huge-page hint for large buffers (Linux madvise; nothing elsewhere).
 #include "shared/HugePages.h"
 
-#include <algorithm>
+#include "shared/ParallelParts.h"
+
 #include <cstdint>
-#include <thread>
-#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -30,22 +29,15 @@ void populateInParallel(void* data, std::size_t bytes) {
     constexpr std::size_t kShare = 16 * 1024 * 1024; // at least this much for each thread
     constexpr std::size_t kPage = 4096;
     if (!data || bytes < kLeast) return;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min({cores, bytes / kShare, std::size_t(8)});
+    const std::size_t parts = Parallel::workerCount(bytes / kShare);
     auto* base = static_cast<unsigned char*>(data);
-    const auto touch = [base, bytes, threads](std::size_t part) {
+    Parallel::forEachPart(parts, [base, bytes, parts](std::size_t part, std::size_t) {
         // One write a page: the first into a huge page brings all of it.
-        const std::size_t from = bytes / threads * part;
-        const std::size_t to = part + 1 == threads ? bytes : bytes / threads * (part + 1);
+        const std::size_t from = bytes / parts * part;
+        const std::size_t to = part + 1 == parts ? bytes : bytes / parts * (part + 1);
         for (std::size_t at = from; at < to; at += kPage)
             base[at] = 0;
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part < threads; ++part)
-        helpers.emplace_back(touch, part);
-    touch(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    });
 }
 
 } // namespace Memory
