@@ -1,8 +1,11 @@
 // Window placement on the real screens, through the placement rules.
 #include "shared/ui/WindowEx.h"
+#include "shared/ui/FrameExtents.h"
 #include "shared/ui/WindowOrder.h"
 
 #include <QEvent>
+#include <QMargins>
+#include <QVariant>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -57,9 +60,33 @@ QSize& lastKnownExtra() {
     return extra;
 }
 
+// The decoration the window manager said it will give a window not decorated yet: asked once for
+// each window, while it is not shown (the answer, or that there was none, is kept on the window).
+std::optional<QMargins> toldMargins(const QWidget* window) {
+    static const char* const kTold = "tovarelFrameExtentsTold";
+    if (!window->isWindow() || frameKnown(window)) return std::nullopt;
+    auto* w = const_cast<QWidget*>(window);
+    QVariant kept = w->property(kTold);
+    if (!kept.isValid()) {
+        if (window->isVisible()) return std::nullopt;
+        const std::optional<QMargins> told = FrameExtents::request(w);
+        kept = told ? QVariant::fromValue(*told) : QVariant(false);
+        w->setProperty(kTold, kept);
+    }
+    if (kept.typeId() != QMetaType::fromType<QMargins>().id()) return std::nullopt;
+    return kept.value<QMargins>();
+}
+
 QSize frameExtra(const QWidget* window) {
     const QSize extra = decoration(window);
-    if (extra.isNull()) return lastKnownExtra();
+    if (extra.isNull()) {
+        // A window placed with a guessed decoration moves and shrinks as soon as it is decorated
+        // (and a document window's text is wrapped and measured twice): the window manager's own
+        // answer comes first.
+        if (const std::optional<QMargins> told = toldMargins(window))
+            return QSize(told->left() + told->right(), told->top() + told->bottom());
+        return lastKnownExtra();
+    }
     lastKnownExtra() = extra;
     return extra;
 }
@@ -73,7 +100,11 @@ QRect outerFrame(const QWidget* window) {
 void applyOuterFrame(QWidget* window, const QRect& frame) {
     const QSize extra = frameExtra(window);
     window->resize(frame.width() - extra.width(), frame.height() - extra.height());
-    window->move(frame.x(), frame.y()); // a window's position is that of its frame
+    // A window's position is that of its frame; one not decorated yet has no frame, and the window
+    // manager puts its content where it is moved to. With the decoration told beforehand, the
+    // content goes where it will stand inside the frame.
+    const std::optional<QMargins> told = toldMargins(window);
+    window->move(frame.x() + (told ? told->left() : 0), frame.y() + (told ? told->top() : 0));
 }
 
 // The placements asked for while a window has no frame yet. Each ran at once with a guessed
