@@ -190,6 +190,48 @@ qsizetype TextBuffer::lineEnd(qsizetype line) const {
     return lineStart(line + 1) - lineBreakLength(line);
 }
 
+TextBuffer::LineWalker TextBuffer::walkLines(qsizetype firstLine) const {
+    LineWalker walker(*this);
+    walker.line_ = std::clamp<qsizetype>(firstLine, 0, breaks_ + 1);
+    if (walker.line_ > breaks_) return walker;
+    walker.start_ = walker.line_ == 0 ? 0 : lineStart(walker.line_);
+    if (walker.line_ < breaks_) {
+        // The chunk holding the break that ends the first line.
+        const CountTree::Found found = lines_.search(walker.line_);
+        walker.chunk_ = std::size_t(found.count);
+        walker.k_ = std::size_t(walker.line_ - found.sum);
+        walker.chunkStart_ = chunkStart(found.count);
+    }
+    return walker;
+}
+
+bool TextBuffer::LineWalker::next(qsizetype& start, qsizetype& end) {
+    if (line_ > b_->breaks_) return false;
+    start = start_;
+    if (line_ == b_->breaks_) {
+        end = b_->length_;
+        ++line_;
+        return true;
+    }
+    while (k_ >= b_->chunks_[chunk_].starts.size()) {
+        chunkStart_ += b_->chunks_[chunk_].text.size();
+        ++chunk_;
+        k_ = 0;
+    }
+    const Chunk& chunk = b_->chunks_[chunk_];
+    const qsizetype offset = chunk.starts[k_++]; // at least 1: the break's last unit is in this chunk
+    const qsizetype next = chunkStart_ + offset;
+    int breakLength = 1;
+    if (chunk.text.at(offset - 1) == QChar(kLF)) {
+        const QChar before = offset >= 2 ? chunk.text.at(offset - 2) : b_->at(next - 2);
+        if (before == QChar(kCR)) breakLength = 2;
+    }
+    end = next - breakLength;
+    start_ = next;
+    ++line_;
+    return true;
+}
+
 qsizetype TextBuffer::lineOf(qsizetype pos) const {
     if (pos >= length_) return breaks_;
     if (pos <= 0) return 0;

@@ -72,6 +72,26 @@ public:
     // The line holding pos (clamped into the text); the end of the text is on the last line.
     qsizetype lineOf(qsizetype pos) const;
 
+    // The lines from one on, in order: each line's start and end (without its break) as
+    // lineStart and lineEnd give them, a step through the chunks' line starts each instead of
+    // lookups. Valid until the next edit.
+    class LineWalker {
+    public:
+        // False, with nothing changed, past the last line.
+        bool next(qsizetype& start, qsizetype& end);
+
+    private:
+        friend class TextBuffer;
+        explicit LineWalker(const TextBuffer& buffer) : b_(&buffer) {}
+        const TextBuffer* b_;
+        qsizetype line_ = 0;       // the line next() gives
+        qsizetype start_ = 0;      // its start
+        std::size_t chunk_ = 0;    // the chunk holding the start of the line after it
+        std::size_t k_ = 0;        // that start's index in the chunk's starts
+        qsizetype chunkStart_ = 0; // where that chunk starts
+    };
+    LineWalker walkLines(qsizetype firstLine) const;
+
     // Replaces [start, start + length) by text. False, with nothing changed, for a range outside
     // the text.
     bool replace(qsizetype start, qsizetype length, const QString& text, LineChange* lines = nullptr);

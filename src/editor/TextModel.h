@@ -39,6 +39,9 @@ public:
     qsizetype lineEnd(qsizetype line) const { return buffer_.lineEnd(line); }           // without its break
     int lineBreakLength(qsizetype line) const { return buffer_.lineBreakLength(line); } // 0, 1 or 2
     qsizetype lineOf(qsizetype pos) const { return buffer_.lineOf(pos); }
+    // Every line from one on, in order, cheaper than lineStart and lineEnd of each; valid until the
+    // next edit.
+    TextBuffer::LineWalker walkLines(qsizetype firstLine) const { return buffer_.walkLines(firstLine); }
     QString lineText(qsizetype line) const; // without its break
 
     // Loading: the new text, not undoable; the history is emptied and the text counts as saved.

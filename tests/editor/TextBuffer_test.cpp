@@ -51,6 +51,18 @@ void expectSame(const TextBuffer& buffer, const QString& reference, bool everyPo
     ASSERT_EQ(buffer.text(), reference);
     const std::vector<Line> lines = splitLines(reference);
     ASSERT_EQ(bufferLines(buffer), lines);
+    // Walking the lines from the first, from inside and from past the end gives the same bounds.
+    const qsizetype count = qsizetype(lines.size());
+    for (const qsizetype first : {qsizetype(0), qsizetype(1), count / 2, count - 1, count}) {
+        TextBuffer::LineWalker walker = buffer.walkLines(first);
+        qsizetype start = -1, end = -1;
+        for (qsizetype i = first; i < count; ++i) {
+            ASSERT_TRUE(walker.next(start, end)) << "from " << first << " at line " << i;
+            ASSERT_EQ(start, lines[std::size_t(i)].start) << "from " << first << " at line " << i;
+            ASSERT_EQ(end, lines[std::size_t(i)].end) << "from " << first << " at line " << i;
+        }
+        ASSERT_FALSE(walker.next(start, end)) << "from " << first;
+    }
     auto lineOf = [&](qsizetype pos) { // the last line starting at or before pos
         const auto after = std::upper_bound(lines.begin(), lines.end(), pos,
                                             [](qsizetype p, const Line& line) { return p < line.start; });

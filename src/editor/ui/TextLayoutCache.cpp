@@ -71,10 +71,18 @@ void TextLayoutCache::reset(bool keepRows) {
     const qsizetype count = model_.lineCount();
     if (keepRows)
         ; // every line is measured again from the first
-    else if (wraps())
+    else if (wraps()) {
+        // The index asks for the lines in order: one walk through them.
+        TextBuffer::LineWalker lines = model_.walkLines(0);
+        qsizetype walked = 0;
         rows_.reset(count, [&](qsizetype line) {
-            return estimateRows(model_.lineEnd(line) - model_.lineStart(line));
+            if (line != walked) lines = model_.walkLines(line);
+            walked = line + 1;
+            qsizetype start = 0, end = 0;
+            lines.next(start, end);
+            return estimateRows(end - start);
         });
+    }
     else
         rows_.resetUniform(count);
     extentChanged_ = true;
@@ -350,11 +358,13 @@ void TextLayoutCache::countInParallel(qsizetype first, qsizetype last) {
     if (batchScratch_.size() < size_t(n)) batchScratch_.resize(size_t(n));
     // The texts are found here: the model is read from one thread only.
     qsizetype wanted = 0;
+    TextBuffer::LineWalker walker = model_.walkLines(first);
     for (qsizetype i = 0; i < n; ++i) {
         const qsizetype line = first + i;
+        qsizetype start = 0, end = 0;
+        walker.next(start, end);
         if (line == preeditLine_ || lines_.count(line)) continue;
-        const qsizetype start = model_.lineStart(line);
-        const qsizetype length = std::max<qsizetype>(0, model_.lineEnd(line) - start);
+        const qsizetype length = std::max<qsizetype>(0, end - start);
         if (length > kPiece) continue;
         if (length == 0) {
             batchRows_[size_t(i)] = 1;
