@@ -59,8 +59,12 @@ sub guess {
     # CP932 reads 80, A0 and FD to FF as U+0080 and private-use characters; in text those bytes
     # are MacJapanese's backslash, no-break space, ©, ™ and ….
     $cp932 = undef if defined $cp932 && $cp932 =~ /[\x{80}\x{F8F0}-\x{F8F3}]/;
-    my $macJapanese = strict_decode('MacJapanese', $bytes, $forgiven)
-        // strict_decode('MacJapanese', with_user_area_as_kana($bytes), $forgiven);
+    my $macJapanese = strict_decode('MacJapanese', $bytes, $forgiven);
+    # Trying again with the user-defined area replaced can only change the answer where that area
+    # is used: bytes CP932 reads hold it exactly where CP932 gave U+E000 to U+E757 (the two read
+    # characters at the same places), so those are not walked again character by character.
+    $macJapanese //= strict_decode('MacJapanese', with_user_area_as_kana($bytes), $forgiven)
+        if !defined $cp932 || $cp932 =~ /[\x{E000}-\x{E757}]/;
     return 'ShiftJIS' if defined $cp932 && defined $macJapanese;
     return 'CP932' if defined $cp932;
     return 'MacJapanese' if defined $macJapanese;
