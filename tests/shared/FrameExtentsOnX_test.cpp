@@ -104,6 +104,19 @@ TEST(FrameExtentsOnXStep, Run) {
     EXPECT_GT(decoration.height(), 0);
     EXPECT_EQ(window.size(), placed) << "the content changed once the window was decorated";
     EXPECT_EQ(WindowEx::storedFrameOf(&window), frame);
+    // A tool window placed as the panels are (stored frame, then kept on the screen) stays put
+    // once decorated, each time.
+    for (int round = 0; round < 3; ++round) {
+        QWidget panel(nullptr, Qt::Tool);
+        const WindowPlacement::StoredFrame panelFrame{400 - 40 * round, 500, 300, 450};
+        WindowEx::applyStoredFrame(&panel, panelFrame);
+        WindowEx::AdjustWindow(&panel);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kTimeoutMs));
+        ASSERT_TRUE(tovtest::waitUntil([&] { return panel.frameGeometry().size() != panel.size(); }, kTimeoutMs));
+        QTest::qWait(200);
+        EXPECT_EQ(WindowEx::storedFrameOf(&panel), panelFrame) << "round " << round;
+    }
     // Asked again for another window not shown yet, the window manager answers the same.
     QWidget another;
     const std::optional<QMargins> told = FrameExtents::request(&another);

@@ -62,8 +62,16 @@ QSize& lastKnownExtra() {
 
 // The decoration the window manager said it will give a window not decorated yet: asked once for
 // each window, while it is not shown (the answer, or that there was none, is kept on the window).
+const char* const kTold = "tovarelFrameExtentsTold";
+
+// What the window manager told of the window's decoration, if it was asked and answered.
+std::optional<QMargins> keptMargins(const QWidget* window) {
+    const QVariant kept = window->property(kTold);
+    if (kept.typeId() != QMetaType::fromType<QMargins>().id()) return std::nullopt;
+    return kept.value<QMargins>();
+}
+
 std::optional<QMargins> toldMargins(const QWidget* window) {
-    static const char* const kTold = "tovarelFrameExtentsTold";
     if (!window->isWindow() || frameKnown(window)) return std::nullopt;
     auto* w = const_cast<QWidget*>(window);
     QVariant kept = w->property(kTold);
@@ -93,7 +101,11 @@ QSize frameExtra(const QWidget* window) {
 
 // The outer frame, or the frame the window will have once decorated as the last window was.
 QRect outerFrame(const QWidget* window) {
-    return QRect(window->frameGeometry().topLeft(), window->size() + frameExtra(window));
+    // A window not decorated yet stands where its content does; with the decoration told, its
+    // frame will reach out around it.
+    QPoint topLeft = window->frameGeometry().topLeft();
+    if (const std::optional<QMargins> told = toldMargins(window)) topLeft -= QPoint(told->left(), told->top());
+    return QRect(topLeft, window->size() + frameExtra(window));
 }
 
 // Sets the outer frame from the decoration known or guessed now.
@@ -136,6 +148,12 @@ protected:
         const std::vector<Step> steps = std::move(steps_);
         deleteLater();
         lastKnownExtra() = decoration(window_);
+        // Placed with the decoration the window manager told, and given that one: already where
+        // the steps meant it.
+        const std::optional<QMargins> told = keptMargins(window_);
+        if (told && window_->geometry().topLeft() - window_->frameGeometry().topLeft() == QPoint(told->left(), told->top()) &&
+            decoration(window_) == QSize(told->left() + told->right(), told->top() + told->bottom()))
+            return false;
         for (const Step& step : steps)
             step(window_);
         return false;
