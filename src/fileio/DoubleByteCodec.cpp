@@ -176,9 +176,8 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
         }
         const std::size_t parts = bounds.size() - 1;
         std::vector<qsizetype> at(parts + 1, 0);
-        Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
-            at[k + 1] = decodedLength(bounds[k], bounds[k + 1]);
-        });
+        Parallel::forEachPart(
+            parts, [&](std::size_t k, std::size_t) { at[k + 1] = decodedLength(bounds[k], bounds[k + 1]); });
         for (std::size_t k = 1; k <= parts; ++k) {
             if (at[k] < 0) return std::nullopt;
             at[k] += at[k - 1];
@@ -186,9 +185,8 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
         QString out(at[parts], Qt::Uninitialized);
         char16_t* o = reinterpret_cast<char16_t*>(out.data());
         Memory::adviseHugePages(o, std::size_t(out.size()) * 2);
-        Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
-            decodeValid(bounds[k], bounds[k + 1], o + at[k]);
-        });
+        Parallel::forEachPart(
+            parts, [&](std::size_t k, std::size_t) { decodeValid(bounds[k], bounds[k + 1], o + at[k]); });
         return out;
     }
     // Every code gives one character for one or two bytes; only sequences give more, and grow the

@@ -53,8 +53,9 @@ bool start(QProcess& process, const Request& request, Result& result) {
 
 // Waits for a started perl until it ends, its deadline passes or the monitor cancels it.
 void finish(QProcess& process, const Request& request, Result& result, QDeadlineTimer deadline) {
-    const bool ended = request.monitor ? waitWithEvents(process, request, result, deadline)
-                                       : process.waitForFinished(int(std::max<qint64>(0, deadline.remainingTime())));
+    const bool ended = request.monitor
+                           ? waitWithEvents(process, request, result, deadline)
+                           : process.waitForFinished(int(std::max<qint64>(0, deadline.remainingTime())));
     if (!ended) {
         if (process.state() != QProcess::NotRunning) {
             if (!result.cancelled) result.timedOut = true;

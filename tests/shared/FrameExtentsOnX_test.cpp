@@ -53,9 +53,10 @@ TEST(FrameExtentsOnX, TheFirstWindowHasItsStoredFrameFromTheStart) {
         if (tools[i].isEmpty()) GTEST_SKIP() << names[i] << " is not installed";
     }
     Started xvfb;
-    xvfb.process.start(tools[0], {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                  QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                  QStringLiteral("tcp")});
+    xvfb.process.start(tools[0],
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
     QByteArray number;
     while (!number.contains('\n')) {
         ASSERT_TRUE(xvfb.process.waitForReadyRead(kTimeoutMs)) << "Xvfb did not start";
@@ -81,7 +82,8 @@ TEST(FrameExtentsOnX, TheFirstWindowHasItsStoredFrameFromTheStart) {
     QProcess step;
     step.setProcessEnvironment(environment);
     step.setProcessChannelMode(QProcess::MergedChannels);
-    step.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FrameExtentsOnXStep.Run")});
+    step.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=FrameExtentsOnXStep.Run")});
     ASSERT_TRUE(step.waitForFinished(3 * kTimeoutMs));
     const QByteArray said = step.readAll();
     EXPECT_TRUE(step.exitCode() == 0 && said.contains("[  PASSED  ] 1 test") && !said.contains("SKIPPED"))
@@ -97,7 +99,8 @@ TEST(FrameExtentsOnXStep, Run) {
     const QSize placed = window.size();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kTimeoutMs));
-    ASSERT_TRUE(tovtest::waitUntil([&] { return window.frameGeometry().size() != window.size(); }, kTimeoutMs))
+    ASSERT_TRUE(
+        tovtest::waitUntil([&] { return window.frameGeometry().size() != window.size(); }, kTimeoutMs))
         << "the window was never decorated";
     QTest::qWait(200); // a placement made again once the frame is known would have come by now
     const QSize decoration = window.frameGeometry().size() - window.size();
@@ -113,7 +116,8 @@ TEST(FrameExtentsOnXStep, Run) {
         WindowEx::AdjustWindow(&panel);
         panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kTimeoutMs));
-        ASSERT_TRUE(tovtest::waitUntil([&] { return panel.frameGeometry().size() != panel.size(); }, kTimeoutMs));
+        ASSERT_TRUE(
+            tovtest::waitUntil([&] { return panel.frameGeometry().size() != panel.size(); }, kTimeoutMs));
         QTest::qWait(200);
         EXPECT_EQ(WindowEx::storedFrameOf(&panel), panelFrame) << "round " << round;
     }
@@ -122,5 +126,6 @@ TEST(FrameExtentsOnXStep, Run) {
     const std::optional<QMargins> told = FrameExtents::request(&another);
     ASSERT_TRUE(told.has_value());
     EXPECT_EQ(QSize(told->left() + told->right(), told->top() + told->bottom()), decoration);
-    EXPECT_EQ(window.geometry().topLeft() - window.frameGeometry().topLeft(), QPoint(told->left(), told->top()));
+    EXPECT_EQ(window.geometry().topLeft() - window.frameGeometry().topLeft(),
+              QPoint(told->left(), told->top()));
 }

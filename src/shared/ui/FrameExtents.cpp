@@ -75,7 +75,8 @@ std::optional<QMargins> request(QWidget* window) {
             const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
             // left, right, top, bottom in device pixels
             const qreal ratio = window->devicePixelRatioF();
-            return QMargins(qRound(v[0] / ratio), qRound(v[2] / ratio), qRound(v[1] / ratio), qRound(v[3] / ratio));
+            return QMargins(qRound(v[0] / ratio), qRound(v[2] / ratio), qRound(v[1] / ratio),
+                            qRound(v[3] / ratio));
         }
         if (deadline.hasExpired()) return std::nullopt;
         QThread::msleep(2);

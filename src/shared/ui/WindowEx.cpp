@@ -4,10 +4,10 @@
 #include "shared/ui/WindowOrder.h"
 
 #include <QEvent>
-#include <QMargins>
-#include <QVariant>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -60,8 +60,6 @@ QSize& lastKnownExtra() {
     return extra;
 }
 
-// The decoration the window manager said it will give a window not decorated yet: asked once for
-// each window, while it is not shown (the answer, or that there was none, is kept on the window).
 const char* const kTold = "tovarelFrameExtentsTold";
 
 // What the window manager told of the window's decoration, if it was asked and answered.
@@ -71,18 +69,26 @@ std::optional<QMargins> keptMargins(const QWidget* window) {
     return kept.value<QMargins>();
 }
 
+// The decoration the window manager said it will give a window not decorated yet: asked once for
+// each window, while it is not shown (the answer, or that there was none, is kept on the window).
 std::optional<QMargins> toldMargins(const QWidget* window) {
     if (!window->isWindow() || frameKnown(window)) return std::nullopt;
-    auto* w = const_cast<QWidget*>(window);
-    QVariant kept = w->property(kTold);
-    if (!kept.isValid()) {
+    if (!window->property(kTold).isValid()) {
         if (window->isVisible()) return std::nullopt;
+        auto* w = const_cast<QWidget*>(window);
         const std::optional<QMargins> told = FrameExtents::request(w);
-        kept = told ? QVariant::fromValue(*told) : QVariant(false);
-        w->setProperty(kTold, kept);
+        w->setProperty(kTold, told ? QVariant::fromValue(*told) : QVariant(false));
     }
-    if (kept.typeId() != QMetaType::fromType<QMargins>().id()) return std::nullopt;
-    return kept.value<QMargins>();
+    return keptMargins(window);
+}
+
+// Whether a decorated window was placed with the decoration it was told and got that one.
+bool placedAsTold(const QWidget* window) {
+    const std::optional<QMargins> told = keptMargins(window);
+    return told &&
+           window->geometry().topLeft() - window->frameGeometry().topLeft() ==
+               QPoint(told->left(), told->top()) &&
+           decoration(window) == QSize(told->left() + told->right(), told->top() + told->bottom());
 }
 
 QSize frameExtra(const QWidget* window) {
@@ -104,7 +110,8 @@ QRect outerFrame(const QWidget* window) {
     // A window not decorated yet stands where its content does; with the decoration told, its
     // frame will reach out around it.
     QPoint topLeft = window->frameGeometry().topLeft();
-    if (const std::optional<QMargins> told = toldMargins(window)) topLeft -= QPoint(told->left(), told->top());
+    if (const std::optional<QMargins> told = toldMargins(window))
+        topLeft -= QPoint(told->left(), told->top());
     return QRect(topLeft, window->size() + frameExtra(window));
 }
 
@@ -150,10 +157,7 @@ protected:
         lastKnownExtra() = decoration(window_);
         // Placed with the decoration the window manager told, and given that one: already where
         // the steps meant it.
-        const std::optional<QMargins> told = keptMargins(window_);
-        if (told && window_->geometry().topLeft() - window_->frameGeometry().topLeft() == QPoint(told->left(), told->top()) &&
-            decoration(window_) == QSize(told->left() + told->right(), told->top() + told->bottom()))
-            return false;
+        if (placedAsTold(window_)) return false;
         for (const Step& step : steps)
             step(window_);
         return false;
