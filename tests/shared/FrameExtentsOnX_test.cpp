@@ -81,6 +81,8 @@ TEST(FrameExtentsOnX, TheFirstWindowHasItsStoredFrameFromTheStart) {
     environment.insert(QString::fromLatin1(kStepVariable), QStringLiteral("1"));
     QProcess step;
     step.setProcessEnvironment(environment);
+    // Earlier tests of this program may have left it in a folder since removed.
+    step.setWorkingDirectory(QCoreApplication::applicationDirPath());
     step.setProcessChannelMode(QProcess::MergedChannels);
     step.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=FrameExtentsOnXStep.Run")});
