@@ -1,13 +1,12 @@
 // The checkup run over one text and the composite pass, with no window involved.
 #include "checkup/CheckupRun.h"
 
+#include "shared/ParallelParts.h"
 #include "shared/forCodePoint.h"
 #include "text/UnicodeNormalization.h"
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 namespace Checkup {
@@ -86,21 +85,11 @@ QList<ItemResult> CheckupStart(const QString& text, const QList<CheckupClass>& i
     // budget and hit list, and the run returns when every item has been searched. Nothing here
     // touches a window or shows a message, so the caller's thread sees the same results as one
     // search after the other would give.
-    std::atomic<size_t> next{0};
-    const auto searchItems = [&] {
-        for (size_t k = next++; k < enabled.size(); k = next++) {
-            const qsizetype i = enabled[k];
-            ItemResult& result = results[size_t(i)];
-            result.hits = RegExMBS_Checkup(subject, items.at(i).RegEx, items.at(i).Name, result.error);
-        }
-    };
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> helpers;
-    for (size_t h = 1; h < std::min(cores, enabled.size()); ++h)
-        helpers.emplace_back(searchItems);
-    searchItems();
-    for (std::thread& helper : helpers)
-        helper.join();
+    Parallel::forEachPart(enabled.size(), [&](std::size_t k, std::size_t) {
+        const qsizetype i = enabled[k];
+        ItemResult& result = results[size_t(i)];
+        result.hits = RegExMBS_Checkup(subject, items.at(i).RegEx, items.at(i).Name, result.error);
+    });
     return QList<ItemResult>(std::make_move_iterator(results.begin()),
                              std::make_move_iterator(results.end()));
 }

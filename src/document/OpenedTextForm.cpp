@@ -2,12 +2,12 @@
 #include "document/OpenedTextForm.h"
 
 #include "document/LineTools.h"
+#include "shared/ParallelParts.h"
 #include "shared/forPlefs.h"
 #include "text/UnicodeNormalization.h"
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace OpenedTextForm {
@@ -23,8 +23,7 @@ namespace {
 QString composeInParts(QString text) {
     constexpr qsizetype kPart = 1024 * 1024;
     const qsizetype n = text.size();
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    if (n < 4 * kPart || cores < 2) return UnicodeNormalization::NFC_Safety(text);
+    if (n < 4 * kPart || Parallel::workerCount(2) < 2) return UnicodeNormalization::NFC_Safety(text);
     QChar* data = text.data(); // its own copy from here on, if it was shared
     std::vector<qsizetype> bounds{0};
     while (bounds.back() < n) {
@@ -33,7 +32,7 @@ QString composeInParts(QString text) {
         bounds.push_back(std::min(end, n));
     }
     const size_t parts = bounds.size() - 1;
-    std::vector<QString> composed(std::min(cores, parts));
+    std::vector<QString> composed(Parallel::workerCount(parts));
     QString grown;
     bool growing = false;
     qsizetype at = 0; // where the next part goes
@@ -44,12 +43,7 @@ QString composeInParts(QString text) {
             composed[i] = UnicodeNormalization::NFC_Safety(
                 QString::fromRawData(data + bounds[k], bounds[k + 1] - bounds[k]));
         };
-        std::vector<std::thread> helpers;
-        for (size_t i = 1; i < count; ++i)
-            helpers.emplace_back(compose, i);
-        compose(0);
-        for (std::thread& helper : helpers)
-            helper.join();
+        Parallel::forEachPart(count, [&](std::size_t i, std::size_t) { compose(i); });
         for (size_t i = 0; i < count; ++i) {
             const size_t k = first + i;
             QString& part = composed[i];

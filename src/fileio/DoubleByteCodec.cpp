@@ -162,69 +162,35 @@ char16_t* DoubleByteCodec::decodeValid(const uchar* in, const uchar* end, char16
 std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     const auto* in = reinterpret_cast<const uchar*>(bytes.data());
     const auto* const end = in + bytes.size();
+    // Each part's length is counted (and its bytes checked) first, so that it is then written
+    // straight into its place in a text of the exact size. A large text is taken in parts that
+    // end after a line feed, on all cores: no code has that byte as its trail byte, so every part
+    // starts where a character does.
     constexpr qsizetype kPart = 1024 * 1024;
-    if (bytes.size() >= 8 * kPart && Parallel::workerCount(2) > 1) {
-        // A large text is decoded on all cores, in parts that end after a line feed: no code has
-        // that byte as its trail byte, so every part starts where a character does. Each part's
-        // length is counted (and its bytes checked) first, so that each is then written straight
-        // into its place in a text of the exact size.
-        std::vector<const uchar*> bounds{in};
-        while (bounds.back() < end) {
-            const uchar* from = bounds.back() + std::min<qsizetype>(kPart, end - bounds.back());
-            const auto* lf = static_cast<const uchar*>(std::memchr(from, '\n', std::size_t(end - from)));
-            bounds.push_back(lf ? lf + 1 : end);
+    std::vector<const uchar*> bounds{in};
+    const bool inParts = bytes.size() >= 8 * kPart && Parallel::workerCount(2) > 1;
+    while (bounds.back() < end) {
+        if (!inParts) {
+            bounds.push_back(end);
+            break;
         }
-        const std::size_t parts = bounds.size() - 1;
-        std::vector<qsizetype> at(parts + 1, 0);
-        Parallel::forEachPart(
-            parts, [&](std::size_t k, std::size_t) { at[k + 1] = decodedLength(bounds[k], bounds[k + 1]); });
-        for (std::size_t k = 1; k <= parts; ++k) {
-            if (at[k] < 0) return std::nullopt;
-            at[k] += at[k - 1];
-        }
-        QString out(at[parts], Qt::Uninitialized);
-        char16_t* o = reinterpret_cast<char16_t*>(out.data());
-        Memory::adviseHugePages(o, std::size_t(out.size()) * 2);
-        Parallel::forEachPart(
-            parts, [&](std::size_t k, std::size_t) { decodeValid(bounds[k], bounds[k + 1], o + at[k]); });
-        return out;
+        const uchar* from = bounds.back() + std::min<qsizetype>(kPart, end - bounds.back());
+        const auto* lf = static_cast<const uchar*>(std::memchr(from, '\n', std::size_t(end - from)));
+        bounds.push_back(lf ? lf + 1 : end);
     }
-    // Every code gives one character for one or two bytes; only sequences give more, and grow the
-    // buffer when they would eat into the room the rest of the input needs.
-    QString out(bytes.size(), Qt::Uninitialized);
+    const std::size_t parts = bounds.size() - 1;
+    std::vector<qsizetype> at(parts + 1, 0);
+    Parallel::forEachPart(
+        parts, [&](std::size_t k, std::size_t) { at[k + 1] = decodedLength(bounds[k], bounds[k + 1]); });
+    for (std::size_t k = 1; k <= parts; ++k) {
+        if (at[k] < 0) return std::nullopt;
+        at[k] += at[k - 1];
+    }
+    QString out(at[parts], Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     Memory::adviseHugePages(o, std::size_t(out.size()) * 2);
-    char16_t* oEnd = o + out.size();
-    while (in < end) {
-        char16_t value = single_[*in];
-        if (isUnit(value)) {
-            *o++ = value;
-            ++in;
-            continue;
-        }
-        qsizetype width = 1;
-        if (value == kLeadByte) {
-            if (end - in < 2) return std::nullopt;
-            value = double_[doubleIndex(in[0], in[1])];
-            if (isUnit(value)) {
-                *o++ = value;
-                in += 2;
-                continue;
-            }
-            width = 2;
-        }
-        if (value == kInvalid || value == kLeadByte) return std::nullopt;
-        const Sequence& sequence = sequences_[value - kSequenceBase];
-        in += width;
-        if (oEnd - o < sequence.length + (end - in)) {
-            const qsizetype used = o - reinterpret_cast<char16_t*>(out.data());
-            out.resize(used + sequence.length + (end - in) + out.size() / 8);
-            o = reinterpret_cast<char16_t*>(out.data()) + used;
-            oEnd = reinterpret_cast<char16_t*>(out.data()) + out.size();
-        }
-        o = std::copy(sequence.units, sequence.units + sequence.length, o);
-    }
-    out.truncate(o - reinterpret_cast<char16_t*>(out.data()));
+    Parallel::forEachPart(
+        parts, [&](std::size_t k, std::size_t) { decodeValid(bounds[k], bounds[k + 1], o + at[k]); });
     return out;
 }
 

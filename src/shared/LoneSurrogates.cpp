@@ -10,22 +10,14 @@ namespace Utf16 {
 
 namespace {
 
-inline bool isHigh(char16_t u) {
-    return (u & 0xFC00) == 0xD800;
-}
-
-inline bool isLow(char16_t u) {
-    return (u & 0xFC00) == 0xDC00;
-}
-
 // The first lone surrogate that starts in [from, to), or -1. A pair may end past `to`; a low
 // surrogate at `from` whose high one lies before it belongs to the part before.
 qsizetype firstIn(const char16_t* d, qsizetype n, qsizetype from, qsizetype to) {
     qsizetype i = from;
-    if (i > 0 && i < n && isLow(d[i]) && isHigh(d[i - 1])) ++i;
+    if (i > 0 && i < n && QChar::isLowSurrogate(d[i]) && QChar::isHighSurrogate(d[i - 1])) ++i;
     for (; i < to; ++i) {
-        if ((d[i] & 0xF800) != 0xD800) continue;
-        if (isHigh(d[i]) && i + 1 < n && isLow(d[i + 1])) {
+        if (!QChar::isSurrogate(d[i])) continue;
+        if (QChar::isHighSurrogate(d[i]) && i + 1 < n && QChar::isLowSurrogate(d[i + 1])) {
             ++i;
             continue;
         }
