@@ -4,6 +4,7 @@
 // the attribute "utf-8;134217984") and Ctrl+Q quits with the preferences written. A file handed to
 // a program that is ending opens in the next one. A menu shortcut and the PRIMARY selection in the
 // text view. Also: what `cmake --install` puts where.
+#include "DesktopSession.h"
 #include "TestSupport.h"
 #include "document/ui/Window1.h"
 #include "shared/ExtendedAttributes.h"
@@ -19,90 +20,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using namespace desk;
+using Program = desk::Started;
+
 namespace {
-
-constexpr int kTimeoutMs = 30000; // a safety net only: every step waits for its own event
-
-QString buildFolder() {
-    return QFileInfo(QStringLiteral(TOVAREL_TEST_RESOURCES)).absolutePath();
-}
-
-// Runs a program to its end; its standard output, or nothing when it failed or hung.
-std::optional<QByteArray>
-runToEnd(const QString& program, const QStringList& arguments,
-         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(kTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
-    return process.readAllStandardOutput();
-}
-
-// A virtual X server on a display it picks itself; stopped when the test ends.
-struct VirtualDisplay {
-    QProcess server;
-    QString display;
-
-    bool start(const QString& xvfb) {
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
-        if (!server.waitForStarted(kTimeoutMs)) return false;
-        QByteArray number;
-        while (!number.contains('\n')) {
-            if (!server.waitForReadyRead(kTimeoutMs)) return false;
-            number += server.readAllStandardOutput();
-        }
-        display = u':' + QString::fromLatin1(number.trimmed());
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (server.state() == QProcess::NotRunning) return;
-        server.terminate();
-        if (!server.waitForFinished(kTimeoutMs)) server.kill();
-    }
-};
-
-struct Program {
-    QProcess process;
-    ~Program() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished();
-    }
-};
-
-// The program's own home, with its own runtime folder (and so its own single-instance socket), on
-// the display given.
-QProcessEnvironment userEnvironment(const QString& home, const QString& display) {
-    for (const char* sub : {"/.config", "/.local/share", "/run"})
-        EXPECT_TRUE(QDir().mkpath(home + QLatin1String(sub)));
-    ::chmod(QFile::encodeName(home + QStringLiteral("/run")).constData(), 0700);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks X11 itself
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-    return environment;
-}
-
-// The first window whose name matches, once it shows; empty when none came.
-QString waitForWindow(const QString& xdotool, const QString& pattern,
-                      const QProcessEnvironment& environment) {
-    const std::optional<QByteArray> found =
-        runToEnd(xdotool,
-                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--name"), pattern},
-                 environment);
-    return found ? QString::fromLatin1(found->split('\n').first().trimmed()) : QString();
-}
 
 // The document window of this build saves: the steps after opening need it.
 bool documentWindowSaves() {
@@ -366,42 +287,6 @@ TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
     EXPECT_EQ(tovtest::readFile(file), old);
 }
 
-namespace {
-
-// The numbers of an X property as xprop prints them ("NAME(CARDINAL) = 1, 2, 3"); empty when the
-// property is not set.
-QList<int> propertyNumbers(const QString& xprop, const QStringList& target, const char* property,
-                           const QProcessEnvironment& environment) {
-    const std::optional<QByteArray> out =
-        runToEnd(xprop, target + QStringList{QString::fromLatin1(property)}, environment);
-    QList<int> numbers;
-    const qsizetype equals = out ? out->indexOf(" = ") : -1;
-    if (equals < 0) return numbers;
-    for (const QByteArray& piece : out->mid(equals + 3).split(',')) {
-        bool ok = false;
-        const int n = piece.trimmed().toInt(&ok);
-        if (!ok) return {};
-        numbers.append(n);
-    }
-    return numbers;
-}
-
-// A window's content rectangle on the screen as xwininfo reports it.
-QRect clientRect(const QString& xwininfo, const QString& window, const QProcessEnvironment& environment) {
-    const std::optional<QByteArray> out = runToEnd(xwininfo, {QStringLiteral("-id"), window}, environment);
-    if (!out) return {};
-    auto field = [&](const char* label) {
-        const qsizetype at = out->indexOf(label);
-        if (at < 0) return -1;
-        const qsizetype start = at + qsizetype(qstrlen(label));
-        return out->mid(start, out->indexOf('\n', start) - start).trimmed().toInt();
-    };
-    return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
-                 field("Height:"));
-}
-
-} // namespace
-
 // Under a real window manager, which frames a window only after it is shown: Help > Change Log
 // shows the change-log window with its 600 × 400 content and its frame's top-left corner 18 pixels
 // into the available area of the screen.
@@ -473,23 +358,23 @@ TEST(EndToEnd, ChangeLogWindowSitsInsideItsFrameAtTheTopLeft) {
     }
     ASSERT_FALSE(changeLog.isEmpty()) << "Help > Change Log showed no window";
 
-    const QList<int> area = propertyNumbers(xprop, root, "_NET_WORKAREA", environment);
+    const QList<qulonglong> area = propertyNumbers(xprop, root, "_NET_WORKAREA", environment);
     QRect content;
-    QList<int> extents; // left, right, top, bottom
+    QList<qulonglong> extents; // left, right, top, bottom
     const bool placed = tovtest::waitUntil(
         [&] {
             extents =
                 propertyNumbers(xprop, {QStringLiteral("-id"), changeLog}, "_NET_FRAME_EXTENTS", environment);
             content = clientRect(xwininfo, changeLog, environment);
             return extents.size() == 4 && content.size() == QSize(600, 400) &&
-                   content.topLeft() - QPoint(extents[0], extents[2]) == QPoint(area[0] + 18, area[1] + 18);
+                   content.topLeft() - QPoint(int(extents[0]), int(extents[2])) == QPoint(int(area[0]) + 18, int(area[1]) + 18);
         },
         kTimeoutMs);
     EXPECT_TRUE(placed);
     EXPECT_EQ(content.size(), QSize(600, 400));
     ASSERT_EQ(extents.size(), 4);
-    EXPECT_GT(extents[2], 0) << "the window manager gave the window no title bar";
-    EXPECT_EQ(content.topLeft() - QPoint(extents[0], extents[2]), QPoint(area[0] + 18, area[1] + 18));
+    EXPECT_GT(extents[2], 0u) << "the window manager gave the window no title bar";
+    EXPECT_EQ(content.topLeft() - QPoint(int(extents[0]), int(extents[2])), QPoint(int(area[0]) + 18, int(area[1]) + 18));
 
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     EXPECT_TRUE(tovarel.process.waitForFinished(kTimeoutMs));

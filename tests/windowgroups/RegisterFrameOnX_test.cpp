@@ -5,6 +5,7 @@
 //
 // The steps run in copies of this test program on the X platform (this process is offscreen),
 // each started by the parent test with the step's name in its environment.
+#include "DesktopSession.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -58,57 +59,12 @@ Window1* shownDocumentWindow() {
     return window;
 }
 
-// A virtual X server on a display it picks itself; stopped when the test ends.
-struct VirtualDisplay {
-    QProcess server;
-    QString display;
-
-    bool start(const QString& xvfb) {
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
-        if (!server.waitForStarted(kTimeoutMs)) return false;
-        QByteArray number;
-        while (!number.contains('\n')) {
-            if (!server.waitForReadyRead(kTimeoutMs)) return false;
-            number += server.readAllStandardOutput();
-        }
-        display = u':' + QString::fromLatin1(number.trimmed());
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (server.state() == QProcess::NotRunning) return;
-        server.terminate();
-        if (!server.waitForFinished(kTimeoutMs)) server.kill();
-    }
-};
-
 // Runs one step in a copy of this program on the X display: whether it passed, and its output.
-struct StepRun {
-    bool passed = false;
-    QByteArray output;
-};
-StepRun runStep(const QString& step, const QString& display, const QString& file) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QString::fromLatin1(kStepVariable), step);
-    environment.insert(QString::fromLatin1(kFileVariable), file);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=RegisterFrameOnXStep.Run")});
-    const bool ended = process.waitForFinished(3 * kTimeoutMs);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    StepRun run;
-    run.output = process.readAll();
-    run.passed = ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
-                 run.output.contains("[  PASSED  ] 1 test") && !run.output.contains("SKIPPED");
-    return run;
+desk::StepRun runStep(const QString& step, const QString& display, const QString& file) {
+    QProcessEnvironment extra;
+    extra.insert(QString::fromLatin1(kFileVariable), file);
+    return desk::runStep(QStringLiteral("RegisterFrameOnXStep.Run"), kStepVariable, step, display, extra,
+                         3 * kTimeoutMs);
 }
 
 } // namespace
@@ -117,16 +73,16 @@ TEST(RegisterFrameOnX, ACapturedGroupPutsTheWindowBackAlsoAfterARestart) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay x;
+    desk::VirtualDisplay x;
     ASSERT_TRUE(x.start(xvfb));
     QTemporaryDir kept;
     ASSERT_TRUE(kept.isValid());
     const QString file = kept.filePath(QStringLiteral("RegisterFrame.xml"));
 
-    const StepRun capture = runStep(QStringLiteral("capture"), x.display, file);
+    const desk::StepRun capture = runStep(QStringLiteral("capture"), x.display, file);
     ASSERT_TRUE(capture.passed) << capture.output.toStdString();
     ASSERT_TRUE(QFile::exists(file));
-    const StepRun restart = runStep(QStringLiteral("restart"), x.display, file);
+    const desk::StepRun restart = runStep(QStringLiteral("restart"), x.display, file);
     EXPECT_TRUE(restart.passed) << restart.output.toStdString();
 }
 

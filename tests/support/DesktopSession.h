@@ -1,0 +1,218 @@
+// A real desktop for tests that need one: a virtual X server on a display it picks itself, the
+// openbox window manager, the built program in a home of its own, the X tools that read windows
+// back (xdotool, xprop, xwininfo), and copies of the running test program started as "steps" on
+// the X platform (the parent process stays offscreen). Every process is started with an argument
+// list and stopped when its holder goes.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace desk {
+
+inline constexpr int kTimeoutMs = 30000; // a safety net only: every step waits for its own event
+
+// The folder that holds the built program (and its Resources).
+inline QString buildFolder() {
+    return QFileInfo(QStringLiteral(TOVAREL_TEST_RESOURCES)).absolutePath();
+}
+
+inline QString builtProgram() {
+    return buildFolder() + QStringLiteral("/Tovarel");
+}
+
+// The paths of the named tools, or the first name that is not installed.
+struct Tools {
+    QStringList paths;
+    QString missing;
+    const QString& operator[](int i) const { return paths.at(i); }
+};
+inline Tools findTools(std::initializer_list<const char*> names) {
+    Tools tools;
+    for (const char* name : names) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(name));
+        if (path.isEmpty() && tools.missing.isEmpty()) tools.missing = QLatin1String(name);
+        tools.paths.append(path);
+    }
+    return tools;
+}
+
+// Runs a program to its end: its standard output, or nothing when it failed or hung.
+inline std::optional<QByteArray>
+runToEnd(const QString& program, const QStringList& arguments,
+         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+         int timeoutMs = kTimeoutMs) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// A started process, killed when the holder goes.
+struct Started {
+    QProcess process;
+    ~Started() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+// A virtual X server on a display it picks itself; stopped when the test ends.
+struct VirtualDisplay {
+    QProcess server;
+    QString display;
+
+    bool start(const QString& xvfb, const QString& screen = QStringLiteral("1280x1024x24")) {
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server.waitForStarted(kTimeoutMs)) return false;
+        QByteArray number;
+        while (!number.contains('\n')) {
+            if (!server.waitForReadyRead(kTimeoutMs)) return false;
+            number += server.readAllStandardOutput();
+        }
+        display = u':' + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+    ~VirtualDisplay() {
+        if (server.state() == QProcess::NotRunning) return;
+        server.terminate();
+        if (!server.waitForFinished(kTimeoutMs)) server.kill();
+    }
+};
+
+// The program's own home, with its own runtime folder (and so its own single-instance socket), on
+// the display given.
+inline QProcessEnvironment userEnvironment(const QString& home, const QString& display) {
+    for (const char* sub : {"/.config", "/.local/share", "/run"})
+        QDir().mkpath(home + QLatin1String(sub));
+    ::chmod(QFile::encodeName(home + QStringLiteral("/run")).constData(), 0700);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks X11 itself
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    return environment;
+}
+
+// The numbers of an X property as xprop prints them ("NAME(CARDINAL) = 1, 2, 3" or
+// "NAME(WINDOW): window id # 0x..., 0x..."); empty when the property is not set.
+inline QList<qulonglong> propertyNumbers(const QString& xprop, const QStringList& target, const char* property,
+                                         const QProcessEnvironment& environment) {
+    const std::optional<QByteArray> out =
+        runToEnd(xprop, target + QStringList{QString::fromLatin1(property)}, environment);
+    QList<qulonglong> numbers;
+    if (!out) return numbers;
+    qsizetype start = out->indexOf(" = ");
+    if (start >= 0) {
+        start += 3;
+    } else {
+        start = out->indexOf('#');
+        if (start < 0) return numbers;
+        ++start;
+    }
+    for (const QByteArray& piece : out->mid(start).split(',')) {
+        bool ok = false;
+        const qulonglong n = piece.trimmed().toULongLong(&ok, 0);
+        if (!ok) return {};
+        numbers.append(n);
+    }
+    return numbers;
+}
+
+// Starts openbox on the environment's display and waits until it manages the screen.
+inline bool startOpenbox(Started& windowManager, const QString& openbox, const QString& xprop,
+                         const QProcessEnvironment& environment) {
+    windowManager.process.setProcessEnvironment(environment);
+    windowManager.process.start(openbox, {QStringLiteral("--sm-disable")});
+    if (!windowManager.process.waitForStarted(kTimeoutMs)) return false;
+    return tovtest::waitUntil(
+        [&] {
+            return propertyNumbers(xprop, {QStringLiteral("-root")}, "_NET_WORKAREA", environment).size() >= 4;
+        },
+        kTimeoutMs);
+}
+
+// The managed windows from bottom to top, as the window manager stacks them.
+inline QList<qulonglong> stackingOrder(const QString& xprop, const QProcessEnvironment& environment) {
+    return propertyNumbers(xprop, {QStringLiteral("-root")}, "_NET_CLIENT_LIST_STACKING", environment);
+}
+
+// The first window whose name matches, once it shows; empty when none came.
+inline QString waitForWindow(const QString& xdotool, const QString& pattern,
+                             const QProcessEnvironment& environment) {
+    const std::optional<QByteArray> found =
+        runToEnd(xdotool,
+                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), pattern},
+                 environment);
+    return found ? QString::fromLatin1(found->split('\n').first().trimmed()) : QString();
+}
+
+// A window's content rectangle on the screen as xwininfo reports it.
+inline QRect clientRect(const QString& xwininfo, const QString& window, const QProcessEnvironment& environment) {
+    const std::optional<QByteArray> out = runToEnd(xwininfo, {QStringLiteral("-id"), window}, environment);
+    if (!out) return {};
+    auto field = [&](const char* label) {
+        const qsizetype at = out->indexOf(label);
+        if (at < 0) return -1;
+        const qsizetype start = at + qsizetype(qstrlen(label));
+        return out->mid(start, out->indexOf('\n', start) - start).trimmed().toInt();
+    };
+    return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+                 field("Height:"));
+}
+
+// One step of a test run in a copy of this test program on the X platform of `display`: the copy
+// runs only the test `filter` names, with `stepVariable` set to `step` and the extra variables.
+struct StepRun {
+    bool passed = false;
+    QByteArray output;
+};
+inline StepRun runStep(const QString& filter, const char* stepVariable, const QString& step, const QString& display,
+                       const QProcessEnvironment& extra = {}, int timeoutMs = 3 * kTimeoutMs) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QString::fromLatin1(stepVariable), step);
+    for (const QString& key : extra.keys())
+        environment.insert(key, extra.value(key));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    const bool ended = process.waitForFinished(timeoutMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    StepRun run;
+    run.output = process.readAll();
+    run.passed = ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+                 run.output.contains("[  PASSED  ] 1 test") && !run.output.contains("SKIPPED");
+    return run;
+}
+
+} // namespace desk
