@@ -4,6 +4,7 @@
 //
 // The step runs in a copy of this test program on the X platform (this process is offscreen),
 // started by the parent test with the step's name in its environment.
+#include "DesktopSession.h"
 #include "TestSupport.h"
 #include "shared/WindowPlacement.h"
 #include "shared/ui/FrameExtents.h"
@@ -23,73 +24,34 @@ namespace {
 constexpr int kTimeoutMs = 20000; // a safety net only: every wait ends at its own event
 const char* const kStepVariable = "TOVAREL_FRAME_EXTENTS_STEP";
 
-// A program run to its end: its standard output, or nothing when it failed.
-std::optional<QByteArray> output(const QString& program, const QStringList& arguments,
-                                 const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(kTimeoutMs) || process.exitCode() != 0) return std::nullopt;
-    return process.readAllStandardOutput();
-}
-
-struct Started {
-    QProcess process;
-    ~Started() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished();
-    }
-};
-
 } // namespace
 
 TEST(FrameExtentsOnX, TheFirstWindowHasItsStoredFrameFromTheStart) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
-    QString tools[3];
-    const char* names[] = {"Xvfb", "openbox", "xprop"};
-    for (int i = 0; i < 3; ++i) {
-        tools[i] = QStandardPaths::findExecutable(QLatin1String(names[i]));
-        if (tools[i].isEmpty()) GTEST_SKIP() << names[i] << " is not installed";
-    }
-    Started xvfb;
-    xvfb.process.start(tools[0],
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-    QByteArray number;
-    while (!number.contains('\n')) {
-        ASSERT_TRUE(xvfb.process.waitForReadyRead(kTimeoutMs)) << "Xvfb did not start";
-        number += xvfb.process.readAllStandardOutput();
-    }
+    const desk::Tools tools = desk::findTools({"Xvfb", "openbox", "xprop"});
+    if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
+    desk::VirtualDisplay x;
+    ASSERT_TRUE(x.start(tools[0])) << "Xvfb did not start";
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
+    environment.insert(QStringLiteral("DISPLAY"), x.display);
     environment.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
-    Started openbox;
+    desk::Started openbox;
     openbox.process.setProcessEnvironment(environment);
     openbox.process.start(tools[1], {QStringLiteral("--sm-disable")});
     ASSERT_TRUE(tovtest::waitUntil(
         [&] {
-            const std::optional<QByteArray> supported =
-                output(tools[2], {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")}, environment);
+            const std::optional<QByteArray> supported = desk::runToEnd(
+                tools[2], {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")}, environment, kTimeoutMs);
             return supported && supported->contains("_NET_REQUEST_FRAME_EXTENTS");
         },
         kTimeoutMs))
         << "the window manager did not start";
 
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QString::fromLatin1(kStepVariable), QStringLiteral("1"));
-    QProcess step;
-    step.setProcessEnvironment(environment);
-    // Earlier tests of this program may have left it in a folder since removed.
-    step.setWorkingDirectory(QCoreApplication::applicationDirPath());
-    step.setProcessChannelMode(QProcess::MergedChannels);
-    step.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=FrameExtentsOnXStep.Run")});
-    ASSERT_TRUE(step.waitForFinished(3 * kTimeoutMs));
-    const QByteArray said = step.readAll();
-    EXPECT_TRUE(step.exitCode() == 0 && said.contains("[  PASSED  ] 1 test") && !said.contains("SKIPPED"))
-        << said.toStdString();
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("HOME"), environment.value(QStringLiteral("HOME")));
+    const desk::StepRun step = desk::runStep(QStringLiteral("FrameExtentsOnXStep.Run"), kStepVariable,
+                                             QStringLiteral("1"), x.display, extra, 3 * kTimeoutMs);
+    EXPECT_TRUE(step.passed) << step.output.toStdString();
 }
 
 TEST(FrameExtentsOnXStep, Run) {

@@ -201,6 +201,8 @@ inline StepRun runStep(const QString& filter, const char* stepVariable, const QS
         environment.insert(key, extra.value(key));
     QProcess process;
     process.setProcessEnvironment(environment);
+    // Earlier tests of this program may have left it in a folder since removed.
+    process.setWorkingDirectory(QCoreApplication::applicationDirPath());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     const bool ended = process.waitForFinished(timeoutMs);
