@@ -570,6 +570,38 @@ TEST_F(ThemePanelTest, GearMenuEnablesFromTheMarkAndSavesOverTheSelectedTheme) {
     EXPECT_EQ(Theme::SetNameSheetMode, 0);
 }
 
+// The shipped default theme is stored under its English name; in either interface language it is
+// neither saved over nor renamed, however the panel's copy has been changed.
+TEST_F(ThemePanelTest, TheShippedDefaultThemeIsKeptInEitherLanguage) {
+    enum { SaveAs = 0, Save = 1, Manage = 2, ChangeName = 4 };
+    QFile::remove(Theme::getThemesFile());
+    Theme::ReadThemeXMLFile();
+    ASSERT_FALSE(Theme::ALL.isEmpty());
+    ASSERT_EQ(Theme::ALL[0]->Name, QStringLiteral("Snow White"));
+    ASSERT_EQ(Theme::ALL[0]->ID, QLatin1String(ThemePanelRules::kShippedDefaultThemeID));
+    const QList<Theme::ThemePtr> shipped = Theme::ALL;
+    for (const char* lang : {"en", "ja"}) {
+        SCOPED_TRACE(lang);
+        Localization::setInterfaceLanguage(QString::fromLatin1(lang));
+        Theme::ALL = shipped;
+        Document doc;
+        Theme::SetTheme(Theme::ALL[0], true, false, false);
+        ThemePanel* panel = show();
+        panel->popupSetSelectedIndex(0);
+        ASSERT_EQ(panel->popupText(), QStringLiteral("Snow White"));
+        panel->UpDownArrowsTabWidth->clickAt(1);
+        ASSERT_FALSE(panel->isSame());
+        const QMap<int, bool> expected{{SaveAs, true}, {Save, false}, {Manage, true}, {ChangeName, false}};
+        EXPECT_EQ(gearMenu(panel), expected);
+        // Even a stale choice of Save leaves the shipped theme as it was.
+        gearMenu(panel, Save);
+        EXPECT_EQ(Theme::ALL[0], shipped[0]);
+        EXPECT_EQ(Theme::ALL[0]->TabWidthCount, 2);
+        delete panel;
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+}
+
 TEST_F(ThemePanelTest, JapaneseLayoutAndStoredFrame) {
     struct Case {
         const char* lang;

@@ -716,8 +716,10 @@ void ThemePanel::ControlFontSearch_Action() {
 
 void ThemePanel::SettingButton1_Action() {
     enum Tag { SaveAs = 0, Save = 1, Manage = 2, ChangeName = 4 };
-    const bool isDefault = ThemePanelRules::isDefaultThemeName(popupText());
-    const bool selected = popupSelectedIndex() >= 0;
+    const int selectedIndex = popupSelectedIndex();
+    const bool selected = selectedIndex >= 0;
+    const Theme::ThemePtr entry = selected && selectedIndex < Theme::ALL.size() ? Theme::ALL[selectedIndex] : nullptr;
+    const bool isDefault = ThemePanelRules::isDefaultTheme(entry ? entry->ID : QString(), popupText());
     QMenu menu(this);
     const auto add = [&menu](const QString& text, int tag, bool enabled) {
         QAction* item = menu.addAction(text);
@@ -735,8 +737,8 @@ void ThemePanel::SettingButton1_Action() {
     switch (chosen->data().toInt()) {
     case Save: {
         const int i = popupSelectedIndex();
-        // Without a selected entry there is nothing to save over.
-        if (i < 0 || i >= Theme::ALL.size() || !Theme::ALL[i] || !sc) return;
+        // Without a selected entry there is nothing to save over, and the default theme stays.
+        if (isDefault || i < 0 || i >= Theme::ALL.size() || !Theme::ALL[i] || !sc) return;
         const Theme::ThemePtr saved = Theme::makeNewThemeClassParent(Theme::ALL[i]->Name, *sc);
         Theme::ALL[i] = saved;
         sc->ParentThemeID = saved->ParentThemeID;
