@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -351,6 +352,31 @@ TEST_F(ThemePanelTest, FontListSelectsSearchesAndSetsTheFont) {
     panel->TextFieldFont->setSelection(2, 3);
     EXPECT_FALSE(panel->TextFieldFont->hasSelectedText());
     EXPECT_EQ(panel->TextFieldFont->cursorPosition(), 0);
+}
+
+// After a search the current font's row is the fourth visible one, as after the list's filling,
+// even near the end of a short list of matches: the list then scrolls on past its last row.
+TEST_F(ThemePanelTest, ASearchShowsTheCurrentFontAsTheFourthVisibleRow) {
+    const QString current = QStringLiteral("NotoSansMonoCJKtc-Regular"); // the last "mono" face
+    Theme::ALL[1]->FontName = current;
+    Document doc;
+    Theme::SetTheme(Theme::ALL[1], true, false, false);
+    ThemePanel* panel = show();
+    panel->resize(panel->width(), panel->minimumHeight() + 110); // about ten rows: "mono" scrolls
+    QCoreApplication::processEvents();
+    ListBoxGeneral* list = panel->Listbox1;
+    const auto firstVisible = [list] { return list->indexAt(QPoint(5, 2)).row(); };
+    for (const char* search : {"mono", "MONO", "", "tc-"}) {
+        SCOPED_TRACE(search);
+        QTest::keyClicks(panel->ControlFontSearch, QString::fromLatin1(search));
+        QTest::keyClick(panel->ControlFontSearch, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        const int found = list->selectedRow();
+        ASSERT_GE(found, 0);
+        EXPECT_EQ(panel->fontOfRow(found), current);
+        EXPECT_EQ(firstVisible(), std::max(0, found - 3));
+        panel->ControlFontSearch->clear();
+    }
 }
 
 TEST_F(ThemePanelTest, LoadingSheetShowsWhileTheCacheFillsOnlyOnce) {

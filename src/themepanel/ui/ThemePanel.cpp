@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -691,11 +692,24 @@ void ThemePanel::selectFontList() {
         const QModelIndex index = rows->index(row, 0);
         Listbox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                QItemSelectionModel::Rows);
-        // The found row is the fourth visible one.
-        Listbox1->scrollTo(rows->index(std::max(0, row - 3), 0), QAbstractItemView::PositionAtTop);
+        showAsFourthVisibleRow(row);
         Listbox1->setFocus();
         return;
     }
+}
+
+void ThemePanel::showAsFourthVisibleRow(int row) {
+    const QModelIndex top = Listbox1->rows()->index(std::max(0, row - 3), 0);
+    Listbox1->scrollTo(top, QAbstractItemView::PositionAtTop);
+    // Near the end of the list scrolling stops at its last row, and the found row would sit lower
+    // down (a search leaves short lists): the list scrolls on into the blank below its last row.
+    QScrollBar* bar = Listbox1->verticalScrollBar();
+    const int wanted = Listbox1->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                           ? top.row()
+                           : bar->value() + Listbox1->visualRect(top).top();
+    if (bar->value() >= wanted) return;
+    bar->setMaximum(wanted);
+    bar->setValue(wanted);
 }
 
 void ThemePanel::Listbox1_Change() {
