@@ -83,6 +83,14 @@ TEST(NSFont, EveryListedFaceDrawsAsItself) {
         twice = twice || face.postScriptName == QLatin1String("C059-Roman");
     }
     if (!twice) GTEST_SKIP() << "the URW base fonts (fonts-urw-base35) are not installed";
+    // The OpenType copy lists its PostScript name among its full names; the list shows the other.
+    const auto listedAs = [&faces](const char* ps) {
+        for (const FontMenu::FontEntry& face : faces)
+            if (face.postScriptName == QLatin1String(ps)) return face.displayName;
+        return QString();
+    };
+    EXPECT_EQ(listedAs("C059-BdIta"), QStringLiteral("C059 Bold Italic"));
+    EXPECT_EQ(listedAs("NimbusMonoPS-BoldItalic"), QStringLiteral("Nimbus Mono PS Bold Italic"));
     const QFont c059 = NSFont::getNSFont(QStringLiteral("C059-Bold"), 12);
     EXPECT_TRUE(c059.family().startsWith(QLatin1String("C059"))) << c059.family().toStdString();
     EXPECT_EQ(drawingFamilies(c059, QStringLiteral("Ab")).substr(0, 4), "C059");
