@@ -10,6 +10,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -70,6 +72,25 @@ QString fcString(FcPattern* pattern, const char* object, int index) {
     return QString::fromUtf8(reinterpret_cast<const char*>(value));
 }
 
+// The family Qt lists a fontconfig face under. A family installed by more than one foundry (a
+// Type 1 and an OpenType copy of the same fonts) is listed once per foundry as "Family [foundry]",
+// and never under its plain name: the face's own foundry first, then any.
+QString installedFamilyOfFace(const QString& family, const QString& foundry) {
+    if (const QString plain = installedFamily(family); !plain.isEmpty()) return plain;
+    if (!foundry.isEmpty())
+        if (const QString own = installedFamily(family + QStringLiteral(" [") + foundry + QLatin1Char(']'));
+            !own.isEmpty())
+            return own;
+    const QString prefix = family + QStringLiteral(" [");
+    for (const QString& listed : QFontDatabase::families())
+        if (listed.startsWith(prefix, Qt::CaseInsensitive) && listed.endsWith(QLatin1Char(']'))) return listed;
+    return {};
+}
+
+bool isTypeOne(FcPattern* font) {
+    return fcString(font, FC_FONTFORMAT, 0) == QLatin1String("Type 1");
+}
+
 // fontconfig lists faces whose PostScript name matches ignoring case; only an exact name counts.
 std::optional<Face> faceByPostScriptName(const QString& name) {
     const QByteArray utf8 = name.toUtf8();
@@ -77,19 +98,29 @@ std::optional<Face> faceByPostScriptName(const QString& name) {
     if (!pattern) return std::nullopt;
     FcPatternAddString(pattern.get(), FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(utf8.constData()));
     std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(FcObjectSetBuild(
-        FC_POSTSCRIPT_NAME, FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, static_cast<char*>(nullptr)));
+        FC_POSTSCRIPT_NAME, FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_FOUNDRY, FC_FONTFORMAT,
+        static_cast<char*>(nullptr)));
     if (!objects) return std::nullopt;
     std::unique_ptr<FcFontSet, FcFontSetDeleter> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
     if (!fonts) return std::nullopt;
+    // A face installed both as Type 1 and as OpenType is taken in its OpenType copy, which carries
+    // the name table the font's identity is read from.
+    QList<FcPattern*> candidates;
+    QList<FcPattern*> typeOne;
     for (int i = 0; i < fonts->nfont; ++i) {
         FcPattern* font = fonts->fonts[i];
         if (fcString(font, FC_POSTSCRIPT_NAME, 0) != name) continue;
+        (isTypeOne(font) ? typeOne : candidates).append(font);
+    }
+    candidates += typeOne;
+    for (FcPattern* font : std::as_const(candidates)) {
         Face face;
         // A face may carry several family names; take the one Qt's database lists it under.
+        const QString foundry = fcString(font, FC_FOUNDRY, 0);
         for (int k = 0; face.family.isEmpty(); ++k) {
             const QString family = fcString(font, FC_FAMILY, k);
             if (family.isEmpty()) break;
-            face.family = installedFamily(family);
+            face.family = installedFamilyOfFace(family, foundry);
         }
         if (face.family.isEmpty()) continue;
         face.style = fcString(font, FC_STYLE, 0);
@@ -106,10 +137,42 @@ std::optional<Face> faceByPostScriptName(const QString& name) {
     return std::nullopt;
 }
 
+// The PostScript name of a family's regular face as fontconfig knows it (upright, the weight
+// nearest to regular, an OpenType copy before a Type 1 one); empty when there is no such family.
+QString regularFaceOfFamily(const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    std::unique_ptr<FcPattern, FcPatternDeleter> pattern(FcPatternCreate());
+    if (!pattern) return {};
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.constData()));
+    std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(
+        FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_WEIGHT, FC_SLANT, FC_FONTFORMAT, static_cast<char*>(nullptr)));
+    if (!objects) return {};
+    std::unique_ptr<FcFontSet, FcFontSetDeleter> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+    if (!fonts) return {};
+    QString best;
+    int bestCost = std::numeric_limits<int>::max();
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        int weight = FC_WEIGHT_REGULAR;
+        int slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        const int cost = (slant == FC_SLANT_ROMAN ? 0 : 100000) + std::abs(weight - FC_WEIGHT_REGULAR) * 2 +
+                         (isTypeOne(font) ? 1 : 0);
+        const QString ps = fcString(font, FC_POSTSCRIPT_NAME, 0);
+        if (ps.isEmpty() || cost >= bestCost) continue;
+        best = ps;
+        bestCost = cost;
+    }
+    return best;
+}
+
 std::optional<Face> faceByFamily(const QString& name) {
     const QString family = installedFamily(name);
-    if (family.isEmpty()) return std::nullopt;
-    return Face{family, {}, QFont::Normal, QFont::StyleNormal};
+    if (!family.isEmpty()) return Face{family, {}, QFont::Normal, QFont::StyleNormal};
+    // A family Qt lists only per foundry: its regular face, found by its PostScript name.
+    if (const QString ps = regularFaceOfFamily(name); !ps.isEmpty()) return faceByPostScriptName(ps);
+    return std::nullopt;
 }
 
 std::optional<Face> resolveUncached(const QString& name) {

@@ -34,19 +34,22 @@ QString fcString(FcPattern* pattern, const char* object, int index) {
 }
 
 // A face lists its full names with their languages side by side; the interface language's name
-// wins, else the first one. A face without a full name shows its PostScript name.
-QString fullName(FcPattern* font, const QString& language) {
+// wins, else the first one. Some faces list their PostScript name among them too, which is no name
+// to show while there is another. A face without a full name shows its PostScript name.
+QString fullName(FcPattern* font, const QString& language, const QString& postScriptName) {
     QString first;
+    QString inLanguage;
     for (int i = 0;; ++i) {
         const QString name = fcString(font, FC_FULLNAME, i);
         if (name.isEmpty()) break;
+        if (name == postScriptName) continue;
         if (first.isEmpty()) first = name;
         const QString lang = fcString(font, FC_FULLNAMELANG, i);
-        if (lang.compare(language, Qt::CaseInsensitive) == 0 ||
-            lang.startsWith(language + QLatin1Char('-'), Qt::CaseInsensitive))
-            return name;
+        if (inLanguage.isEmpty() && (lang.compare(language, Qt::CaseInsensitive) == 0 ||
+                                     lang.startsWith(language + QLatin1Char('-'), Qt::CaseInsensitive)))
+            inLanguage = name;
     }
-    return first;
+    return inLanguage.isEmpty() ? first : inLanguage;
 }
 
 // Every face fontconfig lists, or only those with `postScriptName`.
@@ -70,7 +73,7 @@ QList<FontEntry> listFaces(const QString& postScriptName) {
         if (ps.isEmpty() || ps.startsWith(QLatin1Char('.'))) continue;
         // fontconfig matches PostScript names ignoring case; a lookup wants the exact one.
         if (!postScriptName.isEmpty() && ps != postScriptName) continue;
-        const QString name = fullName(font, language);
+        const QString name = fullName(font, language, ps);
         faces.append({ps, name.isEmpty() ? ps : name});
     }
     return faces;

@@ -73,8 +73,11 @@ bool IsInStrFast(const QString& text, const QString& find) {
     return find.isEmpty() || text.contains(find, Qt::CaseInsensitive);
 }
 
-bool isDefaultThemeName(const QString& name) {
-    return name.compare(Localized::kDefault(), Qt::CaseInsensitive) == 0;
+bool isDefaultTheme(const QString& id, const QString& name) {
+    if (id.compare(QLatin1String(kShippedDefaultThemeID), Qt::CaseInsensitive) == 0) return true;
+    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ja")})
+        if (name.compare(Localized::kDefault(lang), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 } // namespace ThemePanelRules

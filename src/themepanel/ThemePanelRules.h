@@ -33,8 +33,13 @@ bool step(Theme::ThemeClass& theme, Stepper stepper, bool up);
 // so an empty search lists every font.
 bool IsInStrFast(const QString& text, const QString& find);
 
-// True when the pop-up's text names the default theme (letter case ignored): its theme is
-// neither saved over nor renamed.
-bool isDefaultThemeName(const QString& name);
+// The ID the shipped default theme is stored under.
+inline constexpr char kShippedDefaultThemeID[] = "2024-04-01 09:00:00";
+
+// True when the saved theme with this ID and name is the default theme, whatever the interface
+// language: the shipped theme's ID, or the default theme's name in English or in Japanese (letter
+// case ignored), as Theme.xml keeps the name it was written with. The default theme is neither
+// saved over nor renamed.
+bool isDefaultTheme(const QString& id, const QString& name);
 
 } // namespace ThemePanelRules

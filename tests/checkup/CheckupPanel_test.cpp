@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +38,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Checkup;
 
@@ -214,7 +217,15 @@ TEST_F(CheckupPanelTest, DeleteRemovesEveryExactMatchFromTheSelectionAsOneUndoSt
     EXPECT_EQ(results->labelText(), QStringLiteral("0078 0079 002D 007A 200C"));
     EXPECT_TRUE(results->markedTokens().isEmpty());
     EXPECT_FALSE(results->DeleteButton->isEnabled());
-    EXPECT_EQ(results->hitsModel()->rowCount(), 3); // the rows stay as the run found them
+    // The items run again over what is left: the removed hits are gone, the rest at their new
+    // offsets, no hit selected.
+    EXPECT_EQ(list->rows()->cell(0, 1), QStringLiteral("1"));
+    EXPECT_EQ(list->rows()->cell(3, 1), QStringLiteral("1"));
+    EXPECT_EQ(list->selectedRow(), 0);
+    EXPECT_EQ(column(results, 0), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(column(results, 1), QStringList{QStringLiteral("200C")});
+    EXPECT_EQ(results->selectedRow(), -1);
+    EXPECT_EQ(panel->TargetWin, doc);
 
     // One undo step brings it all back.
     ASSERT_TRUE(doc->myTextView->model()->undo().has_value());
@@ -436,6 +447,43 @@ TEST_F(CheckupPanelTest, ExportedItemsAreUserItemsAndImportAppendsThem) {
     EXPECT_EQ(pane->ListBox1->rows()->cell(4, 0), QStringLiteral("Private Use Area (PUA)"));
     EXPECT_EQ(pane->ListBox1->selectedRow(), -1);
     EXPECT_EQ(stored().count("<item"), 5);
+}
+
+// A rebuilt item list has no selection, and nothing shown below still belongs to the old one: the
+// results are emptied and the remove button is off, whether Import... or the preferences window
+// rebuilt it.
+TEST_F(CheckupPanelTest, ARebuiltListLeavesNoStaleResults) {
+    launchWith(QStringLiteral("a-b-"));
+    CheckupPanel* panel = showPanel();
+    ContainerSetting* pane = panel->ContainerSetting1;
+    ContainerResult* results = panel->ContainerResult1;
+    const QString file = tovtest::freshFolder(QStringLiteral("rebuilt")) + QStringLiteral("/dash.duzezi");
+    pane->ListBox1->setSelectedRow(3);
+    answerFileDialog(file);
+    chooseGearItem(pane, QStringLiteral("Export..."));
+    ASSERT_TRUE(QFile::exists(file));
+
+    const struct {
+        const char* how;
+        std::function<void()> rebuild;
+    } cases[] = {
+        {"import", [&] {
+             answerFileDialog(file);
+             chooseGearItem(pane, QStringLiteral("Import..."));
+         }},
+        {"rebuilt from outside", [&] { pane->SetList(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        click(pane->PushButtonUpdate);
+        clickRow(pane->ListBox1, 3); // Dash, a user's item with two hits
+        ASSERT_EQ(column(results, 0), (QStringList{"1", "3"}));
+        ASSERT_TRUE(pane->AddRemoveButtons1->RemoveEnabled());
+        c.rebuild();
+        EXPECT_EQ(pane->ListBox1->selectedRow(), -1);
+        EXPECT_EQ(results->hitsModel()->rowCount(), 0);
+        EXPECT_FALSE(pane->AddRemoveButtons1->RemoveEnabled());
+    }
 }
 
 TEST(CheckupExchange, NamesAndFilesReadBackAsUserItems) {

@@ -180,6 +180,38 @@ TEST_F(CodepointPanelTest, NoMenuForPartOfATokenTwoTokensOrSixDigits) {
     EXPECT_EQ(menus.size(), 1);
 }
 
+// A token selected with Shift and the arrow keys offers the menu as soon as the selection is the
+// whole token, and again each time the selection becomes a whole token.
+TEST_F(CodepointPanelTest, ATokenSelectedWithTheKeyboardOffersTheMenu) {
+    selectInDocument(QStringLiteral("a\u3042"), 0, 2);
+    App::ShowCodepointPanel();
+    SuperTextArea* area = panel()->CodePointArea;
+    ASSERT_EQ(area->string(), QStringLiteral("0061 3042"));
+    area->setFocus();
+    area->setSelectedRange(5, 0);
+    settle();
+    choose = 0; // "3042"
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(area, Qt::Key_Right, Qt::ShiftModifier);
+    settle();
+    EXPECT_TRUE(menus.isEmpty()); // "304" is part of a token
+    QTest::keyClick(area, Qt::Key_Right, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(area->selectedRange(), (TextRange{5, 4}));
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0].texts.value(1), QStringLiteral("U+3042"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("3042"));
+
+    // Back to part of the token and forward again: offered again.
+    choose = -1;
+    QTest::keyClick(area, Qt::Key_Left, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(menus.size(), 1);
+    QTest::keyClick(area, Qt::Key_Right, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(menus.size(), 2);
+}
+
 TEST_F(CodepointPanelTest, TypedCodePointsPreviewAndInputReplacesTheSelectionAsOneUndo) {
     App::ShowCodepointPanel();
     CodepointPanel* p = panel();

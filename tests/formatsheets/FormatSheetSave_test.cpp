@@ -5,6 +5,9 @@
 #include "FormatSheetFixture.h"
 
 #include "controls/ui/SettingButton.h"
+#include "formatsheets/ui/SetSheetsLinks.h"
+#include "shared/ui/ManagingSheet.h"
+#include "shared/ui/NamingSheet.h"
 
 #include <QMenu>
 
@@ -253,4 +256,57 @@ TEST_F(RowEditor, FindPanelGearItemsOpenTheEditor) {
         EXPECT_TRUE(s->CheckRegEx->isChecked());
         s->PushButtonCancel_Action();
     }
+}
+
+// While a naming or managing sheet is open on the formatting panel, the sheet owns the panel's
+// list: the find panel's "Add to …" is disabled, and a row editor opened from it earlier keeps its
+// row until the sheet has closed. Once the sheet is gone both add to the list again.
+TEST_F(RowEditor, NothingAddsToTheListWhileASetSheetIsOpen) {
+    SetSheetsLinks::install();
+    findPanel(QStringLiteral("from"), QStringLiteral("to"), false, false);
+    FormatSheet* editor = onFindPanel(4);
+    QPointer<FormatSheet> guard = editor;
+    typeName(editor, QStringLiteral("added"));
+    const auto addItemEnabled = [this] {
+        QMenu* menu = find->buildSettingMenu(find);
+        const bool enabled = menu->actions().at(0)->isEnabled();
+        delete menu;
+        return enabled;
+    };
+    const struct {
+        int mode; // Formatting::SetNameSheetMode, or -1 for the managing sheet
+        QPointer<PanelWindow>* alive;
+    } cases[] = {{0, &Alive::myFormatNameSheet}, {1, &Alive::myFormatNameSheet},
+                 {2, &Alive::myFormatNameSheet}, {-1, &Alive::myFormatManageSheet}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (c.mode >= 0) {
+            Formatting::SetNameSheetMode = c.mode;
+            FormatPanel::sheets.nameSheet(format, {});
+        } else {
+            FormatPanel::sheets.manageSheet(format, {});
+        }
+        ASSERT_TRUE(*c.alive);
+        EXPECT_TRUE(format->hasSheetOpen());
+        EXPECT_FALSE(addItemEnabled());
+        // The item chosen from a menu built before the sheet opened adds nothing either.
+        SettingButton::menuRunner = [](QMenu* m, const QPoint&) { return m->actions().at(0); };
+        QTest::mouseClick(find->SettingButton1, Qt::LeftButton);
+        SettingButton::menuRunner = {};
+        EXPECT_EQ(Alive::myFormatSheet.data(), editor);
+        editor->PushButtonSave_Action();
+        EXPECT_TRUE(isOpen(guard));
+        EXPECT_EQ(formatRows()->count(), 5);
+        EXPECT_TRUE(format->isSame);
+
+        QPushButton* cancel = c.mode >= 0 ? static_cast<NamingSheet*>(c.alive->data())->CancelButton
+                                          : static_cast<ManagingSheet*>(c.alive->data())->CancelButton;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_FALSE(format->hasSheetOpen());
+        EXPECT_TRUE(addItemEnabled());
+    }
+    editor->PushButtonSave_Action();
+    EXPECT_FALSE(isOpen(guard));
+    EXPECT_EQ(formatRows()->count(), 6);
+    EXPECT_FALSE(format->isSame);
 }

@@ -1,6 +1,8 @@
 // Fonts by PostScript or family name, their fallbacks and Japanese glyph forms, and font identity.
 #include "text/NSFont.h"
 
+#include "themepanel/FontMenu.h"
+
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -64,6 +66,37 @@ TEST(NSFont, ResolvesNamesToInstalledFaces) {
         EXPECT_EQ(font.bold(), c.bold) << c.name;
         EXPECT_DOUBLE_EQ(font.pointSizeF(), c.size) << c.name;
     }
+}
+
+// Every face the theme panel's font list offers draws as itself when a theme names it, including
+// the faces of a family installed twice (Type 1 and OpenType), which Qt lists only per foundry.
+TEST(NSFont, EveryListedFaceDrawsAsItself) {
+    FontMenu::resetForTesting();
+    FontMenu::getAllFont();
+    const QList<FontMenu::FontEntry> faces = FontMenu::fonts();
+    FontMenu::resetForTesting();
+    ASSERT_FALSE(faces.isEmpty());
+    bool twice = false;
+    for (const FontMenu::FontEntry& face : faces) {
+        const QFont font = NSFont::getNSFont(face.postScriptName, 12);
+        EXPECT_EQ(NSFont::postScriptName(font), face.postScriptName) << face.displayName.toStdString();
+        twice = twice || face.postScriptName == QLatin1String("C059-Roman");
+    }
+    if (!twice) GTEST_SKIP() << "the URW base fonts (fonts-urw-base35) are not installed";
+    // The OpenType copy lists its PostScript name among its full names; the list shows the other.
+    const auto listedAs = [&faces](const char* ps) {
+        for (const FontMenu::FontEntry& face : faces)
+            if (face.postScriptName == QLatin1String(ps)) return face.displayName;
+        return QString();
+    };
+    EXPECT_EQ(listedAs("C059-BdIta"), QStringLiteral("C059 Bold Italic"));
+    EXPECT_EQ(listedAs("NimbusMonoPS-BoldItalic"), QStringLiteral("Nimbus Mono PS Bold Italic"));
+    const QFont c059 = NSFont::getNSFont(QStringLiteral("C059-Bold"), 12);
+    EXPECT_TRUE(c059.family().startsWith(QLatin1String("C059"))) << c059.family().toStdString();
+    EXPECT_EQ(drawingFamilies(c059, QStringLiteral("Ab")).substr(0, 4), "C059");
+    // By family name too, as a theme may store it.
+    EXPECT_EQ(NSFont::postScriptName(NSFont::getNSFont(QStringLiteral("Nimbus Mono PS"), 12)),
+              QStringLiteral("NimbusMonoPS-Regular"));
 }
 
 TEST(NSFont, EveryFontFallsBackToJapaneseFirst) {

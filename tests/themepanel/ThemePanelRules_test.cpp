@@ -162,9 +162,34 @@ TEST(ThemePanelRules, SearchTestAndDefaultName) {
     // An empty search lists every font, one-letter names too.
     EXPECT_TRUE(ThemePanelRules::IsInStrFast(QStringLiteral("A"), QString()));
     EXPECT_TRUE(ThemePanelRules::IsInStrFast(QString(), QString()));
-    EXPECT_TRUE(ThemePanelRules::isDefaultThemeName(Localized::kDefault().toUpper()));
-    EXPECT_FALSE(ThemePanelRules::isDefaultThemeName(Localized::kDefault() + QStringLiteral(" 2")));
-    EXPECT_FALSE(ThemePanelRules::isDefaultThemeName(QString()));
+}
+
+// The default theme is known by its shipped ID or by its name in either interface language,
+// whichever language the program runs in now.
+TEST(ThemePanelRules, DefaultThemeByIdentity) {
+    const QString id = QString::fromLatin1(ThemePanelRules::kShippedDefaultThemeID);
+    const QString other = QStringLiteral("2020-01-01 00:00:02");
+    const struct {
+        QString id;
+        QString name;
+        bool isDefault;
+    } cases[] = {
+        {id, QStringLiteral("Snow White"), true},
+        {id, QStringLiteral("Renamed"), true},
+        {id.toUpper(), QString(), true},
+        {other, QStringLiteral("Snow White"), true},
+        {other, QStringLiteral("SNOW WHITE"), true},
+        {other, QStringLiteral("\u30B9\u30CE\u30FC\u30DB\u30EF\u30A4\u30C8"), true},
+        {other, QStringLiteral("Snow White 2"), false},
+        {other, QString(), false},
+        {QString(), QString(), false},
+    };
+    for (const char* lang : {"en", "ja"}) {
+        Localization::setInterfaceLanguage(QString::fromLatin1(lang));
+        for (const auto& c : cases)
+            EXPECT_EQ(ThemePanelRules::isDefaultTheme(c.id, c.name), c.isDefault) << lang << ' ' << c.id.toStdString() << ' ' << c.name.toStdString();
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
 }
 
 } // namespace

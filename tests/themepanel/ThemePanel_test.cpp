@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -353,6 +354,31 @@ TEST_F(ThemePanelTest, FontListSelectsSearchesAndSetsTheFont) {
     EXPECT_EQ(panel->TextFieldFont->cursorPosition(), 0);
 }
 
+// After a search the current font's row is the fourth visible one, as after the list's filling,
+// even near the end of a short list of matches: the list then scrolls on past its last row.
+TEST_F(ThemePanelTest, ASearchShowsTheCurrentFontAsTheFourthVisibleRow) {
+    const QString current = QStringLiteral("NotoSansMonoCJKtc-Regular"); // the last "mono" face
+    Theme::ALL[1]->FontName = current;
+    Document doc;
+    Theme::SetTheme(Theme::ALL[1], true, false, false);
+    ThemePanel* panel = show();
+    panel->resize(panel->width(), panel->minimumHeight() + 110); // about ten rows: "mono" scrolls
+    QCoreApplication::processEvents();
+    ListBoxGeneral* list = panel->Listbox1;
+    const auto firstVisible = [list] { return list->indexAt(QPoint(5, 2)).row(); };
+    for (const char* search : {"mono", "MONO", "", "tc-"}) {
+        SCOPED_TRACE(search);
+        QTest::keyClicks(panel->ControlFontSearch, QString::fromLatin1(search));
+        QTest::keyClick(panel->ControlFontSearch, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        const int found = list->selectedRow();
+        ASSERT_GE(found, 0);
+        EXPECT_EQ(panel->fontOfRow(found), current);
+        EXPECT_EQ(firstVisible(), std::max(0, found - 3));
+        panel->ControlFontSearch->clear();
+    }
+}
+
 TEST_F(ThemePanelTest, LoadingSheetShowsWhileTheCacheFillsOnlyOnce) {
     FontMenu::resetForTesting();
     int fills = 0;
@@ -568,6 +594,38 @@ TEST_F(ThemePanelTest, GearMenuEnablesFromTheMarkAndSavesOverTheSelectedTheme) {
     EXPECT_EQ(Theme::SetNameSheetMode, 1);
     gearMenu(panel, SaveAs);
     EXPECT_EQ(Theme::SetNameSheetMode, 0);
+}
+
+// The shipped default theme is stored under its English name; in either interface language it is
+// neither saved over nor renamed, however the panel's copy has been changed.
+TEST_F(ThemePanelTest, TheShippedDefaultThemeIsKeptInEitherLanguage) {
+    enum { SaveAs = 0, Save = 1, Manage = 2, ChangeName = 4 };
+    QFile::remove(Theme::getThemesFile());
+    Theme::ReadThemeXMLFile();
+    ASSERT_FALSE(Theme::ALL.isEmpty());
+    ASSERT_EQ(Theme::ALL[0]->Name, QStringLiteral("Snow White"));
+    ASSERT_EQ(Theme::ALL[0]->ID, QLatin1String(ThemePanelRules::kShippedDefaultThemeID));
+    const QList<Theme::ThemePtr> shipped = Theme::ALL;
+    for (const char* lang : {"en", "ja"}) {
+        SCOPED_TRACE(lang);
+        Localization::setInterfaceLanguage(QString::fromLatin1(lang));
+        Theme::ALL = shipped;
+        Document doc;
+        Theme::SetTheme(Theme::ALL[0], true, false, false);
+        ThemePanel* panel = show();
+        panel->popupSetSelectedIndex(0);
+        ASSERT_EQ(panel->popupText(), QStringLiteral("Snow White"));
+        panel->UpDownArrowsTabWidth->clickAt(1);
+        ASSERT_FALSE(panel->isSame());
+        const QMap<int, bool> expected{{SaveAs, true}, {Save, false}, {Manage, true}, {ChangeName, false}};
+        EXPECT_EQ(gearMenu(panel), expected);
+        // Even a stale choice of Save leaves the shipped theme as it was.
+        gearMenu(panel, Save);
+        EXPECT_EQ(Theme::ALL[0], shipped[0]);
+        EXPECT_EQ(Theme::ALL[0]->TabWidthCount, 2);
+        delete panel;
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
 }
 
 TEST_F(ThemePanelTest, JapaneseLayoutAndStoredFrame) {

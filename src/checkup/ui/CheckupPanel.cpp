@@ -173,6 +173,14 @@ void CheckupPanel::ShowCodepointInSelection(const MatchClass& hit) {
 }
 
 void CheckupPanel::CheckupStart() {
+    runOn(App::w, forPlefs::pCheckupCompositeOnUpdate);
+}
+
+void CheckupPanel::CheckupAgainOnTarget() {
+    if (TargetWin) runOn(TargetWin, false);
+}
+
+void CheckupPanel::runOn(Window1* target, bool compose) {
     ContainerResult1->removeAllRows();
     ContainerResult1->setLabelDefault();
     ListRows* rows = ContainerSetting1->ListBox1->rows();
@@ -181,18 +189,18 @@ void CheckupPanel::CheckupStart() {
         ContainerSetting1->setRowTag(i, nullptr);
         rows->setCell(i, 1, QString());
     }
-    if (!App::w) {
+    if (!target) {
         TargetWin = nullptr;
         ContainerSetting1->setWindowName(QString());
         return;
     }
-    TargetWin = App::w;
+    TargetWin = target;
     ContainerSetting1->setWindowName(TargetWin->displayTitle());
     QuimbrelTextView* view = TargetWin->myTextView;
     if (view->string().isEmpty()) return;
     // The composite pass is one undoable change of the document; a composition that comes back
     // empty never erases it.
-    if (forPlefs::pCheckupCompositeOnUpdate) {
+    if (compose) {
         if (const std::optional<QString> composed = ConpositeALL(view->string()))
             view->ReplaceAllText(*composed);
     }

@@ -38,6 +38,9 @@ public:
     // The run over the current document window: composes it first when the preference says so,
     // then lists every enabled item's hits in its row and refills the results of the selected row.
     void CheckupStart();
+    // The same items run again over TargetWin as it now reads, without composing it: after an
+    // edit of the panel's own, the counts and hits show what is left.
+    void CheckupAgainOnTarget();
     // The code points of TargetWin's selection under the results, each token equal to the hit's
     // code point in red. The Delete button is disabled when the selection is empty or no token
     // equals it.
@@ -51,6 +54,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void runOn(Window1* target, bool compose);
     void SmallSplitter1_MouseDrag(int x, int y);
     // The panes on either side of the splitter, as wide as the window; the results take the rest
     // of the height.

@@ -133,6 +133,12 @@ CodepointPanel::CodepointPanel()
     CodePointArea->setEnabled(false);
     connect(CodePointArea, &SuperTextArea::TextChange, this, &CodepointPanel::CodePointArea_TextChange);
     CodePointArea->viewport()->installEventFilter(this);
+    // A selection made with the keyboard (Shift and the arrows) offers the menu as it changes; one
+    // made with the mouse waits for the button's release, so a drag across tokens offers none.
+    connect(CodePointArea, &QuimbrelTextView::textViewDidChangeSelection, this, [this] {
+        if (mouseHeld_) return;
+        QTimer::singleShot(0, this, [this] { CodePointArea_SelChange(); });
+    });
 
     TextField1->setPlaceholderText(Localized::kCodePoint());
     TextField1->setFont(NSFont::getSystemFontDefault());
@@ -193,9 +199,11 @@ bool CodepointPanel::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             offeredFor_.reset();
+            mouseHeld_ = true;
             break;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
+            mouseHeld_ = event->type() == QEvent::MouseButtonDblClick;
             // After the area has taken the event and set its selection; a double click's release
             // leaves the selection its double click offered the menu for.
             QTimer::singleShot(0, this, [this] {

@@ -58,4 +58,6 @@ private:
     // The selection the copy menu was last offered for since the last press: a click's double
     // click and its release offer it once.
     std::optional<TextRange> offeredFor_;
+    // True from a press in the code-point area until its release.
+    bool mouseHeld_ = false;
 };

@@ -189,6 +189,9 @@ void ContainerSetting::SetList() {
         rows->addRow({LocalName(item.Name), QString(), item.Default, item.Use}, item.Use == kOne);
         tags_.append(nullptr);
     }
+    // Emptying the list drops the selection without a word: the results and the remove button
+    // follow by hand.
+    ListBox1_Change();
 }
 
 void ContainerSetting::ListBox1_CellAction(int row, int column) {

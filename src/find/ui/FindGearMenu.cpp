@@ -6,6 +6,7 @@
 #include "controls/ui/TextAreaFind.h"
 #include "find/Stock.h"
 #include "find/ui/FindPanel.h"
+#include "formatpanel/ui/FormatPanel.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/ui/Alive.h"
@@ -24,6 +25,12 @@ constexpr int kAddToSetTag = 1;
 constexpr int kSaveToStockTag = 2;
 constexpr qint64 kTargetNewFormatRow = 4;
 constexpr qint64 kTargetNewStockItem = 3;
+
+// A sheet open on the formatting panel owns its list until it closes.
+bool formatListFree() {
+    auto* format = qobject_cast<FormatPanel*>(Alive::myFormatPanel.data());
+    return format && !format->hasSheetOpen();
+}
 
 // The name the formatting panel's set pop-up shows.
 QString currentSetName() {
@@ -46,7 +53,7 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
         QAction* add = menu->addAction(japanese ? QStringLiteral("“") + name + QStringLiteral("” に追加")
                                                 : QStringLiteral("Add to “") + name + QStringLiteral("”"));
         add->setData(kAddToSetTag);
-        add->setEnabled(rowEditor && hasFindText);
+        add->setEnabled(rowEditor && hasFindText && formatListFree());
     } else {
         menu->addAction(japanese ? QStringLiteral("整形セットに追加")
                                  : QStringLiteral("Add to Formatting Set"))
@@ -74,7 +81,7 @@ void carryOut(FindPanel* panel, QAction* chosen) {
         // The row editor's items check again what enabled them: the menu may be stale.
         const int which = tag.toInt();
         if (!ShowRowEditor || panel->findTextArea->string().isEmpty()) return;
-        if (which == kAddToSetTag && Alive::myFormatPanel) {
+        if (which == kAddToSetTag && formatListFree()) {
             App::fsTargetWin = kTargetNewFormatRow;
             ShowRowEditor(panel);
         } else if (which == kSaveToStockTag) {

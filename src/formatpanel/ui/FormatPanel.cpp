@@ -21,6 +21,7 @@
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/SheetWindow.h"
 #include "text/NSFont.h"
 
 #include <QCheckBox>
@@ -344,6 +345,12 @@ void FormatPanel::duplicateRow() {
     list->insertRow(row + 1, list->cells(row), list->checkBox(row));
     Listbox1->setSelectedRow(row + 1);
     setDifferentMark();
+}
+
+bool FormatPanel::hasSheetOpen() const {
+    for (const SheetWindow* sheet : findChildren<SheetWindow*>(Qt::FindDirectChildrenOnly))
+        if (sheet->isVisible()) return true;
+    return false;
 }
 
 void FormatPanel::appendSetItem(const QString& name, const QList<Formatting::RowClass>& rows) {

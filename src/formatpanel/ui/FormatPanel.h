@@ -119,6 +119,10 @@ public:
     static bool IsHaveUserset(qsizetype index);
     // Inserts a copy of the selected row below it and selects the copy.
     void duplicateRow();
+    // True while one of the panel's sheets is open. Nothing outside the sheet may change the list
+    // then: a sheet that saves refills the list from the stored sets, and a row added meanwhile
+    // would be lost.
+    bool hasSheetOpen() const;
 
     // The old-set import's hold on the pop-up.
     void appendSetItem(const QString& name, const QList<Formatting::RowClass>& rows) override;

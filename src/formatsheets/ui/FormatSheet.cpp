@@ -502,7 +502,8 @@ void FormatSheet::PushButtonSave_Action() {
         list = stockPanel_->Listbox1;
         break;
     case R::kNewFormatRow:
-        if (formatPanel_) list = formatPanel_->Listbox1;
+        // A sheet open on the panel would refill the list when it saves: the row waits here.
+        if (formatPanel_ && !formatPanel_->hasSheetOpen()) list = formatPanel_->Listbox1;
         break;
     default:
         break;

@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -691,11 +692,24 @@ void ThemePanel::selectFontList() {
         const QModelIndex index = rows->index(row, 0);
         Listbox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                QItemSelectionModel::Rows);
-        // The found row is the fourth visible one.
-        Listbox1->scrollTo(rows->index(std::max(0, row - 3), 0), QAbstractItemView::PositionAtTop);
+        showAsFourthVisibleRow(row);
         Listbox1->setFocus();
         return;
     }
+}
+
+void ThemePanel::showAsFourthVisibleRow(int row) {
+    const QModelIndex top = Listbox1->rows()->index(std::max(0, row - 3), 0);
+    Listbox1->scrollTo(top, QAbstractItemView::PositionAtTop);
+    // Near the end of the list scrolling stops at its last row, and the found row would sit lower
+    // down (a search leaves short lists): the list scrolls on into the blank below its last row.
+    QScrollBar* bar = Listbox1->verticalScrollBar();
+    const int wanted = Listbox1->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                           ? top.row()
+                           : bar->value() + Listbox1->visualRect(top).top();
+    if (bar->value() >= wanted) return;
+    bar->setMaximum(wanted);
+    bar->setValue(wanted);
 }
 
 void ThemePanel::Listbox1_Change() {
@@ -716,8 +730,10 @@ void ThemePanel::ControlFontSearch_Action() {
 
 void ThemePanel::SettingButton1_Action() {
     enum Tag { SaveAs = 0, Save = 1, Manage = 2, ChangeName = 4 };
-    const bool isDefault = ThemePanelRules::isDefaultThemeName(popupText());
-    const bool selected = popupSelectedIndex() >= 0;
+    const int selectedIndex = popupSelectedIndex();
+    const bool selected = selectedIndex >= 0;
+    const Theme::ThemePtr entry = selected && selectedIndex < Theme::ALL.size() ? Theme::ALL[selectedIndex] : nullptr;
+    const bool isDefault = ThemePanelRules::isDefaultTheme(entry ? entry->ID : QString(), popupText());
     QMenu menu(this);
     const auto add = [&menu](const QString& text, int tag, bool enabled) {
         QAction* item = menu.addAction(text);
@@ -735,8 +751,8 @@ void ThemePanel::SettingButton1_Action() {
     switch (chosen->data().toInt()) {
     case Save: {
         const int i = popupSelectedIndex();
-        // Without a selected entry there is nothing to save over.
-        if (i < 0 || i >= Theme::ALL.size() || !Theme::ALL[i] || !sc) return;
+        // Without a selected entry there is nothing to save over, and the default theme stays.
+        if (isDefault || i < 0 || i >= Theme::ALL.size() || !Theme::ALL[i] || !sc) return;
         const Theme::ThemePtr saved = Theme::makeNewThemeClassParent(Theme::ALL[i]->Name, *sc);
         Theme::ALL[i] = saved;
         sc->ParentThemeID = saved->ParentThemeID;

@@ -126,6 +126,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Scrolls the font list so that `row` is its fourth visible row (the first rows: from the top).
+    void showAsFourthVisibleRow(int row);
     ThemePanel();
     void Event_Open();
     void buildControls();
