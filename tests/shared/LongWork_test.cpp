@@ -134,6 +134,25 @@ TEST_F(LongWorkTest, KeysTypedMeanwhileReachTheirWindowAfterwards) {
     EXPECT_EQ(editor.text(), QStringLiteral("abc"));
 }
 
+// A key typed at a button meanwhile never presses it once the work ended: only text fields get
+// the keys afterwards.
+TEST_F(LongWorkTest, KeysTypedAtAButtonMeanwhileNeverPressIt) {
+    QPushButton button(QStringLiteral("Replace All"));
+    button.show();
+    int presses = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++presses; });
+    host.setPumpHook([&] {
+        QTest::keyClick(&button, Qt::Key_Space);
+        QTest::keyClick(&button, Qt::Key_Return);
+    });
+    LongWork::run(QStringLiteral("Work"), false, [&] { pollRounds(1); });
+    host.setPumpHook({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presses, 0);
+    QTest::keyClick(&button, Qt::Key_Space); // and the button still answers afterwards
+    EXPECT_EQ(presses, 1);
+}
+
 TEST_F(LongWorkTest, OnceTheWorkWritesItCanNoLongerBeCancelled) {
     bool enabledBefore = false, enabledAfter = true;
     const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] {

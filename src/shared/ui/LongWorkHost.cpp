@@ -68,6 +68,21 @@ QWindow* windowHandleOf(QObject* object) {
     return nullptr;
 }
 
+// The widget that takes the keys typed at `object`: the focus widget of a window, or the widget.
+QWidget* keyTarget(QObject* object) {
+    if (auto* widget = qobject_cast<QWidget*>(object)) return widget;
+    if (auto* window = qobject_cast<QWindow*>(object)) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window) return top->focusWidget() ? top->focusWidget() : top;
+    }
+    return nullptr;
+}
+
+// Only a widget that takes typed text gets the keys afterwards: on a button a space would press it.
+bool takesText(const QWidget* widget) {
+    return widget && widget->isEnabled() && widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
 bool isKeyEvent(QEvent::Type type) {
     return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
            type == QEvent::InputMethod;
@@ -214,7 +229,9 @@ bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    if (key && isHeldForLater(event)) held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+    if (key && isHeldForLater(event))
+        if (QWidget* target = keyTarget(watched); takesText(target))
+            held_.push_back({QPointer<QObject>(target), std::unique_ptr<QEvent>(event->clone())});
     return true;
 }
 
@@ -222,5 +239,6 @@ void LongWorkHost::replayHeldKeys() {
     std::vector<Held> held;
     held.swap(held_);
     for (Held& h : held)
-        if (h.receiver) QCoreApplication::postEvent(h.receiver, h.event.release());
+        if (h.receiver && takesText(qobject_cast<QWidget*>(h.receiver.data())))
+            QCoreApplication::postEvent(h.receiver, h.event.release());
 }
