@@ -94,7 +94,7 @@ void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& message
             ? forRegExMBSGeneral::RegExMBS_ReplaceAll(*whole, in.findText, in.replacement, in.ignoreCase)
             : replaced(in, source);
     // Under long work, a cancel up to here leaves the document as it was.
-    LongWork::beginWriting();
+    LongWork::beginWriting(result.size());
     if (result == source) {
         messages.beep();
         messages.showAttachNoChange();

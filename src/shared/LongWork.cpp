@@ -105,12 +105,13 @@ void poll() {
     if (scope->cancelled_) throw Cancelled();
 }
 
-void beginWriting() {
+void beginWriting(qsizetype size) {
     Scope* scope = g_current;
     if (!scope || !onMainThread()) return;
     if (scope->cancelled_) throw Cancelled();
     if (scope->writing_) return;
     scope->writing_ = true;
+    scope->expectedSize_ = std::max(scope->expectedSize_, size);
     if (g_host) g_host->cancellableChanged(*scope);
 }
 

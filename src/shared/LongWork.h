@@ -34,7 +34,7 @@ public:
     // Called from poll() about every pumpIntervalMs(): lets windows repaint, shows the progress
     // window once the work has run showAfterMs(), and takes a click on its Cancel.
     virtual void pump(Scope& scope) = 0;
-    // The scope can no longer be cancelled, or it reached the point where it might be.
+    // The scope can no longer be cancelled: it writes now (its expected size may have grown).
     virtual void cancellableChanged(Scope& scope) = 0;
 };
 
@@ -71,7 +71,7 @@ public:
     void* hostData = nullptr;
 
 private:
-    friend void beginWriting();
+    friend void beginWriting(qsizetype size);
     friend void poll();
     QString name_;
     bool cancellable_;
@@ -93,8 +93,9 @@ Scope* current();
 // From an engine's loop: may repaint the windows; throws Cancelled once the work was cancelled.
 void poll();
 // The command starts writing: throws Cancelled when cancelled, else the work cannot be cancelled
-// any more.
-void beginWriting();
+// any more. `size` is what it writes (see Scope's expectedSize): writing a large text shows the
+// window at once, as the writing cannot poll.
+void beginWriting(qsizetype size = 0);
 
 // Runs `work` in a scope; false when it was cancelled (everything as it was).
 bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize = 0);

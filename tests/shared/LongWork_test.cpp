@@ -170,6 +170,25 @@ TEST_F(LongWorkTest, OnceTheWorkWritesItCanNoLongerBeCancelled) {
     EXPECT_TRUE(ended);
 }
 
+// Writing cannot poll: when what it writes is large, the window shows before the writing starts.
+TEST_F(LongWorkTest, WritingALargeTextShowsTheWindowBeforeItStarts) {
+    LongWork::setShowAfterMs(1'000'000'000);
+    LongWork::setShowAtOnceFrom(100);
+    for (const qsizetype size : {99, 100}) {
+        SCOPED_TRACE(size);
+        QWidget* window = nullptr;
+        bool cancelEnabled = false; // a window shown for writing offers no Cancel
+        LongWork::run(QStringLiteral("Work"), true, [&] {
+            pollRounds(3);
+            LongWork::beginWriting(size);
+            window = LongWorkHost::progressWindow();
+            if (QPushButton* cancel = LongWorkHost::cancelButton(window)) cancelEnabled = cancel->isEnabled();
+        });
+        EXPECT_EQ(window != nullptr, size == 100);
+        EXPECT_FALSE(cancelEnabled);
+    }
+}
+
 // An alert that the work brings up answers the keyboard and the mouse as always.
 TEST_F(LongWorkTest, AnAlertThatComesMeanwhileAnswers) {
     QString typed;

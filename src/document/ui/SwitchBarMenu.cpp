@@ -94,7 +94,7 @@ void runFormattingSet(Window1* window, qsizetype index, const QString& name) {
     const QPointer<Window1> target(window);
     LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
         const QString result = DL::runUserSet(index, text);
-        LongWork::beginWriting();
+        LongWork::beginWriting(result.size());
         if (target) target->setTextToDocument(result, selectionOnly);
     });
 }

@@ -374,7 +374,7 @@ void FormatPanel::RunFormattingSet() {
     LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(PopupFormSet->currentText()), true, [&] {
         const QString result =
             Formatting::runUserSet(text, FormatPanelRows::runRows(listRows(), ticked), chain);
-        LongWork::beginWriting();
+        LongWork::beginWriting(result.size());
         if (target) Formatting::SetTextToDocument(target, result, selectionOnly);
     });
 }

@@ -156,8 +156,13 @@ void LongWorkHost::pump(LongWork::Scope& scope) {
 }
 
 void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
-    if (ProgressWindow* window = windowOf(scope); window && window->cancel)
-        window->cancel->setEnabled(scope.cancellable());
+    ProgressWindow* window = windowOf(scope);
+    if (window && window->cancel) window->cancel->setEnabled(scope.cancellable());
+    // Writing a large text cannot poll: its window shows before it starts.
+    if (!window && scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom()) {
+        showWindow(scope);
+        repaintNow();
+    }
 }
 
 QWidget* LongWorkHost::progressWindow() {
