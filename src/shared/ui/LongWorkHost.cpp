@@ -4,13 +4,14 @@
 #include "shared/Localized.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -133,10 +134,7 @@ void LongWorkHost::begun(LongWork::Scope& scope) {
     // The menu that chose the command closes and the cursor changes before the work holds the
     // program.
     repaintNow();
-    if (scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom()) {
-        showWindow(scope);
-        repaintNow();
-    }
+    if (scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom()) showWindowAtOnce(scope);
 }
 
 void LongWorkHost::ending(LongWork::Scope& scope) {
@@ -159,10 +157,8 @@ void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
     ProgressWindow* window = windowOf(scope);
     if (window && window->cancel) window->cancel->setEnabled(scope.cancellable());
     // Writing a large text cannot poll: its window shows before it starts.
-    if (!window && scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom()) {
-        showWindow(scope);
-        repaintNow();
-    }
+    if (!window && scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom())
+        showWindowAtOnce(scope);
 }
 
 QWidget* LongWorkHost::progressWindow() {
@@ -190,6 +186,21 @@ void LongWorkHost::showWindow(LongWork::Scope& scope) {
     scope.hostData = window;
     cancellableChanged(scope);
     window->show();
+}
+
+void LongWorkHost::showWindowAtOnce(LongWork::Scope& scope) {
+    showWindow(scope);
+    // The work that follows holds the program: the window must be on the screen and painted
+    // before it starts. The window system shows it a moment after it is asked to.
+    QWidget* window = windowOf(scope);
+    QElapsedTimer waited;
+    waited.start();
+    while (window->windowHandle() && !window->windowHandle()->isExposed() && waited.elapsed() < 500) {
+        repaintNow();
+        QThread::msleep(5);
+    }
+    window->repaint();
+    repaintNow();
 }
 
 void LongWorkHost::repaintNow() {

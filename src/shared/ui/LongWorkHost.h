@@ -46,6 +46,7 @@ private:
         std::unique_ptr<QEvent> event;
     };
     void showWindow(LongWork::Scope& scope);
+    void showWindowAtOnce(LongWork::Scope& scope);
     void repaintNow();
     bool isProgressWindow(const QWindow* window) const;
     void replayHeldKeys();
