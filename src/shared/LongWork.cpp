@@ -89,20 +89,33 @@ Scope* current() {
     return g_current;
 }
 
+bool Scope::mayPoll() const {
+    return onMainThread() && !quiet();
+}
+
+void Scope::pumpIfDue() {
+    // Engines poll at every match: the clock is read at the first poll and then at every 64th.
+    if (!g_host || polls_++ % 64 != 0) return;
+    const long long now = clock_.elapsed();
+    if (now - lastPumpMs_ < g_pumpIntervalMs) return;
+    lastPumpMs_ = now;
+    // The host's event processing may run code that polls too: that is no part of this work.
+    setQuiet(true);
+    g_host->pump(*this);
+    setQuiet(false);
+}
+
 void poll() {
     Scope* scope = g_current;
-    if (!scope || !onMainThread() || scope->quiet()) return;
+    if (!scope || !scope->mayPoll()) return;
     if (scope->cancelled_) throw Cancelled();
-    // Engines poll at every match: the clock is read at the first poll and then at every 64th.
-    if (!g_host || scope->polls_++ % 64 != 0) return;
-    const long long now = scope->clock_.elapsed();
-    if (now - scope->lastPumpMs_ < g_pumpIntervalMs) return;
-    scope->lastPumpMs_ = now;
-    // The host's event processing may run code that polls too: that is no part of this work.
-    scope->setQuiet(true);
-    g_host->pump(*scope);
-    scope->setQuiet(false);
+    scope->pumpIfDue();
     if (scope->cancelled_) throw Cancelled();
+}
+
+void keepAlive() {
+    Scope* scope = g_current;
+    if (scope && scope->mayPoll() && !scope->cancelled_) scope->pumpIfDue();
 }
 
 void beginWriting(qsizetype size) {

@@ -73,6 +73,10 @@ public:
 private:
     friend void beginWriting(qsizetype size);
     friend void poll();
+    friend void keepAlive();
+    // Whether a poll on this thread may act for the scope; then pumps when a pump is due.
+    bool mayPoll() const;
+    void pumpIfDue();
     QString name_;
     bool cancellable_;
     bool writing_ = false;
@@ -92,6 +96,9 @@ Scope* current();
 
 // From an engine's loop: may repaint the windows; throws Cancelled once the work was cancelled.
 void poll();
+// From deep inside a search, where nothing may be thrown: may repaint the windows and take a
+// click on Cancel, which the engine's next poll() then answers.
+void keepAlive();
 // The command starts writing: throws Cancelled when cancelled, else the work cannot be cancelled
 // any more. `size` is what it writes (see Scope's expectedSize): writing a large text shows the
 // window at once, as the writing cannot poll.

@@ -170,6 +170,24 @@ TEST_F(LongWorkTest, OnceTheWorkWritesItCanNoLongerBeCancelled) {
     EXPECT_TRUE(ended);
 }
 
+// Deep inside a search nothing is thrown: the window comes and takes the click, and the engine's
+// next poll ends the work.
+TEST_F(LongWorkTest, KeepingAliveNeverThrowsTheNextPollDoes) {
+    bool thrownByKeepAlive = false;
+    const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] {
+        try {
+            LongWork::keepAlive();
+            QTest::mouseClick(LongWorkHost::cancelButton(LongWorkHost::progressWindow()), Qt::LeftButton);
+            for (int i = 0; i < 200; ++i) LongWork::keepAlive();
+        } catch (const LongWork::Cancelled&) {
+            thrownByKeepAlive = true;
+        }
+        LongWork::poll();
+    });
+    EXPECT_FALSE(thrownByKeepAlive);
+    EXPECT_FALSE(ended);
+}
+
 // Writing cannot poll: when what it writes is large, the window shows before the writing starts.
 TEST_F(LongWorkTest, WritingALargeTextShowsTheWindowBeforeItStarts) {
     LongWork::setShowAfterMs(1'000'000'000);
