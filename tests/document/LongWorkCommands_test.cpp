@@ -10,7 +10,6 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/LongWorkHost.h"
 
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -68,7 +67,7 @@ TEST_F(SetFromSwitchBar, CancelLeavesTextAndUndoAsTheyWere) {
     host.setPumpHook([&] {
         QWidget* window = LongWorkHost::progressWindow();
         if (!window || !named.isEmpty()) return;
-        for (const QLabel* label : window->findChildren<QLabel*>()) named += label->text();
+        named = LongWorkHost::nameShown(window);
         QTest::mouseClick(LongWorkHost::cancelButton(window), Qt::LeftButton);
     });
     choose(doc);

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -286,15 +285,6 @@ protected:
         qputenv("PATH", QFile::encodeName(bin_));
     }
     void useNoPerl() { qputenv("PATH", QFile::encodeName(bin_)); }
-    static void resetTiming() {
-        LongWork::setShowAfterMs(1000);
-        LongWork::setPumpIntervalMs(50);
-    }
-    static QString labelOf(const QWidget* window) {
-        QString text;
-        for (const QLabel* label : window->findChildren<QLabel*>()) text += label->text();
-        return text;
-    }
 
     QString file;
 
@@ -348,28 +338,40 @@ TEST_F(FakePerl, ACancelledGuessEndsTheOpeningQuietly) {
     EXPECT_TRUE(host.shown.isEmpty());
 }
 
+// The program's side of a guess as the user meets it: the guess as long work, its window due at
+// once, and what the opening shows.
+struct GuessDesk {
+    GuessDesk() {
+        LongWork::setShowAfterMs(0);
+        LongWork::setPumpIntervalMs(1);
+        TextGuess::setMonitor(&progress);
+    }
+    ~GuessDesk() {
+        longWork.setPumpHook({});
+        LongWork::setShowAfterMs(1000);
+        LongWork::setPumpIntervalMs(50);
+    }
+    LongWorkHost longWork;
+    GuessProgress progress;
+    tovtest::FakeOpenFileHost host;
+    tovtest::RecordingAlertSink alerts;
+};
+
 // The progress window, shown once a script has run a while, names the file; no key presses its
 // Cancel, the mouse does and ends the opening. Keys typed meanwhile reach their window afterwards.
 TEST_F(FakePerl, TheProgressWindowCancelsAndTypingGoesOn) {
     useSlowPerl();
-    LongWorkHost longWork;
-    LongWork::setShowAfterMs(0);
-    LongWork::setPumpIntervalMs(1);
-    GuessProgress progress;
-    TextGuess::setMonitor(&progress);
-    tovtest::FakeOpenFileHost host;
-    tovtest::RecordingAlertSink alerts;
-
+    GuessDesk desk;
     QLineEdit editor;
     editor.show();
     QString label, typedDuring;
     bool cancelledByKeys = true;
     int clicks = 0;
-    longWork.setPumpHook([&] {
+    desk.longWork.setPumpHook([&] {
         QWidget* window = LongWorkHost::progressWindow();
         QPushButton* cancel = LongWorkHost::cancelButton(window);
         if (!cancel || clicks > 0) return;
-        label = labelOf(window);
+        label = LongWorkHost::nameShown(window);
         QTest::keyClicks(&editor, QStringLiteral("k "));
         QTest::keyClick(cancel, Qt::Key_Space);
         QTest::keyClick(window, Qt::Key_Space);
@@ -379,16 +381,14 @@ TEST_F(FakePerl, TheProgressWindowCancelsAndTypingGoesOn) {
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
     OpenFile::OpenFileStart(file);
-    longWork.setPumpHook({});
     QCoreApplication::processEvents();
-    resetTiming();
 
     EXPECT_EQ(label, QStringLiteral("Guessing the encoding of “doc.txt”…"));
     EXPECT_FALSE(cancelledByKeys);
     EXPECT_EQ(typedDuring, QString());
     EXPECT_EQ(editor.text(), QStringLiteral("k "));
-    EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_TRUE(desk.alerts.alerts.isEmpty());
+    EXPECT_TRUE(desk.host.shown.isEmpty());
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
 }
 
@@ -398,46 +398,38 @@ TEST_F(FakePerl, TwoGuessesHaveAWindowEachAndLeaveNone) {
     useSlowPerl();
     const QString second = QFileInfo(file).path() + u"/second.txt";
     ASSERT_TRUE(tovtest::writeFile(second, "more text\n"));
-    LongWorkHost longWork;
-    LongWork::setShowAfterMs(0);
-    LongWork::setPumpIntervalMs(1);
-    GuessProgress progress;
-    TextGuess::setMonitor(&progress);
-    tovtest::FakeOpenFileHost host;
-    tovtest::RecordingAlertSink alerts;
+    GuessDesk desk;
 
     int step = 0;
     QStringList labels;
     QWidget* first = nullptr;
     QWidget* afterSecond = nullptr;
-    longWork.setPumpHook([&] {
+    desk.longWork.setPumpHook([&] {
         QWidget* window = LongWorkHost::progressWindow();
         QPushButton* cancel = LongWorkHost::cancelButton(window);
         if (!cancel) return;
         if (step == 0) {
             step = 1;
             first = window;
-            labels << labelOf(window);
+            labels << LongWorkHost::nameShown(window);
             OpenFile::OpenFileStart(second); // its guess runs within this one's
             afterSecond = LongWorkHost::progressWindow();
             step = 3;
             QTest::mouseClick(LongWorkHost::cancelButton(afterSecond), Qt::LeftButton);
         } else if (step == 1) {
             step = 2;
-            labels << labelOf(window);
+            labels << LongWorkHost::nameShown(window);
             QTest::mouseClick(cancel, Qt::LeftButton);
         }
     });
     OpenFile::OpenFileStart(file);
-    longWork.setPumpHook({});
-    resetTiming();
 
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Guessing the encoding of “doc.txt”…"),
                                    QStringLiteral("Guessing the encoding of “second.txt”…")}));
     EXPECT_EQ(afterSecond, first);
     EXPECT_EQ(step, 3);
-    EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_TRUE(desk.alerts.alerts.isEmpty());
+    EXPECT_TRUE(desk.host.shown.isEmpty());
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && top->findChild<QPushButton*>(QStringLiteral("LongWorkCancel")));

@@ -11,7 +11,6 @@
 #include "shared/ui/LongWorkHost.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -48,7 +47,7 @@ TEST(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
         host.setPumpHook([&] {
             QWidget* progress = LongWorkHost::progressWindow();
             if (!progress || !named.isEmpty()) return;
-            for (const QLabel* label : progress->findChildren<QLabel*>()) named += label->text();
+            named = LongWorkHost::nameShown(progress);
             QTest::mouseClick(LongWorkHost::cancelButton(progress), Qt::LeftButton);
         });
         QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -62,7 +61,7 @@ TEST_F(LongWorkTest, TheProgressWindowNamesTheWorkOnlyOnceItIsDue) {
         QWidget* window = LongWorkHost::progressWindow();
         ASSERT_NE(window, nullptr);
         visible = window->isVisible();
-        for (const QLabel* label : window->findChildren<QLabel*>()) shown += label->text();
+        shown = LongWorkHost::nameShown(window);
     });
     EXPECT_TRUE(visible);
     EXPECT_EQ(shown, QStringLiteral("Running “Set”…"));
@@ -210,16 +209,25 @@ TEST_F(LongWorkTest, WritingALargeTextShowsTheWindowBeforeItStarts) {
 // An alert that the work brings up answers the keyboard and the mouse as always.
 TEST_F(LongWorkTest, AnAlertThatComesMeanwhileAnswers) {
     QString typed;
+    Qt::CursorShape over = Qt::WaitCursor, after = Qt::ArrowCursor;
     LongWork::run(QStringLiteral("Work"), true, [&] {
         pollRounds(1);
-        QDialog alert;
-        alert.setModal(true);
-        auto* field = new QLineEdit(&alert);
-        alert.show();
-        QTest::keyClicks(field, QStringLiteral("ok"));
-        typed = field->text();
+        {
+            QDialog alert;
+            alert.setModal(true);
+            auto* field = new QLineEdit(&alert);
+            alert.show();
+            QTest::keyClicks(field, QStringLiteral("ok"));
+            typed = field->text();
+            over = QGuiApplication::overrideCursor()->shape();
+            alert.hide();
+        }
+        after = QGuiApplication::overrideCursor()->shape();
     });
     EXPECT_EQ(typed, QStringLiteral("ok"));
+    EXPECT_EQ(over, Qt::ArrowCursor); // the alert shows the arrow
+    EXPECT_EQ(after, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // Work started while other work runs has its own window; when it ends, only its window goes.

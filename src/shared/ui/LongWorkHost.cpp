@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // The window naming the work. It never takes the keyboard: typing goes on in the window it was
@@ -142,6 +144,7 @@ void LongWorkHost::ending(LongWork::Scope& scope) {
     scope.hostData = nullptr;
     if (--depth_ > 0) return;
     qApp->removeEventFilter(this);
+    restoreAlertCursors();
     QGuiApplication::restoreOverrideCursor();
     replayHeldKeys();
 }
@@ -165,6 +168,11 @@ QWidget* LongWorkHost::progressWindow() {
     for (LongWork::Scope* scope = LongWork::current(); scope; scope = scope->outer())
         if (ProgressWindow* window = windowOf(*scope)) return window;
     return nullptr;
+}
+
+QString LongWorkHost::nameShown(const QWidget* progressWindow) {
+    const QLabel* label = progressWindow ? progressWindow->findChild<QLabel*>() : nullptr;
+    return label ? label->text() : QString();
 }
 
 QPushButton* LongWorkHost::cancelButton(QWidget* progressWindow) {
@@ -218,8 +226,30 @@ bool LongWorkHost::isProgressWindow(const QWindow* window) const {
     return false;
 }
 
+void LongWorkHost::alertShown(QObject* watched, QEvent::Type type) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !widget->isWindow() || !widget->isModal()) return;
+    const auto known = std::find(alerts_.begin(), alerts_.end(), watched);
+    if (type == QEvent::Show && known == alerts_.end()) {
+        alerts_.emplace_back(watched);
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    } else if (type == QEvent::Hide && known != alerts_.end()) {
+        alerts_.erase(known);
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+void LongWorkHost::restoreAlertCursors() {
+    for (std::size_t i = 0; i < alerts_.size(); ++i) QGuiApplication::restoreOverrideCursor();
+    alerts_.clear();
+}
+
 bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide) {
+        alertShown(watched, type);
+        return false;
+    }
     const bool key = isKeyEvent(type);
     const bool pointer = isPointerEvent(type);
     const bool close = type == QEvent::Close && event->spontaneous();

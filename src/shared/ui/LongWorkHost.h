@@ -31,6 +31,8 @@ public:
 
     // The progress window of the innermost scope that shows one, else null.
     static QWidget* progressWindow();
+    // What it says the work is.
+    static QString nameShown(const QWidget* progressWindow);
     // Its Cancel button, null when it has none.
     static QPushButton* cancelButton(QWidget* progressWindow);
     // For tests: called at every pump, after the progress window was shown when it was due, so a
@@ -50,8 +52,12 @@ private:
     void repaintNow();
     bool isProgressWindow(const QWindow* window) const;
     void replayHeldKeys();
+    // An alert the work brings up shows the arrow while it is there.
+    void alertShown(QObject* watched, QEvent::Type type);
+    void restoreAlertCursors();
 
     int depth_ = 0;
     std::function<void()> pumpHook_;
     std::vector<Held> held_;
+    std::vector<QPointer<QObject>> alerts_;
 };
