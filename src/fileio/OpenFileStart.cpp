@@ -7,6 +7,8 @@
 #include "shared/IndentedXml.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LongWork.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/XmlDocument.h"
 #include "shared/forAliasConvert.h"
 #include "shared/forPlefs.h"
@@ -189,6 +191,8 @@ void ShowAlertNoPerl(const QString& file) {
 void OpenFileStart(const QString& file) {
     if (!g_host) return;
     g_host->setFc(nullptr);
+    const QFileInfo info(file);
+    const LongWork::Scope work(LongWorkLocalized::kWorkOpening().arg(info.fileName()), false, info.size());
     try {
         openFile(file);
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 // The find and replace commands on a document view, with their messages and beeps.
 #include "find/FindCommands.h"
 
+#include "shared/LongWork.h"
 #include "text/forRegExMBSGeneral.h"
 
 FindMessages::~FindMessages() = default;
@@ -92,6 +93,8 @@ void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& message
         in.regEx && !in.inSelection
             ? forRegExMBSGeneral::RegExMBS_ReplaceAll(*whole, in.findText, in.replacement, in.ignoreCase)
             : replaced(in, source);
+    // Under long work, a cancel up to here leaves the document as it was.
+    LongWork::beginWriting(result.size());
     if (result == source) {
         messages.beep();
         messages.showAttachNoChange();

@@ -4,6 +4,7 @@
 #include "fileio/Codecs.h"
 #include "formatting/BuiltInRows.h"
 #include "shared/Alerts.h"
+#include "shared/LongWork.h"
 #include "shared/PerlProcess.h"
 #include "text/UnicodeNormalization.h"
 #include "text/forRegExMBSGeneral.h"
@@ -72,6 +73,7 @@ QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStri
     for (const RowClass& row : rows) {
         if (row.use == QLatin1String("0")) continue;
         current = runRow(row, current, chain);
+        LongWork::poll();
     }
     return current;
 }
@@ -112,6 +114,8 @@ QString Replace_Perl(const QString& text, const QString& program) {
     request.arguments = {QStringLiteral("-CIO"), QStringLiteral("-Mutf8"), QStringLiteral("-pe"), program};
     request.input = text.toUtf8();
     request.timeoutMs = Formatting::perlRowTimeoutMs();
+    // Under long work, the program stays painted while perl works and Cancel ends perl.
+    request.monitor = LongWork::perlMonitor();
     const PerlProcess::Result result = PerlProcess::run(request);
     if (!result.succeeded()) return text;
     std::optional<QString> output = Codecs::decodeUTF8(result.output);

@@ -6,6 +6,7 @@
 #include "text/PcreRegex.h"
 
 #include "shared/LoneSurrogates.h"
+#include "shared/LongWork.h"
 
 #include <time.h>
 
@@ -343,6 +344,8 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
     };
     for (;;) {
         if (!budget.mayRun()) return tooLong();
+        // A long search without a match: the program stays painted meanwhile.
+        LongWork::keepAlive();
         const bool retrying = from <= interpretUpTo;
         const bool jit = jit_ && !retrying;
         const qsizetype positions = retrying ? 1 : qMin(stretch, budget.slice());

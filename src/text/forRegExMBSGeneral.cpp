@@ -5,6 +5,7 @@
 #include "text/forRegExMBSGeneral.h"
 
 #include "shared/Alerts.h"
+#include "shared/LongWork.h"
 #include "shared/HugePages.h"
 
 #include <memory>
@@ -147,6 +148,7 @@ QString replaceAllIn(const PcreSubject& s, const QString& pattern, const QString
     PcreBudget budget; // one for all the searches
     while (start <= s.size()) {
         const PcreRegex::Result result = re->exec(s, start, budget, retry);
+        LongWork::poll();
         if (result == PcreRegex::Result::LimitReached) {
             reportError(re->errorMessage());
             return subject;

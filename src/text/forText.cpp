@@ -1,6 +1,8 @@
 // One-pass replace-all and text measurement.
 #include "text/forText.h"
 
+#include "shared/LongWork.h"
+
 #include <QFontMetricsF>
 #include <QStringMatcher>
 
@@ -26,6 +28,7 @@ QString replaceAll(const QString& source, const QString& find, const QString& re
         result.append(replacement);
         from = hit + find.size();
         hit = matcher.indexIn(whole, from);
+        LongWork::poll();
     } while (hit >= 0);
     result.append(whole.sliced(from));
     return result;

@@ -7,13 +7,16 @@
 #include "fileio/TextGuess.h"
 #include "fileio/ui/GuessProgress.h"
 #include "shared/Localization.h"
+#include "shared/LongWork.h"
 #include "shared/PerlProcess.h"
+#include "shared/ui/LongWorkHost.h"
 
 #include "OpenFileTestHost.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -334,40 +338,101 @@ TEST_F(FakePerl, ACancelledGuessEndsTheOpeningQuietly) {
     EXPECT_TRUE(host.shown.isEmpty());
 }
 
-// The program's progress window: shown once a script has run a while, naming the file; its Cancel
-// ends the opening. Meanwhile keys typed into a window reach it.
-TEST_F(FakePerl, TheProgressWindowCancelsAndTypingGoesOn) {
-    useSlowPerl();
-    GuessProgress progress(20);
-    TextGuess::setMonitor(&progress);
+// The program's side of a guess as the user meets it: the guess as long work, its window due at
+// once, and what the opening shows.
+struct GuessDesk {
+    GuessDesk() {
+        LongWork::setShowAfterMs(0);
+        LongWork::setPumpIntervalMs(1);
+        TextGuess::setMonitor(&progress);
+    }
+    ~GuessDesk() {
+        longWork.setPumpHook({});
+        LongWork::setShowAfterMs(1000);
+        LongWork::setPumpIntervalMs(50);
+    }
+    LongWorkHost longWork;
+    GuessProgress progress;
     tovtest::FakeOpenFileHost host;
     tovtest::RecordingAlertSink alerts;
+};
 
+// The progress window, shown once a script has run a while, names the file; no key presses its
+// Cancel, the mouse does and ends the opening. Keys typed meanwhile reach their window afterwards.
+TEST_F(FakePerl, TheProgressWindowCancelsAndTypingGoesOn) {
+    useSlowPerl();
+    GuessDesk desk;
     QLineEdit editor;
     editor.show();
-    QCoreApplication::postEvent(
-        &editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k")));
-
-    QString label;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QProgressDialog* dialog = progress.dialog();
-        if (!dialog || !dialog->isVisible()) return;
-        poll.stop();
-        label = dialog->labelText();
-        EXPECT_TRUE(dialog->isModal());
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("Cancel")) button->click();
+    QString label, typedDuring;
+    bool cancelledByKeys = true;
+    int clicks = 0;
+    desk.longWork.setPumpHook([&] {
+        QWidget* window = LongWorkHost::progressWindow();
+        QPushButton* cancel = LongWorkHost::cancelButton(window);
+        if (!cancel || clicks > 0) return;
+        label = LongWorkHost::nameShown(window);
+        QTest::keyClicks(&editor, QStringLiteral("k "));
+        QTest::keyClick(cancel, Qt::Key_Space);
+        QTest::keyClick(window, Qt::Key_Space);
+        cancelledByKeys = LongWork::current()->cancelled();
+        typedDuring = editor.text();
+        ++clicks;
+        QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    poll.start(5);
     OpenFile::OpenFileStart(file);
-    poll.stop();
+    QCoreApplication::processEvents();
 
     EXPECT_EQ(label, QStringLiteral("Guessing the encoding of “doc.txt”…"));
-    EXPECT_EQ(editor.text(), QStringLiteral("k"));
-    EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_TRUE(host.shown.isEmpty());
-    EXPECT_EQ(progress.dialog(), nullptr);
+    EXPECT_FALSE(cancelledByKeys);
+    EXPECT_EQ(typedDuring, QString());
+    EXPECT_EQ(editor.text(), QStringLiteral("k "));
+    EXPECT_TRUE(desk.alerts.alerts.isEmpty());
+    EXPECT_TRUE(desk.host.shown.isEmpty());
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+}
+
+// A file opened while another one's guess runs has a window of its own; each Cancel ends its own
+// guess, and no window stays once its guess ended.
+TEST_F(FakePerl, TwoGuessesHaveAWindowEachAndLeaveNone) {
+    useSlowPerl();
+    const QString second = QFileInfo(file).path() + u"/second.txt";
+    ASSERT_TRUE(tovtest::writeFile(second, "more text\n"));
+    GuessDesk desk;
+
+    int step = 0;
+    QStringList labels;
+    QWidget* first = nullptr;
+    QWidget* afterSecond = nullptr;
+    desk.longWork.setPumpHook([&] {
+        QWidget* window = LongWorkHost::progressWindow();
+        QPushButton* cancel = LongWorkHost::cancelButton(window);
+        if (!cancel) return;
+        if (step == 0) {
+            step = 1;
+            first = window;
+            labels << LongWorkHost::nameShown(window);
+            OpenFile::OpenFileStart(second); // its guess runs within this one's
+            afterSecond = LongWorkHost::progressWindow();
+            step = 3;
+            QTest::mouseClick(LongWorkHost::cancelButton(afterSecond), Qt::LeftButton);
+        } else if (step == 1) {
+            step = 2;
+            labels << LongWorkHost::nameShown(window);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    OpenFile::OpenFileStart(file);
+
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Guessing the encoding of “doc.txt”…"),
+                                   QStringLiteral("Guessing the encoding of “second.txt”…")}));
+    EXPECT_EQ(afterSecond, first);
+    EXPECT_EQ(step, 3);
+    EXPECT_TRUE(desk.alerts.alerts.isEmpty());
+    EXPECT_TRUE(desk.host.shown.isEmpty());
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top->findChild<QPushButton*>(QStringLiteral("LongWorkCancel")));
 }
 
 } // namespace

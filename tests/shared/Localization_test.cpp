@@ -5,6 +5,7 @@
 #include "find/FindPanelLocalized.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/ResourcesFolder.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,9 @@ const QList<Constant>& allConstants() {
 #undef TOVAREL_TEXT
 #define TOVAREL_TEXT(name, english) {"FindPanelLocalized." #name, &FindPanelLocalized::name},
 #include "find/FindPanelLocalized.def"
+#undef TOVAREL_TEXT
+#define TOVAREL_TEXT(name, english) {"LongWorkLocalized." #name, &LongWorkLocalized::name},
+#include "shared/LongWorkLocalized.def"
 #undef TOVAREL_TEXT
     };
     return list;

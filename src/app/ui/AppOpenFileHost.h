@@ -4,6 +4,7 @@
 
 #include "fileio/OpenFileHost.h"
 #include "fileio/ui/GuessProgress.h"
+#include "shared/ui/LongWorkHost.h"
 
 class AppOpenFileHost : public OpenFileHost {
 public:
@@ -20,5 +21,7 @@ public:
     void OpenFileEnd(OpenedText opened) override;
 
 private:
+    // Long work of every kind shows itself from the start of the program on.
+    LongWorkHost longWork_;
     GuessProgress progress_;
 };

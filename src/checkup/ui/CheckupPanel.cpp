@@ -13,6 +13,8 @@
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
+#include "shared/LongWork.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/forCodePoint.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
@@ -198,6 +200,8 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
     ContainerSetting1->setWindowName(TargetWin->displayTitle());
     QuimbrelTextView* view = TargetWin->myTextView;
     if (view->string().isEmpty()) return;
+    const LongWork::Scope work(LongWorkLocalized::kWorkChecking().arg(TargetWin->displayTitle()), false,
+                               view->model()->length());
     // The composite pass is one undoable change of the document; a composition that comes back
     // empty never erases it.
     if (compose) {

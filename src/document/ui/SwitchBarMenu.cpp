@@ -11,6 +11,8 @@
 #include "editor/ui/forNSTextViewOps.h"
 #include "find/FindPanelLocalized.h"
 #include "shared/Localized.h"
+#include "shared/LongWork.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
 #include "themes/Theme.h"
 #include "themes/ui/ThemeApply.h"
@@ -82,13 +84,19 @@ void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
     }
 }
 
-void runFormattingSet(Window1* window, qsizetype index) {
+void runFormattingSet(Window1* window, qsizetype index, const QString& name) {
     if (!DL::runUserSet) return;
     const bool selectionOnly = forPlefs::pDocumentRunSelectOnly;
     const QString text =
         selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
     if (text.isEmpty()) return;
-    window->setTextToDocument(DL::runUserSet(index, text), selectionOnly);
+    // Cancelled while the rows run, the document stays as it was.
+    const QPointer<Window1> target(window);
+    LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
+        const QString result = DL::runUserSet(index, text);
+        LongWork::beginWriting(result.size());
+        if (target) target->setTextToDocument(result, selectionOnly);
+    });
 }
 
 void applyWindowGroup(Window1* window, qsizetype index) {
@@ -267,7 +275,7 @@ void carryOut(Window1* window, const Item& item) {
         Theme::SetTheme(item.theme, true, true, true);
         return;
     case TagKind::FormattingSet:
-        return runFormattingSet(window, item.index);
+        return runFormattingSet(window, item.index, item.text);
     case TagKind::WindowGroup:
         return applyWindowGroup(window, item.index);
     case TagKind::Number:

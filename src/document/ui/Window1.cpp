@@ -24,6 +24,8 @@
 #include "shared/FileClass.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LongWork.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
 #include "shared/ui/WindowEx.h"
@@ -400,6 +402,8 @@ bool Window1::FileSaveAs_Action() {
 }
 
 bool Window1::saveFile(const QString& file, bool rename) {
+    const LongWork::Scope work(LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
+                               myTextView->model()->length());
     const SaveDocument::SaveResult result =
         SaveDocument::saveFile(myTextView->string(), file, fc.get(), SaveDocument::choicesInForce(), this);
     if (result.status != SaveDocument::SaveStatus::Saved) return false;

@@ -3,6 +3,8 @@
 
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewLocalized.h"
+#include "shared/LongWork.h"
+#include "shared/LongWorkLocalized.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -163,8 +165,19 @@ void QuimbrelTextView::pastePrimary(QPointF point) {
     insertText(text);
 }
 
+namespace {
+
+// On a large text an undo or redo may replace all of it: the busy cursor shows at once.
+void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, const QString& name) {
+    if (length >= qsizetype(1) << 20) work.emplace(name, false);
+}
+
+} // namespace
+
 void QuimbrelTextView::undo() {
     if (!editable_ || !model_->canUndo()) return;
+    std::optional<LongWork::Scope> work;
+    busyOnLargeText(work, model_->length(), LongWorkLocalized::kWorkUndoing());
     clearPreedit();
     if (const auto range = model_->undo()) {
         setSelectionInternal(range->start, range->end());
@@ -175,6 +188,8 @@ void QuimbrelTextView::undo() {
 
 void QuimbrelTextView::redo() {
     if (!editable_ || !model_->canRedo()) return;
+    std::optional<LongWork::Scope> work;
+    busyOnLargeText(work, model_->length(), LongWorkLocalized::kWorkRedoing());
     clearPreedit();
     if (const auto range = model_->redo()) {
         setSelectionInternal(range->start, range->end());

@@ -1,46 +1,33 @@
-// The guess scripts' progress window.
+// The guess scripts' long work.
 #include "fileio/ui/GuessProgress.h"
 
 #include "shared/Localized.h"
 
 #include <QFileInfo>
 
-GuessProgress::GuessProgress(int showAfterMs, QObject* parent)
-    : PerlProcess::Monitor(parent), showAfterMs_(showAfterMs) {
-    delay_.setSingleShot(true);
-    connect(&delay_, &QTimer::timeout, this, &GuessProgress::show);
+GuessProgress::GuessProgress(QObject* parent) : PerlProcess::Monitor(parent) {
+    // While perl works the waiting event loop runs; the progress window comes in its time.
+    connect(&pump_, &QTimer::timeout, this, [this] {
+        if (!scopes_.empty() && LongWork::host()) LongWork::host()->pump(*scopes_.back());
+    });
 }
 
-GuessProgress::~GuessProgress() {
-    delete dialog_;
-}
+GuessProgress::~GuessProgress() = default;
 
 void GuessProgress::started(const PerlProcess::Request& request) {
-    subject_ = request.subject;
-    delay_.start(showAfterMs_);
+    const QString name = Localized::kGuessingEncoding().arg(QFileInfo(request.subject).fileName());
+    auto scope = std::make_unique<LongWork::Scope>(name, true);
+    // Whatever the waiting event loop runs meanwhile is not the guess: it never ends it.
+    scope->setQuiet(true);
+    connect(scope->perlMonitor(), &PerlProcess::Monitor::cancelRequested, this,
+            &PerlProcess::Monitor::cancelRequested);
+    scopes_.push_back(std::move(scope));
+    pump_.start(std::max(1, LongWork::pumpIntervalMs()));
 }
 
 void GuessProgress::ended() {
-    delay_.stop();
-    // Each script has its own wait: one that ends within it never shows the window.
-    if (dialog_) {
-        dialog_->hide();
-        dialog_->deleteLater();
-        dialog_ = nullptr;
-    }
-}
-
-void GuessProgress::show() {
-    auto* dialog = new QProgressDialog();
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setLabelText(Localized::kGuessingEncoding().arg(QFileInfo(subject_).fileName()));
-    dialog->setCancelButtonText(Localized::kCancel());
-    dialog->setRange(0, 0); // no telling how far a script has come
-    dialog->setMinimumDuration(0);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    connect(dialog, &QProgressDialog::canceled, this, &PerlProcess::Monitor::cancelRequested);
-    dialog_ = dialog;
-    dialog->show();
+    // Each script has its own wait: one that ends within it never shows the window, and the
+    // window of one that ended never stays.
+    if (!scopes_.empty()) scopes_.pop_back();
+    if (scopes_.empty()) pump_.stop();
 }

@@ -1,31 +1,26 @@
-// The window shown while a guess script works on a file being opened: after a short wait, a
-// progress window naming the file, with Cancel.
+// What the program shows while a guess script works on a file being opened: long work named after
+// the file, which the user can cancel (the busy cursor, after a while the progress window).
 #pragma once
 
+#include "shared/LongWork.h"
 #include "shared/PerlProcess.h"
 
-#include <QPointer>
-#include <QProgressDialog>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 class GuessProgress : public PerlProcess::Monitor {
     Q_OBJECT
 public:
-    // `showAfterMs`: how long a script runs before the window appears; a quick guess shows nothing.
-    explicit GuessProgress(int showAfterMs = 1000, QObject* parent = nullptr);
+    explicit GuessProgress(QObject* parent = nullptr);
     ~GuessProgress() override;
 
     void started(const PerlProcess::Request& request) override;
     void ended() override;
 
-    // The window while it is shown, else null.
-    QProgressDialog* dialog() const { return dialog_; }
-
 private:
-    void show();
-
-    int showAfterMs_;
-    QString subject_;
-    QTimer delay_;
-    QPointer<QProgressDialog> dialog_;
+    // One for each script running: a file opened while another one's guess runs has its own.
+    std::vector<std::unique_ptr<LongWork::Scope>> scopes_;
+    QTimer pump_;
 };

@@ -12,6 +12,8 @@
 #include "find/ui/FindGearMenu.h"
 #include "find/ui/TextViewFindTarget.h"
 #include "shared/Localization.h"
+#include "shared/LongWork.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
 #include "text/NSFont.h"
 #include "text/forText.h"
@@ -328,7 +330,11 @@ void FindPanel::runReplace(bool andFind) {
 
 void FindPanel::runReplaceAll() {
     const auto target = currentTarget(this);
-    FindCommands::runReplaceAll(inputs(), target.get(), *this);
+    const FindInputs in = inputs();
+    // Cancelled while it searches, the document stays as it was.
+    const QString shown = in.findText.size() > 40 ? in.findText.left(39) + QChar(0x2026) : in.findText;
+    LongWork::run(LongWorkLocalized::kWorkReplacingAll().arg(shown), true,
+                  [&] { FindCommands::runReplaceAll(in, target.get(), *this); });
 }
 
 bool FindPanel::isBadFindText() {

@@ -19,6 +19,8 @@
 #include "shared/Appearance.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LongWork.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/SheetWindow.h"
@@ -374,8 +376,14 @@ void FormatPanel::RunFormattingSet() {
     QStringList chain;
     const QString id = Formatting::getSetClassID(PopupFormSet->currentIndex());
     if (!id.isEmpty()) chain << id;
-    const QString result = Formatting::runUserSet(text, FormatPanelRows::runRows(listRows(), ticked), chain);
-    if (target) Formatting::SetTextToDocument(target, result, CheckBoxSelection->isChecked());
+    const bool selectionOnly = CheckBoxSelection->isChecked();
+    // Cancelled while the rows run, the document stays as it was.
+    LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(PopupFormSet->currentText()), true, [&] {
+        const QString result =
+            Formatting::runUserSet(text, FormatPanelRows::runRows(listRows(), ticked), chain);
+        LongWork::beginWriting(result.size());
+        if (target) Formatting::SetTextToDocument(target, result, selectionOnly);
+    });
 }
 
 void FormatPanel::PushButton1_Action() {

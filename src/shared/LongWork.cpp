@@ -1,0 +1,173 @@
+// Scopes of long work, the cancel state and the polls from the engines.
+#include "shared/LongWork.h"
+
+#include "shared/PerlProcess.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace LongWork {
+
+namespace {
+
+Host* g_host = nullptr;
+Scope* g_current = nullptr;
+int g_showAfterMs = 1000;
+int g_pumpIntervalMs = 50;
+qsizetype g_showAtOnceFrom = qsizetype(8) << 20;
+
+// The thread the scopes are opened on, the program's main thread.
+QThread* g_thread = nullptr;
+
+bool onMainThread() {
+    return g_thread && QThread::currentThread() == g_thread;
+}
+
+// Lets the host repaint and take a click while perl works for the scope; poll() stays quiet then,
+// since the event loop that waits for perl runs whatever else is due.
+class ScopeMonitor : public PerlProcess::Monitor {
+public:
+    explicit ScopeMonitor(Scope& scope) : scope_(scope) {
+        timer_.setInterval(std::max(1, pumpIntervalMs()));
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (g_host) g_host->pump(scope_);
+        });
+    }
+    void started(const PerlProcess::Request&) override {
+        scope_.setQuiet(true);
+        timer_.start();
+    }
+    void ended() override {
+        timer_.stop();
+        scope_.setQuiet(false);
+    }
+
+private:
+    Scope& scope_;
+    QTimer timer_;
+};
+
+} // namespace
+
+void setHost(Host* host) {
+    g_host = host;
+}
+
+Host* host() {
+    return g_host;
+}
+
+Scope::Scope(QString name, bool cancellable, qsizetype expectedSize)
+    : name_(std::move(name)), cancellable_(cancellable), expectedSize_(expectedSize), outer_(g_current) {
+    clock_.start();
+    g_thread = QThread::currentThread();
+    g_current = this;
+    if (g_host) g_host->begun(*this);
+}
+
+Scope::~Scope() {
+    if (g_host) g_host->ending(*this);
+    g_current = outer_;
+    delete monitor_;
+}
+
+void Scope::cancel() {
+    if (!cancellable() || cancelled_) return;
+    cancelled_ = true;
+    if (monitor_) Q_EMIT monitor_->cancelRequested();
+}
+
+PerlProcess::Monitor* Scope::perlMonitor() {
+    if (!monitor_) monitor_ = new ScopeMonitor(*this);
+    return monitor_;
+}
+
+Scope* current() {
+    return g_current;
+}
+
+bool Scope::mayPoll() const {
+    return onMainThread() && !quiet();
+}
+
+void Scope::pumpIfDue() {
+    // Engines poll at every match: the clock is read at the first poll and then at every 64th.
+    if (!g_host || polls_++ % 64 != 0) return;
+    const long long now = clock_.elapsed();
+    if (now - lastPumpMs_ < g_pumpIntervalMs) return;
+    lastPumpMs_ = now;
+    // The host's event processing may run code that polls too: that is no part of this work.
+    setQuiet(true);
+    g_host->pump(*this);
+    setQuiet(false);
+}
+
+void poll() {
+    Scope* scope = g_current;
+    if (!scope || !scope->mayPoll()) return;
+    if (scope->cancelled_) throw Cancelled();
+    scope->pumpIfDue();
+    if (scope->cancelled_) throw Cancelled();
+}
+
+void keepAlive() {
+    Scope* scope = g_current;
+    if (scope && scope->mayPoll() && !scope->cancelled_) scope->pumpIfDue();
+}
+
+void beginWriting(qsizetype size) {
+    Scope* scope = g_current;
+    if (!scope || !onMainThread()) return;
+    if (scope->cancelled_) throw Cancelled();
+    if (scope->writing_) return;
+    scope->writing_ = true;
+    scope->expectedSize_ = std::max(scope->expectedSize_, size);
+    if (g_host) g_host->cancellableChanged(*scope);
+}
+
+bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize) {
+    Scope scope(name, cancellable, expectedSize);
+    try {
+        work();
+    } catch (const Cancelled&) {
+        return false;
+    }
+    return true;
+}
+
+PerlProcess::Monitor* perlMonitor() {
+    return g_current && onMainThread() ? g_current->perlMonitor() : nullptr;
+}
+
+int showAfterMs() {
+    return g_showAfterMs;
+}
+
+void setShowAfterMs(int ms) {
+    g_showAfterMs = ms;
+}
+
+int pumpIntervalMs() {
+    return g_pumpIntervalMs;
+}
+
+void setPumpIntervalMs(int ms) {
+    g_pumpIntervalMs = ms;
+}
+
+qsizetype showAtOnceFrom() {
+    return g_showAtOnceFrom;
+}
+
+void setShowAtOnceFrom(qsizetype size) {
+    g_showAtOnceFrom = size;
+}
+
+long long elapsedMs(const Scope& scope) {
+    return scope.clock_.elapsed();
+}
+
+} // namespace LongWork

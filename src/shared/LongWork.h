@@ -1,0 +1,126 @@
+// Work on a whole document that may take seconds: while it runs, the program shows that it is busy
+// and keeps its windows painted, and work that writes nothing until it ends can be cancelled.
+//
+// The caller opens a Scope around the work. Engines call poll() from their loops: it is cheap, now
+// and then lets the installed host repaint the windows, and throws Cancelled once the user asked
+// to cancel. A command calls beginWriting() where it starts changing the document: from there on
+// it can no longer be cancelled. Without a host (tests of the engines, the command line) scopes
+// and polls do nothing but keep the cancel state.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+
+namespace PerlProcess {
+class Monitor;
+}
+
+namespace LongWork {
+
+// Thrown by poll() and beginWriting() when the user cancelled the work of the innermost scope.
+struct Cancelled {};
+
+class Scope;
+
+// The program's side: the busy cursor, the progress window and what the user does meanwhile.
+class Host {
+public:
+    virtual ~Host() = default;
+    // A scope opened (it is already the innermost) or closed (it still is).
+    virtual void begun(Scope& scope) = 0;
+    virtual void ending(Scope& scope) = 0;
+    // Called from poll() about every pumpIntervalMs(): lets windows repaint, shows the progress
+    // window once the work has run showAfterMs(), and takes a click on its Cancel.
+    virtual void pump(Scope& scope) = 0;
+    // The scope can no longer be cancelled: it writes now (its expected size may have grown).
+    virtual void cancellableChanged(Scope& scope) = 0;
+};
+
+void setHost(Host* host);
+Host* host();
+
+class Scope {
+public:
+    // `name` is what the progress window says; `cancellable` work can be cancelled until
+    // beginWriting(). `expectedSize` (in characters or bytes) lets work that cannot poll show its
+    // window at once when it is large enough to take a while (see showAtOnceFrom()).
+    Scope(QString name, bool cancellable, qsizetype expectedSize = 0);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    const QString& name() const { return name_; }
+    bool cancellable() const { return cancellable_ && !writing_; }
+    bool cancelled() const { return cancelled_; }
+    qsizetype expectedSize() const { return expectedSize_; }
+    Scope* outer() const { return outer_; }
+
+    // Asked by the progress window's Cancel; ignored once the work writes.
+    void cancel();
+    // The monitor given to perl runs of this work: its cancel ends perl at once.
+    PerlProcess::Monitor* perlMonitor();
+
+    // While quiet (a wait that runs the event loop itself, such as perl's), poll() does nothing:
+    // what the event loop runs meanwhile is no part of this work and must not be ended by it.
+    void setQuiet(bool quiet) { quiet_ += quiet ? 1 : -1; }
+    bool quiet() const { return quiet_ > 0; }
+
+    // For the host: its own data of this scope (the progress window).
+    void* hostData = nullptr;
+
+private:
+    friend void beginWriting(qsizetype size);
+    friend void poll();
+    friend void keepAlive();
+    // Whether a poll on this thread may act for the scope; then pumps when a pump is due.
+    bool mayPoll() const;
+    void pumpIfDue();
+    QString name_;
+    bool cancellable_;
+    bool writing_ = false;
+    bool cancelled_ = false;
+    int quiet_ = 0;
+    qsizetype expectedSize_;
+    Scope* outer_;
+    QElapsedTimer clock_;
+    long long lastPumpMs_ = 0;
+    unsigned polls_ = 0;
+    PerlProcess::Monitor* monitor_ = nullptr;
+    friend long long elapsedMs(const Scope& scope);
+};
+
+// The innermost open scope, or null.
+Scope* current();
+
+// From an engine's loop: may repaint the windows; throws Cancelled once the work was cancelled.
+void poll();
+// From deep inside a search, where nothing may be thrown: may repaint the windows and take a
+// click on Cancel, which the engine's next poll() then answers.
+void keepAlive();
+// The command starts writing: throws Cancelled when cancelled, else the work cannot be cancelled
+// any more. `size` is what it writes (see Scope's expectedSize): writing a large text shows the
+// window at once, as the writing cannot poll.
+void beginWriting(qsizetype size = 0);
+
+// Runs `work` in a scope; false when it was cancelled (everything as it was).
+bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize = 0);
+
+// The perl monitor of the innermost scope, null without one.
+PerlProcess::Monitor* perlMonitor();
+
+// Timing, changeable for tests: the progress window shows after showAfterMs (1000), windows are
+// repainted every pumpIntervalMs (50), and work that cannot poll shows its window at once when its
+// expected size is at least showAtOnceFrom (8 Mi).
+int showAfterMs();
+void setShowAfterMs(int ms);
+int pumpIntervalMs();
+void setPumpIntervalMs(int ms);
+qsizetype showAtOnceFrom();
+void setShowAtOnceFrom(qsizetype size);
+
+// Milliseconds since the scope's start, on a monotonic clock.
+long long elapsedMs(const Scope& scope);
+
+} // namespace LongWork

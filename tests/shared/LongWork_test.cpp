@@ -1,0 +1,260 @@
+// Long work: the busy cursor, the progress window, Cancel, and the keys typed meanwhile.
+#include "TestSupport.h"
+#include "shared/LongWork.h"
+#include "shared/Localization.h"
+#include "shared/ui/LongWorkHost.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A host with the window due at the first pump, and a pump at every poll.
+class LongWorkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Localization::setInterfaceLanguage(QStringLiteral("en"));
+        LongWork::setShowAfterMs(0);
+        LongWork::setPumpIntervalMs(0);
+    }
+    void TearDown() override {
+        LongWork::setShowAfterMs(1000);
+        LongWork::setPumpIntervalMs(50);
+        LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
+    }
+    // Polls as an engine does until the work was cancelled or `rounds` polls were made.
+    static void pollRounds(int rounds) {
+        for (int i = 0; i < rounds; ++i) LongWork::poll();
+    }
+    LongWorkHost host;
+};
+
+TEST_F(LongWorkTest, TheBusyCursorShowsAtOnceAndGoesAtTheEnd) {
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Qt::CursorShape during = Qt::ArrowCursor;
+    EXPECT_TRUE(LongWork::run(QStringLiteral("Work"), false, [&] {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) during = cursor->shape();
+    }));
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LongWorkTest, TheProgressWindowNamesTheWorkOnlyOnceItIsDue) {
+    LongWork::setShowAfterMs(1'000'000'000); // never due within a test
+    QWidget* early = nullptr;
+    LongWork::run(QStringLiteral("Early"), true, [&] {
+        pollRounds(3);
+        early = LongWorkHost::progressWindow();
+    });
+    EXPECT_EQ(early, nullptr);
+
+    LongWork::setShowAfterMs(0);
+    QString shown;
+    bool visible = false;
+    LongWork::run(QStringLiteral("Running “Set”…"), true, [&] {
+        pollRounds(1);
+        QWidget* window = LongWorkHost::progressWindow();
+        ASSERT_NE(window, nullptr);
+        visible = window->isVisible();
+        shown = LongWorkHost::nameShown(window);
+    });
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(shown, QStringLiteral("Running “Set”…"));
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+}
+
+TEST_F(LongWorkTest, WorkThatCannotPollShowsItsWindowAtOnceWhenLarge) {
+    LongWork::setShowAfterMs(1'000'000'000);
+    LongWork::setShowAtOnceFrom(100);
+    QWidget* small = reinterpret_cast<QWidget*>(1);
+    QWidget* large = nullptr;
+    {
+        const LongWork::Scope work(QStringLiteral("Saving"), false, 99);
+        small = LongWorkHost::progressWindow();
+    }
+    {
+        const LongWork::Scope work(QStringLiteral("Saving"), false, 100);
+        large = LongWorkHost::progressWindow();
+        ASSERT_NE(large, nullptr);
+        EXPECT_EQ(LongWorkHost::cancelButton(large), nullptr); // a save cannot be cancelled
+    }
+    EXPECT_EQ(small, nullptr);
+}
+
+// Space, Return and Escape, typed at the window or its button, press nothing; the mouse does.
+TEST_F(LongWorkTest, KeysNeverPressCancelTheMouseDoes) {
+    int pumps = 0;
+    bool cancelledByKeys = false;
+    Qt::FocusPolicy policy = Qt::StrongFocus;
+    host.setPumpHook([&] {
+        QWidget* window = LongWorkHost::progressWindow();
+        QPushButton* cancel = LongWorkHost::cancelButton(window);
+        if (!cancel) return;
+        if (++pumps == 1) {
+            policy = cancel->focusPolicy();
+            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                QTest::keyClick(cancel, key);
+                QTest::keyClick(window, key);
+            }
+            cancelledByKeys = LongWork::current()->cancelled();
+        } else {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] { pollRounds(1000); });
+    host.setPumpHook({});
+    EXPECT_FALSE(cancelledByKeys);
+    EXPECT_EQ(policy, Qt::NoFocus);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(pumps, 2);
+}
+
+// Typing goes to the window it was typed in once the work ended; commands typed meanwhile are
+// dropped, and no click reaches a document window.
+TEST_F(LongWorkTest, KeysTypedMeanwhileReachTheirWindowAfterwards) {
+    QLineEdit editor;
+    editor.show();
+    QString during;
+    host.setPumpHook([&] {
+        QTest::keyClicks(&editor, QStringLiteral("ab"));
+        QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier); // would select all
+        QTest::keyClick(&editor, Qt::Key_C);
+        during = editor.text();
+    });
+    LongWork::run(QStringLiteral("Work"), false, [&] { pollRounds(1); });
+    host.setPumpHook({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(during, QString());
+    EXPECT_EQ(editor.text(), QStringLiteral("abc"));
+}
+
+// A key typed at a button meanwhile never presses it once the work ended: only text fields get
+// the keys afterwards.
+TEST_F(LongWorkTest, KeysTypedAtAButtonMeanwhileNeverPressIt) {
+    QPushButton button(QStringLiteral("Replace All"));
+    button.show();
+    int presses = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++presses; });
+    host.setPumpHook([&] {
+        QTest::keyClick(&button, Qt::Key_Space);
+        QTest::keyClick(&button, Qt::Key_Return);
+    });
+    LongWork::run(QStringLiteral("Work"), false, [&] { pollRounds(1); });
+    host.setPumpHook({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presses, 0);
+    QTest::keyClick(&button, Qt::Key_Space); // and the button still answers afterwards
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(LongWorkTest, OnceTheWorkWritesItCanNoLongerBeCancelled) {
+    bool enabledBefore = false, enabledAfter = true;
+    const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] {
+        pollRounds(1);
+        QPushButton* cancel = LongWorkHost::cancelButton(LongWorkHost::progressWindow());
+        ASSERT_NE(cancel, nullptr);
+        enabledBefore = cancel->isEnabled();
+        LongWork::beginWriting();
+        enabledAfter = cancel->isEnabled();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        pollRounds(3);
+    });
+    EXPECT_TRUE(enabledBefore);
+    EXPECT_FALSE(enabledAfter);
+    EXPECT_TRUE(ended);
+}
+
+// Deep inside a search nothing is thrown: the window comes and takes the click, and the engine's
+// next poll ends the work.
+TEST_F(LongWorkTest, KeepingAliveNeverThrowsTheNextPollDoes) {
+    bool thrownByKeepAlive = false;
+    const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] {
+        try {
+            LongWork::keepAlive();
+            QTest::mouseClick(LongWorkHost::cancelButton(LongWorkHost::progressWindow()), Qt::LeftButton);
+            for (int i = 0; i < 200; ++i) LongWork::keepAlive();
+        } catch (const LongWork::Cancelled&) {
+            thrownByKeepAlive = true;
+        }
+        LongWork::poll();
+    });
+    EXPECT_FALSE(thrownByKeepAlive);
+    EXPECT_FALSE(ended);
+}
+
+// Writing cannot poll: when what it writes is large, the window shows before the writing starts.
+TEST_F(LongWorkTest, WritingALargeTextShowsTheWindowBeforeItStarts) {
+    LongWork::setShowAfterMs(1'000'000'000);
+    LongWork::setShowAtOnceFrom(100);
+    for (const qsizetype size : {99, 100}) {
+        SCOPED_TRACE(size);
+        QWidget* window = nullptr;
+        bool cancelEnabled = false; // a window shown for writing offers no Cancel
+        LongWork::run(QStringLiteral("Work"), true, [&] {
+            pollRounds(3);
+            LongWork::beginWriting(size);
+            window = LongWorkHost::progressWindow();
+            if (QPushButton* cancel = LongWorkHost::cancelButton(window)) cancelEnabled = cancel->isEnabled();
+        });
+        EXPECT_EQ(window != nullptr, size == 100);
+        EXPECT_FALSE(cancelEnabled);
+    }
+}
+
+// An alert that the work brings up answers the keyboard and the mouse as always.
+TEST_F(LongWorkTest, AnAlertThatComesMeanwhileAnswers) {
+    QString typed;
+    Qt::CursorShape over = Qt::WaitCursor, after = Qt::ArrowCursor;
+    LongWork::run(QStringLiteral("Work"), true, [&] {
+        pollRounds(1);
+        {
+            QDialog alert;
+            alert.setModal(true);
+            auto* field = new QLineEdit(&alert);
+            alert.show();
+            QTest::keyClicks(field, QStringLiteral("ok"));
+            typed = field->text();
+            over = QGuiApplication::overrideCursor()->shape();
+            alert.hide();
+        }
+        after = QGuiApplication::overrideCursor()->shape();
+    });
+    EXPECT_EQ(typed, QStringLiteral("ok"));
+    EXPECT_EQ(over, Qt::ArrowCursor); // the alert shows the arrow
+    EXPECT_EQ(after, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Work started while other work runs has its own window; when it ends, only its window goes.
+TEST_F(LongWorkTest, InnerWorkHasItsOwnWindowAndLeavesNoneBehind) {
+    QWidget* outer = nullptr;
+    QWidget* inner = nullptr;
+    QWidget* afterInner = nullptr;
+    LongWork::run(QStringLiteral("Outer"), true, [&] {
+        pollRounds(1);
+        outer = LongWorkHost::progressWindow();
+        const bool innerEnded = LongWork::run(QStringLiteral("Inner"), true, [&] {
+            pollRounds(1);
+            inner = LongWorkHost::progressWindow();
+            QTest::mouseClick(LongWorkHost::cancelButton(inner), Qt::LeftButton);
+            pollRounds(1);
+        });
+        EXPECT_FALSE(innerEnded);
+        EXPECT_FALSE(LongWork::current()->cancelled());
+        afterInner = LongWorkHost::progressWindow();
+    });
+    EXPECT_NE(outer, nullptr);
+    EXPECT_NE(inner, nullptr);
+    EXPECT_NE(inner, outer);
+    EXPECT_EQ(afterInner, outer);
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top->findChild<QPushButton*>(QStringLiteral("LongWorkCancel")));
+}
+
+} // namespace
