@@ -112,8 +112,11 @@ public:
         qsizetype removed = 0;
         qsizetype added = 0;
     };
+    // `result`, when given, is the whole text the edits make: where they touch much of the text
+    // and the chunks cannot be written in the loaded text's own memory, it is taken as it is, as a
+    // load takes its text, instead of writing the chunks again.
     bool apply(const TextEdits& edits, TextEdits& undo, LineChange* lines = nullptr,
-               ChangedSpan* changed = nullptr);
+               ChangedSpan* changed = nullptr, const QString* result = nullptr);
     // Whether applying the edits would change the text.
     bool changes(const TextEdits& edits) const;
 

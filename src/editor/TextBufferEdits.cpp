@@ -84,7 +84,8 @@ void TextBuffer::rewriteChunk(Chunk& chunk, QStringView text) {
     chunk.text = QString(text.data(), n);
 }
 
-bool TextBuffer::apply(const TextEdits& edits, TextEdits& undo, LineChange* lines, ChangedSpan* changed) {
+bool TextBuffer::apply(const TextEdits& edits, TextEdits& undo, LineChange* lines, ChangedSpan* changed,
+                       const QString* result) {
     undo.clear();
     if (lines) *lines = {};
     if (changed) *changed = {};
@@ -103,16 +104,22 @@ bool TextBuffer::apply(const TextEdits& edits, TextEdits& undo, LineChange* line
         change.removedLines = lineOf(oldEnd) - change.firstLine;
     }
 
-    if (chunks_.empty()) {
+    if (result && result->size() == length_ + delta && effective.count() >= qsizetype(chunks_.size()) / 4 &&
+        !loaded_.isDetached()) {
+        // Edits all over a text whose chunks would need fresh memory: the whole new text, already
+        // made, is shared instead.
+        setText(*result);
+    } else if (chunks_.empty()) {
         // An empty text takes one insertion at 0.
         TextEdits::Reader r(effective);
         replaceChunks({0, 0}, {-1, 0}, r.replacement());
         length_ = r.replacement().size();
+        pristine_ = false;
     } else {
         applyToChunks(effective);
         length_ += delta;
+        pristine_ = false;
     }
-    pristine_ = false;
 
     if (lines) {
         change.addedLines = lineOf(oldEnd + delta) - change.firstLine;

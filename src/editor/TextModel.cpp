@@ -32,11 +32,11 @@ bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, 
     return true;
 }
 
-bool TextModel::applyEdits(const TextEdits& edits) {
+bool TextModel::applyEdits(const TextEdits& edits, const QString* result) {
     if (edits.lastEnd() > buffer_.length()) return false;
     const bool wasModified = isModified();
     auto undo = std::make_shared<TextEdits>();
-    const TextBuffer::ChangedSpan span = applyBatch(edits, *undo);
+    const TextBuffer::ChangedSpan span = applyBatch(edits, *undo, result);
     if (undo->isEmpty()) return false;
     if (isUndoSuspended())
         undo_.clear();
@@ -115,10 +115,10 @@ void TextModel::applyChange(const TextChange& change, bool undoing) {
     }
 }
 
-TextBuffer::ChangedSpan TextModel::applyBatch(const TextEdits& edits, TextEdits& undo) {
+TextBuffer::ChangedSpan TextModel::applyBatch(const TextEdits& edits, TextEdits& undo, const QString* result) {
     LineChange lines;
     TextBuffer::ChangedSpan span;
-    buffer_.apply(edits, undo, &lines, &span);
+    buffer_.apply(edits, undo, &lines, &span, result);
     if (!undo.isEmpty()) {
         Q_EMIT linesChanged(lines.firstLine, lines.removedLines, lines.addedLines);
         Q_EMIT contentsChanged(span.start, span.removed, span.added);

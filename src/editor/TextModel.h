@@ -55,7 +55,8 @@ public:
     // Many edits made for the present text at once (see TextBuffer::apply), as one step of their
     // own that holds only what they replaced, reported as one change spanning them. False, with
     // nothing changed, when the edits change nothing or reach past the text.
-    bool applyEdits(const TextEdits& edits);
+    // `result`, when given, is the whole text they make, shared where that is quicker.
+    bool applyEdits(const TextEdits& edits, const QString* result = nullptr);
     // Whether the edits would change the text.
     bool changes(const TextEdits& edits) const { return buffer_.changes(edits); }
     // The edits that turn the present text into `text`, small where the two differ in few places.
@@ -97,7 +98,7 @@ Q_SIGNALS:
 private:
     void apply(qsizetype start, qsizetype length, const QString& text);
     // Applies edits and reports them; `undo` receives the edits that undo them (empty: no change).
-    TextBuffer::ChangedSpan applyBatch(const TextEdits& edits, TextEdits& undo);
+    TextBuffer::ChangedSpan applyBatch(const TextEdits& edits, TextEdits& undo, const QString* result = nullptr);
     void applyChange(const TextChange& change, bool undoing);
     void reportModification(bool wasModified);
 

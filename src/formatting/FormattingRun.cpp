@@ -5,6 +5,7 @@
 #include "formatting/BuiltInRows.h"
 #include "shared/Alerts.h"
 #include "shared/PerlProcess.h"
+#include "shared/SpareText.h"
 #include "text/UnicodeNormalization.h"
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
@@ -68,11 +69,18 @@ QString runRow(const RowClass& row, const QString& text, const QStringList& chai
 
 QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStringList& chain) {
     if (text.isEmpty()) return QString();
+    // The chain holds the text it was given, the current result and the next one; a result done
+    // with is given back, for a later row to build its result in.
+    static thread_local int depth = 0;
+    ++depth;
     QString current = text;
     for (const RowClass& row : rows) {
         if (row.use == QLatin1String("0")) continue;
-        current = runRow(row, current, chain);
+        QString next = runRow(row, current, chain);
+        if (!current.isSharedWith(text) && !current.isSharedWith(next)) SpareText::giveBack(std::move(current));
+        current = std::move(next);
     }
+    if (--depth == 0) SpareText::clear();
     return current;
 }
 

@@ -233,3 +233,27 @@ TEST(TextBufferEdits, DifferenceOfSpreadChangesStaysSmall) {
     ASSERT_TRUE(buffer.apply(difference, undo));
     expectSame(buffer, target, false);
 }
+
+// Edits all over the text with the text they make: that text is shared, and undo still gives the
+// old text back exactly, then the new one again.
+TEST(TextBufferEdits, ResultOfEditsAllOverTheTextIsShared) {
+    const QString old = lettersWithBreaks(6 * TextBuffer::kLoadChunk);
+    std::vector<Change> changes;
+    for (qsizetype at = 3; at + 2 < old.size(); at += 97)
+        changes.push_back({at, 1, QStringLiteral("\r\n")});
+    const QString expected = applied(old, changes);
+    TextBuffer buffer;
+    buffer.setText(old);
+    TextEdits undo;
+    LineChange lines;
+    ASSERT_TRUE(buffer.apply(editsOf(changes), undo, &lines, nullptr, &expected));
+    EXPECT_TRUE(buffer.text().isSharedWith(expected));
+    expectSame(buffer, expected, false);
+    EXPECT_EQ(lines.addedLines - lines.removedLines,
+              qsizetype(splitLines(expected).size()) - qsizetype(splitLines(old).size()));
+    TextEdits redo;
+    ASSERT_TRUE(buffer.apply(undo, redo));
+    expectSame(buffer, old, false);
+    ASSERT_TRUE(buffer.apply(redo, undo));
+    expectSame(buffer, expected, false);
+}

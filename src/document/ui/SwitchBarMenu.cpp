@@ -85,10 +85,12 @@ void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
 void runFormattingSet(Window1* window, qsizetype index) {
     if (!DL::runUserSet) return;
     const bool selectionOnly = forPlefs::pDocumentRunSelectOnly;
-    const QString text =
-        selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
+    QString text = selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
     if (text.isEmpty()) return;
-    window->setTextToDocument(DL::runUserSet(index, text), selectionOnly);
+    const QString result = DL::runUserSet(index, text);
+    // The document's own text is no longer held here, so that writing the result may reuse its memory.
+    text = QString();
+    window->setTextToDocument(result, selectionOnly);
 }
 
 void applyWindowGroup(Window1* window, qsizetype index) {

@@ -330,6 +330,7 @@ private:
     void moveCaret(qsizetype pos, bool select);
     void setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify = true);
     bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind);
+    bool replaceAllEdits(const TextEdits& edits, const QString* result);
     void typeText(const QString& text);
     void selectionToPrimary();
     void pastePrimary(QPointF point);

@@ -16,10 +16,15 @@ bool QuimbrelTextView::ReplaceAllText(const QString& text) {
     // Only the parts that differ are replaced: the result and the single undo step are those of
     // replacing everything, while the lines between the changes keep their layout and the step
     // holds only what changed. The present text is read in place, never copied.
-    return ReplaceAllEdits(model_->differenceTo(text));
+    return replaceAllEdits(model_->differenceTo(text), &text);
 }
 
 bool QuimbrelTextView::ReplaceAllEdits(const TextEdits& edits) {
+    return replaceAllEdits(edits, nullptr);
+}
+
+// `result`, when given, is the text the edits make, which the model may share.
+bool QuimbrelTextView::replaceAllEdits(const TextEdits& edits, const QString* result) {
     if (!editable_ || !model_->changes(edits)) return false;
     const qsizetype oldLength = model_->length();
     if (oldLength + edits.delta() == 0) {
@@ -33,7 +38,7 @@ bool QuimbrelTextView::ReplaceAllEdits(const TextEdits& edits) {
     update();
     const TextRange kept = selectedRange();
     const QRectF visible = visibleRect();
-    if (!model_->applyEdits(edits)) return false;
+    if (!model_->applyEdits(edits, result)) return false;
     Event_textDidChange();
 
     turnOff();
