@@ -78,8 +78,18 @@ inline double programSeconds(const QString& program, const QStringList& argument
     return ok ? s : -1.0;
 }
 
+// The alerts of a child, printed to stderr and dismissed as the user would (the checkup's notice at
+// opening, when the text holds characters it lists).
+class DismissingSink : public Other::AlertSink {
+public:
+    Other::AlertButton showAlert(const Other::AlertRequest& request) override {
+        std::fprintf(stderr, "alert: %s\n", qPrintable(request.message));
+        return request.cancelCaption.isEmpty() ? Other::AlertButton::Action : Other::AlertButton::Cancel;
+    }
+};
+
 // The child's side: a private HOME, the program's launch with the file, and the window once it
-// shows the whole text. Null when the text did not arrive within ten minutes.
+// shows the text. Null when the text did not arrive within ten minutes.
 class FreshWindow {
 public:
     FreshWindow() {
@@ -91,14 +101,15 @@ public:
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources")));
     }
 
-    Window1* open(const QString& file, qsizetype expectedLength) {
+    // The opening may compose the text: its length is the window's own.
+    Window1* open(const QString& file) {
         App::startUp({file});
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 600000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             Window1* window = App::w;
-            if (window && window->myTextView->model()->length() == expectedLength) {
+            if (window && window->myTextView->model()->length() > 0) {
                 // Painted and idle: what the opening left to do is done before anything is timed.
                 for (int i = 0; i < 20; ++i)
                     QCoreApplication::processEvents();
@@ -121,6 +132,17 @@ template <class F> double secondsUntilIdle(F&& f) {
 }
 
 // The present resident size and the peak since the last resetPeak(), in MiB.
+inline double residentMiB();
+inline double peakMiB();
+
+// A timed phase of a child: its seconds until idle as `name` and its peak memory as name_peak_mib.
+template <class F> void timePhase(const char* name, F&& f) {
+    resetPeak();
+    report(name, secondsUntilIdle(f));
+    const QByteArray peak = QByteArray(name) + QByteArray("_peak_mib");
+    report(peak.constData(), peakMiB());
+}
+
 inline double residentMiB() {
     return double(statusKiB("VmRSS:")) / 1024;
 }

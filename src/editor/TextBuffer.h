@@ -102,11 +102,11 @@ public:
     // Applies edits made for this text, all at once: only the chunks they touch are written again,
     // in their own storage where it has room, and only their line starts are looked for. The units
     // an edit would put back unchanged at its two ends are left alone, and an edit that changes
-    // nothing is skipped. `undo` receives the edits that turn the new text back into this one, in
-    // the new text's positions; applying those gives the applied ones back. `lines` and the range
-    // (`changed`: the first changed unit, the old and the new length from there to the end of the
-    // last change) span every change. False, with nothing changed, when an edit lies outside the
-    // text; an empty `undo` says that nothing changed.
+    // nothing is skipped. `edits` then become, in place, the edits that turn the new text back into
+    // this one, in the new text's positions; applying those gives the applied ones back. `lines`
+    // and the range (`changed`: the first changed unit, the old and the new length from there to
+    // the end of the last change) span every change. False, with nothing changed, when an edit
+    // lies outside the text; edits that come back empty say that nothing changed.
     struct ChangedSpan {
         qsizetype start = 0;
         qsizetype removed = 0;
@@ -115,8 +115,8 @@ public:
     // `result`, when given, is the whole text the edits make: where they touch much of the text
     // and the chunks cannot be written in the loaded text's own memory, it is taken as it is, as a
     // load takes its text, instead of writing the chunks again.
-    bool apply(const TextEdits& edits, TextEdits& undo, LineChange* lines = nullptr,
-               ChangedSpan* changed = nullptr, const QString* result = nullptr);
+    bool apply(TextEdits& edits, LineChange* lines = nullptr, ChangedSpan* changed = nullptr,
+               const QString* result = nullptr);
     // Whether applying the edits would change the text.
     bool changes(const TextEdits& edits) const;
 
@@ -172,9 +172,9 @@ private:
     bool replaceInChunk(Place place, qsizetype removed, QStringView text, LineChange* lines);
     void replaceChunks(Place first, Place last, QStringView text);
     static std::vector<Chunk> cutChunks(Pieces& source, qsizetype oldCount);
-    // The edits with their unchanged ends trimmed and those changing nothing left out, and their
-    // undoing edits.
-    void effectiveEdits(const TextEdits& edits, TextEdits& effective, TextEdits& undo) const;
+    // Trims the unchanged ends of the edits and leaves out those changing nothing, in place, and
+    // gives the texts they replace, one after another.
+    QString trimEdits(TextEdits& edits) const;
     // Writes a chunk's new text into storage it may reuse: its own, or its place in loaded_.
     void rewriteChunk(Chunk& chunk, QStringView text);
     void applyToChunks(const TextEdits& edits);

@@ -24,39 +24,51 @@ bool TextBuffer::changes(const TextEdits& edits) const {
     return false;
 }
 
-void TextBuffer::effectiveEdits(const TextEdits& edits, TextEdits& effective, TextEdits& undo) const {
+QString TextBuffer::trimEdits(TextEdits& edits) const {
+    std::vector<TextEdits::Edit>& list = edits.edits_;
     qsizetype removedAtMost = 0;
-    for (TextEdits::Reader r(edits); !r.atEnd(); r.next())
-        removedAtMost += r.edit().length;
-    undo.texts().reserve(removedAtMost);
-    for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
-        const TextEdits::Edit& e = r.edit();
-        const QStringView replacement = r.replacement();
-        const qsizetype shorter = std::min(e.length, replacement.size());
+    for (const TextEdits::Edit& e : list)
+        removedAtMost += e.length;
+    QString removedTexts;
+    removedTexts.reserve(removedAtMost);
+    // Each list and its texts shrink as they are read, so both are rewritten where they lie.
+    QChar* texts = edits.texts_.isEmpty() ? nullptr : edits.texts_.data();
+    std::size_t kept = 0;
+    qsizetype read = 0;
+    qsizetype written = 0;
+    qsizetype delta = 0;
+    for (const TextEdits::Edit e : list) {
+        const QChar* replacement = texts + read;
+        read += e.size;
+        const qsizetype shorter = std::min(e.length, e.size);
         qsizetype head = 0;
         while (head < shorter && at(e.start + head) == replacement[head])
             ++head;
         qsizetype tail = 0;
-        while (tail < shorter - head && at(e.end() - 1 - tail) == replacement[replacement.size() - 1 - tail])
+        while (tail < shorter - head && at(e.end() - 1 - tail) == replacement[e.size - 1 - tail])
             ++tail;
         const qsizetype removed = e.length - head - tail;
-        const qsizetype inserted = replacement.size() - head - tail;
+        const qsizetype inserted = e.size - head - tail;
         if (removed == 0 && inserted == 0) continue;
         const qsizetype start = e.start + head;
-        const qsizetype newStart = start + effective.delta();
-        effective.add(start, removed, replacement.mid(head, inserted));
+        std::copy_n(replacement + head, inserted, texts + written); // never ahead of what is read
+        written += inserted;
+        delta += inserted - removed;
+        list[kept++] = {start, removed, inserted};
         // What goes, read from the chunks it lies in.
-        QString& into = undo.texts();
         for (qsizetype pos = start, left = removed; left > 0;) {
             const Place place = placeOf(pos);
             const QString& chunk = chunks_[std::size_t(place.index)].text;
             const qsizetype n = std::min(left, chunk.size() - place.offset);
-            into.append(chunk.constData() + place.offset, n);
+            removedTexts.append(chunk.constData() + place.offset, n);
             pos += n;
             left -= n;
         }
-        undo.addAppended(newStart, inserted, removed);
     }
+    list.resize(kept);
+    edits.texts_.resize(written);
+    edits.delta_ = delta;
+    return removedTexts;
 }
 
 void TextBuffer::rewriteChunk(Chunk& chunk, QStringView text) {
@@ -84,19 +96,19 @@ void TextBuffer::rewriteChunk(Chunk& chunk, QStringView text) {
     chunk.text = QString(text.data(), n);
 }
 
-bool TextBuffer::apply(const TextEdits& edits, TextEdits& undo, LineChange* lines, ChangedSpan* changed,
-                       const QString* result) {
-    undo.clear();
+bool TextBuffer::apply(TextEdits& edits, LineChange* lines, ChangedSpan* changed, const QString* result) {
     if (lines) *lines = {};
     if (changed) *changed = {};
     if (edits.lastEnd() > length_) return false;
-    TextEdits effective;
-    effectiveEdits(edits, effective, undo);
-    if (effective.isEmpty()) return true;
+    QString removedTexts = trimEdits(edits);
+    if (edits.isEmpty()) {
+        edits.clear();
+        return true;
+    }
 
-    const qsizetype first = effective.firstStart();
-    const qsizetype oldEnd = effective.lastEnd();
-    const qsizetype delta = effective.delta();
+    const qsizetype first = edits.firstStart();
+    const qsizetype oldEnd = edits.lastEnd();
+    const qsizetype delta = edits.delta();
     LineChange change;
     if (lines) {
         // A CR just before the change may join with or part from an LF: its line counts as touched.
@@ -104,22 +116,32 @@ bool TextBuffer::apply(const TextEdits& edits, TextEdits& undo, LineChange* line
         change.removedLines = lineOf(oldEnd) - change.firstLine;
     }
 
-    if (result && result->size() == length_ + delta && effective.count() >= qsizetype(chunks_.size()) / 4 &&
+    if (result && result->size() == length_ + delta && edits.count() >= qsizetype(chunks_.size()) / 4 &&
         !loaded_.isDetached()) {
         // Edits all over a text whose chunks would need fresh memory: the whole new text, already
         // made, is shared instead.
         setText(*result);
     } else if (chunks_.empty()) {
         // An empty text takes one insertion at 0.
-        TextEdits::Reader r(effective);
+        TextEdits::Reader r(edits);
         replaceChunks({0, 0}, {-1, 0}, r.replacement());
         length_ = r.replacement().size();
         pristine_ = false;
     } else {
-        applyToChunks(effective);
+        applyToChunks(edits);
         length_ += delta;
         pristine_ = false;
     }
+
+    // The edits become those that undo them: at their place in the new text, the replacement's
+    // length to replace by what was there.
+    qsizetype moved = 0;
+    for (TextEdits::Edit& e : edits.edits_) {
+        e = {e.start + moved, e.size, e.length};
+        moved += e.length - e.size;
+    }
+    edits.texts_ = std::move(removedTexts);
+    edits.delta_ = -delta;
 
     if (lines) {
         change.addedLines = lineOf(oldEnd + delta) - change.firstLine;

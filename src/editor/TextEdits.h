@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class TextBuffer;
+
 // Each edit replaces [start, start + length) of the text the list was made for by its own
 // replacement. Edits come in ascending order and never overlap; an edit that starts where the one
 // before it ends joins it, so two edits always have unchanged text between them. The replacements
@@ -58,6 +60,7 @@ public:
     };
 
 private:
+    friend class TextBuffer; // turns a list into the one that undoes it, in place
     std::vector<Edit> edits_;
     QString texts_;
     qsizetype delta_ = 0;

@@ -32,11 +32,11 @@ bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, 
     return true;
 }
 
-bool TextModel::applyEdits(const TextEdits& edits, const QString* result) {
+bool TextModel::applyEdits(TextEdits edits, const QString* result) {
     if (edits.lastEnd() > buffer_.length()) return false;
     const bool wasModified = isModified();
-    auto undo = std::make_shared<TextEdits>();
-    const TextBuffer::ChangedSpan span = applyBatch(edits, *undo, result);
+    auto undo = std::make_shared<TextEdits>(std::move(edits));
+    const TextBuffer::ChangedSpan span = applyBatch(*undo, result);
     if (undo->isEmpty()) return false;
     if (isUndoSuspended())
         undo_.clear();
@@ -105,9 +105,7 @@ void TextModel::apply(qsizetype start, qsizetype length, const QString& text) {
 // that redo it, which it holds from then on.
 void TextModel::applyChange(const TextChange& change, bool undoing) {
     if (change.edits) {
-        TextEdits back;
-        applyBatch(*change.edits, back);
-        *change.edits = std::move(back);
+        applyBatch(*change.edits);
     } else if (undoing) {
         apply(change.position, change.inserted.size(), change.removed);
     } else {
@@ -115,11 +113,11 @@ void TextModel::applyChange(const TextChange& change, bool undoing) {
     }
 }
 
-TextBuffer::ChangedSpan TextModel::applyBatch(const TextEdits& edits, TextEdits& undo, const QString* result) {
+TextBuffer::ChangedSpan TextModel::applyBatch(TextEdits& edits, const QString* result) {
     LineChange lines;
     TextBuffer::ChangedSpan span;
-    buffer_.apply(edits, undo, &lines, &span, result);
-    if (!undo.isEmpty()) {
+    buffer_.apply(edits, &lines, &span, result);
+    if (!edits.isEmpty()) {
         Q_EMIT linesChanged(lines.firstLine, lines.removedLines, lines.addedLines);
         Q_EMIT contentsChanged(span.start, span.removed, span.added);
     }

@@ -56,7 +56,7 @@ public:
     // own that holds only what they replaced, reported as one change spanning them. False, with
     // nothing changed, when the edits change nothing or reach past the text.
     // `result`, when given, is the whole text they make, shared where that is quicker.
-    bool applyEdits(const TextEdits& edits, const QString* result = nullptr);
+    bool applyEdits(TextEdits edits, const QString* result = nullptr);
     // Whether the edits would change the text.
     bool changes(const TextEdits& edits) const { return buffer_.changes(edits); }
     // The edits that turn the present text into `text`, small where the two differ in few places.
@@ -97,8 +97,8 @@ Q_SIGNALS:
 
 private:
     void apply(qsizetype start, qsizetype length, const QString& text);
-    // Applies edits and reports them; `undo` receives the edits that undo them (empty: no change).
-    TextBuffer::ChangedSpan applyBatch(const TextEdits& edits, TextEdits& undo, const QString* result = nullptr);
+    // Applies edits and reports them; the edits become those that undo them (empty: no change).
+    TextBuffer::ChangedSpan applyBatch(TextEdits& edits, const QString* result = nullptr);
     void applyChange(const TextChange& change, bool undoing);
     void reportModification(bool wasModified);
 

@@ -60,7 +60,7 @@ void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& mess
     view.releaseSubject();
     view.breakUndoCoalescing();
     if (view.length() + edits.delta() > 0)
-        view.replaceAllEdits(edits);
+        view.replaceAllEdits(std::move(edits));
     else
         view.deleteAll();
     view.breakUndoCoalescing();

@@ -31,7 +31,7 @@ public:
     virtual void replaceAllText(const QString& text) = 0;
     // The same with the text that edits made for the present text give; only what changes is
     // written. False when the edits change nothing.
-    virtual bool replaceAllEdits(const TextEdits& edits) = 0;
+    virtual bool replaceAllEdits(TextEdits edits) = 0;
     // Whether the edits would change the text.
     virtual bool changes(const TextEdits& edits) const = 0;
     // The text's length.

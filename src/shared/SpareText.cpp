@@ -19,7 +19,9 @@ QString take(qsizetype units) {
         return out;
     }
     out.reserve(units);
-    Memory::adviseHugePages(out.data(), std::size_t(out.capacity()) * sizeof(QChar));
+    const std::size_t bytes = std::size_t(out.capacity()) * sizeof(QChar);
+    Memory::adviseHugePages(out.data(), bytes);
+    Memory::populateInParallel(out.data(), bytes);
     return out;
 }
 

@@ -38,10 +38,10 @@ void expectRoundTrip(const QString& old, const std::vector<Change>& changes) {
     const QString expected = applied(old, changes);
     TextBuffer buffer;
     buffer.setText(old);
-    TextEdits undo;
+    TextEdits undo = editsOf(changes);
     LineChange lines;
     TextBuffer::ChangedSpan span;
-    ASSERT_TRUE(buffer.apply(editsOf(changes), undo, &lines, &span));
+    ASSERT_TRUE(buffer.apply(undo, &lines, &span));
     expectSame(buffer, expected, false);
     ASSERT_EQ(undo.isEmpty(), old == expected);
     if (old != expected) {
@@ -51,11 +51,9 @@ void expectRoundTrip(const QString& old, const std::vector<Change>& changes) {
         ASSERT_EQ(qsizetype(splitLines(expected).size()) - qsizetype(splitLines(old).size()),
                   lines.addedLines - lines.removedLines);
     }
-    TextEdits redo;
-    ASSERT_TRUE(buffer.apply(undo, redo));
+    ASSERT_TRUE(buffer.apply(undo)); // now the edits that redo
     expectSame(buffer, old, false);
-    TextEdits again;
-    ASSERT_TRUE(buffer.apply(redo, again));
+    ASSERT_TRUE(buffer.apply(undo));
     expectSame(buffer, expected, false);
 }
 
@@ -136,8 +134,8 @@ TEST(TextBufferEdits, EqualReplacementsChangeNothing) {
     const TextEdits edits = editsOf({{4, 3, text.mid(4, 3)}, {4000, 0, QString()}});
     EXPECT_FALSE(buffer.changes(edits));
     EXPECT_TRUE(buffer.changes(editsOf({{4, 3, text.mid(4, 3).toUpper()}})));
-    TextEdits undo;
-    ASSERT_TRUE(buffer.apply(edits, undo));
+    TextEdits undo = edits;
+    ASSERT_TRUE(buffer.apply(undo));
     EXPECT_TRUE(undo.isEmpty());
     EXPECT_EQ(buffer.text(), text);
 }
@@ -145,8 +143,8 @@ TEST(TextBufferEdits, EqualReplacementsChangeNothing) {
 TEST(TextBufferEdits, RefusesEditsPastTheEnd) {
     TextBuffer buffer;
     buffer.setText(QStringLiteral("abc"));
-    TextEdits undo;
-    EXPECT_FALSE(buffer.apply(editsOf({{2, 2, QString()}}), undo));
+    TextEdits past = editsOf({{2, 2, QString()}});
+    EXPECT_FALSE(buffer.apply(past));
     EXPECT_EQ(buffer.text(), QStringLiteral("abc"));
 }
 
@@ -161,8 +159,8 @@ TEST(TextBufferEdits, LoadedTextHeldElsewhereStaysAsItWas) {
     std::vector<Change> changes;
     for (qsizetype at = 7; at + 3 < original.size(); at += 301)
         changes.push_back({at, 2, QStringLiteral("Z")});
-    TextEdits undo;
-    ASSERT_TRUE(buffer.apply(editsOf(changes), undo));
+    TextEdits undo = editsOf(changes);
+    ASSERT_TRUE(buffer.apply(undo));
     EXPECT_EQ(held, original);
     expectSame(buffer, applied(original, changes), false);
 
@@ -172,10 +170,10 @@ TEST(TextBufferEdits, LoadedTextHeldElsewhereStaysAsItWas) {
         own.detach();
         alone.setText(own);
     }
-    ASSERT_TRUE(alone.apply(editsOf(changes), undo));
+    undo = editsOf(changes);
+    ASSERT_TRUE(alone.apply(undo));
     expectSame(alone, applied(original, changes), false);
-    TextEdits redo;
-    ASSERT_TRUE(alone.apply(undo, redo));
+    ASSERT_TRUE(alone.apply(undo));
     expectSame(alone, original, false);
 }
 
@@ -210,9 +208,8 @@ TEST(TextBufferEdits, RandomListsMatchTheReference) {
         const QString target = applied(old, changes);
         TextBuffer buffer;
         buffer.setText(old);
-        const TextEdits difference = buffer.differenceTo(target);
-        TextEdits undo;
-        ASSERT_TRUE(buffer.apply(difference, undo));
+        TextEdits difference = buffer.differenceTo(target);
+        ASSERT_TRUE(buffer.apply(difference));
         ASSERT_EQ(buffer.text(), target);
         ASSERT_EQ(buffer.differenceTo(target).count(), 0);
     }
@@ -226,11 +223,10 @@ TEST(TextBufferEdits, DifferenceOfSpreadChangesStaysSmall) {
     target.replace(QStringLiteral(u"ト T"), QStringLiteral(u"トT"));
     TextBuffer buffer;
     buffer.setText(old);
-    const TextEdits difference = buffer.differenceTo(target);
+    TextEdits difference = buffer.differenceTo(target);
     EXPECT_EQ(difference.count(), 2000);
     EXPECT_EQ(difference.delta(), target.size() - old.size());
-    TextEdits undo;
-    ASSERT_TRUE(buffer.apply(difference, undo));
+    ASSERT_TRUE(buffer.apply(difference));
     expectSame(buffer, target, false);
 }
 
@@ -244,16 +240,15 @@ TEST(TextBufferEdits, ResultOfEditsAllOverTheTextIsShared) {
     const QString expected = applied(old, changes);
     TextBuffer buffer;
     buffer.setText(old);
-    TextEdits undo;
+    TextEdits undo = editsOf(changes);
     LineChange lines;
-    ASSERT_TRUE(buffer.apply(editsOf(changes), undo, &lines, nullptr, &expected));
+    ASSERT_TRUE(buffer.apply(undo, &lines, nullptr, &expected));
     EXPECT_TRUE(buffer.text().isSharedWith(expected));
     expectSame(buffer, expected, false);
     EXPECT_EQ(lines.addedLines - lines.removedLines,
               qsizetype(splitLines(expected).size()) - qsizetype(splitLines(old).size()));
-    TextEdits redo;
-    ASSERT_TRUE(buffer.apply(undo, redo));
+    ASSERT_TRUE(buffer.apply(undo));
     expectSame(buffer, old, false);
-    ASSERT_TRUE(buffer.apply(redo, undo));
+    ASSERT_TRUE(buffer.apply(undo));
     expectSame(buffer, expected, false);
 }

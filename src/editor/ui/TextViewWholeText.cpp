@@ -19,12 +19,12 @@ bool QuimbrelTextView::ReplaceAllText(const QString& text) {
     return replaceAllEdits(model_->differenceTo(text), &text);
 }
 
-bool QuimbrelTextView::ReplaceAllEdits(const TextEdits& edits) {
-    return replaceAllEdits(edits, nullptr);
+bool QuimbrelTextView::ReplaceAllEdits(TextEdits edits) {
+    return replaceAllEdits(std::move(edits), nullptr);
 }
 
 // `result`, when given, is the text the edits make, which the model may share.
-bool QuimbrelTextView::replaceAllEdits(const TextEdits& edits, const QString* result) {
+bool QuimbrelTextView::replaceAllEdits(TextEdits edits, const QString* result) {
     if (!editable_ || !model_->changes(edits)) return false;
     const qsizetype oldLength = model_->length();
     if (oldLength + edits.delta() == 0) {
@@ -38,7 +38,7 @@ bool QuimbrelTextView::replaceAllEdits(const TextEdits& edits, const QString* re
     update();
     const TextRange kept = selectedRange();
     const QRectF visible = visibleRect();
-    if (!model_->applyEdits(edits, result)) return false;
+    if (!model_->applyEdits(std::move(edits), result)) return false;
     Event_textDidChange();
 
     turnOff();

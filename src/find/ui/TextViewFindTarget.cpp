@@ -40,8 +40,8 @@ void TextViewFindTarget::replaceAllText(const QString& text) {
     view_->ReplaceAllText(text);
 }
 
-bool TextViewFindTarget::replaceAllEdits(const TextEdits& edits) {
-    return view_->ReplaceAllEdits(edits);
+bool TextViewFindTarget::replaceAllEdits(TextEdits edits) {
+    return view_->ReplaceAllEdits(std::move(edits));
 }
 
 bool TextViewFindTarget::changes(const TextEdits& edits) const {

@@ -22,7 +22,7 @@ public:
     void breakUndoCoalescing() override;
     void insertTextSelection(const QString& text) override;
     void replaceAllText(const QString& text) override;
-    bool replaceAllEdits(const TextEdits& edits) override;
+    bool replaceAllEdits(TextEdits edits) override;
     bool changes(const TextEdits& edits) const override;
     qsizetype length() const override;
     void releaseSubject() override;
