@@ -1,35 +1,31 @@
-// The find panel on about 100 MiB of Japanese/English text in an offscreen document window: Replace
-// All with a PCRE pattern and template beside `perl -CSD -pe`, and Next and Previous to one marker
-// at the far end of the text (a pattern, and plain text ignoring case) beside `pcre2grep -c -u`
-// counting the same in the file. Each of ours is the press of the button until the hit is
-// selected (or the text replaced, as one undo step), the best of three; the first search of a text,
-// which also prepares it for matching, is printed as well. Without pcre2grep (Debian's
-// pcre2-utils) the search rows are skipped with a note.
+// The find panel on about 100 MiB of Japanese/English text. Replace All with a PCRE pattern and
+// template beside `perl -CSD -pe` on the same file: each run is a child process that opens the file
+// as the program does at launch, into a real document window with the default preferences, and
+// presses Replace All once (the first press is the one counted), then Undo, Redo, and a warmed
+// press after one more Undo; runs alternate with perl, and the medians are compared. The memory of
+// the document at rest and the peak of each phase come from the child's /proc status. Then Next and
+// Previous to one marker at the far end of the text (a pattern, and plain text ignoring case) beside
+// `pcre2grep -c -u` counting the same in the file, the best of three, the first search of a text
+// (which also prepares it for matching) printed as well. Without pcre2grep (Debian's pcre2-utils)
+// the search rows are skipped with a note.
 //
-//   find_bench [MiB]   (100 unless given)
-#include "BenchAlerts.h"
-#include "BenchCorpus.h"
-#include "BenchSupport.h"
+//   find_bench [MiB] [runs]   (100 and 3 unless given)
+#include "EditBenchRuns.h"
 
-#include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
-#include "document/ui/Window1.h"
-#include "editor/ui/QuimbrelTextView.h"
 #include "find/ui/FindLinks.h"
 #include "find/ui/FindPanel.h"
 #include "shared/Alerts.h"
 #include "shared/forPlefs.h"
-#include "text/forRegExMBSGeneral.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -41,7 +37,7 @@ const QString kPerlCode = QStringLiteral("s/([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9
 const QString kMarker = QStringLiteral("QZXJ-2024");
 
 // A command-line program's seconds (best of three); negative when it fails.
-double programSeconds(const QString& program, const QStringList& args, QByteArray* output = nullptr) {
+double bestProgramSeconds(const QString& program, const QStringList& args, QByteArray* output = nullptr) {
     bool ok = true;
     const double s = bench::best([&] {
         QProcess p;
@@ -62,91 +58,120 @@ struct Search {
     QStringList grepArgs;
 };
 
+void setFields(FindPanel* panel, const QString& find, const QString& replace, bool regEx, bool ignoreCase) {
+    panel->findTextArea->setString(find);
+    panel->replaceTextArea->setString(replace);
+    panel->CheckRegEx->setChecked(regEx);
+    panel->CheckIgnoreCase->setChecked(ignoreCase);
+    panel->CheckInSelection->setChecked(false);
+}
+
+// The child: the file opened at launch, then Replace All, Undo, Redo, Undo and Replace All again.
+int replaceAllChild(const QString& file) {
+    bench::DismissingSink alerts;
+    Other::setAlertSink(&alerts);
+    FindPanel::beeper = [] {};
+    bench::FreshWindow fresh;
+    Window1* window = fresh.open(file);
+    if (!window) return 1;
+    const qsizetype length = window->myTextView->model()->length();
+    QuimbrelTextView* view = window->myTextView;
+    bench::report("rest_mib", bench::residentMiB());
+    App::services().showFindPanel();
+    FindPanel* panel = FindPanel::existing();
+    QCoreApplication::processEvents();
+    setFields(panel, kPattern, kTemplate, true, false);
+    view->setSelectedRange(0, 0);
+    auto press = [&] { panel->ButtonReplaceAll->click(); };
+    bench::timePhase("press", press);
+    const qsizetype replaced = view->model()->length();
+    bench::report("units_fewer", double(length - replaced));
+    bench::timePhase("undo", [&] { view->undo(); });
+    const bool undone = view->model()->length() == length && !view->model()->canUndo();
+    bench::timePhase("redo", [&] { view->redo(); });
+    const bool redone = view->model()->length() == replaced;
+    view->undo();
+    QCoreApplication::processEvents();
+    bench::timePhase("warm_press", press);
+    if (replaced == length || !undone || !redone || view->model()->length() != replaced) {
+        std::fprintf(stderr, "find_bench: Replace All, Undo or Redo did not give the expected text\n");
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return replaceAllChild(QString::fromLocal8Bit(argv[2]));
     const qsizetype mib = argc > 1 ? std::atoll(argv[1]) : 100;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     bench::CountingSink alerts;
     Other::setAlertSink(&alerts);
     FindPanel::beeper = [] {};
     forPlefs::pFindWrapAround = false;
 
     QTemporaryDir dir;
-    const QString body = bench::japaneseEnglishText(mib * kMiB);
-    const QString atEnd = body + kMarker;
-    const QString atStart = kMarker + body;
+    QString atEnd, atStart;
+    {
+        const QString body = bench::japaneseEnglishText(mib * kMiB);
+        atEnd = body + kMarker;
+        atStart = kMarker + body;
+    }
     const QString endPath = dir.filePath(QStringLiteral("end.txt"));
     const QString startPath = dir.filePath(QStringLiteral("start.txt"));
     if (!bench::writeAll(endPath, atEnd.toUtf8()) || !bench::writeAll(startPath, atStart.toUtf8())) return 1;
     std::printf("text: %lld MiB of UTF-8, %lld UTF-16 units\n", (long long)mib, (long long)atEnd.size());
+    std::printf("load average before: %s\n", bench::loadAverage().constData());
 
+    // Replace All as the user does it, alternating with perl.
+    std::vector<double> press, warm, undo, redo, perl, rest, pressPeak, undoPeak, redoPeak;
+    double fewer = 0;
+    for (int run = 0; run < runs; ++run) {
+        const bench::Figures f = bench::runChild({QStringLiteral("--child"), endPath});
+        const double p = bench::programSeconds(QStringLiteral("perl"),
+                                               {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, endPath});
+        if (f.isEmpty() || p < 0) {
+            std::fprintf(stderr, "find_bench: a run of ours or of perl failed\n");
+            return 1;
+        }
+        press.push_back(f.value(QStringLiteral("press")));
+        warm.push_back(f.value(QStringLiteral("warm_press")));
+        undo.push_back(f.value(QStringLiteral("undo")));
+        redo.push_back(f.value(QStringLiteral("redo")));
+        rest.push_back(f.value(QStringLiteral("rest_mib")));
+        pressPeak.push_back(f.value(QStringLiteral("press_peak_mib")));
+        undoPeak.push_back(std::max(f.value(QStringLiteral("undo_peak_mib")), f.value(QStringLiteral("redo_peak_mib"))));
+        fewer = f.value(QStringLiteral("units_fewer"));
+        perl.push_back(p);
+    }
+    std::printf("Replace All: %lld UTF-16 units fewer\n", (long long)fewer);
+    bench::printRuns("first press, s", press);
+    bench::printRuns("perl, s", perl);
+    bench::printRuns("warmed press, s", warm);
+    bench::printRuns("undo, s", undo);
+    bench::printRuns("redo, s", redo);
+    bench::printMedianRatio("Replace All first press vs perl -CSD -pe s///g", press, perl, 0.5);
+    bench::printMedianRatio("Replace All warmed press vs perl -CSD -pe s///g", warm, perl, 0);
+    bench::printMedianRatio("Undo of Replace All vs its first press", undo, press, 0.5);
+    bench::printMedianRatio("Redo of Replace All vs its first press", redo, press, 0.5);
+    const double restMiB = bench::median(rest);
+    const double peakMiB = std::max(bench::median(pressPeak), bench::median(undoPeak));
+    std::printf("memory: document at rest %.0f MiB, peak during the press %.0f MiB, during undo/redo %.0f MiB"
+                " (ratio %.2f)\n",
+                restMiB, bench::median(pressPeak), bench::median(undoPeak), restMiB > 0 ? peakMiB / restMiB : 0.0);
+    std::printf("  goal: peak at most 2.0x the document at rest: %s\n", peakMiB <= 2 * restMiB ? "met" : "MISSED");
+    std::printf("load average after: %s\n", bench::loadAverage().constData());
+
+    // The searches, in this process, in an offscreen document window.
     FindPanelLinks::install();
     Window1* window = App::createNewWindow();
     QuimbrelTextView* view = window->myTextView;
     App::services().showFindPanel();
     FindPanel* panel = FindPanel::existing();
-    // The windows are shown and laid out before the user presses a button.
     QCoreApplication::processEvents();
-    auto setFields = [&](const QString& find, const QString& replace, bool regEx, bool ignoreCase) {
-        panel->findTextArea->setString(find);
-        panel->replaceTextArea->setString(replace);
-        panel->CheckRegEx->setChecked(regEx);
-        panel->CheckIgnoreCase->setChecked(ignoreCase);
-        panel->CheckInSelection->setChecked(false);
-    };
-
-    // Replace All: the press until the text is replaced, as one undo step.
-    setFields(kPattern, kTemplate, true, false);
-    double replaceSeconds = 1e30;
-    qsizetype replacedLength = 0;
-    bool oneStep = true;
-    // One press first, not counted: the first allocations of a few hundred MiB wait for the kernel
-    // to find free memory, which says nothing about the press.
-    for (int run = -1; run < 3; ++run) {
-        view->setString(atEnd);
-        view->setSelectedRange(0, 0);
-        const double s = bench::seconds([&] { panel->ButtonReplaceAll->click(); });
-        if (run >= 0)
-            replaceSeconds = std::min(replaceSeconds, s);
-        else
-            std::printf("  first press, not counted: %.3f s\n", s);
-        replacedLength = view->string().size();
-        view->undo();
-        oneStep = oneStep && view->string().size() == atEnd.size() && !view->model()->canUndo();
-    }
-    QByteArray perlOut;
-    bool perlOk = true;
-    const double perlSeconds = bench::best([&] {
-        QProcess perl;
-        perl.setStandardOutputFile(QProcess::nullDevice());
-        perl.start(QStringLiteral("perl"),
-                   {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, endPath});
-        perlOk = perlOk && perl.waitForFinished(-1) && perl.exitCode() == 0;
-    });
-    if (!perlOk || replacedLength == atEnd.size() || !oneStep) {
-        std::fprintf(stderr, "find_bench: Replace All did not replace in one undo step, or perl failed\n");
-        return 1;
-    }
-    std::printf("Replace All: %lld UTF-16 units fewer\n", (long long)(atEnd.size() - replacedLength));
-    // The parts of the press: the engine's replace-all on the prepared text, and the view taking
-    // the result as one undo step.
-    const PcreSubject prepared(atEnd);
-    QString engineResult;
-    const double engineSeconds = bench::best([&] {
-        engineResult = forRegExMBSGeneral::RegExMBS_ReplaceAll(prepared, kPattern, kTemplate, false);
-    });
-    double viewSeconds = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        view->setString(atEnd);
-        viewSeconds = std::min(viewSeconds, bench::seconds([&] { view->ReplaceAllText(engineResult); }));
-    }
-    std::printf("  the engine alone %.3f s (ratio %.3f), the view's ReplaceAllText %.3f s\n", engineSeconds,
-                perlSeconds > 0 ? engineSeconds / perlSeconds : 0.0, viewSeconds);
-    bench::printRatio("Replace All vs perl -CSD -pe s///g", replaceSeconds, perlSeconds);
-    bench::printGoal(replaceSeconds, perlSeconds, 0.5);
-
     const QString grep = QStandardPaths::findExecutable(QStringLiteral("pcre2grep"));
     if (grep.isEmpty()) {
         std::printf("skipped: Next and Previous need pcre2grep (Debian package pcre2-utils)\n");
@@ -186,7 +211,7 @@ int main(int argc, char** argv) {
         const qsizetype end = view->model()->length();
         const TextRange expected =
             s.previous ? TextRange{0, kMarker.size()} : TextRange{end - kMarker.size(), kMarker.size()};
-        setFields(s.find, QString(), s.regEx, s.ignoreCase);
+        setFields(panel, s.find, QString(), s.regEx, s.ignoreCase);
         QPushButton* button = s.previous ? panel->ButtonPrevious : panel->ButtonNext;
         auto press = [&] {
             view->setSelectedRange(s.previous ? end : 0, 0);
@@ -198,7 +223,7 @@ int main(int argc, char** argv) {
             best = std::min(best, press());
         allFound = allFound && view->selectedRange() == expected;
         QByteArray count;
-        const double grepSeconds = programSeconds(grep, s.grepArgs, &count);
+        const double grepSeconds = bestProgramSeconds(grep, s.grepArgs, &count);
         if (count.trimmed() != "1") allFound = false;
         std::printf("  first search of the text (prepares it): %.3f s\n", first);
         bench::printRatio(s.what, best, grepSeconds);

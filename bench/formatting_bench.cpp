@@ -1,13 +1,15 @@
-// A ten-row formatting set over about 100 MiB of Japanese/English text, run through runUserSet and
-// written into an offscreen document window, beside ten `perl -CSD -pe` programs doing the same row
-// by row from file to file (their tables and classes written from ours). Every Perl output must equal
-// ours byte for byte. Then the whitespace rows on 1 and 10 MiB of blanks ending in a letter: linear
-// time, and never the pattern budget's message.
+// A ten-row formatting set over about 100 MiB of Japanese/English text, run as the switch bar runs
+// it: each run is a child process that opens the file as the program does at launch, into a real
+// document window with the default preferences, runs the set on the window's text and writes the
+// result back as one undoable change (the first run counted), then Undo and Redo. Runs alternate
+// with one `perl -CSD -pe` program holding the ten substitutions (their tables and classes written
+// from ours; its output must equal our document byte for byte) and with the ten-stage pipe of one
+// perl per row; medians, ratios, goals, the memory of each phase and the load are printed. Then the
+// whitespace rows on 1 and 10 MiB of blanks ending in a letter: linear time, and never the pattern
+// budget's message. With --rows first, each row alone beside its perl program as well.
 //
-//   formatting_bench [MiB]   (100 unless given; a smaller text for a quick run)
-#include "BenchAlerts.h"
-#include "BenchCorpus.h"
-#include "BenchSupport.h"
+//   formatting_bench [--rows] [MiB] [runs]   (100 and 3 unless given)
+#include "EditBenchRuns.h"
 
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -28,8 +30,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -97,8 +101,9 @@ QStringList range(char32_t from, char32_t to) {
     return out;
 }
 
-// A Perl program replacing every key of the table, longest first, by its value.
-QString perlTable(const Table& table) {
+// A Perl program replacing every key of the table, longest first, by its value; the table is the
+// hash of that name.
+QString perlTable(const Table& table, const QString& name) {
     QStringList keys;
     for (const auto& [from, to] : table)
         keys << from;
@@ -110,13 +115,10 @@ QString perlTable(const Table& table) {
         hash += QStringLiteral("\"%1\"=>\"%2\",").arg(perlText(key), perlText(table.at(key)));
         alternatives << perlText(key);
     }
-    return QStringLiteral("BEGIN{%t=(%1)} s/(%2)/$t{$1}/go;").arg(hash, alternatives.join(QLatin1Char('|')));
+    return QStringLiteral("BEGIN{%%1=(%2)} s/(%3)/$%1{$1}/go;")
+        .arg(name, hash, alternatives.join(QLatin1Char('|')));
 }
 
-struct Step {
-    RowClass row;
-    QString perl; // the program for `perl -CSD -pe`
-};
 
 // `perl -CSD -pe program` from one file to another; false when perl failed.
 bool runPerl(const QString& program, const QString& in, const QString& out) {
@@ -181,18 +183,99 @@ bool whitespaceRows(bench::CountingSink& alerts) {
     return ok;
 }
 
+// The ten rows, as kinds; their Perl programs come with the tables in main.
+QList<RowClass> tenRows() {
+    return {row("EOL: DelWhite"),
+            row("BOL: RepWhiteWithFullOne"),
+            row("Katakana: RepAllWithFull"),
+            row("Alphabet: RepAllWithProp"),
+            row("Digit: RepAllWithProp"),
+            row("Bracket: DelWhiteFrontAndBack"),
+            row("BetweenFullAndProp: DelSpace"),
+            row("CJKCompatibilityIdeographToSVSIdeograph"),
+            row("ResolveVerticalPunctuation"),
+            row("RegEx: PCRE", QStringLiteral("ipsum (dolor)"), QStringLiteral("\\1 ipsum"))};
+}
+
+// The child: the file opened at launch (its text as opened goes to `opened`), the set run on the
+// window's whole text and written back as the switch bar does, then Undo and Redo; the document's
+// text goes to `result`.
+int setChild(const QString& file, const QString& opened, const QString& result) {
+    bench::DismissingSink alerts;
+    Other::setAlertSink(&alerts);
+    bench::FreshWindow fresh;
+    Window1* window = fresh.open(file);
+    if (!window) return 1;
+    const qsizetype length = window->myTextView->model()->length();
+    // What the opening made of the file (it may compose it) is what the peers are given.
+    if (!bench::writeAll(opened, window->myTextView->string().toUtf8())) return 1;
+    Formatting::SetClass set;
+    set.id = QStringLiteral("bench");
+    set.arrRow = tenRows();
+    QuimbrelTextView* view = window->myTextView;
+    bench::report("rest_mib", bench::residentMiB());
+    bench::timePhase("set", [&] { // as the switch bar runs a set
+        QString text = view->string();
+        const QString result = Formatting::runUserSet(text, set);
+        text = QString();
+        Formatting::SetTextToDocument(window, result, false);
+    });
+    const qsizetype changed = view->model()->length();
+    bench::timePhase("undo", [&] { view->undo(); });
+    const bool undone = view->model()->length() == length && !view->model()->canUndo();
+    bench::timePhase("redo", [&] { view->redo(); });
+    const bool redone = view->model()->length() == changed && !view->model()->canRedo();
+    if (!undone || !redone || !bench::writeAll(result, view->string().toUtf8())) {
+        std::fprintf(stderr, "formatting_bench: the set, Undo or Redo did not give the expected text\n");
+        return 1;
+    }
+    return 0;
+}
+
+// The perl programs of the rows, one after another as one pipe from `in` to `out`; seconds, or
+// negative when one failed.
+double pipeSeconds(const QStringList& programs, const QString& in, const QString& out) {
+    std::vector<std::unique_ptr<QProcess>> stages;
+    for (qsizetype i = 0; i < programs.size(); ++i)
+        stages.push_back(std::make_unique<QProcess>());
+    for (std::size_t i = 0; i + 1 < stages.size(); ++i)
+        stages[i]->setStandardOutputProcess(stages[i + 1].get());
+    stages.front()->setStandardInputFile(in);
+    stages.back()->setStandardOutputFile(out);
+    return bench::seconds([&] {
+               for (qsizetype i = 0; i < programs.size(); ++i)
+                   stages[std::size_t(i)]->start(QStringLiteral("perl"),
+                                                 {QStringLiteral("-CSD"), QStringLiteral("-pe"), programs[i]});
+               for (auto& stage : stages)
+                   stage->waitForFinished(-1);
+           }) *
+           (std::all_of(stages.begin(), stages.end(),
+                        [](const auto& p) { return p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0; })
+                ? 1.0
+                : -1.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        QApplication app(argc, argv);
+        return setChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                        QString::fromLocal8Bit(argv[4]));
+    }
     // The document window writes preferences: keep them out of the user's own.
     QTemporaryDir home;
     if (!home.isValid()) return 1;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/share")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 1 && std::atoi(argv[1]) > 0) targetBytes = qsizetype(std::atoi(argv[1])) * kMiB;
+    int arg = 1;
+    const bool eachRow = argc > arg && std::strcmp(argv[arg], "--rows") == 0;
+    if (eachRow) ++arg;
+    if (argc > arg && std::atoi(argv[arg]) > 0) targetBytes = qsizetype(std::atoi(argv[arg])) * kMiB;
+    const int runs = argc > arg + 1 ? std::max(1, std::atoi(argv[arg + 1])) : 3;
     Bundle::setResourcesFolder(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources")));
     bench::CountingSink alerts;
@@ -223,84 +306,106 @@ int main(int argc, char** argv) {
     const QString lb = perlClass(classes.fullWidthLeftBrackets),
                   rb = perlClass(classes.fullWidthRightBrackets);
     const QString k = perlClass(classes.fullWidthChars);
-    const QList<Step> steps = {
-        {row("EOL: DelWhite"), QStringLiteral("s/%1+$//;").arg(wa)},
-        {row("BOL: RepWhiteWithFullOne"), QStringLiteral("s/^%1+/\\x{3000}/;").arg(wa)},
-        {row("Katakana: RepAllWithFull"), perlTable(katakana)},
-        {row("Alphabet: RepAllWithProp"), perlTable(letters)},
-        {row("Digit: RepAllWithProp"), perlTable(digits)},
-        {row("Bracket: DelWhiteFrontAndBack"),
-         QStringLiteral("s/%1+(%2)/$1/go; s/(%2)%1+/$1/go; s/%1+(%3)/$1/go; s/(%3)%1+/$1/go;")
-             .arg(wb, lb, rb)},
-        {row("BetweenFullAndProp: DelSpace"),
-         QStringLiteral("s/(?<!%1) +(?=%1)//go; s/(?<=%1) +(?!%1)//go;").arg(k)},
-        {row("CJKCompatibilityIdeographToSVSIdeograph"), perlTable(svs)},
-        {row("ResolveVerticalPunctuation"), perlTable(vertical)},
-        {row("RegEx: PCRE", QStringLiteral("ipsum (dolor)"), QStringLiteral("\\1 ipsum")),
-         QStringLiteral("s/ipsum (dolor)/$1 ipsum/g;")},
+    const QStringList perlRows = {
+        QStringLiteral("s/%1+$//;").arg(wa),
+        QStringLiteral("s/^%1+/\\x{3000}/;").arg(wa),
+        perlTable(katakana, QStringLiteral("kana")),
+        perlTable(letters, QStringLiteral("letters")),
+        perlTable(digits, QStringLiteral("digits")),
+        QStringLiteral("s/%1+(%2)/$1/go; s/(%2)%1+/$1/go; s/%1+(%3)/$1/go; s/(%3)%1+/$1/go;").arg(wb, lb, rb),
+        QStringLiteral("s/(?<!%1) +(?=%1)//go; s/(?<=%1) +(?!%1)//go;").arg(k),
+        perlTable(svs, QStringLiteral("svs")),
+        perlTable(vertical, QStringLiteral("vertical")),
+        QStringLiteral("s/ipsum (dolor)/$1 ipsum/g;"),
     };
-    QList<RowClass> rows;
-    for (const Step& s : steps)
-        rows << s.row;
-
-    const QString text = corpus(changed);
-    const QByteArray utf8 = text.toUtf8();
-    std::printf("Formatting set of %lld rows on %.1f MiB of UTF-8 (%lld lines), best of 3\n",
-                qlonglong(rows.size()), double(utf8.size()) / kMiB,
-                qlonglong(text.count(QLatin1Char('\n')) + 1));
+    const QList<RowClass> rows = tenRows();
+    const QString onePerl = perlRows.join(QLatin1Char(' '));
 
     QTemporaryDir folder;
     const QString input = folder.filePath(QStringLiteral("in.txt"));
-    if (!bench::writeAll(input, utf8)) return 1;
-
-    // Row by row: ours in memory, each on the result of the one before; Perl from file to file.
+    QString text;
+    {
+        text = corpus(changed);
+        const QByteArray utf8 = text.toUtf8();
+        std::printf("Formatting set of %lld rows on %.1f MiB of UTF-8 (%lld lines)\n", qlonglong(rows.size()),
+                    double(utf8.size()) / kMiB, qlonglong(text.count(QLatin1Char('\n')) + 1));
+        if (!bench::writeAll(input, utf8)) return 1;
+    }
     bool ok = true;
-    double oursSum = 0, perlSum = 0;
-    QString current = text;
-    QString from = input;
-    for (int i = 0; i < steps.size(); ++i) {
-        QString result;
-        const double ours = bench::best([&] { result = Formatting::runUserSet(current, {steps[i].row}); });
-        const QString to = folder.filePath(QStringLiteral("out%1.txt").arg(i));
-        bool perlOk = true;
-        const double perl = bench::best([&] { perlOk &= runPerl(steps[i].perl, from, to); });
-        const bool equal = perlOk && readAll(to) == result.toUtf8();
-        ok &= equal;
-        oursSum += ours;
-        perlSum += perl;
-        bench::printRatio(qPrintable(QStringLiteral("%1 %2").arg(i + 1).arg(steps[i].row.kind)), ours, perl);
-        if (!equal) std::printf("  OUTPUTS DIFFER\n");
-        if (result == current) std::printf("  (the row changed nothing: the pieces lack its characters)\n");
-        current = result;
-        from = to;
-    }
-    bench::printRatio("sum of the rows, each alone", oursSum, perlSum);
 
-    // The whole set as the switch bar runs it: the text of an offscreen window through runUserSet and
-    // back into the window as one undoable change.
-    auto* window = new Window1;
-    window->show();
-    QCoreApplication::processEvents();
-    QString written;
-    double whole = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        window->myTextView->setString(text);
-        window->CheckUndo();
-        whole = std::min(whole, bench::seconds([&] {
-                             const QString result =
-                                 Formatting::runUserSet(window->myTextView->string(), rows);
-                             Formatting::SetTextToDocument(window, result, false);
-                         }));
-        written = window->myTextView->string();
+    if (eachRow) {
+        // Row by row: ours in memory, each on the result of the one before; Perl from file to file.
+        double oursSum = 0, perlSum = 0;
+        QString current = text;
+        QString from = input;
+        for (int i = 0; i < rows.size(); ++i) {
+            QString result;
+            const double ours = bench::best([&] { result = Formatting::runUserSet(current, {rows[i]}); });
+            const QString to = folder.filePath(QStringLiteral("out%1.txt").arg(i));
+            bool perlOk = true;
+            const double perl = bench::best([&] { perlOk &= runPerl(perlRows[i], from, to); });
+            const bool equal = perlOk && readAll(to) == result.toUtf8();
+            ok &= equal;
+            oursSum += ours;
+            perlSum += perl;
+            bench::printRatio(qPrintable(QStringLiteral("%1 %2").arg(i + 1).arg(rows[i].kind)), ours, perl);
+            if (!equal) std::printf("  OUTPUTS DIFFER\n");
+            if (result == current) std::printf("  (the row changed nothing: the pieces lack its characters)\n");
+            current = result;
+            from = to;
+        }
+        bench::printRatio("sum of the rows, each alone", oursSum, perlSum);
     }
-    const bool sameText = written == current;
-    ok &= sameText;
-    std::printf("\nwhole set through runUserSet and SetTextToDocument: %.3f s (%s)\n", whole,
-                sameText ? "document text equals the rows' result" : "DOCUMENT TEXT DIFFERS");
-    bench::printRatio("whole set vs ten perl programs summed", whole, perlSum);
-    bench::printGoal(whole, perlSum, kGoal);
-    window->closeWithoutAsking();
-    delete window;
+    text = QString();
+
+    // The whole set as the switch bar runs it, alternating with one perl program and the pipe.
+    std::printf("\nload average before: %s\n", bench::loadAverage().constData());
+    std::vector<double> set, undo, redo, perl, pipe, rest, setPeak, undoPeak;
+    const QString ours = folder.filePath(QStringLiteral("ours.txt"));
+    const QString opened = folder.filePath(QStringLiteral("opened.txt"));
+    const QString perlOut = folder.filePath(QStringLiteral("perl.txt"));
+    const QString pipeOut = folder.filePath(QStringLiteral("pipe.txt"));
+    for (int run = 0; run < runs; ++run) {
+        const bench::Figures f =
+            bench::runChild({QStringLiteral("--child"), input, opened, ours});
+        const double p = bench::programSeconds(QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), onePerl},
+                                               opened, perlOut);
+        const double q = pipeSeconds(perlRows, opened, pipeOut);
+        if (f.isEmpty() || p < 0 || q < 0) {
+            std::fprintf(stderr, "formatting_bench: a run of ours or of perl failed\n");
+            return 1;
+        }
+        if (run == 0) {
+            const QByteArray written = readAll(ours);
+            const bool same = written == readAll(perlOut) && written == readAll(pipeOut);
+            std::printf("the document after the set %s perl's output\n", same ? "equals" : "DIFFERS FROM");
+            ok &= same;
+        }
+        set.push_back(f.value(QStringLiteral("set")));
+        undo.push_back(f.value(QStringLiteral("undo")));
+        redo.push_back(f.value(QStringLiteral("redo")));
+        rest.push_back(f.value(QStringLiteral("rest_mib")));
+        setPeak.push_back(f.value(QStringLiteral("set_peak_mib")));
+        undoPeak.push_back(std::max(f.value(QStringLiteral("undo_peak_mib")), f.value(QStringLiteral("redo_peak_mib"))));
+        perl.push_back(p);
+        pipe.push_back(q);
+    }
+    bench::printRuns("set from the switch bar, s", set);
+    bench::printRuns("one perl program, s", perl);
+    bench::printRuns("ten-stage perl pipe, s", pipe);
+    bench::printRuns("undo, s", undo);
+    bench::printRuns("redo, s", redo);
+    bench::printMedianRatio("ten-row set vs one perl program with the ten rows", set, perl, kGoal);
+    bench::printMedianRatio("ten-row set vs the ten-stage perl pipe", set, pipe, 0);
+    bench::printMedianRatio("Undo of the set vs the set", undo, set, 0.5);
+    bench::printMedianRatio("Redo of the set vs the set", redo, set, 0.5);
+    const double restMiB = bench::median(rest);
+    const double peakMiB = std::max(bench::median(setPeak), bench::median(undoPeak));
+    std::printf("memory: document at rest %.0f MiB, peak during the set %.0f MiB, during undo/redo %.0f MiB"
+                " (ratio %.2f)\n",
+                restMiB, bench::median(setPeak), bench::median(undoPeak), restMiB > 0 ? peakMiB / restMiB : 0.0);
+    std::printf("  goal: peak at most 2.0x the document at rest: %s\n", peakMiB <= 2 * restMiB ? "met" : "MISSED");
+    std::printf("load average after: %s\n", bench::loadAverage().constData());
 
     ok &= whitespaceRows(alerts);
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);

@@ -28,29 +28,8 @@ void collectStarts(const QChar* data, qsizetype n, int next, std::vector<std::ui
     }
 }
 
-// The three parts of an edited span read in order, without joining them first.
-struct Pieces {
-    QStringView parts[3];
-    int part = 0;
-    qsizetype offset = 0;
-
-    void copyTo(QChar* out, qsizetype count) {
-        while (count > 0) {
-            const QStringView& p = parts[part];
-            const qsizetype n = std::min(count, p.size() - offset);
-            std::copy_n(p.data() + offset, n, out);
-            out += n;
-            count -= n;
-            offset += n;
-            if (offset == p.size()) {
-                ++part;
-                offset = 0;
-            }
-        }
-    }
-};
-
 } // namespace
+
 
 // ---- CountTree ----
 
@@ -372,23 +351,15 @@ void TextBuffer::replaceChunks(Place first, Place last, QStringView text) {
     Pieces source;
     if (oldCount > 0) {
         const QString& head = chunks_[std::size_t(first.index)].text;
+        source.parts.push_back(QStringView(head.constData(), first.offset));
+    }
+    source.parts.push_back(text);
+    if (oldCount > 0) {
         const QString& tail = chunks_[std::size_t(last.index)].text;
-        source.parts[0] = QStringView(head.constData(), first.offset);
-        source.parts[2] = QStringView(tail.constData() + last.offset, tail.size() - last.offset);
+        source.parts.push_back(QStringView(tail.constData() + last.offset, tail.size() - last.offset));
     }
-    source.parts[1] = text;
-    const qsizetype total = source.parts[0].size() + text.size() + source.parts[2].size();
-
-    qsizetype count = (total + kLoadChunk - 1) / kLoadChunk;
-    if (oldCount > 0 && total <= oldCount * kMaxChunk && total >= oldCount * (kLoadChunk / 4))
-        count = oldCount;
-    std::vector<Chunk> made(static_cast<std::size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype n = total * (i + 1) / count - total * i / count;
-        QString piece(n, Qt::Uninitialized);
-        source.copyTo(piece.data(), n);
-        made[std::size_t(i)].text = std::move(piece);
-    }
+    std::vector<Chunk> made = cutChunks(source, oldCount);
+    const qsizetype count = qsizetype(made.size());
     const int after = firstUnitOf(last.index + 1);
     qsizetype madeBreaks = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -417,6 +388,23 @@ void TextBuffer::replaceChunks(Place first, Place last, QStringView text) {
                        std::make_move_iterator(made.end()));
         rebuildTrees();
     }
+}
+
+// New chunks holding the source's text, as many as the chunks they replace when the sizes allow
+// it; their line starts are left to the caller, who knows the unit after them.
+std::vector<TextBuffer::Chunk> TextBuffer::cutChunks(Pieces& source, qsizetype oldCount) {
+    const qsizetype total = source.total();
+    qsizetype count = (total + kLoadChunk - 1) / kLoadChunk;
+    if (oldCount > 0 && total <= oldCount * kMaxChunk && total >= oldCount * (kLoadChunk / 4))
+        count = oldCount;
+    std::vector<Chunk> made(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype n = total * (i + 1) / count - total * i / count;
+        QString piece(n, Qt::Uninitialized);
+        source.copyTo(piece.data(), n);
+        made[std::size_t(i)].text = std::move(piece);
+    }
+    return made;
 }
 
 void TextBuffer::rebuildTrees() {

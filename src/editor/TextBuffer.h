@@ -1,9 +1,12 @@
 // The document's exact UTF-16 text in chunks, with a compact index of line starts.
 #pragma once
 
+#include "editor/TextEdits.h"
+
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -96,6 +99,32 @@ public:
     // the text.
     bool replace(qsizetype start, qsizetype length, const QString& text, LineChange* lines = nullptr);
 
+    // Applies edits made for this text, all at once: only the chunks they touch are written again,
+    // in their own storage where it has room, and only their line starts are looked for. The units
+    // an edit would put back unchanged at its two ends are left alone, and an edit that changes
+    // nothing is skipped. `edits` then become, in place, the edits that turn the new text back into
+    // this one, in the new text's positions; applying those gives the applied ones back. `lines`
+    // and the range (`changed`: the first changed unit, the old and the new length from there to
+    // the end of the last change) span every change. False, with nothing changed, when an edit
+    // lies outside the text; edits that come back empty say that nothing changed.
+    struct ChangedSpan {
+        qsizetype start = 0;
+        qsizetype removed = 0;
+        qsizetype added = 0;
+    };
+    // `result`, when given, is the whole text the edits make: where they touch much of the text
+    // and the chunks cannot be written in the loaded text's own memory, it is taken as it is, as a
+    // load takes its text, instead of writing the chunks again.
+    bool apply(TextEdits& edits, LineChange* lines = nullptr, ChangedSpan* changed = nullptr,
+               const QString* result = nullptr);
+    // Whether applying the edits would change the text.
+    bool changes(const TextEdits& edits) const;
+
+    // The edits that turn this text into `text`: the unchanged parts are found in one pass that
+    // looks a short way ahead at each difference, so the edits of a replacement spread over the
+    // text stay small; where no such way is found the rest becomes one edit.
+    TextEdits differenceTo(QStringView text) const;
+
 private:
     struct Chunk {
         QString text;
@@ -104,6 +133,34 @@ private:
     struct Place {
         qsizetype index;  // chunk
         qsizetype offset; // units into it
+    };
+    // The parts of an edited span read in order, without joining them first.
+    struct Pieces {
+        std::vector<QStringView> parts;
+        std::size_t part = 0;
+        qsizetype offset = 0;
+
+        qsizetype total() const {
+            qsizetype sum = 0;
+            for (const QStringView& p : parts)
+                sum += p.size();
+            return sum;
+        }
+
+        void copyTo(QChar* out, qsizetype count) {
+            while (count > 0) {
+                const QStringView& p = parts[part];
+                const qsizetype n = std::min(count, p.size() - offset);
+                std::copy_n(p.data() + offset, n, out);
+                out += n;
+                count -= n;
+                offset += n;
+                if (offset == p.size()) {
+                    ++part;
+                    offset = 0;
+                }
+            }
+        }
     };
 
     Place placeOf(qsizetype pos) const;     // the chunk holding pos (the last chunk for the end)
@@ -114,6 +171,13 @@ private:
     void scanStarts(Chunk& chunk, int next) const;
     bool replaceInChunk(Place place, qsizetype removed, QStringView text, LineChange* lines);
     void replaceChunks(Place first, Place last, QStringView text);
+    static std::vector<Chunk> cutChunks(Pieces& source, qsizetype oldCount);
+    // Trims the unchanged ends of the edits and leaves out those changing nothing, in place, and
+    // gives the texts they replace, one after another.
+    QString trimEdits(TextEdits& edits) const;
+    // Writes a chunk's new text into storage it may reuse: its own, or its place in loaded_.
+    void rewriteChunk(Chunk& chunk, QStringView text);
+    void applyToChunks(const TextEdits& edits);
     void rebuildTrees();
 
     std::vector<Chunk> chunks_;
@@ -130,6 +194,7 @@ private:
     };
     mutable Hint hint_;
     std::vector<std::uint16_t> window_; // scratch for replaceInChunk
+    QString scratch_;                   // a rewritten chunk's new text, before it is written back
     QString loaded_;                    // the data the untouched chunks point into
     bool pristine_ = true;              // the chunks still tile loaded_ exactly
 };

@@ -32,13 +32,27 @@ bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, 
     return true;
 }
 
+bool TextModel::applyEdits(TextEdits edits, const QString* result) {
+    if (edits.lastEnd() > buffer_.length()) return false;
+    const bool wasModified = isModified();
+    auto undo = std::make_shared<TextEdits>(std::move(edits));
+    const TextBuffer::ChangedSpan span = applyBatch(*undo, result);
+    if (undo->isEmpty()) return false;
+    if (isUndoSuspended())
+        undo_.clear();
+    else
+        undo_.recordEdits(std::move(undo), {span.start, span.removed}, {span.start, span.added});
+    reportModification(wasModified);
+    return true;
+}
+
 std::optional<TextRange> TextModel::undo() {
     const bool wasModified = isModified();
     const UndoStep* taken = undo_.takeUndo();
     if (!taken) return std::nullopt;
     const UndoStep step = *taken; // the strings are shared; a slot may edit and drop the step
     for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
-        apply(change->position, change->inserted.size(), change->removed);
+        applyChange(*change, true);
     const TextRange range = step.before;
     reportModification(wasModified);
     return range;
@@ -50,7 +64,7 @@ std::optional<TextRange> TextModel::redo() {
     if (!taken) return std::nullopt;
     const UndoStep step = *taken;
     for (const TextChange& change : step.changes)
-        apply(change.position, change.removed.size(), change.inserted);
+        applyChange(change, false);
     const TextRange range = step.after;
     reportModification(wasModified);
     return range;
@@ -85,6 +99,29 @@ void TextModel::apply(qsizetype start, qsizetype length, const QString& text) {
     buffer_.replace(start, length, text, &lines);
     Q_EMIT linesChanged(lines.firstLine, lines.removedLines, lines.addedLines);
     Q_EMIT contentsChanged(start, length, text.size());
+}
+
+// A change of many edits holds the edits that undo it while it is done; applying them gives those
+// that redo it, which it holds from then on.
+void TextModel::applyChange(const TextChange& change, bool undoing) {
+    if (change.edits) {
+        applyBatch(*change.edits);
+    } else if (undoing) {
+        apply(change.position, change.inserted.size(), change.removed);
+    } else {
+        apply(change.position, change.removed.size(), change.inserted);
+    }
+}
+
+TextBuffer::ChangedSpan TextModel::applyBatch(TextEdits& edits, const QString* result) {
+    LineChange lines;
+    TextBuffer::ChangedSpan span;
+    buffer_.apply(edits, &lines, &span, result);
+    if (!edits.isEmpty()) {
+        Q_EMIT linesChanged(lines.firstLine, lines.removedLines, lines.addedLines);
+        Q_EMIT contentsChanged(span.start, span.removed, span.added);
+    }
+    return span;
 }
 
 void TextModel::reportModification(bool wasModified) {

@@ -52,6 +52,16 @@ public:
     // the range is not inside the text. `kind` decides how the edit joins the undo history.
     bool replace(qsizetype start, qsizetype length, const QString& text, EditKind kind = EditKind::Other);
 
+    // Many edits made for the present text at once (see TextBuffer::apply), as one step of their
+    // own that holds only what they replaced, reported as one change spanning them. False, with
+    // nothing changed, when the edits change nothing or reach past the text.
+    // `result`, when given, is the whole text they make, shared where that is quicker.
+    bool applyEdits(TextEdits edits, const QString* result = nullptr);
+    // Whether the edits would change the text.
+    bool changes(const TextEdits& edits) const { return buffer_.changes(edits); }
+    // The edits that turn the present text into `text`, small where the two differ in few places.
+    TextEdits differenceTo(QStringView text) const { return buffer_.differenceTo(text); }
+
     // Undo and redo apply a whole step and return the range to select afterwards; nothing while
     // there is no step or an edit group is open.
     bool canUndo() const { return undo_.canUndo(); }
@@ -87,6 +97,9 @@ Q_SIGNALS:
 
 private:
     void apply(qsizetype start, qsizetype length, const QString& text);
+    // Applies edits and reports them; the edits become those that undo them (empty: no change).
+    TextBuffer::ChangedSpan applyBatch(TextEdits& edits, const QString* result = nullptr);
+    void applyChange(const TextChange& change, bool undoing);
     void reportModification(bool wasModified);
 
     TextBuffer buffer_;

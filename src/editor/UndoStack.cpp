@@ -18,24 +18,35 @@ TextRange rangeAfter(const TextChange& change, EditKind kind) {
 } // namespace
 
 void UndoStack::record(qsizetype position, const QString& removed, const QString& inserted, EditKind kind) {
-    TextChange change{position, removed, inserted};
+    TextChange change{position, removed, inserted, nullptr};
+    if (!inGroup() && coalescing_ && join(position, removed, inserted, kind)) return;
+    const TextRange after = rangeAfter(change, kind);
+    recordChange(std::move(change), {position, removed.size()}, after, kind);
+    // Typing over a selection starts a step that later typing joins; anything else but typing and
+    // pure deletions stands alone.
+    if (!inGroup()) coalescing_ = kind == EditKind::Typing || (kind == EditKind::Deleting && inserted.isEmpty());
+}
+
+void UndoStack::recordEdits(std::shared_ptr<TextEdits> undo, TextRange before, TextRange after) {
+    TextChange change;
+    change.edits = std::move(undo);
+    recordChange(std::move(change), before, after, EditKind::Other);
+    if (!inGroup()) coalescing_ = false;
+}
+
+void UndoStack::recordChange(TextChange&& change, TextRange before, TextRange after, EditKind kind) {
     if (inGroup()) {
-        if (group_.changes.empty()) group_.before = {position, removed.size()};
-        group_.after = rangeAfter(change, kind);
+        if (group_.changes.empty()) group_.before = before;
+        group_.after = after;
         group_.changes.push_back(std::move(change));
         return;
     }
-    if (coalescing_ && join(position, removed, inserted, kind)) return;
-
     UndoStep step;
-    step.before = {position, removed.size()};
-    step.after = rangeAfter(change, kind);
+    step.before = before;
+    step.after = after;
     step.kind = kind;
     step.changes.push_back(std::move(change));
     push(std::move(step));
-    // Typing over a selection starts a step that later typing joins; anything else but typing and
-    // pure deletions stands alone.
-    coalescing_ = kind == EditKind::Typing || (kind == EditKind::Deleting && inserted.isEmpty());
 }
 
 // Adds the edit to the top step when it continues it: typing right at the end of the typed text,

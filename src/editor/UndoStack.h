@@ -1,8 +1,11 @@
 // The undo history of a text: steps of recorded edits, typing coalescing, groups and a save point.
 #pragma once
 
+#include "editor/TextEdits.h"
+
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // A range of the text in UTF-16 units.
@@ -20,11 +23,14 @@ enum class EditKind {
     Other,    // anything else: a step of its own
 };
 
-// One replacement: at `position`, `removed` gave way to `inserted`.
+// One replacement: at `position`, `removed` gave way to `inserted`. Or, when `edits` is set, many
+// made at once: `edits` then holds the edits that undo them while they are done, and those that
+// redo them while they are undone, and only the texts that those edits put back.
 struct TextChange {
     qsizetype position = 0;
     QString removed;
     QString inserted;
+    std::shared_ptr<TextEdits> edits;
 };
 
 // What undo or redo reverts or repeats. `before` is the range to select once the step is undone
@@ -43,6 +49,9 @@ class UndoStack {
 public:
     // Records an edit that has just been made.
     void record(qsizetype position, const QString& removed, const QString& inserted, EditKind kind);
+    // Records many edits just made at once, given the edits that undo them and the ranges to
+    // select once they are undone and redone; they never join other edits.
+    void recordEdits(std::shared_ptr<TextEdits> undo, TextRange before, TextRange after);
     // The next edit starts a step of its own.
     void breakCoalescing() { coalescing_ = false; }
 
@@ -70,6 +79,7 @@ public:
 
 private:
     void push(UndoStep&& step);
+    void recordChange(TextChange&& change, TextRange before, TextRange after, EditKind kind);
     bool join(qsizetype position, const QString& removed, const QString& inserted, EditKind kind);
 
     std::vector<UndoStep> steps_;

@@ -3,6 +3,7 @@
 
 #include "shared/LongWork.h"
 #include "text/forRegExMBSGeneral.h"
+#include "text/forText.h"
 
 FindMessages::~FindMessages() = default;
 
@@ -29,6 +30,43 @@ QString replaced(const FindInputs& in, const QString& source) {
     return in.regEx
                ? forRegExMBSGeneral::RegExMBS_ReplaceAll(source, in.findText, in.replacement, in.ignoreCase)
                : forTextViewFind::NonRegEx_ReplaceAll(source, in.findText, in.replacement, in.ignoreCase);
+}
+
+// Replace All in the whole text: the matches become edits of the text, so that only what changes
+// is written and kept for undo, and the text is never copied whole.
+void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& messages) {
+    // The whole text stays the prepared subject: no copy of a large document for the test.
+    auto whole = view.subject();
+    const bool hit = in.regEx ? forRegExMBSGeneral::RegExMBS_Match(*whole, in.findText, in.ignoreCase)
+                              : forTextViewFind::NonRegEx_IsFindStr(whole->text(), in.findText, in.ignoreCase);
+    if (!hit) {
+        messages.beep();
+        messages.showAttachNotFound();
+        return;
+    }
+    view.breakUndoCoalescing();
+    TextEdits edits;
+    const bool done =
+        in.regEx ? forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(*whole, in.findText, in.replacement, in.ignoreCase,
+                                                                edits)
+                 : (forText::ReplaceAllEdits(whole->text(), in.findText, in.replacement,
+                                             in.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive, edits),
+                    true);
+    if (!done || !view.changes(edits)) {
+        messages.beep();
+        messages.showAttachNoChange();
+        return;
+    }
+    // Under long work, a cancel up to here leaves the document as it was.
+    LongWork::beginWriting(view.length() + edits.delta());
+    whole.reset();
+    view.releaseSubject();
+    view.breakUndoCoalescing();
+    if (view.length() + edits.delta() > 0)
+        view.replaceAllEdits(std::move(edits));
+    else
+        view.deleteAll();
+    view.breakUndoCoalescing();
 }
 
 } // namespace
@@ -76,23 +114,20 @@ void runReplace(const FindInputs& in, FindTarget* view, FindMessages& messages, 
 
 void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
-    // The whole text stays the prepared subject: no copy of a large document for the test.
-    const auto whole = view->subject();
-    const QString source = in.inSelection ? selectedText(*view) : whole->text();
-    const bool hit =
-        in.regEx ? (in.inSelection ? forTextViewFind::RegExMBS_IsMatch(source, in.findText, in.ignoreCase)
-                                   : forRegExMBSGeneral::RegExMBS_Match(*whole, in.findText, in.ignoreCase))
-                 : forTextViewFind::NonRegEx_IsFindStr(source, in.findText, in.ignoreCase);
+    if (!in.inSelection) {
+        replaceAllInText(in, *view, messages);
+        return;
+    }
+    const QString source = selectedText(*view);
+    const bool hit = in.regEx ? forTextViewFind::RegExMBS_IsMatch(source, in.findText, in.ignoreCase)
+                              : forTextViewFind::NonRegEx_IsFindStr(source, in.findText, in.ignoreCase);
     if (!hit) {
         messages.beep();
         messages.showAttachNotFound();
         return;
     }
     view->breakUndoCoalescing();
-    const QString result =
-        in.regEx && !in.inSelection
-            ? forRegExMBSGeneral::RegExMBS_ReplaceAll(*whole, in.findText, in.replacement, in.ignoreCase)
-            : replaced(in, source);
+    const QString result = replaced(in, source);
     // Under long work, a cancel up to here leaves the document as it was.
     LongWork::beginWriting(result.size());
     if (result == source) {
@@ -101,17 +136,11 @@ void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& message
         return;
     }
     view->breakUndoCoalescing();
-    if (!result.isEmpty()) {
-        if (in.inSelection)
-            view->insertTextSelection(result);
-        else
-            view->replaceAllText(result);
-        view->breakUndoCoalescing();
-    } else if (in.inSelection) {
+    if (!result.isEmpty())
+        view->insertTextSelection(result);
+    else
         view->deleteSelection();
-    } else {
-        view->deleteAll();
-    }
+    view->breakUndoCoalescing();
 }
 
 } // namespace FindCommands

@@ -41,4 +41,8 @@ std::shared_ptr<const PcreSubject> of(const TextModel& model) {
     return cache().insert(key, entry)->subject;
 }
 
+void release(const TextModel& model) {
+    forget(&model);
+}
+
 } // namespace FindSubject

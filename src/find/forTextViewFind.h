@@ -29,6 +29,16 @@ public:
     virtual void insertTextSelection(const QString& text) = 0;
     // Replaces the whole text as one undo step, keeping the selected range and the scroll position.
     virtual void replaceAllText(const QString& text) = 0;
+    // The same with the text that edits made for the present text give; only what changes is
+    // written. False when the edits change nothing.
+    virtual bool replaceAllEdits(TextEdits edits) = 0;
+    // Whether the edits would change the text.
+    virtual bool changes(const TextEdits& edits) const = 0;
+    // The text's length.
+    virtual qsizetype length() const = 0;
+    // Lets go of the prepared subject before a change, so that the text it shares is no longer
+    // held and may be written in place.
+    virtual void releaseSubject() = 0;
     // Deletes the selection as an undoable edit.
     virtual void deleteSelection() = 0;
     // Selects all, turns kerning off and deletes it.

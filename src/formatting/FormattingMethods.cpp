@@ -3,6 +3,7 @@
 #include "formatting/FormattingMethods.h"
 
 #include "formatting/CharClassSet.h"
+#include "shared/SpareText.h"
 #include "text/forRegExMBSGeneral.h"
 
 #include <QList>
@@ -29,7 +30,7 @@ public:
     explicit Edit(const QString& source) : source_(source) {}
 
     void replace(qsizetype from, qsizetype to, QStringView replacement) {
-        if (!changed_) out_.reserve(source_.size());
+        if (!changed_) out_ = SpareText::take(source_.size());
         changed_ = true;
         out_ += QStringView(source_).mid(copied_, from - copied_);
         out_ += replacement;
@@ -153,7 +154,8 @@ QString mapUnits(const QString& text, UnitMap map) {
     while (i < n && map(s[i].unicode()) == 0)
         ++i;
     if (i == n) return text;
-    QString out = text;
+    QString out = SpareText::take(n);
+    out.append(text.constData(), n);
     QChar* d = out.data();
     for (; i < n; ++i)
         if (const char16_t to = map(d[i].unicode())) d[i] = QChar(to);

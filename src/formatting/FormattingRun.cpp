@@ -6,6 +6,7 @@
 #include "shared/Alerts.h"
 #include "shared/LongWork.h"
 #include "shared/PerlProcess.h"
+#include "shared/SpareText.h"
 #include "text/UnicodeNormalization.h"
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
@@ -69,10 +70,22 @@ QString runRow(const RowClass& row, const QString& text, const QStringList& chai
 
 QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStringList& chain) {
     if (text.isEmpty()) return QString();
+    // The chain holds the text it was given, the current result and the next one; a result done
+    // with is given back, for a later row to build its result in.
+    static thread_local int depth = 0;
+    // Also when a cancel ends the run between rows.
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() {
+            if (--depth == 0) SpareText::clear();
+        }
+    } level;
     QString current = text;
     for (const RowClass& row : rows) {
         if (row.use == QLatin1String("0")) continue;
-        current = runRow(row, current, chain);
+        QString next = runRow(row, current, chain);
+        if (!current.isSharedWith(text) && !current.isSharedWith(next)) SpareText::giveBack(std::move(current));
+        current = std::move(next);
         LongWork::poll();
     }
     return current;

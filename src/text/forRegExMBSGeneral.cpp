@@ -5,8 +5,9 @@
 #include "text/forRegExMBSGeneral.h"
 
 #include "shared/Alerts.h"
-#include "shared/LongWork.h"
 #include "shared/HugePages.h"
+#include "shared/LongWork.h"
+#include "shared/SpareText.h"
 
 #include <memory>
 #include <vector>
@@ -110,7 +111,7 @@ void appendExpansion(QString& out, const std::vector<TemplatePiece>& pieces, con
 
 // Reserves room for a replace-all's result; a result of many megabytes is filled in huge pages.
 void reserveOutput(QString& out, qsizetype units) {
-    out.reserve(units);
+    out = SpareText::take(units);
     Memory::adviseHugePages(out.data(), std::size_t(out.capacity()) * sizeof(QChar));
 }
 
@@ -133,6 +134,34 @@ bool RegExMBS_Match(const PcreSubject& s, const QString& pattern, bool caseless)
 
 namespace {
 
+// Calls onMatch() for every match of a replace-all, left to right, with the match's groups in
+// `re`. False when a search reached a limit (reported).
+template <class OnMatch> bool forEachMatch(const PcreSubject& s, PcreRegex& re, OnMatch onMatch) {
+    qsizetype start = 0;
+    quint32 retry = 0; // after an empty match: a non-empty match at the same place only
+    PcreBudget budget; // one for all the searches
+    while (start <= s.size()) {
+        const PcreRegex::Result result = re.exec(s, start, budget, retry);
+        LongWork::poll();
+        if (result == PcreRegex::Result::LimitReached) {
+            reportError(re.errorMessage());
+            return false;
+        }
+        if (result == PcreRegex::Result::NoMatch) {
+            if (!retry) break;
+            start = s.nextCharacter(start, true);
+            retry = 0;
+            continue;
+        }
+        const qsizetype ms = re.groupStart(0);
+        const qsizetype me = re.groupEnd(0);
+        onMatch();
+        retry = ms == me ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+        start = qMax(me, start);
+    }
+    return true;
+}
+
 QString replaceAllIn(const PcreSubject& s, const QString& pattern, const QString& replacement,
                      const PcreOptions& options) {
     const QString& subject = s.text();
@@ -142,34 +171,16 @@ QString replaceAllIn(const PcreSubject& s, const QString& pattern, const QString
     const std::vector<TemplatePiece> pieces = parseTemplate(replacement);
     QString out;
     qsizetype copied = 0; // subject text before this is already in out
-    qsizetype start = 0;
-    quint32 retry = 0; // after an empty match: a non-empty match at the same place only
     bool any = false;
-    PcreBudget budget; // one for all the searches
-    while (start <= s.size()) {
-        const PcreRegex::Result result = re->exec(s, start, budget, retry);
-        LongWork::poll();
-        if (result == PcreRegex::Result::LimitReached) {
-            reportError(re->errorMessage());
-            return subject;
-        }
-        if (result == PcreRegex::Result::NoMatch) {
-            if (!retry) break;
-            start = s.nextCharacter(start, true);
-            retry = 0;
-            continue;
-        }
+    const bool ok = forEachMatch(s, *re, [&] {
         const qsizetype ms = re->groupStart(0);
-        const qsizetype me = re->groupEnd(0);
         if (!any) reserveOutput(out, subject.size());
         any = true;
         if (ms > copied) out += QStringView(subject).mid(copied, ms - copied);
         appendExpansion(out, pieces, *re, subject);
-        copied = qMax(copied, me);
-        retry = ms == me ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
-        start = qMax(me, start);
-    }
-    if (!any) return subject;
+        copied = qMax(copied, re->groupEnd(0));
+    });
+    if (!ok || !any) return subject;
     out += QStringView(subject).mid(copied);
     return out;
 }
@@ -185,6 +196,41 @@ QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, co
 QString RegExMBS_ReplaceAll(const PcreSubject& subject, const QString& pattern, const QString& replacement,
                             bool caseless) {
     return replaceAllIn(subject, pattern, replacement, standardRegexOptions(caseless));
+}
+
+bool RegExMBS_ReplaceAllEdits(const PcreSubject& s, const QString& pattern, const QString& replacement,
+                              bool caseless, TextEdits& edits) {
+    edits.clear();
+    if (s.size() == 0 || pattern.isEmpty()) return true;
+    const PcreOptions options = standardRegexOptions(caseless);
+    PcreRegex* re = compiled(pattern, options);
+    if (!re) return false;
+    const std::vector<TemplatePiece> pieces = parseTemplate(replacement);
+    const QString& subject = s.text();
+    qsizetype copied = 0; // the end of the text replaced so far
+    bool inOrder = true;
+    const bool ok = forEachMatch(s, *re, [&] {
+        const qsizetype ms = re->groupStart(0);
+        const qsizetype me = re->groupEnd(0);
+        // A match may end before it starts (\K in a lookahead) or start inside the text replaced
+        // already: the whole result then says what replacing gives.
+        inOrder = inOrder && ms <= me && ms >= copied;
+        if (!inOrder) return;
+        QString& texts = edits.texts();
+        const qsizetype before = texts.size();
+        appendExpansion(texts, pieces, *re, subject);
+        edits.addAppended(ms, me - ms, texts.size() - before);
+        copied = me;
+    });
+    if (!ok) {
+        edits.clear();
+        return false;
+    }
+    if (!inOrder) {
+        edits.clear();
+        edits.add(0, s.size(), replaceAllIn(s, pattern, replacement, options));
+    }
+    return true;
 }
 
 QString RegExMBS_ReplaceAll(const QString& subject, const QString& pattern, const QString& replacement,

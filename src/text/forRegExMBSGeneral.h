@@ -2,6 +2,7 @@
 // and the syntax check, each compiling its pattern with the standard options.
 #pragma once
 
+#include "editor/TextEdits.h"
 #include "text/PcreRegex.h"
 
 #include <QList>
@@ -71,6 +72,11 @@ QString MatchStrReporting(const QString& subject, const QString& pattern, QStrin
 bool RegExMBS_Match(const PcreSubject& subject, const QString& pattern, bool caseless);
 QString RegExMBS_ReplaceAll(const PcreSubject& subject, const QString& pattern, const QString& replacement,
                             bool caseless);
+// The same replace-all as the edits that make its result, so that a large text takes only what
+// changes. False, with no edits, when a search reached a limit (reported as above); an empty
+// pattern or subject gives no edits.
+bool RegExMBS_ReplaceAllEdits(const PcreSubject& subject, const QString& pattern, const QString& replacement,
+                              bool caseless, TextEdits& edits);
 QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& subject, const QString& pattern, qint64 limit,
                                            bool caseless);
 // {start, length} of the first match at or after start; empty when there is none. failed, when

@@ -2,6 +2,7 @@
 #include "text/forText.h"
 
 #include "shared/LongWork.h"
+#include "shared/SpareText.h"
 
 #include <QFontMetricsF>
 #include <QStringMatcher>
@@ -11,25 +12,34 @@ namespace forText {
 namespace {
 
 // One scan of the source: the matcher's skip table is built once and every search resumes where
-// the last occurrence ended.
+// the last occurrence ended. onHit(position) for each occurrence; false when there is none.
+template <class OnHit>
+bool forEachHit(const QString& source, const QString& find, Qt::CaseSensitivity cs, OnHit onHit) {
+    const QStringMatcher matcher(find, cs);
+    qsizetype hit = matcher.indexIn(source, 0);
+    if (hit < 0) return false;
+    do {
+        onHit(hit);
+        hit = matcher.indexIn(QStringView(source), hit + find.size());
+        LongWork::poll();
+    } while (hit >= 0);
+    return true;
+}
+
 QString replaceAll(const QString& source, const QString& find, const QString& replacement,
                    Qt::CaseSensitivity cs) {
     if (source.isEmpty()) return QString();
     if (find.isEmpty()) return source;
-    const QStringMatcher matcher(find, cs);
-    qsizetype hit = matcher.indexIn(source, 0);
-    if (hit < 0) return source;
     const QStringView whole(source);
     QString result;
-    result.reserve(source.size());
     qsizetype from = 0;
-    do {
+    const bool any = forEachHit(source, find, cs, [&](qsizetype hit) {
+        if (from == 0 && result.isEmpty()) result = SpareText::take(source.size());
         result.append(whole.sliced(from, hit - from));
         result.append(replacement);
         from = hit + find.size();
-        hit = matcher.indexIn(whole, from);
-        LongWork::poll();
-    } while (hit >= 0);
+    });
+    if (!any) return source;
     result.append(whole.sliced(from));
     return result;
 }
@@ -42,6 +52,13 @@ QString ReplaceFastAll(const QString& source, const QString& find, const QString
 
 QString ReplaceFastAllB(const QString& source, const QString& find, const QString& replacement) {
     return replaceAll(source, find, replacement, Qt::CaseSensitive);
+}
+
+void ReplaceAllEdits(const QString& source, const QString& find, const QString& replacement,
+                     Qt::CaseSensitivity cs, TextEdits& edits) {
+    edits.clear();
+    if (source.isEmpty() || find.isEmpty()) return;
+    forEachHit(source, find, cs, [&](qsizetype hit) { edits.add(hit, find.size(), replacement); });
 }
 
 double textWidth(const QString& text, const QFont& font) {

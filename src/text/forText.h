@@ -1,6 +1,8 @@
 // Replace-all on plain texts in one pass, and the width of a text in a font.
 #pragma once
 
+#include "editor/TextEdits.h"
+
 #include <QFont>
 #include <QString>
 
@@ -13,6 +15,11 @@ QString ReplaceFastAll(const QString& source, const QString& find, const QString
 
 // The same with occurrences that are identical unit for unit (no case folding, no normalization).
 QString ReplaceFastAllB(const QString& source, const QString& find, const QString& replacement);
+
+// The occurrences that ReplaceFastAll (Qt::CaseInsensitive) or ReplaceFastAllB (Qt::CaseSensitive)
+// replace, as the edits that make its result.
+void ReplaceAllEdits(const QString& source, const QString& find, const QString& replacement,
+                     Qt::CaseSensitivity cs, TextEdits& edits);
 
 // The advance width of the text drawn in the font, in the units of widget geometry (the unit a Mac
 // calls a point).

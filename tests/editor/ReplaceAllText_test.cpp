@@ -254,3 +254,35 @@ TEST(ReplaceAllText, ChangedMarkAndTheWindowsUndoCheck) {
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_TRUE(view->syncChangedMark());
 }
+
+// A replacement spread over a large text, with and without wrapping: one step, the exact texts
+// back and forth, the selection numbers kept, and after Undo and Redo the changed span selected.
+TEST(ReplaceAllText, ChangesSpreadOverTheTextAreOneStep) {
+    QString before;
+    for (int i = 0; i < 4000; ++i)
+        before += QStringLiteral(u"テスト Test 東京 Tokyo\r\nline %1 \U0001F600\r").arg(i);
+    QString after = before;
+    after.replace(QStringLiteral(u"ト T"), QStringLiteral(u"トT")).replace(QStringLiteral("\r\nline"), QStringLiteral("\nline"));
+    const qsizetype first = before.indexOf(QStringLiteral(u" T"));
+    for (bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap);
+        View v(before, wrap);
+        v.view.setSelectedRange(100, 7);
+        ASSERT_TRUE(v.view.ReplaceAllText(after));
+        EXPECT_EQ(v.text(), after);
+        EXPECT_EQ(v.view.selectedRange(), (TextRange{100, 7}));
+        EXPECT_EQ(v.view.model()->lineCount(), after.count(QLatin1Char('\n')) + after.count(QLatin1Char('\r')) -
+                                                    after.count(QStringLiteral("\r\n")) + 1);
+        v.view.undo();
+        EXPECT_EQ(v.text(), before);
+        const TextRange undone = v.view.selectedRange();
+        EXPECT_EQ(undone.start, first);
+        EXPECT_EQ(undone.end(), before.lastIndexOf(QStringLiteral("\r\nline")) + 1);
+        EXPECT_FALSE(v.view.model()->canUndo());
+        v.view.redo();
+        EXPECT_EQ(v.text(), after);
+        EXPECT_EQ(v.view.selectedRange().start, first);
+        // The view still answers for every line after the changes.
+        EXPECT_EQ(v.view.model()->lineText(v.view.model()->lineCount() - 2), QStringLiteral(u"line 3999 \U0001F600"));
+    }
+}

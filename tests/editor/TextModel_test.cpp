@@ -296,3 +296,64 @@ TEST(TextModel, RandomHistoryUndoesAndRedoesExactly) {
         ASSERT_NE(next, states.end());
     }
 }
+
+// Many edits at once: one step that brings back the exact texts, reported as one change spanning
+// them, with the changed parts selected after undo and redo; edits that change nothing leave no step.
+TEST(TextModel, EditsAtOnceAreOneStepHoldingOnlyWhatChanged) {
+    QString before;
+    for (int i = 0; i < 3000; ++i)
+        before += QStringLiteral(u"テスト Test\r\n");
+    TextModel model;
+    model.setText(before);
+    Recorder rec(model);
+    type(model, 0, QStringLiteral("x"));
+    const QString typed = model.text();
+    TextEdits edits;
+    for (qsizetype at = typed.indexOf(u' '); at >= 0; at = typed.indexOf(u' ', at + 1))
+        edits.add(at, 1, QString());
+    const qsizetype firstSpace = typed.indexOf(u' ');
+    ASSERT_TRUE(model.applyEdits(edits));
+    QString after = typed;
+    after.remove(u' ');
+    EXPECT_EQ(model.text(), after);
+    ASSERT_FALSE(rec.changes.empty());
+    const Recorder::Change spanning{firstSpace, typed.lastIndexOf(u' ') + 1 - firstSpace,
+                                    typed.lastIndexOf(u' ') + 1 - firstSpace - 3000};
+    EXPECT_EQ(rec.changes.back(), spanning);
+
+    EXPECT_FALSE(model.applyEdits(model.differenceTo(after)));        // nothing changes
+    EXPECT_FALSE(model.applyEdits(edits));                            // reaches past the text
+    EXPECT_EQ(model.undo(), (TextRange{firstSpace, spanning.removed})); // the edits only, not the typing
+    EXPECT_EQ(model.text(), typed);
+    EXPECT_EQ(model.redo(), (TextRange{firstSpace, spanning.added}));
+    EXPECT_EQ(model.text(), after);
+    EXPECT_EQ(model.undo(), (TextRange{firstSpace, spanning.removed}));
+    EXPECT_TRUE(model.undo().has_value());
+    EXPECT_EQ(model.text(), before);
+    EXPECT_FALSE(model.canUndo());
+    EXPECT_TRUE(model.redo().has_value());
+    EXPECT_TRUE(model.redo().has_value());
+    EXPECT_EQ(model.text(), after);
+}
+
+TEST(TextModel, EditsAtOnceInAGroupAndWhileSuspended) {
+    TextModel model;
+    model.setText(QStringLiteral("abc\ndef\nghi"));
+    model.beginEditGroup();
+    model.replace(0, 1, QStringLiteral("A"));
+    model.applyEdits(model.differenceTo(QStringLiteral("Abc\nDEf\ngHi")));
+    model.replace(11, 0, QStringLiteral("!"));
+    model.endEditGroup();
+    EXPECT_EQ(model.text(), QStringLiteral("Abc\nDEf\ngHi!"));
+    EXPECT_EQ(model.undo(), (TextRange{0, 1}));
+    EXPECT_EQ(model.text(), QStringLiteral("abc\ndef\nghi"));
+    EXPECT_FALSE(model.canUndo());
+    model.redo();
+    EXPECT_EQ(model.text(), QStringLiteral("Abc\nDEf\ngHi!"));
+
+    model.setUndoSuspended(true);
+    EXPECT_TRUE(model.applyEdits(model.differenceTo(QStringLiteral("xyz"))));
+    model.setUndoSuspended(false);
+    EXPECT_EQ(model.text(), QStringLiteral("xyz"));
+    EXPECT_FALSE(model.canUndo());
+}

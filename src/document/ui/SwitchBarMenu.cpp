@@ -87,13 +87,14 @@ void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
 void runFormattingSet(Window1* window, qsizetype index, const QString& name) {
     if (!DL::runUserSet) return;
     const bool selectionOnly = forPlefs::pDocumentRunSelectOnly;
-    const QString text =
-        selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
+    QString text = selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
     if (text.isEmpty()) return;
     // Cancelled while the rows run, the document stays as it was.
     const QPointer<Window1> target(window);
     LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
         const QString result = DL::runUserSet(index, text);
+        // The document's own text is no longer held here, so that writing the result may reuse its memory.
+        text = QString();
         LongWork::beginWriting(result.size());
         if (target) target->setTextToDocument(result, selectionOnly);
     });

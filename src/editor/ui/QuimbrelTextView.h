@@ -77,6 +77,9 @@ public:
     // Kerning and ligatures are off afterwards. False, with nothing changed, when the text is the
     // present one or the view is read-only.
     virtual bool ReplaceAllText(const QString& text);
+    // The same for the text that edits made for the present text give: only the changed parts
+    // are written and held for undo.
+    bool ReplaceAllEdits(TextEdits edits);
     // Empties the view (an empty view first takes "あ" as typed, so a change is reported); the
     // deletion itself reports no change. The caret goes to 0; kerning and ligatures are off.
     virtual void deleteAll();
@@ -327,6 +330,7 @@ private:
     void moveCaret(qsizetype pos, bool select);
     void setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify = true);
     bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind);
+    bool replaceAllEdits(TextEdits edits, const QString* result);
     void typeText(const QString& text);
     void selectionToPrimary();
     void pastePrimary(QPointF point);

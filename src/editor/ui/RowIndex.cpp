@@ -116,11 +116,24 @@ void RowIndex::replaceLines(qsizetype first, qsizetype removed, qsizetype added,
         total_ = lines_;
         return;
     }
+    if (blocks_.empty()) blocks_.push_back(Block{});
+    if (removed == added) {
+        // As many lines as before (edits spread over a text): their rows change where they lie.
+        for (qsizetype i = 0; i < added; ++i) {
+            const Place p = place(first + i);
+            Block& block = blocks_[size_t(p.block)];
+            std::int32_t& slot = block.rows[size_t(p.index)];
+            const int rows = rowsOf(first + i);
+            block.sum += rows - slot;
+            total_ += rows - slot;
+            slot = rows;
+        }
+        return;
+    }
     std::vector<std::int32_t> fresh;
     fresh.reserve(size_t(added));
     for (qsizetype i = 0; i < added; ++i)
         fresh.push_back(rowsOf(first + i));
-    if (blocks_.empty()) blocks_.push_back(Block{});
     Place p = place(first);
     if (p.block == qsizetype(blocks_.size())) { // at the very end
         p.block = qsizetype(blocks_.size()) - 1;
@@ -150,21 +163,28 @@ void RowIndex::replaceLines(qsizetype first, qsizetype removed, qsizetype added,
 }
 
 void RowIndex::rebalance(qsizetype first) {
-    // Drop emptied blocks (keep one), split overfull ones.
+    // Drop emptied blocks (keep one), cut overfull ones into blocks of kBlock lines in one pass.
     std::erase_if(blocks_, [](const Block& block) { return block.rows.empty(); });
     if (blocks_.empty()) blocks_.push_back(Block{});
     for (qsizetype b = std::max<qsizetype>(0, first - 1); b < qsizetype(blocks_.size()); ++b) {
-        if (qsizetype(blocks_[size_t(b)].rows.size()) <= 2 * kBlock) {
+        Block& block = blocks_[size_t(b)];
+        const qsizetype size = qsizetype(block.rows.size());
+        if (size <= 2 * kBlock) {
             if (b > first + 1) break;
             continue;
         }
-        Block tail;
-        Block& block = blocks_[size_t(b)];
-        tail.rows.assign(block.rows.begin() + kBlock, block.rows.end());
+        std::vector<Block> cut;
+        for (qsizetype from = kBlock; from < size; from += kBlock) {
+            Block part;
+            part.rows.assign(block.rows.begin() + from, block.rows.begin() + std::min(size, from + kBlock));
+            for (std::int32_t r : part.rows)
+                part.sum += r;
+            block.sum -= part.sum;
+            cut.push_back(std::move(part));
+        }
         block.rows.resize(size_t(kBlock));
-        for (std::int32_t r : tail.rows)
-            tail.sum += r;
-        block.sum -= tail.sum;
-        blocks_.insert(blocks_.begin() + b + 1, std::move(tail));
+        blocks_.insert(blocks_.begin() + b + 1, std::make_move_iterator(cut.begin()),
+                       std::make_move_iterator(cut.end()));
+        b += qsizetype(cut.size());
     }
 }

@@ -10,13 +10,24 @@
 // ---- Whole-text replacement and undo control ---------------------------------------------------
 
 bool QuimbrelTextView::ReplaceAllText(const QString& text) {
-    const qsizetype oldLength = model_->length();
-    if (text.isEmpty() && oldLength == 0) return false;
+    if (text.isEmpty() && model_->length() == 0) return false;
     // A read-only view changes nothing, so it must not report a replacement.
     if (!editable_) return false;
-    if (text.size() == oldLength && model_->text() == text) return false;
+    // Only the parts that differ are replaced: the result and the single undo step are those of
+    // replacing everything, while the lines between the changes keep their layout and the step
+    // holds only what changed. The present text is read in place, never copied.
+    return replaceAllEdits(model_->differenceTo(text), &text);
+}
 
-    if (text.isEmpty()) {
+bool QuimbrelTextView::ReplaceAllEdits(TextEdits edits) {
+    return replaceAllEdits(std::move(edits), nullptr);
+}
+
+// `result`, when given, is the text the edits make, which the model may share.
+bool QuimbrelTextView::replaceAllEdits(TextEdits edits, const QString* result) {
+    if (!editable_ || !model_->changes(edits)) return false;
+    const qsizetype oldLength = model_->length();
+    if (oldLength + edits.delta() == 0) {
         setSelectionInternal(0, oldLength); // not the user's selection: PRIMARY keeps its text
         turnOff();
         deleteSelection(); // one undoable step; the caret ends at 0
@@ -27,19 +38,8 @@ bool QuimbrelTextView::ReplaceAllText(const QString& text) {
     update();
     const TextRange kept = selectedRange();
     const QRectF visible = visibleRect();
-
-    // Only the part between the common start and the common end is replaced: the result and the
-    // single undo step are those of replacing everything, while the lines around the change keep
-    // their layout and the step holds only what changed.
-    const QString old = model_->text();
-    const qsizetype shorter = std::min(old.size(), text.size());
-    qsizetype head = 0;
-    while (head < shorter && old.at(head) == text.at(head))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head && old.at(old.size() - 1 - tail) == text.at(text.size() - 1 - tail))
-        ++tail;
-    edit(head, old.size() - head - tail, text.mid(head, text.size() - head - tail), EditKind::Other);
+    if (!model_->applyEdits(std::move(edits), result)) return false;
+    Event_textDidChange();
 
     turnOff();
     setSelectedRange(kept.start, kept.length); // held inside the new text

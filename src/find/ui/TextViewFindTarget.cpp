@@ -40,6 +40,22 @@ void TextViewFindTarget::replaceAllText(const QString& text) {
     view_->ReplaceAllText(text);
 }
 
+bool TextViewFindTarget::replaceAllEdits(TextEdits edits) {
+    return view_->ReplaceAllEdits(std::move(edits));
+}
+
+bool TextViewFindTarget::changes(const TextEdits& edits) const {
+    return view_->model()->changes(edits);
+}
+
+qsizetype TextViewFindTarget::length() const {
+    return view_->model()->length();
+}
+
+void TextViewFindTarget::releaseSubject() {
+    FindSubject::release(*view_->model());
+}
+
 void TextViewFindTarget::deleteSelection() {
     view_->deleteSelection();
 }

@@ -22,6 +22,10 @@ public:
     void breakUndoCoalescing() override;
     void insertTextSelection(const QString& text) override;
     void replaceAllText(const QString& text) override;
+    bool replaceAllEdits(TextEdits edits) override;
+    bool changes(const TextEdits& edits) const override;
+    qsizetype length() const override;
+    void releaseSubject() override;
     void deleteSelection() override;
     void deleteAll() override;
 

@@ -1,0 +1,168 @@
+// Runs of an edit benchmark in child processes: each child opens the file as the program does at
+// launch, into a real document window with the default preferences, and times what the user does
+// next from that fresh state; the parent alternates children with the command-line peer and prints
+// medians, ratios, goals and the load.
+#pragma once
+
+#include "BenchAlerts.h"
+#include "BenchCorpus.h"
+#include "BenchSupport.h"
+
+#include "app/ui/App.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "shared/ResourcesFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace bench {
+
+using Figures = QMap<QString, double>;
+
+// One figure of a child for the parent: "name=value" on its own line.
+inline void report(const char* name, double value) {
+    std::printf("%s=%.6f\n", name, value);
+    std::fflush(stdout);
+}
+
+inline QByteArray loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}
+
+inline double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs this program again with the arguments and gathers its figures; empty when it failed.
+inline Figures runChild(const QStringList& arguments) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    Figures figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) figures.insert(QString::fromUtf8(line.left(eq)), line.mid(eq + 1).toDouble());
+    }
+    return figures;
+}
+
+// Seconds of one command-line run with stdin and stdout as given (empty: none); negative when it
+// failed.
+inline double programSeconds(const QString& program, const QStringList& arguments, const QString& in = {},
+                             const QString& out = {}) {
+    QProcess p;
+    if (!in.isEmpty()) p.setStandardInputFile(in);
+    p.setStandardOutputFile(out.isEmpty() ? QProcess::nullDevice() : out);
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, arguments);
+    const bool ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const double s = double(timer.nsecsElapsed()) / 1e9;
+    return ok ? s : -1.0;
+}
+
+// The alerts of a child, printed to stderr and dismissed as the user would (the checkup's notice at
+// opening, when the text holds characters it lists).
+class DismissingSink : public Other::AlertSink {
+public:
+    Other::AlertButton showAlert(const Other::AlertRequest& request) override {
+        std::fprintf(stderr, "alert: %s\n", qPrintable(request.message));
+        return request.cancelCaption.isEmpty() ? Other::AlertButton::Action : Other::AlertButton::Cancel;
+    }
+};
+
+// The child's side: a private HOME, the program's launch with the file, and the window once it
+// shows the text. Null when the text did not arrive within ten minutes.
+class FreshWindow {
+public:
+    FreshWindow() {
+        qputenv("HOME", QFile::encodeName(home_.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + QStringLiteral("/config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + QStringLiteral("/share")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home_.path() + QStringLiteral("/cache")));
+        Bundle::setResourcesFolder(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources")));
+    }
+
+    // The opening may compose the text: its length is the window's own.
+    Window1* open(const QString& file) {
+        App::startUp({file});
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 600000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            Window1* window = App::w;
+            if (window && window->myTextView->model()->length() > 0) {
+                // Painted and idle: what the opening left to do is done before anything is timed.
+                for (int i = 0; i < 20; ++i)
+                    QCoreApplication::processEvents();
+                return window;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    QTemporaryDir home_;
+};
+
+// Seconds of f() and of the events it left, until the window is idle again.
+template <class F> double secondsUntilIdle(F&& f) {
+    return seconds([&] {
+        f();
+        QCoreApplication::processEvents();
+    });
+}
+
+// The present resident size and the peak since the last resetPeak(), in MiB.
+inline double residentMiB();
+inline double peakMiB();
+
+// A timed phase of a child: its seconds until idle as `name` and its peak memory as name_peak_mib.
+template <class F> void timePhase(const char* name, F&& f) {
+    resetPeak();
+    report(name, secondsUntilIdle(f));
+    const QByteArray peak = QByteArray(name) + QByteArray("_peak_mib");
+    report(peak.constData(), peakMiB());
+}
+
+inline double residentMiB() {
+    return double(statusKiB("VmRSS:")) / 1024;
+}
+inline double peakMiB() {
+    return double(statusKiB("VmHWM:")) / 1024;
+}
+
+inline void printMedianRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& peer,
+                             double goal) {
+    const double a = median(ours), b = median(peer);
+    std::printf("%-52s ours %8.3f s  peer %8.3f s  ratio %.3f  (median of %zu)\n", what, a, b,
+                b > 0 ? a / b : 0.0, ours.size());
+    if (goal > 0) printGoal(a, b, goal);
+}
+
+inline void printRuns(const char* what, const std::vector<double>& values) {
+    std::printf("  %s:", what);
+    for (double v : values)
+        std::printf(" %.3f", v);
+    std::printf("\n");
+}
+
+} // namespace bench

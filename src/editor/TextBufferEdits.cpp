@@ -1,0 +1,293 @@
+// Many edits of the chunked text at once, and the edits between the text and another one.
+#include "editor/TextBuffer.h"
+
+#include <algorithm>
+
+namespace {
+
+// How far past a difference the search for unchanged text looks, in units of each text together,
+// and how many equal units count as unchanged text there.
+constexpr qsizetype kLookAhead = 64;
+constexpr qsizetype kAnchor = 8;
+
+} // namespace
+
+bool TextBuffer::changes(const TextEdits& edits) const {
+    if (edits.lastEnd() > length_) return false;
+    for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
+        const TextEdits::Edit& e = r.edit();
+        const QStringView replacement = r.replacement();
+        if (e.length != replacement.size()) return true;
+        for (qsizetype i = 0; i < e.length; ++i)
+            if (at(e.start + i) != replacement[i]) return true;
+    }
+    return false;
+}
+
+QString TextBuffer::trimEdits(TextEdits& edits) const {
+    std::vector<TextEdits::Edit>& list = edits.edits_;
+    qsizetype removedAtMost = 0;
+    for (const TextEdits::Edit& e : list)
+        removedAtMost += e.length;
+    QString removedTexts;
+    removedTexts.reserve(removedAtMost);
+    // Each list and its texts shrink as they are read, so both are rewritten where they lie.
+    QChar* texts = edits.texts_.isEmpty() ? nullptr : edits.texts_.data();
+    std::size_t kept = 0;
+    qsizetype read = 0;
+    qsizetype written = 0;
+    qsizetype delta = 0;
+    for (const TextEdits::Edit e : list) {
+        const QChar* replacement = texts + read;
+        read += e.size;
+        const qsizetype shorter = std::min(e.length, e.size);
+        qsizetype head = 0;
+        while (head < shorter && at(e.start + head) == replacement[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head && at(e.end() - 1 - tail) == replacement[e.size - 1 - tail])
+            ++tail;
+        const qsizetype removed = e.length - head - tail;
+        const qsizetype inserted = e.size - head - tail;
+        if (removed == 0 && inserted == 0) continue;
+        const qsizetype start = e.start + head;
+        std::copy_n(replacement + head, inserted, texts + written); // never ahead of what is read
+        written += inserted;
+        delta += inserted - removed;
+        list[kept++] = {start, removed, inserted};
+        // What goes, read from the chunks it lies in.
+        for (qsizetype pos = start, left = removed; left > 0;) {
+            const Place place = placeOf(pos);
+            const QString& chunk = chunks_[std::size_t(place.index)].text;
+            const qsizetype n = std::min(left, chunk.size() - place.offset);
+            removedTexts.append(chunk.constData() + place.offset, n);
+            pos += n;
+            left -= n;
+        }
+    }
+    list.resize(kept);
+    edits.texts_.resize(written);
+    edits.delta_ = delta;
+    return removedTexts;
+}
+
+void TextBuffer::rewriteChunk(Chunk& chunk, QStringView text) {
+    const qsizetype n = text.size();
+    if (chunk.text.isDetached() && n <= chunk.text.capacity()) {
+        chunk.text.resize(n);
+        std::copy_n(text.data(), n, chunk.text.data());
+        return;
+    }
+    // A chunk still in the loaded text may take its whole share of it, when nothing else holds
+    // that text: memory the text already had is much quicker to write than fresh memory.
+    const auto base = quintptr(loaded_.constData());
+    const auto at = quintptr(chunk.text.constData());
+    const auto end = base + quintptr(loaded_.size()) * sizeof(QChar);
+    if (!loaded_.isEmpty() && loaded_.isDetached() && at >= base && at < end) {
+        const qsizetype offset = qsizetype((at - base) / sizeof(QChar));
+        const qsizetype room = std::min((offset / kLoadChunk + 1) * kLoadChunk, loaded_.size()) - offset;
+        if (n <= room) {
+            QChar* slot = loaded_.data() + offset;
+            std::copy_n(text.data(), n, slot);
+            chunk.text = QString::fromRawData(slot, n);
+            return;
+        }
+    }
+    chunk.text = QString(text.data(), n);
+}
+
+bool TextBuffer::apply(TextEdits& edits, LineChange* lines, ChangedSpan* changed, const QString* result) {
+    if (lines) *lines = {};
+    if (changed) *changed = {};
+    if (edits.lastEnd() > length_) return false;
+    QString removedTexts = trimEdits(edits);
+    if (edits.isEmpty()) {
+        edits.clear();
+        return true;
+    }
+
+    const qsizetype first = edits.firstStart();
+    const qsizetype oldEnd = edits.lastEnd();
+    const qsizetype delta = edits.delta();
+    LineChange change;
+    if (lines) {
+        // A CR just before the change may join with or part from an LF: its line counts as touched.
+        change.firstLine = lineOf(first > 0 && at(first - 1) == QChar(u'\r') ? first - 1 : first);
+        change.removedLines = lineOf(oldEnd) - change.firstLine;
+    }
+
+    if (result && result->size() == length_ + delta && edits.count() >= qsizetype(chunks_.size()) / 4 &&
+        !loaded_.isDetached()) {
+        // Edits all over a text whose chunks would need fresh memory: the whole new text, already
+        // made, is shared instead.
+        setText(*result);
+    } else if (chunks_.empty()) {
+        // An empty text takes one insertion at 0.
+        TextEdits::Reader r(edits);
+        replaceChunks({0, 0}, {-1, 0}, r.replacement());
+        length_ = r.replacement().size();
+        pristine_ = false;
+    } else {
+        applyToChunks(edits);
+        length_ += delta;
+        pristine_ = false;
+    }
+
+    // The edits become those that undo them: at their place in the new text, the replacement's
+    // length to replace by what was there.
+    qsizetype moved = 0;
+    for (TextEdits::Edit& e : edits.edits_) {
+        e = {e.start + moved, e.size, e.length};
+        moved += e.length - e.size;
+    }
+    edits.texts_ = std::move(removedTexts);
+    edits.delta_ = -delta;
+
+    if (lines) {
+        change.addedLines = lineOf(oldEnd + delta) - change.firstLine;
+        *lines = change;
+    }
+    if (changed) *changed = {first, oldEnd - first, oldEnd + delta - first};
+    return true;
+}
+
+// The chunks that edits touch, in groups: an edit belongs to the chunk holding the unit before it
+// (as a single edit does), with every chunk it reaches into, and edits sharing a chunk share a
+// group. A group of one chunk whose new text fits a chunk is written again in place; any other is
+// cut into new chunks. So the first unit of every chunk after the first survives, and with it the
+// line starts of the chunk before, which depend on it.
+void TextBuffer::applyToChunks(const TextEdits& edits) {
+    const std::size_t count = chunks_.size();
+    std::vector<Chunk> out;
+    out.reserve(count + 16);
+    std::vector<std::size_t> touched;
+    std::size_t c = 0;    // the next old chunk not yet in out
+    qsizetype cStart = 0; // where it starts
+    Pieces source;
+    scratch_.reserve(kMaxChunk);
+    TextEdits::Reader r(edits);
+    while (!r.atEnd()) {
+        while (c + 1 < count && r.edit().start > cStart + chunks_[c].text.size()) {
+            cStart += chunks_[c].text.size();
+            out.push_back(std::move(chunks_[c++]));
+        }
+        const std::size_t groupFirst = c;
+        std::size_t groupLast = c;
+        qsizetype groupEnd = cStart + chunks_[c].text.size();
+        source.parts.clear();
+        source.part = 0;
+        source.offset = 0;
+        std::size_t readChunk = c; // where the old text between edits is read from
+        qsizetype readStart = cStart;
+        auto keepOld = [&](qsizetype from, qsizetype to) {
+            while (from < to) {
+                while (from >= readStart + chunks_[readChunk].text.size())
+                    readStart += chunks_[readChunk++].text.size();
+                const QString& text = chunks_[readChunk].text;
+                const qsizetype n = std::min(to, readStart + text.size()) - from;
+                source.parts.emplace_back(text.constData() + (from - readStart), n);
+                from += n;
+            }
+        };
+        qsizetype kept = cStart; // old text before this is in source
+        while (!r.atEnd() && r.edit().start <= groupEnd) {
+            const TextEdits::Edit& e = r.edit();
+            while (groupLast + 1 < count && e.end() > groupEnd)
+                groupEnd += chunks_[++groupLast].text.size();
+            keepOld(kept, e.start);
+            source.parts.push_back(r.replacement());
+            kept = e.end();
+            r.next();
+        }
+        keepOld(kept, groupEnd);
+
+        const qsizetype total = source.total();
+        const qsizetype oldCount = qsizetype(groupLast - groupFirst) + 1;
+        if (oldCount == 1 && total >= 1 && total <= kMaxChunk) {
+            scratch_.resize(total);
+            source.copyTo(scratch_.data(), total);
+            rewriteChunk(chunks_[groupFirst], scratch_);
+            touched.push_back(out.size());
+            out.push_back(std::move(chunks_[groupFirst]));
+        } else {
+            for (Chunk& made : cutChunks(source, oldCount)) {
+                touched.push_back(out.size());
+                out.push_back(std::move(made));
+            }
+        }
+        c = groupLast + 1;
+        cStart = groupEnd;
+    }
+    for (; c < count; ++c)
+        out.push_back(std::move(chunks_[c]));
+    chunks_ = std::move(out);
+    for (const std::size_t i : touched)
+        scanStarts(chunks_[i], firstUnitOf(qsizetype(i) + 1));
+    rebuildTrees();
+}
+
+TextEdits TextBuffer::differenceTo(QStringView text) const {
+    TextEdits edits;
+    const qsizetype oldLength = length_;
+    const qsizetype newLength = text.size();
+    const qsizetype shorter = std::min(oldLength, newLength);
+    // The units from pos to the end of its chunk (at most `most`), without a copy.
+    auto span = [&](qsizetype pos, qsizetype most) {
+        const Place place = placeOf(pos);
+        const QString& chunk = chunks_[std::size_t(place.index)].text;
+        return QStringView(chunk.constData() + place.offset, std::min(most, chunk.size() - place.offset));
+    };
+    // Unchanged from pos on, for at most `most` units of both texts from pos and newPos.
+    auto sameRun = [&](qsizetype pos, qsizetype newPos, qsizetype most) {
+        qsizetype same = 0;
+        while (same < most) {
+            const QStringView old = span(pos + same, most - same);
+            const QChar* b = text.data() + newPos + same;
+            const qsizetype n = std::mismatch(old.begin(), old.end(), b).first - old.begin();
+            same += n;
+            if (n < old.size()) break;
+        }
+        return same;
+    };
+    const qsizetype head = shorter > 0 ? sameRun(0, 0, shorter) : 0;
+    qsizetype tail = 0;
+    while (tail < shorter - head && at(oldLength - 1 - tail) == text[newLength - 1 - tail])
+        ++tail;
+    const qsizetype oldEnd = oldLength - tail;
+    const qsizetype newEnd = newLength - tail;
+
+    // Whether the rest from oldPos and newPos starts alike: kAnchor equal units, or the same
+    // shorter rest up to both ends.
+    auto alike = [&](qsizetype oldPos, qsizetype newPos) {
+        const qsizetype oldRest = oldEnd - oldPos;
+        const qsizetype newRest = newEnd - newPos;
+        if (oldRest < 0 || newRest < 0) return false;
+        const qsizetype n = std::min({kAnchor, oldRest, newRest});
+        if (n < kAnchor && oldRest != newRest) return false;
+        for (qsizetype k = 0; k < n; ++k)
+            if (at(oldPos + k) != text[newPos + k]) return false;
+        return true;
+    };
+    qsizetype i = head;
+    qsizetype j = head;
+    while (i < oldEnd && j < newEnd) {
+        const qsizetype same = sameRun(i, j, std::min(oldEnd - i, newEnd - j));
+        i += same;
+        j += same;
+        if (i == oldEnd || j == newEnd) break;
+        bool found = false;
+        for (qsizetype d = 1; d <= kLookAhead && !found; ++d) {
+            for (qsizetype a = 0; a <= d; ++a) {
+                if (!alike(i + a, j + d - a)) continue;
+                edits.add(i, a, text.mid(j, d - a));
+                i += a;
+                j += d - a;
+                found = true;
+                break;
+            }
+        }
+        if (!found) break;
+    }
+    if (i < oldEnd || j < newEnd) edits.add(i, oldEnd - i, text.mid(j, newEnd - j));
+    return edits;
+}

@@ -1,0 +1,37 @@
+// A text buffer that one whole-text step hands on to the next.
+#include "shared/SpareText.h"
+
+#include "shared/HugePages.h"
+
+namespace SpareText {
+namespace {
+
+thread_local QString spare;
+
+} // namespace
+
+QString take(qsizetype units) {
+    QString out;
+    if (spare.isDetached() && spare.capacity() >= units) {
+        out = std::move(spare);
+        spare = QString();
+        out.resize(0);
+        return out;
+    }
+    out.reserve(units);
+    const std::size_t bytes = std::size_t(out.capacity()) * sizeof(QChar);
+    Memory::adviseHugePages(out.data(), bytes);
+    Memory::populateInParallel(out.data(), bytes);
+    return out;
+}
+
+void giveBack(QString&& text) {
+    if (!text.isDetached() || text.capacity() <= spare.capacity()) return;
+    spare = std::move(text);
+}
+
+void clear() {
+    spare = QString();
+}
+
+} // namespace SpareText

@@ -1,0 +1,254 @@
+// Many edits applied to the chunked text at once, their undoing edits, and the edits between the
+// text and another one, against a plain QString.
+#include "editor/TextBuffer.h"
+
+#include "TextBufferReference.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+using namespace bufferReference;
+
+namespace {
+
+struct Change {
+    qsizetype start;
+    qsizetype length;
+    QString text;
+};
+
+// The reference: the changes made on a copy, last first, so that each position is one of the old
+// text.
+QString applied(QString text, const std::vector<Change>& changes) {
+    for (auto c = changes.rbegin(); c != changes.rend(); ++c)
+        text.replace(c->start, c->length, c->text);
+    return text;
+}
+
+TextEdits editsOf(const std::vector<Change>& changes) {
+    TextEdits edits;
+    for (const Change& c : changes)
+        EXPECT_TRUE(edits.add(c.start, c.length, c.text));
+    return edits;
+}
+
+// Applies, checks the text and its lines, then undoes and redoes, checking each time.
+void expectRoundTrip(const QString& old, const std::vector<Change>& changes) {
+    const QString expected = applied(old, changes);
+    TextBuffer buffer;
+    buffer.setText(old);
+    TextEdits undo = editsOf(changes);
+    LineChange lines;
+    TextBuffer::ChangedSpan span;
+    ASSERT_TRUE(buffer.apply(undo, &lines, &span));
+    expectSame(buffer, expected, false);
+    ASSERT_EQ(undo.isEmpty(), old == expected);
+    if (old != expected) {
+        // The span holds every change; lines outside it are the old ones, moved.
+        ASSERT_EQ(old.left(span.start), expected.left(span.start));
+        ASSERT_EQ(old.mid(span.start + span.removed), expected.mid(span.start + span.added));
+        ASSERT_EQ(qsizetype(splitLines(expected).size()) - qsizetype(splitLines(old).size()),
+                  lines.addedLines - lines.removedLines);
+    }
+    ASSERT_TRUE(buffer.apply(undo)); // now the edits that redo
+    expectSame(buffer, old, false);
+    ASSERT_TRUE(buffer.apply(undo));
+    expectSame(buffer, expected, false);
+}
+
+QString lettersWithBreaks(qsizetype n) {
+    QString s;
+    for (qsizetype i = 0; i < n; ++i)
+        s += i % 37 == 36 ? QChar(u'\n') : i % 53 == 52 ? QChar(u'\r') : QChar(u'a' + char16_t(i % 26));
+    return s;
+}
+
+} // namespace
+
+TEST(TextBufferEdits, AddJoinsTouchingEditsAndRefusesOverlaps) {
+    TextEdits edits;
+    EXPECT_TRUE(edits.add(2, 1, u"x"));
+    EXPECT_TRUE(edits.add(3, 2, u"yz"));
+    EXPECT_FALSE(edits.add(4, 0, u"w"));
+    EXPECT_FALSE(edits.add(-1, 0, u"w"));
+    EXPECT_TRUE(edits.add(9, 0, QString()));
+    EXPECT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits.firstStart(), 2);
+    EXPECT_EQ(edits.lastEnd(), 5);
+    EXPECT_EQ(edits.delta(), 0);
+    TextEdits::Reader r(edits);
+    EXPECT_EQ(r.replacement(), QStringLiteral("xyz"));
+}
+
+TEST(TextBufferEdits, TableOfEdits) {
+    const qsizetype seam = TextBuffer::kLoadChunk;
+    const QString plain = lettersWithBreaks(3 * seam + 5);
+    QString crlfAtSeam = plain;
+    crlfAtSeam[seam - 1] = u'\r';
+    crlfAtSeam[seam] = u'\n';
+    QString pairAtSeam = plain;
+    pairAtSeam[seam - 1] = QChar(0xD83D);
+    pairAtSeam[seam] = QChar(0xDE00);
+    const struct {
+        const char* what;
+        QString text;
+        std::vector<Change> changes;
+    } cases[] = {
+        {"at the start", plain, {{0, 0, QStringLiteral("head")}, {0 + 1, 2, QString()}}},
+        {"just before a seam", plain, {{seam - 1, 1, QStringLiteral("XY")}}},
+        {"right at a seam", plain, {{seam, 0, QStringLiteral("X")}, {seam + 3, 1, QString()}}},
+        {"across a seam", plain, {{seam - 3, 6, QStringLiteral("across")}}},
+        {"at each seam", plain,
+         {{seam, 1, QString()}, {2 * seam, 1, QStringLiteral("\r")}, {3 * seam, 0, QStringLiteral("\n")}}},
+        {"at the end", plain, {{plain.size() - 2, 2, QStringLiteral("\r\n")}}},
+        {"CR LF parted at a seam", crlfAtSeam, {{seam, 0, QStringLiteral("-")}}},
+        {"CR LF joined across edits", plain,
+         {{10, 1, QStringLiteral("\r")}, {12, 0, QString()}, {11, 0, QString()}}},
+        {"an LF after a CR left", crlfAtSeam, {{seam, 1, QStringLiteral("\n\n")}}},
+        {"CR removed before its LF", crlfAtSeam, {{seam - 1, 1, QString()}}},
+        {"a surrogate pair split and joined", pairAtSeam,
+         {{seam - 1, 1, QString(QChar(0xD83D)) + QChar(0xDE01)}, {seam + 1, 0, QString(QChar(0xD83D))}}},
+        {"growing a chunk past its limit", plain, {{5, 0, QString(3 * seam, QChar(u'g'))}}},
+        {"everything removed", plain, {{0, plain.size(), QString()}}},
+        {"all but one unit removed", plain, {{0, plain.size() - 1, QString()}}},
+        {"one chunk removed whole", plain, {{seam, seam, QString()}}},
+        {"equal replacements", plain, {{3, 2, plain.mid(3, 2)}, {seam, 5, plain.mid(seam, 5)}}},
+        {"replacements with equal ends", plain, {{3, 4, plain.mid(3, 1) + QStringLiteral("Q") + plain.mid(5, 2)}}},
+        {"into an empty text", QString(), {{0, 0, QStringLiteral("a\r\nb")}}},
+        {"a short text", QStringLiteral("a\r\nb"), {{1, 1, QString()}, {3, 1, QStringLiteral("\u2028")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Sorted, as the list must be; the table gives some out of order to read more easily.
+        std::vector<Change> changes = c.changes;
+        std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.start < b.start; });
+        expectRoundTrip(c.text, changes);
+    }
+}
+
+TEST(TextBufferEdits, EqualReplacementsChangeNothing) {
+    const QString text = lettersWithBreaks(5000);
+    TextBuffer buffer;
+    buffer.setText(text);
+    const TextEdits edits = editsOf({{4, 3, text.mid(4, 3)}, {4000, 0, QString()}});
+    EXPECT_FALSE(buffer.changes(edits));
+    EXPECT_TRUE(buffer.changes(editsOf({{4, 3, text.mid(4, 3).toUpper()}})));
+    TextEdits undo = edits;
+    ASSERT_TRUE(buffer.apply(undo));
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_EQ(buffer.text(), text);
+}
+
+TEST(TextBufferEdits, RefusesEditsPastTheEnd) {
+    TextBuffer buffer;
+    buffer.setText(QStringLiteral("abc"));
+    TextEdits past = editsOf({{2, 2, QString()}});
+    EXPECT_FALSE(buffer.apply(past));
+    EXPECT_EQ(buffer.text(), QStringLiteral("abc"));
+}
+
+// A loaded text that something else still holds is never written to; one that only the buffer
+// holds may be.
+TEST(TextBufferEdits, LoadedTextHeldElsewhereStaysAsItWas) {
+    const QString original = lettersWithBreaks(5 * TextBuffer::kLoadChunk);
+    QString held = original;
+    held.detach();
+    TextBuffer buffer;
+    buffer.setText(held);
+    std::vector<Change> changes;
+    for (qsizetype at = 7; at + 3 < original.size(); at += 301)
+        changes.push_back({at, 2, QStringLiteral("Z")});
+    TextEdits undo = editsOf(changes);
+    ASSERT_TRUE(buffer.apply(undo));
+    EXPECT_EQ(held, original);
+    expectSame(buffer, applied(original, changes), false);
+
+    TextBuffer alone;
+    {
+        QString own = original;
+        own.detach();
+        alone.setText(own);
+    }
+    undo = editsOf(changes);
+    ASSERT_TRUE(alone.apply(undo));
+    expectSame(alone, applied(original, changes), false);
+    ASSERT_TRUE(alone.apply(undo));
+    expectSame(alone, original, false);
+}
+
+// Seeded random lists of edits with every kind of break and surrogate pairs, applied, undone and
+// redone, and the difference between random texts.
+TEST(TextBufferEdits, RandomListsMatchTheReference) {
+    const QString alphabet = QStringLiteral(u"abcdef\r\n\r\n\u2028\u2029あ\U0001F600");
+    QRandomGenerator random(20261214);
+    auto randomText = [&](qsizetype n) {
+        QString s;
+        while (s.size() < n)
+            s += alphabet.at(random.bounded(alphabet.size()));
+        return s;
+    };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        const QString old = randomText(random.bounded(6 * TextBuffer::kLoadChunk));
+        std::vector<Change> changes;
+        qsizetype at = 0;
+        const int gap = 1 + random.bounded(round % 2 ? 40 : 3000);
+        while (true) {
+            at += random.bounded(gap);
+            if (at > old.size()) break;
+            const qsizetype length =
+                std::min<qsizetype>(old.size() - at, random.bounded(100) < 95 ? random.bounded(4) : random.bounded(5000));
+            changes.push_back({at, length, randomText(random.bounded(100) < 95 ? random.bounded(4) : random.bounded(3000))});
+            at += length + 1;
+        }
+        expectRoundTrip(old, changes);
+
+        // The difference to the changed text, applied, gives that text.
+        const QString target = applied(old, changes);
+        TextBuffer buffer;
+        buffer.setText(old);
+        TextEdits difference = buffer.differenceTo(target);
+        ASSERT_TRUE(buffer.apply(difference));
+        ASSERT_EQ(buffer.text(), target);
+        ASSERT_EQ(buffer.differenceTo(target).count(), 0);
+    }
+}
+
+TEST(TextBufferEdits, DifferenceOfSpreadChangesStaysSmall) {
+    QString old;
+    for (int i = 0; i < 2000; ++i)
+        old += QStringLiteral(u"テスト Test 東京 Tokyo これは日本語の文章です。\r\n");
+    QString target = old;
+    target.replace(QStringLiteral(u"ト T"), QStringLiteral(u"トT"));
+    TextBuffer buffer;
+    buffer.setText(old);
+    TextEdits difference = buffer.differenceTo(target);
+    EXPECT_EQ(difference.count(), 2000);
+    EXPECT_EQ(difference.delta(), target.size() - old.size());
+    ASSERT_TRUE(buffer.apply(difference));
+    expectSame(buffer, target, false);
+}
+
+// Edits all over the text with the text they make: that text is shared, and undo still gives the
+// old text back exactly, then the new one again.
+TEST(TextBufferEdits, ResultOfEditsAllOverTheTextIsShared) {
+    const QString old = lettersWithBreaks(6 * TextBuffer::kLoadChunk);
+    std::vector<Change> changes;
+    for (qsizetype at = 3; at + 2 < old.size(); at += 97)
+        changes.push_back({at, 1, QStringLiteral("\r\n")});
+    const QString expected = applied(old, changes);
+    TextBuffer buffer;
+    buffer.setText(old);
+    TextEdits undo = editsOf(changes);
+    LineChange lines;
+    ASSERT_TRUE(buffer.apply(undo, &lines, nullptr, &expected));
+    EXPECT_TRUE(buffer.text().isSharedWith(expected));
+    expectSame(buffer, expected, false);
+    EXPECT_EQ(lines.addedLines - lines.removedLines,
+              qsizetype(splitLines(expected).size()) - qsizetype(splitLines(old).size()));
+    ASSERT_TRUE(buffer.apply(undo));
+    expectSame(buffer, old, false);
+    ASSERT_TRUE(buffer.apply(undo));
+    expectSame(buffer, expected, false);
+}
