@@ -1,6 +1,7 @@
 // Whole-document commands as long work: a set chosen from the switch bar shows the progress window
 // and its Cancel leaves the text and the undo history as they were.
 #include "DocumentWindowTestSupport.h"
+#include "LongWorkTestSupport.h"
 #include "TestSupport.h"
 
 #include "document/ui/DocumentLinks.h"
@@ -64,12 +65,7 @@ TEST_F(SetFromSwitchBar, CancelLeavesTextAndUndoAsTheyWere) {
     doc.type(QStringLiteral("x")); // a step of its own before the run
     const QString before = doc.text();
     QString named;
-    host.setPumpHook([&] {
-        QWidget* window = LongWorkHost::progressWindow();
-        if (!window || !named.isEmpty()) return;
-        named = LongWorkHost::nameShown(window);
-        QTest::mouseClick(LongWorkHost::cancelButton(window), Qt::LeftButton);
-    });
+    tovtest::cancelAtFirstWindow(host, named);
     choose(doc);
     host.setPumpHook({});
     EXPECT_EQ(named, QStringLiteral("Running “Blanks”…"));

@@ -1,5 +1,6 @@
 // Replace All as long work on a large text: its Cancel, pressed while it searches, leaves the text
 // and the undo history as they were.
+#include "LongWorkTestSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
@@ -44,12 +45,7 @@ TEST(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
         panel->replaceTextArea->setString(QStringLiteral("2"));
         panel->CheckRegEx->setChecked(c.regEx);
         QString named;
-        host.setPumpHook([&] {
-            QWidget* progress = LongWorkHost::progressWindow();
-            if (!progress || !named.isEmpty()) return;
-            named = LongWorkHost::nameShown(progress);
-            QTest::mouseClick(LongWorkHost::cancelButton(progress), Qt::LeftButton);
-        });
+        tovtest::cancelAtFirstWindow(host, named);
         QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
         host.setPumpHook({});
         EXPECT_EQ(named, QStringLiteral("Replacing all “two”…"));
