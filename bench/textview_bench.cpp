@@ -1,10 +1,16 @@
 // Typing in a large document against typing in a small one, in the program's own document window
-// with the preferences a new user has (a private, empty HOME): one keystroke in the middle of a
-// freshly opened 100 MiB file against one in a 1 KiB file, each keystroke with its repaint and the
-// window's undo check. The goal: a keystroke on 100 MiB takes at most twice the one on 1 KiB.
-// QPlainTextEdit, given the same texts, is measured beside it for comparison; the runs alternate
-// large and small, and the medians are compared. Then, for reference, loading 100 MiB into a bare
-// view with its first paint, and one keystroke at the end of a line of a million characters.
+// with the preferences a new user has (a private, empty HOME), on a freshly opened 100 MiB file and
+// a 1 KiB one, typed at the start of the same line (the small text's middle line, put into the
+// middle of the large one, so that only the document's size differs):
+// - keys typed at once after the opening, as a person types (one every 40 ms from another thread),
+//   while the window may still be measuring the rows of the large text: from the key to its repaint;
+// - keystrokes once the window is idle, each with its repaint and the window's undo check, in
+//   processor time (on a shared machine the clock also counts others' work) and on the clock.
+// The goal: a keystroke on 100 MiB takes at most twice the one on 1 KiB, both ways. The runs
+// alternate large and small, and their medians are compared; QPlainTextEdit is measured beside ours
+// with the same texts and lines. For reference the keystrokes are also timed in each text's own
+// middle line (lines of different lengths), then loading 100 MiB into a bare view with its first
+// paint, and one keystroke at the end of a line of a million characters.
 //
 //   textview_bench [runs] [typing]   (3 runs unless given; "typing": only the keystrokes)
 #include "BenchCorpus.h"
@@ -39,7 +45,7 @@ using bench::kMiB;
 constexpr double kGoal = 2.0;
 constexpr int kKeys = 300;      // keystrokes of one run in our window
 constexpr int kEditKeys = 30;   // in QPlainTextEdit with the large text (each takes long)
-constexpr int kTypingKeys = 25; // typed at once after the opening
+constexpr int kTypingKeys = 40; // typed at once after the opening
 
 // Answers every alert with its cancel button (the checkup's notice after opening a text holding
 // characters it lists) and counts them.
@@ -175,6 +181,9 @@ struct Typed {
     int keysWhileMeasuring = 0;
     Timing keystroke;     // once the window is idle
     double settled = 0.0; // from the opening until the idle measuring of rows ended
+    // Typed at the start of the document's own middle line instead, which differs between the texts.
+    Timing atMiddle;
+    qsizetype middleLength = 0;
 };
 
 // Opens the file through the program's opening and waits for the window to show it; puts the caret
@@ -210,6 +219,13 @@ Typed typeInOpenedFile(const QString& path, qsizetype line) {
     view->viewport()->repaint();
     settle();
     typed.keystroke = keystrokes(view, kKeys);
+    const qsizetype middle = view->model()->lineCount() / 2;
+    typed.middleLength = view->model()->lineEnd(middle) - view->model()->lineStart(middle);
+    view->setSelectedRange(view->model()->lineStart(middle), 0);
+    view->scrollRangeToVisible(view->model()->lineStart(middle), 0);
+    view->viewport()->repaint();
+    settle();
+    typed.atMiddle = keystrokes(view, kKeys);
     window->closeWithoutAsking();
     settle();
     return typed;
@@ -276,6 +292,8 @@ void typing(int runs, QString large, const QString& small) {
                 (long long)small.count(QLatin1Char('\n')) + 1);
     std::vector<Timing> oursLarge, oursSmall, editLarge, editSmall;
     std::vector<double> whileLarge, whileSmall;
+    std::vector<Timing> middleLarge, middleSmall;
+    std::pair<qsizetype, qsizetype> middleLengths;
     for (int run = 0; run < runs; ++run) {
         const Typed big = typeInOpenedFile(largePath, largeTarget.line);
         const Typed little = typeInOpenedFile(smallPath, smallTarget.line);
@@ -293,6 +311,9 @@ void typing(int runs, QString large, const QString& small) {
                     little.whileMeasuring * 1e3, big.whileMeasuring / little.whileMeasuring);
         printPair("ours", big.keystroke, little.keystroke);
         printPair("QPlainTextEdit", editLarge.back(), editSmall.back());
+        middleLarge.push_back(big.atMiddle);
+        middleSmall.push_back(little.atMiddle);
+        middleLengths = {big.middleLength, little.middleLength};
     }
     std::printf("  medians of %d runs:\n", runs);
     const double atOnce = median(whileLarge), atOnceBase = median(whileSmall);
@@ -301,6 +322,9 @@ void typing(int runs, QString large, const QString& small) {
     const Timing ours = median(oursLarge), oursBase = median(oursSmall);
     printPair("ours", ours, oursBase);
     printPair("QPlainTextEdit", median(editLarge), median(editSmall));
+    std::printf("    in each text's own middle line instead (%lld and %lld units long before typing):\n",
+                (long long)middleLengths.first, (long long)middleLengths.second);
+    printPair("ours", median(middleLarge), median(middleSmall));
     std::printf("  goal: a keystroke on 100 MiB at most %.1fx the one on 1 KiB (processor time once idle, "
                 "and on the clock typed at once after the opening): %s\n",
                 kGoal, ours.cpu <= kGoal * oursBase.cpu && atOnce <= kGoal * atOnceBase ? "met" : "MISSED");
