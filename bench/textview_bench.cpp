@@ -1,27 +1,333 @@
-// The text view beside QPlainTextEdit: loading 100 MiB with the first paint, one keystroke in a large
-// and a small document, and one keystroke at the end of a line of a million characters.
+// Typing in a large document against typing in a small one, in the program's own document window
+// with the preferences a new user has (a private, empty HOME), on a freshly opened 100 MiB file and
+// a 1 KiB one, typed at the start of the same line (the small text's middle line, put into the
+// middle of the large one, so that only the document's size differs):
+// - keys typed at once after the opening, as a person types (one every 40 ms from another thread),
+//   while the window may still be measuring the rows of the large text: from the key to its repaint;
+// - keystrokes once the window is idle, each with its repaint and the window's undo check, in
+//   processor time (on a shared machine the clock also counts others' work) and on the clock.
+// The goal: a keystroke on 100 MiB takes at most twice the one on 1 KiB, both ways. The runs
+// alternate large and small, and their medians are compared; QPlainTextEdit is measured beside ours
+// with the same texts and lines. For reference the keystrokes are also timed in each text's own
+// middle line (lines of different lengths), then loading 100 MiB into a bare view with its first
+// paint, and one keystroke at the end of a line of a million characters.
+//
+//   textview_bench [runs] [typing]   (3 runs unless given; "typing": only the keystrokes)
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
+#include "app/ui/App.h"
+#include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "shared/forPlefs.h"
+#include "shared/Alerts.h"
+#include "shared/ResourcesFolder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using bench::kMiB;
-using bench::resetPeak;
-using bench::statusKiB;
 
-void printMsRatio(const char* what, double ours, double baseline) {
-    std::printf("%-48s ours %9.3f ms  baseline %9.3f ms  ratio %.3f\n", what, ours * 1e3, baseline * 1e3,
-                baseline > 0 ? ours / baseline : 0.0);
+constexpr double kGoal = 2.0;
+constexpr int kKeys = 300;      // keystrokes of one run in our window
+constexpr int kEditKeys = 30;   // in QPlainTextEdit with the large text (each takes long)
+constexpr int kTypingKeys = 40; // typed at once after the opening
+
+// Answers every alert with its cancel button (the checkup's notice after opening a text holding
+// characters it lists) and counts them.
+class CancellingSink : public Other::AlertSink {
+public:
+    Other::AlertButton showAlert(const Other::AlertRequest&) override {
+        ++count;
+        return Other::AlertButton::Cancel;
+    }
+    int count = 0;
+};
+
+QByteArray loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The time of one keystroke: the key, then every event it left for the event loop (its repaint,
+// the window's undo check). The processor time the process took is what the goal is judged on: on
+// a machine shared with other work the time on the clock also holds the time others took.
+struct Timing {
+    double wall = 0.0; // seconds
+    double cpu = 0.0;
+};
+
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+Timing keystrokes(QWidget* target, int count) {
+    const double cpuStart = processSeconds();
+    const double wall = bench::seconds([&] {
+        for (int i = 0; i < count; ++i) {
+            QTest::keyClick(target, Qt::Key_A);
+            QCoreApplication::processEvents();
+        }
+    });
+    return {wall / count, (processSeconds() - cpuStart) / count};
+}
+
+Timing median(const std::vector<Timing>& timings) {
+    std::vector<double> wall, cpu;
+    for (const Timing& t : timings) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    return {median(wall), median(cpu)};
+}
+
+void printPair(const char* who, Timing large, Timing small) {
+    std::printf("    %-15s 100 MiB %.3f ms, 1 KiB %.3f ms, ratio %.2f (on the clock %.3f ms, %.3f ms, "
+                "ratio %.2f)\n",
+                who, large.cpu * 1e3, small.cpu * 1e3, large.cpu / small.cpu, large.wall * 1e3,
+                small.wall * 1e3, large.wall / small.wall);
+}
+
+// Keys typed as a person types, while the window may still be busy (measuring the rows of a
+// document just opened): another thread posts a key every kTypingGapMs, and each key's time runs
+// from its posting until the first repaint of the view that ends after the key was handled.
+class TypingClock : public QObject {
+public:
+    explicit TypingClock(QuimbrelTextView* view) : view_(view) {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+    ~TypingClock() override {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Seconds each key took, in order.
+    std::vector<double> type(int count) {
+        posted_.assign(size_t(count), {});
+        // Made here: a key event takes the keyboard device, which belongs to this thread.
+        std::vector<QKeyEvent*> keys;
+        for (int i = 0; i < count; ++i)
+            keys.push_back(new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        thread_ = std::thread([this, keys] {
+            for (size_t i = 0; i < keys.size(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kTypingGapMs));
+                posted_[i] = std::chrono::steady_clock::now();
+                QCoreApplication::postEvent(view_, keys[i]);
+            }
+        });
+        while (qsizetype(times_.size()) < count)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        thread_.join();
+        return times_;
+    }
+    int keysWhileMeasuring = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::KeyPress) {
+            ++handled_;
+            if (view_->isMeasuringRows()) ++keysWhileMeasuring;
+        } else if (watched == view_->viewport() && event->type() == QEvent::Paint && !painting_) {
+            // The paint is done here, so its end can be read.
+            painting_ = true;
+            QCoreApplication::sendEvent(watched, event);
+            painting_ = false;
+            const auto now = std::chrono::steady_clock::now();
+            while (qsizetype(times_.size()) < handled_)
+                times_.push_back(std::chrono::duration<double>(now - posted_[times_.size()]).count());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kTypingGapMs = 40;
+    QuimbrelTextView* view_;
+    std::thread thread_;
+    std::vector<std::chrono::steady_clock::time_point> posted_;
+    qsizetype handled_ = 0;
+    bool painting_ = false;
+    std::vector<double> times_;
+};
+
+struct Typed {
+    double whileMeasuring = 0.0; // median seconds of a key typed right after the opening
+    int keysWhileMeasuring = 0;
+    Timing keystroke;     // once the window is idle
+    double settled = 0.0; // from the opening until the idle measuring of rows ended
+    // Typed at the start of the document's own middle line instead, which differs between the texts.
+    Timing atMiddle;
+    qsizetype middleLength = 0;
+};
+
+// Opens the file through the program's opening and waits for the window to show it; puts the caret
+// at the start of line `line` and types at once, as a person would; then waits for the rows to be
+// measured and types again.
+Typed typeInOpenedFile(const QString& path, qsizetype line) {
+    Typed typed;
+    QElapsedTimer clock;
+    clock.start();
+    App::Event_OpenDocument({path});
+    Window1* window = App::w.data();
+    if (!window || window->documentFile() != path) {
+        std::fprintf(stderr, "textview_bench: %s did not open\n", qPrintable(path));
+        std::exit(1);
+    }
+    (void)QTest::qWaitForWindowExposed(window);
+    QuimbrelTextView* view = window->myTextView;
+    // The window's undo check comes within the same round of events instead of 200 ms later.
+    view->undoCheckDelayMs = 0;
+    const qsizetype start = view->model()->lineStart(line);
+    view->setSelectedRange(start, 0);
+    view->scrollRangeToVisible(start, 0);
+    view->setFocus();
+    {
+        TypingClock typing(view);
+        typed.whileMeasuring = median(typing.type(kTypingKeys));
+        typed.keysWhileMeasuring = typing.keysWhileMeasuring;
+    }
+    while (view->isMeasuringRows())
+        QCoreApplication::processEvents();
+    settle();
+    typed.settled = double(clock.nsecsElapsed()) / 1e9;
+    view->viewport()->repaint();
+    settle();
+    typed.keystroke = keystrokes(view, kKeys);
+    const qsizetype middle = view->model()->lineCount() / 2;
+    typed.middleLength = view->model()->lineEnd(middle) - view->model()->lineStart(middle);
+    view->setSelectedRange(view->model()->lineStart(middle), 0);
+    view->scrollRangeToVisible(view->model()->lineStart(middle), 0);
+    view->viewport()->repaint();
+    settle();
+    typed.atMiddle = keystrokes(view, kKeys);
+    window->closeWithoutAsking();
+    settle();
+    return typed;
+}
+
+Timing typeInPlainTextEdit(const QString& text, qsizetype position, int keys) {
+    auto* edit = new QPlainTextEdit;
+    edit->resize(655, 406);
+    edit->show();
+    (void)QTest::qWaitForWindowExposed(edit);
+    edit->setPlainText(text);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(int(position));
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    edit->setFocus();
+    edit->viewport()->repaint();
+    settle();
+    const Timing timing = keystrokes(edit, keys);
+    delete edit;
+    settle();
+    return timing;
+}
+
+// The line typed into is the same in both texts, so that only the size of the document differs:
+// the middle line of the small text, put in as a line of its own in the middle of the large one.
+struct Target {
+    QString text;
+    qsizetype line = 0;
+    qsizetype position = 0; // of its start in the text as written
+};
+
+Target middleLine(const QString& text) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const qsizetype line = lines.size() / 2;
+    qsizetype position = 0;
+    for (qsizetype i = 0; i < line; ++i)
+        position += lines.at(i).size() + 1;
+    return {lines.at(line), line, position};
+}
+
+Target insertLine(QString& text, const QString& line) {
+    qsizetype at = text.indexOf(QLatin1Char('\n'), text.size() / 2);
+    at = at < 0 ? text.size() : at + 1;
+    text.insert(at, line + QLatin1Char('\n'));
+    return {line, QStringView(text).left(at).count(QLatin1Char('\n')), at};
+}
+
+void typing(int runs, QString large, const QString& small) {
+    const Target smallTarget = middleLine(small);
+    const Target largeTarget = insertLine(large, smallTarget.text);
+    QTemporaryDir dir;
+    const QString largePath = dir.filePath(QStringLiteral("large.txt"));
+    const QString smallPath = dir.filePath(QStringLiteral("small.txt"));
+    if (!bench::writeAll(largePath, large.toUtf8()) || !bench::writeAll(smallPath, small.toUtf8())) {
+        std::fprintf(stderr, "textview_bench: cannot write the texts\n");
+        std::exit(1);
+    }
+    std::printf("One keystroke and its repaint in the middle of a freshly opened document (default "
+                "preferences), %d runs alternating 100 MiB and 1 KiB; typed at the start of the same line "
+                "of %lld units (line %lld of %lld, line %lld of %lld)\n",
+                runs, (long long)smallTarget.text.size(), (long long)largeTarget.line + 1,
+                (long long)large.count(QLatin1Char('\n')) + 1, (long long)smallTarget.line + 1,
+                (long long)small.count(QLatin1Char('\n')) + 1);
+    std::vector<Timing> oursLarge, oursSmall, editLarge, editSmall;
+    std::vector<double> whileLarge, whileSmall;
+    std::vector<Timing> middleLarge, middleSmall;
+    std::pair<qsizetype, qsizetype> middleLengths;
+    for (int run = 0; run < runs; ++run) {
+        const Typed big = typeInOpenedFile(largePath, largeTarget.line);
+        const Typed little = typeInOpenedFile(smallPath, smallTarget.line);
+        oursLarge.push_back(big.keystroke);
+        oursSmall.push_back(little.keystroke);
+        editLarge.push_back(typeInPlainTextEdit(large, largeTarget.position, kEditKeys));
+        editSmall.push_back(typeInPlainTextEdit(small, smallTarget.position, kKeys));
+        whileLarge.push_back(big.whileMeasuring);
+        whileSmall.push_back(little.whileMeasuring);
+        std::printf("  run %d (opened and measured in %.1f s):\n", run + 1, big.settled);
+        std::printf("    typed at once after the opening (%d of %d keys while the rows were measured): "
+                    "100 MiB %.3f ms, 1 KiB %.3f ms, ratio %.2f (median, on the clock, from the key to its "
+                    "repaint)\n",
+                    big.keysWhileMeasuring, kTypingKeys, big.whileMeasuring * 1e3,
+                    little.whileMeasuring * 1e3, big.whileMeasuring / little.whileMeasuring);
+        printPair("ours", big.keystroke, little.keystroke);
+        printPair("QPlainTextEdit", editLarge.back(), editSmall.back());
+        middleLarge.push_back(big.atMiddle);
+        middleSmall.push_back(little.atMiddle);
+        middleLengths = {big.middleLength, little.middleLength};
+    }
+    std::printf("  medians of %d runs:\n", runs);
+    const double atOnce = median(whileLarge), atOnceBase = median(whileSmall);
+    std::printf("    typed at once after the opening: 100 MiB %.3f ms, 1 KiB %.3f ms, ratio %.2f\n",
+                atOnce * 1e3, atOnceBase * 1e3, atOnce / atOnceBase);
+    const Timing ours = median(oursLarge), oursBase = median(oursSmall);
+    printPair("ours", ours, oursBase);
+    printPair("QPlainTextEdit", median(editLarge), median(editSmall));
+    std::printf("    in each text's own middle line instead (%lld and %lld units long before typing):\n",
+                (long long)middleLengths.first, (long long)middleLengths.second);
+    printPair("ours", median(middleLarge), median(middleSmall));
+    std::printf("  goal: a keystroke on 100 MiB at most %.1fx the one on 1 KiB (processor time once idle, "
+                "and on the clock typed at once after the opening): %s\n",
+                kGoal, ours.cpu <= kGoal * oursBase.cpu && atOnce <= kGoal * atOnceBase ? "met" : "MISSED");
 }
 
 QuimbrelTextView* makeView(bool wrap) {
@@ -44,76 +350,31 @@ QPlainTextEdit* makeEdit(bool wrap) {
     return edit;
 }
 
-// Average seconds of one keystroke and the repaint it asks for (what it marked as needing paint,
-// painted and flushed as the event loop would).
-double keystrokes(QWidget* target, int count) {
-    return bench::seconds([&] {
-               for (int i = 0; i < count; ++i) {
-                   QTest::keyClick(target, Qt::Key_A);
-                   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-               }
-           }) /
-           count;
-}
-
 void load(const QString& text, qsizetype utf8Bytes) {
-    std::printf("Loading %.0f MiB of UTF-8 (%lld UTF-16 units) and painting the first screen\n",
+    std::printf("Loading %.0f MiB of UTF-8 (%lld UTF-16 units) into a bare view and painting the first "
+                "screen\n",
                 double(utf8Bytes) / kMiB, (long long)text.size());
     for (bool wrap : {true, false}) {
-        resetPeak();
+        bench::resetPeak();
         QuimbrelTextView* view = makeView(wrap);
         const double ours = bench::seconds([&] {
             view->setString(text);
             view->viewport()->repaint();
         });
-        const double peak = double(statusKiB("VmHWM:")) * 1024;
+        const double peak = double(bench::statusKiB("VmHWM:")) * 1024;
         delete view;
-        resetPeak();
+        bench::resetPeak();
         QPlainTextEdit* edit = makeEdit(wrap);
         const double baseline = bench::seconds([&] {
             edit->setPlainText(text);
             edit->viewport()->repaint();
         });
-        const double basePeak = double(statusKiB("VmHWM:")) * 1024;
+        const double basePeak = double(bench::statusKiB("VmHWM:")) * 1024;
         delete edit;
         bench::printRatio(wrap ? "load + first paint, wrap on" : "load + first paint, wrap off", ours,
                           baseline);
         std::printf("  peak resident: ours %.0f MiB = %.2f x the file; QPlainTextEdit %.0f MiB = %.2f x\n",
                     peak / kMiB, peak / double(utf8Bytes), basePeak / kMiB, basePeak / double(utf8Bytes));
-    }
-}
-
-void typing(const QString& large, const QString& small) {
-    std::printf("One keystroke and its repaint in the middle of a document\n");
-    for (bool wrap : {true, false}) {
-        double ours[2], theirs[2];
-        const QString* texts[2] = {&large, &small};
-        for (int k = 0; k < 2; ++k) {
-            const QString& text = *texts[k];
-            QuimbrelTextView* view = makeView(wrap);
-            view->setString(text);
-            const qsizetype middle = view->model()->lineStart(view->model()->lineCount() / 2);
-            view->setSelectedRange(middle, 0);
-            view->scrollRangeToVisible(middle, 0);
-            view->setFocus();
-            view->viewport()->repaint();
-            ours[k] = keystrokes(view, 300);
-            delete view;
-            QPlainTextEdit* edit = makeEdit(wrap);
-            edit->setPlainText(text);
-            QTextCursor cursor = edit->textCursor();
-            cursor.setPosition(int(text.size() / 2));
-            edit->setTextCursor(cursor);
-            edit->ensureCursorVisible();
-            edit->viewport()->repaint();
-            theirs[k] = keystrokes(edit, k == 0 ? 30 : 300);
-            delete edit;
-        }
-        std::printf(
-            "  wrap %s: ours 100 MiB %.3f ms, 1 KiB %.3f ms, ratio %.2f; QPlainTextEdit 100 MiB %.3f ms, "
-            "1 KiB %.3f ms, ratio %.2f\n",
-            wrap ? "on " : "off", ours[0] * 1e3, ours[1] * 1e3, ours[0] / ours[1], theirs[0] * 1e3,
-            theirs[1] * 1e3, theirs[0] / theirs[1]);
     }
 }
 
@@ -128,7 +389,13 @@ void longLine(const QString& line) {
             view->setFocus();
             view->viewport()->repaint();
         });
-        const double ours = keystrokes(view, 50);
+        const double ours = bench::seconds([&] {
+                                for (int i = 0; i < 50; ++i) {
+                                    QTest::keyClick(view, Qt::Key_A);
+                                    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                                }
+                            }) /
+                            50;
         delete view;
         QPlainTextEdit* edit = makeEdit(wrap);
         const double theirLoad = bench::seconds([&] {
@@ -137,30 +404,79 @@ void longLine(const QString& line) {
             edit->ensureCursorVisible();
             edit->viewport()->repaint();
         });
-        const double baseline = keystrokes(edit, 3);
+        const double baseline = bench::seconds([&] {
+                                    for (int i = 0; i < 3; ++i) {
+                                        QTest::keyClick(edit, Qt::Key_A);
+                                        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                                    }
+                                }) /
+                                3;
         delete edit;
-        printMsRatio(wrap ? "keystroke at the end, wrap on" : "keystroke at the end, wrap off", ours,
-                     baseline);
+        std::printf("%-48s ours %9.3f ms  baseline %9.3f ms  ratio %.3f\n",
+                    wrap ? "keystroke at the end, wrap on" : "keystroke at the end, wrap off", ours * 1e3,
+                    baseline * 1e3, baseline > 0 ? ours / baseline : 0.0);
         std::printf("  (loading and showing the end: ours %.3f s, QPlainTextEdit %.3f s)\n", oursLoad,
                     theirLoad);
     }
 }
 
+// A private HOME with its XDG folders, so the program starts with a new user's preferences.
+QString privateHome() {
+    char pattern[] = "/tmp/textview-bench-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) return {};
+    const QString home = QString::fromLocal8Bit(made);
+    for (const char* sub : {"/.local/share", "/.config", "/.cache", "/run"})
+        QDir().mkpath(home + QLatin1String(sub));
+    QFile::setPermissions(home + QStringLiteral("/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("/run")));
+    return home;
+}
+
+// The windows and panels of the launch go with the process.
+[[noreturn]] void finish(const QString& home, int alerts) {
+    std::printf("load average after: %s (alerts answered: %d)\n", loadAverage().constData(), alerts);
+    std::fflush(stdout);
+    QDir(home).removeRecursively();
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const QString home = privateHome();
+    if (home.isEmpty()) return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    forPlefs::pNewDocPrioritizeReadingSpeed = true;
+    const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
+    // The build folder's resources (the benchmark lies in build/bench).
+    const QString resources = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
+    if (QDir(resources).exists()) Bundle::setResourcesFolder(QDir(resources).canonicalPath());
+    CancellingSink alerts;
+    Other::setAlertSink(&alerts);
+    std::printf("load average before: %s\n", loadAverage().constData());
+
     const qsizetype bytes = 100 * kMiB;
-    QString large = bench::japaneseEnglishText(bytes);
+    const QString large = bench::japaneseEnglishText(bytes);
     const QString small = bench::japaneseEnglishText(1024);
+
+    App::startUp({});
+    // A window holding a little text stays open throughout, so closing a measured window never
+    // leaves the program without one, and the next file opens in a window of its own.
+    Window1* spare = App::w.data();
+    if (spare) spare->myTextView->setString(QStringLiteral("spare"));
+    typing(runs, large, small);
+    if (argc > 2 && QByteArrayView(argv[2]) == "typing") finish(home, alerts.count);
+
     QString line = bench::japaneseEnglishText(4 * kMiB, 99);
     line.remove(QLatin1Char('\n'));
     line.truncate(1000000);
-
     load(large, bytes);
-    typing(large, small);
     longLine(line);
-    return 0;
+    finish(home, alerts.count);
 }

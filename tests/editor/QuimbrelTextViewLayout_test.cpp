@@ -12,12 +12,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -396,6 +398,55 @@ TEST(QuimbrelTextViewLayout, MeasuringCorrectsEstimatesWithoutMovingTheView) {
     v.view.setSelectedRange(text.size(), 0);
     v.view.scrollRangeToVisible(text.size(), 0);
     EXPECT_EQ(v.view.verticalScrollBar()->value(), v.view.verticalScrollBar()->maximum());
+}
+
+TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
+    // A short first line to type in, then lines whose estimated rows are wrong, so that each slice
+    // of idle measuring changes the count.
+    QString text = QStringLiteral("x\n");
+    for (int i = 0; i < 4000; ++i)
+        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
+                QStringLiteral("\n");
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    View measured(text, true);
+    while (measured.view.isMeasuringRows())
+        QCoreApplication::processEvents();
+
+    View v(QString(), true);
+    v.view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // the width stays, as in a window
+    QCoreApplication::processEvents();
+    v.view.setString(text);
+    v.picture(); // the lines in view are laid out, so their rows are known
+    ASSERT_TRUE(v.view.isMeasuringRows());
+    const qsizetype estimated = v.view.totalRows();
+    ASSERT_NE(estimated, measured.view.totalRows());
+    struct Input {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Input inputs[] = {
+        {"a caret key", [&] { QTest::keyClick(&v.view, Qt::Key_Right); }},
+        {"an input method's text",
+         [&] {
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral(u"あ"));
+             QCoreApplication::sendEvent(&v.view, &commit);
+         }},
+    };
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const qsizetype before = v.view.totalRows();
+        input.send();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(v.view.isMeasuringRows());
+        EXPECT_EQ(v.view.totalRows(), before);
+    }
+    EXPECT_EQ(v.view.totalRows(), estimated);
+    // Once the keys stop, measuring goes on to the end.
+    while (v.view.isMeasuringRows())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(v.view.totalRows(), measured.view.totalRows());
 }
 
 TEST(QuimbrelTextViewLayout, WheelPagesAndTheFindIndicator) {

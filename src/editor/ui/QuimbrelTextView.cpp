@@ -337,7 +337,7 @@ void QuimbrelTextView::setString(const QString& text) {
     model_->setText(text);
     loading_ = false;
     cache_.reset();
-    if (measureAll_ && wrap_) measureTimer_.start(0, this);
+    if (measureAll_ && wrap_) startMeasuring();
     anchorPos_ = caretPos_ = TextNavigation::textStart(*model_);
     anchor_ = Anchor{0, 0, 0, -insetTB_};
     hOffset_ = 0.0;
@@ -477,7 +477,7 @@ void QuimbrelTextView::relayout() {
     const LayoutConfig config = makeConfig();
     if (config == cache_.config()) return;
     cache_.setConfig(config);
-    if (measureAll_ && wrap_) measureTimer_.start(0, this);
+    if (measureAll_ && wrap_) startMeasuring();
     clampAnchor();
     updateScrollBars();
     viewport()->update();

@@ -146,6 +146,8 @@ public:
     // idle time (false).
     void setAllowsNonContiguousLayout(bool allow);
     bool allowsNonContiguousLayout() const { return !measureAll_; }
+    // True while the rows of lines not laid out yet are still being measured in idle time.
+    bool isMeasuringRows() const { return measureTimer_.isActive(); }
 
     // The selection's background as a fixed colour (the copy-on-select flash); `sc` is not touched.
     void setSelectedTextBackground(const QColor& color);
@@ -418,6 +420,12 @@ private:
     QBasicTimer blinkTimer_;
     QBasicTimer autoScrollTimer_;
     QBasicTimer measureTimer_;
+    // Idle measuring gives way to typing: a key or an input method's text puts the next slice
+    // kMeasurePauseMs later, so no slice runs between a key and its repaint while keys come.
+    static constexpr int kMeasurePauseMs = 500;
+    bool measurePaused_ = false;
+    void startMeasuring();
+    void pauseMeasuring();
     QElapsedTimer measureShown_; // since the scroll bars last took the measured rows
     static constexpr qint64 kMeasureShownMs = 100;
     QBasicTimer findIndicatorTimer_;

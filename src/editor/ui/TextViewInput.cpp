@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -356,6 +357,7 @@ void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
 }
 
 bool QuimbrelTextView::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod) pauseMeasuring();
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         // Tab types a tab instead of moving the focus.
@@ -482,6 +484,7 @@ void QuimbrelTextView::timerEvent(QTimerEvent* e) {
         else
             autoScrollTimer_.stop();
     } else if (e->timerId() == measureTimer_.timerId()) {
+        if (std::exchange(measurePaused_, false)) measureTimer_.start(0, this);
         const bool more = cache_.measureSome(8);
         if (!more) measureTimer_.stop();
         // The scroll bars follow the measured rows a few times a second and once at the end:
@@ -497,6 +500,18 @@ void QuimbrelTextView::timerEvent(QTimerEvent* e) {
     } else {
         QAbstractScrollArea::timerEvent(e);
     }
+}
+
+void QuimbrelTextView::startMeasuring() {
+    if (measurePaused_ && measureTimer_.isActive()) return; // goes on once the keys pause
+    measurePaused_ = false;
+    measureTimer_.start(0, this);
+}
+
+void QuimbrelTextView::pauseMeasuring() {
+    if (!measureTimer_.isActive()) return;
+    measurePaused_ = true;
+    measureTimer_.start(kMeasurePauseMs, this);
 }
 
 void QuimbrelTextView::showFindIndicatorForRange(qsizetype start, qsizetype length) {
