@@ -12,6 +12,7 @@
 #include "find/FindPanelLocalized.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
+#include "text/KeptMark.h"
 #include "themes/Theme.h"
 #include "themes/ui/ThemeApply.h"
 
@@ -88,7 +89,10 @@ void runFormattingSet(Window1* window, qsizetype index) {
     const QString text =
         selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
     if (text.isEmpty()) return;
-    window->setTextToDocument(DL::runUserSet(index, text), selectionOnly);
+    const qsizetype start = selectionOnly ? window->myTextView->selectedRange().start : 0;
+    window->setTextToDocument(
+        KeptMark::workPastMark(text, start, [index](const QString& t) { return DL::runUserSet(index, t); }),
+        selectionOnly);
 }
 
 void applyWindowGroup(Window1* window, qsizetype index) {

@@ -21,6 +21,7 @@
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "text/KeptMark.h"
 #include "text/NSFont.h"
 
 #include <QCheckBox>
@@ -367,7 +368,10 @@ void FormatPanel::RunFormattingSet() {
     QStringList chain;
     const QString id = Formatting::getSetClassID(PopupFormSet->currentIndex());
     if (!id.isEmpty()) chain << id;
-    const QString result = Formatting::runUserSet(text, FormatPanelRows::runRows(listRows(), ticked), chain);
+    const QList<Formatting::RowClass> rows = FormatPanelRows::runRows(listRows(), ticked);
+    const qsizetype start = CheckBoxSelection->isChecked() ? view->selectedRange().start : 0;
+    const QString result = KeptMark::workPastMark(
+        text, start, [&](const QString& t) { return Formatting::runUserSet(t, rows, chain); });
     if (target) Formatting::SetTextToDocument(target, result, CheckBoxSelection->isChecked());
 }
 
