@@ -1,11 +1,13 @@
 // The checkup items, their file, the quick test and the display names.
 #include "checkup/Checkup.h"
 
+#include "checkup/CheckupRun.h"
+#include "shared/Alerts.h"
 #include "shared/AppSupport.h"
 #include "shared/DataFile.h"
+#include "shared/Localization.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/XmlDocument.h"
-#include "text/forRegExMBSGeneral.h"
 
 #include <QRegularExpression>
 
@@ -115,22 +117,52 @@ bool SaveCheckupXML() {
         QString error;
         const XmlDocument doc = XmlDocument::fromElement(root, &error);
         if (doc.isNull()) {
-            DataFile::reportXmlError(error);
+            DataFile::reportXmlError(error, path);
             return false;
         }
         bytes = doc.toBytes();
     }
     const int code = DataFile::write(path, bytes);
-    if (code != 0) DataFile::reportSaveError(code);
+    if (code != 0) DataFile::reportSaveError(code, path);
     return code == 0;
 }
 
+namespace {
+
+// "RegEx Error: ", LF and the engine's message, with the item that failed named below.
+void reportItemError(const CheckupClass& item, const QString& engineMessage) {
+    const QString name = LocalName(item.Name);
+    Other::ShowModalOK(QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage,
+                       Localization::isJapanese()
+                           ? QStringLiteral("チェック項目: “") + name + QStringLiteral("”")
+                           : QStringLiteral("Checkup item: “") + name + QStringLiteral("”"));
+}
+
+} // namespace
+
 bool CheckupCommon(const QString& text) {
+    if (text.isEmpty()) return false;
     // A copy: a message about a bad pattern may let other code change the list meanwhile.
     const QList<CheckupClass> items = ALL;
+    const PcreSubject subject(text);
+    const qsizetype start = firstSearchedPosition(text);
     for (const CheckupClass& item : items) {
-        if (item.Use != QLatin1String("1")) continue;
-        if (forRegExMBSGeneral::RegExMBS_Match(text, item.RegEx, false)) return true;
+        if (item.Use != QLatin1String("1") || item.RegEx.isEmpty()) continue;
+        PcreRegex re(item.RegEx, PcreOptions{false, true});
+        if (!re.isValid()) {
+            reportItemError(item, re.errorMessage());
+            continue;
+        }
+        PcreBudget budget;
+        switch (re.exec(subject, start, budget)) {
+        case PcreRegex::Result::Match:
+            return true;
+        case PcreRegex::Result::NoMatch:
+            break;
+        case PcreRegex::Result::LimitReached:
+            reportItemError(item, re.errorMessage());
+            break;
+        }
     }
     return false;
 }

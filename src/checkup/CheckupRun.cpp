@@ -3,6 +3,7 @@
 
 #include "shared/ParallelParts.h"
 #include "shared/forCodePoint.h"
+#include "text/KeptMark.h"
 #include "text/UnicodeNormalization.h"
 
 #include <algorithm>
@@ -42,6 +43,10 @@ void HitList::append(const QString& text, qint64 start, qint64 length) {
     texts_.append(QStringView(text).mid(start, length));
 }
 
+qsizetype firstSearchedPosition(QStringView text) {
+    return KeptMark::opens(text, 0) ? 1 : 0;
+}
+
 HitList RegExMBS_Checkup(const PcreSubject& subject, const QString& pattern, const QString& name,
                          QString& error) {
     HitList hits(name);
@@ -53,7 +58,7 @@ HitList RegExMBS_Checkup(const PcreSubject& subject, const QString& pattern, con
         return hits;
     }
     PcreBudget budget; // one for the whole scan of this item
-    qsizetype start = 0;
+    qsizetype start = firstSearchedPosition(subject.text());
     for (;;) {
         const PcreRegex::Result result = r.exec(subject, start, budget);
         if (result == PcreRegex::Result::NoMatch) break;

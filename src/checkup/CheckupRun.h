@@ -62,6 +62,11 @@ private:
     QString texts_;
 };
 
+// Where every item's search begins: after a U+FEFF first in the text, the byte-order mark that a
+// UTF-8 file's text keeps, which is no hit of any item whatever its pattern (look-behind still
+// sees it).
+qsizetype firstSearchedPosition(QStringView text);
+
 // Every hit of pattern in subject, in text order, without overlaps, each search beginning where
 // the previous hit ended; after an empty hit the search moves one code point on (a CR LF is two),
 // and an empty hit at the end ends it. Always caseless and multiline, CR, LF and CRLF as line

@@ -16,9 +16,11 @@
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace SaveDocument {
@@ -40,13 +42,18 @@ void showTrashAlert(const QString& file) {
                                 QStringLiteral("Move to the outside of Trash."));
 }
 
-void showSaveErrorAlert(QObject* window) {
+// The failure's file and the system's reason follow the advice: a full disk or a file-size limit
+// is no matter of the folder chosen.
+void showSaveErrorAlert(const QString& file, int code, QObject* window) {
+    const QString what = QLatin1Char('\n') + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
+                         QString::fromLocal8Bit(std::strerror(code));
     if (Localization::isJapanese())
         Other::ShowAlertModalOK(QStringLiteral("ファイルの保存ができませんでした。"),
-                                QStringLiteral("ファイルの書き込みが可能な保存先を選んでください。"), window);
+                                QStringLiteral("ファイルの書き込みが可能な保存先を選んでください。") + what,
+                                window);
     else
         Other::ShowAlertModalOK(QStringLiteral("This document could not be saved."),
-                                QStringLiteral("Please choose the appropriate directory."), window);
+                                QStringLiteral("Please choose the appropriate directory.") + what, window);
 }
 
 } // namespace
@@ -297,7 +304,7 @@ SaveResult saveFile(const QString& text, const QString& file, const FileClass* f
     const AttributeChange attribute{kTextEncodingAttribute,
                                     choices.addEA ? std::optional<QByteArray>(value) : std::nullopt};
     if (const int code = writeFileAtomically(file, result.bytes, attribute)) {
-        showSaveErrorAlert(window);
+        showSaveErrorAlert(file, code, window);
         result.bytes.clear();
         result.error = code;
         result.status = SaveStatus::WriteFailed;

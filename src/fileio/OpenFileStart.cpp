@@ -14,6 +14,7 @@
 #include "shared/forPlefs.h"
 #include "text/forRegExMBSGeneral.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -34,8 +35,8 @@ bool isRefusedExtension(const QString& extension) {
     return false;
 }
 
-void showXmlError(const QString& message) {
-    Other::ShowModalOK(QStringLiteral("XML error: ") + message, QString());
+void showXmlError(const QString& message, const QString& file) {
+    Other::ShowModalOK(QStringLiteral("XML error: ") + message, QDir::toNativeSeparators(file));
 }
 
 // Reads the file as UTF-8 as it is, re-indents it through the identity stylesheet and shows it
@@ -57,12 +58,12 @@ void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc) 
     QString error;
     const XmlDocument doc = XmlDocument::parse(read.text, &error);
     if (doc.isNull()) {
-        showXmlError(error);
+        showXmlError(error, file);
         return;
     }
     const QString indented = doc.indentedText(&error);
     if (indented.isEmpty()) {
-        showXmlError(error);
+        showXmlError(error, file);
         return;
     }
     OpenedText opened;

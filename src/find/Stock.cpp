@@ -91,11 +91,11 @@ bool saveStockList(const QList<QStringList>& rows) {
     QString error;
     const XmlDocument doc = XmlDocument::fromElement(root, &error);
     if (doc.isNull()) {
-        DataFile::reportXmlError(error);
+        DataFile::reportXmlError(error, path);
         return false;
     }
     const int code = DataFile::write(path, doc.toBytes());
-    if (code != 0) DataFile::reportSaveError(code);
+    if (code != 0) DataFile::reportSaveError(code, path);
     return code == 0;
 }
 

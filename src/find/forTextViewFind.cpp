@@ -34,10 +34,40 @@ bool canOverlapItself(const QString& findText, bool ignoreCase) {
     return n > 0 && border[size_t(n - 1)] > 0;
 }
 
+// Finds a find text left to right. Ignoring case, Qt folds a low surrogate of the text together
+// with the high one before it, but the low surrogate that opens a find text alone, so the second
+// half of a pair whose character has a case would never be found where the exact search finds
+// it. Half a pair has no case: such a find text has its first unit matched exactly, the rest
+// ignoring case.
+class Finder {
+public:
+    Finder(const QString& findText, bool ignoreCase)
+        : matcher_(findText, sensitivity(ignoreCase)), findText_(findText),
+          halfFirst_(ignoreCase && !findText.isEmpty() && findText.front().isLowSurrogate()) {}
+
+    bool opensWithHalfPair() const { return halfFirst_; }
+
+    qsizetype indexIn(QStringView text, qsizetype from) const {
+        if (!halfFirst_) return matcher_.indexIn(text, from);
+        const QChar first = findText_.front();
+        const QStringView rest = QStringView(findText_).sliced(1);
+        for (qsizetype i = text.indexOf(first, from); i >= 0 && i + findText_.size() <= text.size();
+             i = text.indexOf(first, i + 1)) {
+            if (text.sliced(i + 1, rest.size()).compare(rest, Qt::CaseInsensitive) == 0) return i;
+        }
+        return -1;
+    }
+
+private:
+    QStringMatcher matcher_;
+    QString findText_;
+    bool halfFirst_;
+};
+
 // The first occurrence at or after from; -1 when there is none.
 qsizetype firstOccurrence(QStringView text, const QString& findText, qsizetype from, bool ignoreCase) {
     if (findText.isEmpty() || from > text.size()) return -1;
-    return QStringMatcher(findText, sensitivity(ignoreCase)).indexIn(text, from);
+    return Finder(findText, ignoreCase).indexIn(text, from);
 }
 
 // Selects a hit and reports it found.
@@ -52,10 +82,10 @@ qsizetype lastOccurrenceBefore(QStringView text, const QString& findText, qsizet
     const qsizetype n = findText.size();
     limit = qMin(limit, text.size());
     if (n == 0 || limit < n) return -1;
-    if (!canOverlapItself(findText, ignoreCase))
+    const Finder matcher(findText, ignoreCase);
+    if (!canOverlapItself(findText, ignoreCase) && !matcher.opensWithHalfPair())
         return text.first(limit).lastIndexOf(findText, limit - n, sensitivity(ignoreCase));
     // Self-overlapping: the occurrences as a left-to-right split takes them.
-    const QStringMatcher matcher(findText, sensitivity(ignoreCase));
     const QStringView head = text.first(limit);
     qsizetype last = -1;
     for (qsizetype hit = matcher.indexIn(head, 0); hit >= 0; hit = matcher.indexIn(head, hit + n))

@@ -102,27 +102,75 @@ bool CharClassSet::sharesMembersWith(const CharClassSet& other) const {
     return false;
 }
 
+namespace {
+
+bool startsWithAt(const QString& text, qsizetype at, QLatin1String part) {
+    return QStringView(text).sliced(at).startsWith(part);
+}
+
+// The end (after ":]") of the POSIX part that the "[" at i opens, as PCRE2 reads it: the part's
+// own mark (":", "." or "=") and "]" must come before any "]" and before a "[" with that same
+// mark; a backslash takes a "]" or a backslash after it. -1 when the "[" opens none and is a member.
+qsizetype posixPartEnd(const QString& text, qsizetype i) {
+    const QChar mark = text.at(i + 1);
+    for (qsizetype p = i + 2; text.size() - p >= 2; ++p) {
+        const QChar c = text.at(p), next = text.at(p + 1);
+        if (c == QLatin1Char('\\') && (next == QLatin1Char(']') || next == QLatin1Char('\\')))
+            ++p;
+        else if ((c == QLatin1Char('[') && next == mark) || c == QLatin1Char(']'))
+            return -1;
+        else if (c == mark && next == QLatin1Char(']'))
+            return p + 2;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool CharClassSet::isOneBracketExpression(const QString& charClass) {
     const qsizetype n = charClass.size();
     if (n < 2 || charClass.front() != QLatin1Char('[') || charClass.back() != QLatin1Char(']')) return false;
+    // Word-boundary assertions in the form of a class.
+    if (charClass.startsWith(QLatin1String("[[:<:]]")) || charClass.startsWith(QLatin1String("[[:>:]]")))
+        return false;
     qsizetype i = 1;
-    if (charClass.at(i) == QLatin1Char('^')) ++i;
-    if (i < n && charClass.at(i) == QLatin1Char(']')) ++i; // a "]" first is a member
+    // Before the first member: empty quotes, "\E" and one "^"; then a "]" is a member.
+    bool negated = false;
+    for (;;) {
+        if (startsWithAt(charClass, i, QLatin1String("\\E"))) {
+            i += 2;
+        } else if (startsWithAt(charClass, i, QLatin1String("\\Q\\E"))) {
+            i += 4;
+        } else if (!negated && startsWithAt(charClass, i, QLatin1String("^"))) {
+            negated = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (i < n && charClass.at(i) == QLatin1Char(']')) ++i;
     while (i < n) {
         const QChar c = charClass.at(i);
         if (c == QLatin1Char('\\')) {
-            if (i + 1 < n && charClass.at(i + 1) == QLatin1Char('Q')) return false;
+            if (i + 1 < n && charClass.at(i + 1) == QLatin1Char('Q')) {
+                // Quoted members, "]" among them, up to "\E".
+                const qsizetype quoteEnd = charClass.indexOf(QLatin1String("\\E"), i + 2);
+                if (quoteEnd < 0) return false;
+                i = quoteEnd + 2;
+                continue;
+            }
             i += 2;
             continue;
         }
         if (c == QLatin1Char('[') && i + 1 < n) {
             const QChar next = charClass.at(i + 1);
-            if (next == QLatin1Char('.') || next == QLatin1Char('=')) return false;
-            if (next == QLatin1Char(':')) {
-                const qsizetype close = charClass.indexOf(QLatin1String(":]"), i + 2);
-                if (close < 0) return false;
-                i = close + 2;
-                continue;
+            if (next == QLatin1Char(':') || next == QLatin1Char('.') || next == QLatin1Char('=')) {
+                const qsizetype end = posixPartEnd(charClass, i);
+                if (end >= 0) {
+                    if (next != QLatin1Char(':')) return false; // collating elements: no class
+                    i = end;
+                    continue;
+                }
             }
         }
         if (c == QLatin1Char(']')) return i == n - 1;

@@ -35,7 +35,7 @@ bool documentBytes(const XmlElement& root, QByteArray* bytes) {
 
 bool write(const QString& path, const QByteArray& bytes) {
     const int code = DataFile::write(path, bytes);
-    if (code != 0) DataFile::reportSaveError(code);
+    if (code != 0) DataFile::reportSaveError(code, path);
     return code == 0;
 }
 
@@ -93,7 +93,7 @@ bool SaveFormattingXML() {
         int code = Other::setAsideUnreadableFile(path);
         if (code == 0 && std::remove(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             code = errno;
-        if (code != 0) DataFile::reportSaveError(code);
+        if (code != 0) DataFile::reportSaveError(code, path);
         return code == 0;
     }
     XmlElement root(kRootName, {}, false, {});

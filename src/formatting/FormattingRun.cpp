@@ -2,8 +2,10 @@
 #include "formatting/FormattingRun.h"
 
 #include "fileio/Codecs.h"
+#include "fileio/TextFileRead.h"
 #include "formatting/BuiltInRows.h"
 #include "shared/Alerts.h"
+#include "shared/Localization.h"
 #include "shared/LongWork.h"
 #include "shared/PerlProcess.h"
 #include "shared/SpareText.h"
@@ -107,6 +109,25 @@ void setPerlRowTimeoutMs(int ms) {
 
 namespace FormattingMethods {
 
+namespace {
+
+void showOutputTooLarge(qint64 limit) {
+    const QString bytes = QString::number(limit);
+    if (Localization::isJapanese())
+        Other::ShowModalOK(
+            QStringLiteral("Perl の出力が大きすぎます。"),
+            QStringLiteral("出力が %1 バイトを超えたため、Perl を止めました。テキストは変更されていません。")
+                .arg(bytes));
+    else
+        Other::ShowModalOK(
+            QStringLiteral("The output of Perl is too large."),
+            QStringLiteral("Perl was stopped when its output passed %1 bytes, more than the memory "
+                           "available can take. The text was not changed.")
+                .arg(bytes));
+}
+
+} // namespace
+
 QString Replace_NonRegEx(const QString& text, const QString& find, const QString& replace,
                          const QString& caseless) {
     if (text.isEmpty()) return QString();
@@ -129,7 +150,11 @@ QString Replace_Perl(const QString& text, const QString& program) {
     request.timeoutMs = Formatting::perlRowTimeoutMs();
     // Under long work, the program stays painted while perl works and Cancel ends perl.
     request.monitor = LongWork::perlMonitor();
+    // The output is held only while it fits the memory that opening a file of its size would take,
+    // so a row printing without end fails instead of taking the program and its documents down.
+    request.outputLimit = TextFileRead::largestOpenableSize();
     const PerlProcess::Result result = PerlProcess::run(request);
+    if (result.outputTooLarge) showOutputTooLarge(request.outputLimit);
     if (!result.succeeded()) return text;
     std::optional<QString> output = Codecs::decodeUTF8(result.output);
     return output ? *std::move(output) : text;

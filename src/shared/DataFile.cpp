@@ -4,9 +4,11 @@
 #include "shared/AtomicWrite.h"
 #include "shared/UnreadableFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 
 namespace DataFile {
 
@@ -18,7 +20,7 @@ XmlDocument read(const QString& path, Source source) {
     if (const std::optional<QByteArray> bytes = Other::readDataFile(path, &error))
         doc = XmlDocument::parse(*bytes, &error);
     if (doc.isNull()) {
-        reportXmlError(error);
+        reportXmlError(error, path);
         if (source == Source::OwnData) Other::noteUnreadableFile(path);
     }
     return doc;
@@ -41,12 +43,17 @@ int write(const QString& path, const QByteArray& bytes) {
     return code != 0 ? code : writeFileAtomically(path, bytes);
 }
 
-void reportXmlError(const QString& message) {
-    Other::ShowModalOK(QStringLiteral("XML error: ") + message, QString());
+void reportXmlError(const QString& message, const QString& path) {
+    Other::ShowModalOK(QStringLiteral("XML error: ") + message, QDir::toNativeSeparators(path));
 }
 
-void reportSaveError(int code) {
-    Other::ShowModalOK(QStringLiteral("Save error: ") + QString::number(code), QString());
+void reportSaveError(int code, const QString& path) {
+    QString explanation = QDir::toNativeSeparators(path);
+    if (code != 0) {
+        if (!explanation.isEmpty()) explanation += QLatin1Char('\n');
+        explanation += QString::fromLocal8Bit(std::strerror(code));
+    }
+    Other::ShowModalOK(QStringLiteral("Save error: ") + QString::number(code), explanation);
 }
 
 } // namespace DataFile

@@ -36,8 +36,9 @@ UserOrDefault readUserOrDefault(const QString& usersPath, const QString& default
 int write(const QString& path, const QByteArray& bytes);
 
 // The plain message boxes of a failed read or build ("XML error: " + the message) and of a failed
-// write ("Save error: " + the errno value in decimal).
-void reportXmlError(const QString& message);
-void reportSaveError(int code);
+// write ("Save error: " + the errno value in decimal), with the file below (its path, and for a
+// write the system's reason) when one is given.
+void reportXmlError(const QString& message, const QString& path = QString());
+void reportSaveError(int code, const QString& path = QString());
 
 } // namespace DataFile

@@ -26,7 +26,7 @@ bool SaveIndentedXMLFile(const XmlDocument* doc, const QString& path, QString* x
     }
     const int code = writeFileAtomically(path, removeRedundantXmlPrefixDeclaration(indented).toUtf8());
     if (code != 0) {
-        ShowModalOK(QStringLiteral("Save error: ") + QString::number(code), QString());
+        DataFile::reportSaveError(code, path);
         return false;
     }
     return true;
@@ -37,11 +37,11 @@ bool SaveIndentedXMLElement(const XmlElement& root, const QString& path) {
     QString error;
     const XmlDocument doc = XmlDocument::fromElement(root, &error);
     if (doc.isNull()) {
-        DataFile::reportXmlError(error);
+        DataFile::reportXmlError(error, path);
         return false;
     }
     if (SaveIndentedXMLFile(&doc, path, &error)) return true;
-    if (!error.isEmpty()) DataFile::reportXmlError(error); // a failed write has shown its message
+    if (!error.isEmpty()) DataFile::reportXmlError(error, path); // a failed write has shown its message
     return false;
 }
 

@@ -13,6 +13,21 @@ namespace PerlProcess {
 
 namespace {
 
+// Takes in what perl has written so far. Once that is more than the request allows, the output
+// is let go, perl is ended and whatever it still writes is read and dropped.
+void takeOutput(QProcess& process, const Request& request, Result& result) {
+    const QByteArray output = process.readAllStandardOutput();
+    const QByteArray errors = request.mergeChannels ? QByteArray() : process.readAllStandardError();
+    if (result.outputTooLarge) return;
+    result.output += output;
+    result.errors += errors;
+    if (request.outputLimit < 0 || result.output.size() + result.errors.size() <= request.outputLimit) return;
+    result.outputTooLarge = true;
+    result.output = QByteArray();
+    result.errors = QByteArray();
+    process.kill();
+}
+
 // Waits for perl in a local event loop: ends at perl's end, at the time-out or when the monitor
 // asks. Answers whether perl ended by itself.
 bool waitWithEvents(QProcess& process, const Request& request, Result& result, QDeadlineTimer deadline) {
@@ -32,7 +47,8 @@ bool waitWithEvents(QProcess& process, const Request& request, Result& result, Q
     request.monitor->started(request);
     if (process.state() != QProcess::NotRunning) loop.exec();
     request.monitor->ended();
-    return process.state() == QProcess::NotRunning && !result.timedOut && !result.cancelled;
+    return process.state() == QProcess::NotRunning && !result.timedOut && !result.cancelled &&
+           !result.outputTooLarge;
 }
 
 // Starts perl for the request; false, with the reason in `result`, when it could not be run.
@@ -45,6 +61,13 @@ bool start(QProcess& process, const Request& request, Result& result) {
         return false;
     }
     result.started = true;
+    // A bounded output is taken in as it comes (also while another run is waited for), so that no
+    // more than the bound is ever held.
+    if (request.outputLimit >= 0) {
+        const auto take = [&process, &request, &result] { takeOutput(process, request, result); };
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, take);
+        QObject::connect(&process, &QProcess::readyReadStandardError, &process, take);
+    }
     // QProcess writes the input while it waits, so large input and output cannot block each other.
     if (!request.input.isEmpty()) process.write(request.input);
     process.closeWriteChannel();
@@ -58,17 +81,16 @@ void finish(QProcess& process, const Request& request, Result& result, QDeadline
                            : process.waitForFinished(int(std::max<qint64>(0, deadline.remainingTime())));
     if (!ended) {
         if (process.state() != QProcess::NotRunning) {
-            if (!result.cancelled) result.timedOut = true;
+            if (!result.cancelled && !result.outputTooLarge) result.timedOut = true;
             process.kill();
             process.waitForFinished(-1);
-        } else {
+        } else if (!result.outputTooLarge) {
             // It ended just as the wait gave up: its own end counts.
             result.timedOut = result.cancelled = false;
         }
     }
-    result.output = process.readAllStandardOutput();
-    if (!request.mergeChannels) result.errors = process.readAllStandardError();
-    const bool killed = result.timedOut || result.cancelled;
+    takeOutput(process, request, result);
+    const bool killed = result.timedOut || result.cancelled || result.outputTooLarge;
     result.crashed = !killed && process.exitStatus() == QProcess::CrashExit;
     if (!killed && !result.crashed) result.exitCode = process.exitCode();
 }

@@ -23,6 +23,9 @@ struct Request {
     // repaint, typed keys reach their window) while perl works, and the monitor can end perl.
     Monitor* monitor = nullptr;
     QString subject; // what perl works on, for the monitor to name (a file)
+    // The most bytes of output (standard output and error together) taken in while perl runs;
+    // past it perl is ended and the result is outputTooLarge. Negative: no limit.
+    qint64 outputLimit = -1;
 };
 
 struct Result {
@@ -30,12 +33,15 @@ struct Result {
     bool timedOut = false;  // killed at the time-out; output holds what came before
     bool cancelled = false; // ended by the monitor's cancelRequested
     bool crashed = false;
+    bool outputTooLarge = false; // ended as its output passed the request's outputLimit; no output kept
     int exitCode = -1;
     QByteArray output; // stdout (stdout and stderr when merged)
     QByteArray errors; // stderr when not merged
     QString errorText; // why perl could not be run
 
-    bool succeeded() const { return started && !timedOut && !cancelled && !crashed && exitCode == 0; }
+    bool succeeded() const {
+        return started && !timedOut && !cancelled && !crashed && !outputTooLarge && exitCode == 0;
+    }
 };
 
 // Watches the runs of perl it is given (Request::monitor): told when each starts and ends, and

@@ -10,6 +10,7 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cstdarg>
@@ -62,6 +63,10 @@ xmlDocPtr asDoc(void* doc) {
 QString errorText(const xmlError* error) {
     if (!error || !error->message) return QStringLiteral("The XML text could not be parsed.");
     QString text = QString::fromUtf8(error->message).trimmed();
+    // libxml2 adds a hint for programmers ("use XML_PARSE_HUGE option") to the limits it keeps;
+    // the limit itself is the message.
+    static const QRegularExpression hint(QStringLiteral("[,;]?\\s*use XML_PARSE_HUGE option"));
+    text.remove(hint);
     if (error->line > 0) text += QStringLiteral(" (line %1)").arg(error->line);
     return text;
 }

@@ -115,22 +115,15 @@ struct Entry {
     bool (*inTable)(qint64) = nullptr;
 };
 
-bool isOpenEncoding(qint64 id) {
-    const QList<EncodingSetting::MenuItem> items = EncodingSetting::OpenEncodingMenu();
-    return std::any_of(items.begin(), items.end(), [id](const EncodingSetting::MenuItem& item) {
-        return !item.isSeparator && item.encodingID == id;
-    });
-}
-
-bool isSaveEncoding(qint64 id) {
-    const QList<EncodingSetting::MenuItem> items = EncodingSetting::SaveEncodingMenu();
-    return std::any_of(items.begin(), items.end(), [id](const EncodingSetting::MenuItem& item) {
-        return !item.isSeparator && item.encodingID == id;
-    });
+// Every code of the encoding table is a stored choice, also those without an item in a pop-up:
+// opening and saving decide what each one does (UTF-16 is read little-endian and written behind a
+// mark; a code without a reader or writer is refused with its message).
+bool isEncodingCode(qint64 id) {
+    return id == EncodingID::NotDetermined || !EncodingSetting::EncodingIDToName(id).isEmpty();
 }
 
 bool isLineBreak(qint64 id) {
-    return id >= LineBreakID::LF && id <= LineBreakID::Keep;
+    return id >= LineBreakID::NotDetermined && id <= LineBreakID::Keep;
 }
 
 bool isTabWidthUnit(qint64 unit) {
@@ -149,12 +142,12 @@ const Entry kLeading[] = {
     {u"FormattingPopupID", &pFormattingPopupID},
     {u"OpenReplaceAllWithLF", &pOpenReplaceAllWithLF},
     {u"OpenConposite", &pOpenConposite},
-    {u"OpenEncodingID", &pOpenEncodingID, isOpenEncoding},
+    {u"OpenEncodingID", &pOpenEncodingID, isEncodingCode},
     {u"SaveLineBreaksID", &pSaveLineBreaksID, isLineBreak},
     {u"SaveLineBreaksCP932CRLF", &pSaveLineBreaksCP932CRLF},
     {u"SaveForciblyAddTXT", &pSaveForciblyAddTXT},
     {u"SaveAttachEA", &pSaveAttachEA},
-    {u"SaveEncodingID", &pSaveEncodingID, isSaveEncoding},
+    {u"SaveEncodingID", &pSaveEncodingID, isEncodingCode},
     {u"SaveLineBreaksMacJPCR", &pSaveLineBreaksMacJPCR},
     // The first letter is U+FF57 FULLWIDTH LATIN SMALL LETTER W.
     {u"\uFF57indowSetting", FrameGlobals{&pWinY, &pWinX, &pWinWidth, &pWinHeight}},

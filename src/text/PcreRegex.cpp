@@ -113,6 +113,10 @@ bool isLow(char16_t u) {
     return (u & 0xFC00) == 0xDC00;
 }
 
+bool betweenCrAndLf(const char16_t* d, qsizetype n, qsizetype pos) {
+    return pos > 0 && pos < n && d[pos] == u'\n' && d[pos - 1] == u'\r';
+}
+
 // The start-of-pattern settings such as (*CRLF) or (*LIMIT_MATCH=9), which must stay first.
 qsizetype startSettingsEnd(const QString& pattern) {
     static const char* const settings[] = {
@@ -312,6 +316,14 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
         return;
     }
     ovector_ = pcre2_get_ovector_pointer(matchData_);
+    // The interpreter never starts a match between the CR and the LF of a line end, after the
+    // search's start, unless the pattern names CR or LF itself; the JIT code does not keep that
+    // rule for every pattern, so exec holds it for both.
+    uint32_t hasCrOrLf = 0, newline = 0;
+    pcre2_pattern_info(code_, PCRE2_INFO_HASCRORLF, &hasCrOrLf);
+    pcre2_pattern_info(code_, PCRE2_INFO_NEWLINE, &newline);
+    lineEndIsOne_ = !hasCrOrLf && (newline == PCRE2_NEWLINE_ANYCRLF || newline == PCRE2_NEWLINE_ANY ||
+                                   newline == PCRE2_NEWLINE_CRLF);
     size_t jitSize = 0;
     jit_ = useJit && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0 &&
            pcre2_pattern_info(code_, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0; // not with (*NO_JIT)
@@ -333,6 +345,7 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
     CalloutData& callout = perThread.callout();
     callout.budget = &budget;
     qsizetype from = subject.characterBoundary(start);
+    const qsizetype searchStart = from;
     qsizetype interpretUpTo = -1; // after a JIT limit: the interpreter takes these positions one by one
     qsizetype stretch = kFirstStretch;
     quint32 options = matchOptions | PCRE2_NO_UTF_CHECK;
@@ -366,7 +379,16 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
             interpretUpTo = limit < 0 ? size : limit;
             continue;
         }
-        if (rc > 0) return Result::Match;
+        if (rc > 0) {
+            const qsizetype matchStart = qsizetype(ovector_[0]);
+            if (!lineEndIsOne_ || matchStart <= searchStart ||
+                !betweenCrAndLf(subject.units(), size, matchStart))
+                return Result::Match;
+            // Between CR and LF: the search goes on after the LF, as the interpreter's would.
+            from = matchStart + 1;
+            options &= ~quint32(PCRE2_NOTEMPTY_ATSTART);
+            continue;
+        }
         if (rc == PCRE2_ERROR_CALLOUT) return tooLong();
         if (isLimit(rc)) {
             error_ = errorText(rc);

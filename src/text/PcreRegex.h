@@ -104,7 +104,8 @@ public:
     // to the pair's end. matchOptions may add PCRE2_ANCHORED and PCRE2_NOTEMPTY_ATSTART.
     // A match or depth limit is retried without JIT before LimitReached is returned; a spent
     // budget gives LimitReached at once. However the search is cut into runs, it finds what one
-    // plain search from start finds (but for the JIT code's match of ^\n between CR and LF).
+    // plain search of the interpreter from start finds: past start, a CR LF is one position, and
+    // no match starts between its CR and LF unless the pattern names CR or LF.
     Result exec(const PcreSubject& subject, qsizetype start, PcreBudget& budget, quint32 matchOptions = 0);
 
     // Offsets of the last match; group 0 is the whole match. -1 for a group that took no part.
@@ -132,5 +133,6 @@ private:
     pcre2_real_match_data_16* matchData_ = nullptr;
     const size_t* ovector_ = nullptr; // the match data's offsets
     bool jit_ = false;
+    bool lineEndIsOne_ = false; // no match starts between CR and LF past the search's start
     Mode mode_ = Mode::Whole;
 };

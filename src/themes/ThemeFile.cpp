@@ -193,13 +193,13 @@ bool SaveThemeXMLFile() {
         QString error;
         const XmlDocument doc = XmlDocument::fromElement(root, &error);
         if (doc.isNull()) {
-            DataFile::reportXmlError(error);
+            DataFile::reportXmlError(error, path);
             return false;
         }
         bytes = doc.toBytes();
     }
     if (const int code = DataFile::write(path, bytes); code != 0) {
-        DataFile::reportSaveError(code);
+        DataFile::reportSaveError(code, path);
         return false;
     }
     return true;

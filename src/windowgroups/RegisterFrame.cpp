@@ -119,11 +119,11 @@ bool SaveFile(const QList<WindowGroupPtr>& groups) {
     QString error;
     const XmlDocument doc = XmlDocument::fromElement(groupsToElement(groups), &error);
     if (doc.isNull()) {
-        DataFile::reportXmlError(error);
+        DataFile::reportXmlError(error, path);
         return false;
     }
     if (const int code = DataFile::write(path, doc.toBytes()); code != 0) {
-        DataFile::reportSaveError(code);
+        DataFile::reportSaveError(code, path);
         return false;
     }
     return true;

@@ -145,6 +145,22 @@ TEST(CheckupRun, ShippedItemsEachFindTheirCharacterAndSpareTheByteOrderMarkAtThe
     EXPECT_EQ(zeroWidth.codePoint(1), QStringLiteral("FEFF"));
 }
 
+// Whatever an item's pattern, the byte-order mark first in the text is no hit; every other U+FEFF
+// is, and look-behind still sees the mark.
+TEST(CheckupRun, NoItemTakesTheByteOrderMarkFirstInTheText) {
+    const QString text = u(u"\uFEFFa\u200B\uFEFF");
+    const HitList marks = run(text, QStringLiteral("[\\x{200B}\\x{FEFF}]"));
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks.startUTF16(0), 2);
+    EXPECT_EQ(marks.startUTF16(1), 3);
+    EXPECT_EQ(run(u(u"\uFEFF"), QStringLiteral("\\x{FEFF}")).size(), 0);
+    const HitList after = run(text, QStringLiteral("(?<=\\x{FEFF})a"));
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.startUTF16(0), 1);
+    // Without a mark first, a U+FEFF at the start is a hit like any other.
+    EXPECT_EQ(run(u(u"a\uFEFF"), QStringLiteral("\\x{FEFF}")).size(), 1);
+}
+
 TEST(CheckupRun, ItemsThatAreOffDoNotRunAndAFailingItemReportsAndTheRunGoesOn) {
     const QList<CheckupClass> items = {
         item("Off", "a", "0"), item("Blank", "a", ""), item("None", "z"),         item("Broken", "("),

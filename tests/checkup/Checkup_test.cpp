@@ -207,6 +207,44 @@ TEST(Checkup, QuickTestTakesEnabledItemsInOrderCaseSensitively) {
     ALL.clear();
 }
 
+// The byte-order mark a UTF-8 file's text keeps first is no hit of any item, whatever its pattern;
+// a U+FEFF anywhere else is, and look-behind still sees the mark.
+TEST(Checkup, QuickTestPassesOverTheByteOrderMarkFirstInTheText) {
+    const QString mark(QChar(0xFEFF));
+    const struct {
+        const char* regex;
+        QString text;
+        bool hit;
+    } cases[] = {
+        {"[\\x{200B}\\x{FEFF}]", mark + QStringLiteral("abc"), false},
+        {"\\x{FEFF}", mark, false},
+        {"[\\x{200B}\\x{FEFF}]", mark + QStringLiteral("a") + mark, true},
+        {"[\\x{200B}\\x{FEFF}]", QStringLiteral("a") + mark, true},
+        {"\\x{FEFF}", mark + mark, true},
+        {"(?<=\\x{FEFF})a", mark + QStringLiteral("a"), true},
+    };
+    tovtest::RecordingAlertSink alerts;
+    for (const auto& c : cases) {
+        ALL = {item("ZeroWidth", c.regex, "1")};
+        EXPECT_EQ(CheckupCommon(c.text), c.hit) << c.regex << " " << c.text.size();
+    }
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    ALL.clear();
+}
+
+// A pattern that fails at opening says which item it is.
+TEST(Checkup, QuickTestNamesTheItemWhosePatternFails) {
+    tovtest::RecordingAlertSink alerts;
+    ALL = {item("Runaway", "(a+)+$", "1"), item("Broken", "(", "1"), item("EmojiModifiers", "z", "1")};
+    EXPECT_FALSE(CheckupCommon(QString(28, QLatin1Char('a')) + QLatin1Char('b')));
+    ASSERT_EQ(alerts.alerts.size(), 2);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nmatch limit exceeded"));
+    EXPECT_EQ(alerts.alerts[0].explanation, QStringLiteral("Checkup item: “Runaway”"));
+    EXPECT_TRUE(alerts.alerts[1].message.startsWith(QStringLiteral("RegEx Error: \n")));
+    EXPECT_EQ(alerts.alerts[1].explanation, QStringLiteral("Checkup item: “Broken”"));
+    ALL.clear();
+}
+
 TEST(Checkup, DisplayNamesOfTheBuiltInKeys) {
     const struct {
         const char* lang;

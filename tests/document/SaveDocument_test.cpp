@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 
@@ -372,11 +374,15 @@ TEST(SaveDocument, LossRefusesTheWholeSave) {
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("ASCII で保存すると文字化けします。"));
 }
 
-void expectSaveError(const tovtest::RecordingAlertSink& sink, QObject* window) {
+// The advice, then the file and the system's reason for the failure `code`.
+void expectSaveError(const tovtest::RecordingAlertSink& sink, QObject* window, const QString& file,
+                     int code) {
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].icon, Other::AlertIcon::Caution);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("This document could not be saved."));
-    EXPECT_EQ(sink.alerts[0].explanation, QStringLiteral("Please choose the appropriate directory."));
+    EXPECT_EQ(sink.alerts[0].explanation, QStringLiteral("Please choose the appropriate directory.\n") +
+                                              file + QStringLiteral(": ") +
+                                              QString::fromLocal8Bit(std::strerror(code)));
     EXPECT_EQ(sink.alerts[0].parent, window);
 }
 
@@ -389,16 +395,15 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
                                       nullptr, {E::UTF8, L::LF, true}, &window);
         EXPECT_EQ(r.status, SaveStatus::WriteFailed);
         EXPECT_EQ(r.error, ENOENT);
-        expectSaveError(sink, &window);
+        expectSaveError(sink, &window, dir + QStringLiteral("/no folder/doc.txt"), ENOENT);
     }
     {
         QDir().mkpath(dir + QStringLiteral("/a folder"));
         tovtest::RecordingAlertSink sink;
-        EXPECT_EQ(saveFile(QStringLiteral("a"), dir + QStringLiteral("/a folder"), nullptr,
-                           {E::UTF8, L::LF, true}, &window)
-                      .status,
-                  SaveStatus::WriteFailed);
-        expectSaveError(sink, &window);
+        const SaveResult r = saveFile(QStringLiteral("a"), dir + QStringLiteral("/a folder"), nullptr,
+                                      {E::UTF8, L::LF, true}, &window);
+        EXPECT_EQ(r.status, SaveStatus::WriteFailed);
+        expectSaveError(sink, &window, dir + QStringLiteral("/a folder"), r.error);
     }
     // A write stopped half way (the file size limit) keeps the old file byte for byte.
     const QString file = dir + QStringLiteral("/doc.txt");
@@ -416,7 +421,7 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
         EXPECT_EQ(r.status, SaveStatus::WriteFailed);
         EXPECT_EQ(r.error, EFBIG);
         EXPECT_TRUE(r.bytes.isEmpty());
-        expectSaveError(sink, &window);
+        expectSaveError(sink, &window, file, EFBIG);
     }
     EXPECT_EQ(tovtest::readFile(file), QByteArray("old bytes"));
     if (attributes) {
@@ -431,7 +436,8 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("ファイルの保存ができませんでした。"));
     EXPECT_EQ(sink.alerts[0].explanation,
-              QStringLiteral("ファイルの書き込みが可能な保存先を選んでください。"));
+              QStringLiteral("ファイルの書き込みが可能な保存先を選んでください。\n") + dir +
+                  QStringLiteral("/no folder/doc.txt: ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 TEST(SaveDocument, ReadOnlyFileIsNotReplaced) {
@@ -441,9 +447,9 @@ TEST(SaveDocument, ReadOnlyFileIsNotReplaced) {
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
     tovtest::RecordingAlertSink sink;
     QObject window;
-    EXPECT_EQ(saveFile(QStringLiteral("new"), file, nullptr, {E::UTF8, L::LF, false}, &window).status,
-              SaveStatus::WriteFailed);
-    expectSaveError(sink, &window);
+    const SaveResult r = saveFile(QStringLiteral("new"), file, nullptr, {E::UTF8, L::LF, false}, &window);
+    EXPECT_EQ(r.status, SaveStatus::WriteFailed);
+    expectSaveError(sink, &window, file, r.error);
     EXPECT_EQ(tovtest::readFile(file), QByteArray("old"));
 }
 

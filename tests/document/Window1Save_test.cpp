@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -242,9 +245,15 @@ TEST(Window1Save, FailedSaveLeavesTheFileAndTheWindow) {
     ASSERT_EQ(sink.alerts.size(), 2);
     for (const Other::AlertRequest& alert : sink.alerts) {
         EXPECT_EQ(alert.message, QStringLiteral("This document could not be saved."));
-        EXPECT_EQ(alert.explanation, QStringLiteral("Please choose the appropriate directory."));
         EXPECT_EQ(alert.parent, doc.window.data()); // a sheet of the window
     }
+    // The advice, then the file and the system's reason.
+    EXPECT_EQ(sink.alerts[0].explanation, QStringLiteral("Please choose the appropriate directory.\n") + dir +
+                                              QStringLiteral("/no folder/other.txt: ") +
+                                              QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(sink.alerts[1].explanation, QStringLiteral("Please choose the appropriate directory.\n") +
+                                              file + QStringLiteral(": ") +
+                                              QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(tovtest::readFile(file), QByteArray("old"));
     EXPECT_EQ(doc->fc, record);
     EXPECT_EQ(doc->EncodingInfoLabel->text(), label);

@@ -1,4 +1,7 @@
 // The five built-in character classes, byte for byte, and the classes in force.
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include "formatting/CharacterClasses.h"
 
 #include "formatting/CharClassSet.h"
@@ -9,6 +12,33 @@
 #include <QStringList>
 
 namespace {
+
+// Where PCRE2 itself ends the first item of a pattern: the length its automatic callout before
+// the first item gives (a quantifier counts with its item). -1 when the pattern does not compile.
+qsizetype firstItemLength(const QString& pattern) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
+                      PCRE2_UTF | PCRE2_AUTO_CALLOUT | PCRE2_NO_START_OPTIMIZE, &error, &offset, nullptr);
+    if (!code) return -1;
+    qsizetype length = -1;
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    pcre2_set_callout(
+        context,
+        [](pcre2_callout_block* block, void* data) {
+            auto* first = static_cast<qsizetype*>(data);
+            if (block->pattern_position == 0 && *first < 0) *first = qsizetype(block->next_item_length);
+            return 0;
+        },
+        &length);
+    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+    pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(u""), 0, 0, 0, data, context);
+    pcre2_match_data_free(data);
+    pcre2_match_context_free(context);
+    pcre2_code_free(code);
+    return length;
+}
 
 // FullWidthChars from its list of items: "\x{" and four uppercase hex digits (five past U+FFFF)
 // per code point, ranges joined by "-".
@@ -90,11 +120,75 @@ TEST(CharacterClasses, MembersOfPlainClasses) {
     EXPECT_FALSE(Formatting::CharClassSet(b.fullWidthChars).contains(0xFF61));
 
     using Formatting::CharClassSet;
-    for (const char* plain : {"[a]", "[]a]", "[^]]", "[[:alpha:]]", "[\\]]", "[a[]"})
+    for (const char* plain : {"[a]", "[]a]", "[^]]", "[[:alpha:]]", "[\\]]", "[a[]", "[\\Q]\\E]"})
         EXPECT_TRUE(CharClassSet::isOneBracketExpression(QString::fromUtf8(plain))) << plain;
-    for (const char* other :
-         {"[a][b]", "[a]|[b]", "a", "[a", "[\\Q]\\E]", "[[:alpha:]", "[[:alpha:]]]", "[a]+"})
+    for (const char* other : {"[a][b]", "[a]|[b]", "a", "[a", "[[:alpha:]", "[[:alpha:]]]", "[a]+"})
         EXPECT_FALSE(CharClassSet::isOneBracketExpression(QString::fromUtf8(other))) << other;
+}
+
+// A text is one bracket expression exactly when PCRE2 reads it as one class: its first item runs
+// to the text's last "]" (with a literal after it, so that no quantifier can join), except the two
+// word-boundary assertions written as classes.
+TEST(CharacterClasses, OneBracketExpressionAsPcreReadsIt) {
+    const char16_t* const texts[] = {
+        u"[a]",
+        u"[]a]",
+        u"[^]]",
+        u"[[:alpha:]]",
+        u"[\\]]",
+        u"[a[]",
+        u"[a][b]",
+        u"[a]|[b]",
+        u"a",
+        u"[a]+",
+        u"[\\x{3000}[:x]a:]]",
+        u"[[:x]a:]]",
+        u"[[:alpha:][:digit:]]",
+        u"[[:alpha:]x]",
+        u"[^[:space:]]",
+        u"[[:al\\]pha:]]",
+        u"[[:alpha\\\\:]]",
+        u"[[:a[:b:]]",
+        u"[[.a.]]",
+        u"[[=a=]]",
+        u"[[.a]b.]]",
+        u"[[=a]x]",
+        u"[[:<:]]",
+        u"[[:>:]]",
+        u"[\\Q]\\E]",
+        u"[\\Qa]b\\E]",
+        u"[\\Q]",
+        u"[\\E]a]",
+        u"[^\\E]a]",
+        u"[\\Q\\E]a]",
+        u"[^^]",
+        u"[\\\\]]",
+        u"[a\\]b]",
+        u"[:alpha:]",
+        u"[a-z]",
+        u"[[]",
+        u"[[:]",
+        u"[[:]]",
+        u"[[:]]]",
+        u"[\\x{3000}\\x{FEFF}]",
+        u"[a]{2}",
+        u"[a]x]",
+        u"[[a]",
+        u"[a[:]",
+        u"[a[:]:]]",
+        u"[[:a:]b:]]",
+    };
+    for (const char16_t* t : texts) {
+        const QString text = QString::fromUtf16(t);
+        const qsizetype first = firstItemLength(text + u'x');
+        if (first < 0) continue; // does not compile: the compile check refuses it first
+        const bool pcreOneClass = text.front() == u'[' && text.back() == u']' && first == text.size() &&
+                                  !text.startsWith(QLatin1String("[[:<:]]")) &&
+                                  !text.startsWith(QLatin1String("[[:>:]]"));
+        EXPECT_EQ(Formatting::CharClassSet::isOneBracketExpression(text), pcreOneClass) << text.toStdString();
+    }
+    // The text the fast conversions took for a class is a class and three literals.
+    EXPECT_FALSE(Formatting::CharClassSet::isOneBracketExpression(QStringLiteral("[\\x{3000}[:x]a:]]")));
 }
 
 TEST(CharacterClasses, CurrentClassesAreThePreferenceGlobals) {

@@ -1,9 +1,12 @@
 // The set runner: rows in order over a text, literal and PCRE rows, Perl rows through the real
 // perl, nested sets that end, the checkup row's calls and composition.
 #include "TestSupport.h"
+#include "fileio/TextFileRead.h"
 #include "formatting/CharacterClasses.h"
 #include "formatting/FormattingMethods.h"
 #include "formatting/FormattingRun.h"
+
+#include "fileio/TextFileRead.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -245,6 +248,24 @@ TEST_F(FormattingRun, PerlRowsThatRunTooLongOrCannotStartKeepTheText) {
     qputenv("PATH", path);
     EXPECT_EQ(kept, QStringLiteral("abc"));
     EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// A row's output is held only while it fits what opening a file of its size may take (a third of
+// the memory available); past it the row fails, keeping the text, and says why.
+TEST_F(FormattingRun, PerlRowOutputBeyondTheMemoryAvailableKeepsTheTextAndSaysSo) {
+    TextFileRead::setAvailableMemoryForTesting(3 * 100000);
+    const QString endless = runUserSet(
+        QStringLiteral("a cat"), {perl(QStringLiteral("print qq{x} x 65536 while 1")), literal("c", "C")});
+    const QString large = runUserSet(QStringLiteral("a cat"), {perl(QStringLiteral("$_ = qq{y} x 100001"))});
+    const QString fits = runUserSet(QStringLiteral("a cat"), {perl(QStringLiteral("$_ = qq{y} x 100000"))});
+    TextFileRead::setAvailableMemoryForTesting(-1);
+    EXPECT_EQ(endless, QStringLiteral("a Cat")); // the next row still runs
+    EXPECT_EQ(large, QStringLiteral("a cat"));
+    EXPECT_EQ(fits, QString(100000, QLatin1Char('y')));
+    ASSERT_EQ(alerts.alerts.size(), 2);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("The output of Perl is too large."));
+    EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("100000 bytes")))
+        << alerts.alerts[0].explanation.toStdString();
 }
 
 TEST_F(FormattingRun, PerlRowsTakeALargeText) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 TEST(DataFile, ReadGivesTheDocumentOrAMessage) {
     const QString dir = tovtest::freshFolder(QStringLiteral("datafile-read"));
@@ -30,7 +31,7 @@ TEST(DataFile, ReadGivesTheDocumentOrAMessage) {
             ASSERT_EQ(alerts.alerts.size(), 1) << name;
             EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: "))) << name;
             EXPECT_GT(alerts.alerts[0].message.size(), 11) << name; // the reason follows
-            EXPECT_TRUE(alerts.alerts[0].explanation.isEmpty());
+            EXPECT_EQ(alerts.alerts[0].explanation, path) << name;  // which file failed
             EXPECT_EQ(alerts.alerts[0].icon, Other::AlertIcon::None);
             // Only the program's own files are kept from being overwritten.
             EXPECT_EQ(Other::isNotedUnreadable(path), source == DataFile::Source::OwnData) << name;
@@ -63,11 +64,32 @@ TEST(DataFile, WriteSetsAnUnreadableFileAsideFirst) {
     EXPECT_FALSE(QFile::exists(nowhere));
 }
 
-TEST(DataFile, Messages) {
+TEST(DataFile, MessagesNameTheFileAndTheSystemsReason) {
     tovtest::RecordingAlertSink alerts;
+    DataFile::reportSaveError(ENOSPC, QStringLiteral("/home/u/Data.xml"));
+    DataFile::reportXmlError(QStringLiteral("why"), QStringLiteral("/home/u/Data.xml"));
     DataFile::reportSaveError(ENOSPC);
     DataFile::reportXmlError(QStringLiteral("why"));
-    ASSERT_EQ(alerts.alerts.size(), 2);
+    ASSERT_EQ(alerts.alerts.size(), 4);
     EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save error: %1").arg(ENOSPC));
+    EXPECT_EQ(alerts.alerts[0].explanation,
+              QStringLiteral("/home/u/Data.xml\n") + QString::fromLocal8Bit(std::strerror(ENOSPC)));
     EXPECT_EQ(alerts.alerts[1].message, QStringLiteral("XML error: why"));
+    EXPECT_EQ(alerts.alerts[1].explanation, QStringLiteral("/home/u/Data.xml"));
+    EXPECT_EQ(alerts.alerts[2].explanation, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(alerts.alerts[3].explanation, QString());
+}
+
+// libxml2's hint for programmers is no part of the message; the limit it names is.
+TEST(DataFile, DeepNestingSaysSoWithoutTheLibrarysHint) {
+    const QString path = tovtest::freshFolder(QStringLiteral("datafile-deep")) + QStringLiteral("/Deep.xml");
+    ASSERT_TRUE(tovtest::writeFile(path, QByteArray("<r>") + QByteArray("<a>").repeated(300)));
+    tovtest::RecordingAlertSink alerts;
+    EXPECT_TRUE(DataFile::read(path, DataFile::Source::Other).isNull());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(
+        alerts.alerts[0].message.startsWith(QStringLiteral("XML error: Excessive depth in document: 256")))
+        << alerts.alerts[0].message.toStdString();
+    EXPECT_FALSE(alerts.alerts[0].message.contains(QStringLiteral("XML_PARSE_HUGE")));
+    EXPECT_EQ(alerts.alerts[0].explanation, path);
 }

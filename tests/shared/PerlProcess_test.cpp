@@ -128,6 +128,44 @@ TEST(PerlProcess, WithAMonitorResultsAndTimeOutAreAsWithout) {
     EXPECT_EQ(monitor.ends, 2);
 }
 
+// Output beyond the request's limit ends perl at once (no time-out needed: it would print for ever)
+// and keeps nothing; output within it, on both channels, is whole. With and without a monitor.
+TEST(PerlProcess, OutputPastTheLimitEndsPerlAndKeepsNothing) {
+    CountingMonitor monitor(-1);
+    for (PerlProcess::Monitor* watching :
+         {static_cast<PerlProcess::Monitor*>(nullptr), static_cast<PerlProcess::Monitor*>(&monitor)}) {
+        SCOPED_TRACE(watching ? "monitor" : "no monitor");
+        PerlProcess::Request request;
+        request.monitor = watching;
+        request.outputLimit = 100000;
+        request.timeoutMs = 600000;
+        request.arguments = {QStringLiteral("-e"), QStringLiteral("print qq{x} x 65536 while 1")};
+        PerlProcess::Result result = PerlProcess::run(request);
+        EXPECT_TRUE(result.started);
+        EXPECT_TRUE(result.outputTooLarge);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_FALSE(result.succeeded());
+        EXPECT_TRUE(result.output.isEmpty());
+
+        request.arguments = {QStringLiteral("-e"), QStringLiteral("print STDERR qq{e} x 60000 while 1")};
+        result = PerlProcess::run(request);
+        EXPECT_TRUE(result.outputTooLarge);
+        EXPECT_TRUE(result.errors.isEmpty());
+
+        request.arguments = {QStringLiteral("-e"),
+                             QStringLiteral("print qq{o} x 60000; print STDERR qq{e} x 40000")};
+        result = PerlProcess::run(request);
+        EXPECT_TRUE(result.succeeded());
+        EXPECT_EQ(result.output, QByteArray(60000, 'o'));
+        EXPECT_EQ(result.errors, QByteArray(40000, 'e'));
+
+        request.arguments = {QStringLiteral("-e"),
+                             QStringLiteral("print qq{o} x 60001; print STDERR qq{e} x 40000")};
+        result = PerlProcess::run(request);
+        EXPECT_TRUE(result.outputTooLarge);
+    }
+}
+
 // Runs started together are taken in order: a later run that ends first waits its turn, the first
 // accepted result ends the rest, and a cancelled one stops the others too.
 TEST(PerlProcess, RunsTogetherAreTakenInOrderAndTheRestEnded) {

@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 const QString kDeclaration = QStringLiteral(" xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"");
 }
@@ -175,7 +178,8 @@ TEST(IndentedXml, WriteFailureShowsSaveError) {
     EXPECT_TRUE(error.isEmpty()); // not an XML error
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save error: 2")); // ENOENT
-    EXPECT_TRUE(alerts.alerts[0].explanation.isEmpty());
+    EXPECT_EQ(alerts.alerts[0].explanation, dir + QStringLiteral("/no such folder/a.xml\n") +
+                                                QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(alerts.alerts[0].icon, Other::AlertIcon::None);
     EXPECT_FALSE(alerts.alerts[0].showCancel);
     EXPECT_TRUE(QDir(dir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));

@@ -489,7 +489,9 @@ TEST_F(Prefs, MalformedValueIsIgnoredForThatKeyAlone) {
 }
 
 // A number outside the table of codes a key holds is as malformed as a word: every opening would
-// fail on an unknown encoding, every save on an unknown line break. The stored value stays.
+// fail on an unknown encoding, every save on an unknown line break. The stored value stays. Every
+// code the table lists is a choice, also one no pop-up offers (opening and saving decide what it
+// does).
 TEST_F(Prefs, CodeOutsideItsTableIsIgnored) {
     const struct {
         const char* key;
@@ -501,10 +503,22 @@ TEST_F(Prefs, CodeOutsideItsTableIsIgnored) {
         {"OpenEncodingID",
          &pOpenEncodingID,
          6,
-         {"77", "-1", "2", "11", "17", "101"},
-         {{"0", 0}, {"4", 4}, {"7", 7}}},
-        {"SaveEncodingID", &pSaveEncodingID, 6, {"77", "-1", "11", "19"}, {{"0", 0}, {"2", 2}, {"5", 5}}},
-        {"SaveLineBreaksID", &pSaveLineBreaksID, 2, {"4", "-1", "99"}, {{"0", 0}, {"3", 3}}},
+         {"77", "-5", "8", "20", "100", "105"},
+         {{"0", 0},
+          {"4", 4},
+          {"7", 7},
+          {"-1", -1},
+          {"2", 2},
+          {"11", 11},
+          {"12", 12},
+          {"17", 17},
+          {"101", 101}}},
+        {"SaveEncodingID",
+         &pSaveEncodingID,
+         6,
+         {"77", "-5", "10", "15"},
+         {{"0", 0}, {"2", 2}, {"5", 5}, {"-1", -1}, {"11", 11}, {"14", 14}, {"19", 19}, {"104", 104}}},
+        {"SaveLineBreaksID", &pSaveLineBreaksID, 2, {"4", "-2", "99"}, {{"0", 0}, {"3", 3}, {"-1", -1}}},
         {"TabWidthBase", &pEditTabWidthBase, 1, {"3", "-1", "4000000000"}, {{"0", 0}, {"2", 2}}},
     };
     for (const auto& c : cases) {

@@ -25,8 +25,8 @@ QString describe(qsizetype start, qsizetype end) {
     return QStringLiteral("%1-%2").arg(start).arg(end);
 }
 
-// One search by the engine alone with the standard options, JIT first and the interpreter after
-// a limit: what a search found before it had a budget.
+// One search by the engine's interpreter alone with the standard options: what a search finds
+// without a budget, cut or JIT code.
 QString plainSearch(const QString& pattern, const QString& subject, qsizetype start, quint32 options) {
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
@@ -36,14 +36,12 @@ QString plainSearch(const QString& pattern, const QString& subject, qsizetype st
                                      PCRE2_UTF | PCRE2_MULTILINE, &error, &offset, cc);
     pcre2_compile_context_free(cc);
     if (!code) return QStringLiteral("no compile");
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
     const auto run = [&](quint32 extra) {
         return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.utf16()), subject.size(), start,
                            options | extra, data, nullptr);
     };
-    int rc = run(0);
-    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = run(PCRE2_NO_JIT);
+    const int rc = run(PCRE2_NO_JIT);
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     const QString result = rc > 0 ? describe(qsizetype(ovector[0]), qsizetype(ovector[1]))
                                   : QStringLiteral("none %1").arg(rc == PCRE2_ERROR_NOMATCH ? 0 : rc);
@@ -79,32 +77,77 @@ TEST_F(PcreBudgetTest, EveryStretchSizeFindsWhatOnePlainSearchFinds) {
         QStringLiteral("ab\r\nba\r\n\r\nbc a"),
         u(u"\U0001F600a\rb\n\U0001F600\r\nc\u3042 b"),
         QStringLiteral("xaxbx\n\nab\r\r\nba"),
+        QStringLiteral("x\r\nb \r\n\r\nb\rb\nb"),
     };
     const QString patterns[] = {
-        "b",        "x*",          "ba|ab",        "(?<=a)b",          "(?<=\\r)\\n?",  "a\\Kb|c",
-        "(?i)B",    "(*CRLF)x*",   "(*CRLF)\\N+",  "(*LF).$",          "\\R",           "\\s\\S",
-        ".",        "$",           "\\b",          "(a|b)*c",          "\\x{1F600}",    "[^a]",
-        "\\Gb",     "b|\\Ga",      "a(*COMMIT)b|b", "a(*SKIP)x|b",     "(*MARK:m)b",    "(?<!\\n)^a",
-        "^b",       ".*b",         "(?s).*c",      "\\Aa|b",           "(*NO_START_OPT)b", "(*UTF)(*CR)$",
+        "b",
+        "x*",
+        "ba|ab",
+        "(?<=a)b",
+        "(?<=\\r)\\n?",
+        "a\\Kb|c",
+        "(?i)B",
+        "(*CRLF)x*",
+        "(*CRLF)\\N+",
+        "(*LF).$",
+        "\\R",
+        "\\s\\S",
+        ".",
+        "$",
+        "\\b",
+        "(a|b)*c",
+        "\\x{1F600}",
+        "[^a]",
+        "\\Gb",
+        "b|\\Ga",
+        "a(*COMMIT)b|b",
+        "a(*SKIP)x|b",
+        "(*MARK:m)b",
+        "(?<!\\n)^a",
+        "^b",
+        ".*b",
+        "(?s).*c",
+        "\\Aa|b",
+        "(*NO_START_OPT)b",
+        "(*UTF)(*CR)$",
         // The verb holds at the search's start only, not at the start of every cut.
-        "(*NOTEMPTY_ATSTART)(?=b)", "(*NOTEMPTY_ATSTART)x*", "(*CRLF)(*NOTEMPTY_ATSTART)$", "(*NOTEMPTY)x*",
+        "(*NOTEMPTY_ATSTART)(?=b)",
+        "(*NOTEMPTY_ATSTART)x*",
+        "(*CRLF)(*NOTEMPTY_ATSTART)$",
+        "(*NOTEMPTY)x*",
+        // A line end's LF starts no match past the search's start unless the pattern names it.
+        "\\sb",
+        "\\s",
+        "\\vb",
+        "[[:space:]]b",
+        "\\s*b",
+        "\\Rb",
+        "\\nb",
+        "\\x0ab",
+        "(*LF)\\sb",
+        "(*CR)\\sb",
+        "(*CRLF)\\sb",
+        "(?<=\\s)b",
     };
     for (const QString& pattern : patterns) {
-        PcreRegex re(pattern, PcreOptions{});
-        ASSERT_TRUE(re.isValid()) << qPrintable(pattern);
-        for (const QString& subject : subjects)
-            for (qsizetype start = 0; start <= subject.size(); ++start) {
-                if (start > 0 && subject[start - 1].isHighSurrogate()) continue; // inside a pair
-                for (quint32 options : {0u, quint32(PCRE2_NOTEMPTY_ATSTART), quint32(PCRE2_ANCHORED)}) {
-                    const QString expected = plainSearch(pattern, subject, start, options);
-                    for (qsizetype slice : {1, 2, 3, 1024}) {
-                        PcreBudget::setAllowance({10s, slice});
-                        EXPECT_EQ(budgetedSearch(re, subject, start, options), expected)
-                            << qPrintable(pattern) << " start " << start << " options " << options
-                            << " slice " << slice << " in " << qPrintable(subject.toUtf8().toPercentEncoding());
+        for (const bool jit : {true, false}) {
+            PcreRegex re(pattern, PcreOptions{}, jit);
+            ASSERT_TRUE(re.isValid()) << qPrintable(pattern);
+            for (const QString& subject : subjects)
+                for (qsizetype start = 0; start <= subject.size(); ++start) {
+                    if (start > 0 && subject[start - 1].isHighSurrogate()) continue; // inside a pair
+                    for (quint32 options : {0u, quint32(PCRE2_NOTEMPTY_ATSTART), quint32(PCRE2_ANCHORED)}) {
+                        const QString expected = plainSearch(pattern, subject, start, options);
+                        for (qsizetype slice : {1, 2, 3, 1024}) {
+                            PcreBudget::setAllowance({10s, slice});
+                            EXPECT_EQ(budgetedSearch(re, subject, start, options), expected)
+                                << qPrintable(pattern) << " start " << start << " options " << options
+                                << " slice " << slice << " jit " << jit << " in "
+                                << qPrintable(subject.toUtf8().toPercentEncoding());
+                        }
                     }
                 }
-            }
+        }
     }
 }
 

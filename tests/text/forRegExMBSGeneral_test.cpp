@@ -276,6 +276,34 @@ TEST(forRegExMBSGeneral, BackwardScanTakesTheLastSuccessiveMatchBeforeTheLimit) 
     EXPECT_TRUE(sink.alerts.isEmpty());
 }
 
+// CR LF is one line end: a match that does not name CR or LF never starts at its LF, so Replace
+// All cannot leave a lone CR behind, forward and backward searches agree, and a pattern that names
+// the LF still finds it.
+TEST(forRegExMBSGeneral, NoMatchStartsBetweenCrAndLfUnlessThePatternNamesThem) {
+    tovtest::RecordingAlertSink sink;
+    const QString subject = QStringLiteral("x\r\nb");
+    const struct {
+        const char* pattern;
+        QList<qint64> first; // forward from 0, and backward from the end
+        const char* replaced;
+    } cases[] = {
+        {"\\sb", {}, "x\r\nb"},  {"[\\s]b", {}, "x\r\nb"}, {"\\vb", {}, "x\r\nb"},
+        {"\\s+b", {1, 3}, "xY"}, {"\\nb", {2, 2}, "x\rY"}, {"(*LF)\\sb", {2, 2}, "x\rY"},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = QString::fromLatin1(c.pattern);
+        const PcreSubject s(subject);
+        EXPECT_EQ(RegExMBS_FirstMatch(s, pattern, 0, false, nullptr), c.first) << c.pattern;
+        EXPECT_EQ(RegExMBS_LastMatchStartBLenB(s, pattern, subject.size(), false), c.first) << c.pattern;
+        EXPECT_EQ(RegExMBS_ReplaceAll(subject, pattern, QStringLiteral("Y"), false),
+                  QString::fromLatin1(c.replaced))
+            << c.pattern;
+    }
+    // A search that starts at the LF itself may match there.
+    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("\\sb"), 2, false), 2);
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
 TEST(forRegExMBSGeneral, LoneSurrogatesMatchAsReplacementCharactersAndSurvive) {
     tovtest::RecordingAlertSink sink;
     QString subject = QStringLiteral("a?b?");

@@ -272,7 +272,7 @@ TEST(ThemeFile, UnreadableThemeFileIsKeptAside) {
         EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")))
             << qPrintable(alerts.alerts[0].message);
         EXPECT_GT(alerts.alerts[0].message.size(), 11);
-        EXPECT_TRUE(alerts.alerts[0].explanation.isEmpty());
+        EXPECT_EQ(alerts.alerts[0].explanation, themesFile()); // the file that failed
         EXPECT_EQ(alerts.alerts[0].icon, Other::AlertIcon::None);
         EXPECT_EQ(tovtest::readFile(themesFile()), bad); // unchanged on disk
     }

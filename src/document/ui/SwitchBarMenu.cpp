@@ -14,6 +14,7 @@
 #include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
+#include "text/KeptMark.h"
 #include "themes/Theme.h"
 #include "themes/ui/ThemeApply.h"
 
@@ -89,10 +90,12 @@ void runFormattingSet(Window1* window, qsizetype index, const QString& name) {
     const bool selectionOnly = forPlefs::pDocumentRunSelectOnly;
     QString text = selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
     if (text.isEmpty()) return;
+    const qsizetype start = selectionOnly ? window->myTextView->selectedRange().start : 0;
     // Cancelled while the rows run, the document stays as it was.
     const QPointer<Window1> target(window);
     LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
-        const QString result = DL::runUserSet(index, text);
+        const QString result =
+            KeptMark::workPastMark(text, start, [index](const QString& t) { return DL::runUserSet(index, t); });
         // The document's own text is no longer held here, so that writing the result may reuse its memory.
         text = QString();
         LongWork::beginWriting(result.size());

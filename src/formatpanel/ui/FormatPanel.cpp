@@ -24,6 +24,7 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/SheetWindow.h"
+#include "text/KeptMark.h"
 #include "text/NSFont.h"
 
 #include <QCheckBox>
@@ -377,10 +378,12 @@ void FormatPanel::RunFormattingSet() {
     const QString id = Formatting::getSetClassID(PopupFormSet->currentIndex());
     if (!id.isEmpty()) chain << id;
     const bool selectionOnly = CheckBoxSelection->isChecked();
+    const QList<Formatting::RowClass> rows = FormatPanelRows::runRows(listRows(), ticked);
+    const qsizetype start = selectionOnly ? view->selectedRange().start : 0;
     // Cancelled while the rows run, the document stays as it was.
     LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(PopupFormSet->currentText()), true, [&] {
-        const QString result =
-            Formatting::runUserSet(text, FormatPanelRows::runRows(listRows(), ticked), chain);
+        const QString result = KeptMark::workPastMark(
+            text, start, [&](const QString& t) { return Formatting::runUserSet(t, rows, chain); });
         LongWork::beginWriting(result.size());
         if (target) Formatting::SetTextToDocument(target, result, selectionOnly);
     });

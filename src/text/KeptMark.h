@@ -1,0 +1,21 @@
+// The byte-order mark that a UTF-8 file's text keeps as its first character (U+FEFF): it is no
+// text for the formatting engine, which works on what follows it and leaves it first.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+namespace KeptMark {
+
+// Whether a text that begins at offset `start` of its document begins with the kept mark.
+bool opens(QStringView text, qsizetype start);
+
+// `work` on the text past the kept mark, when the text (beginning at offset `start` of its
+// document) opens with it, with the mark put back first in the result; otherwise `work` on the
+// text as it is.
+QString workPastMark(const QString& text, qsizetype start,
+                     const std::function<QString(const QString&)>& work);
+
+} // namespace KeptMark
