@@ -1,6 +1,7 @@
 // The tab interval of the text view (unit width × count, measured) and where tab lines fall.
 #include "editor/TabStops.h"
 
+#include "shared/PointSize.h"
 #include "text/NSFont.h"
 
 #include <QFontMetricsF>
@@ -38,8 +39,8 @@ double boundedInterval(double interval) {
 QFont measuringFont(qint64 base, const QFont& textFont) {
     if (base == HalfEm || base == FullEm) {
         QFont font(NSFont::japaneseFamily());
-        const double points = NSFont::boundedPointSize(textFont.pointSizeF());
-        font.setPointSizeF(points > 0 ? points : 12.0);
+        const double points = NSFont::boundedPointSize(PointSize::of(textFont));
+        PointSize::apply(font, points > 0 ? points : 12.0);
         font.setKerning(false);
         return font;
     }

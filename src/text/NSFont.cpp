@@ -1,6 +1,8 @@
 // Font lookup by PostScript or family name with fallbacks, the system fonts, and font identity.
 #include "text/NSFont.h"
 
+#include "shared/PointSize.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -200,6 +202,12 @@ std::optional<Face> resolve(const QString& name) {
     return face;
 }
 
+// A stored size bounded; the regular system size for a size that is not above 0.
+double sizeOrDefault(double size) {
+    const double points = boundedPointSize(size);
+    return points > 0 ? points : systemFontSize();
+}
+
 void addJapaneseFallback(QFont& font) {
     const QString japanese = QString::fromLatin1(kJapaneseFamily);
     const QString family = font.family();
@@ -214,7 +222,7 @@ QFont fontForFace(const Face& face, double size) {
     if (!face.style.isEmpty()) font.setStyleName(face.style);
     font.setWeight(QFont::Weight(face.weight));
     font.setStyle(face.slant);
-    if (const double points = boundedPointSize(size); points > 0) font.setPointSizeF(points);
+    PointSize::apply(font, sizeOrDefault(size));
     addJapaneseFallback(font);
     return font;
 }
@@ -259,19 +267,18 @@ QString japaneseFamily() {
     return QString::fromLatin1(kJapaneseFamily);
 }
 
+// The sizes every panel and sheet was laid out for, whatever the desktop's own font size.
 double systemFontSize() {
-    const double size = QGuiApplication::font().pointSizeF();
-    return size > 0 ? size : 10.0;
+    return 13.0;
 }
 
-// The desktop's small size keeps the ratio of the regular to the small system font (13 to 11).
 double smallSystemFontSize() {
-    return qRound(systemFontSize() * 11.0 / 13.0 * 2.0) / 2.0;
+    return 11.0;
 }
 
 QFont getSystemFont(double size) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (const double points = boundedPointSize(size); points > 0) font.setPointSizeF(points);
+    PointSize::apply(font, sizeOrDefault(size));
     addJapaneseFallback(font);
     return font;
 }

@@ -11,8 +11,9 @@ namespace NSFont {
 inline constexpr double kMinPointSize = 1.0;
 inline constexpr double kMaxPointSize = 1000.0;
 
-// A stored size as a font takes it: held to kMinPointSize … kMaxPointSize; 0 (the default size)
-// for a size that is not above 0, not-a-number included.
+// A stored size as a font takes it: held to kMinPointSize … kMaxPointSize; 0 (the default size,
+// the regular system size) for a size that is not above 0, not-a-number included. Fonts are
+// sized by PointSize: a point is drawn as one logical pixel.
 double boundedPointSize(double size);
 
 // The family placed right after every font's own family, so that kanji take their Japanese forms
@@ -31,7 +32,8 @@ QFont getSystemFont(double size);
 QFont getSmallSystemFont();
 QFont getSystemFontDefault();
 
-// The regular and small system font sizes in points.
+// The regular and small system font sizes in points (13 and 11, the sizes the windows were laid
+// out for).
 double systemFontSize();
 double smallSystemFontSize();
 

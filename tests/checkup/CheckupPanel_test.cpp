@@ -3,6 +3,7 @@
 // removes its text from the selection as one undo step; the hit table sorts a million hits; ticks,
 // Add, Remove, the gear menu, the item sheet and the exchange files keep Checkup.xml and the list
 // in step; the splitter, the close box and the reset.
+#include "FitSupport.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -719,4 +721,85 @@ TEST(CheckupPanelLayout, UserItemsAreDrawnPurpleInEitherAppearance) {
     results->setLabelTokens(QStringList(60, QStringLiteral("0041")), {}, true);
     EXPECT_TRUE(results->LabelCodepoint->alignment() & Qt::AlignLeft);
     delete panel;
+}
+
+// A reset gives the code-point label its first text and nothing else: the colour it had stays
+// and the label stays enabled; a run gives it its grey first look again.
+TEST_F(CheckupPanelTest, TheResetChangesOnlyTheCodePointLabelsText) {
+    Window1* doc = launchWith(u(u"A\u200B"));
+    CheckupPanel* panel = showPanel();
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    ContainerResult* results = panel->ContainerResult1;
+    const QString grey = QStringLiteral("#6c6c6c");
+    EXPECT_TRUE(results->LabelCodepoint->text().contains(grey));
+    doc->myTextView->setSelectedRange(0, 2);
+    panel->ShowCodepointInSelection({0, 1, "200B", u(u"\u200B"), QStringLiteral("ZeroWidthCharacters")});
+    const QString text = results->palette().color(QPalette::WindowText).name();
+    ASSERT_NE(text, grey);
+    ASSERT_TRUE(results->LabelCodepoint->text().contains(text));
+
+    panel->Initialize();
+    EXPECT_EQ(results->labelText(), QStringLiteral("Codepoints in Selection"));
+    EXPECT_TRUE(results->LabelCodepoint->isEnabled());
+    EXPECT_TRUE(results->LabelCodepoint->text().contains(text));
+    EXPECT_FALSE(results->LabelCodepoint->text().contains(grey));
+
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    EXPECT_TRUE(results->LabelCodepoint->text().contains(grey));
+}
+
+namespace {
+
+// The box the style leaves a heading's text, beside the sort arrow where the section shows one.
+QRect headingBox(QHeaderView* header, int section) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.section = section;
+    option.rect = QRect(0, 0, header->sectionSize(section), header->height());
+    option.text = header->model()->headerData(section, Qt::Horizontal).toString();
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+        option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder
+                                   ? QStyleOptionHeader::SortDown
+                                   : QStyleOptionHeader::SortUp;
+    return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+}
+
+} // namespace
+
+// Sizes in points are pixels: the lists' rows and fonts as laid out, and every caption inside its
+// box, in both languages.
+TEST(CheckupPanelLayout, SizesInPointsAndCaptionsThatFitInBothLanguages) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        Localization::setInterfaceLanguage(QString::fromLatin1(language));
+        ALL = {{"1", "1", "PUA", "[\\x{E000}]"}, {"0", "0", "Mine_item_g", "x"}};
+        auto* panel = new CheckupPanel();
+        panel->show();
+        QCoreApplication::processEvents();
+
+        ContainerSetting* settings = panel->ContainerSetting1;
+        EXPECT_EQ(tovtest::rowHeight(settings->ListBox1), 18);
+        QLabel* title = settings->LabelWindowName;
+        EXPECT_EQ(title->font().pixelSize(), 12);
+        EXPECT_LE(tovtest::advance(title, title->text()), title->contentsRect().width());
+        EXPECT_LE(tovtest::lineHeight(title->font(), title->text()), title->height());
+        EXPECT_LE(title->geometry().bottom(), settings->height() - 1);
+
+        ContainerResult* results = panel->ContainerResult1;
+        QTableView* table = results->Listbox1;
+        EXPECT_EQ(table->font().pixelSize(), 10);
+        EXPECT_EQ(table->verticalHeader()->defaultSectionSize(), 20);
+        QHeaderView* header = table->horizontalHeader();
+        for (int section = 0; section < 2; ++section) {
+            const QString heading = table->model()->headerData(section, Qt::Horizontal).toString();
+            EXPECT_LE(tovtest::advance(header, heading), headingBox(header, section).width())
+                << heading.toStdString();
+        }
+        EXPECT_EQ(results->LabelCodepoint->font().pixelSize(), 13);
+        EXPECT_LE(tovtest::lineHeight(results->LabelCodepoint->font(), results->labelText()),
+                  results->LabelCodepoint->height());
+        delete panel;
+    }
 }

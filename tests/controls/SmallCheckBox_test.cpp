@@ -8,13 +8,13 @@
 
 TEST(SmallCheckBox, TheHoldersOpenHandlerAlreadySeesTheSmallSizeAndFont) {
     SmallCheckBox box(QStringLiteral("Keep backup"));
-    const double regular = box.font().pointSizeF();
+    const double regular = box.font().pixelSize();
     double sizeInOpen = 0;
     bool smallInOpen = false;
     int opened = 0;
     QObject::connect(&box, &SmallCheckBox::Open, [&] {
         ++opened;
-        sizeInOpen = box.font().pointSizeF();
+        sizeInOpen = box.font().pixelSize();
         smallInOpen = box.testAttribute(Qt::WA_MacSmallSize);
     });
     box.show();

@@ -43,7 +43,7 @@ TEST(SmallLabel, TakesTheSmallSystemSizeAndKeepsItsFontFamily) {
     f.setFamily(QStringLiteral("DejaVu Serif"));
     label.setFont(f);
     label.show();
-    EXPECT_DOUBLE_EQ(label.font().pointSizeF(), NSFont::smallSystemFontSize());
+    EXPECT_DOUBLE_EQ(label.font().pixelSize(), NSFont::smallSystemFontSize());
     EXPECT_EQ(label.font().family(), "DejaVu Serif");
 }
 
@@ -65,7 +65,7 @@ TEST(SmallLabel, AHolderOpensItsControlsBeforeSettingTheirTexts) {
     openControls(&holder);
     EXPECT_EQ(opened, (QStringList{"first", "deeper", "box"}));
     EXPECT_EQ(first->text(), QStringLiteral("Name:"));
-    EXPECT_DOUBLE_EQ(deeper->font().pointSizeF(), NSFont::smallSystemFontSize());
+    EXPECT_DOUBLE_EQ(deeper->font().pixelSize(), NSFont::smallSystemFontSize());
     first->setText(QStringLiteral("Title"));
     deeper->setText(QStringLiteral("Memo"));
 

@@ -47,7 +47,7 @@ TEST(TextAreaFind, OpensWithTheCodeFontsAtTheFindFontSize) {
         QObject::connect(&area, &TextAreaFind::Open, [&] {
             ++opened;
             // The holder's handler runs after the area's own work.
-            EXPECT_DOUBLE_EQ(area.myFont.pointSizeF(), size);
+            EXPECT_DOUBLE_EQ(area.myFont.pixelSize(), size);
         });
         area.Event_Open();
         area.Event_Open();
@@ -58,7 +58,7 @@ TEST(TextAreaFind, OpensWithTheCodeFontsAtTheFindFontSize) {
         ASSERT_NE(area.myLayoutManager, nullptr);
         EXPECT_EQ(area.myLayoutManager, &area.invisibles());
         EXPECT_EQ(area.myLayoutManager->font.family(), QStringLiteral("DejaVu Sans Mono"));
-        EXPECT_DOUBLE_EQ(area.myLayoutManager->font.pointSizeF(), size);
+        EXPECT_DOUBLE_EQ(area.myLayoutManager->font.pixelSize(), size);
         EXPECT_EQ(area.myLayoutManager->color, QColor(Qt::red));
         EXPECT_TRUE(area.myLayoutManager->show);
         EXPECT_FALSE(area.myLayoutManager->usesFontLeading);
@@ -68,7 +68,7 @@ TEST(TextAreaFind, OpensWithTheCodeFontsAtTheFindFontSize) {
         // A later change of the preference does not reach an opened area.
         forPlefs::pFindFontSize = size + 5;
         area.show();
-        EXPECT_DOUBLE_EQ(area.myFont.pointSizeF(), size);
+        EXPECT_DOUBLE_EQ(area.myFont.pixelSize(), size);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
 #include "document/ui/InfoSheet.h"
+#include "shared/PointSize.h"
 #include "shared/ui/Alive.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,8 @@ TEST(Window1Commands, BiggerAndSmallerStepTheFontSize) {
         doc.view()->sc->FontSize = c.from;
         doc->handleMenuCommand(QLatin1String(c.command));
         EXPECT_EQ(doc.view()->sc->FontSize, c.to);
-        EXPECT_DOUBLE_EQ(doc.view()->myFont().pointSizeF(), c.to);
+        // Drawn at the nearest whole pixel; the theme keeps its number.
+        EXPECT_EQ(doc.view()->myFont().pixelSize(), PointSize::pixels(c.to));
     }
     EXPECT_FALSE(doc->isDocumentChanged());
 }

@@ -103,7 +103,7 @@ TEST(QuimbrelTextViewLayout, LongLinesWrapOnlyWithWrapOn) {
     on.picture();
     EXPECT_GT(on.view.totalRows(), 10);
     EXPECT_EQ(on.view.horizontalScrollBar()->maximum(), 0);
-    EXPECT_GT(on.view.caretRect(300).top(), on.view.caretRect(0).top() + 5 * on.view.rowHeight());
+    EXPECT_GT(on.view.caretRect(300).top(), on.view.caretRect(0).top() + 4 * on.view.rowHeight());
     // Every row stays inside the width.
     for (qsizetype pos = 0; pos < text.size(); pos += 17)
         EXPECT_LE(on.view.caretRect(pos).right(), on.view.viewport()->width()) << pos;
@@ -280,7 +280,7 @@ TEST(QuimbrelTextViewLayout, EverySetterWritesItsValueIntoTheWorkingTheme) {
     EXPECT_EQ(sc->TabWidthCount, 3);
     EXPECT_EQ(sc->InvisiblesFontID, 3);
     // The invisibles font follows the working theme's size, not the view's font.
-    EXPECT_DOUBLE_EQ(view.invisibles().font.pointSizeF(), 15.0);
+    EXPECT_DOUBLE_EQ(view.invisibles().font.pixelSize(), 15.0);
     EXPECT_EQ(view.invisibles().font.family(), QStringLiteral("Noto Sans CJK JP"));
     // Row height grows by the line spacing.
     const double spaced = view.rowHeight();

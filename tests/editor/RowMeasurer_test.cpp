@@ -152,7 +152,7 @@ Outcome compare(const QFont& font, double tab, const QStringList& lines, const Q
                     return s;
                 };
                 ADD_FAILURE() << "width " << width << " font " << font.family().toStdString() << " "
-                              << font.pointSizeF() << " kerning " << font.kerning() << ": rows at "
+                              << font.pixelSize() << " kerning " << font.kerning() << ": rows at "
                               << list(starts) << "\nQTextLayout's at " << list(expected) << "\nfor \""
                               << line.toStdString() << "\"";
                 return outcome;

@@ -36,7 +36,7 @@ TEST(TabStops, IntervalIsTheMeasuredWidthNotRounded) {
     // The em units are measured in the Japanese font at the text font's size, Space in the text font.
     QFont text = NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 14.0);
     QFont japanese(NSFont::japaneseFamily());
-    japanese.setPointSizeF(14.0);
+    japanese.setPixelSize(14);
     EXPECT_DOUBLE_EQ(TabStops::tabInterval(1, 2, text),
                      QFontMetricsF(japanese).horizontalAdvance(QStringLiteral(u"\u3000\u3000")));
     EXPECT_DOUBLE_EQ(TabStops::tabInterval(0, 3, text),

@@ -1,6 +1,7 @@
 // The find panel as a user meets it, offscreen: opening from the preferences, the shared field
 // height, the options kept in the preferences, hiding and the real close, Tab and clicks between
 // the fields, the font-size arrows, the look-around pull-down, the gear menu and the bubble.
+#include "FitSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/InputMenuActions.h"
@@ -238,16 +239,16 @@ TEST(FindPanel, ArrowsChangeTheFontSizeOfBothFields) {
     EXPECT_EQ(forPlefs::pFindFontSize, 10.0);
     click(panel->PopupArrow1);
     EXPECT_EQ(forPlefs::pFindFontSize, 10.0);
-    EXPECT_EQ(panel->findTextArea->textFont().pointSizeF(), 10.0);
-    EXPECT_EQ(panel->replaceTextArea->myLayoutManager->font.pointSizeF(), 10.0);
+    EXPECT_EQ(panel->findTextArea->textFont().pixelSize(), 10);
+    EXPECT_EQ(panel->replaceTextArea->myLayoutManager->font.pixelSize(), 10);
     forPlefs::pFindFontSize = 10.5;
     click(panel->PopupArrow1);
     EXPECT_EQ(forPlefs::pFindFontSize, 10.0);
     for (int i = 0; i < 3; ++i)
         click(panel->PopupArrow2);
     EXPECT_EQ(forPlefs::pFindFontSize, 13.0);
-    EXPECT_EQ(panel->replaceTextArea->textFont().pointSizeF(), 13.0);
-    EXPECT_EQ(panel->findTextArea->myLayoutManager->font.pointSizeF(), 13.0);
+    EXPECT_EQ(panel->replaceTextArea->textFont().pixelSize(), 13);
+    EXPECT_EQ(panel->findTextArea->myLayoutManager->font.pixelSize(), 13);
 }
 
 TEST(FindPanel, LookAroundGoesIntoTheFindFieldAndTicksRegEx) {
@@ -346,7 +347,7 @@ TEST(FindPanel, BubbleShowsEachMessage) {
         EXPECT_EQ(bubble->colour(), c.colour);
         EXPECT_EQ(panel.beeps, beeps);
         QFont font = QApplication::font();
-        font.setPointSizeF(12);
+        font.setPixelSize(12);
         EXPECT_EQ(bubble->contentWidth(), int(std::floor(forText::textWidth(c.text, font) + 20)));
         EXPECT_NEAR(bubble->windowOpacity(), 0.7, 0.005); // the window system keeps 8 bits
         EXPECT_TRUE(bubble->isVisible());
@@ -443,4 +444,20 @@ TEST(FindPanel, BubbleHidesWithThePanel) {
     App::services().showFindPanel();
     QCoreApplication::processEvents();
     EXPECT_TRUE(bubble->isVisible());
+}
+
+// Every separator of the gear menu shows, the one that ends it included, also where two meet
+// because the stock has no item to list.
+TEST(FindPanel, TheGearMenuDrawsEachOfItsSeparators) {
+    Panel panel;
+    QMenu* menu = panel->buildSettingMenu(panel.p);
+    int separators = 0;
+    for (QAction* action : menu->actions())
+        separators += action->isSeparator() ? 1 : 0;
+    ASSERT_EQ(separators, 3);
+    ASSERT_TRUE(menu->actions().last()->isSeparator());
+    menu->popup(QPoint(0, 0));
+    EXPECT_EQ(tovtest::drawnSeparators(menu), 3);
+    menu->hide();
+    delete menu;
 }

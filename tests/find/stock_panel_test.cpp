@@ -1,6 +1,7 @@
 // The stock window with real key and mouse events offscreen and Stock.xml under the test's HOME:
 // filling, colours by kind, +, −, Ctrl+D against the menu's Ctrl+D, drops, the double-click, the
 // close question, and Edit > Copy while the list has the focus.
+#include "FitSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -424,4 +425,24 @@ TEST_F(StockWindow, TheQuestionSpeaksTheInterfaceLanguageAndReportsTheButton) {
     EXPECT_EQ(alerts.alerts[0].explanation, QStringLiteral("保存しないと、変更内容は失われます。"));
     EXPECT_EQ(alerts.alerts[0].actionCaption, QStringLiteral("保存"));
     EXPECT_EQ(alerts.alerts[0].alternateCaption, QStringLiteral("変更を破棄"));
+}
+
+// The list's rows are 20 points high in the 12-point font, a point to a pixel, and an underscore's
+// stroke lies inside its row in either language.
+TEST_F(StockWindow, RowsTakeTheirHeightAndUnderscoresStayInside) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        Localization::setInterfaceLanguage(QString::fromLatin1(language));
+        panel->show();
+        rows()->setCell(0, 0, QStringLiteral("snake_case_g"));
+        QCoreApplication::processEvents();
+        const QFont font = panel->Listbox1->font();
+        EXPECT_EQ(font.pixelSize(), 12);
+        for (int row = 0; row < rows()->count(); ++row)
+            EXPECT_EQ(tovtest::rowHeight(panel->Listbox1, row), 20);
+        const QFontMetrics metrics(font);
+        const int top = (20 - metrics.height()) / 2; // the text is centred in its row
+        EXPECT_GE(top, 0);
+        EXPECT_LT(top + metrics.ascent() + metrics.tightBoundingRect(QStringLiteral("_")).bottom(), 20);
+    }
 }

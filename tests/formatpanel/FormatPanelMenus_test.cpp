@@ -2,6 +2,7 @@
 // Formatting.xml under the test's HOME: +, −, Ctrl+Shift+D, drops, caption colours, the kind menu of
 // a double-click (Ctrl and Alt held as the user holds them) and the gear menu's enabling and
 // commands.
+#include "FitSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -61,6 +63,7 @@ struct Shown {
 QList<Shown> describe(const QMenu* menu) {
     QList<Shown> out;
     for (QAction* action : menu->actions()) {
+        if (!action->isVisible()) continue;
         Shown s{action->text(), action->isEnabled(), action->isSeparator(), action->data(), {}};
         if (action->menu()) s.sub = describe(action->menu());
         out << s;
@@ -595,4 +598,73 @@ TEST_F(FormatPanelMenus, DraggingARowAwayIsAChangeAndDraggingItBackIsNone) {
     drag(0, 1);
     EXPECT_EQ(captions(), (QStringList{"a to b", "EOL: Delete Whitespaces"}));
     EXPECT_TRUE(panel->isSame);
+}
+
+namespace {
+
+// The tags of a menu's visible items; an invalid one for a separator.
+QList<QVariant> visibleTags(const QMenu* menu) {
+    QList<QVariant> tags;
+    for (QAction* action : menu->actions())
+        if (action->isVisible()) tags << (action->isSeparator() ? QVariant() : action->data());
+    return tags;
+}
+
+// Alt going down or up as the keyboard sends it to the open menu.
+void sendAlt(QEvent::Type type) {
+    QWidget* open = QApplication::activePopupWidget();
+    ASSERT_TRUE(open);
+    QKeyEvent key(type, Qt::Key_Alt, type == QEvent::KeyPress ? Qt::AltModifier : Qt::NoModifier);
+    QApplication::sendEvent(open, &key);
+}
+
+} // namespace
+
+// Alt pressed while the kind menu is open shows the variation-sequence items at once, and
+// released hides them, whether the top menu or the Ideograph submenu is the open one: nothing
+// depends on Alt being held at the double-click, which window managers take for moving windows.
+TEST_F(FormatPanelMenus, AltPressedAndReleasedWhileTheKindMenuIsOpenShowsAndHidesTheItems) {
+    const QList<QVariant> without = {26};
+    const QList<QVariant> with = {26, {}, 27, 28, {}, 29, 30};
+    QList<QList<QVariant>> seen;
+    int heightWithout = 0, heightWith = 0;
+    bool stillOpen = true;
+    SettingButton::menuRunner = [&](QMenu* menu, const QPoint& at) -> QAction* {
+        QMenu* ideograph = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->menu() && action->text() == QStringLiteral("Ideograph")) ideograph = action->menu();
+        if (!ideograph) return nullptr;
+        menu->popup(at);
+        seen << visibleTags(ideograph);
+        sendAlt(QEvent::KeyPress); // to the top menu
+        seen << visibleTags(ideograph);
+        sendAlt(QEvent::KeyRelease);
+        seen << visibleTags(ideograph);
+        ideograph->popup(at + QPoint(120, 0));
+        heightWithout = ideograph->height();
+        sendAlt(QEvent::KeyPress); // to the open submenu
+        seen << visibleTags(ideograph);
+        heightWith = ideograph->height();
+        stillOpen = ideograph->isVisible() && menu->isVisible();
+        QAction* chosen = nullptr;
+        for (QAction* action : ideograph->actions())
+            if (action->data() == QVariant(29)) chosen = action;
+        sendAlt(QEvent::KeyRelease);
+        seen << visibleTags(ideograph);
+        ideograph->hide();
+        menu->hide();
+        return chosen;
+    };
+    QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    EXPECT_EQ(seen, (QList<QList<QVariant>>{without, with, without, with, without}));
+    EXPECT_GT(heightWith, heightWithout); // the open submenu grew at once
+    EXPECT_TRUE(stillOpen);               // Alt closes no menu
+    EXPECT_EQ(rows()->cell(0, 1), QStringLiteral("CJKCompatibilityIdeographToAdobeIVS"));
+}
+
+// The list's rows are 20 points high in the 12-point font.
+TEST_F(FormatPanelMenus, RowsAreTwentyPointsHighInTheTwelvePointFont) {
+    EXPECT_EQ(panel->Listbox1->font().pixelSize(), 12);
+    for (int row = 0; row < rows()->count(); ++row)
+        EXPECT_EQ(tovtest::rowHeight(panel->Listbox1, row), 20);
 }

@@ -2,6 +2,7 @@
 // modes and their layout, the name field's colour and Save's enabling, Auto, the Tab cycle and
 // mouse presses typed as the user types them, sizes, Return and Escape, the Input menu, the
 // Japanese layout and the opening from the formatting panel's double-click.
+#include "FitSupport.h"
 #include "FormatSheetFixture.h"
 
 #include "app/LocalizedMenu.h"
@@ -395,6 +396,23 @@ TEST_F(RowEditor, JapaneseLayout) {
     EXPECT_EQ(s->NameTextField->geometry(), QRect(46, 56, 318, 22));
     EXPECT_EQ(s->PushButtonExam->geometry(), QRect(10, 41, 32, 15));
     EXPECT_EQ(s->PushButtonSave->text(), LocalizedMenu::kSave());
+}
+
+// The Exam button's 10-point caption fits its small box in both languages, a point to a pixel.
+TEST_F(RowEditor, TheExamCaptionFitsItsButton) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        Localization::setInterfaceLanguage(QString::fromLatin1(language));
+        FormatSheet* s = onFormatRow(kPerl);
+        QPushButton* exam = s->PushButtonExam;
+        EXPECT_EQ(exam->font().pixelSize(), 10);
+        const QRect box = tovtest::captionBox(exam);
+        EXPECT_LE(tovtest::advance(exam, exam->text()), box.width()) << exam->text().toStdString();
+        EXPECT_LE(QFontMetrics(exam->font()).tightBoundingRect(exam->text()).height(), box.height());
+        for (QLabel* label : std::initializer_list<QLabel*>{s->Label1, s->Label2})
+            EXPECT_LE(tovtest::advance(label, label->text()), label->contentsRect().width());
+        s->PushButtonCancel_Action();
+    }
 }
 
 // A double-click with Ctrl held on a row of the formatting panel opens the row editor on it.

@@ -2,6 +2,7 @@
 // shows on the other list once, without the lists rebuilding each other again; the list's stripes
 // and captions in both appearances; the encoding pop-up and the two boxes, and their values through
 // a quit and a launch.
+#include "FitSupport.h"
 #include "PrefsTestSupport.h"
 #include "checkup/Checkup.h"
 #include "checkup/ui/CheckupPanel.h"
@@ -11,6 +12,7 @@
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SmallLabel.h"
 #include "prefswindow/ui/OpenSettingControl.h"
+#include "shared/Localization.h"
 #include "shared/ui/Alive.h"
 
 #include <QAbstractItemView>
@@ -220,4 +222,18 @@ TEST_F(OpenPageTest, OpenChoicesLastThroughAQuitAndALaunch) {
     EXPECT_FALSE(page->CheckBoxReplaceLF->isChecked());
     EXPECT_FALSE(page->CheckBoxComposite->isChecked());
     EXPECT_EQ(ticks(page->ListBox1), (QList<bool>{true, false, false, true}));
+}
+
+// The checkup items' list: the system font at 12 points on rows 19 points high, in both languages.
+TEST_F(OpenPageTest, TheItemListIsInTwelvePointTextOnNineteenPointRows) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        Localization::setInterfaceLanguage(QString::fromLatin1(language));
+        ListBoxGeneral* list = openPage()->ListBox1;
+        ASSERT_GT(list->rows()->count(), 0);
+        EXPECT_EQ(list->font().pixelSize(), 12);
+        for (int row = 0; row < list->rows()->count(); ++row)
+            EXPECT_EQ(tovtest::rowHeight(list, row), 19);
+        delete PrefsWindow::current();
+    }
 }

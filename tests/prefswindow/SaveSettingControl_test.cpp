@@ -63,7 +63,7 @@ TEST_F(PrefsTest, AFreshSavePageShowsTheDefaultsAndItsTexts) {
     EXPECT_EQ(page->SmallLabel1->text(), QStringLiteral("Replace All Line Breaks:"));
     EXPECT_EQ(page->SmallLabel2->text(), QStringLiteral("File Extension:"));
     EXPECT_EQ(page->Label1->text(), QStringLiteral("Default setting when saving a file"));
-    EXPECT_LT(page->CheckBoxCR->font().pointSizeF(), page->CheckBoxEA->font().pointSizeF());
+    EXPECT_LT(page->CheckBoxCR->font().pixelSize(), page->CheckBoxEA->font().pixelSize());
 }
 
 TEST_F(PrefsTest, EverySaveEncodingRowStoresItsCodeAndEveryCodeShowsItsRow) {

@@ -15,6 +15,7 @@
 #include "shared/Localization.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/InterfaceStyle.h"
 #include "shared/ui/ToolPanel.h"
 #include "themes/Theme.h"
 
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
     TempHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own font and style, as it sets them at launch.
+    InterfaceStyle::install();
     Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
     Bundle::setExecutableName(QStringLiteral("Tovarel"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 // Fonts by PostScript or family name, their fallbacks and Japanese glyph forms, and font identity.
 #include "text/NSFont.h"
 
+#include "shared/PointSize.h"
 #include "themepanel/FontMenu.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,7 @@ TEST(NSFont, ResolvesNamesToInstalledFaces) {
         EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.family)) << c.name;
         EXPECT_EQ(NSFont::postScriptName(font), QString::fromUtf8(c.postScript)) << c.name;
         EXPECT_EQ(font.bold(), c.bold) << c.name;
-        EXPECT_DOUBLE_EQ(font.pointSizeF(), c.size) << c.name;
+        EXPECT_EQ(font.pixelSize(), PointSize::pixels(c.size)) << c.name;
     }
 }
 
@@ -151,23 +152,25 @@ TEST(NSFont, SameNameGivesTheSameFontAgain) {
               NSFont::postScriptName(NSFont::getNSFont(QStringLiteral("DejaVuSans"), 12)));
 }
 
+// A point is a pixel: the system fonts are 13 and 11 pixels whatever the desktop's resolution.
 TEST(NSFont, SystemFontsKeepTheirSizes) {
-    EXPECT_DOUBLE_EQ(NSFont::getSystemFont(15).pointSizeF(), 15.0);
-    EXPECT_DOUBLE_EQ(NSFont::getSystemFontDefault().pointSizeF(), NSFont::systemFontSize());
-    EXPECT_DOUBLE_EQ(NSFont::getSmallSystemFont().pointSizeF(), NSFont::smallSystemFontSize());
-    EXPECT_LT(NSFont::smallSystemFontSize(), NSFont::systemFontSize());
+    EXPECT_EQ(NSFont::getSystemFont(15).pixelSize(), 15);
+    EXPECT_EQ(NSFont::getSystemFontDefault().pixelSize(), 13);
+    EXPECT_EQ(NSFont::getSmallSystemFont().pixelSize(), 11);
+    EXPECT_DOUBLE_EQ(NSFont::systemFontSize(), 13.0);
+    EXPECT_DOUBLE_EQ(NSFont::smallSystemFontSize(), 11.0);
     EXPECT_FALSE(NSFont::postScriptName(NSFont::getSystemFont(12)).isEmpty());
 }
 
 // Sizes from a theme or the preferences file are held to what a font can be made at; sizes that
 // are no size give the default one.
 TEST(NSFont, SizesAreBoundedWhereFontsAreMade) {
-    const QFont standard = NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 0.0);
     struct Case {
-        double size, expected; // expected -1: the default size
+        double size, expected; // expected -1: the default size, the regular system size
     };
     const Case cases[] = {
-        {12.5, 12.5},
+        {12.4, 12},
+        {12.5, 13},
         {1e300, NSFont::kMaxPointSize},
         {std::numeric_limits<double>::max(), NSFont::kMaxPointSize},
         {std::numeric_limits<double>::infinity(), NSFont::kMaxPointSize},
@@ -178,13 +181,10 @@ TEST(NSFont, SizesAreBoundedWhereFontsAreMade) {
         {std::numeric_limits<double>::quiet_NaN(), -1},
     };
     for (const Case& c : cases) {
-        const double wanted = c.expected < 0 ? standard.pointSizeF() : c.expected;
-        EXPECT_DOUBLE_EQ(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), c.size).pointSizeF(), wanted)
-            << c.size;
-        EXPECT_DOUBLE_EQ(NSFont::getNSFont(QStringLiteral("NoSuchFont"), c.size).pointSizeF(), wanted)
-            << c.size;
-        const double system = c.expected < 0 ? NSFont::getSystemFont(0.0).pointSizeF() : c.expected;
-        EXPECT_DOUBLE_EQ(NSFont::getSystemFont(c.size).pointSizeF(), system) << c.size;
+        const int wanted = c.expected < 0 ? 13 : int(c.expected);
+        EXPECT_EQ(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), c.size).pixelSize(), wanted) << c.size;
+        EXPECT_EQ(NSFont::getNSFont(QStringLiteral("NoSuchFont"), c.size).pixelSize(), wanted) << c.size;
+        EXPECT_EQ(NSFont::getSystemFont(c.size).pixelSize(), wanted) << c.size;
     }
 }
 

@@ -1,6 +1,7 @@
 // The theme panel on the real theme model and text view: opening, the theme it shows, live
 // editing through every control, the colour wells and the shared colour panel, the font list and
 // its search, the gear menu, the close box and the real close.
+#include "FitSupport.h"
 #include "themepanel/ui/ThemePanel.h"
 
 #include "../themes/ThemeTestSupport.h"
@@ -671,3 +672,13 @@ TEST_F(ThemePanelTest, JapaneseLayoutAndStoredFrame) {
 }
 
 } // namespace
+
+// The font list draws its rows in the small system font, 11 points, 15 points high.
+TEST_F(ThemePanelTest, TheFontListsRowsAreFifteenPointsHigh) {
+    Document doc;
+    ThemePanel* panel = show();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GT(panel->Listbox1->rows()->count(), 0);
+    EXPECT_EQ(panel->Listbox1->font().pixelSize(), 11);
+    EXPECT_EQ(tovtest::rowHeight(panel->Listbox1), 15);
+}

@@ -1,6 +1,7 @@
 // The theme-managing sheet: its working list, the gear menu, Delete and Backspace, separators,
 // export and import of ".theme" files, and Save and Cancel with the panel's pop-up, Theme.xml and
 // View > Themes.
+#include "FitSupport.h"
 #include "themepanel/ui/ThemeManageSheet.h"
 
 #include "../themes/ThemeTestSupport.h"
@@ -394,4 +395,12 @@ TEST(ThemeManageSheet, RowsNeitherLeaveTheListNorArriveFromElsewhere) {
     QDropEvent drop(at, actions, &foreign, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &drop);
     EXPECT_EQ(f.rows(), (QStringList{"Night", "Day"}));
+}
+
+// The saved themes' rows are 21 points high, a point to a pixel.
+TEST(ThemeManageSheet, RowsAreTwentyOnePointsHigh) {
+    Fixture f({"Night", "-", "Day"}, 2);
+    ASSERT_NE(f.sheet, nullptr);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(tovtest::rowHeight(f.sheet->ListboxTheme, row), 21);
 }

@@ -3,6 +3,7 @@
 #include "themepanel/ui/ThemeMenu.h"
 
 #include "../themes/ThemeWindowSupport.h"
+#include "FitSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
 #include "shared/AliveTheme.h"
@@ -126,4 +127,18 @@ TEST(ThemeMenu, TheNumberedShortcutAppliesTheTheme) {
     QTest::keyClick(doc.view, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     ASSERT_TRUE(doc.view->sc);
     EXPECT_EQ(doc.view->sc->ParentThemeID, Theme::ALL[2]->ID);
+}
+
+// Each separator of the list shows as one, also two side by side and the one under the panel's
+// command.
+TEST(ThemeMenu, AdjacentSeparatorsEachShow) {
+    Installed installed;
+    setThemes({"-", "Night", "-", "-", "Day"});
+    App::services().RefrashViewThemeMenu(1);
+    QMenu* menu = MainMenuBar::menu(QStringLiteral("ViewTheme"));
+    ASSERT_EQ(items(), (QStringList{kSetting, "---", "---", "Night [x] Ctrl+Alt+Shift+1", "---", "---",
+                                    "Day Ctrl+Alt+Shift+2"}));
+    menu->popup(QPoint(0, 0));
+    EXPECT_EQ(tovtest::drawnSeparators(menu), 4);
+    menu->hide();
 }

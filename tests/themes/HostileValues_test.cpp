@@ -54,7 +54,7 @@ void expectSaneView(QuimbrelTextView& view) {
     EXPECT_GE(view.textOrigin().x(), 5.0);
     EXPECT_LE(view.textOrigin().y(), double(LayoutLimits::kMaxMargin));
     EXPECT_GE(view.textOrigin().y(), 0.0);
-    const double points = view.myFont().pointSizeF();
+    const double points = view.myFont().pixelSize();
     EXPECT_TRUE(points == -1.0 || (points >= NSFont::kMinPointSize && points <= NSFont::kMaxPointSize))
         << points;
     EXPECT_LE(view.tabLinePositions().size(), size_t(view.viewport()->width()) + 1);
@@ -82,7 +82,7 @@ void atWidestInterval(const QuimbrelTextView& v) {
     EXPECT_DOUBLE_EQ(v.tabInterval(), TabStops::kMaxInterval);
 }
 void atLargestSize(const QuimbrelTextView& v) {
-    EXPECT_DOUBLE_EQ(v.myFont().pointSizeF(), NSFont::kMaxPointSize);
+    EXPECT_DOUBLE_EQ(v.myFont().pixelSize(), NSFont::kMaxPointSize);
 }
 void atWidestSpacing(const QuimbrelTextView& v) {
     EXPECT_GT(v.rowHeight(), double(LayoutLimits::kMaxLineSpacing));
@@ -210,7 +210,7 @@ TEST(HostileValues, PreferenceNumbersAreBoundedWhereTheViewUsesThem) {
         EXPECT_EQ(doc.view->sc->LineSpacing, Theme::truncateToInteger(forPlefs::pEditLineSpacing));
         const QFont find =
             NSFont::getNSFont(QStringLiteral("SourceHanCodeJP-Regular"), forPlefs::pFindFontSize);
-        EXPECT_LE(find.pointSizeF(), NSFont::kMaxPointSize);
+        EXPECT_LE(find.pixelSize(), NSFont::kMaxPointSize);
     }
 }
 

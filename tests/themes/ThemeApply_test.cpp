@@ -11,6 +11,7 @@
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
 #include "themes/Theme.h"
+#include "shared/PointSize.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(ThemeApply, EveryFieldReachesTheViewAndItsWorkingCopy) {
     const auto n = [](qint64 x) { return QString::number(x); };
     const Field fields[] = {
         {"FontName", NSFont::postScriptName(v.myFont()), sc.FontName, theme->FontName},
-        {"FontSize", QString::number(v.myFont().pointSizeF()), QString::number(sc.FontSize),
+        {"FontSize", QString::number(v.myFontSize()), QString::number(sc.FontSize),
          QString::number(theme->FontSize)},
         {"LineSpacing", n(v.myLineSpacing()), n(sc.LineSpacing), n(theme->LineSpacing)},
         {"InvisiblesFontID", n(v.myInvisiblesFontID()), n(sc.InvisiblesFontID), n(theme->InvisiblesFontID)},
@@ -82,6 +83,8 @@ TEST(ThemeApply, EveryFieldReachesTheViewAndItsWorkingCopy) {
         EXPECT_EQ(f.view, f.wanted) << f.name;
         EXPECT_EQ(f.working, f.wanted) << f.name;
     }
+    // The font is drawn at the nearest whole pixel of the size in points; the size keeps its number.
+    EXPECT_EQ(v.myFont().pixelSize(), PointSize::pixels(theme->FontSize));
     // A new working copy of the theme; the theme itself is untouched.
     EXPECT_NE(doc.view->sc, theme);
     EXPECT_EQ(sc.ParentThemeID, theme->ParentThemeID);

@@ -40,7 +40,7 @@ TEST(ThemeFontName, TheWindowKeepsTheNameWhileTheStandInDraws) {
     Theme::SetTheme(themeNaming(kHiragino), true, false, false);
     QuimbrelTextView& view = *doc.view;
     ASSERT_EQ(NSFont::postScriptName(view.myFont()), kNoto); // drawn by the stand-in
-    EXPECT_DOUBLE_EQ(view.myFont().pointSizeF(), 13.0);
+    EXPECT_DOUBLE_EQ(view.myFont().pixelSize(), 13.0);
     EXPECT_EQ(view.sc->FontName, kHiragino);
     EXPECT_EQ(view.myFontName(), kHiragino);
 
@@ -51,7 +51,7 @@ TEST(ThemeFontName, TheWindowKeepsTheNameWhileTheStandInDraws) {
     ASSERT_TRUE(doc.window->handleMenuCommand(QStringLiteral("ViewZoomIn")));
     EXPECT_EQ(view.sc->FontName, kHiragino);
     EXPECT_DOUBLE_EQ(view.sc->FontSize, 14.0);
-    EXPECT_DOUBLE_EQ(view.myFont().pointSizeF(), 14.0);
+    EXPECT_DOUBLE_EQ(view.myFont().pixelSize(), 14.0);
 
     // A theme saved from the window, through the theme file.
     Theme::ALL = {Theme::makeNewThemeClassParent(QStringLiteral("Saved"), *view.sc)};

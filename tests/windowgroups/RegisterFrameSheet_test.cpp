@@ -1,6 +1,7 @@
 // The window-group sheet on a real document window: opened through Window > Window Group >
 // Register..., its enabling and renaming rules, captures, removal, reordering by a drop, applying
 // by double-click, and what Close and Cancel leave in RegisterFrame.xml and the submenu.
+#include "FitSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -8,6 +9,7 @@
 #include "controls/ui/AddRemoveButtons.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/Window1.h"
+#include "shared/Localization.h"
 #include "shared/ui/WindowEx.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
 #include "windowgroups/ui/WindowGroups.h"
@@ -276,4 +278,24 @@ TEST(RegisterFrameSheet, DoubleClickAppliesAndUpdateRecaptures) {
     sheet->PushButton2_Action();
     EXPECT_FALSE(QFile::exists(getFile()));
     EXPECT_EQ(groupItems(), QStringList{"Register...|Ctrl+Alt+R"});
+}
+
+// The group list draws its names in the small system font, 11 points, on rows 19 points high, a
+// point to a pixel.
+TEST(RegisterFrameSheet, TheListsFontAndRowsAreInPoints) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        Localization::setInterfaceLanguage(QString::fromLatin1(language));
+        QFile::remove(getFile());
+        const Opened o = openSheet();
+        ASSERT_TRUE(o.sheet);
+        ListBoxGeneral* list = o.sheet->ListBox1;
+        list->rows()->addRow({QStringLiteral("Layout_g")});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->font().pixelSize(), 11);
+        EXPECT_EQ(tovtest::rowHeight(list), 19);
+        EXPECT_LE(tovtest::lineHeight(list->font(), QStringLiteral("Layout_g グループ")), 19.0);
+        o.sheet->PushButton2->click(); // Cancel
+        o.window->closeWithoutAsking();
+    }
 }

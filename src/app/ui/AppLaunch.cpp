@@ -30,6 +30,7 @@
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/AlertDialog.h"
+#include "shared/ui/InterfaceStyle.h"
 #include "shared/ui/ToolPanel.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
@@ -447,6 +448,7 @@ int run(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationVersion(QStringLiteral("8.0"));
     QApplication::setQuitOnLastWindowClosed(false);
+    InterfaceStyle::install();
     const QStringList files = filesFromArguments(separator, argc, argv);
 
     SingleInstance instance;

@@ -129,7 +129,7 @@ void CheckupPanel::Initialize() {
     TargetWin = nullptr;
     ContainerResult1->removeAllRows();
     ContainerSetting1->setWindowName(QString());
-    ContainerResult1->setLabelDefault();
+    ContainerResult1->setLabelText(Localized::kCodePointInSelection());
     ContainerResult1->DeleteButton->setEnabled(false);
     ListRows* rows = ContainerSetting1->ListBox1->rows();
     // The hits stay in the rows; only the counts go.

@@ -10,6 +10,7 @@
 #include "controls/ui/SuperTextArea.h"
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
+#include "shared/PointSize.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
 #include "text/forRegExMBSGeneral.h"
@@ -46,7 +47,7 @@ CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn) : SheetWindow(
     PushButtonExam = new QPushButton(Localized::kExam(), this);
     PushButtonExam->setObjectName(QStringLiteral("PushButtonExam"));
     QFont small = NSFont::getSmallSystemFont();
-    small.setPointSizeF(10);
+    PointSize::apply(small, 10);
     PushButtonExam->setFont(small);
     // Neither Return nor Escape presses Save or Cancel.
     for (QPushButton* button : {SaveButton, PushButton2, PushButtonExam}) {

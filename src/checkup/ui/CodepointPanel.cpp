@@ -62,14 +62,6 @@ QRect placed(const Place& place, const QSize& size) {
 // The copy menu's item tags.
 enum Tag { CopyToken = 1, CopyUPlus = 2, CopyRegEx = 3, GoToUnicodeChecker = 4 };
 
-// The panel is laid out in points taken as pixels; a font's points are larger here (96 dots per
-// inch), and 58 of them would outgrow the 84 that hold the large characters and cut them off. The
-// characters are drawn at the same number of pixels instead.
-QFont inLayoutUnits(QFont font) {
-    if (font.pointSizeF() > 0) font.setPixelSize(std::max(1, qRound(font.pointSizeF())));
-    return font;
-}
-
 QPointer<CodepointPanel>& theInstance() {
     static QPointer<CodepointPanel> panel;
     return panel;
@@ -88,7 +80,7 @@ CodepointPanel* CodepointPanel::instance() {
 void CodepointPanel::showFilled(const std::optional<App::Services::CodepointFill>& fill) {
     CodepointPanel* panel = instance();
     if (fill) {
-        panel->LabelChar->setMyFont(inLayoutUnits(fill->font));
+        panel->LabelChar->setMyFont(fill->font);
         panel->LabelChar->setString(fill->characters);
         panel->CodePointArea->setString(fill->codePoints);
         // Text set by code raises no text-change event of the area: its handler runs here.
@@ -154,7 +146,7 @@ CodepointPanel::CodepointPanel()
     // Characters typed as code points are shown as they are, never read as markup.
     Label1->setTextFormat(Qt::PlainText);
 
-    LabelChar->setMyFont(inLayoutUnits(NSFont::getSystemFont(58)));
+    LabelChar->setMyFont(NSFont::getSystemFont(58));
     LabelChar->SetLikeLabel();
     LabelChar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 

@@ -9,6 +9,7 @@
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/Appearance.h"
 #include "shared/Localized.h"
+#include "shared/PointSize.h"
 #include "text/NSFont.h"
 #include "text/SortArray.h"
 
@@ -61,7 +62,7 @@ public:
             painter->restore();
         }
         QStyleOptionViewItem cell = option;
-        cell.font.setPointSizeF(11);
+        PointSize::apply(cell.font, 11);
         QStyledItemDelegate::paint(painter, cell, index);
     }
 };
@@ -197,7 +198,8 @@ ContainerResult::ContainerResult(QWidget* parent) : QWidget(parent), model_(new 
     Listbox1->verticalHeader()->hide();
     // Rows of one fixed height: the view never measures a million rows.
     Listbox1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Listbox1->verticalHeader()->setDefaultSectionSize(20);
+    Listbox1->verticalHeader()->setMinimumSectionSize(1);
+    Listbox1->verticalHeader()->setDefaultSectionSize(PointSize::pixels(20));
     QHeaderView* header = Listbox1->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(true);
@@ -205,9 +207,16 @@ ContainerResult::ContainerResult(QWidget* parent) : QWidget(parent), model_(new 
     header->setHighlightSections(false);
     Listbox1->setColumnWidth(0, 55);
     Listbox1->setColumnWidth(1, 86);
+    // The small system font's face at the layout's 10 points (the headings); cells are drawn at 11.
     QFont listFont = NSFont::getSmallSystemFont();
+    PointSize::apply(listFont, 10);
     Listbox1->setFont(listFont);
+    // The headings take it too: a header takes the platform's own header font before its list's.
+    header->setFont(listFont);
     Listbox1->setSortingEnabled(true);
+    // A heading click still sorts; the arrow would take the room of the 55-point column's heading
+    // ("オフセット" fills it).
+    header->setSortIndicatorShown(false);
     Listbox1->sortByColumn(0, Qt::AscendingOrder);
     connect(Listbox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Listbox1_Change(); });
@@ -264,10 +273,15 @@ bool ContainerResult::isDeletableItem(const QString& checkupName) {
 }
 
 void ContainerResult::setLabelDefault() {
-    labelText_ = Localized::kCodePointInSelection();
+    labelColour_ = QStringLiteral("#6c6c6c");
+    setLabelText(Localized::kCodePointInSelection());
+}
+
+void ContainerResult::setLabelText(const QString& text) {
+    labelText_ = text;
     markedTokens_.clear();
     LabelCodepoint->setText(
-        QStringLiteral("<span style=\"color:#6c6c6c\">%1</span>").arg(labelText_.toHtmlEscaped()));
+        QStringLiteral("<span style=\"color:%1\">%2</span>").arg(labelColour_, labelText_.toHtmlEscaped()));
     alignLabel();
 }
 
@@ -275,8 +289,8 @@ void ContainerResult::setLabelTokens(const QStringList& tokens, const QList<int>
     labelText_ = tokens.join(QLatin1Char(' '));
     if (more) labelText_ += QStringLiteral(" …");
     markedTokens_.clear();
-    const QString text = palette().color(QPalette::WindowText).name();
-    QString html = QStringLiteral("<span style=\"color:%1\">").arg(text);
+    labelColour_ = palette().color(QPalette::WindowText).name();
+    QString html = QStringLiteral("<span style=\"color:%1\">").arg(labelColour_);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (i > 0) html += QLatin1Char(' ');
         if (marked.contains(int(i))) {

@@ -74,6 +74,8 @@ public:
     // which those at `marked` are red. Its plain text and the marked tokens are kept for readers.
     void setLabelDefault();
     void setLabelTokens(const QStringList& tokens, const QList<int>& marked, bool more);
+    // Only the label's text: it keeps the colour it was last given.
+    void setLabelText(const QString& text);
     QString labelText() const { return labelText_; }
     QStringList markedTokens() const { return markedTokens_; }
 
@@ -91,6 +93,7 @@ private:
 
     CheckupHitsModel* model_;
     QString labelText_;
+    QString labelColour_; // the label's text colour, as "#rrggbb"
     QStringList markedTokens_;
 };
 

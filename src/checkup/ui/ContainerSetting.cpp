@@ -44,6 +44,9 @@ public:
         cell.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         list_->paint(painter, cell, index);
     }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return list_->sizeHint(option, index);
+    }
 
 private:
     QAbstractItemDelegate* list_;
@@ -79,6 +82,7 @@ ContainerSetting::ContainerSetting(QWidget* parent) : QWidget(parent) {
     QFont listFont = ListBox1->font();
     listFont.setFamily(NSFont::getSmallSystemFont().family());
     ListBox1->setFont(listFont);
+    ListBox1->setRowHeight(18);
 
     AddRemoveButtons1 = new AddRemoveButtons(this);
     AddRemoveButtons1->setObjectName(QStringLiteral("AddRemoveButtons1"));

@@ -3,6 +3,7 @@
 
 #include "controls/ListRows.h"
 #include "shared/Appearance.h"
+#include "shared/PointSize.h"
 #include "text/NSFont.h"
 
 #include <QGuiApplication>
@@ -36,6 +37,12 @@ public:
             painter->fillRect(QRectF(cell.left(), cell.top() + 9, cell.width() - 5, pixel),
                               cellOption.palette.color(QPalette::Text));
         }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (list_->rowHeight_ > 0) size.setHeight(list_->rowHeight_);
+        return size;
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -85,6 +92,14 @@ void ListBoxGeneral::setSelectedRow(int row) {
     const QModelIndex index = rows_->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
+}
+
+void ListBoxGeneral::setRowHeight(double points) {
+    const int height = PointSize::pixels(points);
+    if (height == rowHeight_) return;
+    rowHeight_ = height;
+    // The uniform height is measured again from the first row.
+    scheduleDelayedItemsLayout();
 }
 
 void ListBoxGeneral::setGreyRows(RowStripes::GreyRows grey) {

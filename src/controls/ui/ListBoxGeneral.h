@@ -32,6 +32,11 @@ public:
     int selectedRow() const;
     void setSelectedRow(int row);
 
+    // Every row's height in points (drawn as that many pixels); 0, the start, leaves the height
+    // to the font and the style.
+    int rowHeight() const { return rowHeight_; }
+    void setRowHeight(double points);
+
     // Which rows the stripes grey (the odd ones unless the holder says otherwise).
     RowStripes::GreyRows greyRows() const { return greyRows_; }
     void setGreyRows(RowStripes::GreyRows grey);
@@ -75,4 +80,5 @@ private:
     ListCheckState checkState_;
     bool hasFocus_ = false;
     RowStripes::GreyRows greyRows_ = RowStripes::GreyRows::Odd;
+    int rowHeight_ = 0;
 };

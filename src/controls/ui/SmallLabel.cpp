@@ -1,6 +1,7 @@
 // The small label.
 #include "controls/ui/SmallLabel.h"
 
+#include "shared/PointSize.h"
 #include "text/NSFont.h"
 
 SmallLabel::SmallLabel(QWidget* parent) : OpensOnce(parent) {}
@@ -9,7 +10,7 @@ SmallLabel::SmallLabel(const QString& text, QWidget* parent) : OpensOnce(text, p
 
 void SmallLabel::opening() {
     QFont f = font();
-    f.setPointSizeF(NSFont::smallSystemFontSize());
+    PointSize::apply(f, NSFont::smallSystemFontSize());
     setFont(f);
     setText(text() + QLatin1Char(':'));
     Q_EMIT Open();

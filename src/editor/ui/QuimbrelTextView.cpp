@@ -5,6 +5,7 @@
 #include "editor/LayoutLimits.h"
 #include "editor/TabStops.h"
 #include "editor/ui/TextNavigation.h"
+#include "shared/PointSize.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
 #include "text/NSFont.h"
@@ -26,7 +27,7 @@ QuimbrelTextView::QuimbrelTextView(QWidget* parent)
     anchor_.pixel = -insetTB_;
     viewFont_ = NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0);
     invisibles_ = Invisible::makeNewNSLayoutManager();
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, viewFont_.pointSizeF());
+    invisibles_.font = NSFont::getNSFont(substituteFontName_, PointSize::of(viewFont_));
     invisibles_.color = Qt::red;
     invisibles_.show = mmyShowInvisibles1;
     selectedBackground_ = palette().color(QPalette::Highlight);
@@ -76,7 +77,7 @@ void QuimbrelTextView::basicInvisible() {
         Invisible::FontActivateLocal(QStringLiteral("Invisibles%1-R").arg(n));
     invisibles_ = Invisible::makeNewNSLayoutManager();
     substituteFontName_ = QStringLiteral("Invisibles1-R");
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, viewFont_.pointSizeF());
+    invisibles_.font = NSFont::getNSFont(substituteFontName_, PointSize::of(viewFont_));
     invisibles_.color = Qt::red;
     invisibles_.show = true;
     viewport()->update();
@@ -158,7 +159,7 @@ std::vector<double> QuimbrelTextView::tabLinePositions() const {
 
 void QuimbrelTextView::setMyFont(const QFont& font) {
     const QString name = NSFont::postScriptName(font);
-    applyMyFont(font, name.isEmpty() ? font.family() : name, font.pointSizeF());
+    applyMyFont(font, name.isEmpty() ? font.family() : name, PointSize::of(font));
 }
 
 void QuimbrelTextView::setMyFont(const QString& name, double size) {
@@ -172,7 +173,7 @@ void QuimbrelTextView::applyMyFont(const QFont& font, const QString& name, doubl
     fontSet_ = true;
     working().FontName = name;
     working().FontSize = size;
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, font.pointSizeF());
+    invisibles_.font = NSFont::getNSFont(substituteFontName_, PointSize::of(font));
     viewFont_ = font;
     relayout();
 }
@@ -455,8 +456,8 @@ LayoutConfig QuimbrelTextView::makeConfig() const {
     config.font = font;
     const QFontMetricsF metrics(font);
     QFont japanese(NSFont::japaneseFamily());
-    const double points = NSFont::boundedPointSize(font.pointSizeF());
-    japanese.setPointSizeF(points > 0 ? points : 12.0);
+    const double points = NSFont::boundedPointSize(PointSize::of(font));
+    PointSize::apply(japanese, points > 0 ? points : 12.0);
     const QFontMetricsF japaneseMetrics(japanese);
     const double ascent = std::ceil(std::max(metrics.ascent(), japaneseMetrics.ascent()));
     const double descent = std::ceil(std::max(metrics.descent(), japaneseMetrics.descent()));

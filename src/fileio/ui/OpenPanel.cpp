@@ -122,9 +122,7 @@ QString textOfSelection(const QItemSelectionModel* selection) {
 } // namespace
 
 QFont accessoryLabelFont() {
-    QFont font = NSFont::getSystemFont(12);
-    font.setPixelSize(12);
-    return font;
+    return NSFont::getSystemFont(12);
 }
 
 void setDialogLabels(QFileDialog* dialog) {

@@ -2,6 +2,7 @@
 #include "find/ui/FindBubble.h"
 
 #include "find/FindPanelLayout.h"
+#include "shared/PointSize.h"
 #include "text/forText.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ namespace {
 
 QFont bubbleFont() {
     QFont font = QApplication::font();
-    font.setPointSizeF(12);
+    PointSize::apply(font, 12);
     return font;
 }
 

@@ -44,6 +44,8 @@ QString currentSetName() {
 
 QMenu* build(FindPanel* panel, QWidget* parent) {
     auto* menu = new QMenu(parent);
+    // Every separator shows, the one that ends the menu included.
+    menu->setSeparatorsCollapsible(false);
     const bool japanese = Localization::isJapanese();
     const bool hasFindText = !panel->findTextArea->string().isEmpty();
     // Without the row editor the two items that open it are shown disabled.

@@ -60,6 +60,7 @@ StockPanel::StockPanel()
     QFont listFont = NSFont::getSystemFont(12);
     listFont.setFamily(Listbox1->myFont().family());
     Listbox1->setFont(listFont);
+    Listbox1->setRowHeight(20);
     CanvasListAddRemove = new AddRemoveButtons(this);
     CanvasListAddRemove->setObjectName(QStringLiteral("CanvasListAddRemove"));
     CanvasListAddRemove->setFixedSize(35, 18);

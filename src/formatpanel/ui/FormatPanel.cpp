@@ -142,6 +142,7 @@ FormatPanel::FormatPanel()
     QFont listFont = NSFont::getSystemFont(12);
     listFont.setFamily(Listbox1->myFont().family());
     Listbox1->setFont(listFont);
+    Listbox1->setRowHeight(20);
     layoutControls();
 
     connect(Listbox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,

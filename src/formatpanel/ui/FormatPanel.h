@@ -167,5 +167,6 @@ private:
     void saveListAsSet(); // ReplaceSetClass, Formatting.xml, the mark
     void openRowEditor();
     QMenu* buildKindMenu(QWidget* parent);
+    void addUserSets(QMenu* userSets); // the kind menu's other sets
     void chooseKind(int row, const QVariant& tag);
 };

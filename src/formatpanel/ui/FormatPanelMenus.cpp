@@ -4,6 +4,7 @@
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/RowListColumns.h"
+#include "controls/ui/AltHeldItems.h"
 #include "controls/ui/ListBoxQB.h"
 #include "controls/ui/SettingButton.h"
 #include "formatpanel/FormatPanelRows.h"
@@ -90,25 +91,28 @@ QMenu* FormatPanel::buildKindMenu(QWidget* parent) {
     addKind(sub, L::kDeleteSpaces(), 24);
     sub = menu->addMenu(shown(L::kIdeograph()));
     addKind(sub, L::kResolveCJKRadicalAndKangxiRadical(), 26);
-    // The variation-sequence conversions are offered only with Alt held as the menu is built.
-    if (App::keyboardModifiers() & Qt::AltModifier) {
-        sub->addSeparator();
-        addKind(sub, L::kCJKCompatibilityIdeographToSVSIdeograph(), 27);
-        addKind(sub, L::kSVSIdeographToCJKCompatibilityIdeograph(), 28);
-        sub->addSeparator();
-        addKind(sub, L::kCJKCompatibilityIdeographToAdobeIVS(), 29);
-        addKind(sub, L::kAdobeIVSToCJKCompatibilityIdeograph(), 30);
-    }
+    // The variation-sequence conversions are offered only while Alt is held.
+    const QList<QAction*> withAlt = {sub->addSeparator(),
+                                     addKind(sub, L::kCJKCompatibilityIdeographToSVSIdeograph(), 27),
+                                     addKind(sub, L::kSVSIdeographToCJKCompatibilityIdeograph(), 28),
+                                     sub->addSeparator(),
+                                     addKind(sub, L::kCJKCompatibilityIdeographToAdobeIVS(), 29),
+                                     addKind(sub, L::kAdobeIVSToCJKCompatibilityIdeograph(), 30)};
     addKind(menu, captionOf(25), 25);
     addKind(menu, captionOf(2), 2);
     menu->addSeparator();
 
     // The other sets, except the current one and those that run sets themselves.
     QMenu* userSets = menu->addMenu(shown(L::kUserSet()));
-    if (Formatting::ALL.size() < 2) {
+    if (Formatting::ALL.size() < 2)
         userSets->setEnabled(false);
-        return menu;
-    }
+    else
+        addUserSets(userSets);
+    AltHeldItems::install(menu, withAlt, [] { return bool(App::keyboardModifiers() & Qt::AltModifier); });
+    return menu;
+}
+
+void FormatPanel::addUserSets(QMenu* userSets) {
     const QString currentId = Formatting::getSetClassID(PopupFormSet->currentIndex());
     for (qsizetype i = 0; i < Formatting::ALL.size(); ++i) {
         const Formatting::SetPtr& set = Formatting::ALL.at(i);
@@ -121,7 +125,6 @@ QMenu* FormatPanel::buildKindMenu(QWidget* parent) {
         else
             addItem(userSets, set->setname, QStringList{set->setname, set->id});
     }
-    return menu;
 }
 
 void FormatPanel::Listbox1_DoubleClick(int clickedRow) {

@@ -18,6 +18,7 @@
 #include "shared/CheckRegExPerl.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/PointSize.h"
 #include "shared/forPlefs.h"
 #include "text/NSFont.h"
 #include "text/forRegExMBSGeneral.h"
@@ -126,7 +127,7 @@ FormatSheet::FormatSheet(QWidget* parent) : SheetWindow(parent) {
         control->setFont(NSFont::getSystemFontDefault());
     PushButton1->setFont(small);
     QFont exam = small;
-    exam.setPointSizeF(10);
+    PointSize::apply(exam, 10);
     PushButtonExam->setFont(exam);
     NoteTextField->setFont(small);
 

@@ -11,6 +11,7 @@
 #include "prefswindow/ui/PrefsControls.h"
 #include "shared/Appearance.h"
 #include "shared/Localized.h"
+#include "shared/PointSize.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
@@ -70,6 +71,11 @@ OpenSettingControl::OpenSettingControl(QWidget* parent) : QWidget(parent) {
     for (int column = 1; column < 4; ++column)
         ListBox1->setColumnHidden(column, true);
     ListBox1->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The system font's face at 12 points.
+    QFont listFont = ListBox1->font();
+    PointSize::apply(listFont, 12);
+    ListBox1->setFont(listFont);
+    ListBox1->setRowHeight(19);
     ListBox1->setGeometry(kListLeft, kListTop, 283, 242);
 
     connect(PopupOpen, &QComboBox::currentIndexChanged, this, &OpenSettingControl::PopupOpen_Change);

@@ -1,6 +1,9 @@
 // The shared alert dialog and its alert sink.
 #include "shared/ui/AlertDialog.h"
 
+#include "shared/PointSize.h"
+#include "text/NSFont.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,7 +61,7 @@ AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent)
     message->setFont(bold);
     QLabel* explanation = makeText(QStringLiteral("explanation"), request.explanation, this);
     QFont small = explanation->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    PointSize::apply(small, NSFont::smallSystemFontSize());
     explanation->setFont(small);
     explanation->setVisible(!request.explanation.isEmpty());
 

@@ -10,8 +10,7 @@ SheetListBox::SheetListBox(QWidget* parent) : ListBoxQB(parent) {
     setGreyRows(RowStripes::GreyRows::Even);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Rows 21 points high; the rule sets the height alone, the stripes stay the list's own.
-    setStyleSheet(QStringLiteral("QTreeView::item { height: 21px; }"));
+    setRowHeight(21);
     // The drag carries only the list's own mark, so no other list or text takes a row.
     connect(this, &ListBoxQB::DragRow, this,
             [](QMimeData* dragItem, int, bool*) { dragItem->removeFormat(QStringLiteral("text/plain")); });

@@ -15,6 +15,7 @@
 #include "shared/Appearance.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/PointSize.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
@@ -217,6 +218,7 @@ void ThemePanel::buildControls() {
     Listbox1->setAttribute(Qt::WA_MacShowFocusRect, false);
     // The rows are drawn in the small system font, not in the fonts they name.
     Listbox1->setFont(NSFont::getSmallSystemFont());
+    Listbox1->setRowHeight(15);
     place(Listbox1, -1, 289, 292, 165, Left | Top | Right | Bottom);
     ControlFontSearch = new QLineEdit;
     ControlFontSearch->setClearButtonEnabled(true);
@@ -455,7 +457,7 @@ void ThemePanel::setLabelTabWidth(qint64 count) {
 void ThemePanel::setFontInfo(const QFont& font) {
     QString name = FontMenu::displayNameOf(NSFont::postScriptName(font));
     if (name.isEmpty()) name = font.family();
-    TextFieldFont->setText(ThemePanelRules::fontInfoText(name, font.pointSizeF()));
+    TextFieldFont->setText(ThemePanelRules::fontInfoText(name, PointSize::of(font)));
     TextFieldFont->setCursorPosition(0);
 }
 

@@ -133,6 +133,7 @@ RegisterFrameSheet::RegisterFrameSheet(Window1* window) : SheetWindow(window) {
     ListBox1 = new RegisterFrameList(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFont(NSFont::getSmallSystemFont());
+    ListBox1->setRowHeight(19);
 
     PushButton2 = new QPushButton(Localized::kCancel(), this);
     PushButton2->setObjectName(QStringLiteral("PushButton2"));

@@ -1,0 +1,13 @@
+// The interface's own look, set once at launch: the system font at the size the windows were laid
+// out for, and menus whose separators each show, also two side by side.
+#pragma once
+
+namespace InterfaceStyle {
+
+// The height a menu separator takes, its line drawn across the middle.
+inline constexpr int kSeparatorHeight = 9;
+
+// Sets the application's font and style; call once the application object exists.
+void install();
+
+} // namespace InterfaceStyle
