@@ -1,0 +1,146 @@
+// File > Save (Ctrl+S) of an opened and edited document of about 100 MiB of Japanese/English text,
+// through the real document window on the offscreen platform with the default preferences: kept
+// as UTF-8, then saved as CP932 (CR LF by the default preference). The peer converts the same text
+// file to file with iconv and copies the result with cp; ours and the peer take turns, and the
+// medians are compared. The peak memory of the saves is printed beside the memory at rest.
+//
+//   save_bench [MiB] [runs]   (100 and 3 unless given)
+#include "BenchCorpus.h"
+#include "BenchRuns.h"
+#include "Cp932Corpus.h"
+#include "WindowBench.h"
+
+#include "document/SaveDocument.h"
+#include "fileio/EncodingTables.h"
+#include "shared/Alerts.h"
+#include "shared/forPlefs.h"
+
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace {
+
+// Seconds a program takes from start to exit; negative when it fails.
+double programSeconds(const QString& program, const QStringList& args) {
+    bool ok = false;
+    const double s = bench::seconds([&] {
+        QProcess p;
+        p.start(program, args);
+        ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    });
+    return ok ? s : -1.0;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct SaveCase {
+    const char* what;
+    qint64 saveEncodingID; // the save preference (0: the file's own)
+    QString peerInput;     // the window's text as UTF-8, line breaks as the save writes them
+    QString peerEncoding;  // iconv's target
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    bench::useFreshHome(home);
+    QApplication app(argc, argv);
+    const qsizetype mib = argc > 1 ? std::atoll(argv[1]) : 100;
+    const int runs = argc > 2 ? std::max(3, std::atoi(argv[2])) : 3;
+    bench::CountingSink alerts;
+    Other::setAlertSink(&alerts);
+    if (!bench::startProgram()) return 1;
+    // The checkup's alert after opening belongs to the checkup, not to saving.
+    Checkup::ALL.clear();
+    bench::printLoad("at start");
+
+    QTemporaryDir dir;
+    const QString docFile = dir.filePath(QStringLiteral("document.txt"));
+    {
+        // Text CP932 can hold, so that the same document can be saved both ways.
+        const QString text =
+            bench::cp932HoldableText(bench::japaneseEnglishText(mib * bench::kMiB * 21 / 20));
+        if (!bench::writeAll(docFile, text.toUtf8())) return 1;
+    }
+    Window1* window = bench::openDocument(docFile);
+    if (!window) {
+        std::printf("the document did not open\n");
+        return 1;
+    }
+    QuimbrelTextView* view = window->myTextView;
+    // An edit that leaves the text as it was: typed, then taken back with Backspace.
+    const auto edit = [&] {
+        view->setSelectedRange(0, 0);
+        QTest::keyClick(view, Qt::Key_X);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        bench::settle();
+    };
+    edit();
+    const SaveCase cases[] = {
+        {"Ctrl+S kept as UTF-8 (LF) vs iconv UTF-8 to UTF-8 plus cp", 0,
+         dir.filePath(QStringLiteral("peer-lf.utf8")), QStringLiteral("UTF-8")},
+        {"Ctrl+S as CP932 with CR LF vs iconv UTF-8 to CP932 plus cp", EncodingID::CP932,
+         dir.filePath(QStringLiteral("peer-crlf.utf8")), QStringLiteral("CP932")},
+    };
+    {
+        const QString shown = view->string();
+        if (!bench::writeAll(cases[0].peerInput, shown.toUtf8()) ||
+            !bench::writeAll(cases[1].peerInput,
+                             SaveDocument::convertLineBreaks(shown, LineBreakID::CRLF).toUtf8()))
+            return 1;
+        std::printf("document: %.1f MiB of UTF-8, %lld UTF-16 units, %lld lines\n",
+                    QFile(docFile).size() / double(bench::kMiB), (long long)shown.size(),
+                    (long long)view->model()->lineCount());
+    }
+    bench::settle();
+    const double rest = bench::residentMiB();
+    std::printf("memory at rest, the document open and edited: %.0f MiB\n", rest);
+
+    const QString peerOut = dir.filePath(QStringLiteral("peer.out"));
+    const QString peerCopy = dir.filePath(QStringLiteral("peer.copy"));
+    bool allSame = true; // a missed goal is printed; only wrong bytes fail the program
+    for (const SaveCase& c : cases) {
+        forPlefs::pSaveEncodingID = c.saveEncodingID;
+        double peak = 0;
+        bool saved = true;
+        const bench::Paired p = bench::alternate(
+            runs,
+            [&] {
+                edit();
+                bench::resetPeak();
+                const double s = bench::seconds([&] {
+                    bench::triggerMenu("FileSave");
+                    bench::settle();
+                });
+                peak = std::max(peak, bench::peakMiB());
+                saved = saved && !window->isDocumentChanged();
+                return s;
+            },
+            [&] {
+                QFile::remove(peerOut);
+                QFile::remove(peerCopy);
+                const double convert =
+                    programSeconds(QStringLiteral("iconv"),
+                                   {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                    c.peerEncoding, QStringLiteral("-o"), peerOut, c.peerInput});
+                const double copy = programSeconds(QStringLiteral("cp"), {peerOut, peerCopy});
+                return convert < 0 || copy < 0 ? -1.0 : convert + copy;
+            });
+        bench::printLoad("after the runs");
+        bench::printPaired(c.what, p, 1.0);
+        const bool same = saved && readAll(docFile) == readAll(peerOut);
+        std::printf("  saved bytes equal to the peer's: %s\n", same ? "yes" : "NO");
+        std::printf(
+            "  memory: at rest %.0f MiB, peak during the saves %.0f MiB (%.2fx); goal: at most 2x: %s\n",
+            rest, peak, peak / rest, peak <= 2 * rest ? "met" : "MISSED");
+        allSame &= same;
+    }
+    if (alerts.count) std::printf("%d alerts were shown\n", alerts.count);
+    window->closeWithoutAsking();
+    return alerts.count == 0 && allSame ? 0 : 1;
+}
