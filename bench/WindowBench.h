@@ -67,10 +67,12 @@ inline Window1* openDocument(const QString& file) {
     return window;
 }
 
-// A menu command as the menu gives it; false when the menu has no such item.
+// A menu command as the menu gives it: the items' states brought up to date as the menu opens,
+// then the item chosen; false when the menu has no such item or it is disabled.
 inline bool triggerMenu(const char* name) {
+    App::Event_EnableMenuItems();
     QAction* action = App::menuAction(QString::fromLatin1(name));
-    if (!action) return false;
+    if (!action || !action->isEnabled()) return false;
     action->trigger();
     return true;
 }

@@ -11,10 +11,12 @@
 #include "WindowBench.h"
 
 #include "document/SaveDocument.h"
+#include "editor/TextModel.h"
 #include "fileio/EncodingTables.h"
 #include "shared/Alerts.h"
 #include "shared/forPlefs.h"
 
+#include <QLabel>
 #include <QProcess>
 
 #include <cstdlib>
@@ -42,6 +44,8 @@ struct SaveCase {
     qint64 saveEncodingID; // the save preference (0: the file's own)
     QString peerInput;     // the window's text as UTF-8, line breaks as the save writes them
     QString peerEncoding;  // iconv's target
+    qint64 encodingID;     // what the save writes
+    qint64 lineBreaksID;
 };
 
 } // namespace
@@ -73,6 +77,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QuimbrelTextView* view = window->myTextView;
+    std::printf("opened: \"%s\", %s, shown as %s\n", qPrintable(window->windowTitle()),
+                qPrintable(window->EncodingInfoLabel->text()), qPrintable(window->representedFile()));
     // An edit that leaves the text as it was: typed, then taken back with Backspace.
     const auto edit = [&] {
         view->setSelectedRange(0, 0);
@@ -83,9 +89,11 @@ int main(int argc, char** argv) {
     edit();
     const SaveCase cases[] = {
         {"Ctrl+S kept as UTF-8 (LF) vs iconv UTF-8 to UTF-8 plus cp", 0,
-         dir.filePath(QStringLiteral("peer-lf.utf8")), QStringLiteral("UTF-8")},
+         dir.filePath(QStringLiteral("peer-lf.utf8")), QStringLiteral("UTF-8"), EncodingID::UTF8,
+         LineBreakID::LF},
         {"Ctrl+S as CP932 with CR LF vs iconv UTF-8 to CP932 plus cp", EncodingID::CP932,
-         dir.filePath(QStringLiteral("peer-crlf.utf8")), QStringLiteral("CP932")},
+         dir.filePath(QStringLiteral("peer-crlf.utf8")), QStringLiteral("CP932"), EncodingID::CP932,
+         LineBreakID::CRLF},
     };
     {
         const QString shown = view->string();
@@ -114,7 +122,7 @@ int main(int argc, char** argv) {
                 edit();
                 bench::resetPeak();
                 const double s = bench::seconds([&] {
-                    bench::triggerMenu("FileSave");
+                    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
                     bench::settle();
                 });
                 peak = std::max(peak, bench::peakMiB());
@@ -135,6 +143,19 @@ int main(int argc, char** argv) {
         bench::printPaired(c.what, p, 1.0);
         const bool same = saved && readAll(docFile) == readAll(peerOut);
         std::printf("  saved bytes equal to the peer's: %s\n", same ? "yes" : "NO");
+        // Where our time goes: the check of the whole text, then its encoding for the file; the
+        // rest is the file's write and sync.
+        const TextModel* model = view->model();
+        const SaveDocument::TextPieces pieces{
+            model->length(),
+            [model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
+        const double check = bench::seconds([&] { SaveDocument::canHold(pieces, c.encodingID); });
+        const double encode = bench::seconds([&] {
+            SaveDocument::encodePieces(
+                pieces, c.lineBreaksID, c.encodingID, [](const char*, qint64) { return 0; }, true);
+        });
+        std::printf("  parts of ours: the check %.3f s, the encoding %.3f s, the rest writing and syncing\n",
+                    check, encode);
         std::printf(
             "  memory: at rest %.0f MiB, peak during the saves %.0f MiB (%.2fx); goal: at most 2x: %s\n",
             rest, peak, peak / rest, peak <= 2 * rest ? "met" : "MISSED");

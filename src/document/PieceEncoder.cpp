@@ -41,9 +41,10 @@ constexpr qsizetype kFlushBytes = 1024 * 1024;
 
 } // namespace
 
-PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write)
+PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write, Role role)
     : encodingID_(encodingID), lineBreaksID_(lineBreaksID),
-      utf8_(QStringConverter::Utf8, QStringConverter::Flag::Stateless), write_(std::move(write)) {
+      utf8_(QStringConverter::Utf8, QStringConverter::Flag::Stateless), write_(std::move(write)),
+      role_(role) {
     switch (encodingID) {
     case EncodingID::UTF8:
         bytesPerUnit_ = 3;
@@ -67,7 +68,7 @@ PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype len
     }
     // The most the bytes can take (CR LF for a lone break doubles its units); pages never written
     // are never given memory.
-    if (write_) {
+    if (write_ || role_ == Role::Check) {
         out_ = QByteArray(kFlushBytes * 2, Qt::Uninitialized);
         return;
     }
@@ -176,7 +177,11 @@ uchar* PieceEncoder::room(qsizetype units) {
 bool PieceEncoder::encodeRun(QStringView run) {
     // A lone surrogate has no form in any encoding; writing a substitute would lose it silently.
     if (!Codecs::isWellFormed(run)) return false;
-    QStringView text = convertBreaks(run);
+    const bool unicode = encodingID_ == EncodingID::UTF8 || encodingID_ == EncodingID::UTF16 ||
+                         encodingID_ == EncodingID::UTF16LE || encodingID_ == EncodingID::UTF16BE;
+    // Every well-formed text has a form in the Unicode encodings, and line breaks in every one.
+    if (role_ == Role::Check && unicode) return true;
+    QStringView text = role_ == Role::Check ? run : convertBreaks(run);
     if (!started_) {
         started_ = true;
         if (encodingID_ == EncodingID::UTF16) {
@@ -209,11 +214,13 @@ bool PieceEncoder::encodeRun(QStringView run) {
         break;
     default:
         end = codec_->encodeInto(text, o);
+        if (!end) return false;
         // The loss check: the bytes must read back as the text (a best-fit code would not).
-        if (!end || !codec_->decodesTo(QByteArrayView(o, end - o), text)) return false;
+        if (role_ != Role::EncodeChecked && !codec_->decodesTo(QByteArrayView(o, end - o), text))
+            return false;
         break;
     }
-    used_ = end - reinterpret_cast<uchar*>(out_.data());
+    used_ = role_ == Role::Check ? 0 : end - reinterpret_cast<uchar*>(out_.data());
     return true;
 }
 
@@ -232,10 +239,16 @@ std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaks
 }
 
 int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
-                 const PieceEncoder::Writer& write) {
-    PieceEncoder encoder(encodingID, lineBreaksID, text.length, write);
+                 const PieceEncoder::Writer& write, bool checked) {
+    PieceEncoder encoder(encodingID, lineBreaksID, text.length, write,
+                         checked ? PieceEncoder::Role::EncodeChecked : PieceEncoder::Role::Encode);
     if (encodeAll(encoder, text)) return 0;
     return encoder.writeError() != 0 ? encoder.writeError() : -1;
+}
+
+bool canHold(const TextPieces& text, qint64 encodingID) {
+    PieceEncoder encoder(encodingID, LineBreakID::Keep, text.length, {}, PieceEncoder::Role::Check);
+    return encodeAll(encoder, text).has_value();
 }
 
 } // namespace SaveDocument

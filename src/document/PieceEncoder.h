@@ -33,10 +33,16 @@ public:
     // a failed write) that stops the encoding.
     using Writer = std::function<int(const char* data, qint64 size)>;
 
+    // What the encoder does: makes the bytes; only finds whether the encoding can hold the text
+    // (no bytes, finish() gives empty ones); or makes the bytes of a text found holdable already,
+    // without reading them back.
+    enum class Role { Encode, Check, EncodeChecked };
+
     // encodingID 1 to 7; lineBreaksID as convertLineBreaks takes it; `length` the text's length in
     // units, for the room the bytes get (the bytes grow if it was too small). With a writer, the
     // bytes go to it instead of being kept, and the encoder holds only a small buffer.
-    PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write = {});
+    PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write = {},
+                 Role role = Role::Encode);
 
     // False when the text cannot be held in the encoding or the writer failed: stop.
     bool add(QStringView piece);
@@ -60,6 +66,7 @@ private:
     int bytesPerUnit_ = 2;                   // the most bytes one unit of converted text becomes
     QStringEncoder utf8_;
     Writer write_;
+    Role role_;
     int writeError_ = 0;
     QByteArray out_;
     qsizetype used_ = 0;
@@ -73,8 +80,11 @@ private:
 // The bytes of the whole text (PieceEncoder).
 std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID);
 // The same bytes handed to `write` as they come; 0, the writer's code, or -1 when the text cannot
-// be held in the encoding.
+// be held in the encoding. `checked`: canHold said yes for this very text, so the bytes are not read
+// back.
 int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
-                 const PieceEncoder::Writer& write);
+                 const PieceEncoder::Writer& write, bool checked = false);
+// Whether encodePieces would give bytes, found without keeping any.
+bool canHold(const TextPieces& text, qint64 encodingID);
 
 } // namespace SaveDocument

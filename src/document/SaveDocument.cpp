@@ -278,9 +278,7 @@ SaveResult saveFile(const TextPieces& text, const QString& file, const FileClass
         result.encodingID = resolveEncodingID(choices.encodingID, fc);
         // The whole text is checked before anything is written, and its bytes are not kept: they
         // are made again, a buffer at a time, as the file is written.
-        const int check = encodePieces(text, choices.lineBreaksID, result.encodingID,
-                                       [](const char*, qint64) { return 0; });
-        if (check != 0) {
+        if (!canHold(text, result.encodingID)) {
             result.garbledEncoding = EncodingSetting::EncodingIDToName(result.encodingID);
             EncodingAlert::showAlertMozibake(result.garbledEncoding, window);
             result.status = SaveStatus::Garbled;
@@ -295,7 +293,7 @@ SaveResult saveFile(const TextPieces& text, const QString& file, const FileClass
                                     choices.addEA ? std::optional<QByteArray>(value) : std::nullopt};
     const ByteParts bytes = [&](const BytePart& part) {
         if (empty) return 0;
-        const int code = encodePieces(text, choices.lineBreaksID, result.encodingID, part);
+        const int code = encodePieces(text, choices.lineBreaksID, result.encodingID, part, true);
         return code < 0 ? EILSEQ : code; // checked above: the text cannot fail now
     };
     if (const int code = writeFileAtomically(file, bytes, attribute)) {

@@ -21,18 +21,35 @@ using namespace SaveDocument;
 namespace E = EncodingID;
 namespace L = LineBreakID;
 
-// The bytes of the text cut into the given pieces.
+// The text cut into the given pieces; text and cuts must outlive the result.
+TextPieces cutPieces(const QString& text, const std::vector<qsizetype>& cuts) {
+    return {text.size(), [&text, &cuts](const std::function<bool(QStringView)>& piece) {
+                qsizetype from = 0;
+                for (const qsizetype cut : cuts) {
+                    if (!piece(QStringView(text).sliced(from, cut - from))) return;
+                    from = cut;
+                }
+                piece(QStringView(text).sliced(from));
+            }};
+}
+
 std::optional<QByteArray> encodeCut(const QString& text, const std::vector<qsizetype>& cuts, qint64 breaks,
                                     qint64 encoding) {
-    const TextPieces pieces{text.size(), [&](const std::function<bool(QStringView)>& piece) {
-                                qsizetype from = 0;
-                                for (const qsizetype cut : cuts) {
-                                    if (!piece(QStringView(text).sliced(from, cut - from))) return;
-                                    from = cut;
-                                }
-                                piece(QStringView(text).sliced(from));
-                            }};
-    return encodePieces(pieces, breaks, encoding);
+    return encodePieces(cutPieces(text, cuts), breaks, encoding);
+}
+
+// The bytes a writer gets from the encoder of a text found holdable already.
+QByteArray writtenChecked(const TextPieces& pieces, qint64 breaks, qint64 encoding) {
+    QByteArray written;
+    const int code = encodePieces(
+        pieces, breaks, encoding,
+        [&written](const char* data, qint64 size) {
+            written.append(data, size);
+            return 0;
+        },
+        true);
+    EXPECT_EQ(code, 0);
+    return written;
 }
 
 std::optional<QByteArray> encodeWhole(const QString& text, qint64 breaks, qint64 encoding) {
@@ -97,6 +114,10 @@ TEST(PieceEncoder, EveryCutGivesTheWholeTextsBytes) {
                 for (const std::vector<qsizetype>& cuts : cutLists) {
                     SCOPED_TRACE(describe(text, cuts, breaks, encoding).toStdString());
                     EXPECT_EQ(encodeCut(text, cuts, breaks, encoding), whole);
+                    EXPECT_EQ(canHold(cutPieces(text, cuts), encoding), whole.has_value());
+                    if (whole) {
+                        EXPECT_EQ(writtenChecked(cutPieces(text, cuts), breaks, encoding), *whole);
+                    }
                 }
             }
 }
