@@ -79,7 +79,11 @@ int main(int argc, char** argv) {
     std::optional<QString> decoded;
     bool decodeAgrees = true;
     const bench::Paired decode = bench::alternate(
-        kRuns, [&] { return bench::seconds([&] { decoded = Codecs::decodeCP932(cp932); }); },
+        kRuns,
+        [&] {
+            decoded.reset(); // one decoded text at a time, as an opening has
+            return bench::seconds([&] { decoded = Codecs::decodeCP932(cp932); });
+        },
         [&] {
             const double s =
                 iconvSeconds(QStringLiteral("CP932"), QStringLiteral("UTF-8"), cp932File, outFile);
@@ -91,7 +95,11 @@ int main(int argc, char** argv) {
     std::optional<QByteArray> encoded;
     bool encodeAgrees = true;
     const bench::Paired encode = bench::alternate(
-        kRuns, [&] { return bench::seconds([&] { encoded = Codecs::encodeCP932(text); }); },
+        kRuns,
+        [&] {
+            encoded.reset();
+            return bench::seconds([&] { encoded = Codecs::encodeCP932(text); });
+        },
         [&] {
             const double s =
                 iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), utf8File, outFile);

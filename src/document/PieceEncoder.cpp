@@ -6,10 +6,13 @@
 #include "fileio/DoubleByteCodec.h"
 #include "fileio/EncodingTables.h"
 #include "shared/HugePages.h"
+#include "shared/ParallelParts.h"
 
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
+#include <vector>
 
 namespace SaveDocument {
 
@@ -25,6 +28,32 @@ bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit < 0xDC00;
 }
 
+// The UTF-8 of a well-formed text, as QString::toUtf8 writes it.
+uchar* writeUtf8(QStringView text, uchar* o) {
+    const char16_t* s = text.utf16();
+    const char16_t* const end = s + text.size();
+    while (s < end) {
+        const char16_t c = *s++;
+        if (c < 0x80) {
+            *o++ = uchar(c);
+        } else if (c < 0x800) {
+            *o++ = uchar(0xC0 | (c >> 6));
+            *o++ = uchar(0x80 | (c & 0x3F));
+        } else if (isHighSurrogate(c)) { // its low surrogate follows: the text is well-formed
+            const char32_t u = 0x10000 + (char32_t(c - 0xD800) << 10) + char32_t(*s++ - 0xDC00);
+            *o++ = uchar(0xF0 | (u >> 18));
+            *o++ = uchar(0x80 | ((u >> 12) & 0x3F));
+            *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (u & 0x3F));
+        } else {
+            *o++ = uchar(0xE0 | (c >> 12));
+            *o++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (c & 0x3F));
+        }
+    }
+    return o;
+}
+
 bool convertsBreaks(qint64 lineBreaksID) {
     return lineBreaksID == LineBreakID::LF || lineBreaksID == LineBreakID::CRLF ||
            lineBreaksID == LineBreakID::CR;
@@ -38,13 +67,13 @@ namespace {
 constexpr qsizetype kSliceUnits = 64 * 1024;
 // A writer gets the bytes once this many are ready.
 constexpr qsizetype kFlushBytes = 1024 * 1024;
+// A check of a text this long is shared among the cores where it can be.
+constexpr qsizetype kParallelUnits = 4 * 1024 * 1024;
 
 } // namespace
 
 PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write, Role role)
-    : encodingID_(encodingID), lineBreaksID_(lineBreaksID),
-      utf8_(QStringConverter::Utf8, QStringConverter::Flag::Stateless), write_(std::move(write)),
-      role_(role) {
+    : encodingID_(encodingID), lineBreaksID_(lineBreaksID), write_(std::move(write)), role_(role) {
     switch (encodingID) {
     case EncodingID::UTF8:
         bytesPerUnit_ = 3;
@@ -148,6 +177,13 @@ QStringView PieceEncoder::convertBreaks(QStringView run) {
     static constexpr char16_t kBreaks[] = {u'\r', u'\n'};
     const char16_t* breakText = lineBreaksID_ == LineBreakID::LF ? kBreaks + 1 : kBreaks;
     const qsizetype breakLength = lineBreaksID_ == LineBreakID::CRLF ? 2 : 1;
+    // A run already in the asked form is encoded as it is.
+    const bool takesLF = afterCR_ && run.front() == u'\n';
+    if (!takesLF && ((lineBreaksID_ == LineBreakID::LF && !run.contains(u'\r')) ||
+                     (lineBreaksID_ == LineBreakID::CR && !run.contains(u'\n')))) {
+        afterCR_ = run.back() == u'\r';
+        return run;
+    }
     scratch_.resize(run.size() * 2);
     char16_t* const begin = reinterpret_cast<char16_t*>(scratch_.data());
     char16_t* o = begin;
@@ -195,7 +231,7 @@ bool PieceEncoder::encodeRun(QStringView run) {
     uchar* end = o;
     switch (encodingID_) {
     case EncodingID::UTF8:
-        end = reinterpret_cast<uchar*>(utf8_.appendToBuffer(reinterpret_cast<char*>(o), text));
+        end = writeUtf8(text, o);
         break;
     case EncodingID::UTF16:
     case EncodingID::UTF16LE:
@@ -246,7 +282,51 @@ int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
     return encoder.writeError() != 0 ? encoder.writeError() : -1;
 }
 
+namespace {
+
+// Whether each unit is held or not on its own (no code stands for several units, and a surrogate
+// has no code): the pieces can then be checked in any order.
+bool holdsUnitByUnit(qint64 encodingID) {
+    return encodingID == EncodingID::ASCII ||
+           (encodingID == EncodingID::CP932 && DoubleByteCodec::cp932().longestSequence() == 1);
+}
+
+// canHold on all cores, for a large text: the pieces in groups, each checked on its own.
+bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
+    std::vector<QStringView> pieces;
+    text.read([&pieces](QStringView piece) {
+        pieces.push_back(piece);
+        return true;
+    });
+    const std::size_t workers = Parallel::workerCount(std::size_t(text.length / kParallelUnits) + 1);
+    const qsizetype groupUnits = text.length / qsizetype(workers * 4) + 1;
+    std::vector<std::size_t> starts{0};
+    qsizetype units = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        units += pieces[i].size();
+        if (units >= groupUnits && i + 1 < pieces.size()) {
+            starts.push_back(i + 1);
+            units = 0;
+        }
+    }
+    starts.push_back(pieces.size());
+    std::atomic<bool> held{true};
+    Parallel::forEachPart(starts.size() - 1, [&](std::size_t group, std::size_t) {
+        PieceEncoder encoder(encodingID, LineBreakID::Keep, 0, {}, PieceEncoder::Role::Check);
+        if (group > 0) encoder.startsInside();
+        for (std::size_t i = starts[group]; i < starts[group + 1] && held.load(std::memory_order_relaxed);
+             ++i)
+            if (!encoder.add(pieces[i])) held = false;
+        if (!encoder.finish()) held = false;
+    });
+    return held;
+}
+
+} // namespace
+
 bool canHold(const TextPieces& text, qint64 encodingID) {
+    if (text.read && text.length >= kParallelUnits && holdsUnitByUnit(encodingID))
+        return canHoldInParallel(text, encodingID);
     PieceEncoder encoder(encodingID, LineBreakID::Keep, text.length, {}, PieceEncoder::Role::Check);
     return encodeAll(encoder, text).has_value();
 }

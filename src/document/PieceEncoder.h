@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringEncoder>
 #include <QStringView>
 
 #include <functional>
@@ -15,7 +14,7 @@ class DoubleByteCodec;
 namespace SaveDocument {
 
 // A text read in consecutive pieces. `read` calls its argument with each piece in order and stops
-// when it returns false; the views are valid during the call.
+// when it returns false; the views stay valid while the text does not change.
 struct TextPieces {
     qsizetype length = 0;
     std::function<void(const std::function<bool(QStringView)>&)> read;
@@ -51,6 +50,8 @@ public:
     std::optional<QByteArray> finish();
     // The writer's code that stopped the encoding, or 0.
     int writeError() const { return writeError_; }
+    // The pieces to come are not the beginning of the text: a U+FEFF at their start is no mark.
+    void startsInside() { started_ = true; }
 
 private:
     qsizetype safeCut(QStringView piece) const;
@@ -64,7 +65,6 @@ private:
     qint64 lineBreaksID_;
     const DoubleByteCodec* codec_ = nullptr; // CP932 and MacJapanese
     int bytesPerUnit_ = 2;                   // the most bytes one unit of converted text becomes
-    QStringEncoder utf8_;
     Writer write_;
     Role role_;
     int writeError_ = 0;

@@ -211,4 +211,33 @@ TEST(PieceEncoder, SaveOfALargeTextWritesTheWholeTextsBytes) {
     }
 }
 
+// A check of a text of millions of units, shared among the cores, says what the whole text's
+// encoding says: a character the encoding cannot hold near the end, a mark at the start (dropped)
+// or inside (a character like any other), a surrogate pair across the buffer's pieces.
+TEST(PieceEncoder, LargeChecksAgreeWithTheWholeText) {
+    QString base;
+    while (base.size() < 5 * 1024 * 1024)
+        base += QStringLiteral("日本語のテキスト text\r\n");
+    const QString texts[] = {
+        base,
+        base + QStringLiteral("caf\u00E9"),
+        QStringLiteral("\uFEFF") + base,
+        base.left(3 * 1024 * 1024) + QStringLiteral("\uFEFF") + base,
+        base.left(2049) + QStringLiteral("\U0001F600") + base,
+        QStringLiteral("plain ascii\n").repeated(500000),
+    };
+    for (const QString& text : texts) {
+        TextBuffer buffer;
+        buffer.setText(text);
+        const TextPieces pieces{buffer.length(), [&buffer](const std::function<bool(QStringView)>& piece) {
+                                    buffer.forEachPiece(piece);
+                                }};
+        for (const qint64 encoding : {E::CP932, E::ASCII, E::UTF8}) {
+            SCOPED_TRACE(
+                QStringLiteral("length %1 encoding %2").arg(text.size()).arg(encoding).toStdString());
+            EXPECT_EQ(canHold(pieces, encoding), encodeText(text, encoding).has_value());
+        }
+    }
+}
+
 } // namespace
