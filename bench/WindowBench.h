@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BenchAlerts.h"
+#include "BenchRuns.h"
 #include "BenchSupport.h"
 
 #include "app/ui/App.h"
@@ -19,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 
@@ -84,5 +87,34 @@ inline double residentMiB() {
 inline double peakMiB() {
     return statusKiB("VmHWM:") / 1024.0;
 }
+
+// What every window benchmark does first, made at the start of main: a fresh home, the
+// application, an alert sink that counts, the launched program, and the size in MiB and the number
+// of runs from the arguments ([MiB] [runs]).
+class WindowBenchStart {
+public:
+    WindowBenchStart(int& argc, char** argv, int defaultRuns)
+        : homeReady_((useFreshHome(home_), true)), app_(argc, argv),
+          mib(argc > 1 ? std::atoll(argv[1]) : 100),
+          runs(argc > 2 ? std::max(3, std::atoi(argv[2])) : defaultRuns) {
+        Other::setAlertSink(&alerts);
+        started = startProgram();
+        // The checkup's alert after opening belongs to the checkup, not to what is measured.
+        Checkup::ALL.clear();
+        printLoad("at start");
+    }
+    ~WindowBenchStart() { Other::setAlertSink(nullptr); }
+
+private:
+    QTemporaryDir home_;
+    bool homeReady_;
+    QApplication app_;
+
+public:
+    const qsizetype mib;
+    const int runs;
+    CountingSink alerts;
+    bool started = false;
+};
 
 } // namespace bench

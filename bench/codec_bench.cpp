@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 namespace {
 
@@ -76,37 +77,32 @@ int main(int argc, char** argv) {
     // Ours and iconv take turns; the medians are compared.
     constexpr int kRuns = 3;
     bench::printLoad("at start");
-    std::optional<QString> decoded;
+    // Ours, keeping one result at a time, and iconv converting file to file; after each turn both
+    // results are compared with the expected ones.
+    const auto againstIconv = [&](auto convert, const QString& from, const QString& to, const QString& in,
+                                  const auto& expected, const QByteArray& expectedFile, bool& agrees) {
+        std::optional<std::decay_t<decltype(expected)>> result;
+        const bench::Paired p = bench::alternate(
+            kRuns,
+            [&] {
+                result.reset();
+                return bench::seconds([&] { result = convert(); });
+            },
+            [&] {
+                const double s = iconvSeconds(from, to, in, outFile);
+                agrees = agrees && result == expected && readAll(outFile) == expectedFile;
+                return s;
+            });
+        return p;
+    };
     bool decodeAgrees = true;
-    const bench::Paired decode = bench::alternate(
-        kRuns,
-        [&] {
-            decoded.reset(); // one decoded text at a time, as an opening has
-            return bench::seconds([&] { decoded = Codecs::decodeCP932(cp932); });
-        },
-        [&] {
-            const double s =
-                iconvSeconds(QStringLiteral("CP932"), QStringLiteral("UTF-8"), cp932File, outFile);
-            decodeAgrees = decodeAgrees && decoded == text && readAll(outFile) == utf8;
-            return s;
-        });
-    decoded.reset();
-
-    std::optional<QByteArray> encoded;
+    const bench::Paired decode =
+        againstIconv([&] { return Codecs::decodeCP932(cp932); }, QStringLiteral("CP932"),
+                     QStringLiteral("UTF-8"), cp932File, text, utf8, decodeAgrees);
     bool encodeAgrees = true;
-    const bench::Paired encode = bench::alternate(
-        kRuns,
-        [&] {
-            encoded.reset();
-            return bench::seconds([&] { encoded = Codecs::encodeCP932(text); });
-        },
-        [&] {
-            const double s =
-                iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), utf8File, outFile);
-            encodeAgrees = encodeAgrees && encoded == cp932 && readAll(outFile) == cp932;
-            return s;
-        });
-    encoded.reset();
+    const bench::Paired encode =
+        againstIconv([&] { return Codecs::encodeCP932(text); }, QStringLiteral("UTF-8"),
+                     QStringLiteral("CP932"), utf8File, cp932, cp932, encodeAgrees);
 
     // The whole save of a text as CP932 with CR LF line breaks and the attribute (line-break
     // conversion, encoding with its loss check, atomic write), beside iconv converting the same

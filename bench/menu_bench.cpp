@@ -12,20 +12,12 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    bench::useFreshHome(home);
-    QApplication app(argc, argv);
-    const qsizetype mib = argc > 1 ? std::atoll(argv[1]) : 100;
-    const int runs = argc > 2 ? std::max(3, std::atoi(argv[2])) : 5;
-    bench::CountingSink alerts;
-    Other::setAlertSink(&alerts);
-    if (!bench::startProgram()) return 1;
-    Checkup::ALL.clear(); // the checkup's alert after opening is not part of these commands
-    bench::printLoad("at start");
+    bench::WindowBenchStart start(argc, argv, 5);
+    if (!start.started) return 1;
 
     QTemporaryDir dir;
     const QString docFile = dir.filePath(QStringLiteral("document.txt"));
-    if (!bench::writeAll(docFile, bench::japaneseEnglishText(mib * bench::kMiB).toUtf8())) return 1;
+    if (!bench::writeAll(docFile, bench::japaneseEnglishText(start.mib * bench::kMiB).toUtf8())) return 1;
     Window1* window = bench::openDocument(docFile);
     if (!window) {
         std::printf("the document did not open\n");
@@ -58,7 +50,7 @@ int main(int argc, char** argv) {
     for (const auto& command : commands) {
         bool found = true;
         const bench::Paired p = bench::alternate(
-            runs,
+            start.runs,
             [&] {
                 return bench::seconds([&] {
                     found = found && bench::triggerMenu(command[0]);
@@ -71,7 +63,7 @@ int main(int argc, char** argv) {
         allFound &= found;
     }
     bench::printLoad("at the end");
-    if (alerts.count) std::printf("%d alerts were shown\n", alerts.count);
+    if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     window->closeWithoutAsking();
-    return alerts.count == 0 && allFound ? 0 : 1;
+    return start.alerts.count == 0 && allFound ? 0 : 1;
 }

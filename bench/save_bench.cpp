@@ -51,24 +51,15 @@ struct SaveCase {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    bench::useFreshHome(home);
-    QApplication app(argc, argv);
-    const qsizetype mib = argc > 1 ? std::atoll(argv[1]) : 100;
-    const int runs = argc > 2 ? std::max(3, std::atoi(argv[2])) : 3;
-    bench::CountingSink alerts;
-    Other::setAlertSink(&alerts);
-    if (!bench::startProgram()) return 1;
-    // The checkup's alert after opening belongs to the checkup, not to saving.
-    Checkup::ALL.clear();
-    bench::printLoad("at start");
+    bench::WindowBenchStart start(argc, argv, 3);
+    if (!start.started) return 1;
 
     QTemporaryDir dir;
     const QString docFile = dir.filePath(QStringLiteral("document.txt"));
     {
         // Text CP932 can hold, so that the same document can be saved both ways.
         const QString text =
-            bench::cp932HoldableText(bench::japaneseEnglishText(mib * bench::kMiB * 21 / 20));
+            bench::cp932HoldableText(bench::japaneseEnglishText(start.mib * bench::kMiB * 21 / 20));
         if (!bench::writeAll(docFile, text.toUtf8())) return 1;
     }
     Window1* window = bench::openDocument(docFile);
@@ -117,7 +108,7 @@ int main(int argc, char** argv) {
         double peak = 0;
         bool saved = true;
         const bench::Paired p = bench::alternate(
-            runs,
+            start.runs,
             [&] {
                 edit();
                 bench::resetPeak();
@@ -161,7 +152,7 @@ int main(int argc, char** argv) {
             rest, peak, peak / rest, peak <= 2 * rest ? "met" : "MISSED");
         allSame &= same;
     }
-    if (alerts.count) std::printf("%d alerts were shown\n", alerts.count);
+    if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     window->closeWithoutAsking();
-    return alerts.count == 0 && allSame ? 0 : 1;
+    return start.alerts.count == 0 && allSame ? 0 : 1;
 }

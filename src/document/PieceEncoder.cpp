@@ -293,9 +293,10 @@ bool holdsUnitByUnit(qint64 encodingID) {
 
 // canHold on all cores, for a large text: the pieces in groups, each checked on its own.
 bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
-    std::vector<QStringView> pieces;
+    std::vector<QStringView> pieces; // a long piece in slices, so that the groups come out even
     text.read([&pieces](QStringView piece) {
-        pieces.push_back(piece);
+        for (qsizetype from = 0; from < piece.size(); from += kSliceUnits)
+            pieces.push_back(piece.sliced(from, std::min(kSliceUnits, piece.size() - from)));
         return true;
     });
     const std::size_t workers = Parallel::workerCount(std::size_t(text.length / kParallelUnits) + 1);

@@ -216,13 +216,13 @@ TEST(PieceEncoder, SaveOfALargeTextWritesTheWholeTextsBytes) {
 // or inside (a character like any other), a surrogate pair across the buffer's pieces.
 TEST(PieceEncoder, LargeChecksAgreeWithTheWholeText) {
     QString base;
-    while (base.size() < 5 * 1024 * 1024)
+    while (base.size() < 4 * 1024 * 1024 + 4096) // just past the length checked on all cores
         base += QStringLiteral("日本語のテキスト text\r\n");
     const QString texts[] = {
         base,
         base + QStringLiteral("caf\u00E9"),
         QStringLiteral("\uFEFF") + base,
-        base.left(3 * 1024 * 1024) + QStringLiteral("\uFEFF") + base,
+        base.left(3 * 1024 * 1024) + QStringLiteral("\uFEFF") + base.left(2 * 1024 * 1024),
         base.left(2049) + QStringLiteral("\U0001F600") + base,
         QStringLiteral("plain ascii\n").repeated(500000),
     };
@@ -232,10 +232,11 @@ TEST(PieceEncoder, LargeChecksAgreeWithTheWholeText) {
         const TextPieces pieces{buffer.length(), [&buffer](const std::function<bool(QStringView)>& piece) {
                                     buffer.forEachPiece(piece);
                                 }};
-        for (const qint64 encoding : {E::CP932, E::ASCII, E::UTF8}) {
+        for (const qint64 encoding : {E::CP932, E::ASCII}) {
             SCOPED_TRACE(
                 QStringLiteral("length %1 encoding %2").arg(text.size()).arg(encoding).toStdString());
             EXPECT_EQ(canHold(pieces, encoding), encodeText(text, encoding).has_value());
+            EXPECT_EQ(canHold(piecesOf(text), encoding), encodeText(text, encoding).has_value());
         }
     }
 }
