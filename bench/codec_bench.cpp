@@ -1,5 +1,6 @@
 // CP932 decoding and encoding of about 100 MiB of Japanese/English text, beside iconv on the same bytes.
 #include "BenchCorpus.h"
+#include "BenchRuns.h"
 #include "Cp932Corpus.h"
 
 #include "document/SaveDocument.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 namespace {
 
@@ -36,10 +38,10 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Seconds iconv takes to convert one file into another (best of three); negative when it fails.
+// Seconds iconv takes to convert one file into another; negative when it fails.
 double iconvSeconds(const QString& from, const QString& to, const QString& in, const QString& out) {
     bool failed = false;
-    const double seconds = bench::best([&] {
+    const double seconds = bench::seconds([&] {
         QProcess iconv;
         iconv.start(QStringLiteral("iconv"),
                     {QStringLiteral("-f"), from, QStringLiteral("-t"), to, QStringLiteral("-o"), out, in});
@@ -72,21 +74,37 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::optional<QString> decoded;
-    const double oursDecode = bench::best([&] { decoded = Codecs::decodeCP932(cp932); });
-    const double iconvDecode =
-        iconvSeconds(QStringLiteral("CP932"), QStringLiteral("UTF-8"), cp932File, outFile);
-    const bool decodeAgrees = decoded == text && readAll(outFile) == utf8;
+    // Ours and iconv take turns; the medians are compared.
+    constexpr int kRuns = 3;
+    bench::printLoad("at start");
+    // Ours, keeping one result at a time, and iconv converting file to file; after each turn both
+    // results are compared with the expected ones.
+    const auto againstIconv = [&](auto convert, const QString& from, const QString& to, const QString& in,
+                                  const auto& expected, const QByteArray& expectedFile, bool& agrees) {
+        std::optional<std::decay_t<decltype(expected)>> result;
+        const bench::Paired p = bench::alternate(
+            kRuns,
+            [&] {
+                result.reset();
+                return bench::seconds([&] { result = convert(); });
+            },
+            [&] {
+                const double s = iconvSeconds(from, to, in, outFile);
+                agrees = agrees && result == expected && readAll(outFile) == expectedFile;
+                return s;
+            });
+        return p;
+    };
+    bool decodeAgrees = true;
+    const bench::Paired decode =
+        againstIconv([&] { return Codecs::decodeCP932(cp932); }, QStringLiteral("CP932"),
+                     QStringLiteral("UTF-8"), cp932File, text, utf8, decodeAgrees);
+    bool encodeAgrees = true;
+    const bench::Paired encode =
+        againstIconv([&] { return Codecs::encodeCP932(text); }, QStringLiteral("UTF-8"),
+                     QStringLiteral("CP932"), utf8File, cp932, cp932, encodeAgrees);
 
-    std::optional<QByteArray> encoded;
-    const double oursEncode = bench::best([&] { encoded = Codecs::encodeCP932(text); });
-    const double iconvEncode =
-        iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), utf8File, outFile);
-    const bool encodeAgrees = encoded == cp932 && readAll(outFile) == cp932;
-    QByteArray copy;
-    const double copySeconds = bench::best([&] { copy = QByteArray(cp932.constData(), cp932.size()); });
-
-    // The whole save of a document as CP932 with CR LF line breaks and the attribute (line-break
+    // The whole save of a text as CP932 with CR LF line breaks and the attribute (line-break
     // conversion, encoding with its loss check, atomic write), beside iconv converting the same
     // text with CR LF already in it, plus a copy of its result.
     const QString crlfUtf8File = folder.filePath(QStringLiteral("text-crlf.utf8"));
@@ -96,30 +114,32 @@ int main(int argc, char** argv) {
         std::printf("cannot write the input files\n");
         return 1;
     }
-    SaveDocument::SaveResult saved;
-    const double oursSave = bench::best([&] {
-        saved = SaveDocument::saveFile(text, savedFile, nullptr, {EncodingID::CP932, 1, true});
-    });
-    const double iconvSave =
-        iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), crlfUtf8File, outFile);
-    const double fileCopySeconds = bench::best([&] {
-        QFile::remove(copiedFile);
-        QFile::copy(outFile, copiedFile);
-    });
-    const bool saveAgrees = saved.status == SaveDocument::SaveStatus::Saved && readAll(savedFile) == readAll(outFile);
+    bool saveAgrees = true;
+    const bench::Paired save = bench::alternate(
+        kRuns,
+        [&] {
+            SaveDocument::SaveResult saved;
+            const double s = bench::seconds([&] {
+                saved = SaveDocument::saveFile(text, savedFile, nullptr, {EncodingID::CP932, 1, true});
+            });
+            saveAgrees = saveAgrees && saved.status == SaveDocument::SaveStatus::Saved;
+            return s;
+        },
+        [&] {
+            const double convert =
+                iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), crlfUtf8File, outFile);
+            QFile::remove(copiedFile);
+            const double copy = bench::seconds([&] { QFile::copy(outFile, copiedFile); });
+            saveAgrees = saveAgrees && readAll(savedFile) == readAll(outFile);
+            return convert < 0 ? -1.0 : convert + copy;
+        });
+    bench::printLoad("after the runs");
 
-    if (iconvDecode < 0 || iconvEncode < 0 || iconvSave < 0) {
-        std::printf("iconv failed\n");
-        return 1;
-    }
-    bench::printRatio("CP932 decode (bytes to text) vs iconv", oursDecode, iconvDecode);
-    bench::printGoal(oursDecode, iconvDecode, 1.0);
-    bench::printRatio("CP932 encode (text to bytes) vs iconv", oursEncode, iconvEncode);
-    bench::printRatio("CP932 encode vs iconv plus a copy", oursEncode, iconvEncode + copySeconds);
-    bench::printGoal(oursEncode, iconvEncode + copySeconds, 1.0);
-    bench::printRatio("save as CP932 with CR LF vs iconv plus a file copy", oursSave, iconvSave + fileCopySeconds);
-    bench::printGoal(oursSave, iconvSave + fileCopySeconds, 1.0);
+    // A missed goal is printed; only a wrong result fails the program.
+    bench::printPaired("CP932 decode (bytes to text) vs iconv", decode, 0.25);
+    bench::printPaired("CP932 encode (text to bytes) vs iconv", encode, 1.0);
+    bench::printPaired("save as CP932 with CR LF vs iconv plus a file copy", save, 1.0);
     std::printf("results equal to iconv's: decode %s, encode %s, save %s\n", decodeAgrees ? "yes" : "no",
                 encodeAgrees ? "yes" : "no", saveAgrees ? "yes" : "no");
-    return 0;
+    return decodeAgrees && encodeAgrees && saveAgrees ? 0 : 1;
 }

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -189,13 +191,6 @@ String withLineBreaks(const String& text, qint64 lineBreaksID) {
     return out;
 }
 
-// Encodings whose bytes for CR and LF are those single bytes, found in no other code: their line
-// breaks can be changed after encoding, which touches a third of the memory a UTF-16 pass would.
-bool breaksAreBytes(qint64 encodingID) {
-    return encodingID == EncodingID::UTF8 || encodingID == EncodingID::ASCII || encodingID == EncodingID::CP932 ||
-           encodingID == EncodingID::MacJapanese;
-}
-
 } // namespace
 
 QString convertLineBreaks(const QString& text, qint64 lineBreaksID) {
@@ -203,12 +198,7 @@ QString convertLineBreaks(const QString& text, qint64 lineBreaksID) {
 }
 
 std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID, qint64 encodingID) {
-    if (!breaksAreBytes(encodingID)) return encodeText(convertLineBreaks(text, lineBreaksID), encodingID);
-    // Encoding maps CR to CR and LF to LF one for one, so the loss check on the text as it is
-    // decides for the converted text too.
-    std::optional<QByteArray> bytes = encodeText(text, encodingID);
-    if (bytes) *bytes = withLineBreaks(*bytes, lineBreaksID);
-    return bytes;
+    return encodePieces(piecesOf(text), lineBreaksID, encodingID);
 }
 
 std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID) {
@@ -276,6 +266,12 @@ QString savedLabel(const FileClass& fc) {
 
 SaveResult saveFile(const QString& text, const QString& file, const FileClass* fc, const SaveChoices& choices,
                     QObject* window) {
+    return saveFile(piecesOf(text), file, fc, choices, window);
+}
+
+SaveResult saveFile(const TextPieces& text, const QString& file, const FileClass* fc,
+                    const SaveChoices& choices, QObject* window) {
+    const bool empty = text.length == 0;
     SaveResult result;
     if (Other::IsInTrash(file)) {
         showTrashAlert(file);
@@ -285,17 +281,16 @@ SaveResult saveFile(const QString& text, const QString& file, const FileClass* f
 
     result.encodingID = choices.encodingID;
     QByteArray value;
-    if (!text.isEmpty()) {
+    if (!empty) {
         result.encodingID = resolveEncodingID(choices.encodingID, fc);
-        const std::optional<QByteArray> bytes =
-            encodeWithLineBreaks(text, choices.lineBreaksID, result.encodingID);
-        if (!bytes) {
+        // The whole text is checked before anything is written, and its bytes are not kept: they
+        // are made again, a buffer at a time, as the file is written.
+        if (!canHold(text, result.encodingID)) {
             result.garbledEncoding = EncodingSetting::EncodingIDToName(result.encodingID);
             EncodingAlert::showAlertMozibake(result.garbledEncoding, window);
             result.status = SaveStatus::Garbled;
             return result;
         }
-        result.bytes = *bytes;
         value = attributeValue(result.encodingID);
     }
 
@@ -303,22 +298,26 @@ SaveResult saveFile(const QString& text, const QString& file, const FileClass* f
     // It is a hint for other programs: failing to set or remove it does not fail the save.
     const AttributeChange attribute{kTextEncodingAttribute,
                                     choices.addEA ? std::optional<QByteArray>(value) : std::nullopt};
-    if (const int code = writeFileAtomically(file, result.bytes, attribute)) {
+    const ByteParts bytes = [&](const BytePart& part) {
+        if (empty) return 0;
+        const int code = encodePieces(text, choices.lineBreaksID, result.encodingID, part, true);
+        return code < 0 ? EILSEQ : code; // checked above: the text cannot fail now
+    };
+    if (const int code = writeFileAtomically(file, bytes, attribute)) {
         showSaveErrorAlert(file, code, window);
-        result.bytes.clear();
         result.error = code;
         result.status = SaveStatus::WriteFailed;
         return result;
     }
 
     result.fc.setFile(file);
-    result.fc.useEncodingID = text.isEmpty() ? EncodingID::NotDetermined : result.encodingID;
-    result.fc.LinebreaksID = text.isEmpty() ? LineBreakID::NotDetermined : choices.lineBreaksID;
+    result.fc.useEncodingID = empty ? EncodingID::NotDetermined : result.encodingID;
+    result.fc.LinebreaksID = empty ? LineBreakID::NotDetermined : choices.lineBreaksID;
     result.fc.HasEA = choices.addEA;
     result.fc.HasBOM = result.encodingID == EncodingID::UTF16;
     result.fc.isGuessedEncoding = false;
     result.fc.isPleinText = true;
-    result.label = text.isEmpty() ? QString() : savedLabel(result.fc);
+    result.label = empty ? QString() : savedLabel(result.fc);
     result.title = QFileInfo(file).fileName();
     result.status = SaveStatus::Saved;
     return result;

@@ -1,6 +1,7 @@
 // Saving a document's text to its file: the save choices, the close question, and the write itself.
 #pragma once
 
+#include "document/PieceEncoder.h"
 #include "shared/FileClass.h"
 
 #include <QByteArray>
@@ -68,7 +69,7 @@ QString convertLineBreaks(const QString& text, qint64 lineBreaksID);
 std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID);
 
 // encodeText of the text with its line breaks converted (convertLineBreaks), for the bytes a save
-// writes; the same result, found without a converted copy of the whole text where the encoding allows.
+// writes; the same result, found without a converted copy of the whole text.
 std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID, qint64 encodingID);
 // The attribute value of an encoding 1 to 7 ("utf-8;134217984" …); empty for other codes.
 QByteArray attributeValue(qint64 encodingID);
@@ -86,7 +87,6 @@ enum class SaveStatus {
 struct SaveResult {
     SaveStatus status = SaveStatus::WriteFailed;
     qint64 encodingID = 0;   // the encoding after resolving "keep" (the choice itself for an empty text)
-    QByteArray bytes;        // the bytes written
     QString garbledEncoding; // Garbled: the encoding's name shown in the alert
     int error = 0;           // WriteFailed: the errno value
     // Saved: the window's new record (File, useEncodingID, LinebreaksID, HasEA, HasBOM,
@@ -104,5 +104,8 @@ struct SaveResult {
 // unchanged, breaks undo coalescing and, when renaming, takes the title, proxy icon and Open Recent.
 SaveResult saveFile(const QString& text, const QString& file, const FileClass* fc, const SaveChoices& choices,
                     QObject* window = nullptr);
+// The same save of a text read piece by piece (a document's storage), encoded without a whole copy.
+SaveResult saveFile(const TextPieces& text, const QString& file, const FileClass* fc,
+                    const SaveChoices& choices, QObject* window = nullptr);
 
 } // namespace SaveDocument

@@ -65,6 +65,13 @@ public:
     QStringView view(qsizetype start, qsizetype length, QString& scratch) const;
     // The unit at pos, or a null QChar outside the text.
     QChar at(qsizetype pos) const;
+    // Calls piece(QStringView) with the whole text in order, one stretch of storage at a time and
+    // without copying, until it returns false; false when it stopped early. Valid until the next edit.
+    template <typename F> bool forEachPiece(F&& piece) const {
+        for (const Chunk& chunk : chunks_)
+            if (!chunk.text.isEmpty() && !piece(QStringView(chunk.text))) return false;
+        return true;
+    }
 
     qsizetype lineCount() const { return breaks_ + 1; }
     // Start of a line, its end without the break, and the break's length (0 for the last line,

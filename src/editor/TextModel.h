@@ -32,6 +32,8 @@ public:
         return buffer_.view(start, length, scratch);
     }
     QChar at(qsizetype pos) const { return buffer_.at(pos); } // null QChar outside the text
+    // The whole text piece by piece, without a copy (TextBuffer::forEachPiece).
+    template <typename F> bool forEachPiece(F&& piece) const { return buffer_.forEachPiece(piece); }
 
     // Lines. An invalid line gives -1 (lineBreakLength: 0); lineOf clamps pos into the text.
     qsizetype lineCount() const { return buffer_.lineCount(); }

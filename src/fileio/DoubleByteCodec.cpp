@@ -76,6 +76,7 @@ DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead)
             encode_[first] = quint16(kStarterBase + starters_.size() - 1);
         }
         starters_[encode_[first] - kStarterBase].sequences.push_back(quint16(i));
+        longestSequence_ = std::max(longestSequence_, int(sequences_[i].length));
     }
     for (Starter& starter : starters_) {
         std::stable_sort(starter.sequences.begin(), starter.sequences.end(), [this](quint16 a, quint16 b) {
@@ -227,11 +228,18 @@ void DoubleByteCodec::writeCode(quint16 code, uchar*& out) const {
 }
 
 std::optional<QByteArray> DoubleByteCodec::encode(QStringView text) const {
-    const char16_t* s = text.utf16();
-    const char16_t* const end = s + text.size();
     QByteArray out(text.size() * 2, Qt::Uninitialized); // two bytes per character at most
     uchar* o = reinterpret_cast<uchar*>(out.data());
     Memory::adviseHugePages(o, std::size_t(out.size()));
+    const uchar* const end = encodeInto(text, o);
+    if (!end) return std::nullopt;
+    out.truncate(end - o);
+    return out;
+}
+
+uchar* DoubleByteCodec::encodeInto(QStringView text, uchar* o) const {
+    const char16_t* s = text.utf16();
+    const char16_t* const end = s + text.size();
     while (s < end) {
         const quint16 code = encode_[*s];
         if (code < 0x100) {
@@ -242,7 +250,7 @@ std::optional<QByteArray> DoubleByteCodec::encode(QStringView text) const {
             *o++ = uchar(code);
             ++s;
         } else if (code == kLoss) {
-            return std::nullopt;
+            return nullptr;
         } else {
             const Starter& starter = starters_[code - kStarterBase];
             const Sequence* match = nullptr;
@@ -261,10 +269,9 @@ std::optional<QByteArray> DoubleByteCodec::encode(QStringView text) const {
                 writeCode(starter.aloneCode, o);
                 ++s;
             } else {
-                return std::nullopt;
+                return nullptr;
             }
         }
     }
-    out.truncate(o - reinterpret_cast<uchar*>(out.data()));
-    return out;
+    return o;
 }

@@ -21,6 +21,15 @@ public:
 
     std::optional<QString> decode(QByteArrayView bytes) const;
     std::optional<QByteArray> encode(QStringView text) const;
+    // encode() into `out`, which has room for two bytes a unit: the end of what it wrote, or
+    // nullptr when the text holds a character the codec cannot hold.
+    uchar* encodeInto(QStringView text, uchar* out) const;
+    // The most units one code stands for (1 when no code stands for several), and whether a unit
+    // begins such a run: a text cut where no run can cross encodes piece by piece as it does whole.
+    int longestSequence() const { return longestSequence_; }
+    bool beginsSequence(char16_t unit) const {
+        return encode_[unit] >= kStarterBase && encode_[unit] != kLoss;
+    }
     // Whether the bytes decode to exactly `text`: decode(bytes) == text, without building the
     // decoded text (the loss check of a save compares a whole document this way).
     bool decodesTo(QByteArrayView bytes, QStringView text) const;
@@ -65,4 +74,5 @@ private:
     std::array<quint16, 0x10000> encode_;
     std::vector<Sequence> sequences_;
     std::vector<Starter> starters_;
+    int longestSequence_ = 1;
 };

@@ -395,8 +395,28 @@ int writeFileInPlace(const QString& path, const QByteArray& bytes,
     return inPlace(target, bytes, attribute);
 }
 
-int writeFileAtomically(const QString& path, const QByteArray& bytes,
-                        const std::optional<AttributeChange>& attribute) {
+namespace {
+
+// The in-place write of bytes given in parts: all of them first (unless they are at hand whole),
+// then the write.
+int inPlaceGathered(const QByteArray& target, const ByteParts& bytes, const QByteArray* whole,
+                    const std::optional<AttributeChange>& attribute) {
+    if (whole) return inPlace(target, *whole, attribute);
+    QByteArray gathered;
+    const int code = bytes([&gathered](const char* data, qint64 size) {
+        try {
+            gathered.append(data, qsizetype(size));
+        } catch (const std::bad_alloc&) {
+            return ENOMEM;
+        }
+        return 0;
+    });
+    return code != 0 ? code : inPlace(target, gathered, attribute);
+}
+
+// writeFileAtomically of the parts, `whole` being the same bytes in one piece when they are.
+int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* whole,
+                const std::optional<AttributeChange>& attribute) {
     if (path.isEmpty()) return EINVAL;
     QByteArray target;
     if (const int code = resolveLinks(QFile::encodeName(path), &target)) return code;
@@ -413,7 +433,7 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes,
     // Whether a new file can take the old one's place with everything it had is decided here,
     // before any byte is written.
     if (exists && (old.st.st_nlink > 1 || readAcl(target, &old.acl) != 0 || stickyAndNotOurs(target, old.st)))
-        return inPlace(target, bytes, attribute);
+        return inPlaceGathered(target, bytes, whole, attribute);
 
     QByteArray temporary;
     int fd = -1;
@@ -422,17 +442,23 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes,
     int code = createTemporary(target, exists ? 0600 : 0666, O_WRONLY, &temporary, &fd);
     if (code != 0) {
         const bool folderRefuses = code == EACCES || code == EPERM;
-        if (exists && folderRefuses) return inPlace(target, bytes, attribute); // the file itself is writable
+        if (exists && folderRefuses)
+            return inPlaceGathered(target, bytes, whole, attribute); // the file itself is writable
         return code;
     }
     if (exists && giveIdentity(fd, target, old, true) != 0) {
         // Another user's file, or an ACL that this file system or user cannot give a new file.
         ::close(fd);
         ::unlink(temporary.constData());
-        return inPlace(target, bytes, attribute);
+        return inPlaceGathered(target, bytes, whole, attribute);
     }
     applyAttributeChange(fd, attribute);
-    code = writeAt(fd, bytes.constData(), bytes.size(), 0);
+    qint64 written = 0;
+    code = bytes([fd, &written](const char* data, qint64 size) {
+        const int failed = writeAt(fd, data, size, written);
+        written += size;
+        return failed;
+    });
     // Writing may have cleared the set-user-ID and set-group-ID bits.
     if (code == 0 && exists && (old.st.st_mode & (S_ISUID | S_ISGID)))
         (void)::fchmod(fd, old.st.st_mode & 07777);
@@ -445,6 +471,20 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes,
     }
     syncFolderOf(target);
     return 0;
+}
+
+} // namespace
+
+int writeFileAtomically(const QString& path, const QByteArray& bytes,
+                        const std::optional<AttributeChange>& attribute) {
+    return replaceFile(
+        path, [&bytes](const BytePart& part) { return part(bytes.constData(), bytes.size()); }, &bytes,
+        attribute);
+}
+
+int writeFileAtomically(const QString& path, const ByteParts& bytes,
+                        const std::optional<AttributeChange>& attribute) {
+    return replaceFile(path, bytes, nullptr, attribute);
 }
 
 void failWritesOverFileSizeLimit() {

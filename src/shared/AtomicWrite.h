@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // One extended attribute that belongs to the new bytes (the text-encoding attribute): it changes
@@ -33,6 +34,18 @@ inline constexpr char kInPlaceBackupSuffix[] = ".tovarel-backup";
 // write is left alone (EACCES). The program's own stale temporary files beside the file, left by a
 // save that was killed, are removed first.
 int writeFileAtomically(const QString& path, const QByteArray& bytes,
+                        const std::optional<AttributeChange>& attribute = std::nullopt);
+
+// Bytes given part by part, for content too large to be held whole: the function calls `part`
+// with each piece in order and returns 0, or the first non-zero code `part` returned (an errno
+// value of the write), stopping there.
+using BytePart = std::function<int(const char* data, qint64 size)>;
+using ByteParts = std::function<int(const BytePart& part)>;
+
+// The same write with the bytes given in parts: each part goes to the new file as it comes, so
+// that no copy of the whole content is made. The in-place write, which must know every byte before
+// the first old one changes, gathers them first.
+int writeFileAtomically(const QString& path, const ByteParts& bytes,
                         const std::optional<AttributeChange>& attribute = std::nullopt);
 
 // The in-place write: the old bytes are first copied, with the file's attributes, to a synced

@@ -111,7 +111,6 @@ TEST(SaveDocument, RoundTripsGiveTheSameBytes) {
         ASSERT_EQ(r.status, SaveStatus::Saved);
         const QByteArray expected = c.saved.isEmpty() ? c.bytes : c.saved;
         EXPECT_EQ(tovtest::readFile(file).toHex(' '), expected.toHex(' '));
-        EXPECT_EQ(r.bytes, expected);
     }
     EXPECT_TRUE(sink.alerts.isEmpty());
     EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0);
@@ -420,7 +419,6 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
         }));
         EXPECT_EQ(r.status, SaveStatus::WriteFailed);
         EXPECT_EQ(r.error, EFBIG);
-        EXPECT_TRUE(r.bytes.isEmpty());
         expectSaveError(sink, &window, file, EFBIG);
     }
     EXPECT_EQ(tovtest::readFile(file), QByteArray("old bytes"));

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -529,4 +530,55 @@ TEST(AtomicWrite, RemovesItsOwnStaleTemporaryFiles) {
         if (l.expected) expected.append(QLatin1String(l.name));
     expected.sort();
     EXPECT_EQ(entries(dir), expected);
+}
+
+namespace {
+// The bytes as parts of the given size.
+ByteParts inParts(const QByteArray& bytes, qsizetype size) {
+    return [bytes, size](const BytePart& part) {
+        for (qsizetype at = 0; at < bytes.size(); at += size)
+            if (const int code = part(bytes.constData() + at, std::min(size, bytes.size() - at))) return code;
+        return 0;
+    };
+}
+} // namespace
+
+TEST(AtomicWrite, BytesInPartsReplaceOrWriteInPlaceAsWholeBytesDo) {
+    // A new file, a replaced file and a hard-linked file written in place get every part in order.
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-parts"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const QString other = dir + QStringLiteral("/other.txt");
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 100000; ++i)
+        bytes += QByteArray::number(i) + '\n';
+    ASSERT_EQ(writeFileAtomically(file, inParts(bytes, 7)), 0);
+    EXPECT_EQ(tovtest::readFile(file), bytes);
+    ASSERT_EQ(writeFileAtomically(file, inParts(bytes.left(500), 1000)), 0);
+    EXPECT_EQ(tovtest::readFile(file), bytes.left(500));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+    ASSERT_EQ(writeFileAtomically(file, inParts(bytes, 4096)), 0);
+    EXPECT_EQ(tovtest::readFile(other), bytes);
+    EXPECT_EQ(entries(dir), (QStringList{QStringLiteral("doc.txt"), QStringLiteral("other.txt")}));
+}
+
+TEST(AtomicWrite, PartsThatFailLeaveTheOldFile) {
+    // The maker of the parts stops with its own code after some parts have been written: the old
+    // file keeps its bytes, in place or not, and no new file is left behind.
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-parts-fail"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const QByteArray old("old bytes");
+    ASSERT_TRUE(tovtest::writeFile(file, old));
+    const ByteParts failing = [](const BytePart& part) {
+        const QByteArray some(5000, 'n');
+        if (const int code = part(some.constData(), some.size())) return code;
+        return EILSEQ;
+    };
+    EXPECT_EQ(writeFileAtomically(file, failing), EILSEQ);
+    EXPECT_EQ(tovtest::readFile(file), old);
+    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
+    const QString other = dir + QStringLiteral("/other.txt");
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+    EXPECT_EQ(writeFileAtomically(file, failing), EILSEQ);
+    EXPECT_EQ(tovtest::readFile(file), old);
+    EXPECT_EQ(tovtest::readFile(other), old);
 }

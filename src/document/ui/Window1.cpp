@@ -14,6 +14,7 @@
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
 #include "document/ui/SwitchBar.h"
+#include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/OpenFileHost.h"
@@ -404,8 +405,13 @@ bool Window1::FileSaveAs_Action() {
 bool Window1::saveFile(const QString& file, bool rename) {
     const LongWork::Scope work(LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
                                myTextView->model()->length());
+    // The bytes are encoded straight from the document's storage: no copy of its whole text.
+    const TextModel* model = myTextView->model();
+    const SaveDocument::TextPieces text{
+        model->length(),
+        [model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
     const SaveDocument::SaveResult result =
-        SaveDocument::saveFile(myTextView->string(), file, fc.get(), SaveDocument::choicesInForce(), this);
+        SaveDocument::saveFile(text, file, fc.get(), SaveDocument::choicesInForce(), this);
     if (result.status != SaveDocument::SaveStatus::Saved) return false;
     fc = std::make_shared<FileClass>(result.fc);
     EncodingInfoLabel->setText(result.label);

@@ -98,7 +98,9 @@ bool Window1::handleMenuCommand(const QString& name) {
     MenuItemState state;
     if (!menuItemState(name, &state)) return false;
     if (!state.enabled) return true; // the enabling was stale: nothing to do
-    const QString text = myTextView->string();
+    // The whole text is read only by the commands that rewrite it, when they run: a large
+    // document is not copied for any other command.
+    const auto text = [this] { return myTextView->string(); };
     if (name == QLatin1String("FileSave")) {
         FileSave_Action();
     } else if (name == QLatin1String("FileSaveAs")) {
@@ -106,7 +108,7 @@ bool Window1::handleMenuCommand(const QString& name) {
     } else if (name == QLatin1String("EditSeparateUndo")) {
         myTextView->breakUndoCoalescing();
     } else if (name == QLatin1String("EditDeleteSpecial")) {
-        applyRewrite(LineTools::DeleteSpecial(text, selection(myTextView)));
+        applyRewrite(LineTools::DeleteSpecial(text(), selection(myTextView)));
     } else if (name == QLatin1String("EditFindBar")) {
         showFindBar();
     } else if (name == QLatin1String("EditPreventEditing")) {
@@ -124,15 +126,15 @@ bool Window1::handleMenuCommand(const QString& name) {
     } else if (name == QLatin1String("ViewPrioritizeSpeed")) {
         myTextView->setAllowsNonContiguousLayout(!myTextView->allowsNonContiguousLayout());
     } else if (name == QLatin1String("ToolsRemoveLineBreaks")) {
-        applyRewrite(LineTools::RemoveLineBreaks(text, selection(myTextView)));
+        applyRewrite(LineTools::RemoveLineBreaks(text(), selection(myTextView)));
     } else if (name == QLatin1String("ToolsReplaceAllLineBreaks")) {
-        applyRewrite(LineTools::ReplaceAllLineBreaksWithLF(text, selection(myTextView)));
+        applyRewrite(LineTools::ReplaceAllLineBreaksWithLF(text(), selection(myTextView)));
     } else if (name == QLatin1String("ToolSortAscending")) {
-        applyRewrite(LineTools::SortSelectedRows(text, selection(myTextView), true));
+        applyRewrite(LineTools::SortSelectedRows(text(), selection(myTextView), true));
     } else if (name == QLatin1String("ToolSortDescending")) {
-        applyRewrite(LineTools::SortSelectedRows(text, selection(myTextView), false));
+        applyRewrite(LineTools::SortSelectedRows(text(), selection(myTextView), false));
     } else if (name == QLatin1String("ToolsReverseSelectedRows")) {
-        applyRewrite(LineTools::ReverseSelectedRows(text, selection(myTextView)));
+        applyRewrite(LineTools::ReverseSelectedRows(text(), selection(myTextView)));
     } else if (name == QLatin1String("ToolsComposeCCCSelection")) {
         composeSelection();
     } else if (name == QLatin1String("ToolsFloating")) {

@@ -1,0 +1,158 @@
+// File > Save (Ctrl+S) of an opened and edited document of about 100 MiB of Japanese/English text,
+// through the real document window on the offscreen platform with the default preferences: kept
+// as UTF-8, then saved as CP932 (CR LF by the default preference). The peer converts the same text
+// file to file with iconv and copies the result with cp; ours and the peer take turns, and the
+// medians are compared. The peak memory of the saves is printed beside the memory at rest.
+//
+//   save_bench [MiB] [runs]   (100 and 3 unless given)
+#include "BenchCorpus.h"
+#include "BenchRuns.h"
+#include "Cp932Corpus.h"
+#include "WindowBench.h"
+
+#include "document/SaveDocument.h"
+#include "editor/TextModel.h"
+#include "fileio/EncodingTables.h"
+#include "shared/Alerts.h"
+#include "shared/forPlefs.h"
+
+#include <QLabel>
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace {
+
+// Seconds a program takes from start to exit; negative when it fails.
+double programSeconds(const QString& program, const QStringList& args) {
+    bool ok = false;
+    const double s = bench::seconds([&] {
+        QProcess p;
+        p.start(program, args);
+        ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    });
+    return ok ? s : -1.0;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct SaveCase {
+    const char* what;
+    qint64 saveEncodingID; // the save preference (0: the file's own)
+    QString peerInput;     // the window's text as UTF-8, line breaks as the save writes them
+    QString peerEncoding;  // iconv's target
+    qint64 encodingID;     // what the save writes
+    qint64 lineBreaksID;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::WindowBenchStart start(argc, argv, 3);
+    if (!start.started) return 1;
+
+    QTemporaryDir dir;
+    const QString docFile = dir.filePath(QStringLiteral("document.txt"));
+    {
+        // Text CP932 can hold, so that the same document can be saved both ways.
+        const QString text =
+            bench::cp932HoldableText(bench::japaneseEnglishText(start.mib * bench::kMiB * 21 / 20));
+        if (!bench::writeAll(docFile, text.toUtf8())) return 1;
+    }
+    Window1* window = bench::openDocument(docFile);
+    if (!window) {
+        std::printf("the document did not open\n");
+        return 1;
+    }
+    QuimbrelTextView* view = window->myTextView;
+    std::printf("opened: \"%s\", %s, shown as %s\n", qPrintable(window->windowTitle()),
+                qPrintable(window->EncodingInfoLabel->text()), qPrintable(window->representedFile()));
+    // An edit that leaves the text as it was: typed, then taken back with Backspace.
+    const auto edit = [&] {
+        view->setSelectedRange(0, 0);
+        QTest::keyClick(view, Qt::Key_X);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        bench::settle();
+    };
+    edit();
+    const SaveCase cases[] = {
+        {"Ctrl+S kept as UTF-8 (LF) vs iconv UTF-8 to UTF-8 plus cp", 0,
+         dir.filePath(QStringLiteral("peer-lf.utf8")), QStringLiteral("UTF-8"), EncodingID::UTF8,
+         LineBreakID::LF},
+        {"Ctrl+S as CP932 with CR LF vs iconv UTF-8 to CP932 plus cp", EncodingID::CP932,
+         dir.filePath(QStringLiteral("peer-crlf.utf8")), QStringLiteral("CP932"), EncodingID::CP932,
+         LineBreakID::CRLF},
+    };
+    {
+        const QString shown = view->string();
+        if (!bench::writeAll(cases[0].peerInput, shown.toUtf8()) ||
+            !bench::writeAll(cases[1].peerInput,
+                             SaveDocument::convertLineBreaks(shown, LineBreakID::CRLF).toUtf8()))
+            return 1;
+        std::printf("document: %.1f MiB of UTF-8, %lld UTF-16 units, %lld lines\n",
+                    QFile(docFile).size() / double(bench::kMiB), (long long)shown.size(),
+                    (long long)view->model()->lineCount());
+    }
+    bench::settle();
+    const double rest = bench::residentMiB();
+    std::printf("memory at rest, the document open and edited: %.0f MiB\n", rest);
+
+    const QString peerOut = dir.filePath(QStringLiteral("peer.out"));
+    const QString peerCopy = dir.filePath(QStringLiteral("peer.copy"));
+    bool allSame = true; // a missed goal is printed; only wrong bytes fail the program
+    for (const SaveCase& c : cases) {
+        forPlefs::pSaveEncodingID = c.saveEncodingID;
+        double peak = 0;
+        bool saved = true;
+        const bench::Paired p = bench::alternate(
+            start.runs,
+            [&] {
+                edit();
+                bench::resetPeak();
+                const double s = bench::seconds([&] {
+                    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+                    bench::settle();
+                });
+                peak = std::max(peak, bench::peakMiB());
+                saved = saved && !window->isDocumentChanged();
+                return s;
+            },
+            [&] {
+                QFile::remove(peerOut);
+                QFile::remove(peerCopy);
+                const double convert =
+                    programSeconds(QStringLiteral("iconv"),
+                                   {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                    c.peerEncoding, QStringLiteral("-o"), peerOut, c.peerInput});
+                const double copy = programSeconds(QStringLiteral("cp"), {peerOut, peerCopy});
+                return convert < 0 || copy < 0 ? -1.0 : convert + copy;
+            });
+        bench::printLoad("after the runs");
+        bench::printPaired(c.what, p, 1.0);
+        const bool same = saved && readAll(docFile) == readAll(peerOut);
+        std::printf("  saved bytes equal to the peer's: %s\n", same ? "yes" : "NO");
+        // Where our time goes: the check of the whole text, then its encoding for the file; the
+        // rest is the file's write and sync.
+        const TextModel* model = view->model();
+        const SaveDocument::TextPieces pieces{
+            model->length(),
+            [model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
+        const double check = bench::seconds([&] { SaveDocument::canHold(pieces, c.encodingID); });
+        const double encode = bench::seconds([&] {
+            SaveDocument::encodePieces(
+                pieces, c.lineBreaksID, c.encodingID, [](const char*, qint64) { return 0; }, true);
+        });
+        std::printf("  parts of ours: the check %.3f s, the encoding %.3f s, the rest writing and syncing\n",
+                    check, encode);
+        std::printf(
+            "  memory: at rest %.0f MiB, peak during the saves %.0f MiB (%.2fx); goal: at most 2x: %s\n",
+            rest, peak, peak / rest, peak <= 2 * rest ? "met" : "MISSED");
+        allSame &= same;
+    }
+    if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
+    window->closeWithoutAsking();
+    return start.alerts.count == 0 && allSame ? 0 : 1;
+}

@@ -1,0 +1,335 @@
+// The piece-by-piece encoder of a save: seams carried over, line breaks converted run by run, each
+// run encoded straight into the one buffer of bytes with its loss check.
+#include "document/PieceEncoder.h"
+
+#include "fileio/Codecs.h"
+#include "fileio/DoubleByteCodec.h"
+#include "fileio/EncodingTables.h"
+#include "shared/HugePages.h"
+#include "shared/ParallelParts.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace SaveDocument {
+
+TextPieces piecesOf(const QString& text) {
+    return {text.size(), [&text](const std::function<bool(QStringView)>& piece) {
+                if (!text.isEmpty()) piece(text);
+            }};
+}
+
+namespace {
+
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+
+// The UTF-8 of a well-formed text, as QString::toUtf8 writes it.
+uchar* writeUtf8(QStringView text, uchar* o) {
+    const char16_t* s = text.utf16();
+    const char16_t* const end = s + text.size();
+    while (s < end) {
+        const char16_t c = *s++;
+        if (c < 0x80) {
+            *o++ = uchar(c);
+        } else if (c < 0x800) {
+            *o++ = uchar(0xC0 | (c >> 6));
+            *o++ = uchar(0x80 | (c & 0x3F));
+        } else if (isHighSurrogate(c)) { // its low surrogate follows: the text is well-formed
+            const char32_t u = 0x10000 + (char32_t(c - 0xD800) << 10) + char32_t(*s++ - 0xDC00);
+            *o++ = uchar(0xF0 | (u >> 18));
+            *o++ = uchar(0x80 | ((u >> 12) & 0x3F));
+            *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (u & 0x3F));
+        } else {
+            *o++ = uchar(0xE0 | (c >> 12));
+            *o++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (c & 0x3F));
+        }
+    }
+    return o;
+}
+
+bool convertsBreaks(qint64 lineBreaksID) {
+    return lineBreaksID == LineBreakID::LF || lineBreaksID == LineBreakID::CRLF ||
+           lineBreaksID == LineBreakID::CR;
+}
+
+} // namespace
+
+namespace {
+
+// Long pieces are encoded a slice at a time, so that a writer's buffer stays small.
+constexpr qsizetype kSliceUnits = 64 * 1024;
+// A writer gets the bytes once this many are ready.
+constexpr qsizetype kFlushBytes = 1024 * 1024;
+// A check of a text this long is shared among the cores where it can be.
+constexpr qsizetype kParallelUnits = 4 * 1024 * 1024;
+
+} // namespace
+
+PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write, Role role)
+    : encodingID_(encodingID), lineBreaksID_(lineBreaksID), write_(std::move(write)), role_(role) {
+    switch (encodingID) {
+    case EncodingID::UTF8:
+        bytesPerUnit_ = 3;
+        break;
+    case EncodingID::CP932:
+        codec_ = &DoubleByteCodec::cp932();
+        break;
+    case EncodingID::MacJapanese:
+        codec_ = &DoubleByteCodec::macJapanese();
+        break;
+    case EncodingID::ASCII:
+        bytesPerUnit_ = 1;
+        break;
+    case EncodingID::UTF16:
+    case EncodingID::UTF16LE:
+    case EncodingID::UTF16BE:
+        break;
+    default:
+        failed_ = true; // no writer for this code: writing nothing in its place would empty the file
+        break;
+    }
+    // The most the bytes can take (CR LF for a lone break doubles its units); pages never written
+    // are never given memory.
+    if (write_ || role_ == Role::Check) {
+        out_ = QByteArray(kFlushBytes * 2, Qt::Uninitialized);
+        return;
+    }
+    const qsizetype units = lineBreaksID == LineBreakID::CRLF ? length * 2 : length;
+    out_ = QByteArray(units * bytesPerUnit_ + 2, Qt::Uninitialized);
+    Memory::adviseHugePages(out_.data(), std::size_t(out_.size()));
+}
+
+// The largest cut at or before the piece's end after which the text may be encoded on its own:
+// not after a high surrogate, and no run of units that one code stands for may cross it (no unit
+// that begins one within the last longestSequence() - 1 units, counting the carried units).
+qsizetype PieceEncoder::safeCut(QStringView piece) const {
+    const int reach = codec_ ? codec_->longestSequence() - 1 : 0;
+    const auto unitBefore = [&](qsizetype cut, qsizetype back) -> int { // -1: before the text
+        const qsizetype at = cut - back;
+        if (at >= 0) return piece[at].unicode();
+        const qsizetype inCarry = carry_.size() + at;
+        return inCarry >= 0 ? carry_[inCarry].unicode() : -1;
+    };
+    for (qsizetype cut = piece.size(); cut > 0; --cut) {
+        if (isHighSurrogate(piece[cut - 1].unicode())) continue;
+        bool crossed = false;
+        for (qsizetype back = 1; back <= reach && !crossed; ++back) {
+            const int unit = unitBefore(cut, back);
+            crossed = unit >= 0 && codec_->beginsSequence(char16_t(unit));
+        }
+        if (!crossed) return cut;
+    }
+    return 0;
+}
+
+bool PieceEncoder::add(QStringView piece) {
+    for (qsizetype from = 0; from < piece.size(); from += kSliceUnits)
+        if (!addSlice(piece.sliced(from, std::min(kSliceUnits, piece.size() - from)))) return false;
+    return !failed_;
+}
+
+bool PieceEncoder::addSlice(QStringView piece) {
+    if (failed_) return false;
+    const qsizetype cut = safeCut(piece);
+    if (cut == 0) {
+        carry_ += piece;
+        return true;
+    }
+    if (carry_.isEmpty()) {
+        failed_ = !encodeRun(piece.first(cut));
+    } else {
+        carry_ += piece.first(cut);
+        failed_ = !encodeRun(carry_);
+        carry_.clear();
+    }
+    if (failed_ || (write_ && used_ >= kFlushBytes && !flush())) return false;
+    carry_ += piece.sliced(cut);
+    return true;
+}
+
+bool PieceEncoder::flush() {
+    if (used_ > 0) writeError_ = write_(out_.constData(), used_);
+    used_ = 0;
+    failed_ = failed_ || writeError_ != 0;
+    return !failed_;
+}
+
+std::optional<QByteArray> PieceEncoder::finish() {
+    if (!failed_ && !carry_.isEmpty()) failed_ = !encodeRun(carry_);
+    carry_.clear();
+    if (write_ && !failed_) flush();
+    if (failed_) return std::nullopt;
+    out_.truncate(used_);
+    return std::move(out_);
+}
+
+// The run with every line break (CR LF, CR, LF) in the asked form; a CR LF split between two runs
+// is one break.
+QStringView PieceEncoder::convertBreaks(QStringView run) {
+    if (!convertsBreaks(lineBreaksID_)) return run;
+    static constexpr char16_t kBreaks[] = {u'\r', u'\n'};
+    const char16_t* breakText = lineBreaksID_ == LineBreakID::LF ? kBreaks + 1 : kBreaks;
+    const qsizetype breakLength = lineBreaksID_ == LineBreakID::CRLF ? 2 : 1;
+    // A run already in the asked form is encoded as it is.
+    const bool takesLF = afterCR_ && run.front() == u'\n';
+    if (!takesLF && ((lineBreaksID_ == LineBreakID::LF && !run.contains(u'\r')) ||
+                     (lineBreaksID_ == LineBreakID::CR && !run.contains(u'\n')))) {
+        afterCR_ = run.back() == u'\r';
+        return run;
+    }
+    scratch_.resize(run.size() * 2);
+    char16_t* const begin = reinterpret_cast<char16_t*>(scratch_.data());
+    char16_t* o = begin;
+    const char16_t* in = run.utf16();
+    const char16_t* const end = in + run.size();
+    if (afterCR_ && *in == u'\n') ++in; // the LF of a CR LF whose CR ended the last run
+    while (in < end) {
+        const char16_t c = *in++;
+        if (c != u'\r' && c != u'\n') {
+            *o++ = c;
+            continue;
+        }
+        o = std::copy(breakText, breakText + breakLength, o);
+        if (c == u'\r' && in < end && *in == u'\n') ++in;
+    }
+    afterCR_ = run.back() == u'\r';
+    return QStringView(begin, o - begin);
+}
+
+uchar* PieceEncoder::room(qsizetype units) {
+    const qsizetype needed = used_ + units * bytesPerUnit_ + 2;
+    if (needed > out_.size()) out_.resize(std::max(needed, out_.size() * 2));
+    return reinterpret_cast<uchar*>(out_.data()) + used_;
+}
+
+// A run no seam crosses: the well-formed check, the mark, the breaks, then the bytes.
+bool PieceEncoder::encodeRun(QStringView run) {
+    // A lone surrogate has no form in any encoding; writing a substitute would lose it silently.
+    if (!Codecs::isWellFormed(run)) return false;
+    const bool unicode = encodingID_ == EncodingID::UTF8 || encodingID_ == EncodingID::UTF16 ||
+                         encodingID_ == EncodingID::UTF16LE || encodingID_ == EncodingID::UTF16BE;
+    // Every well-formed text has a form in the Unicode encodings, and line breaks in every one.
+    if (role_ == Role::Check && unicode) return true;
+    QStringView text = role_ == Role::Check ? run : convertBreaks(run);
+    if (!started_) {
+        started_ = true;
+        if (encodingID_ == EncodingID::UTF16) {
+            std::copy_n("\xFF\xFE", 2, room(0));
+            used_ += 2;
+        }
+        // The UTF-8 file's mark kept by the reader: other encodings write their own where they have one.
+        if (encodingID_ != EncodingID::UTF8 && text.startsWith(QChar(0xFEFF))) text = text.sliced(1);
+    }
+    uchar* const o = room(text.size());
+    uchar* end = o;
+    switch (encodingID_) {
+    case EncodingID::UTF8:
+        end = writeUtf8(text, o);
+        break;
+    case EncodingID::UTF16:
+    case EncodingID::UTF16LE:
+        qToLittleEndian<quint16>(text.utf16(), text.size(), o);
+        end = o + text.size() * 2;
+        break;
+    case EncodingID::UTF16BE:
+        qToBigEndian<quint16>(text.utf16(), text.size(), o);
+        end = o + text.size() * 2;
+        break;
+    case EncodingID::ASCII:
+        for (const QChar c : text) {
+            if (c.unicode() > 0x7F) return false;
+            *end++ = uchar(c.unicode());
+        }
+        break;
+    default:
+        end = codec_->encodeInto(text, o);
+        if (!end) return false;
+        // The loss check: the bytes must read back as the text (a best-fit code would not).
+        if (role_ != Role::EncodeChecked && !codec_->decodesTo(QByteArrayView(o, end - o), text))
+            return false;
+        break;
+    }
+    used_ = role_ == Role::Check ? 0 : end - reinterpret_cast<uchar*>(out_.data());
+    return true;
+}
+
+namespace {
+
+std::optional<QByteArray> encodeAll(PieceEncoder& encoder, const TextPieces& text) {
+    if (text.read) text.read([&encoder](QStringView piece) { return encoder.add(piece); });
+    return encoder.finish();
+}
+
+} // namespace
+
+std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID) {
+    PieceEncoder encoder(encodingID, lineBreaksID, text.length);
+    return encodeAll(encoder, text);
+}
+
+int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
+                 const PieceEncoder::Writer& write, bool checked) {
+    PieceEncoder encoder(encodingID, lineBreaksID, text.length, write,
+                         checked ? PieceEncoder::Role::EncodeChecked : PieceEncoder::Role::Encode);
+    if (encodeAll(encoder, text)) return 0;
+    return encoder.writeError() != 0 ? encoder.writeError() : -1;
+}
+
+namespace {
+
+// Whether each unit is held or not on its own (no code stands for several units, and a surrogate
+// has no code): the pieces can then be checked in any order.
+bool holdsUnitByUnit(qint64 encodingID) {
+    return encodingID == EncodingID::ASCII ||
+           (encodingID == EncodingID::CP932 && DoubleByteCodec::cp932().longestSequence() == 1);
+}
+
+// canHold on all cores, for a large text: the pieces in groups, each checked on its own.
+bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
+    std::vector<QStringView> pieces; // a long piece in slices, so that the groups come out even
+    text.read([&pieces](QStringView piece) {
+        for (qsizetype from = 0; from < piece.size(); from += kSliceUnits)
+            pieces.push_back(piece.sliced(from, std::min(kSliceUnits, piece.size() - from)));
+        return true;
+    });
+    const std::size_t workers = Parallel::workerCount(std::size_t(text.length / kParallelUnits) + 1);
+    const qsizetype groupUnits = text.length / qsizetype(workers * 4) + 1;
+    std::vector<std::size_t> starts{0};
+    qsizetype units = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        units += pieces[i].size();
+        if (units >= groupUnits && i + 1 < pieces.size()) {
+            starts.push_back(i + 1);
+            units = 0;
+        }
+    }
+    starts.push_back(pieces.size());
+    std::atomic<bool> held{true};
+    Parallel::forEachPart(starts.size() - 1, [&](std::size_t group, std::size_t) {
+        PieceEncoder encoder(encodingID, LineBreakID::Keep, 0, {}, PieceEncoder::Role::Check);
+        if (group > 0) encoder.startsInside();
+        for (std::size_t i = starts[group]; i < starts[group + 1] && held.load(std::memory_order_relaxed);
+             ++i)
+            if (!encoder.add(pieces[i])) held = false;
+        if (!encoder.finish()) held = false;
+    });
+    return held;
+}
+
+} // namespace
+
+bool canHold(const TextPieces& text, qint64 encodingID) {
+    if (text.read && text.length >= kParallelUnits && holdsUnitByUnit(encodingID))
+        return canHoldInParallel(text, encodingID);
+    PieceEncoder encoder(encodingID, LineBreakID::Keep, text.length, {}, PieceEncoder::Role::Check);
+    return encodeAll(encoder, text).has_value();
+}
+
+} // namespace SaveDocument

@@ -1,0 +1,244 @@
+// Encoding a save's text piece by piece: every way of cutting a text into pieces gives the bytes
+// (or the refusal) that encoding the whole text with its line breaks converted gives.
+#include "document/PieceEncoder.h"
+#include "document/SaveDocument.h"
+
+#include "editor/TextBuffer.h"
+#include "fileio/EncodingTables.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+using namespace SaveDocument;
+namespace E = EncodingID;
+namespace L = LineBreakID;
+
+// The text cut into the given pieces; text and cuts must outlive the result.
+TextPieces cutPieces(const QString& text, const std::vector<qsizetype>& cuts) {
+    return {text.size(), [&text, &cuts](const std::function<bool(QStringView)>& piece) {
+                qsizetype from = 0;
+                for (const qsizetype cut : cuts) {
+                    if (!piece(QStringView(text).sliced(from, cut - from))) return;
+                    from = cut;
+                }
+                piece(QStringView(text).sliced(from));
+            }};
+}
+
+std::optional<QByteArray> encodeCut(const QString& text, const std::vector<qsizetype>& cuts, qint64 breaks,
+                                    qint64 encoding) {
+    return encodePieces(cutPieces(text, cuts), breaks, encoding);
+}
+
+// The bytes a writer gets from the encoder of a text found holdable already.
+QByteArray writtenChecked(const TextPieces& pieces, qint64 breaks, qint64 encoding) {
+    QByteArray written;
+    const int code = encodePieces(
+        pieces, breaks, encoding,
+        [&written](const char* data, qint64 size) {
+            written.append(data, size);
+            return 0;
+        },
+        true);
+    EXPECT_EQ(code, 0);
+    return written;
+}
+
+std::optional<QByteArray> encodeWhole(const QString& text, qint64 breaks, qint64 encoding) {
+    return encodeText(convertLineBreaks(text, breaks), encoding);
+}
+
+QString describe(const QString& text, const std::vector<qsizetype>& cuts, qint64 breaks, qint64 encoding) {
+    QStringList at;
+    for (const qsizetype cut : cuts)
+        at << QString::number(cut);
+    QString units;
+    for (const QChar c : text)
+        units += QString::number(c.unicode(), 16) + QLatin1Char(' ');
+    return QStringLiteral("units %1| cuts %2 | breaks %3 | encoding %4")
+        .arg(units, at.join(QLatin1Char(',')))
+        .arg(breaks)
+        .arg(encoding);
+}
+
+// Texts whose seams matter: surrogate pairs, CR LF and lone breaks, a leading mark, characters
+// one encoding or another cannot hold (é and U+00A5 in CP932, あ in ASCII, an emoji in the
+// Japanese encodings), best-fit codes, MacJapanese runs that one code stands for (complete and
+// cut short), and lone surrogates in the middle and at the end.
+const QString kTexts[] = {
+    QStringLiteral("a\U0001F600b\U0001F600"),
+    QStringLiteral("line1\r\nline2\rline3\nline4"),
+    QStringLiteral("\r\n"),
+    QStringLiteral("\r"),
+    QStringLiteral("\n\r"),
+    QStringLiteral("\r\r\n\n\r"),
+    QStringLiteral("\uFEFFabc\r\n"),
+    QStringLiteral("\uFEFF"),
+    QStringLiteral("日本語\r\nテキスト\n\u3000全角"),
+    QStringLiteral("caf\u00E9\r\n"),
+    QStringLiteral("\u00A5100\n"),
+    QStringLiteral("\u3042\r\n\u2460\r"),
+    QStringLiteral("A\uF862XIII\r\nB\u2026\uF87F\u2026x\uFF4D\uF87F"),
+    QStringLiteral("\uF861XIV\uF860XV\uF862XII"),
+    QStringLiteral("\u2474\uF87F\n\r\n"),
+    QString(u'a') + QChar(0xD800) + QStringLiteral("b"),
+    QStringLiteral("ab") + QChar(0xD83D),
+    QChar(0xDC00) + QStringLiteral("x\r"),
+    QStringLiteral("plain"),
+};
+
+TEST(PieceEncoder, EveryCutGivesTheWholeTextsBytes) {
+    for (const QString& text : kTexts)
+        for (qint64 encoding = E::UTF8; encoding <= E::MacJapanese; ++encoding)
+            for (const qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
+                const std::optional<QByteArray> whole = encodeWhole(text, breaks, encoding);
+                // One cut anywhere, two cuts anywhere, and pieces of one unit each.
+                std::vector<std::vector<qsizetype>> cutLists;
+                for (qsizetype a = 0; a <= text.size(); ++a) {
+                    cutLists.push_back({a});
+                    for (qsizetype b = a; b <= text.size(); ++b)
+                        cutLists.push_back({a, b});
+                }
+                std::vector<qsizetype> units;
+                for (qsizetype a = 1; a < text.size(); ++a)
+                    units.push_back(a);
+                cutLists.push_back(units);
+                for (const std::vector<qsizetype>& cuts : cutLists) {
+                    SCOPED_TRACE(describe(text, cuts, breaks, encoding).toStdString());
+                    EXPECT_EQ(encodeCut(text, cuts, breaks, encoding), whole);
+                    EXPECT_EQ(canHold(cutPieces(text, cuts), encoding), whole.has_value());
+                    if (whole) {
+                        EXPECT_EQ(writtenChecked(cutPieces(text, cuts), breaks, encoding), *whole);
+                    }
+                }
+            }
+}
+
+TEST(PieceEncoder, EmptyTextAndUnknownEncoding) {
+    EXPECT_EQ(encodeCut(QString(), {}, L::LF, E::UTF8), QByteArray());
+    EXPECT_EQ(encodeCut(QString(), {}, L::CRLF, E::UTF16), QByteArray());
+    EXPECT_EQ(encodeCut(QStringLiteral("a"), {}, L::LF, 99), std::nullopt);
+}
+
+// A document's storage as the save reads it: the buffer's pieces of a large edited text, with a
+// surrogate pair and a CR LF put across the places where its pieces meet.
+TEST(PieceEncoder, BufferPiecesGiveTheWholeTextsBytes) {
+    QString text;
+    for (int i = 0; text.size() < 3 * TextBuffer::kMaxChunk; ++i)
+        text += QStringLiteral("行%1 line\r\n").arg(i);
+    TextBuffer buffer;
+    buffer.setText(text);
+    // Edits that make pieces of several sizes.
+    for (qsizetype at = 100; at < 3 * TextBuffer::kMaxChunk; at += 997) {
+        ASSERT_TRUE(buffer.replace(at, 0, QString(TextBuffer::kMaxChunk / 3, QChar(u'x'))));
+        ASSERT_TRUE(buffer.replace(at, 0, QStringLiteral("\U0001F600\r\n\r")));
+    }
+    std::vector<qsizetype> seams;
+    QString joined;
+    buffer.forEachPiece([&](QStringView piece) {
+        joined += piece;
+        seams.push_back(joined.size());
+        return true;
+    });
+    ASSERT_EQ(joined, buffer.text());
+    ASSERT_GT(seams.size(), 3u);
+    // A pair, then a CR LF, where pieces met.
+    ASSERT_TRUE(buffer.replace(seams[0] - 1, 2, QStringLiteral("\U0001F600")));
+    ASSERT_TRUE(buffer.replace(seams[1] - 1, 2, QStringLiteral("\r\n")));
+    const QString whole = buffer.text();
+    const TextPieces pieces{buffer.length(), [&buffer](const std::function<bool(QStringView)>& piece) {
+                                buffer.forEachPiece(piece);
+                            }};
+    for (qint64 encoding = E::UTF8; encoding <= E::MacJapanese; ++encoding)
+        for (const qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
+            SCOPED_TRACE(QStringLiteral("breaks %1 encoding %2").arg(breaks).arg(encoding).toStdString());
+            EXPECT_EQ(encodePieces(pieces, breaks, encoding), encodeWhole(whole, breaks, encoding));
+        }
+}
+
+// A text of several MiB: its bytes go to a writer a buffer at a time, and a save writes them.
+QString largeText() {
+    QString text;
+    for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
+        text += QStringLiteral("行%1 line \U0001F600\r\nnext\r").arg(i);
+    return text;
+}
+
+TEST(PieceEncoder, WriterGetsTheBytesInParts) {
+    const QString text = largeText();
+    for (const qint64 encoding : {E::UTF8, E::UTF16BE}) {
+        SCOPED_TRACE(encoding);
+        QByteArray written;
+        int parts = 0;
+        const int code = encodePieces(piecesOf(text), L::CRLF, encoding, [&](const char* data, qint64 size) {
+            written.append(data, size);
+            ++parts;
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_GT(parts, 2);
+        EXPECT_EQ(written, encodeWhole(text, L::CRLF, encoding));
+    }
+    // A writer that fails stops the encoding with its code; a text that cannot be held gives -1.
+    int calls = 0;
+    EXPECT_EQ(encodePieces(piecesOf(text), L::LF, E::UTF8,
+                           [&](const char*, qint64) {
+                               ++calls;
+                               return ENOSPC;
+                           }),
+              ENOSPC);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(encodePieces(piecesOf(text), L::LF, E::CP932, [](const char*, qint64) { return 0; }), -1);
+}
+
+TEST(PieceEncoder, SaveOfALargeTextWritesTheWholeTextsBytes) {
+    const QString dir = tovtest::freshFolder(QStringLiteral("pieces-save"));
+    const QString file = dir + QStringLiteral("/large.txt");
+    const QString text = largeText();
+    for (const qint64 encoding : {E::UTF8, E::UTF16}) {
+        SCOPED_TRACE(encoding);
+        const SaveResult r = saveFile(text, file, nullptr, {encoding, L::LF, false});
+        ASSERT_EQ(r.status, SaveStatus::Saved);
+        EXPECT_EQ(tovtest::readFile(file), encodeWhole(text, L::LF, encoding));
+    }
+}
+
+// A check of a text of millions of units, shared among the cores, says what the whole text's
+// encoding says: a character the encoding cannot hold near the end, a mark at the start (dropped)
+// or inside (a character like any other), a surrogate pair across the buffer's pieces.
+TEST(PieceEncoder, LargeChecksAgreeWithTheWholeText) {
+    QString base;
+    while (base.size() < 4 * 1024 * 1024 + 4096) // just past the length checked on all cores
+        base += QStringLiteral("日本語のテキスト text\r\n");
+    const QString texts[] = {
+        base,
+        base + QStringLiteral("caf\u00E9"),
+        QStringLiteral("\uFEFF") + base,
+        base.left(3 * 1024 * 1024) + QStringLiteral("\uFEFF") + base.left(2 * 1024 * 1024),
+        base.left(2049) + QStringLiteral("\U0001F600") + base,
+        QStringLiteral("plain ascii\n").repeated(500000),
+    };
+    for (const QString& text : texts) {
+        TextBuffer buffer;
+        buffer.setText(text);
+        const TextPieces pieces{buffer.length(), [&buffer](const std::function<bool(QStringView)>& piece) {
+                                    buffer.forEachPiece(piece);
+                                }};
+        for (const qint64 encoding : {E::CP932, E::ASCII}) {
+            SCOPED_TRACE(
+                QStringLiteral("length %1 encoding %2").arg(text.size()).arg(encoding).toStdString());
+            EXPECT_EQ(canHold(pieces, encoding), encodeText(text, encoding).has_value());
+            EXPECT_EQ(canHold(piecesOf(text), encoding), encodeText(text, encoding).has_value());
+        }
+    }
+}
+
+} // namespace
