@@ -20,6 +20,25 @@ namespace {
 const QString kJapanese = QStringLiteral("ja");
 const QString kEnglish = QStringLiteral("en");
 
+// Qt's Japanese catalogue lacks the type name of a folder in the file dialogs' list; the dialog's
+// own word for a folder stands in for it.
+class FolderTypeTranslator : public QTranslator {
+public:
+    FolderTypeTranslator(QString folder, QObject* parent) : QTranslator(parent), folder_(std::move(folder)) {}
+    bool isEmpty() const override { return folder_.isEmpty(); }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 || qstrcmp(sourceText, "Folder") != 0)
+            return {};
+        return folder_;
+    }
+
+private:
+    QString folder_;
+};
+
 struct JapaneseTable {
     bool loaded = false;
     QHash<QString, QString> texts;
@@ -137,11 +156,13 @@ bool isJapanese() {
 
 bool applyPlatformTranslations() {
     static QPointer<QTranslator> installed;
+    static QPointer<QTranslator> folderType;
     if (!QCoreApplication::instance()) return false;
     if (!isJapanese()) {
-        if (installed) {
-            QCoreApplication::removeTranslator(installed);
-            delete installed;
+        for (QPointer<QTranslator>* one : {&installed, &folderType}) {
+            if (!*one) continue;
+            QCoreApplication::removeTranslator(*one);
+            delete one->data();
         }
         return false;
     }
@@ -153,6 +174,11 @@ bool applyPlatformTranslations() {
     }
     QCoreApplication::installTranslator(translator);
     installed = translator;
+    // Read before it is installed: a translator does not ask the application while it is asked.
+    QString folder = QCoreApplication::translate("QFileDialog", "Folder");
+    if (folder == QLatin1String("Folder")) folder.clear();
+    folderType = new FolderTypeTranslator(folder, QCoreApplication::instance());
+    QCoreApplication::installTranslator(folderType);
     return true;
 }
 

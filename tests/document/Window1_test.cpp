@@ -305,7 +305,7 @@ TEST(Window1, CheckupWarningAfterAnOpening) {
         EXPECT_EQ(alert.actionCaption, QStringLiteral("Show Checkup"));
         EXPECT_TRUE(alert.showCancel);
         EXPECT_FALSE(alert.showAlternate);
-        EXPECT_EQ(alert.parent, nullptr); // application-modal
+        EXPECT_EQ(alert.parent, static_cast<QObject*>(doc.window.data())); // on the opened file's window
         EXPECT_EQ(shown, 1);
         sink.answer = Other::AlertButton::Cancel;
         doc->ShowAlertWarning();

@@ -414,6 +414,25 @@ TEST(FindPanel, ShowingTakesThePresentInvisiblesMapping) {
     EXPECT_EQ(panel->replaceTextArea->myLayoutManager->substitute(0x09), QStringLiteral("\u2192"));
 }
 
+// Edit > Find (and the switch bar's Find) puts the keys in the find field with its text selected,
+// also after a button had the focus: the first letter typed replaces the old text.
+TEST(FindPanel, ShowingPutsTheFocusInTheFindFieldWithItsTextSelected) {
+    Panel panel;
+    panel->findTextArea->setString(QStringLiteral("old words"));
+    panel->findTextArea->setSelectedRange(0, 0);
+    panel->ButtonNext->setFocus();
+    panel->close();
+    App::services().showFindPanel();
+    QApplication::setActiveWindow(panel.p);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.p));
+    EXPECT_EQ(QApplication::focusWidget(), panel->findTextArea);
+    const TextRange selected = panel->findTextArea->selectedRange();
+    EXPECT_EQ(selected.start, 0);
+    EXPECT_EQ(selected.length, 9);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("w"));
+    EXPECT_EQ(panel->findTextArea->string(), QStringLiteral("w"));
+}
+
 // Tools > Input puts its character into the panel's focused field, in place of its selection.
 TEST(FindPanel, InputMenuGoesIntoTheFocusedField) {
     Panel panel;

@@ -9,7 +9,9 @@
 #include "shared/ResourcesFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -309,4 +311,18 @@ TEST(Localization, QtsOwnTextsFollowTheInterfaceLanguage) {
     EXPECT_FALSE(Localization::applyPlatformTranslations());
     EXPECT_EQ(name(), QStringLiteral("Name"));
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+}
+
+// Qt's Japanese catalogue has no word for a folder in the file dialogs' type column: the dialog's
+// own word stands there, and the English word comes back with the English interface.
+TEST(Localization, FileDialogsTypeColumnNamesAFolderInJapanese) {
+    const QString folder = QDir::tempPath();
+    const auto type = [&] { return QFileIconProvider().type(QFileInfo(folder)); };
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    ASSERT_TRUE(Localization::applyPlatformTranslations()) << "qt6-translations-l10n is not installed";
+    EXPECT_EQ(type(), QCoreApplication::translate("QFileDialog", "Folder"));
+    EXPECT_EQ(type(), QStringLiteral("フォルダ"));
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    EXPECT_FALSE(Localization::applyPlatformTranslations());
+    EXPECT_EQ(type(), QStringLiteral("Folder"));
 }

@@ -304,8 +304,7 @@ void installMenuBar(QMainWindow* window) {
 }
 
 void addMenuShortcutsTo(QWidget* panel) {
-    for (QAction* action : MainMenuBar::commandActions())
-        if (!action->shortcut().isEmpty()) panel->addAction(action);
+    MainMenuBar::shareShortcutsWith(panel);
 }
 
 Window1* keyDocumentWindow() {

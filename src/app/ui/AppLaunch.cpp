@@ -316,6 +316,7 @@ void resetForTesting() {
     versionPerl.clear();
     resetWindowsForTesting();
     resetOpenRequestsForTesting();
+    ToolPanel::setMenuBarsShown(false);
     OpenRecent::arrOpenRecentFile.clear();
     // The menus go with their entries (Open Recent's and the Window menu's included) and are
     // built again, from the table, by the next one to ask for them.
@@ -369,6 +370,7 @@ void startUp(const QStringList& files) {
     OpenFile::setHost(&host);
     Other::setQuitHandler(quit);
     ToolPanel::setShell({isQuitting, addMenuShortcutsTo});
+    ToolPanel::setMenuBarMaker(MainMenuBar::makeMenuBar);
     if (!windowWatcher) {
         windowWatcher = new WindowWatcher(qApp);
         qApp->installEventFilter(windowWatcher);

@@ -10,12 +10,14 @@
 #include "shared/AliveTheme.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/ToolPanel.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 #include "themes/Theme.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 
 namespace App {
@@ -33,6 +35,26 @@ void showInFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// How far a new window stands down and right of the current one when the window manager has not
+// decorated that one (a title bar's usual height).
+constexpr int kCascadeStep = 22;
+
+// A new window stands down and right of the current one by the height of the current one's title
+// bar, so that both titles show; a side that would leave the screen's available area starts
+// again at that area's edge.
+void cascadeFrom(QWidget* window, QWidget* previous) {
+    const QRect frame = previous->frameGeometry();
+    const int titleBar = previous->geometry().top() - frame.top();
+    const int step = titleBar > 0 ? titleBar : kCascadeStep;
+    QRect next = frame.translated(step, step);
+    if (QScreen* screen = WindowEx::GetWindowScreen(previous)) {
+        const QRect area = screen->availableGeometry();
+        if (next.right() > area.right()) next.moveLeft(area.left());
+        if (next.bottom() > area.bottom()) next.moveTop(area.top());
+    }
+    WindowEx::SetWindowBounds(window, next.left(), next.top(), next.width(), next.height());
 }
 
 // A window that no longer exists leaves its entry; the current window moves on.
@@ -72,7 +94,7 @@ Window1* createNewWindow() {
         using namespace forPlefs;
         WindowEx::applyStoredFrame(window, {int(pWinY), int(pWinX), int(pWinWidth), int(pWinHeight)});
     } else {
-        window->resize(previous->size());
+        cascadeFrom(window, previous);
     }
     WindowEx::AdjustWindow(window);
 
@@ -82,6 +104,8 @@ Window1* createNewWindow() {
     window->setWindowTitle(title);
     WindowMenu::append(window, title);
     w = window;
+    // With a document window the menu bar is in it again; the panels lose theirs.
+    ToolPanel::setMenuBarsShown(false);
     showInFront(window);
     return window;
 }
@@ -126,6 +150,9 @@ void closeThisWindow(Window1* window) {
     const QList<WindowMenuItem*> remaining = WindowMenu::entries();
     if (remaining.isEmpty()) {
         w = nullptr;
+        // Without a document window the menu bar shows on the panels that are left (not while
+        // the quit closes them all).
+        if (!isQuitting()) ToolPanel::setMenuBarsShown(true);
         const QString parent =
             AliveTheme::LastWindowThemeClass ? AliveTheme::LastWindowThemeClass->ParentThemeID : QString();
         if (services().RefrashViewThemeMenu)

@@ -6,6 +6,7 @@
 #include "app/ui/App.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QWindow>
 
 namespace MainMenuBar {
@@ -28,6 +30,7 @@ struct Bar {
     QList<QMenu*> top;
     QList<QAction*> commands;
     QHash<QString, QKeyCombination> alternates; // entry name: its second key
+    QList<QPointer<QWidget>> sharing;           // windows given the shortcuts
 };
 
 Bar& bar() {
@@ -72,6 +75,37 @@ protected:
         return false;
     }
 };
+
+// An item a rebuilt menu gains or loses is given to, or taken from, every window that shares the
+// menu bar's shortcuts, so its shortcut works there as in a document window.
+class RebuiltItems : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ActionAdded && event->type() != QEvent::ActionRemoved) return false;
+        QAction* item = static_cast<QActionEvent*>(event)->action();
+        if (!item || item->isSeparator() || item->menu() || bar().commands.contains(item)) return false;
+        for (const QPointer<QWidget>& window : std::as_const(bar().sharing)) {
+            if (!window) continue;
+            if (event->type() == QEvent::ActionAdded)
+                window->addAction(item);
+            else
+                window->removeAction(item);
+        }
+        return false;
+    }
+};
+
+// The items of the menus rebuilt while the program runs: every item that is no fixed entry.
+QList<QAction*> rebuiltItems() {
+    QList<QAction*> items;
+    for (QMenu* menu : std::as_const(bar().menus))
+        for (QAction* item : menu->actions())
+            if (!item->isSeparator() && !item->menu() && !bar().commands.contains(item)) items.append(item);
+    return items;
+}
 
 QAction* makeCommand(const Entry& entry, QObject* owner) {
     auto* action = new QAction(MenuDefinition::textOf(entry), owner);
@@ -136,6 +170,9 @@ void build() {
         addEntries(menu, top.children);
         QObject::connect(menu, &QMenu::aboutToShow, b.owner, [] { App::Event_EnableMenuItems(); });
     }
+    auto* rebuilt = new RebuiltItems(b.owner);
+    for (QMenu* menu : std::as_const(b.menus))
+        menu->installEventFilter(rebuilt);
     qApp->installEventFilter(new ShortcutRefresher(b.owner));
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, b.owner,
                      [] { App::Event_EnableMenuItems(); });
@@ -167,6 +204,17 @@ QList<QMenu*> topMenus() {
 QList<QAction*> commandActions() {
     build();
     return bar().commands;
+}
+
+void shareShortcutsWith(QWidget* window) {
+    build();
+    Bar& b = bar();
+    b.sharing.removeAll(nullptr);
+    if (!window || b.sharing.contains(window)) return;
+    b.sharing.append(window);
+    for (QAction* action : std::as_const(b.commands))
+        if (!action->shortcut().isEmpty()) window->addAction(action);
+    window->addActions(rebuiltItems());
 }
 
 QMenuBar* makeMenuBar(QWidget* parent) {

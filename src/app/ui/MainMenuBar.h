@@ -29,6 +29,11 @@ QList<QMenu*> topMenus();
 // Every entry of the table that carries out a command, hidden ones included.
 QList<QAction*> commandActions();
 
+// Makes the menu bar's shortcuts work while `window` (a tool panel or another window without a
+// menu bar) is active: the fixed entries' and those of the menus rebuilt while the program runs
+// (View > Themes, Window Group), now and whenever they are rebuilt.
+void shareShortcutsWith(QWidget* window);
+
 // A menu bar showing the six shared menus.
 QMenuBar* makeMenuBar(QWidget* parent);
 

@@ -95,10 +95,16 @@ void CheckupPanel::setSplitterTop(int top) {
 }
 
 void CheckupPanel::layoutPanes() {
+    // Below the menu bar while one shows: the splitter moves down and up with the bar.
+    const int bar = menuBarHeight();
+    if (bar != laidOutBar_) {
+        SmallSplitter1->move(0, SmallSplitter1->y() + bar - laidOutBar_);
+        laidOutBar_ = bar;
+    }
     const int W = width();
     const int top = SmallSplitter1->y();
     const int bottom = top + SmallSplitter1->height();
-    ContainerSetting1->setGeometry(0, 0, W, top);
+    ContainerSetting1->setGeometry(0, bar, W, top - bar);
     SmallSplitter1->setGeometry(0, top, W, kSplitterHeight);
     ContainerResult1->setGeometry(0, bottom, W, std::max(0, height() - bottom));
 }
@@ -121,7 +127,7 @@ bool CheckupPanel::Event_CancelClose(bool quitting) {
 }
 
 void CheckupPanel::Event_Close() {
-    forPlefs::pCheckupSplitterPos = SmallSplitter1->y();
+    forPlefs::pCheckupSplitterPos = SmallSplitter1->y() - menuBarHeight();
     if (Alive::myCheckupPanel == this) Alive::myCheckupPanel = nullptr;
 }
 

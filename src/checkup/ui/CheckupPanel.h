@@ -59,6 +59,8 @@ private:
     // The panes on either side of the splitter, as wide as the window; the results take the rest
     // of the height.
     void layoutPanes();
+    // The menu bar's height the panes were last laid out below.
+    int laidOutBar_ = 0;
     void setSplitterTop(int top);
 };
 

@@ -23,6 +23,7 @@ namespace Checkup {
 
 CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn) : SheetWindow(panel), row_(row) {
     Alive::myCheckupSheet = this;
+    setTitleShown(false);
     if (row_ >= 0 && row_ < ALL.size()) item_ = ALL.at(row_);
     resize(424, 234);
     setMinimumSize(64, 64);

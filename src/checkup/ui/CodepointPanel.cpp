@@ -87,9 +87,7 @@ void CodepointPanel::showFilled(const std::optional<App::Services::CodepointFill
         panel->CodePointArea_TextChange();
         panel->LabelChar->update();
     }
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    ToolPanel::bringToFront(panel);
 }
 
 bool CodepointPanel::isBootedUnicodeChecker() {
@@ -166,13 +164,15 @@ void CodepointPanel::Event_Close() {
 
 void CodepointPanel::resizeEvent(QResizeEvent* event) {
     ToolPanel::resizeEvent(event);
-    const QSize size = this->size();
-    CodePointArea->setGeometry(placed({{10, 90, 236, 45}, Left | Top | Right | Bottom}, size));
-    TextField1->setGeometry(placed({{12, 155, 236, 22}, Left | Right | Bottom}, size));
-    SaveButton->setGeometry(placed({{258, 156, 80, 20}, Right | Bottom}, size));
-    Label1->setGeometry(placed({{15, 180, 335, 20}, Left | Right | Bottom}, size));
-    LabelChar->setGeometry(placed({{10, 5, 328, 84}, Left | Top | Right}, size));
-    GetButton->setGeometry(placed({{258, 105, 80, 20}, Top | Right}, size));
+    // Below the menu bar while one shows.
+    const int top = menuBarHeight();
+    const QSize size = this->size() - QSize(0, top);
+    CodePointArea->setGeometry(placed({{10, 90, 236, 45}, Left | Top | Right | Bottom}, size).translated(0, top));
+    TextField1->setGeometry(placed({{12, 155, 236, 22}, Left | Right | Bottom}, size).translated(0, top));
+    SaveButton->setGeometry(placed({{258, 156, 80, 20}, Right | Bottom}, size).translated(0, top));
+    Label1->setGeometry(placed({{15, 180, 335, 20}, Left | Right | Bottom}, size).translated(0, top));
+    LabelChar->setGeometry(placed({{10, 5, 328, 84}, Left | Top | Right}, size).translated(0, top));
+    GetButton->setGeometry(placed({{258, 105, 80, 20}, Top | Right}, size).translated(0, top));
 }
 
 void CodepointPanel::paintEvent(QPaintEvent* event) {

@@ -311,6 +311,8 @@ void Window1::ShowAlertWarning() {
     request.actionCaption = Localized::kShowCheckup();
     request.cancelCaption = Localized::kCancel();
     request.showCancel = true;
+    // On the window of the file that was opened, whichever window is in front.
+    request.parent = this;
     if (Localization::isJapanese()) {
         request.message = QStringLiteral("特定文字が検出されました。");
         request.explanation =

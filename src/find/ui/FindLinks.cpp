@@ -16,9 +16,10 @@ void showFindPanel() {
         Invisible::setInvisiblesMapping(*field->myLayoutManager);
         field->update();
     }
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    ToolPanel::bringToFront(panel);
+    // The keys typed next go to the find field, whose text is selected to be typed over.
+    panel->findTextArea->selectAll();
+    panel->findTextArea->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace

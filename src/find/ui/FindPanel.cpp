@@ -249,20 +249,23 @@ void FindPanel::layoutControls() {
     }
     PopupArrow1->move(W - 21, 7);
     PopupArrow2->move(W - 12, 7);
-    findTextArea->setGeometry(fieldX, FindPanelLayout::findFieldTop(), fieldWidth, findTextArea->height());
+    // The fields and the buttons at the top stand below the menu bar while one shows.
+    const int top = menuBarHeight();
+    findTextArea->setGeometry(fieldX, top + FindPanelLayout::findFieldTop(), fieldWidth, findTextArea->height());
     replaceTextArea->setGeometry(fieldX, replaceTextArea->y(), fieldWidth, replaceTextArea->height());
     Label1->setGeometry(0, 0, labelWidth, 14);
     Label2->setGeometry(0, 0, labelWidth, 14);
-    SettingButton1->setGeometry(W - 23, 8, 20, 20);
-    PopupRecentFind->setGeometry(0, 7, 15, 20);
+    SettingButton1->setGeometry(W - 23, top + 8, 20, 20);
+    PopupRecentFind->setGeometry(0, top + 7, 15, 20);
     ResizeTextAreaHeight();
 }
 
 void FindPanel::ResizeTextAreaHeight() {
-    const int H = height();
+    const int top = menuBarHeight();
+    const int H = height() - top;
     const int h = FindPanelLayout::textAreaHeight(H);
-    findTextArea->setGeometry(findTextArea->x(), FindPanelLayout::findFieldTop(), findTextArea->width(), h);
-    replaceTextArea->setGeometry(replaceTextArea->x(), FindPanelLayout::replaceFieldTop(H),
+    findTextArea->setGeometry(findTextArea->x(), top + FindPanelLayout::findFieldTop(), findTextArea->width(), h);
+    replaceTextArea->setGeometry(replaceTextArea->x(), top + FindPanelLayout::replaceFieldTop(H),
                                  replaceTextArea->width(), h);
     Label1->move(Label1->x(), findTextArea->y());
     Label2->move(Label2->x(), replaceTextArea->y());

@@ -183,15 +183,17 @@ FormatPanel* FormatPanel::showPanel() {
 
 void FormatPanel::layoutControls() {
     // Laid out for 330 × 450; each control keeps its distance to the edges it is locked to.
+    // Below the menu bar while one shows.
+    const int top = menuBarHeight();
     const int right = width() - 330;
-    const int bottom = height() - 450;
-    CheckBoxSelection->setGeometry(8, 13, 84, 20);
-    PushButton1->setGeometry(94, 13, 182 + right, 20);
-    SettingButton1->setGeometry(302 + right, 13, 20, 20);
-    PopupFormSet->setGeometry(8, 44, 268 + right, 20);
-    CanvasListAddRemove->setGeometry(287 + right, 45, 35, 18);
+    const int bottom = height() - top - 450;
+    CheckBoxSelection->setGeometry(8, top + 13, 84, 20);
+    PushButton1->setGeometry(94, top + 13, 182 + right, 20);
+    SettingButton1->setGeometry(302 + right, top + 13, 20, 20);
+    PopupFormSet->setGeometry(8, top + 44, 268 + right, 20);
+    CanvasListAddRemove->setGeometry(287 + right, top + 45, 35, 18);
     // One point beyond both side edges, so that its own edges are not seen.
-    Listbox1->setGeometry(-1, 73, 332 + right, 366 + bottom);
+    Listbox1->setGeometry(-1, top + 73, 332 + right, 366 + bottom);
 }
 
 void FormatPanel::resizeEvent(QResizeEvent* event) {

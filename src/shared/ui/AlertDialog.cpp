@@ -3,6 +3,7 @@
 
 #include "shared/PointSize.h"
 #include "text/NSFont.h"
+#include "shared/ui/ToolPanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -132,6 +133,12 @@ void AlertDialog::showEvent(QShowEvent* event) {
 
 Other::AlertButton WidgetAlertSink::showAlert(const Other::AlertRequest& request) {
     QWidget* owner = qobject_cast<QWidget*>(request.parent);
+    // A panel that alerts while it opens is shown first, at the frame it was given, and the alert
+    // comes on it rather than in the middle of the screen.
+    if (ToolPanel* opening = ToolPanel::opening(); opening && (!owner || owner->window() == opening)) {
+        ToolPanel::bringToFront(opening);
+        owner = opening;
+    }
     // Owned through a guard: the parent window may go away while the alert is open.
     QPointer<AlertDialog> dialog = new AlertDialog(request, owner ? owner->window() : nullptr);
     const Other::AlertButton answer = dialog->run();

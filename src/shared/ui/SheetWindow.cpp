@@ -1,6 +1,8 @@
 // Sheets: window-modal dialogs that end themselves.
 #include "shared/ui/SheetWindow.h"
 
+#include "shared/ui/WindowHints.h"
+
 #include <QPushButton>
 
 SheetWindow::SheetWindow(QWidget* parent)
@@ -15,4 +17,9 @@ void SheetWindow::openSheet(std::function<void(int result)> then) {
         if (!button->isDefault()) button->setAutoDefault(false);
     if (then) connect(this, &QDialog::finished, this, std::move(then), Qt::SingleShotConnection);
     open();
+}
+
+void SheetWindow::showEvent(QShowEvent* event) {
+    WindowHints::setSheetFrame(this, titleShown_);
+    PanelWindow::showEvent(event);
 }

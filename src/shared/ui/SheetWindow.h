@@ -16,4 +16,13 @@ public:
     // result, after this opening of the sheet has ended. Push buttons take Return only when they
     // are the sheet's default button, never by having the focus.
     void openSheet(std::function<void(int result)> then = {});
+
+protected:
+    // A sheet shows its title unless told otherwise before it is shown; it never shows a minimize
+    // or maximize button.
+    void setTitleShown(bool shown) { titleShown_ = shown; }
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool titleShown_ = true;
 };

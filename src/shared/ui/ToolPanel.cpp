@@ -2,10 +2,16 @@
 #include "shared/ui/ToolPanel.h"
 
 #include "shared/ui/WindowEx.h"
+#include "shared/ui/WindowHints.h"
 #include "shared/ui/WindowOrder.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -14,6 +20,21 @@ namespace {
 ToolPanel::Shell& shell() {
     static ToolPanel::Shell s;
     return s;
+}
+
+std::function<QMenuBar*(QWidget*)>& menuBarMaker() {
+    static std::function<QMenuBar*(QWidget*)> maker;
+    return maker;
+}
+
+bool& menuBarsShown() {
+    static bool shown = false;
+    return shown;
+}
+
+QPointer<ToolPanel>& openingPanel() {
+    static QPointer<ToolPanel> panel;
+    return panel;
 }
 
 } // namespace
@@ -26,6 +47,75 @@ ToolPanel::ToolPanel(FrameSetting frame) : PanelWindow(nullptr, Qt::Tool), frame
     // Menu commands given while a floating window is active go to the current document window.
     WindowOrder::registerWindow(this, WindowOrder::Kind::Floating);
     if (shell().addMenuShortcutsTo) shell().addMenuShortcutsTo(this);
+    // A panel is made and filled in one go; once the event loop runs again its making is over.
+    openingPanel() = this;
+    QTimer::singleShot(0, this, [this] { opening_ = false; });
+}
+
+ToolPanel* ToolPanel::opening() {
+    ToolPanel* panel = openingPanel();
+    return panel && panel->opening_ ? panel : nullptr;
+}
+
+void ToolPanel::setMenuBarMaker(std::function<QMenuBar*(QWidget* panel)> maker) {
+    menuBarMaker() = std::move(maker);
+}
+
+void ToolPanel::setMenuBarsShown(bool shown) {
+    menuBarsShown() = shown;
+    for (QWidget* window : WindowOrder::windowsOfKind(WindowOrder::Kind::Floating))
+        if (auto* panel = qobject_cast<ToolPanel*>(window); panel && panel->isVisible()) panel->showMenuBar(shown);
+}
+
+QMenuBar* ToolPanel::shownMenuBar() const {
+    return menuBarHeight_ > 0 ? menuBar_ : nullptr;
+}
+
+void ToolPanel::showMenuBar(bool shown) {
+    if (shown == (menuBarHeight_ > 0)) return;
+    if (shown && !menuBar_) {
+        if (!menuBarMaker()) return;
+        menuBar_ = menuBarMaker()(this);
+        menuBar_->hide();
+    }
+    if (!menuBar_) return;
+    const int height = shown ? std::max(1, menuBar_->sizeHint().height()) : menuBarHeight_;
+    // The window's top edge moves by the bar's height, so that its bottom edge and the controls
+    // stay; a panel at the top of the screen grows and shrinks at its bottom edge instead.
+    QRect content = geometry();
+    if (shown) {
+        const QScreen* screen = WindowEx::GetWindowScreen(this);
+        grewDown_ = screen && frameGeometry().top() - height < screen->availableGeometry().top();
+        menuBarHeight_ = height;
+        setMinimumHeight(minimumHeight() + height);
+        if (grewDown_)
+            content.setBottom(content.bottom() + height);
+        else
+            content.setTop(content.top() - height);
+    } else {
+        menuBarHeight_ = 0;
+        menuBar_->hide();
+        setMinimumHeight(std::max(0, minimumHeight() - height));
+        if (grewDown_)
+            content.setBottom(content.bottom() - height);
+        else
+            content.setTop(content.top() + height);
+    }
+    if (QLayout* laidOut = layout()) laidOut->setMenuBar(shown ? menuBar_ : nullptr);
+    setGeometry(content);
+    if (shown) {
+        menuBar_->setGeometry(0, 0, width(), height);
+        menuBar_->show();
+        menuBar_->raise();
+    }
+}
+
+void ToolPanel::bringToFront(QWidget* window, bool activate) {
+    if (!window) return;
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    if (activate) window->activateWindow();
 }
 
 void ToolPanel::placeAtStoredFrame() {
@@ -40,11 +130,13 @@ void ToolPanel::placeAtStoredFrame() {
 void ToolPanel::storeFrame() {
     // A panel that was never shown has no frame of its own: the stored one stays as it was placed.
     if (!shownOnce_) return;
+    // The menu bar shown for want of a document window is no part of the panel's own frame; the
+    // bottom edge, where a stored frame starts, is the same.
     const WindowPlacement::StoredFrame frame = WindowEx::storedFrameOf(this);
     *frame_.y = frame.y;
     *frame_.x = frame.x;
     *frame_.width = frame.width;
-    *frame_.height = frame.height;
+    *frame_.height = frame.height - menuBarHeight_;
 }
 
 bool ToolPanel::Event_CancelClose(bool quitting) {
@@ -68,6 +160,8 @@ void ToolPanel::closeEvent(QCloseEvent* event) {
 
 void ToolPanel::showEvent(QShowEvent* event) {
     shownOnce_ = true;
+    WindowHints::floatAboveProgramWindows(this);
+    showMenuBar(menuBarsShown());
     PanelWindow::showEvent(event);
 }
 
@@ -77,4 +171,9 @@ void ToolPanel::keyPressEvent(QKeyEvent* event) {
         return;
     }
     PanelWindow::keyPressEvent(event);
+}
+
+void ToolPanel::resizeEvent(QResizeEvent* event) {
+    if (menuBarHeight_ > 0 && menuBar_) menuBar_->setGeometry(0, 0, width(), menuBarHeight_);
+    PanelWindow::resizeEvent(event);
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QMenuBar;
+
 class ToolPanel : public PanelWindow {
     Q_OBJECT
 public:
@@ -31,6 +33,9 @@ public:
         std::function<void(QWidget* panel)> addMenuShortcutsTo;
     };
     static void setShell(Shell shell);
+    // The maker of a menu bar showing the shared menus, for a panel; without one no panel shows a
+    // menu bar.
+    static void setMenuBarMaker(std::function<QMenuBar*(QWidget* panel)> maker);
 
     // The one panel of its kind, registered in `slot` while it exists: made when there is none,
     // then shown in front.
@@ -38,13 +43,30 @@ public:
     static Panel* showSingle(const QPointer<PanelWindow>& slot) {
         auto* panel = qobject_cast<Panel*>(slot.data());
         if (!panel) panel = new Panel();
-        panel->show();
-        panel->raise();
-        panel->activateWindow();
+        bringToFront(panel);
         return panel;
     }
 
+    // Shows a panel (or any window) in front: a minimized one is restored first, then it is
+    // raised and, with `activate`, made the active window.
+    static void bringToFront(QWidget* window, bool activate = true);
+
+    // The panel being made, from the start of its making until the event loop runs again; null
+    // otherwise. An alert that comes meanwhile shows the panel first and comes on it.
+    static ToolPanel* opening();
+
+    // While the program has no document window, every panel shows the shared menu bar above its
+    // controls: the window grows upward by the bar's height, so the controls stay where they were
+    // (downward where the screen's top leaves no room), and shrinks back the same way.
+    static void setMenuBarsShown(bool shown);
+    // The menu bar shown at the panel's top; null while there is none.
+    QMenuBar* shownMenuBar() const;
+
 protected:
+    // The height of the menu bar at the panel's top, 0 while none shows: the controls are laid out
+    // below it, in the height that is left.
+    int menuBarHeight() const { return menuBarHeight_; }
+
     // Part of the panel's opening, once its minimum size is set: a stored width or height below the
     // minimum is raised to it in the preferences, the stored frame becomes the window's frame, and
     // the window is kept on its screen.
@@ -59,12 +81,18 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Escape is no close request here: a panel closes only by its close box or the quit.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void storeFrame();
+    void showMenuBar(bool shown);
 
     FrameSetting frame_;
     bool shownOnce_ = false;
+    bool opening_ = true;
+    QMenuBar* menuBar_ = nullptr;
+    int menuBarHeight_ = 0;
+    bool grewDown_ = false;
 };

@@ -105,8 +105,7 @@ ThemePanel* ThemePanel::existing() {
 
 void ThemePanel::showPanel() {
     ThemePanel* panel = instance();
-    panel->show();
-    panel->raise();
+    ToolPanel::bringToFront(panel);
     panel->setIsVisible(true);
 }
 
@@ -280,10 +279,12 @@ void ThemePanel::buildControls() {
 }
 
 void ThemePanel::layOut() {
+    // Below the menu bar while one shows.
+    const int top = menuBarHeight();
     const int dx = width() - kDesignedWidth;
-    const int dy = height() - kDesignedHeight;
+    const int dy = height() - top - kDesignedHeight;
     for (const Anchor& a : anchors_) {
-        QRect r = a.designed;
+        QRect r = a.designed.translated(0, top);
         if (a.right && a.left)
             r.setWidth(r.width() + dx);
         else if (a.right)
@@ -347,7 +348,7 @@ void ThemePanel::paintEvent(QPaintEvent* event) {
                               : QColor(0xEE, 0x22, 0x0C);
     // One device pixel thick, whatever the display's scale.
     const double pixel = 1.0 / devicePixelRatioF();
-    g.fillRect(QRectF(0, kMarkTop, width(), pixel), colour);
+    g.fillRect(QRectF(0, menuBarHeight() + kMarkTop, width(), pixel), colour);
 }
 
 bool ThemePanel::eventFilter(QObject* watched, QEvent* event) {

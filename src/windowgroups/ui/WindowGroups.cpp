@@ -101,10 +101,7 @@ void AppWindowHost::newDocumentWindow() {
 
 void AppWindowHost::show(WindowKind kind) {
     if (kind == WindowKind::Document) return;
-    if (QWidget* window = windowOf(kind)) {
-        window->show();
-        window->raise();
-    }
+    if (QWidget* window = windowOf(kind)) ToolPanel::bringToFront(window, false);
 }
 
 void AppWindowHost::hide(WindowKind kind) {
