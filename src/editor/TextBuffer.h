@@ -168,6 +168,9 @@ private:
     qsizetype chunkStart(qsizetype index) const { return units_.prefix(index); }
     qsizetype linesBefore(qsizetype index) const;
     int firstUnitOf(qsizetype index) const; // of a chunk, or -1 past the last chunk
+    // Whether the chunks lie one after another over the whole loaded text again (edits written
+    // into it in place and undone), so that it is the text.
+    bool tilesLoaded() const;
     void scanStarts(Chunk& chunk, int next) const;
     bool replaceInChunk(Place place, qsizetype removed, QStringView text, LineChange* lines);
     void replaceChunks(Place first, Place last, QStringView text);

@@ -25,7 +25,7 @@ bool TextBuffer::changes(const TextEdits& edits) const {
 }
 
 QString TextBuffer::trimEdits(TextEdits& edits) const {
-    std::vector<TextEdits::Edit>& list = edits.edits_;
+    auto& list = edits.edits_;
     qsizetype removedAtMost = 0;
     for (const TextEdits::Edit& e : list)
         removedAtMost += e.length;
