@@ -122,7 +122,8 @@ public:
 
     // The edits that turn this text into `text`: the unchanged parts are found in one pass that
     // looks a short way ahead at each difference, so the edits of a replacement spread over the
-    // text stay small; where no such way is found the rest becomes one edit.
+    // text stay small; a long run of changes goes in stretches, and where nothing matches for long
+    // the rest becomes one edit.
     TextEdits differenceTo(QStringView text) const;
 
 private:

@@ -290,3 +290,27 @@ TEST(TextBufferEdits, UndoneEditsGiveTheLoadedTextBack) {
     EXPECT_EQ(back, original);
     EXPECT_TRUE(back.isSharedWith(buffer.text()));
 }
+
+// A long run of changed characters (each of another length) in a large text: the difference goes
+// on after it, so the edits hold that run only, not the rest of the text.
+TEST(TextBufferEdits, DifferenceGoesOnAfterALongRunOfChanges) {
+    const QString line = lettersWithBreaks(3000);
+    QString run;
+    QString converted;
+    for (int i = 0; i < 400; ++i) {
+        run += QStringLiteral(u"\uFF76\uFF9E"); // half-width KA and the voiced mark
+        converted += QStringLiteral(u"\u30AC");  // GA
+    }
+    const QString old = line + run + line + run + line;
+    const QString target = line + converted + line + converted + line;
+    TextBuffer buffer;
+    buffer.setText(old);
+    TextEdits difference = buffer.differenceTo(target);
+    EXPECT_LT(difference.count(), 200);
+    ASSERT_TRUE(buffer.apply(difference));
+    expectSame(buffer, target, false);
+    qsizetype removed = 0;
+    for (TextEdits::Reader r(difference); !r.atEnd(); r.next())
+        removed += r.replacement().size();
+    EXPECT_LT(removed, 2 * (run.size() + line.size() / 2)); // about the runs, far from the whole rest
+}
