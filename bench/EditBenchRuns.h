@@ -158,6 +158,18 @@ inline void printMedianRatio(const char* what, const std::vector<double>& ours, 
     if (goal > 0) printGoal(a, b, goal);
 }
 
+// The memory goal: the peak of the command and of its undo and redo (medians, MiB) against the
+// document at rest.
+inline void printMemory(const char* command, const std::vector<double>& rest, const std::vector<double>& commandPeak,
+                        const std::vector<double>& undoPeak) {
+    const double restMiB = median(rest);
+    const double peak = std::max(median(commandPeak), median(undoPeak));
+    std::printf("memory: document at rest %.0f MiB, peak during %s %.0f MiB, during undo/redo %.0f MiB"
+                " (ratio %.2f)\n",
+                restMiB, command, median(commandPeak), median(undoPeak), restMiB > 0 ? peak / restMiB : 0.0);
+    std::printf("  goal: peak at most 2.0x the document at rest: %s\n", peak <= 2 * restMiB ? "met" : "MISSED");
+}
+
 inline void printRuns(const char* what, const std::vector<double>& values) {
     std::printf("  %s:", what);
     for (double v : values)

@@ -157,12 +157,7 @@ int main(int argc, char** argv) {
     bench::printMedianRatio("Replace All warmed press vs perl -CSD -pe s///g", warm, perl, 0);
     bench::printMedianRatio("Undo of Replace All vs its first press", undo, press, 0.5);
     bench::printMedianRatio("Redo of Replace All vs its first press", redo, press, 0.5);
-    const double restMiB = bench::median(rest);
-    const double peakMiB = std::max(bench::median(pressPeak), bench::median(undoPeak));
-    std::printf("memory: document at rest %.0f MiB, peak during the press %.0f MiB, during undo/redo %.0f MiB"
-                " (ratio %.2f)\n",
-                restMiB, bench::median(pressPeak), bench::median(undoPeak), restMiB > 0 ? peakMiB / restMiB : 0.0);
-    std::printf("  goal: peak at most 2.0x the document at rest: %s\n", peakMiB <= 2 * restMiB ? "met" : "MISSED");
+    bench::printMemory("the press", rest, pressPeak, undoPeak);
     std::printf("load average after: %s\n", bench::loadAverage().constData());
 
     // The searches, in this process, in an offscreen document window.

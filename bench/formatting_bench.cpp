@@ -399,12 +399,7 @@ int main(int argc, char** argv) {
     bench::printMedianRatio("ten-row set vs the ten-stage perl pipe", set, pipe, 0);
     bench::printMedianRatio("Undo of the set vs the set", undo, set, 0.5);
     bench::printMedianRatio("Redo of the set vs the set", redo, set, 0.5);
-    const double restMiB = bench::median(rest);
-    const double peakMiB = std::max(bench::median(setPeak), bench::median(undoPeak));
-    std::printf("memory: document at rest %.0f MiB, peak during the set %.0f MiB, during undo/redo %.0f MiB"
-                " (ratio %.2f)\n",
-                restMiB, bench::median(setPeak), bench::median(undoPeak), restMiB > 0 ? peakMiB / restMiB : 0.0);
-    std::printf("  goal: peak at most 2.0x the document at rest: %s\n", peakMiB <= 2 * restMiB ? "met" : "MISSED");
+    bench::printMemory("the set", rest, setPeak, undoPeak);
     std::printf("load average after: %s\n", bench::loadAverage().constData());
 
     ok &= whitespaceRows(alerts);

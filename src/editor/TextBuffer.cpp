@@ -100,7 +100,17 @@ void TextBuffer::setText(const QString& text) {
 }
 
 QString TextBuffer::text() const {
-    return pristine_ ? loaded_ : text(0, length_);
+    return pristine_ || tilesLoaded() ? loaded_ : text(0, length_);
+}
+
+bool TextBuffer::tilesLoaded() const {
+    if (loaded_.size() != length_ || length_ == 0) return false;
+    const QChar* next = loaded_.constData();
+    for (const Chunk& chunk : chunks_) {
+        if (chunk.text.constData() != next) return false;
+        next += chunk.text.size();
+    }
+    return true;
 }
 
 QString TextBuffer::text(qsizetype start, qsizetype length) const {

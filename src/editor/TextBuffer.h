@@ -129,7 +129,8 @@ public:
 
     // The edits that turn this text into `text`: the unchanged parts are found in one pass that
     // looks a short way ahead at each difference, so the edits of a replacement spread over the
-    // text stay small; where no such way is found the rest becomes one edit.
+    // text stay small; a long run of changes goes in stretches, and where nothing matches for long
+    // the rest becomes one edit.
     TextEdits differenceTo(QStringView text) const;
 
 private:
@@ -175,6 +176,9 @@ private:
     qsizetype chunkStart(qsizetype index) const { return units_.prefix(index); }
     qsizetype linesBefore(qsizetype index) const;
     int firstUnitOf(qsizetype index) const; // of a chunk, or -1 past the last chunk
+    // Whether the chunks lie one after another over the whole loaded text again (edits written
+    // into it in place and undone), so that it is the text.
+    bool tilesLoaded() const;
     void scanStarts(Chunk& chunk, int next) const;
     bool replaceInChunk(Place place, qsizetype removed, QStringView text, LineChange* lines);
     void replaceChunks(Place first, Place last, QStringView text);

@@ -9,6 +9,9 @@ namespace {
 // and how many equal units count as unchanged text there.
 constexpr qsizetype kLookAhead = 64;
 constexpr qsizetype kAnchor = 8;
+// How many stretches of kLookAhead in a row may pass without unchanged text before the rest of
+// the text becomes one edit.
+constexpr int kMostStuck = 256;
 
 } // namespace
 
@@ -25,7 +28,7 @@ bool TextBuffer::changes(const TextEdits& edits) const {
 }
 
 QString TextBuffer::trimEdits(TextEdits& edits) const {
-    std::vector<TextEdits::Edit>& list = edits.edits_;
+    auto& list = edits.edits_;
     qsizetype removedAtMost = 0;
     for (const TextEdits::Edit& e : list)
         removedAtMost += e.length;
@@ -270,6 +273,7 @@ TextEdits TextBuffer::differenceTo(QStringView text) const {
     };
     qsizetype i = head;
     qsizetype j = head;
+    int stuck = 0; // differences in a row where no unchanged text was found
     while (i < oldEnd && j < newEnd) {
         const qsizetype same = sameRun(i, j, std::min(oldEnd - i, newEnd - j));
         i += same;
@@ -286,7 +290,18 @@ TextEdits TextBuffer::differenceTo(QStringView text) const {
                 break;
             }
         }
-        if (!found) break;
+        if (found) {
+            stuck = 0;
+            continue;
+        }
+        // A long run of changes (a line of converted characters): a stretch of it becomes one edit
+        // and the search goes on after it, unless nothing matches for long.
+        if (++stuck > kMostStuck) break;
+        const qsizetype a = std::min(kLookAhead, oldEnd - i);
+        const qsizetype b = std::min(kLookAhead, newEnd - j);
+        edits.add(i, a, text.mid(j, b));
+        i += a;
+        j += b;
     }
     if (i < oldEnd || j < newEnd) edits.add(i, oldEnd - i, text.mid(j, newEnd - j));
     return edits;

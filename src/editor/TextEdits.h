@@ -4,7 +4,36 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
+#include <memory>
 #include <vector>
+
+namespace textEditsMemory {
+
+// Memory of many megabytes in huge pages: a list of a million edits is written once into fresh
+// memory, where each 4 KiB page costs a fault that takes longer than filling it.
+void* allocate(std::size_t bytes);
+void release(void* data, std::size_t bytes);
+constexpr std::size_t kLarge = std::size_t(4) << 20;
+
+template <class T> struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U> Allocator(const Allocator<U>&) {}
+    T* allocate(std::size_t n) {
+        return n * sizeof(T) >= kLarge ? static_cast<T*>(textEditsMemory::allocate(n * sizeof(T)))
+                                       : std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n * sizeof(T) >= kLarge)
+            textEditsMemory::release(p, n * sizeof(T));
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    friend bool operator==(const Allocator&, const Allocator&) { return true; }
+};
+
+} // namespace textEditsMemory
 
 class TextBuffer;
 
@@ -61,7 +90,7 @@ public:
 
 private:
     friend class TextBuffer; // turns a list into the one that undoes it, in place
-    std::vector<Edit> edits_;
+    std::vector<Edit, textEditsMemory::Allocator<Edit>> edits_;
     QString texts_;
     qsizetype delta_ = 0;
 };

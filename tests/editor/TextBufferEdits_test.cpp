@@ -252,3 +252,65 @@ TEST(TextBufferEdits, ResultOfEditsAllOverTheTextIsShared) {
     ASSERT_TRUE(buffer.apply(undo));
     expectSame(buffer, expected, false);
 }
+
+// A list long enough to live in memory of its own: applied, undone and redone exactly.
+TEST(TextBufferEdits, LongListsOfEdits) {
+    const QString old = lettersWithBreaks(600000);
+    std::vector<Change> changes;
+    for (qsizetype at = 0; at + 1 < old.size(); at += 3)
+        changes.push_back({at, 1, at % 2 ? QString() : QStringLiteral("XY")});
+    ASSERT_GT(changes.size() * sizeof(TextEdits::Edit), textEditsMemory::kLarge);
+    const QString expected = applied(old, changes);
+    TextBuffer buffer;
+    buffer.setText(old);
+    TextEdits edits = editsOf(changes);
+    ASSERT_TRUE(buffer.apply(edits));
+    ASSERT_EQ(buffer.text(), expected);
+    ASSERT_TRUE(buffer.apply(edits));
+    ASSERT_EQ(buffer.text(), old);
+    ASSERT_TRUE(buffer.apply(edits));
+    expectSame(buffer, expected, false);
+}
+
+// Edits written into the loaded text and undone leave that text whole again: it is the text,
+// shared rather than copied.
+TEST(TextBufferEdits, UndoneEditsGiveTheLoadedTextBack) {
+    const QString original = lettersWithBreaks(5 * TextBuffer::kLoadChunk);
+    TextBuffer buffer;
+    {
+        QString own = original;
+        own.detach();
+        buffer.setText(own);
+    }
+    TextEdits edits = editsOf({{10, 3, QStringLiteral("x")}, {3 * TextBuffer::kLoadChunk + 5, 2, QString()}});
+    ASSERT_TRUE(buffer.apply(edits));
+    EXPECT_NE(buffer.text(), original);
+    ASSERT_TRUE(buffer.apply(edits));
+    const QString back = buffer.text();
+    EXPECT_EQ(back, original);
+    EXPECT_TRUE(back.isSharedWith(buffer.text()));
+}
+
+// A long run of changed characters (each of another length) in a large text: the difference goes
+// on after it, so the edits hold that run only, not the rest of the text.
+TEST(TextBufferEdits, DifferenceGoesOnAfterALongRunOfChanges) {
+    const QString line = lettersWithBreaks(3000);
+    QString run;
+    QString converted;
+    for (int i = 0; i < 400; ++i) {
+        run += QStringLiteral(u"\uFF76\uFF9E"); // half-width KA and the voiced mark
+        converted += QStringLiteral(u"\u30AC");  // GA
+    }
+    const QString old = line + run + line + run + line;
+    const QString target = line + converted + line + converted + line;
+    TextBuffer buffer;
+    buffer.setText(old);
+    TextEdits difference = buffer.differenceTo(target);
+    EXPECT_LT(difference.count(), 200);
+    ASSERT_TRUE(buffer.apply(difference));
+    expectSame(buffer, target, false);
+    qsizetype removed = 0;
+    for (TextEdits::Reader r(difference); !r.atEnd(); r.next())
+        removed += r.replacement().size();
+    EXPECT_LT(removed, 2 * (run.size() + line.size() / 2)); // about the runs, far from the whole rest
+}
