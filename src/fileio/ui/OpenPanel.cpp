@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStyle>
@@ -214,7 +215,13 @@ void myNSOpenPanel::accept() {
     if (list && list->selectionModel() && nameField && !nameField->text().isEmpty() &&
         nameField->text() != textOfSelection(list->selectionModel()))
         list->selectionModel()->clearSelection();
+    // Opening the chosen files runs while the dialog is still inside its accept, and the opening
+    // may let pending events through (long work keeps the windows painted): the panel must not be
+    // deleted before the dialog's own accept has returned.
+    const QPointer<myNSOpenPanel> self(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
     QFileDialog::accept();
+    if (self) deleteLater();
 }
 
 void myNSOpenPanel::savePanelDidEnd(int returnCode) {
