@@ -539,6 +539,7 @@ TEST_F(CheckupPanelTest, TheSheetEditsTheItemItWasOpenedForAndShowsShippedItemsR
 
     CheckupSheet* sheet = openSheet(0);
     ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->titleShown()) << "the item sheet asks for a border without a title bar";
     EXPECT_EQ(sheet->TextFieldName->text(), QStringLiteral("Zero Width Character"));
     EXPECT_FALSE(sheet->TextFieldName->isEnabled());
     EXPECT_FALSE(sheet->TextAreaRegEx->isEditable());

@@ -16,6 +16,8 @@ public:
     // result, after this opening of the sheet has ended. Push buttons take Return only when they
     // are the sheet's default button, never by having the focus.
     void openSheet(std::function<void(int result)> then = {});
+    // Whether the window manager is asked for a title bar (else only a border).
+    bool titleShown() const { return titleShown_; }
 
 protected:
     // A sheet shows its title unless told otherwise before it is shown; it never shows a minimize
