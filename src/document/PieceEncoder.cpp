@@ -24,10 +24,6 @@ TextPieces piecesOf(const QString& text) {
 
 namespace {
 
-bool isHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit < 0xDC00;
-}
-
 // The UTF-8 of a well-formed text, as QString::toUtf8 writes it.
 uchar* writeUtf8(QStringView text, uchar* o) {
     const char16_t* s = text.utf16();
@@ -39,7 +35,7 @@ uchar* writeUtf8(QStringView text, uchar* o) {
         } else if (c < 0x800) {
             *o++ = uchar(0xC0 | (c >> 6));
             *o++ = uchar(0x80 | (c & 0x3F));
-        } else if (isHighSurrogate(c)) { // its low surrogate follows: the text is well-formed
+        } else if (QChar::isHighSurrogate(c)) { // its low surrogate follows: the text is well-formed
             const char32_t u = 0x10000 + (char32_t(c - 0xD800) << 10) + char32_t(*s++ - 0xDC00);
             *o++ = uchar(0xF0 | (u >> 18));
             *o++ = uchar(0x80 | ((u >> 12) & 0x3F));
@@ -58,10 +54,6 @@ bool convertsBreaks(qint64 lineBreaksID) {
     return lineBreaksID == LineBreakID::LF || lineBreaksID == LineBreakID::CRLF ||
            lineBreaksID == LineBreakID::CR;
 }
-
-} // namespace
-
-namespace {
 
 // Long pieces are encoded a slice at a time, so that a writer's buffer stays small.
 constexpr qsizetype kSliceUnits = 64 * 1024;
@@ -118,7 +110,7 @@ qsizetype PieceEncoder::safeCut(QStringView piece) const {
         return inCarry >= 0 ? carry_[inCarry].unicode() : -1;
     };
     for (qsizetype cut = piece.size(); cut > 0; --cut) {
-        if (isHighSurrogate(piece[cut - 1].unicode())) continue;
+        if (piece[cut - 1].isHighSurrogate()) continue;
         bool crossed = false;
         for (qsizetype back = 1; back <= reach && !crossed; ++back) {
             const int unit = unitBefore(cut, back);
