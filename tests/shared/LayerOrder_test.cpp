@@ -1,0 +1,204 @@
+// The folders of src/ lean only on the folders below them, and the core (every file outside a ui/
+// folder) uses no widget. The table of layers is the design: a change of it is a change of design.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// From the bottom up. A folder includes its own files and those of the layers below it, never those
+// of a higher layer or of another folder on its own layer. src/main.cpp stands above them all.
+const std::vector<QStringList> kLayers = {
+    {"text"},
+    {"shared"},
+    {"fileio", "themes"},
+    {"editor"},
+    {"controls"},
+    {"document"},
+    {"formatting"},
+    {"find", "checkup", "themepanel"},
+    {"formatpanel"},
+    {"formatsheets"},
+    {"prefswindow", "windowgroups"},
+    {"app"},
+};
+
+// Includes that still run against the table (a file under src/ and what it includes), each one to
+// be moved away.
+const std::vector<std::pair<QString, QString>> kStillUpward = {
+    {"checkup/ui/CheckupExchangeDialogs.cpp", "app/FileTypes1.h"},
+    {"checkup/ui/CheckupLinks.cpp", "app/ui/App.h"},
+    {"checkup/ui/CheckupPanel.cpp", "app/ui/App.h"},
+    {"checkup/ui/CheckupSheet.cpp", "app/LocalizedMenu.h"},
+    {"checkup/ui/CodepointPanel.h", "app/ui/App.h"},
+    {"document/SaveDocument.cpp", "app/LocalizedMenu.h"},
+    {"document/ui/ChangeLogWindow.cpp", "app/LocalizedMenu.h"},
+    {"document/ui/SwitchBar.cpp", "app/ui/App.h"},
+    {"document/ui/SwitchBarMenu.cpp", "app/LocalizedMenu.h"},
+    {"document/ui/SwitchBarMenu.cpp", "app/ui/App.h"},
+    {"document/ui/SwitchBarMenu.cpp", "app/ui/MainMenuBar.h"},
+    {"document/ui/SwitchBarMenu.cpp", "find/FindPanelLocalized.h"},
+    {"document/ui/Window1.cpp", "app/LocalizedMenu.h"},
+    {"document/ui/Window1.cpp", "app/ui/App.h"},
+    {"document/ui/Window1.cpp", "app/ui/OpenRecentMenu.h"},
+    {"document/ui/Window1Commands.cpp", "app/MenuDefinition.h"},
+    {"document/ui/Window1Commands.cpp", "app/ui/App.h"},
+    {"fileio/ui/SavePanel.cpp", "app/LocalizedMenu.h"},
+    {"fileio/ui/SavePanel.cpp", "document/ui/Window1.h"},
+    {"find/ui/FindGearMenu.cpp", "app/LocalizedMenu.h"},
+    {"find/ui/FindGearMenu.cpp", "app/ui/App.h"},
+    {"find/ui/FindGearMenu.cpp", "formatpanel/ui/FormatPanel.h"},
+    {"find/ui/FindLinks.cpp", "app/ui/App.h"},
+    {"find/ui/FindPanel.cpp", "app/ui/App.h"},
+    {"find/ui/StockLinks.cpp", "app/ui/App.h"},
+    {"find/ui/StockPanel.cpp", "app/LocalizedMenu.h"},
+    {"find/ui/StockPanel.cpp", "app/ui/App.h"},
+    {"formatpanel/ui/FormatPanel.cpp", "app/LocalizedMenu.h"},
+    {"formatpanel/ui/FormatPanel.cpp", "app/ui/App.h"},
+    {"formatpanel/ui/FormatPanelLinks.cpp", "app/ui/App.h"},
+    {"formatpanel/ui/FormatPanelMenus.cpp", "app/LocalizedMenu.h"},
+    {"formatpanel/ui/FormatPanelMenus.cpp", "app/ui/App.h"},
+    {"formatsheets/ui/CharClassSheet.cpp", "app/LocalizedMenu.h"},
+    {"formatsheets/ui/FormatNameSheet.cpp", "app/LocalizedMenu.h"},
+    {"formatsheets/ui/FormatSheet.cpp", "app/LocalizedMenu.h"},
+    {"formatsheets/ui/FormatSheet.cpp", "app/ui/App.h"},
+    {"formatsheets/ui/SetExchangeDialogs.cpp", "app/FileTypes1.h"},
+    {"formatting/ui/FormattingLinks.cpp", "app/ui/App.h"},
+    {"prefswindow/ui/PrefsLinks.cpp", "app/ui/App.h"},
+    {"prefswindow/ui/ToolbarPrefs.cpp", "app/LocalizedMenu.h"},
+    {"shared/AliveTheme.h", "themes/ThemeClass.h"},
+    {"shared/Localization.cpp", "app/LocalizedMenu.h"},
+    {"shared/forPlefs.cpp", "app/OpenRecent.h"},
+    {"shared/forPlefs.cpp", "editor/TabStops.h"},
+    {"shared/forPlefs.cpp", "fileio/EncodingTables.h"},
+    {"shared/ui/ManagingSheet.cpp", "app/LocalizedMenu.h"},
+    {"shared/ui/ManagingSheet.cpp", "controls/ListRows.h"},
+    {"shared/ui/ManagingSheet.cpp", "controls/ui/AdvanceButton.h"},
+    {"shared/ui/NamingSheet.cpp", "app/LocalizedMenu.h"},
+    {"shared/ui/SheetListBox.h", "controls/ui/ListBoxQB.h"},
+    {"text/NSFont.cpp", "shared/PointSize.h"},
+    {"text/PcreRegex.cpp", "shared/LoneSurrogates.h"},
+    {"text/PcreRegex.cpp", "shared/LongWork.h"},
+    {"text/UnicodeNormalization.cpp", "shared/Alerts.h"},
+    {"text/UnicodeNormalization.cpp", "shared/HugePages.h"},
+    {"text/forRegExMBSGeneral.cpp", "shared/Alerts.h"},
+    {"text/forRegExMBSGeneral.cpp", "shared/HugePages.h"},
+    {"text/forRegExMBSGeneral.cpp", "shared/LongWork.h"},
+    {"text/forRegExMBSGeneral.cpp", "shared/SpareText.h"},
+    {"text/forRegExMBSGeneral.h", "editor/TextEdits.h"},
+    {"text/forText.cpp", "shared/LongWork.h"},
+    {"text/forText.cpp", "shared/SpareText.h"},
+    {"text/forText.h", "editor/TextEdits.h"},
+    {"themepanel/ui/ThemeManageSheet.cpp", "app/FileTypes1.h"},
+    {"themepanel/ui/ThemeMenu.cpp", "app/ui/App.h"},
+    {"themepanel/ui/ThemeMenu.cpp", "app/ui/MainMenuBar.h"},
+    {"themepanel/ui/ThemeNameSheet.cpp", "app/LocalizedMenu.h"},
+    {"themepanel/ui/ThemePanel.cpp", "app/LocalizedMenu.h"},
+    {"themepanel/ui/ThemePanel.cpp", "app/ui/App.h"},
+    {"themes/ui/ThemeApply.cpp", "app/ui/App.h"},
+    {"themes/ui/ThemeApply.cpp", "document/ui/Window1.h"},
+    {"themes/ui/ThemeApply.cpp", "editor/ui/QuimbrelTextView.h"},
+    {"windowgroups/ui/WindowGroups.cpp", "app/ui/App.h"},
+    {"windowgroups/ui/WindowGroups.cpp", "app/ui/MainMenuBar.h"},
+};
+
+QString sourceDir() {
+    return QStringLiteral(TOVAREL_SOURCE_DIR "/src");
+}
+
+int layerOf(const QString& folder) {
+    for (std::size_t i = 0; i < kLayers.size(); ++i)
+        if (kLayers[i].contains(folder)) return int(i);
+    return -1;
+}
+
+struct Include {
+    QString file;   // relative to src/
+    QString target; // as written between the quotes or angle brackets
+    bool quoted;
+};
+
+std::vector<Include> allIncludes() {
+    static const QRegularExpression line(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"),
+                                         QRegularExpression::MultilineOption);
+    std::vector<Include> found;
+    const QDir root(sourceDir());
+    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << path.toStdString();
+            continue;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = line.globalMatch(text); match.hasNext();) {
+            const auto m = match.next();
+            found.push_back({root.relativeFilePath(path), m.captured(2), m.captured(1) == u"\""});
+        }
+    }
+    return found;
+}
+
+QString folderOf(const QString& relativePath) {
+    const qsizetype slash = relativePath.indexOf(u'/');
+    return slash < 0 ? QString() : relativePath.left(slash);
+}
+
+TEST(LayerOrder, EveryFolderOfTheSourcesHasItsLayer) {
+    const QStringList folders = QDir(sourceDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(folders.isEmpty());
+    for (const QString& folder : folders)
+        EXPECT_GE(layerOf(folder), 0) << folder.toStdString();
+}
+
+TEST(LayerOrder, NoIncludeRunsUpwardOrAcrossALayer) {
+    QSet<QString> allowed;
+    for (const auto& [file, target] : kStillUpward)
+        allowed.insert(file + u'|' + target);
+    QSet<QString> used;
+    QStringList upward;
+    for (const Include& include : allIncludes()) {
+        if (!include.quoted) continue;
+        const QString from = folderOf(include.file);
+        const QString to = folderOf(include.target);
+        if (from.isEmpty() || to == from || layerOf(to) < 0) continue; // main.cpp, own folder, not ours
+        if (layerOf(to) < layerOf(from)) continue;
+        const QString key = include.file + u'|' + include.target;
+        if (allowed.contains(key))
+            used.insert(key);
+        else
+            upward << include.file + QStringLiteral(" includes ") + include.target;
+    }
+    EXPECT_TRUE(upward.isEmpty()) << upward.join(u'\n').toStdString();
+    // An exception that no longer happens leaves the table.
+    for (const QString& key : allowed)
+        EXPECT_TRUE(used.contains(key)) << "no longer upward: " << key.toStdString();
+}
+
+TEST(LayerOrder, TheCoreIncludesNoWidgetHeader) {
+    const QStringList widgetHeaders = QDir(QStringLiteral(TOVAREL_QT_WIDGETS_INCLUDE)).entryList(QDir::Files);
+    ASSERT_TRUE(widgetHeaders.contains(QStringLiteral("QWidget")));
+    QStringList found;
+    for (const Include& include : allIncludes()) {
+        if (include.file.contains(QStringLiteral("/ui/")) || include.file == u"main.cpp") continue;
+        QString header = include.target;
+        if (header.startsWith(QStringLiteral("QtWidgets/")))
+            header = header.mid(10);
+        else if (include.quoted)
+            continue;
+        if (widgetHeaders.contains(header))
+            found << include.file + QStringLiteral(" includes ") + include.target;
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+} // namespace
