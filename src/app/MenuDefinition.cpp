@@ -1,10 +1,10 @@
 // The one table of the menu bar: six menus and their entries in order, submenus nested.
 #include "app/MenuDefinition.h"
 
-#include "app/LocalizedInputMenu.h"
-#include "app/LocalizedMenu.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedInputMenu.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ResourcesFolder.h"
 
 namespace MenuDefinition {

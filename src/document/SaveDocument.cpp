@@ -2,7 +2,6 @@
 // the atomic write and the text-encoding attribute.
 #include "document/SaveDocument.h"
 
-#include "app/LocalizedMenu.h"
 #include "fileio/Codecs.h"
 #include "fileio/EncodingAlert.h"
 #include "fileio/EncodingTables.h"
@@ -14,6 +13,7 @@
 #include "shared/HugePages.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/forPlefs.h"
 
 #include <QDir>

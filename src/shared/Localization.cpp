@@ -1,7 +1,7 @@
 // The Japanese text table, read once from Resources, and the choice of the interface language.
 #include "shared/Localization.h"
 
-#include "app/LocalizedMenu.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/UnreadableFile.h"
 

@@ -1,11 +1,11 @@
 // The menu bar table against the menus as they must stand: every entry in order with its name,
 // class, text, shortcut, flags and handler; lookup by name; launch texts; shortcut conversion.
 #include "TestSupport.h"
-#include "app/LocalizedInputMenu.h"
-#include "app/LocalizedMenu.h"
 #include "app/MenuDefinition.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedInputMenu.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ResourcesFolder.h"
 
 #include <QKeySequence>

@@ -5,9 +5,9 @@
 #include "FitSupport.h"
 #include "FormatSheetFixture.h"
 
-#include "app/LocalizedMenu.h"
 #include "app/ui/InputMenuActions.h"
 #include "controls/ui/SmallLabel.h"
+#include "shared/LocalizedMenu.h"
 
 #include <QMenu>
 

@@ -1,10 +1,10 @@
 // Localized interface texts: English defaults, the Japanese table, fallbacks and the language code.
 #include "TestSupport.h"
-#include "app/LocalizedMenu.h"
 #include "checkup/Checkup.h"
 #include "find/FindPanelLocalized.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/ResourcesFolder.h"
 
@@ -35,7 +35,7 @@ const QList<Constant>& allConstants() {
 #include "shared/Localized.def"
 #undef TOVAREL_TEXT
 #define TOVAREL_TEXT(name, english) {"LocalizedMenu." #name, &LocalizedMenu::name},
-#include "app/LocalizedMenu.def"
+#include "shared/LocalizedMenu.def"
 #undef TOVAREL_TEXT
 #define TOVAREL_TEXT(name, english) {"Checkup." #name, &Checkup::name},
 #include "checkup/Checkup.def"

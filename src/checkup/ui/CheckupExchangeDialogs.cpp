@@ -1,8 +1,8 @@
 // The file dialogs of the checkup item export and import.
 #include "checkup/ui/CheckupExchangeDialogs.h"
 
-#include "app/FileTypes1.h"
 #include "checkup/CheckupExchange.h"
+#include "shared/FileTypes1.h"
 #include "shared/Localized.h"
 
 #include <QDir>

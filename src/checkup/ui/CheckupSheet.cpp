@@ -1,7 +1,6 @@
 // The checkup item sheet: filling, the read-only look of a shipped item, Exam and Save.
 #include "checkup/ui/CheckupSheet.h"
 
-#include "app/LocalizedMenu.h"
 #include "checkup/ui/CheckupPanel.h"
 #include "checkup/ui/CheckupPrefsPage.h"
 #include "checkup/ui/ContainerSetting.h"
@@ -10,6 +9,7 @@
 #include "controls/ui/SuperTextArea.h"
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/PointSize.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"

@@ -1,8 +1,8 @@
 // The change-log window.
 #include "document/ui/ChangeLogWindow.h"
 
-#include "app/LocalizedMenu.h"
 #include "document/ui/DocumentWindowLocalized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/UnreadableFile.h"
 #include "shared/ui/WindowEx.h"

@@ -1,7 +1,6 @@
 // The switch bar's pop-up menu: the model, its QMenu, and what each choice does.
 #include "document/ui/SwitchBarMenu.h"
 
-#include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/DocumentLinks.h"
@@ -11,6 +10,7 @@
 #include "editor/ui/forNSTextViewOps.h"
 #include "find/FindPanelLocalized.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"

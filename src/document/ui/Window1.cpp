@@ -6,7 +6,6 @@
 
 #include "app/ui/OpenRecentMenu.h"
 
-#include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
 #include "document/LineTools.h"
 #include "document/OpenedTextForm.h"
@@ -25,6 +24,7 @@
 #include "shared/FileClass.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"

@@ -1,13 +1,13 @@
 // The save sheet and its accessory view.
 #include "fileio/ui/SavePanel.h"
 
-#include "app/LocalizedMenu.h"
 #include "document/ui/Window1.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/ui/OpenPanel.h"
 #include "shared/Alerts.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/forPlefs.h"
 #include "text/forText.h"
 

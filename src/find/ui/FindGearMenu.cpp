@@ -1,7 +1,6 @@
 // The gear menu's items and what choosing them does.
 #include "find/ui/FindGearMenu.h"
 
-#include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
 #include "find/Stock.h"
@@ -9,6 +8,7 @@
 #include "formatpanel/ui/FormatPanel.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 
 #include <QComboBox>

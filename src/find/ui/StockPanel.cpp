@@ -1,7 +1,6 @@
 // The stock window: its opening, list handlers, saving and close question.
 #include "find/ui/StockPanel.h"
 
-#include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/RowListColumns.h"
@@ -12,6 +11,7 @@
 #include "shared/Appearance.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"

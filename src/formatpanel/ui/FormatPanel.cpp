@@ -1,7 +1,6 @@
 // The formatting panel: its opening, pop-up, list handlers, mark, question, run and real close.
 #include "formatpanel/ui/FormatPanel.h"
 
-#include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/RowListColumns.h"
@@ -19,6 +18,7 @@
 #include "shared/Appearance.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"

@@ -1,6 +1,5 @@
 // The formatting panel's two menus built in code: the kind menu of a double-clicked row and the
 // gear menu of commands on sets and rows.
-#include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/RowListColumns.h"
@@ -12,6 +11,7 @@
 #include "formatting/FormattingFile.h"
 #include "formatting/OldUserSet.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 
 #include <QMenu>
 #include <QScrollBar>

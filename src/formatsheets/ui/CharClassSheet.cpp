@@ -1,11 +1,11 @@
 // The character class sheet: its layout, filling, restoring, checking and saving.
 #include "formatsheets/ui/CharClassSheet.h"
 
-#include "app/LocalizedMenu.h"
 #include "controls/ui/SuperTextArea.h"
 #include "formatting/FormattingFile.h"
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
 

@@ -1,10 +1,10 @@
 #include "formatsheets/ui/FormatNameSheet.h"
 
-#include "app/LocalizedMenu.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "formatsheets/SetNames.h"
 #include "formatting/FormattingFile.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 
 FormatNameSheet::FormatNameSheet(FormatPanel* panel)

@@ -1,7 +1,6 @@
 // The row editor: its controls, opening, modes, Tab cycle, syntax check and Save.
 #include "formatsheets/ui/FormatSheet.h"
 
-#include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/RowListColumns.h"
@@ -18,6 +17,7 @@
 #include "shared/CheckRegExPerl.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/PointSize.h"
 #include "shared/forPlefs.h"
 #include "text/NSFont.h"

@@ -2,8 +2,8 @@
 // the program keeps working and no second event loop runs inside the sheet's menu.
 #include "formatsheets/ui/SetExchangeDialogs.h"
 
-#include "app/FileTypes1.h"
 #include "formatsheets/SetExchange.h"
+#include "shared/FileTypes1.h"
 #include "shared/Localized.h"
 
 #include <QDir>

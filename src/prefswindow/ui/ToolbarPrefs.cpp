@@ -1,9 +1,9 @@
 // The preferences toolbar's buttons and their pictures.
 #include "prefswindow/ui/ToolbarPrefs.h"
 
-#include "app/LocalizedMenu.h"
 #include "shared/BundleResources.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,10 +1,10 @@
 // The managing sheets' common window: list, buttons, layout, gear menu and row keys.
 #include "shared/ui/ManagingSheet.h"
 
-#include "app/LocalizedMenu.h"
 #include "controls/ListRows.h"
 #include "controls/ui/AdvanceButton.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/NameRules.h"
 
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // The naming sheets' common window: field, message line, Cancel and Save, and the name check.
 #include "shared/ui/NamingSheet.h"
 
-#include "app/LocalizedMenu.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/NameRules.h"
 #include "text/NSFont.h"
 

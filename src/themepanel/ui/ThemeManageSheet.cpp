@@ -1,7 +1,7 @@
 #include "themepanel/ui/ThemeManageSheet.h"
 
-#include "app/FileTypes1.h"
 #include "controls/ListRows.h"
+#include "shared/FileTypes1.h"
 #include "shared/NameRules.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"

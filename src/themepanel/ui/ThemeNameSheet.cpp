@@ -1,7 +1,7 @@
 #include "themepanel/ui/ThemeNameSheet.h"
 
-#include "app/LocalizedMenu.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/NameRules.h"
 #include "shared/ui/Alive.h"
 #include "themepanel/ui/ThemeMenu.h"

@@ -2,7 +2,6 @@
 // list and the gear menu.
 #include "themepanel/ui/ThemePanel.h"
 
-#include "app/LocalizedMenu.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ColorWellNEW.h"
@@ -15,6 +14,7 @@
 #include "shared/Appearance.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/PointSize.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"

@@ -1,8 +1,8 @@
 // Each constant of LocalizedInputMenu looks its text up under "LocalizedInputMenu.<name>".
-#include "app/LocalizedInputMenu.h"
+#include "shared/LocalizedInputMenu.h"
 
 namespace LocalizedInputMenu {
 #define TOVAREL_TEXT(name, english) TOVAREL_DEFINE_TEXT("LocalizedInputMenu", name, english)
-#include "app/LocalizedInputMenu.def"
+#include "shared/LocalizedInputMenu.def"
 #undef TOVAREL_TEXT
 } // namespace LocalizedInputMenu

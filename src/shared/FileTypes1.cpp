@@ -1,5 +1,5 @@
 // The six file-type records, made once on first use and never changed.
-#include "app/FileTypes1.h"
+#include "shared/FileTypes1.h"
 
 namespace FileTypes1 {
 namespace {

@@ -1,9 +1,9 @@
 // The menu texts: exact English defaults, a Japanese text for every constant, the language code.
 #include "TestSupport.h"
 #include "app/InputMenu.h"
-#include "app/LocalizedInputMenu.h"
-#include "app/LocalizedMenu.h"
 #include "shared/Localization.h"
+#include "shared/LocalizedInputMenu.h"
+#include "shared/LocalizedMenu.h"
 
 #include <gtest/gtest.h>
 

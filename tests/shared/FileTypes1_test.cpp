@@ -1,6 +1,6 @@
 // The six file types read back exactly, and their dialog filters match the right files.
 #include "TestSupport.h"
-#include "app/FileTypes1.h"
+#include "shared/FileTypes1.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -7,6 +7,6 @@
 
 namespace LocalizedInputMenu {
 #define TOVAREL_TEXT TOVAREL_DECLARE_TEXT
-#include "app/LocalizedInputMenu.def"
+#include "shared/LocalizedInputMenu.def"
 #undef TOVAREL_TEXT
 } // namespace LocalizedInputMenu

@@ -7,6 +7,6 @@
 
 namespace LocalizedMenu {
 #define TOVAREL_TEXT TOVAREL_DECLARE_TEXT
-#include "app/LocalizedMenu.def"
+#include "shared/LocalizedMenu.def"
 #undef TOVAREL_TEXT
 } // namespace LocalizedMenu
