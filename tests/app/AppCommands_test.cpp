@@ -6,11 +6,11 @@
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/ChangeLogWindow.h"
+#include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowOrder.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QAction>
 #include <QApplication>

@@ -38,6 +38,7 @@ const std::vector<std::pair<QString, QString>> kStillUpward = {
     {"checkup/ui/CheckupPanel.cpp", "app/ui/App.h"},
     {"checkup/ui/CodepointPanel.h", "app/ui/App.h"},
     {"document/ui/SwitchBar.cpp", "app/ui/App.h"},
+    {"document/ui/ThemeApply.cpp", "app/ui/App.h"},
     {"document/ui/SwitchBarMenu.cpp", "app/ui/App.h"},
     {"document/ui/SwitchBarMenu.cpp", "app/ui/MainMenuBar.h"},
     {"document/ui/SwitchBarMenu.cpp", "find/FindPanelLocalized.h"},
@@ -81,9 +82,6 @@ const std::vector<std::pair<QString, QString>> kStillUpward = {
     {"themepanel/ui/ThemeMenu.cpp", "app/ui/App.h"},
     {"themepanel/ui/ThemeMenu.cpp", "app/ui/MainMenuBar.h"},
     {"themepanel/ui/ThemePanel.cpp", "app/ui/App.h"},
-    {"themes/ui/ThemeApply.cpp", "app/ui/App.h"},
-    {"themes/ui/ThemeApply.cpp", "document/ui/Window1.h"},
-    {"themes/ui/ThemeApply.cpp", "editor/ui/QuimbrelTextView.h"},
     {"windowgroups/ui/WindowGroups.cpp", "app/ui/App.h"},
     {"windowgroups/ui/WindowGroups.cpp", "app/ui/MainMenuBar.h"},
 };

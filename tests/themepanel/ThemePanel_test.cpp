@@ -12,6 +12,7 @@
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SettingButton.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/ThemeApply.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
@@ -28,7 +29,6 @@
 #include "themepanel/ui/UpDownArrows.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <gtest/gtest.h>
 

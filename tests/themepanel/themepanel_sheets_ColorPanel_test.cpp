@@ -4,10 +4,10 @@
 
 #include "../themes/ThemeTestSupport.h"
 #include "../themes/ThemeWindowSupport.h"
+#include "document/ui/ThemeApply.h"
 #include "shared/AliveTheme.h"
 #include "shared/ui/Alive.h"
 #include "themes/Theme.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // selection applies the saved theme as the panel's own handler does, its working copy and its mark.
 #pragma once
 
+#include "document/ui/ThemeApply.h"
 #include "shared/ui/PanelWindow.h"
 #include "themepanel/ui/ThemePanelHost.h"
 #include "themes/Theme.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QStringList>
 

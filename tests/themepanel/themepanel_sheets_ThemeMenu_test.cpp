@@ -6,11 +6,11 @@
 #include "FitSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
+#include "document/ui/ThemeApply.h"
 #include "shared/AliveTheme.h"
 #include "shared/Localized.h"
 #include "themepanel_sheets_FakeHost.h"
 #include "themes/Theme.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <gtest/gtest.h>
 

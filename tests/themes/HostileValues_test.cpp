@@ -5,6 +5,7 @@
 #include "ThemeTestSupport.h"
 #include "ThemeWindowSupport.h"
 #include "app/ui/App.h"
+#include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/LayoutLimits.h"
 #include "editor/TabStops.h"
@@ -14,7 +15,6 @@
 #include "text/NSFont.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "ThemeTestSupport.h"
 #include "ThemeWindowSupport.h"
 #include "app/ui/App.h"
+#include "document/ui/ThemeApply.h"
 #include "shared/AliveTheme.h"
 #include "shared/forPlefs.h"
 #include "text/NSFont.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/ResponderItems.h"
 #include "document/ui/ChangeLogWindow.h"
+#include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/ClipboardTrim.h"
@@ -15,7 +16,6 @@
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/NSFont.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,12 +3,12 @@
 
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
+#include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/FileClass.h"
 #include "shared/ui/Alive.h"
 #include "themes/Theme.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -5,6 +5,7 @@
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/DocumentWindowLocalized.h"
+#include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
@@ -16,7 +17,6 @@
 #include "shared/forPlefs.h"
 #include "text/KeptMark.h"
 #include "themes/Theme.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QAction>
 #include <QMenu>

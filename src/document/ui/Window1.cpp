@@ -13,6 +13,7 @@
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
 #include "document/ui/SwitchBar.h"
+#include "document/ui/ThemeApply.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/EncodingTables.h"
@@ -34,7 +35,6 @@
 #include "text/NSFont.h"
 #include "text/UnicodeNormalization.h"
 #include "themes/Theme.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

@@ -8,13 +8,13 @@
 #include "document/ui/FindBar.h"
 #include "document/ui/InfoSheet.h"
 #include "document/ui/SwitchBar.h"
+#include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
 #include "text/UnicodeNormalization.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "themepanel/ui/ColorPanel.h"
 
+#include "document/ui/ThemeApply.h"
 #include "shared/ui/Alive.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QColorDialog>
 #include <QPointer>

@@ -2,10 +2,10 @@
 
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
+#include "document/ui/ThemeApply.h"
 #include "shared/Localized.h"
 #include "themepanel/ui/ColorPanel.h"
 #include "themes/Theme.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -8,6 +8,7 @@
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SettingButton.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
@@ -27,7 +28,6 @@
 #include "themepanel/ui/UpDownArrows.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
-#include "themes/ui/ThemeApply.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,17 +1,17 @@
 // Applying a theme and a colour to the current document window's text view, the theme panel, the
 // shared colour panel and View > Themes, and the last window's theme without a window.
-#include "themes/ui/ThemeApply.h"
+#include "document/ui/ThemeApply.h"
 
-#include "ThemeTestSupport.h"
-#include "ThemeWindowSupport.h"
+#include "../themes/ThemeTestSupport.h"
+#include "../themes/ThemeWindowSupport.h"
 #include "app/ui/App.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
+#include "shared/PointSize.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
 #include "themes/Theme.h"
-#include "shared/PointSize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Applying a theme to the current document window, the theme panel and the View > Themes submenu.
-#include "themes/ui/ThemeApply.h"
+#include "document/ui/ThemeApply.h"
 
 #include "app/ui/App.h"
 #include "document/ui/Window1.h"
