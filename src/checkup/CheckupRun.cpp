@@ -1,9 +1,9 @@
 // The checkup run over one text and the composite pass, with no window involved.
 #include "checkup/CheckupRun.h"
 
-#include "shared/ParallelParts.h"
 #include "shared/forCodePoint.h"
 #include "text/KeptMark.h"
+#include "text/ParallelParts.h"
 #include "text/UnicodeNormalization.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "document/OpenedTextForm.h"
 
 #include "document/LineTools.h"
-#include "shared/ParallelParts.h"
 #include "shared/forPlefs.h"
+#include "text/ParallelParts.h"
 #include "text/UnicodeNormalization.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "fileio/Codecs.h"
 #include "fileio/DoubleByteCodec.h"
 #include "fileio/EncodingTables.h"
-#include "shared/HugePages.h"
-#include "shared/ParallelParts.h"
+#include "text/HugePages.h"
+#include "text/ParallelParts.h"
 
 #include <QtEndian>
 

@@ -10,11 +10,11 @@
 #include "shared/Alerts.h"
 #include "shared/AtomicWrite.h"
 #include "shared/FileUtilities.h"
-#include "shared/HugePages.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/forPlefs.h"
+#include "text/HugePages.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The tab interval of the text view (unit width × count, measured) and where tab lines fall.
 #include "editor/TabStops.h"
 
-#include "shared/PointSize.h"
 #include "text/NSFont.h"
+#include "text/PointSize.h"
 
 #include <QFontMetricsF>
 

@@ -1,7 +1,7 @@
 // The document's exact UTF-16 text in chunks, with a compact index of line starts.
 #include "editor/TextBuffer.h"
 
-#include "shared/ParallelParts.h"
+#include "text/ParallelParts.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 // The document's exact UTF-16 text in chunks, with a compact index of line starts.
 #pragma once
 
-#include "editor/TextEdits.h"
+#include "text/TextEdits.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,7 @@
 // The undo history of a text: steps of recorded edits, typing coalescing, groups and a save point.
 #pragma once
 
-#include "editor/TextEdits.h"
+#include "text/TextEdits.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 #include "fileio/Codecs.h"
 
 #include "fileio/DoubleByteCodec.h"
-#include "shared/HugePages.h"
-#include "shared/LoneSurrogates.h"
+#include "text/HugePages.h"
+#include "text/LoneSurrogates.h"
 
 #include <QStringDecoder>
 #include <QtEndian>

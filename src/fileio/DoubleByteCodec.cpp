@@ -1,8 +1,8 @@
 // Builds the flat CP932 and MacJapanese lookup tables and converts with them.
 #include "fileio/DoubleByteCodec.h"
 
-#include "shared/HugePages.h"
-#include "shared/ParallelParts.h"
+#include "text/HugePages.h"
+#include "text/ParallelParts.h"
 
 #include <algorithm>
 #include <cstring>

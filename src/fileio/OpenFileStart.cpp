@@ -7,11 +7,11 @@
 #include "shared/IndentedXml.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
-#include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/XmlDocument.h"
 #include "shared/forAliasConvert.h"
 #include "shared/forPlefs.h"
+#include "text/LongWork.h"
 #include "text/forRegExMBSGeneral.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "fileio/TextFileRead.h"
 
 #include "fileio/Codecs.h"
-#include "shared/HugePages.h"
-#include "shared/ParallelParts.h"
+#include "text/HugePages.h"
+#include "text/ParallelParts.h"
 
 #include <QFile>
 #include <QStringDecoder>

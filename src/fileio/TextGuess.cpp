@@ -3,8 +3,8 @@
 
 #include "fileio/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
-#include "shared/PerlProcess.h"
 #include "shared/ResourcesFolder.h"
+#include "text/PerlProcess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The find and replace commands on a document view, with their messages and beeps.
 #include "find/FindCommands.h"
 
-#include "shared/LongWork.h"
+#include "text/LongWork.h"
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
 

@@ -3,7 +3,7 @@
 #include "formatting/FormattingMethods.h"
 
 #include "formatting/CharClassSet.h"
-#include "shared/SpareText.h"
+#include "text/SpareText.h"
 #include "text/forRegExMBSGeneral.h"
 
 #include <QList>

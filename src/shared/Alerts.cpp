@@ -2,6 +2,7 @@
 #include "shared/Alerts.h"
 
 #include "shared/Localized.h"
+#include "text/TextError.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -17,7 +18,10 @@ std::function<void()>& quitHandler() {
 }
 } // namespace
 
-void setAlertSink(AlertSink* sink) { g_sink = sink; }
+void setAlertSink(AlertSink* sink) {
+    g_sink = sink;
+    TextError::setReporter([](const QString& message) { ShowModalOK(message, QString()); });
+}
 AlertSink* alertSink() { return g_sink; }
 
 AlertButton showAlert(const AlertRequest& request) {

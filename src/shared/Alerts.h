@@ -32,6 +32,7 @@ public:
 };
 
 // The sink every alert goes through; without one, alerts are written to stderr and answer None.
+// The failures the text primitives report go through it too, as alerts with an OK button.
 void setAlertSink(AlertSink* sink);
 AlertSink* alertSink();
 

@@ -1,7 +1,7 @@
 // Running perl -c on a one-liner and shortening its verdict.
 #include "shared/CheckRegExPerl.h"
 
-#include "shared/PerlProcess.h"
+#include "text/PerlProcess.h"
 #include "text/forRegExMBSGeneral.h"
 
 namespace Other {

@@ -1,7 +1,7 @@
 // Font lookup by PostScript or family name with fallbacks, the system fonts, and font identity.
 #include "text/NSFont.h"
 
-#include "shared/PointSize.h"
+#include "text/PointSize.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -5,8 +5,8 @@
 
 #include "text/PcreRegex.h"
 
-#include "shared/LoneSurrogates.h"
-#include "shared/LongWork.h"
+#include "text/LoneSurrogates.h"
+#include "text/LongWork.h"
 
 #include <time.h>
 

@@ -1,8 +1,8 @@
 // Protected NFC on QString's UTF-16 buffer through ICU, and the module's small helpers.
 #include "text/UnicodeNormalization.h"
 
-#include "shared/Alerts.h"
-#include "shared/HugePages.h"
+#include "text/HugePages.h"
+#include "text/TextError.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -326,7 +326,7 @@ bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 
     if (subject.isEmpty() || pattern.isEmpty()) return false;
     const QRegularExpression re(pattern, optionsFor(caseSensitive));
     if (!re.isValid()) {
-        Other::ShowModalOK(QStringLiteral("RegEx error: \n") + re.errorString(), QString());
+        TextError::report(QStringLiteral("RegEx error: \n") + re.errorString());
         return false;
     }
     const qsizetype offset = unitIndexOf(subject, position);

@@ -4,10 +4,10 @@
 
 #include "text/forRegExMBSGeneral.h"
 
-#include "shared/Alerts.h"
-#include "shared/HugePages.h"
-#include "shared/LongWork.h"
-#include "shared/SpareText.h"
+#include "text/HugePages.h"
+#include "text/LongWork.h"
+#include "text/SpareText.h"
+#include "text/TextError.h"
 
 #include <memory>
 #include <vector>
@@ -37,7 +37,7 @@ QString* reportInto = nullptr;
 void reportError(const QString& engineMessage) {
     const QString message = QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage;
     if (!reportInto) {
-        Other::ShowModalOK(message, QString());
+        TextError::report(message);
     } else if (reportInto->isEmpty()) {
         *reportInto = message;
     }

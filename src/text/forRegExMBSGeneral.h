@@ -2,8 +2,8 @@
 // and the syntax check, each compiling its pattern with the standard options.
 #pragma once
 
-#include "editor/TextEdits.h"
 #include "text/PcreRegex.h"
+#include "text/TextEdits.h"
 
 #include <QList>
 #include <QString>
@@ -17,10 +17,10 @@
 // ends, caseless only when asked, no Unicode properties for \w, \d and \b. An empty subject or
 // pattern is never compiled: the operation returns its neutral value at once. A pattern that does
 // not compile, or a match that reaches the engine's match, depth or memory limit, is reported once
-// through the alert sink as "RegEx Error: ", LF and the engine's message, and the operation returns
-// its neutral value. So is an operation that outruns its time budget (PcreBudget: all the searches
-// of a replace-all or a scan share one), with the message "the search took too long". Main thread
-// only.
+// through TextError (shown as an alert) as "RegEx Error: ", LF and the engine's message, and the
+// operation returns its neutral value. So is an operation that outruns its time budget (PcreBudget:
+// all the searches of a replace-all or a scan share one), with the message "the search took too
+// long". Main thread only.
 namespace forRegExMBSGeneral {
 
 // True when the pattern matches anywhere in the subject.

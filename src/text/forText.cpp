@@ -1,8 +1,8 @@
 // One-pass replace-all and text measurement.
 #include "text/forText.h"
 
-#include "shared/LongWork.h"
-#include "shared/SpareText.h"
+#include "text/LongWork.h"
+#include "text/SpareText.h"
 
 #include <QFontMetricsF>
 #include <QStringMatcher>

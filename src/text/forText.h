@@ -1,7 +1,7 @@
 // Replace-all on plain texts in one pass, and the width of a text in a font.
 #pragma once
 
-#include "editor/TextEdits.h"
+#include "text/TextEdits.h"
 
 #include <QFont>
 #include <QString>

@@ -7,9 +7,9 @@
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/SwitchBar.h"
 #include "formatting/FormattingRun.h"
-#include "shared/LongWork.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/LongWork.h"
 
 #include <QMenu>
 #include <QPushButton>

@@ -8,9 +8,9 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
-#include "shared/PointSize.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
+#include "text/PointSize.h"
 #include "themes/Theme.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
 #include "document/ui/InfoSheet.h"
-#include "shared/PointSize.h"
 #include "shared/ui/Alive.h"
+#include "text/PointSize.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "fileio/TextGuess.h"
 #include "fileio/ui/GuessProgress.h"
 #include "shared/Localization.h"
-#include "shared/LongWork.h"
-#include "shared/PerlProcess.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/LongWork.h"
+#include "text/PerlProcess.h"
 
 #include "OpenFileTestHost.h"
 #include "TestSupport.h"

@@ -8,8 +8,8 @@
 #include "editor/ui/QuimbrelTextView.h"
 #include "find/ui/FindLinks.h"
 #include "find/ui/FindPanel.h"
-#include "shared/LongWork.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/LongWork.h"
 
 #include <QCheckBox>
 #include <QPushButton>

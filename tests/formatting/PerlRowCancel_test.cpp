@@ -2,8 +2,8 @@
 // progress window comes, and its Cancel ends perl and the run, the text kept.
 #include "TestSupport.h"
 #include "formatting/FormattingRun.h"
-#include "shared/LongWork.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/LongWork.h"
 
 #include <QPushButton>
 #include <QTest>

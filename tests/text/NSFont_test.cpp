@@ -1,7 +1,7 @@
 // Fonts by PostScript or family name, their fallbacks and Japanese glyph forms, and font identity.
 #include "text/NSFont.h"
 
-#include "shared/PointSize.h"
+#include "text/PointSize.h"
 #include "themepanel/FontMenu.h"
 
 #include <QCoreApplication>

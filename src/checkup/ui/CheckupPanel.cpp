@@ -13,12 +13,12 @@
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
-#include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/forCodePoint.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
+#include "text/LongWork.h"
 
 #include <QPushButton>
 #include <QResizeEvent>

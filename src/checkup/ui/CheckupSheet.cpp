@@ -10,9 +10,9 @@
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
-#include "shared/PointSize.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
+#include "text/PointSize.h"
 #include "text/forRegExMBSGeneral.h"
 
 #include <QLabel>

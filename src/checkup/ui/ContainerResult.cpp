@@ -9,8 +9,8 @@
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/Appearance.h"
 #include "shared/Localized.h"
-#include "shared/PointSize.h"
 #include "text/NSFont.h"
+#include "text/PointSize.h"
 #include "text/SortArray.h"
 
 #include <QHeaderView>

@@ -3,8 +3,8 @@
 
 #include "controls/ListRows.h"
 #include "shared/Appearance.h"
-#include "shared/PointSize.h"
 #include "text/NSFont.h"
+#include "text/PointSize.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

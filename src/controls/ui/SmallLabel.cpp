@@ -1,8 +1,8 @@
 // The small label.
 #include "controls/ui/SmallLabel.h"
 
-#include "shared/PointSize.h"
 #include "text/NSFont.h"
+#include "text/PointSize.h"
 
 SmallLabel::SmallLabel(QWidget* parent) : OpensOnce(parent) {}
 

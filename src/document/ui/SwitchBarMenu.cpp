@@ -12,10 +12,10 @@
 #include "find/FindPanelLocalized.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
-#include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
 #include "text/KeptMark.h"
+#include "text/LongWork.h"
 #include "themes/Theme.h"
 
 #include <QAction>

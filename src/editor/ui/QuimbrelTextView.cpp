@@ -5,10 +5,10 @@
 #include "editor/LayoutLimits.h"
 #include "editor/TabStops.h"
 #include "editor/ui/TextNavigation.h"
-#include "shared/PointSize.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
 #include "text/NSFont.h"
+#include "text/PointSize.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -3,8 +3,8 @@
 
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewLocalized.h"
-#include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
+#include "text/LongWork.h"
 
 #include <QApplication>
 #include <QClipboard>

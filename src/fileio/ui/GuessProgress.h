@@ -2,8 +2,8 @@
 // the file, which the user can cancel (the busy cursor, after a while the progress window).
 #pragma once
 
-#include "shared/LongWork.h"
-#include "shared/PerlProcess.h"
+#include "text/LongWork.h"
+#include "text/PerlProcess.h"
 
 #include <QTimer>
 

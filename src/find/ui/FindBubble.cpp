@@ -2,7 +2,7 @@
 #include "find/ui/FindBubble.h"
 
 #include "find/FindPanelLayout.h"
-#include "shared/PointSize.h"
+#include "text/PointSize.h"
 #include "text/forText.h"
 
 #include <QApplication>

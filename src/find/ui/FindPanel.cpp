@@ -12,9 +12,9 @@
 #include "find/ui/FindGearMenu.h"
 #include "find/ui/TextViewFindTarget.h"
 #include "shared/Localization.h"
-#include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
+#include "text/LongWork.h"
 #include "text/NSFont.h"
 #include "text/forText.h"
 

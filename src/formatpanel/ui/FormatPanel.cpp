@@ -19,12 +19,12 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
-#include "shared/LongWork.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/SheetWindow.h"
 #include "text/KeptMark.h"
+#include "text/LongWork.h"
 #include "text/NSFont.h"
 
 #include <QCheckBox>

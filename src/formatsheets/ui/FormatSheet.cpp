@@ -18,9 +18,9 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
-#include "shared/PointSize.h"
 #include "shared/forPlefs.h"
 #include "text/NSFont.h"
+#include "text/PointSize.h"
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
 

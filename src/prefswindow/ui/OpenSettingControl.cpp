@@ -11,10 +11,10 @@
 #include "prefswindow/ui/PrefsControls.h"
 #include "shared/Appearance.h"
 #include "shared/Localized.h"
-#include "shared/PointSize.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "text/NSFont.h"
+#include "text/PointSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>

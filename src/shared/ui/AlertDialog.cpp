@@ -1,9 +1,9 @@
 // The shared alert dialog and its alert sink.
 #include "shared/ui/AlertDialog.h"
 
-#include "shared/PointSize.h"
-#include "text/NSFont.h"
 #include "shared/ui/ToolPanel.h"
+#include "text/NSFont.h"
+#include "text/PointSize.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // user's input kept from the windows meanwhile (typed keys reach their window once the work ended).
 #pragma once
 
-#include "shared/LongWork.h"
+#include "text/LongWork.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,5 +1,5 @@
 // Sizes in points drawn as logical pixels: the rule, and fonts made by it.
-#include "shared/PointSize.h"
+#include "text/PointSize.h"
 
 #include "text/NSFont.h"
 

@@ -1,5 +1,5 @@
 // The text buffer handed from one whole-text step to the next.
-#include "shared/SpareText.h"
+#include "text/SpareText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shared/PointSize.h"
+#include "text/PointSize.h"
 
 #include <QFontInfo>
 

@@ -1,5 +1,5 @@
 // QProcess behind PerlProcess::run.
-#include "shared/PerlProcess.h"
+#include "text/PerlProcess.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 // A text buffer that one whole-text step hands on to the next.
-#include "shared/SpareText.h"
+#include "text/SpareText.h"
 
-#include "shared/HugePages.h"
+#include "text/HugePages.h"
 
 namespace SpareText {
 namespace {

@@ -1,5 +1,5 @@
 // Running perl with an argument list: input, separate and merged channels, exit codes, time-out.
-#include "shared/PerlProcess.h"
+#include "text/PerlProcess.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The huge-page hint for large buffers (Linux madvise; nothing elsewhere).
-#include "shared/HugePages.h"
+#include "text/HugePages.h"
 
-#include "shared/ParallelParts.h"
+#include "text/ParallelParts.h"
 
 #include <cstdint>
 

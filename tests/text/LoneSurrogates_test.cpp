@@ -1,5 +1,5 @@
 // Finding lone surrogates, in short texts and in long ones searched in parts on all cores.
-#include "shared/LoneSurrogates.h"
+#include "text/LoneSurrogates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Work split into independent parts, done on all cores.
-#include "shared/ParallelParts.h"
+#include "text/ParallelParts.h"
 
 #include <algorithm>
 #include <atomic>

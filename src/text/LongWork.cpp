@@ -1,7 +1,7 @@
 // Scopes of long work, the cancel state and the polls from the engines.
-#include "shared/LongWork.h"
+#include "text/LongWork.h"
 
-#include "shared/PerlProcess.h"
+#include "text/PerlProcess.h"
 
 #include <QCoreApplication>
 #include <QThread>

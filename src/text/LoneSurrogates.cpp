@@ -1,7 +1,7 @@
 // Where UTF-16 text is not well formed.
-#include "shared/LoneSurrogates.h"
+#include "text/LoneSurrogates.h"
 
-#include "shared/ParallelParts.h"
+#include "text/ParallelParts.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
 // Long work: the busy cursor, the progress window, Cancel, and the keys typed meanwhile.
 #include "TestSupport.h"
-#include "shared/LongWork.h"
 #include "shared/Localization.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/LongWork.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,5 +1,5 @@
 // Replacements in one text, kept apart and in order, with their new texts side by side.
-#include "editor/TextEdits.h"
+#include "text/TextEdits.h"
 
 #include <sys/mman.h>
 
