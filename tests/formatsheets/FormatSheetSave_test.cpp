@@ -4,9 +4,9 @@
 // items that open it.
 #include "FormatSheetFixture.h"
 
+#include "controls/ui/ManagingSheet.h"
 #include "controls/ui/SettingButton.h"
 #include "formatsheets/ui/SetSheetsLinks.h"
-#include "shared/ui/ManagingSheet.h"
 #include "shared/ui/NamingSheet.h"
 
 #include <QMenu>

@@ -9,7 +9,6 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
-#include "find/FindPanelLocalized.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/LongWorkLocalized.h"
@@ -162,7 +161,7 @@ QList<Item> build(Window1* window) {
         const QStringList sets = DL::ReadFormattingSetNames();
         if (!sets.isEmpty()) {
             Item userSet = submenu(Localized::kUserSet());
-            userSet.children.append(numbered(OnlyInSelection, FindPanelLocalized::kFindSelection(), {},
+            userSet.children.append(numbered(OnlyInSelection, DocumentWindowLocalized::kOnlyInSelection(), {},
                                              forPlefs::pDocumentRunSelectOnly));
             userSet.children.append(Item::separatorItem());
             for (qsizetype i = 0; i < sets.size(); ++i) {

@@ -386,7 +386,7 @@ void Window1::saveFileSetting() {
 
 void Window1::saveFileStart(const SaveDocument::SaveRoute& route) {
     if (route.showSavePanel)
-        SavePanel::ShowSavePanel(route.file, this, true);
+        showSavePanel(route.file);
     else
         saveFile(route.file, false);
 }
@@ -400,8 +400,14 @@ bool Window1::FileSave_Action() {
 bool Window1::FileSaveAs_Action() {
     myTextView->breakUndoCoalescing();
     saveFileSetting();
-    SavePanel::ShowSavePanel(documentFile(), this, true);
+    showSavePanel(documentFile());
     return true;
+}
+
+void Window1::showSavePanel(const QString& file) {
+    if (SavePanel::MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, this, true))
+        connect(panel, &SavePanel::MyNSSavePanel::fileChosen, this,
+                [this](const QString& chosen) { saveFile(chosen, true); });
 }
 
 bool Window1::saveFile(const QString& file, bool rename) {

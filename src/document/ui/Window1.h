@@ -127,6 +127,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The save sheet on this window, proposing `file`; on OK the window saves to the chosen file.
+    void showSavePanel(const QString& file);
     void Event_Open();
     void onSelectionChanged();
     void applyRewrite(const LineTools::Rewrite& rewrite);

@@ -1,7 +1,6 @@
 // The save sheet and its accessory view.
 #include "fileio/ui/SavePanel.h"
 
-#include "document/ui/Window1.h"
 #include "fileio/EncodingTables.h"
 #include "fileio/ui/OpenPanel.h"
 #include "shared/Alerts.h"
@@ -58,7 +57,7 @@ QString typedExtension(const QString& name) {
 
 } // namespace
 
-MyNSSavePanel::MyNSSavePanel(Window1* window, bool isSaveAs)
+MyNSSavePanel::MyNSSavePanel(QWidget* window, bool isSaveAs)
     : QFileDialog(window), w(window), IsSaveAs(isSaveAs) {
     setObjectName(QStringLiteral("SavePanel"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -178,10 +177,10 @@ void MyNSSavePanel::accept() {
 void MyNSSavePanel::savePanelDidEnd(int result) {
     if (result != QDialog::Accepted || !w) return;
     const QStringList files = selectedFiles();
-    if (!files.isEmpty() && !files.first().isEmpty()) w->saveFile(files.first(), true);
+    if (!files.isEmpty() && !files.first().isEmpty()) Q_EMIT fileChosen(files.first());
 }
 
-MyNSSavePanel* ShowSavePanel(const QString& file, Window1* window, bool isSaveAs) {
+MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs) {
     if (!window) return nullptr;
     auto* panel = new MyNSSavePanel(window, isSaveAs);
     const QFileInfo info(file);
@@ -191,7 +190,7 @@ MyNSSavePanel* ShowSavePanel(const QString& file, Window1* window, bool isSaveAs
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         panel->setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
     }
-    panel->selectFile(window->displayTitle());
+    panel->selectFile(window->windowTitle()); // the document window's displayTitle()
     panel->open();
     return panel;
 }

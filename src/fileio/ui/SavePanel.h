@@ -1,6 +1,6 @@
 // The save sheet of a document window: a file dialog attached to the window with the encoding,
 // line-break, attribute and ".txt" choices below it. Each choice goes into EncodingSetting at once;
-// on OK the window saves to the chosen file.
+// on OK the window is told the chosen file, which it saves to.
 #pragma once
 
 #include "shared/Localization.h"
@@ -11,7 +11,6 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class Window1;
 
 namespace SavePanel {
 
@@ -23,9 +22,9 @@ namespace SavePanel {
 class MyNSSavePanel : public QFileDialog {
     Q_OBJECT
 public:
-    MyNSSavePanel(Window1* window, bool isSaveAs);
+    MyNSSavePanel(QWidget* window, bool isSaveAs);
 
-    QPointer<Window1> w; // the window the sheet belongs to and whose save runs on OK
+    QPointer<QWidget> w; // the window the sheet belongs to, which saves on OK
     bool IsSaveAs = true;
 
     QLabel* label = nullptr;          // "File Encoding: "
@@ -39,6 +38,10 @@ public:
     // whether to keep that extension or to use ".txt" in its place.
     void accept() override;
 
+Q_SIGNALS:
+    // OK with a file chosen, while the window still exists: the window saves to `file`.
+    void fileChosen(const QString& file);
+
 private:
     void encodingChosen(int index);
     void savePanelDidEnd(int result);
@@ -46,6 +49,6 @@ private:
 
 // Begins the save sheet on `window` and returns at once: the window's title as the proposed name,
 // the folder of `file` when it exists, the choices preset from EncodingSetting and the preferences.
-MyNSSavePanel* ShowSavePanel(const QString& file, Window1* window, bool isSaveAs);
+MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs);
 
 } // namespace SavePanel

@@ -5,11 +5,11 @@
 #include "controls/ui/TextAreaFind.h"
 #include "find/Stock.h"
 #include "find/ui/FindPanel.h"
-#include "formatpanel/ui/FormatPanel.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/SheetWindow.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -28,8 +28,8 @@ constexpr qint64 kTargetNewStockItem = 3;
 
 // A sheet open on the formatting panel owns its list until it closes.
 bool formatListFree() {
-    auto* format = qobject_cast<FormatPanel*>(Alive::myFormatPanel.data());
-    return format && !format->hasSheetOpen();
+    const QWidget* format = Alive::myFormatPanel.data();
+    return format && format->inherits("FormatPanel") && !SheetWindow::isOpenOn(format);
 }
 
 // The name the formatting panel's set pop-up shows.

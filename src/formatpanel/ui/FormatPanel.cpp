@@ -354,9 +354,7 @@ void FormatPanel::duplicateRow() {
 }
 
 bool FormatPanel::hasSheetOpen() const {
-    for (const SheetWindow* sheet : findChildren<SheetWindow*>(Qt::FindDirectChildrenOnly))
-        if (sheet->isVisible()) return true;
-    return false;
+    return SheetWindow::isOpenOn(this);
 }
 
 void FormatPanel::appendSetItem(const QString& name, const QList<Formatting::RowClass>& rows) {

@@ -4,8 +4,8 @@
 // Formatting.xml. Export alone writes at once; Cancel drops the list.
 #pragma once
 
+#include "controls/ui/ManagingSheet.h"
 #include "formatting/Formatting.h"
-#include "shared/ui/ManagingSheet.h"
 
 #include <QHash>
 #include <QPointer>

@@ -12,6 +12,12 @@ SheetWindow::SheetWindow(QWidget* parent)
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
 }
 
+bool SheetWindow::isOpenOn(const QWidget* window) {
+    for (const SheetWindow* sheet : window->findChildren<SheetWindow*>(Qt::FindDirectChildrenOnly))
+        if (sheet->isVisible()) return true;
+    return false;
+}
+
 void SheetWindow::openSheet(std::function<void(int result)> then) {
     for (QPushButton* button : findChildren<QPushButton*>())
         if (!button->isDefault()) button->setAutoDefault(false);

@@ -16,6 +16,8 @@ public:
     // result, after this opening of the sheet has ended. Push buttons take Return only when they
     // are the sheet's default button, never by having the focus.
     void openSheet(std::function<void(int result)> then = {});
+    // Whether a sheet shows on `window` now (a sheet is a direct child of its window).
+    static bool isOpenOn(const QWidget* window);
     // Whether the window manager is asked for a title bar (else only a border).
     bool titleShown() const { return titleShown_; }
 

@@ -3,7 +3,7 @@
 // its own that only Save makes the saved themes. Export alone writes at once.
 #pragma once
 
-#include "shared/ui/ManagingSheet.h"
+#include "controls/ui/ManagingSheet.h"
 #include "themes/ThemeClass.h"
 
 #include <QHash>

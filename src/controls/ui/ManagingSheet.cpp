@@ -1,5 +1,5 @@
 // The managing sheets' common window: list, buttons, layout, gear menu and row keys.
-#include "shared/ui/ManagingSheet.h"
+#include "controls/ui/ManagingSheet.h"
 
 #include "controls/ListRows.h"
 #include "controls/ui/AdvanceButton.h"

@@ -5,7 +5,7 @@
 // open and written back on close.
 #pragma once
 
-#include "shared/ui/SheetListBox.h"
+#include "controls/ui/SheetListBox.h"
 #include "shared/ui/SheetWindow.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "shared/ui/SheetListBox.h"
+#include "controls/ui/SheetListBox.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
