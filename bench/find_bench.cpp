@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     std::printf("load average after: %s\n", bench::loadAverage().constData());
 
     // The searches, in this process, in an offscreen document window.
+    App::installShell();
     FindPanelLinks::install();
     Window1* window = App::createNewWindow();
     QuimbrelTextView* view = window->myTextView;

@@ -240,10 +240,6 @@ QString helpItemText() {
     return Bundle::executableName() + u' ' + LocalizedMenu::kHelp();
 }
 
-QString fileSaveText(bool documentHasFile) {
-    return documentHasFile ? LocalizedMenu::kSave() : LocalizedMenu::kSaveMenu();
-}
-
 QString alternateShortcut(QStringView name) {
     if (name == u"ViewZoomIn") return QStringLiteral("Ctrl+=");
     return {};

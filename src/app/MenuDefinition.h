@@ -67,7 +67,7 @@ std::span<const Entry> menuBar();
 const Entry* find(QStringView name);
 
 // The entry's text in the interface language, read afresh (the built text: "About" and "Save…"
-// are replaced by aboutItemText() and fileSaveText() where the document window says so).
+// are replaced by aboutItemText() and LocalizedMenu::fileSaveText() where the document window says so).
 // An "&" marks a mnemonic and is not shown ("&Undo" shows "Undo"). In the Japanese interface the
 // entries with a fixed English text (Undo, Redo, Quit, About, Help) have the Japanese texts the
 // platform's own menus would give them: "取り消す", "やり直す", "トヴァレル８を終了".
@@ -78,8 +78,6 @@ QString textOf(const Entry& entry);
 QString aboutItemText();
 // The text of the hidden Help entry at launch: the executable's name, a blank and "Help".
 QString helpItemText();
-// The text of File > Save: "Save" while the document in front has a file, "Save…" otherwise.
-QString fileSaveText(bool documentHasFile);
 
 // The second key of an entry, in QKeySequence form; empty for an entry that has none. The "+" of
 // Zoom In's "Ctrl++" needs Shift on most keyboards, so Ctrl+= zooms in as well, the pair the Linux

@@ -5,4 +5,13 @@ namespace LocalizedMenu {
 #define TOVAREL_TEXT(name, english) TOVAREL_DEFINE_TEXT("LocalizedMenu", name, english)
 #include "shared/LocalizedMenu.def"
 #undef TOVAREL_TEXT
+
+QString fileSaveText(bool documentHasFile) {
+    return documentHasFile ? kSave() : kSaveMenu();
+}
+
+QString plainMenuText(const QString& text) {
+    QString plain = text;
+    return plain.replace(u'&', QStringLiteral("&&"));
+}
 } // namespace LocalizedMenu

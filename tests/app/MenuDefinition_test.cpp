@@ -327,21 +327,17 @@ TEST(MenuDefinition, ShortcutTextConversion) {
         EXPECT_EQ(keySequenceText(QString::fromLatin1(c.given)), QLatin1String(c.expected)) << c.given;
 }
 
-TEST(MenuDefinition, LaunchTextsAndSaveText) {
+TEST(MenuDefinition, LaunchTexts) {
     Bundle::setExecutableName(QStringLiteral("Tovarel"));
     Localization::setInterfaceLanguage(QStringLiteral("en"));
     EXPECT_EQ(aboutItemText(), QStringLiteral("About Tovarel"));
     EXPECT_EQ(helpItemText(), QStringLiteral("Tovarel Help"));
-    EXPECT_EQ(fileSaveText(false), QStringLiteral("Save\u2026"));
-    EXPECT_EQ(fileSaveText(true), QStringLiteral("Save"));
     EXPECT_EQ(textOf(*find(u"AppAbout")), QStringLiteral("About")); // as built
 
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     Bundle::setExecutableName(QStringLiteral("Other Name"));
     EXPECT_EQ(aboutItemText(), QStringLiteral("トヴァレル\uFF18について"));
     EXPECT_EQ(helpItemText(), QStringLiteral("Other Name ヘルプ"));
-    EXPECT_EQ(fileSaveText(false), QStringLiteral("保存…"));
-    EXPECT_EQ(fileSaveText(true), QStringLiteral("保存"));
 }
 
 TEST(MenuDefinition, JapaneseTextsForEveryLocalizedEntry) {

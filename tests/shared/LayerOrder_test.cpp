@@ -34,37 +34,10 @@ const std::vector<QStringList> kLayers = {
 // Includes that still run against the table (a file under src/ and what it includes), each one to
 // be moved away.
 const std::vector<std::pair<QString, QString>> kStillUpward = {
-    {"checkup/ui/CheckupLinks.cpp", "app/ui/App.h"},
-    {"checkup/ui/CheckupPanel.cpp", "app/ui/App.h"},
-    {"checkup/ui/CodepointPanel.h", "app/ui/App.h"},
-    {"document/ui/SwitchBar.cpp", "app/ui/App.h"},
-    {"document/ui/ThemeApply.cpp", "app/ui/App.h"},
-    {"document/ui/SwitchBarMenu.cpp", "app/ui/App.h"},
-    {"document/ui/SwitchBarMenu.cpp", "app/ui/MainMenuBar.h"},
-    {"document/ui/Window1.cpp", "app/ui/App.h"},
-    {"document/ui/Window1.cpp", "app/ui/OpenRecentMenu.h"},
-    {"document/ui/Window1Commands.cpp", "app/MenuDefinition.h"},
-    {"document/ui/Window1Commands.cpp", "app/ui/App.h"},
-    {"find/ui/FindGearMenu.cpp", "app/ui/App.h"},
-    {"find/ui/FindLinks.cpp", "app/ui/App.h"},
-    {"find/ui/FindPanel.cpp", "app/ui/App.h"},
-    {"find/ui/StockLinks.cpp", "app/ui/App.h"},
-    {"find/ui/StockPanel.cpp", "app/ui/App.h"},
-    {"formatpanel/ui/FormatPanel.cpp", "app/ui/App.h"},
-    {"formatpanel/ui/FormatPanelLinks.cpp", "app/ui/App.h"},
-    {"formatpanel/ui/FormatPanelMenus.cpp", "app/ui/App.h"},
-    {"formatsheets/ui/FormatSheet.cpp", "app/ui/App.h"},
-    {"formatting/ui/FormattingLinks.cpp", "app/ui/App.h"},
-    {"prefswindow/ui/PrefsLinks.cpp", "app/ui/App.h"},
     {"shared/AliveTheme.h", "themes/ThemeClass.h"},
     {"shared/forPlefs.cpp", "app/OpenRecent.h"},
     {"shared/forPlefs.cpp", "editor/TabStops.h"},
     {"shared/forPlefs.cpp", "fileio/EncodingTables.h"},
-    {"themepanel/ui/ThemeMenu.cpp", "app/ui/App.h"},
-    {"themepanel/ui/ThemeMenu.cpp", "app/ui/MainMenuBar.h"},
-    {"themepanel/ui/ThemePanel.cpp", "app/ui/App.h"},
-    {"windowgroups/ui/WindowGroups.cpp", "app/ui/App.h"},
-    {"windowgroups/ui/WindowGroups.cpp", "app/ui/MainMenuBar.h"},
 };
 
 QString sourceDir() {

@@ -116,3 +116,12 @@ TEST(LocalizedMenu, InputTextsNameTheirCharacterInBothLanguages) {
         }
     }
 }
+
+TEST(LocalizedMenu, SaveTextSaysWhetherTheDocumentHasAFile) {
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    EXPECT_EQ(LocalizedMenu::fileSaveText(false), QStringLiteral("Save\u2026"));
+    EXPECT_EQ(LocalizedMenu::fileSaveText(true), QStringLiteral("Save"));
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(LocalizedMenu::fileSaveText(false), QStringLiteral("保存…"));
+    EXPECT_EQ(LocalizedMenu::fileSaveText(true), QStringLiteral("保存"));
+}

@@ -162,6 +162,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The program's own font and style, as it sets them at launch.
     InterfaceStyle::install();
+    // The shell's functions that document windows and panels call, as the launch installs them.
+    App::installShell();
     Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
     Bundle::setExecutableName(QStringLiteral("Tovarel"));
     ::testing::InitGoogleTest(&argc, argv);

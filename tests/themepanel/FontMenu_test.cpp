@@ -21,7 +21,7 @@ TEST(FontMenu, OneEntryPerFaceOrderedByPostScriptName) {
     ASSERT_TRUE(fontsConfigured);
     FontMenu::resetForTesting();
     EXPECT_TRUE(FontMenu::fonts().isEmpty());
-    App::getAllFont();
+    FontMenu::getAllFont();
     const QList<FontMenu::FontEntry>& fonts = FontMenu::fonts();
     ASSERT_FALSE(fonts.isEmpty());
 
@@ -52,7 +52,7 @@ TEST(FontMenu, OneEntryPerFaceOrderedByPostScriptName) {
 
     // A second fill gives the same list.
     const QList<FontMenu::FontEntry> first = fonts;
-    App::getAllFont();
+    FontMenu::getAllFont();
     ASSERT_EQ(FontMenu::fonts().size(), first.size());
     for (qsizetype i = 0; i < first.size(); ++i)
         EXPECT_EQ(FontMenu::fonts()[i].postScriptName, first[i].postScriptName);
@@ -69,7 +69,7 @@ TEST(FontMenu, DisplayNameOfAFace) {
         EXPECT_EQ(FontMenu::displayNameOf(QStringLiteral("dejavusansmono")), QString());
         EXPECT_EQ(FontMenu::displayNameOf(QStringLiteral("HiraKakuProN-W3")), QString());
         EXPECT_EQ(FontMenu::displayNameOf(QString()), QString());
-        App::getAllFont();
+        FontMenu::getAllFont();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/Window1.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/WindowEx.h"
 #include "windowgroups/ui/WindowGroups.h"
@@ -56,7 +57,7 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
         for (int i = 0; i < 10; ++i) {
             const QAction* item = items.at(i + 2);
             EXPECT_FALSE(item->isSeparator()) << i;
-            EXPECT_EQ(item->text(), MainMenuBar::plainMenuText(groups[i]->Name)) << i;
+            EXPECT_EQ(item->text(), LocalizedMenu::plainMenuText(groups[i]->Name)) << i;
             EXPECT_EQ(item->shortcut(),
                       i < 9 ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)) : QKeySequence())
                 << i;

@@ -2,7 +2,7 @@
 // the shared menu bar and the launch and quit of the program.
 #pragma once
 
-#include "themepanel/FontMenu.h"
+#include "document/ui/Shell.h"
 
 #include <QFont>
 #include <QPointer>
@@ -23,13 +23,19 @@ class myNSOpenPanel;
 
 namespace App {
 
-// The current document window; null while no document window is open. Never dangles.
-extern QPointer<Window1> w;
+// The current document window, the version texts, the row editor's target, the modifier keys and
+// the table of the other subsystems' functions: the shell's side of what it shares with the windows.
+using Shell::fsTargetWin;
+using Shell::keyboardModifiers;
+using Shell::Services;
+using Shell::services;
+using Shell::setModifierReader;
+using Shell::versionPCRE;
+using Shell::versionPerl;
+using Shell::w;
+
 // The file record of the file being opened, handed to the window that shows it.
 extern std::shared_ptr<FileClass> fc;
-// Version texts shown after "PCRE " and "Perl " in help tags.
-extern QString versionPCRE;
-extern QString versionPerl;
 // The longest the interpreter may take to give its version, in milliseconds (10 000 unless
 // changed); it is ended then and the Perl version stays empty.
 int perlVersionTimeoutMs();
@@ -41,8 +47,6 @@ extern bool IsPrefsDeleteMode;
 extern int windowMenuDefaultUbound;
 // The open panel of the latest open request without a file.
 extern QPointer<OpenPanel::myNSOpenPanel> myOpenPanel;
-// What the row editor edits (a FormatSheetTarget code).
-extern qint64 fsTargetWin;
 
 // The only creator of document windows: makes a Window1 (which runs its open event), gives it
 // its frame and title and adds its Window-menu entry.
@@ -66,6 +70,10 @@ void installMenuBar(QMainWindow* window);
 // built again, Open Recent empty, no services, no quit handler and the window system's modifier
 // keys.
 void resetForTesting();
+
+// Fills the shell's functions that the windows of the other subsystems call (Shell::install): done
+// by startUp, and by a test program as it starts.
+void installShell();
 
 // Launch, event loop and quit of the program.
 int run(int argc, char** argv);
@@ -103,11 +111,6 @@ void quit();
 // True while a quit is closing the windows; the tool panels then close for real.
 bool isQuitting();
 
-// Fills the font cache of the theme panel's font list from the system's fonts.
-inline void getAllFont() {
-    FontMenu::getAllFont();
-}
-
 // Runs the command of the menu item `name`, as choosing it does. False when nothing handled it.
 bool menuCommand(const QString& name);
 // One validation pass over the menu bar: enabling, ticks and texts of every entry.
@@ -119,44 +122,6 @@ void addMenuShortcutsTo(QWidget* panel);
 // only shown while there is no current document window.
 void ShowCodepointPanel();
 
-// The modifier keys held at this moment (Ctrl stands for Command, Alt for Option). Tests give
-// their own reader; an empty reader goes back to the window system's.
-Qt::KeyboardModifiers keyboardModifiers();
-void setModifierReader(std::function<Qt::KeyboardModifiers()> reader);
-
-// What the shell calls of subsystems that join the program later. A member left empty means the
-// subsystem is not part of the program yet: its launch step is passed over and the menu items that
-// need it stay disabled. Each subsystem sets its members when it becomes part of the program.
-struct Services {
-    // Launch: the data files of the formatting engine, the stock, the checkup items and the
-    // window groups, and View > Themes.
-    std::function<void()> getCharClassSetting;
-    std::function<void()> saveCharClassFile;
-    std::function<void()> ReadStockFile;
-    std::function<bool()> ReadCheckupXML; // true: the list read is written back at once
-    std::function<void()> SaveCheckupXML;
-    std::function<void()> RefrashGroupMenu;
-    std::function<void(qint64 tickedIndex)> RefrashViewThemeMenu;
-    // A document window closes: the checkup panel empties itself when it lists that window's hits.
-    std::function<void(Window1* window)> forgetCheckupTarget;
-    // The commands that show a window of another subsystem.
-    std::function<void()> showPreferences;
-    std::function<void()> showThemePanel;
-    std::function<void()> showFindPanel; // refreshes its fields' invisibles mapping, then shows it
-    std::function<void()> showFormatPanel;
-    std::function<void()> RunFormattingSet;
-    std::function<void()> showStockPanel;
-    std::function<void()> showCheckupPanel;
-    // The code-point panel, filled with the code points and characters of the current document's
-    // selection; without a current document window it is shown with what it held before.
-    struct CodepointFill {
-        QString codePoints; // e.g. "3042 1F600"
-        QString characters; // the same characters as text
-        QFont font;         // the document's font at 58 points
-    };
-    std::function<void(const std::optional<CodepointFill>& fill)> showCodepointPanel;
-};
-Services& services();
 
 // How the shell reaches a document window's menu items; tests replace it to watch the routing.
 struct WindowMenuAccess {

@@ -4,6 +4,7 @@
 #include "app/ui/AppInternal.h"
 #include "app/ui/InputMenuActions.h"
 #include "app/ui/MainMenuBar.h"
+#include "app/ui/OpenRecentMenu.h"
 #include "app/ui/ResponderItems.h"
 #include "document/ui/ChangeLogWindow.h"
 #include "document/ui/ThemeApply.h"
@@ -36,11 +37,6 @@ using MenuDefinition::Handler;
 
 // The program's page on the maker's web site, opened by the hidden Help item.
 constexpr char kHelpPage[] = "https://quimbrel.example/app-page/";
-
-std::function<Qt::KeyboardModifiers()>& modifierReader() {
-    static std::function<Qt::KeyboardModifiers()> reader;
-    return reader;
-}
 
 WindowMenuAccess& windowAccess() {
     static WindowMenuAccess access;
@@ -277,20 +273,6 @@ void validateEntries(std::span<const Entry> entries, Window1* key) {
 
 } // namespace
 
-Qt::KeyboardModifiers keyboardModifiers() {
-    if (modifierReader()) return modifierReader()();
-    return QGuiApplication::queryKeyboardModifiers();
-}
-
-void setModifierReader(std::function<Qt::KeyboardModifiers()> reader) {
-    modifierReader() = std::move(reader);
-}
-
-Services& services() {
-    static Services s;
-    return s;
-}
-
 void setWindowMenuAccess(WindowMenuAccess access) {
     windowAccess() = std::move(access);
 }
@@ -305,6 +287,11 @@ void installMenuBar(QMainWindow* window) {
 
 void addMenuShortcutsTo(QWidget* panel) {
     MainMenuBar::shareShortcutsWith(panel);
+}
+
+void installShell() {
+    Shell::install({menuAction, MainMenuBar::menu, installMenuBar, addMenuShortcutsTo, createNewWindow,
+                    closeThisWindow, OpenRecent::SetOpenRecentMenu, ShowCodepointPanel});
 }
 
 Window1* keyDocumentWindow() {

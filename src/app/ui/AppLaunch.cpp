@@ -56,11 +56,8 @@
 
 namespace App {
 
-QString versionPCRE;
-QString versionPerl;
 bool IsPrefsDeleteMode = false;
 int windowMenuDefaultUbound = 0;
-qint64 fsTargetWin = 0;
 
 namespace {
 
@@ -364,6 +361,7 @@ void Event_Open() {
 
 void startUp(const QStringList& files) {
     static AppOpenFileHost host;
+    installShell();
     FileTypes1::all();
     MainMenuBar::build();
     if (!Other::alertSink()) installWidgetAlertSink();

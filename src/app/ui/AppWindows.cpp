@@ -22,7 +22,6 @@
 
 namespace App {
 
-QPointer<Window1> w;
 std::shared_ptr<FileClass> fc;
 
 namespace {

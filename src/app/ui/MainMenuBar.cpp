@@ -225,9 +225,4 @@ QMenuBar* makeMenuBar(QWidget* parent) {
     return menuBar;
 }
 
-QString plainMenuText(const QString& text) {
-    QString plain = text;
-    return plain.replace(u'&', QStringLiteral("&&"));
-}
-
 } // namespace MainMenuBar

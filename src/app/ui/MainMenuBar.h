@@ -37,9 +37,4 @@ void shareShortcutsWith(QWidget* window);
 // A menu bar showing the six shared menus.
 QMenuBar* makeMenuBar(QWidget* parent);
 
-// A text shown as it is in a menu ("&" would otherwise mark a mnemonic). Every menu item made from
-// a name (a file, a window title, a formatting set, a window group, a theme) takes its text from
-// here.
-QString plainMenuText(const QString& text);
-
 } // namespace MainMenuBar

@@ -6,6 +6,7 @@
 #include "app/ui/MainMenuBar.h"
 #include "shared/FileUtilities.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ui/forIcon.h"
 
 #include <QAction>
@@ -29,7 +30,7 @@ void build() {
         return;
     }
     for (const RecentEntry& entry : entries) {
-        QAction* item = menu->addAction(MainMenuBar::plainMenuText(entry.title));
+        QAction* item = menu->addAction(LocalizedMenu::plainMenuText(entry.title));
         item->setIcon(forIcon::GetIcon(entry.path, 16));
         item->setData(entry.path);
         const QString path = entry.path;

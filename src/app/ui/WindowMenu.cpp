@@ -7,6 +7,7 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/FileClass.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 #include "themes/Theme.h"
 
@@ -174,7 +175,7 @@ bool remove(Window1* window) {
 }
 
 QString entryText(const QString& windowTitle) {
-    return MainMenuBar::plainMenuText(windowTitle);
+    return LocalizedMenu::plainMenuText(windowTitle);
 }
 
 } // namespace WindowMenu

@@ -1,31 +1,31 @@
 // The checkup items' links to the shell and the document windows.
 #include "checkup/ui/CheckupLinks.h"
 
-#include "app/ui/App.h"
 #include "checkup/Checkup.h"
 #include "checkup/ui/CheckupPanel.h"
 #include "checkup/ui/CodepointPanel.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 
 namespace Checkup {
 
 void install() {
-    App::services().ReadCheckupXML = [] { return ReadCheckupXML(); };
-    App::services().SaveCheckupXML = [] { SaveCheckupXML(); };
+    Shell::services().ReadCheckupXML = [] { return ReadCheckupXML(); };
+    Shell::services().SaveCheckupXML = [] { SaveCheckupXML(); };
     DocumentLinks::CheckupCommon = [](const QString& text) { return CheckupCommon(text); };
 
     // The panel: shown from the Tools menu, the switch bar and a formatting set's checkup row
     // without a run; the opening's alert shows it and runs it.
-    App::services().showCheckupPanel = [] { CheckupPanel::showPanel(); };
+    Shell::services().showCheckupPanel = [] { CheckupPanel::showPanel(); };
     DocumentLinks::ShowCheckupPanel = [] { CheckupPanel::showPanel(); };
     DocumentLinks::ShowCheckupPanelAndStart = [] { CheckupPanel::showPanel()->CheckupStart(); };
-    App::services().forgetCheckupTarget = [](Window1* window) {
+    Shell::services().forgetCheckupTarget = [](Window1* window) {
         CheckupPanel* panel = CheckupPanel::current();
         if (panel && window && panel->TargetWin == window) panel->Initialize();
     };
-    App::services().showCodepointPanel = &CodepointPanel::showFilled;
-    DocumentLinks::ShowCodepointPanel = &App::ShowCodepointPanel;
+    Shell::services().showCodepointPanel = &CodepointPanel::showFilled;
+    DocumentLinks::ShowCodepointPanel = &Shell::ShowCodepointPanel;
 }
 
 } // namespace Checkup

@@ -2,12 +2,12 @@
 // the code points of the examined document's selection.
 #include "checkup/ui/CheckupPanel.h"
 
-#include "app/ui/App.h"
 #include "checkup/ui/ContainerResult.h"
 #include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SmallSplitter.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
@@ -181,7 +181,7 @@ void CheckupPanel::ShowCodepointInSelection(const MatchClass& hit) {
 }
 
 void CheckupPanel::CheckupStart() {
-    runOn(App::w, forPlefs::pCheckupCompositeOnUpdate);
+    runOn(Shell::w, forPlefs::pCheckupCompositeOnUpdate);
 }
 
 void CheckupPanel::CheckupAgainOnTarget() {

@@ -77,7 +77,7 @@ CodepointPanel* CodepointPanel::instance() {
     return theInstance();
 }
 
-void CodepointPanel::showFilled(const std::optional<App::Services::CodepointFill>& fill) {
+void CodepointPanel::showFilled(const std::optional<Shell::Services::CodepointFill>& fill) {
     CodepointPanel* panel = instance();
     if (fill) {
         panel->LabelChar->setMyFont(fill->font);
@@ -261,12 +261,12 @@ void CodepointPanel::TextField1_TextChange() {
 }
 
 void CodepointPanel::SaveButton_Action() {
-    if (!App::w || !App::w->myTextView || Label1->text().isEmpty()) return;
+    if (!Shell::w || !Shell::w->myTextView || Label1->text().isEmpty()) return;
     // Only a preview that nothing refused is inserted; the red refusal is no text to insert.
     if (!SaveButton->isEnabled()) return;
-    forNSTextView::insertTextSelection(App::w->myTextView, Label1->text());
+    forNSTextView::insertTextSelection(Shell::w->myTextView, Label1->text());
 }
 
 void CodepointPanel::GetButton_Action() {
-    if (App::w) App::ShowCodepointPanel();
+    if (Shell::w) Shell::ShowCodepointPanel();
 }

@@ -1,7 +1,7 @@
 // The switch bar: zones, painting and the pop-up menu.
 #include "document/ui/SwitchBar.h"
 
-#include "app/ui/App.h"
+#include "document/ui/Shell.h"
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "shared/Appearance.h"
@@ -63,7 +63,7 @@ SwitchContainer::Zone SwitchContainer::zoneAt(int x) {
 void SwitchContainer::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (!w) return;
-    App::w = w; // the bar acts on its own window, which becomes the current one
+    Shell::w = w; // the bar acts on its own window, which becomes the current one
     switch (zoneAt(qFloor(event->position().x()))) {
     case Zone::Menu:
         ShowPopupMenu(event->globalPosition().toPoint());

@@ -1,10 +1,9 @@
 // The switch bar's pop-up menu: the model, its QMenu, and what each choice does.
 #include "document/ui/SwitchBarMenu.h"
 
-#include "app/ui/App.h"
-#include "app/ui/MainMenuBar.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/DocumentWindowLocalized.h"
+#include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -29,7 +28,7 @@ namespace DL = DocumentLinks;
 
 // The key equivalent the menu bar's item shows now.
 QKeySequence shortcutOf(const char* name) {
-    const QAction* action = App::menuAction(QString::fromLatin1(name));
+    const QAction* action = Shell::menuAction(QString::fromLatin1(name));
     return action ? action->shortcut() : QKeySequence();
 }
 
@@ -72,10 +71,10 @@ void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
         if (item.separator) {
             menu->addSeparator();
         } else if (item.submenu) {
-            QMenu* sub = menu->addMenu(MainMenuBar::plainMenuText(item.text));
+            QMenu* sub = menu->addMenu(LocalizedMenu::plainMenuText(item.text));
             addTo(sub, item.children, here);
         } else {
-            QAction* action = menu->addAction(MainMenuBar::plainMenuText(item.text));
+            QAction* action = menu->addAction(LocalizedMenu::plainMenuText(item.text));
             action->setShortcut(item.shortcut);
             action->setCheckable(item.checked);
             action->setChecked(item.checked);
@@ -299,7 +298,7 @@ void applyGroupInOrder(Window1* window, const std::function<void(bool firstPass)
     setGroup(true);
     setGroup(false);
     // The windows settle before this one comes to the front again.
-    const QPointer<Window1> front = window ? window : App::w.data();
+    const QPointer<Window1> front = window ? window : Shell::w.data();
     if (!front) return;
     QTimer::singleShot(130, front, [front, bringToFront] {
         if (front) bringToFront(front);

@@ -1,7 +1,7 @@
 // Applying a theme to the current document window, the theme panel and the View > Themes submenu.
 #include "document/ui/ThemeApply.h"
 
-#include "app/ui/App.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
@@ -99,7 +99,7 @@ void SetTheme(const ThemePtr& given, bool toWindow, bool toPanel, bool toMenu) {
     }
     if (toMenu && themesMenuHook) themesMenuHook(ThemeID2ArrayIndex(theme->ParentThemeID));
 
-    if (toWindow && App::w && App::w->myTextView) applyToWindow(*App::w, *theme);
+    if (toWindow && Shell::w && Shell::w->myTextView) applyToWindow(*Shell::w, *theme);
 
     if (toPanel && themePanelExists() && panelHook.isVisible && panelHook.isVisible() && panelHook.showTheme)
         panelHook.showTheme(theme);
@@ -108,7 +108,7 @@ void SetTheme(const ThemePtr& given, bool toWindow, bool toPanel, bool toMenu) {
         panelHook.setPressedColorWellToColorPanel)
         panelHook.setPressedColorWellToColorPanel();
 
-    if (!App::w) AliveTheme::LastWindowThemeClass = theme;
+    if (!Shell::w) AliveTheme::LastWindowThemeClass = theme;
 }
 
 Color* colorOfTarget(ThemeClass& theme, int target) {
@@ -133,8 +133,8 @@ Color* colorOfTarget(ThemeClass& theme, int target) {
 void SetColor(Color color, int target) {
     if (target < TargetText || target > TargetTabLines) return;
 
-    if (App::w && App::w->myTextView) {
-        QuimbrelTextView& view = *App::w->myTextView;
+    if (Shell::w && Shell::w->myTextView) {
+        QuimbrelTextView& view = *Shell::w->myTextView;
         switch (target) {
         case TargetText:
             view.setMyTextColor(color);
@@ -164,7 +164,7 @@ void SetColor(Color color, int target) {
     if (!copy) return;
     *colorOfTarget(*copy, target) = color;
     if (panelHook.showColor) panelHook.showColor(target);
-    if (!App::w) AliveTheme::LastWindowThemeClass = copy;
+    if (!Shell::w) AliveTheme::LastWindowThemeClass = copy;
 }
 
 } // namespace Theme

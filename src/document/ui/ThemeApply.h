@@ -9,7 +9,7 @@
 
 namespace Theme {
 
-// Applies `theme` (never changed; none: a working copy of the default theme) to App::w's text
+// Applies `theme` (never changed; none: a working copy of the default theme) to Shell::w's text
 // view when `toWindow`, shows it in the theme panel when `toPanel` and the panel is visible, and
 // rebuilds View > Themes when `toMenu`. The view gets a new working copy; undo registration is
 // suspended meanwhile and the document's changed mark is kept. Without a current document window
@@ -27,7 +27,7 @@ enum ColorPanelTarget : int {
     TargetNone = 6,
 };
 
-// Applies one colour picked in the shared colour panel to App::w's text view and to the theme
+// Applies one colour picked in the shared colour panel to Shell::w's text view and to the theme
 // panel's working copy; `target` is a ColorPanelTarget (None, or any other value, does nothing).
 void SetColor(Color color, int target);
 

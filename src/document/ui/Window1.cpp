@@ -4,14 +4,13 @@
 
 #include "document/OpenedTextForm.h"
 
-#include "app/ui/OpenRecentMenu.h"
 
-#include "app/ui/App.h"
 #include "document/LineTools.h"
 #include "document/OpenedTextForm.h"
 #include "document/SaveDocument.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
+#include "document/ui/Shell.h"
 #include "document/ui/SwitchBar.h"
 #include "document/ui/ThemeApply.h"
 #include "editor/TextModel.h"
@@ -110,7 +109,7 @@ Window1::Window1() : fc(std::make_shared<FileClass>()) {
     resize(655, 406);
     setMinimumSize(240, 64);
     setMaximumSize(32000, 32000);
-    App::installMenuBar(this);
+    Shell::installMenuBar(this);
 
     auto* area = new DocumentArea(this);
     SwitchContainer1 = new SwitchContainer(area);
@@ -167,16 +166,16 @@ Window1::Window1() : fc(std::make_shared<FileClass>()) {
 Window1::~Window1() = default;
 
 void Window1::Event_Open() {
-    // A copy of the current window's theme (App::w still names the window current before this
+    // A copy of the current window's theme (Shell::w still names the window current before this
     // one), else the last window's, the new windows', the built-in one.
     Theme::ThemePtr source;
-    if (App::w && App::w != this && App::w->myTextView) source = App::w->myTextView->sc;
+    if (Shell::w && Shell::w != this && Shell::w->myTextView) source = Shell::w->myTextView->sc;
     if (!source) source = AliveTheme::LastWindowThemeClass;
     if (!source) source = AliveTheme::RecentThemeClass;
     if (!source) source = AliveTheme::DefaultThemeClass;
     if (!source) source = Theme::makeDefaultThemeClass();
     myTextView->sc = Theme::makeNewThemeClassChild(*source);
-    App::w = this;
+    Shell::w = this;
     Theme::SetTheme(myTextView->sc, true, true, true);
     myTextView->setLineWrap(forPlefs::pNewDocLineWrapText);
     myTextView->turnOff();
@@ -277,7 +276,7 @@ void Window1::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!closeReported_) {
         closeReported_ = true;
-        App::closeThisWindow(this);
+        Shell::closeThisWindow(this);
     }
 }
 
@@ -361,7 +360,7 @@ void Window1::showOpenedText(OpenedText opened) {
         record->useEncodingID = EncodingID::NotDetermined;
         record->LinebreaksID = LineBreakID::NotDetermined;
     }
-    OpenRecent::SetOpenRecentMenu(opened.file); // the file goes to the top of Open Recent
+    Shell::SetOpenRecentMenu(opened.file); // the file goes to the top of Open Recent
     if (checkupHit) AlertTimer->start();
 }
 
@@ -428,7 +427,7 @@ bool Window1::saveFile(const QString& file, bool rename) {
     if (rename) {
         setWindowTitle(result.title);
         setWindowFilePath(file);
-        OpenRecent::SetOpenRecentMenu(file); // the list and its submenu
+        Shell::SetOpenRecentMenu(file); // the list and its submenu
     }
     show();
     raise();

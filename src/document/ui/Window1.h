@@ -25,7 +25,7 @@ struct SaveRoute;
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Runs the window's open event: text view, theme, line wrap, becomes App::w.
+    // Runs the window's open event: text view, theme, line wrap, becomes Shell::w.
     Window1();
     ~Window1() override;
 

@@ -1,17 +1,17 @@
 // The document window's menu commands: their enabling, ticks and texts, and the View, Edit and
 // Tools commands, the window modes and the information sheet.
-#include "app/MenuDefinition.h"
-#include "app/ui/App.h"
 #include "document/InfoCounts.h"
 #include "document/LineTools.h"
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
 #include "document/ui/InfoSheet.h"
+#include "document/ui/Shell.h"
 #include "document/ui/SwitchBar.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
 #include "text/UnicodeNormalization.h"
@@ -31,7 +31,7 @@ bool fileExists(const QString& file) {
 
 // Ticks the shared menu item at once (the shell re-reads every tick before a menu opens).
 void tick(const char* name, bool on) {
-    if (QAction* action = App::menuAction(QString::fromLatin1(name)); action && action->isCheckable())
+    if (QAction* action = Shell::menuAction(QString::fromLatin1(name)); action && action->isCheckable())
         action->setChecked(on);
 }
 
@@ -57,7 +57,7 @@ bool Window1::menuItemState(const QString& name, MenuItemState* state) {
         // Disabled only for an unchanged window whose file exists.
         const QString shown = representedFile();
         s.enabled = changed || !fileExists(shown);
-        s.text = MenuDefinition::fileSaveText(!shown.isEmpty());
+        s.text = LocalizedMenu::fileSaveText(!shown.isEmpty());
     } else if (name == QLatin1String("EditPreventEditing")) {
         s.enabled = !changed;
         s.checked = g_preventEditingTick;

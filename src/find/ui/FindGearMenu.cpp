@@ -1,8 +1,8 @@
 // The gear menu's items and what choosing them does.
 #include "find/ui/FindGearMenu.h"
 
-#include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
 #include "find/Stock.h"
 #include "find/ui/FindPanel.h"
 #include "shared/Localization.h"
@@ -84,10 +84,10 @@ void carryOut(FindPanel* panel, QAction* chosen) {
         const int which = tag.toInt();
         if (!ShowRowEditor || panel->findTextArea->string().isEmpty()) return;
         if (which == kAddToSetTag && formatListFree()) {
-            App::fsTargetWin = kTargetNewFormatRow;
+            Shell::fsTargetWin = kTargetNewFormatRow;
             ShowRowEditor(panel);
         } else if (which == kSaveToStockTag) {
-            App::fsTargetWin = kTargetNewStockItem;
+            Shell::fsTargetWin = kTargetNewStockItem;
             ShowRowEditor(panel);
         }
         return;

@@ -1,9 +1,9 @@
 // The find panel's links to the shell and the document windows.
 #include "find/ui/FindLinks.h"
 
-#include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "editor/ui/InvisiblesLayoutManager.h"
 #include "find/ui/FindPanel.h"
 
@@ -25,7 +25,7 @@ void showFindPanel() {
 } // namespace
 
 void install() {
-    App::services().showFindPanel = showFindPanel;
+    Shell::services().showFindPanel = showFindPanel;
     DocumentLinks::ShowFindPanel = showFindPanel;
 }
 

@@ -1,9 +1,9 @@
 // The find panel: building, opening, layout, options, commands, fields, menus and the bubble.
 #include "find/ui/FindPanel.h"
 
-#include "app/ui/App.h"
 #include "controls/ui/SettingButton.h"
 #include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "find/FindPanelLayout.h"
@@ -196,7 +196,7 @@ void FindPanel::Event_Open() {
     Alive::myFindPanel = this;
     Label1->setText(FindPanelLocalized::kFind() + u':');
     Label2->setText(FindPanelLocalized::kReplace() + u':');
-    CheckRegEx->setToolTip(QStringLiteral("PCRE ") + App::versionPCRE);
+    CheckRegEx->setToolTip(QStringLiteral("PCRE ") + Shell::versionPCRE);
     japanese_ = Localization::isJapanese();
     setMinimumSize(FindPanelLayout::minimumWidth(), FindPanelLayout::kMinimumHeight);
     placeAtStoredFrame();
@@ -309,8 +309,8 @@ namespace {
 
 // The current document's view, with the wrap message going to the panel.
 std::unique_ptr<TextViewFindTarget> currentTarget(FindPanel* panel) {
-    if (!App::w || !App::w->myTextView) return nullptr;
-    return std::make_unique<TextViewFindTarget>(App::w->myTextView,
+    if (!Shell::w || !Shell::w->myTextView) return nullptr;
+    return std::make_unique<TextViewFindTarget>(Shell::w->myTextView,
                                                 [panel] { panel->showAttachWrapedAround(); });
 }
 

@@ -1,11 +1,11 @@
 // The stock window: its opening, list handlers, saving and close question.
 #include "find/ui/StockPanel.h"
 
-#include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/RowListColumns.h"
 #include "controls/ui/AddRemoveButtons.h"
 #include "controls/ui/ListBoxQB.h"
+#include "document/ui/Shell.h"
 #include "find/Stock.h"
 #include "shared/Alerts.h"
 #include "shared/Appearance.h"
@@ -152,7 +152,7 @@ void StockPanel::Listbox1_DoubleClick() {
     if (row < 0) return;
     // Without the row editor there is nothing to open the row in.
     if (!ShowRowEditor) return;
-    App::fsTargetWin = kTargetStockRow;
+    Shell::fsTargetWin = kTargetStockRow;
     CFS = ShowRowEditor(this);
 }
 

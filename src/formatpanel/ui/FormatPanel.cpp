@@ -1,12 +1,12 @@
 // The formatting panel: its opening, pop-up, list handlers, mark, question, run and real close.
 #include "formatpanel/ui/FormatPanel.h"
 
-#include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/RowListColumns.h"
 #include "controls/ui/AddRemoveButtons.h"
 #include "controls/ui/ListBoxQB.h"
 #include "controls/ui/SettingButton.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
@@ -363,7 +363,7 @@ void FormatPanel::appendSetItem(const QString& name, const QList<Formatting::Row
 
 void FormatPanel::RunFormattingSet() {
     // The window current when the run begins gets the result, whatever becomes current meanwhile.
-    const QPointer<Window1> target = App::w;
+    const QPointer<Window1> target = Shell::w;
     if (!target || Listbox1->rows()->count() == 0) return;
     w = target;
     QuimbrelTextView* view = target->myTextView;
@@ -425,7 +425,7 @@ void FormatPanel::Listbox1_CellTextPaint(int row, int column, ListBoxGeneral::Ce
 
 void FormatPanel::Listbox1_KeyDown(QKeyEvent* event) {
     if (Listbox1->selectedRow() < 0 || event->key() != Qt::Key_D) return;
-    const Qt::KeyboardModifiers held = App::keyboardModifiers();
+    const Qt::KeyboardModifiers held = Shell::keyboardModifiers();
     if ((held & Qt::ControlModifier) && (held & Qt::ShiftModifier)) duplicateRow();
 }
 

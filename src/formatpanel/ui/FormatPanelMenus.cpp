@@ -1,11 +1,11 @@
 // The formatting panel's two menus built in code: the kind menu of a double-clicked row and the
 // gear menu of commands on sets and rows.
-#include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/RowListColumns.h"
 #include "controls/ui/AltHeldItems.h"
 #include "controls/ui/ListBoxQB.h"
 #include "controls/ui/SettingButton.h"
+#include "document/ui/Shell.h"
 #include "formatpanel/FormatPanelRows.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "formatting/FormattingFile.h"
@@ -48,7 +48,7 @@ QString captionOf(int tag) {
 
 void FormatPanel::openRowEditor() {
     if (!sheets.rowEditor) return;
-    App::fsTargetWin = kTargetFormatPanelRow;
+    Shell::fsTargetWin = kTargetFormatPanelRow;
     CFS = sheets.rowEditor(this);
 }
 
@@ -108,7 +108,7 @@ QMenu* FormatPanel::buildKindMenu(QWidget* parent) {
         userSets->setEnabled(false);
     else
         addUserSets(userSets);
-    AltHeldItems::install(menu, withAlt, [] { return bool(App::keyboardModifiers() & Qt::AltModifier); });
+    AltHeldItems::install(menu, withAlt, [] { return bool(Shell::keyboardModifiers() & Qt::AltModifier); });
     return menu;
 }
 
@@ -135,7 +135,7 @@ void FormatPanel::Listbox1_DoubleClick(int clickedRow) {
     }
     if (clickedRow < 0) return;
     Listbox1->setSelectedRow(clickedRow);
-    if (App::keyboardModifiers() & Qt::ControlModifier) {
+    if (Shell::keyboardModifiers() & Qt::ControlModifier) {
         // The row editor on the row at once; it recomputes the mark itself when it saves.
         openRowEditor();
         return;

@@ -1,13 +1,13 @@
 // The row editor: its controls, opening, modes, Tab cycle, syntax check and Save.
 #include "formatsheets/ui/FormatSheet.h"
 
-#include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/RowListColumns.h"
 #include "controls/ui/ListBoxQB.h"
 #include "controls/ui/SmallLabel.h"
 #include "controls/ui/SuperTextArea.h"
 #include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
 #include "find/FindPanelLocalized.h"
 #include "find/ui/FindPanel.h"
 #include "find/ui/StockPanel.h"
@@ -194,7 +194,7 @@ FormatSheet* FormatSheet::showOn(QWidget* parent) {
 
 void FormatSheet::Event_Open() {
     Alive::myFormatSheet = this;
-    target_ = App::fsTargetWin;
+    target_ = Shell::fsTargetWin;
     if (Localization::isJapanese()) adaptToJapanese();
     // Right and bottom anchors as the (possibly Japanese) design leaves them.
     anchorToRight(NameTextField, true);
@@ -251,10 +251,10 @@ void FormatSheet::adaptToJapanese() {
     place(CheckRegEx, CheckRegEx->x(), measured(CheckRegEx, FindPanelLocalized::kFindRegEx()) + 32);
     place(RadioButtonPCRE, CheckRegEx->x() + CheckRegEx->width(),
           measured(RadioButtonPCRE, RadioButtonPCRE->text()) + 33);
-    RadioButtonPCRE->setToolTip(QStringLiteral("PCRE ") + App::versionPCRE);
+    RadioButtonPCRE->setToolTip(QStringLiteral("PCRE ") + Shell::versionPCRE);
     place(RadioButtonPerl, RadioButtonPCRE->x() + RadioButtonPCRE->width(),
           measured(RadioButtonPerl, RadioButtonPerl->text()) + 43);
-    RadioButtonPerl->setToolTip(QStringLiteral("Perl ") + App::versionPerl);
+    RadioButtonPerl->setToolTip(QStringLiteral("Perl ") + Shell::versionPerl);
     place(CheckIgnoreCase, RadioButtonPerl->x() + RadioButtonPerl->width(),
           measured(CheckIgnoreCase, FindPanelLocalized::kFindIgnoreCase()) + 33);
     // The labels' column gives 18 points to the fields.

@@ -25,7 +25,7 @@ class FormatSheet : public SheetWindow, public InputAblePanel {
     Q_OBJECT
 public:
     // Makes the sheet over `parent` (the window that opens it) and opens it: it reads the target
-    // code App::fsTargetWin now and keeps it, so another row editor opened later saves elsewhere.
+    // code Shell::fsTargetWin now and keeps it, so another row editor opened later saves elsewhere.
     explicit FormatSheet(QWidget* parent);
     ~FormatSheet() override;
 

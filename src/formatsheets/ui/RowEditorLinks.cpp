@@ -10,7 +10,7 @@
 namespace RowEditorLinks {
 
 void install() {
-    // Each caller has set App::fsTargetWin; the sheet is modal within the caller's window.
+    // Each caller has set Shell::fsTargetWin; the sheet is modal within the caller's window.
     FormatPanel::sheets.rowEditor = [](FormatPanel* panel) -> QWidget* { return FormatSheet::showOn(panel); };
     StockPanel::ShowRowEditor = [](StockPanel* panel) -> QWidget* { return FormatSheet::showOn(panel); };
     FindGearMenu::ShowRowEditor = [](FindPanel* panel) -> QWidget* { return FormatSheet::showOn(panel); };

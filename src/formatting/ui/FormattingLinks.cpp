@@ -1,8 +1,8 @@
 // The formatting engine's links to the document windows.
 #include "formatting/ui/FormattingLinks.h"
 
-#include "app/ui/App.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/FormattingRun.h"
@@ -14,8 +14,8 @@ void SetTextToDocument(Window1* window, const QString& result, bool selectionOnl
 }
 
 void install() {
-    App::services().getCharClassSetting = getCharClassSetting;
-    App::services().saveCharClassFile = [] { saveCharClassFile(); };
+    Shell::services().getCharClassSetting = getCharClassSetting;
+    Shell::services().saveCharClassFile = [] { saveCharClassFile(); };
     DocumentLinks::ReadFormattingSetNames = [] {
         ReadFormattingXML();
         QStringList names;

@@ -1,8 +1,8 @@
 // The preferences window's links to the shell and the document windows.
 #include "prefswindow/ui/PrefsLinks.h"
 
-#include "app/ui/App.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "prefswindow/ui/PrefsWindow.h"
 
 namespace PrefsWindowLinks {
@@ -13,7 +13,7 @@ namespace {
 PrefsWindow* showWindow() {
     PrefsWindow* window = PrefsWindow::instance();
     // The window has no menu bar of its own: the menu's shortcuts reach it while it is in front.
-    App::addMenuShortcutsTo(window);
+    Shell::addMenuShortcutsTo(window);
     if (window->isMinimized())
         window->showNormal();
     else
@@ -26,7 +26,7 @@ PrefsWindow* showWindow() {
 } // namespace
 
 void install() {
-    App::services().showPreferences = [] { showWindow(); };
+    Shell::services().showPreferences = [] { showWindow(); };
     DocumentLinks::ShowPrefsPage = [](int page, int height) { showWindow()->ChangePage(page, height); };
 }
 

@@ -17,8 +17,8 @@
 
 namespace {
 
-ToolPanel::Shell& shell() {
-    static ToolPanel::Shell s;
+ToolPanel::ShellHooks& shell() {
+    static ToolPanel::ShellHooks s;
     return s;
 }
 
@@ -39,7 +39,7 @@ QPointer<ToolPanel>& openingPanel() {
 
 } // namespace
 
-void ToolPanel::setShell(Shell s) {
+void ToolPanel::setShell(ShellHooks s) {
     shell() = std::move(s);
 }
 

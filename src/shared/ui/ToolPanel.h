@@ -28,11 +28,11 @@ public:
     // What the shell gives the panels: the test whether the program is quitting (without one the
     // close box always hides), and the giver of the menu bar's shortcuts, called on every panel as
     // it is made.
-    struct Shell {
+    struct ShellHooks {
         std::function<bool()> isQuitting;
         std::function<void(QWidget* panel)> addMenuShortcutsTo;
     };
-    static void setShell(Shell shell);
+    static void setShell(ShellHooks shell);
     // The maker of a menu bar showing the shared menus, for a panel; without one no panel shows a
     // menu bar.
     static void setMenuBarMaker(std::function<QMenuBar*(QWidget* panel)> maker);

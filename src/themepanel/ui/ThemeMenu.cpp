@@ -1,9 +1,9 @@
 #include "themepanel/ui/ThemeMenu.h"
 
-#include "app/ui/App.h"
-#include "app/ui/MainMenuBar.h"
+#include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
 #include "shared/Localized.h"
+#include "shared/LocalizedMenu.h"
 #include "themepanel/ui/ColorPanel.h"
 #include "themes/Theme.h"
 
@@ -19,7 +19,7 @@ namespace {
 constexpr qsizetype kFixedItems = 2;
 
 QMenu* submenu() {
-    return MainMenuBar::menu(QStringLiteral("ViewTheme"));
+    return Shell::menu(QStringLiteral("ViewTheme"));
 }
 
 bool isSeparator(const Theme::ThemePtr& theme) {
@@ -54,7 +54,7 @@ void RefrashViewThemeMenu(qint64 index) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(MainMenuBar::plainMenuText(theme->Name));
+        QAction* action = menu->addAction(LocalizedMenu::plainMenuText(theme->Name));
         action->setCheckable(true);
         action->setChecked(i == index);
         if (digit < 9) action->setShortcut(QKeySequence(QStringLiteral("Shift+Alt+Ctrl+%1").arg(++digit)));
@@ -65,7 +65,7 @@ void RefrashViewThemeMenu(qint64 index) {
 }
 
 void install() {
-    App::services().RefrashViewThemeMenu = RefrashViewThemeMenu;
+    Shell::services().RefrashViewThemeMenu = RefrashViewThemeMenu;
     Theme::setThemesMenuHook(RefrashViewThemeMenu);
     ColorPanel::install();
 }

@@ -2,12 +2,12 @@
 // list and the gear menu.
 #include "themepanel/ui/ThemePanel.h"
 
-#include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ColorWellNEW.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SettingButton.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -86,7 +86,7 @@ void installHooks() {
 
 void ThemePanel::install() {
     installHooks();
-    App::services().showThemePanel = &ThemePanel::showPanel;
+    Shell::services().showThemePanel = &ThemePanel::showPanel;
     DocumentLinks::ShowThemePanel = &ThemePanel::showPanel;
 }
 
@@ -380,8 +380,8 @@ void ThemePanel::setIsVisible(bool value) {
 
 void ThemePanel::ReflectTheme() {
     Theme::ThemePtr source;
-    if (App::w && App::w->myTextView && App::w->myTextView->sc)
-        source = App::w->myTextView->sc;
+    if (Shell::w && Shell::w->myTextView && Shell::w->myTextView->sc)
+        source = Shell::w->myTextView->sc;
     else if (AliveTheme::LastWindowThemeClass)
         source = AliveTheme::LastWindowThemeClass;
     else
@@ -475,7 +475,7 @@ void ThemePanel::CommonValueChanged() {
     if (!sc) return;
     Theme::SetTheme(sc, true, false, false);
     setDifferentMark();
-    if (!App::w) AliveTheme::LastWindowThemeClass = sc;
+    if (!Shell::w) AliveTheme::LastWindowThemeClass = sc;
 }
 
 // ---- The theme pop-up ----
@@ -652,7 +652,7 @@ void ThemePanel::makeFontList() {
         auto* sheet = new ThemeReadFontsSheet(this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->showNow();
-        App::getAllFont();
+        FontMenu::getAllFont();
         sheet->close();
     }
     for (int i = 0; i < FontMenu::fonts().size(); ++i)
@@ -680,7 +680,7 @@ void ThemePanel::selectFontList() {
     Listbox1->selectionModel()->clearSelection();
     Listbox1->viewport()->update();
     QFont font;
-    const QuimbrelTextView* view = App::w ? App::w->myTextView : nullptr;
+    const QuimbrelTextView* view = Shell::w ? Shell::w->myTextView : nullptr;
     if (view && view->hasMyFont())
         font = view->myFont();
     else if (sc)

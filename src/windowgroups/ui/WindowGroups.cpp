@@ -1,15 +1,15 @@
 // The Window Group submenu and applying groups to the program's windows.
 #include "windowgroups/ui/WindowGroups.h"
-#include "app/ui/App.h"
-#include "app/ui/MainMenuBar.h"
 #include "checkup/ui/CheckupPanel.h"
 #include "checkup/ui/CodepointPanel.h"
 #include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
 #include "themepanel/ui/ThemePanel.h"
@@ -30,7 +30,7 @@ using RegisterFrame::FrameRect;
 using RegisterFrame::WindowKind;
 
 QMenu* submenu() {
-    return MainMenuBar::menu(QStringLiteral("WindowGroup"));
+    return Shell::menu(QStringLiteral("WindowGroup"));
 }
 
 // The groups of the switch bar's last reading, which its items apply by position.
@@ -75,7 +75,7 @@ PanelAccess panelAccess(WindowKind kind) {
 
 // The window of a kind while it exists: the current document window, or a registered panel.
 QWidget* windowOf(WindowKind kind) {
-    if (kind == WindowKind::Document) return App::w.data();
+    if (kind == WindowKind::Document) return Shell::w.data();
     const PanelAccess access = panelAccess(kind);
     return access.entry ? access.entry->data() : nullptr;
 }
@@ -96,7 +96,7 @@ void AppWindowHost::makePanel(WindowKind kind) {
 }
 
 void AppWindowHost::newDocumentWindow() {
-    App::createNewWindow();
+    Shell::createNewWindow();
 }
 
 void AppWindowHost::show(WindowKind kind) {
@@ -161,7 +161,7 @@ void setGroup(const RegisterFrame::WindowGroupClass* group, bool firstPass) {
 }
 
 void applyFromMenu(const RegisterFrame::WindowGroupPtr& group) {
-    SwitchBarMenu::applyGroupInOrder(App::w, [group](bool firstPass) { setGroup(group.get(), firstPass); });
+    SwitchBarMenu::applyGroupInOrder(Shell::w, [group](bool firstPass) { setGroup(group.get(), firstPass); });
 }
 
 void DeleteAllGroupMenu() {
@@ -186,7 +186,7 @@ void RefrashGroupMenu() {
             continue;
         }
         // A QAction becomes a separator only when asked to, so a group named "-" shows its name.
-        QAction* action = menu->addAction(MainMenuBar::plainMenuText(item.text));
+        QAction* action = menu->addAction(LocalizedMenu::plainMenuText(item.text));
         if (!item.shortcut.isEmpty())
             action->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
         const RegisterFrame::WindowGroupPtr group = item.group;
@@ -195,7 +195,7 @@ void RefrashGroupMenu() {
 }
 
 void install() {
-    App::services().RefrashGroupMenu = RefrashGroupMenu;
+    Shell::services().RefrashGroupMenu = RefrashGroupMenu;
     DocumentLinks::ShowRegisterFrameSheet = [](Window1* window) {
         RegisterFrameSheet::ShowRegisterFrameSheet(window);
     };
