@@ -5,7 +5,7 @@
 
 #include "document/SaveDocument.h"
 #include "fileio/Codecs.h"
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 
 #include <QCoreApplication>
 #include <QFile>

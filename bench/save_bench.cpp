@@ -12,8 +12,8 @@
 
 #include "document/SaveDocument.h"
 #include "editor/TextModel.h"
-#include "fileio/EncodingTables.h"
 #include "shared/Alerts.h"
+#include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 // The widget layer rebuilds File > Open Recent from menuEntries() after every change.
 #pragma once
 
-#include "app/OpenRecent.h"
+#include "shared/OpenRecent.h"
 
 #include <QList>
 #include <QString>

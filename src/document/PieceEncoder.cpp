@@ -4,7 +4,7 @@
 
 #include "fileio/Codecs.h"
 #include "fileio/DoubleByteCodec.h"
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 #include "text/HugePages.h"
 #include "text/ParallelParts.h"
 

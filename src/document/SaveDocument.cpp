@@ -4,11 +4,11 @@
 
 #include "fileio/Codecs.h"
 #include "fileio/EncodingAlert.h"
-#include "fileio/EncodingTables.h"
 #include "fileio/TextConv.h"
 #include "fileio/piconvUse.h"
 #include "shared/Alerts.h"
 #include "shared/AtomicWrite.h"
+#include "shared/EncodingTables.h"
 #include "shared/FileUtilities.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"

@@ -1,8 +1,8 @@
 // The encoding alerts, built on the shared alert request and shown through the installed sink.
 #include "fileio/EncodingAlert.h"
 
-#include "fileio/EncodingTables.h"
 #include "shared/Alerts.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 

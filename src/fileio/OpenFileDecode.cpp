@@ -1,10 +1,10 @@
 // The plain-text road: which encoding a file is in, reading it strictly, and cleaning the text.
 #include "fileio/Codecs.h"
 #include "fileio/EncodingAlert.h"
-#include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
 #include "fileio/TextFileRead.h"
 #include "fileio/TextGuess.h"
+#include "shared/EncodingTables.h"
 
 #include <QFile>
 #include <QFileInfo>

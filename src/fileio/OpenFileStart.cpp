@@ -1,9 +1,9 @@
 // The entry of the opening pipeline: drops, refusals, the file record and the indented-XML road.
 #include "fileio/EncodingAlert.h"
-#include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
 #include "fileio/TextFileRead.h"
 #include "shared/Alerts.h"
+#include "shared/EncodingTables.h"
 #include "shared/IndentedXml.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"

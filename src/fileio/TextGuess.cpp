@@ -1,7 +1,7 @@
 // Encoding detection: byte-order marks, the text-encoding attribute and the Perl guess scripts.
 #include "fileio/TextGuess.h"
 
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/ResourcesFolder.h"
 #include "text/PerlProcess.h"

@@ -1,7 +1,7 @@
 // The three remembered themes from which new document windows take their theme.
 #pragma once
 
-#include "themes/ThemeClass.h"
+#include "shared/ThemeClass.h"
 
 namespace AliveTheme {
 

@@ -5,14 +5,14 @@
 // conversion takes both shapes.
 #include "shared/forPlefs.h"
 
-#include "app/OpenRecent.h"
-#include "editor/TabStops.h"
-#include "fileio/EncodingTables.h"
 #include "shared/AliveTheme.h"
+#include "shared/EncodingTables.h"
+#include "shared/OpenRecent.h"
 #include "shared/PrefsValues.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/UnreadableFile.h"
 #include "shared/forCodePoint.h"
+#include "text/TabStops.h"
 
 #include <QFileInfo>
 #include <QSettings>

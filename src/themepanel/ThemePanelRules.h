@@ -2,7 +2,7 @@
 // and font field, the steppers' bounds and the font search's test.
 #pragma once
 
-#include "themes/ThemeClass.h"
+#include "shared/ThemeClass.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // lookup of a saved theme by its ID.
 #pragma once
 
-#include "themes/ThemeClass.h"
+#include "shared/ThemeClass.h"
 
 #include <QList>
 #include <QString>

@@ -2,8 +2,8 @@
 // files holding one exported theme. All are read by element position.
 #pragma once
 
+#include "shared/ThemeClass.h"
 #include "shared/XmlDocument.h"
-#include "themes/ThemeClass.h"
 
 #include <QString>
 

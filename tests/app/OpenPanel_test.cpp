@@ -3,10 +3,10 @@
 // and the choice of files by type.
 #include "TestSupport.h"
 #include "document/ui/Window1.h"
-#include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
 #include "fileio/ui/OpenPanel.h"
 #include "fileio/ui/SavePanel.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"

@@ -3,12 +3,12 @@
 // choosing an entry does.
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "app/OpenRecent.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/WindowMenu.h"
 #include "fileio/OpenFile.h"
+#include "shared/OpenRecent.h"
 #include "shared/forPlefs.h"
 
 #include <QAction>

@@ -8,8 +8,8 @@
 #include "checkup/Checkup.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "fileio/EncodingTables.h"
 #include "fileio/ui/OpenPanel.h"
+#include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/forPlefs.h"
 

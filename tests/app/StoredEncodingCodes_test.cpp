@@ -8,7 +8,7 @@
 #include "app/ui/WindowMenu.h"
 #include "checkup/Checkup.h"
 #include "document/ui/Window1.h"
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"

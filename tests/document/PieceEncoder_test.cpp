@@ -4,7 +4,7 @@
 #include "document/SaveDocument.h"
 
 #include "editor/TextBuffer.h"
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 
 #include "TestSupport.h"
 

@@ -2,8 +2,8 @@
 // loss check, the attribute, failed writes, the Trash, and the close question.
 #include "document/SaveDocument.h"
 
-#include "fileio/EncodingTables.h"
 #include "fileio/TextFileRead.h"
+#include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/Localization.h"
 #include "shared/forPlefs.h"

@@ -5,7 +5,7 @@
 #include "app/OpenRecentList.h"
 #include "app/ui/App.h"
 #include "document/SaveDocument.h"
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/FileClass.h"
 #include "shared/forPlefs.h"

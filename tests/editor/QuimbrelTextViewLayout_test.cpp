@@ -4,9 +4,9 @@
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/RowIndex.h"
 
-#include "editor/TabStops.h"
 #include "shared/forPlefs.h"
 #include "text/NSFont.h"
+#include "text/TabStops.h"
 
 #include <gtest/gtest.h>
 

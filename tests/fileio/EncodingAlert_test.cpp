@@ -1,7 +1,7 @@
 // The encoding alerts: their texts in both languages, their buttons and the Shift JIS answers.
 #include "fileio/EncodingAlert.h"
 
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 
 #include "TestSupport.h"

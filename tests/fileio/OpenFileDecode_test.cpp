@@ -2,7 +2,7 @@
 // strict validity, unreadable files and empty files.
 #include "fileio/OpenFile.h"
 
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 
 #include "OpenFileTestHost.h"

@@ -1,7 +1,7 @@
 // Opening real files with the real detection (byte-order marks, the encoding attribute, the Perl
 // guess scripts): the text and the record the document window is handed.
-#include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
+#include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 
 #include "OpenFileTestHost.h"

@@ -1,11 +1,11 @@
 // What opening refuses or stops on before it can lose a file or the program: files too large for
 // the memory available, names that are not valid UTF-8, files that tell no size, a guess that
 // cannot run perl or that the user cancels.
-#include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
 #include "fileio/TextFileRead.h"
 #include "fileio/TextGuess.h"
 #include "fileio/ui/GuessProgress.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"

@@ -2,7 +2,7 @@
 // the indented-XML road.
 #include "fileio/OpenFile.h"
 
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 #include "shared/forAliasConvert.h"
 #include "shared/forPlefs.h"

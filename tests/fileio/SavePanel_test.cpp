@@ -3,7 +3,7 @@
 #include "../document/DocumentWindowTestSupport.h"
 
 #include "document/SaveDocument.h"
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/Localization.h"
 #include "shared/forPlefs.h"

@@ -2,7 +2,7 @@
 // the real perl on real files in temporary folders.
 #include "fileio/TextGuess.h"
 
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/ResourcesFolder.h"
 

@@ -6,10 +6,10 @@
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "fileio/EncodingTables.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/FormattingRun.h"
+#include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
 
 #include <QCheckBox>

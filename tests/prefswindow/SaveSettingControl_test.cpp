@@ -4,8 +4,8 @@
 #include "PrefsTestSupport.h"
 #include "controls/ui/SmallCheckBox.h"
 #include "controls/ui/SmallLabel.h"
-#include "fileio/EncodingTables.h"
 #include "prefswindow/ui/SaveSettingControl.h"
+#include "shared/EncodingTables.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

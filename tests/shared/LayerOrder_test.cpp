@@ -34,10 +34,6 @@ const std::vector<QStringList> kLayers = {
 // Includes that still run against the table (a file under src/ and what it includes), each one to
 // be moved away.
 const std::vector<std::pair<QString, QString>> kStillUpward = {
-    {"shared/AliveTheme.h", "themes/ThemeClass.h"},
-    {"shared/forPlefs.cpp", "app/OpenRecent.h"},
-    {"shared/forPlefs.cpp", "editor/TabStops.h"},
-    {"shared/forPlefs.cpp", "fileio/EncodingTables.h"},
 };
 
 QString sourceDir() {

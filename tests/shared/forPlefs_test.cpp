@@ -3,8 +3,8 @@
 #include "shared/forPlefs.h"
 
 #include "TestSupport.h"
-#include "app/OpenRecent.h"
 #include "shared/AliveTheme.h"
+#include "shared/OpenRecent.h"
 #include "shared/PrefsValues.h"
 #include "shared/ResourcesFolder.h"
 

@@ -4,8 +4,8 @@
 // come through whole, with its attributes, and every failure must reach the user as a message.
 #include "TestSupport.h"
 #include "document/SaveDocument.h"
-#include "fileio/EncodingTables.h"
 #include "shared/AtomicWrite.h"
+#include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 
 #include <QDir>

@@ -8,11 +8,11 @@
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/LayoutLimits.h"
-#include "editor/TabStops.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
 #include "shared/forPlefs.h"
 #include "text/NSFont.h"
+#include "text/TabStops.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
 

@@ -1,7 +1,7 @@
 // Helpers of the theme tests: a record with every field set, and field-by-field comparison.
 #pragma once
 
-#include "themes/ThemeClass.h"
+#include "shared/ThemeClass.h"
 
 #include <QStringList>
 

@@ -1,7 +1,6 @@
 // Launch and quit of the program: the platform, the single instance, the launch steps in their
 // order, the event loop, and the preferences written at quit.
 #include "app/MenuDefinition.h"
-#include "app/OpenRecent.h"
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/AppOpenFileHost.h"
@@ -27,6 +26,7 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
+#include "shared/OpenRecent.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/AlertDialog.h"

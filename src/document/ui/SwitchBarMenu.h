@@ -2,7 +2,7 @@
 // turned into a QMenu for one showing, and the carrying out of the chosen item.
 #pragma once
 
-#include "themes/ThemeClass.h"
+#include "shared/ThemeClass.h"
 
 #include <QKeySequence>
 #include <QList>

@@ -2,8 +2,8 @@
 // submenu, and one colour of the shared colour panel to the theme being edited.
 #pragma once
 
+#include "shared/ThemeClass.h"
 #include "text/forNSColor.h"
-#include "themes/ThemeClass.h"
 
 #include <functional>
 

@@ -3,12 +3,12 @@
 
 #include "editor/InvisibleMapping.h"
 #include "editor/LayoutLimits.h"
-#include "editor/TabStops.h"
 #include "editor/ui/TextNavigation.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
 #include "text/NSFont.h"
 #include "text/PointSize.h"
+#include "text/TabStops.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

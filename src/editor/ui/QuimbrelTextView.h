@@ -4,7 +4,7 @@
 #include "editor/TextModel.h"
 #include "editor/ui/InvisiblesLayoutManager.h"
 #include "editor/ui/TextLayoutCache.h"
-#include "themes/ThemeClass.h"
+#include "shared/ThemeClass.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

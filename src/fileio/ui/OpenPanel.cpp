@@ -1,8 +1,8 @@
 // The open panel on a non-native QFileDialog with the encoding accessory below its controls.
 #include "fileio/ui/OpenPanel.h"
 
-#include "fileio/EncodingTables.h"
 #include "fileio/OpenFile.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"

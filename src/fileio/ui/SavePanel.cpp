@@ -1,9 +1,9 @@
 // The save sheet and its accessory view.
 #include "fileio/ui/SavePanel.h"
 
-#include "fileio/EncodingTables.h"
 #include "fileio/ui/OpenPanel.h"
 #include "shared/Alerts.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"

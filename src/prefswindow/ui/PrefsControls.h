@@ -2,7 +2,7 @@
 // separator rows, and a control placed at its spot on a page.
 #pragma once
 
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 
 #include "controls/ui/SmallCheckBox.h"
 #include "controls/ui/SmallLabel.h"
-#include "fileio/EncodingTables.h"
 #include "prefswindow/ui/PrefsControls.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "text/NSFont.h"

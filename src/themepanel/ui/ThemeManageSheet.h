@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/ui/ManagingSheet.h"
-#include "themes/ThemeClass.h"
+#include "shared/ThemeClass.h"
 
 #include <QHash>
 

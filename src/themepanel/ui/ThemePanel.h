@@ -3,9 +3,9 @@
 // manages saved themes from its gear menu.
 #pragma once
 
+#include "shared/ThemeClass.h"
 #include "shared/ui/ToolPanel.h"
 #include "themepanel/ui/ThemePanelHost.h"
-#include "themes/ThemeClass.h"
 
 #include <QFont>
 #include <QList>

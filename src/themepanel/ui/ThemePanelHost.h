@@ -2,7 +2,7 @@
 // here while it exists, so the sheets never depend on the panel's widgets.
 #pragma once
 
-#include "themes/ThemeClass.h"
+#include "shared/ThemeClass.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // The encoding and line-break code tables: names, codes and the items of the pop-ups.
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 
 #include "shared/Localization.h"
 #include "shared/Localized.h"

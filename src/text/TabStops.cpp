@@ -1,5 +1,5 @@
 // The tab interval of the text view (unit width × count, measured) and where tab lines fall.
-#include "editor/TabStops.h"
+#include "text/TabStops.h"
 
 #include "text/NSFont.h"
 #include "text/PointSize.h"

@@ -1,5 +1,5 @@
 // The code tables of encodings and line breaks, and the encoding pop-ups' items.
-#include "fileio/EncodingTables.h"
+#include "shared/EncodingTables.h"
 
 #include "shared/Localized.h"
 

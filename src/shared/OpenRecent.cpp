@@ -1,5 +1,5 @@
 // Storage of the Open Recent list.
-#include "app/OpenRecent.h"
+#include "shared/OpenRecent.h"
 
 namespace OpenRecent {
 QList<AliasString> arrOpenRecentFile;

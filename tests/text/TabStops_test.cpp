@@ -1,5 +1,5 @@
 // The tab interval rule and the places of the tab lines.
-#include "editor/TabStops.h"
+#include "text/TabStops.h"
 
 #include "text/NSFont.h"
 
