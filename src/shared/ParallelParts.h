@@ -17,4 +17,10 @@ std::size_t workerCount(std::size_t parts);
 // is done. `work` must not throw.
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work);
 
+// The same, but once no part is left for the calling thread it calls `waiting` at once and then
+// about every intervalMs until every helper is done, so that a thread that must stay responsive
+// (the program's main thread) can go on answering while the helpers finish.
+void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work,
+                 const std::function<void()>& waiting, int intervalMs);
+
 } // namespace Parallel
