@@ -72,6 +72,29 @@ TEST_F(LongWorkTest, TheProgressWindowNamesTheWorkOnlyOnceItIsDue) {
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
 }
 
+// The engine may not poll again for a while: the window that comes at a poll is painted before the
+// poll returns to the work, not at the next one.
+TEST_F(LongWorkTest, TheWindowIsPaintedBeforeThePollReturns) {
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget && widget->window() == LongWorkHost::progressWindow())
+                ++paints;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    int paintedAtTheHook = -1;
+    host.setPumpHook([&] {
+        if (paintedAtTheHook < 0 && LongWorkHost::progressWindow()) paintedAtTheHook = counter.paints;
+    });
+    LongWork::run(QStringLiteral("Work"), true, [] { pollRounds(1); });
+    host.setPumpHook({});
+    qApp->removeEventFilter(&counter);
+    EXPECT_GT(paintedAtTheHook, 0);
+}
+
 TEST_F(LongWorkTest, WorkThatCannotPollShowsItsWindowAtOnceWhenLarge) {
     LongWork::setShowAfterMs(1'000'000'000);
     LongWork::setShowAtOnceFrom(100);
