@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace Checkup;
 
@@ -276,12 +277,14 @@ TEST_F(CheckupPanelTest, TheRunComposesFirstAsOneUndoStepAndAStaleHitIsHeldInsid
 // window and the document (its composition not written, no undo step) as they were; the next
 // Update runs in full.
 TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWere) {
-    LongWorkHost host;
-    LongWork::setShowAfterMs(0);
-    LongWork::setPumpIntervalMs(0);
     const bool composite = forPlefs::pCheckupCompositeOnUpdate;
     forPlefs::pCheckupCompositeOnUpdate = true;
     Window1* doc = launchWith(u(u"x\u200By-z"));
+    // The launched program's own host gives way to one the test drives, and comes back after.
+    LongWork::Host* launched = LongWork::host();
+    std::optional<LongWorkHost> host(std::in_place);
+    LongWork::setShowAfterMs(0);
+    LongWork::setPumpIntervalMs(0);
     CheckupPanel* panel = showPanel();
     ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
     ContainerResult* results = panel->ContainerResult1;
@@ -293,9 +296,9 @@ TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWer
     doc->myTextView->setString(changed);
     const bool couldUndo = doc->myTextView->model()->canUndo();
     QString named;
-    tovtest::cancelAtFirstWindow(host, named);
+    tovtest::cancelAtFirstWindow(*host, named);
     click(panel->ContainerSetting1->PushButtonUpdate);
-    host.setPumpHook({});
+    host->setPumpHook({});
     EXPECT_EQ(named, QStringLiteral("Checking “%1”…").arg(doc->displayTitle()));
     EXPECT_EQ(doc->myTextView->string(), changed);
     EXPECT_EQ(doc->myTextView->model()->canUndo(), couldUndo);
@@ -316,6 +319,8 @@ TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWer
     forPlefs::pCheckupCompositeOnUpdate = composite;
     LongWork::setShowAfterMs(1000);
     LongWork::setPumpIntervalMs(50);
+    host.reset();
+    LongWork::setHost(launched);
 }
 
 TEST(CheckupResults, HitsSortAsNumbersByTheHeadingClickedAndItemsShowVariationSelectors) {
