@@ -170,9 +170,13 @@ namespace {
 
 // On a large text an undo or redo may replace all of it: the busy cursor shows at once, and a step
 // that rewrites much of the text (a set run, a Replace All) shows its progress window at once too,
-// as it cannot stop to repaint. It writes as it goes: there is no Cancel.
+// as it cannot stop to repaint. It writes as it goes: there is no Cancel. An undo rewrites its
+// units several times as fast as a save encodes and writes them (a 100 MiB set is undone in about
+// 0.4 s), so its reach counts for an eighth of a save's size: the window comes for a step that takes
+// a while, not as a flash over one that ends at once.
 void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, qsizetype reach, const QString& name) {
-    if (length >= qsizetype(1) << 20) work.emplace(name, false, reach);
+    constexpr qsizetype kUndoUnitsPerSaveUnit = 8;
+    if (length >= qsizetype(1) << 20) work.emplace(name, false, reach / kUndoUnitsPerSaveUnit);
 }
 
 } // namespace
