@@ -1,0 +1,25 @@
+// A run of line passes over a large text, one part of it at a time on all cores.
+#pragma once
+
+#include "formatting/LinePasses.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace Formatting {
+
+// The passes, one after another, on the text cut just after line feeds into parts of at least
+// partUnits() units each (a part ends at the first line feed from there, or at the text's end);
+// the parts go through all the passes while they sit in the cache, on all cores, and are joined
+// once into the result. The text itself when no pass changed anything. Nothing when a pass failed
+// on some part: the caller then runs the rows on the whole text, which reports as each row does.
+// Between groups of parts it polls the long work, so a cancel ends it with nothing changed.
+std::optional<QString> runByParts(const QString& text, const std::vector<LinePass>& passes);
+
+// The least size of a part, in UTF-16 units; tests make it small.
+qsizetype partUnits();
+void setPartUnits(qsizetype units);
+
+} // namespace Formatting
