@@ -50,6 +50,19 @@ void runCheckup(const QString& text) {
     if (CheckupCommon && CheckupCommon(text) && ShowCheckupPanel) ShowCheckupPanel();
 }
 
+// The enabled rows from `from` on that work line by line, up to the first one that does not, whose
+// place goes into `end` (the count when there is none).
+std::vector<LinePass> linePasses(const QList<RowClass>& rows, qsizetype from, qsizetype& end) {
+    std::vector<LinePass> passes;
+    for (end = from; end < rows.size(); ++end) {
+        if (rows[end].use == QLatin1String("0")) continue;
+        LinePass pass = linePassOf(rows[end], currentCharClasses());
+        if (!pass) break;
+        passes.push_back(std::move(pass));
+    }
+    return passes;
+}
+
 QString runRow(const RowClass& row, const QString& text, const QStringList& chain) {
     const QString& kind = row.kind;
     if (isKind(kind, QLatin1StringView("non-RegEx")))
@@ -97,14 +110,8 @@ QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStri
     const qsizetype count = rows.size();
     for (qsizetype i = 0; i < count;) {
         // Consecutive rows that work line by line go over the text together, part by part.
-        std::vector<LinePass> passes;
         qsizetype end = i;
-        for (; end < count; ++end) {
-            if (rows[end].use == QLatin1String("0")) continue;
-            LinePass pass = linePassOf(rows[end], currentCharClasses());
-            if (!pass) break;
-            passes.push_back(std::move(pass));
-        }
+        const std::vector<LinePass> passes = linePasses(rows, i, end);
         if (!passes.empty()) {
             if (std::optional<QString> next = runByParts(current, passes)) {
                 handOn(*std::move(next));
@@ -124,6 +131,14 @@ QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStri
 
 QString runUserSet(const QString& text, const SetClass& set) {
     return runUserSet(text, set.arrRow, QStringList{set.id});
+}
+
+std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset) {
+    if (text.isEmpty()) return std::nullopt;
+    qsizetype end = 0;
+    const std::vector<LinePass> passes = linePasses(rows, 0, end);
+    if (end < rows.size()) return std::nullopt;
+    return editsByParts(text, passes, offset);
 }
 
 int perlRowTimeoutMs() {

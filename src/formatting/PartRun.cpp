@@ -1,5 +1,5 @@
-// Parts of a text through a run of line passes, in waves of a few parts per core, so that only
-// the result and the parts of one wave are held beside the text.
+// Parts of a text through a run of line passes, in waves of a few parts per core, so that beside
+// the text only the result (or its edits) and the parts of one wave are held.
 #include "formatting/PartRun.h"
 
 #include "shared/LongWork.h"
@@ -8,6 +8,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <atomic>
 
 namespace Formatting {
@@ -45,16 +46,22 @@ private:
     LongWork::Scope* scope_;
 };
 
-} // namespace
+// What one part became: its result, or the edits to it, and whether it changed at all.
+struct PartOutcome {
+    bool changed = false;
+    QString result;
+    TextEdits edits;
+};
 
-std::optional<QString> runByParts(const QString& text, const std::vector<LinePass>& passes) {
+// The parts through the passes, a wave at a time; after each wave, take(start, end, outcome) for
+// each of its parts in order on the calling thread. With `asEdits` an outcome holds the part's
+// edits (positions in the text moved by `offset`) instead of its result. False when a pass failed.
+template <class Take>
+bool inWaves(const QString& text, const std::vector<LinePass>& passes, bool asEdits, qsizetype offset, Take take) {
     const qsizetype n = text.size();
     const std::size_t perWave = Parallel::workerCount(std::size_t(-1)) * kPartsPerWorker;
-    QString out;
-    bool changed = false;
     std::vector<qsizetype> cuts;
-    std::vector<QString> results(perWave);
-    std::vector<char> partChanged(perWave);
+    std::vector<PartOutcome> outcomes(perWave);
     std::atomic<bool> failed{false};
     for (qsizetype done = 0; done < n;) {
         cuts.assign(1, done);
@@ -75,28 +82,93 @@ std::optional<QString> runByParts(const QString& text, const std::vector<LinePas
                     }
                     current = std::move(next);
                 }
-                partChanged[part] = current.constData() != in.constData() || current.size() != in.size();
-                if (partChanged[part]) results[part] = std::move(current);
+                PartOutcome& outcome = outcomes[part];
+                outcome.changed = current.constData() != in.constData() || current.size() != in.size();
+                if (!outcome.changed) return;
+                if (asEdits)
+                    addLineEdits(in, current, offset + cuts[part], outcome.edits);
+                else
+                    outcome.result = std::move(current);
             });
         }
-        if (failed) return std::nullopt;
+        if (failed) return false;
         for (std::size_t part = 0; part < parts; ++part) {
-            if (partChanged[part] && !changed) {
-                changed = true;
-                out = SpareText::take(n);
-                out.append(text.constData(), cuts[part]);
-            }
-            if (partChanged[part])
-                out += results[part];
-            else if (changed)
-                out.append(text.constData() + cuts[part], cuts[part + 1] - cuts[part]);
-            results[part] = QString();
+            take(cuts[part], cuts[part + 1], outcomes[part]);
+            outcomes[part] = PartOutcome();
         }
         done = cuts.back();
         LongWork::poll();
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> runByParts(const QString& text, const std::vector<LinePass>& passes) {
+    QString out;
+    bool changed = false;
+    const bool ok = inWaves(text, passes, false, 0, [&](qsizetype start, qsizetype end, const PartOutcome& part) {
+        if (part.changed && !changed) {
+            changed = true;
+            out = SpareText::take(text.size());
+            out.append(text.constData(), start);
+        }
+        if (part.changed)
+            out += part.result;
+        else if (changed)
+            out.append(text.constData() + start, end - start);
+    });
+    if (!ok) return std::nullopt;
     if (!changed) return text;
     return out;
+}
+
+std::optional<TextEdits> editsByParts(const QString& text, const std::vector<LinePass>& passes,
+                                      qsizetype offset) {
+    TextEdits edits;
+    const bool ok = inWaves(text, passes, true, offset, [&](qsizetype, qsizetype, const PartOutcome& part) {
+        for (TextEdits::Reader r(part.edits); !r.atEnd(); r.next())
+            edits.add(r.edit().start, r.edit().length, r.replacement());
+    });
+    if (!ok) return std::nullopt;
+    return edits;
+}
+
+namespace {
+
+// One edit for the changed middle of before and after.
+void addMiddle(QStringView before, QStringView after, qsizetype offset, TextEdits& edits) {
+    const qsizetype shorter = std::min(before.size(), after.size());
+    const qsizetype head = std::mismatch(before.begin(), before.begin() + shorter, after.begin()).first - before.begin();
+    const qsizetype most = shorter - head;
+    const qsizetype tail =
+        std::mismatch(before.rbegin(), before.rbegin() + most, after.rbegin()).first - before.rbegin();
+    if (head == before.size() && head == after.size()) return;
+    edits.add(offset + head, before.size() - head - tail, after.mid(head, after.size() - head - tail));
+}
+
+} // namespace
+
+void addLineEdits(QStringView before, QStringView after, qsizetype offset, TextEdits& edits) {
+    const QChar feed(u'\n');
+    if (before.count(feed) != after.count(feed)) {
+        addMiddle(before, after, offset, edits);
+        return;
+    }
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        qsizetype lineEnd = before.indexOf(feed, i);
+        qsizetype newEnd = after.indexOf(feed, j);
+        if (lineEnd < 0) lineEnd = before.size();
+        if (newEnd < 0) newEnd = after.size();
+        const QStringView line = before.sliced(i, lineEnd - i);
+        const QStringView newLine = after.sliced(j, newEnd - j);
+        if (line != newLine) addMiddle(line, newLine, offset + i, edits);
+        if (lineEnd == before.size()) return;
+        i = lineEnd + 1;
+        j = newEnd + 1;
+    }
 }
 
 qsizetype partUnits() {
