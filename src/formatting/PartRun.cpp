@@ -2,6 +2,8 @@
 // the text only the result (or its edits) and the parts of one wave are held.
 #include "formatting/PartRun.h"
 
+#include "formatting/PartDifference.h"
+
 #include "shared/LongWork.h"
 #include "shared/ParallelParts.h"
 #include "shared/SpareText.h"
@@ -54,10 +56,10 @@ struct PartOutcome {
 };
 
 // The parts through the passes, a wave at a time; after each wave, take(start, end, outcome) for
-// each of its parts in order on the calling thread. With `asEdits` an outcome holds the part's
-// edits (positions in the text moved by `offset`) instead of its result. False when a pass failed.
-template <class Take>
-bool inWaves(const QString& text, const std::vector<LinePass>& passes, bool asEdits, qsizetype offset, Take take) {
+// each of its parts in order on the calling thread. With `asEdits` an outcome holds the edits that
+// turn the part into its result, in the part's positions, instead of the result. False when a
+// pass failed.
+template <class Take> bool inWaves(const QString& text, const std::vector<LinePass>& passes, bool asEdits, Take take) {
     const qsizetype n = text.size();
     const std::size_t perWave = Parallel::workerCount(std::size_t(-1)) * kPartsPerWorker;
     std::vector<qsizetype> cuts;
@@ -85,10 +87,11 @@ bool inWaves(const QString& text, const std::vector<LinePass>& passes, bool asEd
                 PartOutcome& outcome = outcomes[part];
                 outcome.changed = current.constData() != in.constData() || current.size() != in.size();
                 if (!outcome.changed) return;
-                if (asEdits)
-                    addLineEdits(in, current, offset + cuts[part], outcome.edits);
-                else
+                if (asEdits) {
+                    addDifference(in, current, outcome.edits);
+                } else {
                     outcome.result = std::move(current);
+                }
             });
         }
         if (failed) return false;
@@ -107,7 +110,7 @@ bool inWaves(const QString& text, const std::vector<LinePass>& passes, bool asEd
 std::optional<QString> runByParts(const QString& text, const std::vector<LinePass>& passes) {
     QString out;
     bool changed = false;
-    const bool ok = inWaves(text, passes, false, 0, [&](qsizetype start, qsizetype end, const PartOutcome& part) {
+    const bool ok = inWaves(text, passes, false, [&](qsizetype start, qsizetype end, const PartOutcome& part) {
         if (part.changed && !changed) {
             changed = true;
             out = SpareText::take(text.size());
@@ -126,49 +129,12 @@ std::optional<QString> runByParts(const QString& text, const std::vector<LinePas
 std::optional<TextEdits> editsByParts(const QString& text, const std::vector<LinePass>& passes,
                                       qsizetype offset) {
     TextEdits edits;
-    const bool ok = inWaves(text, passes, true, offset, [&](qsizetype, qsizetype, const PartOutcome& part) {
+    const bool ok = inWaves(text, passes, true, [&](qsizetype start, qsizetype, const PartOutcome& part) {
         for (TextEdits::Reader r(part.edits); !r.atEnd(); r.next())
-            edits.add(r.edit().start, r.edit().length, r.replacement());
+            edits.add(offset + start + r.edit().start, r.edit().length, r.replacement());
     });
     if (!ok) return std::nullopt;
     return edits;
-}
-
-namespace {
-
-// One edit for the changed middle of before and after.
-void addMiddle(QStringView before, QStringView after, qsizetype offset, TextEdits& edits) {
-    const qsizetype shorter = std::min(before.size(), after.size());
-    const qsizetype head = std::mismatch(before.begin(), before.begin() + shorter, after.begin()).first - before.begin();
-    const qsizetype most = shorter - head;
-    const qsizetype tail =
-        std::mismatch(before.rbegin(), before.rbegin() + most, after.rbegin()).first - before.rbegin();
-    if (head == before.size() && head == after.size()) return;
-    edits.add(offset + head, before.size() - head - tail, after.mid(head, after.size() - head - tail));
-}
-
-} // namespace
-
-void addLineEdits(QStringView before, QStringView after, qsizetype offset, TextEdits& edits) {
-    const QChar feed(u'\n');
-    if (before.count(feed) != after.count(feed)) {
-        addMiddle(before, after, offset, edits);
-        return;
-    }
-    qsizetype i = 0;
-    qsizetype j = 0;
-    for (;;) {
-        qsizetype lineEnd = before.indexOf(feed, i);
-        qsizetype newEnd = after.indexOf(feed, j);
-        if (lineEnd < 0) lineEnd = before.size();
-        if (newEnd < 0) newEnd = after.size();
-        const QStringView line = before.sliced(i, lineEnd - i);
-        const QStringView newLine = after.sliced(j, newEnd - j);
-        if (line != newLine) addMiddle(line, newLine, offset + i, edits);
-        if (lineEnd == before.size()) return;
-        i = lineEnd + 1;
-        j = newEnd + 1;
-    }
 }
 
 qsizetype partUnits() {

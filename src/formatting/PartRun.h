@@ -21,15 +21,11 @@ namespace Formatting {
 std::optional<QString> runByParts(const QString& text, const std::vector<LinePass>& passes);
 
 // The same run given as the edits that turn the text into its result, their positions moved by
-// `offset`, each part compared with what it became while both sit in the cache: the whole result
-// is never built. Empty edits: nothing changed.
+// `offset`: each part is compared with what it became while both sit in the cache (as a document
+// compares a new text with its own), and the whole result is never built. Empty edits: nothing
+// changed.
 std::optional<TextEdits> editsByParts(const QString& text, const std::vector<LinePass>& passes,
                                       qsizetype offset);
-
-// The edits that turn `before` into `after` (positions moved by `offset`), appended to `edits`:
-// line by line when both hold as many line feeds, each changed line's changed middle; otherwise
-// the changed middle of the whole.
-void addLineEdits(QStringView before, QStringView after, qsizetype offset, TextEdits& edits);
 
 // The least size of a part, in UTF-16 units; tests make it small.
 qsizetype partUnits();
