@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
     bench::printLoad("after the runs");
 
     // A missed goal is printed; only a wrong result fails the program.
+    std::printf("how: ours converts bytes in memory to a text in memory, a fresh one each run (its first\n"
+                "writes to new memory counted); iconv converts file to file, its input in the page cache\n");
     bench::printPaired("CP932 decode (bytes to text) vs iconv", decode, 0.25);
     bench::printPaired("CP932 encode (text to bytes) vs iconv", encode, 1.0);
     bench::printPaired("save as CP932 with CR LF vs iconv plus a file copy", save, 1.0);
