@@ -92,12 +92,27 @@ DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead)
     }
 
     setUpBlocks();
+    for (int unit = 0; unit < 0x10000; ++unit) {
+        const quint16 code = encode_[unit];
+        if (code >= kStarterBase) continue;
+        const char16_t back = code < 0x100 ? single_[code] : double_[doubleIndex(quint8(code >> 8), quint8(code))];
+        if (back == unit && (code < 0x100 || single_[code >> 8] == kLeadByte))
+            heldAlone_[unit >> 6] |= quint64(1) << (unit & 63);
+    }
+}
+
+bool DoubleByteCodec::holdsEachUnit(QStringView text) const {
+    const char16_t* const units = text.utf16();
+    quint64 missing = 0; // no branch a unit: the text is nearly always held whole
+    for (qsizetype i = 0; i < text.size(); ++i)
+        missing |= ~heldAlone_[units[i] >> 6] & (quint64(1) << (units[i] & 63));
+    return missing == 0;
 }
 
 void DoubleByteCodec::setUpBlocks() {
     plainAscii_ = true;
     for (int b = 0; b < 0x80; ++b)
-        plainAscii_ = plainAscii_ && single_[b] == b;
+        plainAscii_ = plainAscii_ && single_[b] == b && encode_[b] == b;
     // The lead bytes in ranges, the bytes between two runs of them taken in where none is valid alone.
     std::vector<ByteRange> ranges;
     for (int b = 0x80; b < 256; ++b) {
@@ -395,6 +410,20 @@ uchar* DoubleByteCodec::encodeInto(QStringView text, uchar* o) const {
     const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
     while (s < end) {
+#if defined(__SSE2__)
+        // Runs of plain ASCII eight units at a time.
+        if (*s < 0x80 && plainAscii_) {
+            while (end - s >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+                const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+                s += 8;
+                o += 8;
+            }
+            if (s == end) break;
+        }
+#endif
         const quint16 code = encode_[*s];
         if (code < 0x100) {
             *o++ = uchar(code);

@@ -30,6 +30,10 @@ public:
     bool beginsSequence(char16_t unit) const {
         return encode_[unit] >= kStarterBase && encode_[unit] != kLoss;
     }
+    // Whether every unit of the text has a code alone that decodes back to it: for a codec whose
+    // codes each stand for one unit (longestSequence() 1), whether encode() gives bytes that
+    // decode to the text, found from a table without making the bytes.
+    bool holdsEachUnit(QStringView text) const;
     // Whether the bytes decode to exactly `text`: decode(bytes) == text, without building the
     // decoded text (the loss check of a save compares a whole document this way).
     bool decodesTo(QByteArrayView bytes, QStringView text) const;
@@ -95,6 +99,7 @@ private:
         quint8 first, last;
     };
     ByteRange leadRanges_[2] = {};
-    bool plainAscii_ = false;    // every byte below 0x80 decodes to itself
+    bool plainAscii_ = false;    // every byte below 0x80 decodes to itself, and the unit back to it
+    std::array<quint64, 0x10000 / 64> heldAlone_{}; // a bit for each unit holdsEachUnit() takes
     std::vector<char16_t> pair_; // with inBlocks_: by lead * 256 + next byte, what a character there decodes to
 };
