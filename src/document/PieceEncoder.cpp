@@ -278,7 +278,8 @@ bool holdsUnitByUnit(qint64 encodingID) {
 // surrogate: no code stands for several units.
 bool cutsAnywhere(qint64 encodingID) {
     return encodingID == EncodingID::UTF8 || encodingID == EncodingID::UTF16 ||
-           encodingID == EncodingID::UTF16LE || encodingID == EncodingID::UTF16BE || holdsUnitByUnit(encodingID);
+           encodingID == EncodingID::UTF16LE || encodingID == EncodingID::UTF16BE ||
+           holdsUnitByUnit(encodingID);
 }
 
 // The text's pieces in slices of at most kSliceUnits, so that groups of them come out even.
@@ -330,8 +331,8 @@ int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodin
     const bool all = Parallel::makeInOrder(
         parts.size(), made.size(),
         [&](std::size_t k, std::size_t slot) {
-            PieceEncoder encoder(encodingID, lineBreaksID, parts[k].units, {}, PieceEncoder::Role::EncodeChecked,
-                                 std::move(spare[slot]));
+            PieceEncoder encoder(encodingID, lineBreaksID, parts[k].units, {},
+                                 PieceEncoder::Role::EncodeChecked, std::move(spare[slot]));
             if (k > 0) encoder.startsInside();
             for (std::size_t i = parts[k].first; i < parts[k].end; ++i)
                 if (!encoder.add(slices[i])) break;
@@ -353,14 +354,16 @@ int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodin
 // table of the units held; a mark at the very start is no character.
 bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
     std::vector<QStringView> slices = slicesOf(text);
-    if (!slices.empty() && slices.front().startsWith(QChar(0xFEFF))) slices.front() = slices.front().sliced(1);
+    if (!slices.empty() && slices.front().startsWith(QChar(0xFEFF)))
+        slices.front() = slices.front().sliced(1);
     std::atomic<bool> held{true};
     Parallel::forEachPart(slices.size(), [&](std::size_t i, std::size_t) {
         if (!held.load(std::memory_order_relaxed)) return;
         const QStringView slice = slices[i];
-        const bool holds = encodingID == EncodingID::CP932
-                               ? DoubleByteCodec::cp932().holdsEachUnit(slice)
-                               : std::all_of(slice.begin(), slice.end(), [](QChar c) { return c.unicode() < 0x80; });
+        const bool holds =
+            encodingID == EncodingID::CP932
+                ? DoubleByteCodec::cp932().holdsEachUnit(slice)
+                : std::all_of(slice.begin(), slice.end(), [](QChar c) { return c.unicode() < 0x80; });
         if (!holds) held = false;
     });
     return held;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <bit>
+#include <cstring>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -95,7 +95,8 @@ DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead)
     for (int unit = 0; unit < 0x10000; ++unit) {
         const quint16 code = encode_[unit];
         if (code >= kStarterBase) continue;
-        const char16_t back = code < 0x100 ? single_[code] : double_[doubleIndex(quint8(code >> 8), quint8(code))];
+        const char16_t back =
+            code < 0x100 ? single_[code] : double_[doubleIndex(quint8(code >> 8), quint8(code))];
         if (back == unit && (code < 0x100 || single_[code >> 8] == kLeadByte))
             heldAlone_[unit >> 6] |= quint64(1) << (unit & 63);
     }
@@ -117,9 +118,9 @@ void DoubleByteCodec::setUpBlocks() {
     std::vector<ByteRange> ranges;
     for (int b = 0x80; b < 256; ++b) {
         if (single_[b] != kLeadByte) continue;
-        const bool joins = !ranges.empty() && std::all_of(single_.begin() + ranges.back().last + 1,
-                                                          single_.begin() + b,
-                                                          [](char16_t value) { return value == kInvalid; });
+        const bool joins =
+            !ranges.empty() && std::all_of(single_.begin() + ranges.back().last + 1, single_.begin() + b,
+                                           [](char16_t value) { return value == kInvalid; });
         if (joins)
             ranges.back().last = quint8(b);
         else
@@ -134,8 +135,8 @@ void DoubleByteCodec::setUpBlocks() {
     pair_.resize(0x10000);
     for (int lead = 0; lead < 256; ++lead)
         for (int next = 0; next < 256; ++next)
-            pair_[lead << 8 | next] = single_[lead] == kLeadByte ? double_[doubleIndex(quint8(lead), quint8(next))]
-                                                                 : single_[lead];
+            pair_[lead << 8 | next] =
+                single_[lead] == kLeadByte ? double_[doubleIndex(quint8(lead), quint8(next))] : single_[lead];
 }
 
 void DoubleByteCodec::addDecoded(quint16 code, char16_t unit) {
@@ -216,8 +217,10 @@ inline bool asciiBlock(const uchar* in) {
 inline void widenBlock(const uchar* in, char16_t* o) {
     for (int i = 0; i < 4; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * i + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * i),
+                         _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * i + 8),
+                         _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
     }
 }
 #endif
@@ -347,8 +350,8 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     // text of that size.
     const std::size_t parts = bounds.size() - 1;
     std::vector<qsizetype> at(parts + 1, 0);
-    Parallel::forEachPart(parts,
-                          [&](std::size_t k, std::size_t) { at[k + 1] = countUnits(bounds[k], bounds[k + 1]); });
+    Parallel::forEachPart(
+        parts, [&](std::size_t k, std::size_t) { at[k + 1] = countUnits(bounds[k], bounds[k + 1]); });
     for (std::size_t k = 1; k <= parts; ++k) {
         if (at[k] < 0) return std::nullopt;
         at[k] += at[k - 1];

@@ -99,7 +99,9 @@ private:
         quint8 first, last;
     };
     ByteRange leadRanges_[2] = {};
-    bool plainAscii_ = false;    // every byte below 0x80 decodes to itself, and the unit back to it
+    bool plainAscii_ = false; // every byte below 0x80 decodes to itself, and the unit back to it
     std::array<quint64, 0x10000 / 64> heldAlone_{}; // a bit for each unit holdsEachUnit() takes
-    std::vector<char16_t> pair_; // with inBlocks_: by lead * 256 + next byte, what a character there decodes to
+    // With inBlocks_: what a character that begins with a byte decodes to, by that byte * 256 + the
+    // byte after it.
+    std::vector<char16_t> pair_;
 };

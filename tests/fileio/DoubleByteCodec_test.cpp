@@ -166,8 +166,8 @@ TEST(DoubleByteCodec, InvalidBytesAnywhereRefuseTheWhole) {
         for (const qsizetype size : {qsizetype(300), qsizetype(9 * 1024 * 1024)}) {
             const Joined text = makeText(codes, Kind::Mixed, size, 77);
             const QByteArray faults[] = {codec.invalidAlone, "\x82\n", "\x82\r", "\x82 ", "\x81\x7F"};
-            const qsizetype places[] = {0, 62, 63, 64, 65, size / 2, 1024 * 1024 - 1, 1024 * 1024,
-                                        text.bytes.size() - 1};
+            const qsizetype places[] = {
+                0, 62, 63, 64, 65, size / 2, 1024 * 1024 - 1, 1024 * 1024, text.bytes.size() - 1};
             for (const QByteArray& fault : faults) {
                 for (const qsizetype at : places) {
                     if (at >= text.bytes.size()) continue;
@@ -178,7 +178,8 @@ TEST(DoubleByteCodec, InvalidBytesAnywhereRefuseTheWhole) {
                 }
                 EXPECT_FALSE(codec.decode(QByteArray(text.bytes + fault)).has_value()) << codec.name;
             }
-            EXPECT_FALSE(codec.decode(QByteArray(text.bytes + "\x82")).has_value()) << codec.name << " lead at the end";
+            EXPECT_FALSE(codec.decode(QByteArray(text.bytes + "\x82")).has_value())
+                << codec.name << " lead at the end";
         }
         EXPECT_EQ(codec.decode(QByteArray()), QString());
         EXPECT_FALSE(codec.decode("\x82").has_value());
