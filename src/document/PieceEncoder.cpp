@@ -10,8 +10,13 @@
 
 #include <QtEndian>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <vector>
 
 namespace SaveDocument {
@@ -208,8 +213,64 @@ uchar* PieceEncoder::room(qsizetype units) {
     return reinterpret_cast<uchar*>(out_.data()) + used_;
 }
 
+namespace {
+
+// The first CR or LF in [s, end), or end.
+const char16_t* findBreak(const char16_t* s, const char16_t* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    for (; end - s >= 8; s += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
+        if (found) return s + std::countr_zero(unsigned(found)) / 2;
+    }
+#endif
+    while (s < end && *s != u'\r' && *s != u'\n')
+        ++s;
+    return s;
+}
+
+} // namespace
+
+// A run of a text found holdable, in an encoding that writes CR and LF as single ASCII bytes and
+// has no code for several units: each line's units are encoded straight from the run, each break
+// written as the asked one, with no converted copy of the run in between.
+bool PieceEncoder::encodeLines(QStringView run) {
+    if (!started_) {
+        started_ = true;
+        if (encodingID_ != EncodingID::UTF8 && run.startsWith(QChar(0xFEFF))) run = run.sliced(1);
+    }
+    if (run.isEmpty()) return true;
+    static constexpr char kBreaks[] = "\r\n";
+    const char* breakBytes = lineBreaksID_ == LineBreakID::LF ? kBreaks + 1 : kBreaks;
+    const qsizetype breakLength = lineBreaksID_ == LineBreakID::CRLF ? 2 : 1;
+    uchar* o = room(run.size() * breakLength);
+    const char16_t* s = run.utf16();
+    const char16_t* const end = s + run.size();
+    if (afterCR_ && *s == u'\n') ++s; // the LF of a CR LF whose CR ended the last run
+    while (s < end) {
+        const char16_t* const lineEnd = findBreak(s, end);
+        const QStringView line(s, lineEnd - s);
+        o = codec_ ? codec_->encodeInto(line, o) : writeUtf8(line, o);
+        if (!o) return false;
+        if (lineEnd == end) break;
+        o = std::copy(breakBytes, breakBytes + breakLength, o);
+        s = lineEnd + 1;
+        if (*lineEnd == u'\r' && s < end && *s == u'\n') ++s;
+    }
+    afterCR_ = run.back() == u'\r';
+    used_ = o - reinterpret_cast<uchar*>(out_.data());
+    return true;
+}
+
 // A run no seam crosses: the well-formed check, the mark, the breaks, then the bytes.
 bool PieceEncoder::encodeRun(QStringView run) {
+    if (role_ == Role::EncodeChecked && convertsBreaks(lineBreaksID_) &&
+        (encodingID_ == EncodingID::UTF8 ||
+         (encodingID_ == EncodingID::CP932 && codec_->longestSequence() == 1)))
+        return encodeLines(run);
     // A lone surrogate has no form in any encoding; writing a substitute would lose it silently.
     // (A text found holdable has none.)
     if (role_ != Role::EncodeChecked && !Codecs::isWellFormed(run)) return false;

@@ -59,6 +59,7 @@ private:
     qsizetype safeCut(QStringView piece) const;
     bool addSlice(QStringView piece);
     bool encodeRun(QStringView run);
+    bool encodeLines(QStringView run);
     bool flush();
     QStringView convertBreaks(QStringView run);
     uchar* room(qsizetype units);
