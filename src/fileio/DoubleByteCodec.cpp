@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstring>
-#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -91,7 +89,11 @@ DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead)
         });
     }
 
-    setUpBlocks();
+    setUpFastPaths();
+}
+
+// The tables of the fast paths: the units held alone, and how blocks of bytes are read.
+void DoubleByteCodec::setUpFastPaths() {
     for (int unit = 0; unit < 0x10000; ++unit) {
         const quint16 code = encode_[unit];
         if (code >= kStarterBase) continue;
@@ -100,17 +102,6 @@ DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead)
         if (back == unit && (code < 0x100 || single_[code >> 8] == kLeadByte))
             heldAlone_[unit >> 6] |= quint64(1) << (unit & 63);
     }
-}
-
-bool DoubleByteCodec::holdsEachUnit(QStringView text) const {
-    const char16_t* const units = text.utf16();
-    quint64 missing = 0; // no branch a unit: the text is nearly always held whole
-    for (qsizetype i = 0; i < text.size(); ++i)
-        missing |= ~heldAlone_[units[i] >> 6] & (quint64(1) << (units[i] & 63));
-    return missing == 0;
-}
-
-void DoubleByteCodec::setUpBlocks() {
     plainAscii_ = true;
     for (int b = 0; b < 0x80; ++b)
         plainAscii_ = plainAscii_ && single_[b] == b && encode_[b] == b;
@@ -137,6 +128,14 @@ void DoubleByteCodec::setUpBlocks() {
         for (int next = 0; next < 256; ++next)
             pair_[lead << 8 | next] =
                 single_[lead] == kLeadByte ? double_[doubleIndex(quint8(lead), quint8(next))] : single_[lead];
+}
+
+bool DoubleByteCodec::holdsEachUnit(QStringView text) const {
+    const char16_t* const units = text.utf16();
+    quint64 missing = 0; // no branch a unit: the text is nearly always held whole
+    for (qsizetype i = 0; i < text.size(); ++i)
+        missing |= ~heldAlone_[units[i] >> 6] & (quint64(1) << (units[i] & 63));
+    return missing == 0;
 }
 
 void DoubleByteCodec::addDecoded(quint16 code, char16_t unit) {

@@ -57,7 +57,7 @@ private:
     void addDecoded(quint16 code, char16_t unit);
     void addSequence(quint16 code, const CodecTables::Sequence& sequence, char16_t* slot);
     void addUserArea(quint8 lastLead);
-    void setUpBlocks();
+    void setUpFastPaths();
     void writeCode(quint16 code, uchar*& out) const;
     // The UTF-16 length of [in, end), or -1 when the bytes are not valid.
     qsizetype decodedLength(const uchar* in, const uchar* end) const;
