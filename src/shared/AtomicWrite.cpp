@@ -456,9 +456,6 @@ int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* w
     qint64 written = 0;
     code = bytes([fd, &written](const char* data, qint64 size) {
         const int failed = writeAt(fd, data, size, written);
-        // The disk starts on these bytes now, while the next are made: the sync at the end then
-        // waits for less. Only a hint; the sync is what makes the bytes safe.
-        if (failed == 0) (void)::sync_file_range(fd, off_t(written), off_t(size), SYNC_FILE_RANGE_WRITE);
         written += size;
         return failed;
     });
