@@ -55,4 +55,49 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
         helper.join();
 }
 
+bool makeInOrder(std::size_t parts, std::size_t slots,
+                 const std::function<void(std::size_t part, std::size_t slot)>& make,
+                 const std::function<bool(std::size_t part, std::size_t slot)>& use) {
+    slots = std::max<std::size_t>(slots, 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<char> made(parts, 0);
+    std::size_t taken = 0; // parts handed to helpers
+    std::size_t used = 0;  // parts used
+    bool stop = false;
+    const auto helper = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || taken == parts || taken < used + slots; });
+            if (stop || taken == parts) return;
+            const std::size_t part = taken++;
+            lock.unlock();
+            make(part, part % slots);
+            lock.lock();
+            made[part] = 1;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t count = workerCount(parts);
+    helpers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        helpers.emplace_back(helper);
+    bool all = true;
+    for (std::size_t part = 0; part < parts && all; ++part) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return made[part] != 0; });
+        }
+        all = use(part, part % slots);
+        std::lock_guard lock(mutex);
+        used = part + 1;
+        stop = !all;
+        changed.notify_all();
+    }
+    for (std::thread& thread : helpers)
+        thread.join();
+    return all;
+}
+
 } // namespace Parallel

@@ -23,4 +23,15 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work,
                  const std::function<void()>& waiting, int intervalMs);
 
+// Makes parts on helper threads and hands them, in order, to the calling thread: make(part, slot)
+// runs on a helper (one per core, at most 8) for every part in [0, parts), taking parts in
+// increasing order, and use(part, slot) runs on the calling thread for part 0, 1, 2 … each as soon
+// as it is made, while the helpers make the next ones. At most `slots` parts are made and not yet
+// used; `slot` (part % slots) names the place part's result is kept in, free again once it is used.
+// use() returns false to stop: no more parts are then used, and those begun are finished. Returns
+// whether every part was used. make must not throw.
+bool makeInOrder(std::size_t parts, std::size_t slots,
+                 const std::function<void(std::size_t part, std::size_t slot)>& make,
+                 const std::function<bool(std::size_t part, std::size_t slot)>& use);
+
 } // namespace Parallel
