@@ -5,6 +5,7 @@
 
 #include "document/SaveDocument.h"
 #include "fileio/Codecs.h"
+#include "fileio/TextFileRead.h"
 #include "shared/EncodingTables.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,22 @@ int main(int argc, char** argv) {
     const bench::Paired decode =
         againstIconv([&] { return Codecs::decodeCP932(cp932); }, QStringLiteral("CP932"),
                      QStringLiteral("UTF-8"), cp932File, text, utf8, decodeAgrees);
+    // Like with like: both read the CP932 file and convert it, neither writes a file (iconv's
+    // output goes to /dev/null; ours is the opened text, read as the program reads a file).
+    const QString nowhere = QStringLiteral("/dev/null");
+    std::optional<QString> fromFile;
+    const bench::Paired decodeFile = bench::alternate(
+        kRuns,
+        [&] {
+            fromFile.reset();
+            return bench::seconds([&] { fromFile = TextFileRead::ReadCP932(cp932File).text; });
+        },
+        [&] {
+            const double s =
+                iconvSeconds(QStringLiteral("CP932"), QStringLiteral("UTF-8"), cp932File, nowhere);
+            decodeAgrees = decodeAgrees && fromFile == text;
+            return s;
+        });
     bool encodeAgrees = true;
     const bench::Paired encode =
         againstIconv([&] { return Codecs::encodeCP932(text); }, QStringLiteral("UTF-8"),
@@ -136,7 +153,12 @@ int main(int argc, char** argv) {
     bench::printLoad("after the runs");
 
     // A missed goal is printed; only a wrong result fails the program.
+    std::printf("how: ours converts bytes in memory to a text in memory, a fresh one each run (its first\n"
+                "writes to new memory counted); iconv converts file to file, its input in the page cache\n");
     bench::printPaired("CP932 decode (bytes to text) vs iconv", decode, 0.25);
+    bench::printPaired("CP932 decode, like with like: ours reads the file into a text, iconv reads it into "
+                       "/dev/null",
+                       decodeFile, 0.25);
     bench::printPaired("CP932 encode (text to bytes) vs iconv", encode, 1.0);
     bench::printPaired("save as CP932 with CR LF vs iconv plus a file copy", save, 1.0);
     std::printf("results equal to iconv's: decode %s, encode %s, save %s\n", decodeAgrees ? "yes" : "no",

@@ -216,6 +216,11 @@ int setChild(const QString& file, const QString& opened, const QString& result) 
     bench::report("rest_mib", bench::residentMiB());
     bench::timePhase("set", [&] { // as the switch bar runs a set
         QString text = view->string();
+        if (std::optional<TextEdits> edits = Formatting::runUserSetEdits(text, set.arrRow)) {
+            text = QString();
+            window->setEditsToDocument(*std::move(edits));
+            return;
+        }
         const QString result = Formatting::runUserSet(text, set);
         text = QString();
         Formatting::SetTextToDocument(window, result, false);

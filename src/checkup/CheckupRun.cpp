@@ -3,6 +3,7 @@
 
 #include "shared/forCodePoint.h"
 #include "text/KeptMark.h"
+#include "text/LongWork.h"
 #include "text/ParallelParts.h"
 #include "text/UnicodeNormalization.h"
 
@@ -48,7 +49,7 @@ qsizetype firstSearchedPosition(QStringView text) {
 }
 
 HitList RegExMBS_Checkup(const PcreSubject& subject, const QString& pattern, const QString& name,
-                         QString& error) {
+                         QString& error, const std::atomic<bool>* stop) {
     HitList hits(name);
     if (subject.size() == 0 || pattern.isEmpty()) return hits;
     // The run never matches case-sensitively, whatever the item; the quick test at opening does.
@@ -58,6 +59,7 @@ HitList RegExMBS_Checkup(const PcreSubject& subject, const QString& pattern, con
         return hits;
     }
     PcreBudget budget; // one for the whole scan of this item
+    budget.stopWhen(stop);
     qsizetype start = firstSearchedPosition(subject.text());
     for (;;) {
         const PcreRegex::Result result = r.exec(subject, start, budget);
@@ -89,12 +91,17 @@ QList<ItemResult> CheckupStart(const QString& text, const QList<CheckupClass>& i
     // items are shared out among the processor's cores, each search with its own compiled pattern,
     // budget and hit list, and the run returns when every item has been searched. Nothing here
     // touches a window or shows a message, so the caller's thread sees the same results as one
-    // search after the other would give.
-    Parallel::forEachPart(enabled.size(), [&](std::size_t k, std::size_t) {
+    // search after the other would give. A cancel is read from the one flag the long work raises;
+    // a search it stopped says so in its error, and the results are dropped below.
+    const std::atomic<bool>* cancelled = LongWork::cancelFlag();
+    const auto search = [&](std::size_t k, std::size_t) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed)) return;
         const qsizetype i = enabled[k];
         ItemResult& result = results[size_t(i)];
-        result.hits = RegExMBS_Checkup(subject, items.at(i).RegEx, items.at(i).Name, result.error);
-    });
+        result.hits = RegExMBS_Checkup(subject, items.at(i).RegEx, items.at(i).Name, result.error, cancelled);
+    };
+    Parallel::forEachPart(enabled.size(), search, LongWork::whileWaiting, LongWork::pumpIntervalMs());
+    LongWork::poll();
     return QList<ItemResult>(std::make_move_iterator(results.begin()),
                              std::make_move_iterator(results.end()));
 }

@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -72,9 +73,10 @@ qsizetype firstSearchedPosition(QStringView text);
 // and an empty hit at the end ends it. Always caseless and multiline, CR, LF and CRLF as line
 // ends. An empty text or pattern gives no hits. A pattern that does not compile, or a search that
 // reaches the engine's limits or its time budget, gives no hits and puts "RegEx Error: ", LF and
-// the engine's message into error.
+// the engine's message into error. Once `stop` is raised (from any thread) the search ends at its
+// next run of the engine, with an error; its hits are then of no use.
 HitList RegExMBS_Checkup(const PcreSubject& subject, const QString& pattern, const QString& name,
-                         QString& error);
+                         QString& error, const std::atomic<bool>* stop = nullptr);
 
 // What the run found for one item: nothing when the item is off.
 struct ItemResult {
@@ -84,7 +86,9 @@ struct ItemResult {
 
 // The run over one text: entry i for items[i]; only items whose Use is "1" run, each compiled
 // afresh, all over one subject. The items are searched side by side on the processor's cores; the
-// call returns when all are done, with what one search after the other would give.
+// call returns when all are done, with what one search after the other would give. Meanwhile the
+// calling thread keeps the program's windows painted; when the user cancels the long work it runs
+// in, every search stops and LongWork::Cancelled is thrown once they all have.
 QList<ItemResult> CheckupStart(const QString& text, const QList<CheckupClass>& items);
 
 // The composite pass: the text the document is to get, or nothing when it is to stay as it is

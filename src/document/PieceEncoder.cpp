@@ -10,8 +10,13 @@
 
 #include <QtEndian>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <vector>
 
 namespace SaveDocument {
@@ -64,7 +69,8 @@ constexpr qsizetype kParallelUnits = 4 * 1024 * 1024;
 
 } // namespace
 
-PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write, Role role)
+PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write, Role role,
+                           QByteArray room)
     : encodingID_(encodingID), lineBreaksID_(lineBreaksID), write_(std::move(write)), role_(role) {
     switch (encodingID) {
     case EncodingID::UTF8:
@@ -94,7 +100,13 @@ PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype len
         return;
     }
     const qsizetype units = lineBreaksID == LineBreakID::CRLF ? length * 2 : length;
-    out_ = QByteArray(units * bytesPerUnit_ + 2, Qt::Uninitialized);
+    const qsizetype size = units * bytesPerUnit_ + 2;
+    if (room.capacity() >= size) {
+        out_ = std::move(room);
+        out_.resize(size);
+        return;
+    }
+    out_ = QByteArray(size, Qt::Uninitialized);
     Memory::adviseHugePages(out_.data(), std::size_t(out_.size()));
 }
 
@@ -201,10 +213,67 @@ uchar* PieceEncoder::room(qsizetype units) {
     return reinterpret_cast<uchar*>(out_.data()) + used_;
 }
 
+namespace {
+
+// The first CR or LF in [s, end), or end.
+const char16_t* findBreak(const char16_t* s, const char16_t* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    for (; end - s >= 8; s += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
+        if (found) return s + std::countr_zero(unsigned(found)) / 2;
+    }
+#endif
+    while (s < end && *s != u'\r' && *s != u'\n')
+        ++s;
+    return s;
+}
+
+} // namespace
+
+// A run of a text found holdable, in an encoding that writes CR and LF as single ASCII bytes and
+// has no code for several units: each line's units are encoded straight from the run, each break
+// written as the asked one, with no converted copy of the run in between.
+bool PieceEncoder::encodeLines(QStringView run) {
+    if (!started_) {
+        started_ = true;
+        if (encodingID_ != EncodingID::UTF8 && run.startsWith(QChar(0xFEFF))) run = run.sliced(1);
+    }
+    if (run.isEmpty()) return true;
+    static constexpr char kBreaks[] = "\r\n";
+    const char* breakBytes = lineBreaksID_ == LineBreakID::LF ? kBreaks + 1 : kBreaks;
+    const qsizetype breakLength = lineBreaksID_ == LineBreakID::CRLF ? 2 : 1;
+    uchar* o = room(run.size() * breakLength);
+    const char16_t* s = run.utf16();
+    const char16_t* const end = s + run.size();
+    if (afterCR_ && *s == u'\n') ++s; // the LF of a CR LF whose CR ended the last run
+    while (s < end) {
+        const char16_t* const lineEnd = findBreak(s, end);
+        const QStringView line(s, lineEnd - s);
+        o = codec_ ? codec_->encodeInto(line, o) : writeUtf8(line, o);
+        if (!o) return false;
+        if (lineEnd == end) break;
+        o = std::copy(breakBytes, breakBytes + breakLength, o);
+        s = lineEnd + 1;
+        if (*lineEnd == u'\r' && s < end && *s == u'\n') ++s;
+    }
+    afterCR_ = run.back() == u'\r';
+    used_ = o - reinterpret_cast<uchar*>(out_.data());
+    return true;
+}
+
 // A run no seam crosses: the well-formed check, the mark, the breaks, then the bytes.
 bool PieceEncoder::encodeRun(QStringView run) {
+    if (role_ == Role::EncodeChecked && convertsBreaks(lineBreaksID_) &&
+        (encodingID_ == EncodingID::UTF8 ||
+         (encodingID_ == EncodingID::CP932 && codec_->longestSequence() == 1)))
+        return encodeLines(run);
     // A lone surrogate has no form in any encoding; writing a substitute would lose it silently.
-    if (!Codecs::isWellFormed(run)) return false;
+    // (A text found holdable has none.)
+    if (role_ != Role::EncodeChecked && !Codecs::isWellFormed(run)) return false;
     const bool unicode = encodingID_ == EncodingID::UTF8 || encodingID_ == EncodingID::UTF16 ||
                          encodingID_ == EncodingID::UTF16LE || encodingID_ == EncodingID::UTF16BE;
     // Every well-formed text has a form in the Unicode encodings, and line breaks in every one.
@@ -259,6 +328,108 @@ std::optional<QByteArray> encodeAll(PieceEncoder& encoder, const TextPieces& tex
     return encoder.finish();
 }
 
+// Whether each unit is held or not on its own (no code stands for several units, and a surrogate
+// has no code): the pieces can then be checked in any order.
+bool holdsUnitByUnit(qint64 encodingID) {
+    return encodingID == EncodingID::ASCII ||
+           (encodingID == EncodingID::CP932 && DoubleByteCodec::cp932().longestSequence() == 1);
+}
+
+// Whether a text can be encoded in parts cut after any unit but a CR (its LF may follow) or a high
+// surrogate: no code stands for several units.
+bool cutsAnywhere(qint64 encodingID) {
+    return encodingID == EncodingID::UTF8 || encodingID == EncodingID::UTF16 ||
+           encodingID == EncodingID::UTF16LE || encodingID == EncodingID::UTF16BE ||
+           holdsUnitByUnit(encodingID);
+}
+
+// The text's pieces in slices of at most kSliceUnits, so that groups of them come out even.
+std::vector<QStringView> slicesOf(const TextPieces& text) {
+    std::vector<QStringView> slices;
+    text.read([&slices](QStringView piece) {
+        for (qsizetype from = 0; from < piece.size(); from += kSliceUnits)
+            slices.push_back(piece.sliced(from, std::min(kSliceUnits, piece.size() - from)));
+        return true;
+    });
+    return slices;
+}
+
+// Units of a part of a large save encoded on its own.
+constexpr qsizetype kPartUnits = 1024 * 1024;
+
+// Consecutive slices encoded on their own.
+struct SavePart {
+    std::size_t first = 0, end = 0;
+    qsizetype units = 0;
+};
+
+// The slices in parts of about kPartUnits, each ending where the next may begin: not between a
+// CR and its LF, nor inside a surrogate pair.
+std::vector<SavePart> partsOf(const std::vector<QStringView>& slices) {
+    std::vector<SavePart> parts;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (parts.empty() || parts.back().end < i) parts.push_back({i, i, 0});
+        SavePart& part = parts.back();
+        part.units += slices[i].size();
+        part.end = i + 1;
+        const QChar last = slices[i].back();
+        if (part.units < kPartUnits || last == u'\r' || last.isHighSurrogate()) continue;
+        parts.push_back({i + 1, i + 1, 0});
+    }
+    if (!parts.empty() && parts.back().first == parts.back().end) parts.pop_back();
+    return parts;
+}
+
+// The bytes of a large text found holdable, made in parts on all cores while the calling thread
+// hands them to the writer in order, a few parts ahead at most.
+int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
+                     const PieceEncoder::Writer& write) {
+    const std::vector<QStringView> slices = slicesOf(text);
+    const std::vector<SavePart> parts = partsOf(slices);
+    std::vector<std::optional<QByteArray>> made(2 * Parallel::workerCount(parts.size()));
+    std::vector<QByteArray> spare(made.size()); // each slot's memory, used again part after part
+    int code = 0;
+    const bool all = Parallel::makeInOrder(
+        parts.size(), made.size(),
+        [&](std::size_t k, std::size_t slot) {
+            PieceEncoder encoder(encodingID, lineBreaksID, parts[k].units, {},
+                                 PieceEncoder::Role::EncodeChecked, std::move(spare[slot]));
+            if (k > 0) encoder.startsInside();
+            for (std::size_t i = parts[k].first; i < parts[k].end; ++i)
+                if (!encoder.add(slices[i])) break;
+            made[slot] = encoder.finish();
+        },
+        [&](std::size_t, std::size_t slot) {
+            if (!made[slot])
+                code = -1;
+            else if (!made[slot]->isEmpty())
+                code = write(made[slot]->constData(), made[slot]->size());
+            if (made[slot]) spare[slot] = std::move(*made[slot]);
+            made[slot].reset();
+            return code == 0;
+        });
+    return all ? 0 : code;
+}
+
+// canHold on all cores, for a large text held unit by unit: each slice's units looked up in the
+// table of the units held; a mark at the very start is no character.
+bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
+    std::vector<QStringView> slices = slicesOf(text);
+    if (!slices.empty() && slices.front().startsWith(QChar(0xFEFF)))
+        slices.front() = slices.front().sliced(1);
+    std::atomic<bool> held{true};
+    Parallel::forEachPart(slices.size(), [&](std::size_t i, std::size_t) {
+        if (!held.load(std::memory_order_relaxed)) return;
+        const QStringView slice = slices[i];
+        const bool holds =
+            encodingID == EncodingID::CP932
+                ? DoubleByteCodec::cp932().holdsEachUnit(slice)
+                : std::all_of(slice.begin(), slice.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (!holds) held = false;
+    });
+    return held;
+}
+
 } // namespace
 
 std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID) {
@@ -268,54 +439,13 @@ std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaks
 
 int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
                  const PieceEncoder::Writer& write, bool checked) {
+    if (checked && text.read && text.length >= kParallelUnits && cutsAnywhere(encodingID))
+        return encodeInParallel(text, lineBreaksID, encodingID, write);
     PieceEncoder encoder(encodingID, lineBreaksID, text.length, write,
                          checked ? PieceEncoder::Role::EncodeChecked : PieceEncoder::Role::Encode);
     if (encodeAll(encoder, text)) return 0;
     return encoder.writeError() != 0 ? encoder.writeError() : -1;
 }
-
-namespace {
-
-// Whether each unit is held or not on its own (no code stands for several units, and a surrogate
-// has no code): the pieces can then be checked in any order.
-bool holdsUnitByUnit(qint64 encodingID) {
-    return encodingID == EncodingID::ASCII ||
-           (encodingID == EncodingID::CP932 && DoubleByteCodec::cp932().longestSequence() == 1);
-}
-
-// canHold on all cores, for a large text: the pieces in groups, each checked on its own.
-bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
-    std::vector<QStringView> pieces; // a long piece in slices, so that the groups come out even
-    text.read([&pieces](QStringView piece) {
-        for (qsizetype from = 0; from < piece.size(); from += kSliceUnits)
-            pieces.push_back(piece.sliced(from, std::min(kSliceUnits, piece.size() - from)));
-        return true;
-    });
-    const std::size_t workers = Parallel::workerCount(std::size_t(text.length / kParallelUnits) + 1);
-    const qsizetype groupUnits = text.length / qsizetype(workers * 4) + 1;
-    std::vector<std::size_t> starts{0};
-    qsizetype units = 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        units += pieces[i].size();
-        if (units >= groupUnits && i + 1 < pieces.size()) {
-            starts.push_back(i + 1);
-            units = 0;
-        }
-    }
-    starts.push_back(pieces.size());
-    std::atomic<bool> held{true};
-    Parallel::forEachPart(starts.size() - 1, [&](std::size_t group, std::size_t) {
-        PieceEncoder encoder(encodingID, LineBreakID::Keep, 0, {}, PieceEncoder::Role::Check);
-        if (group > 0) encoder.startsInside();
-        for (std::size_t i = starts[group]; i < starts[group + 1] && held.load(std::memory_order_relaxed);
-             ++i)
-            if (!encoder.add(pieces[i])) held = false;
-        if (!encoder.finish()) held = false;
-    });
-    return held;
-}
-
-} // namespace
 
 bool canHold(const TextPieces& text, qint64 encodingID) {
     if (text.read && text.length >= kParallelUnits && holdsUnitByUnit(encodingID))

@@ -40,8 +40,10 @@ public:
     // encodingID 1 to 7; lineBreaksID as convertLineBreaks takes it; `length` the text's length in
     // units, for the room the bytes get (the bytes grow if it was too small). With a writer, the
     // bytes go to it instead of being kept, and the encoder holds only a small buffer.
+    // `room`: memory of an earlier encoder's bytes to keep the bytes in (without a writer), used
+    // again rather than new memory given to a new buffer.
     PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write = {},
-                 Role role = Role::Encode);
+                 Role role = Role::Encode, QByteArray room = {});
 
     // False when the text cannot be held in the encoding or the writer failed: stop.
     bool add(QStringView piece);
@@ -57,6 +59,7 @@ private:
     qsizetype safeCut(QStringView piece) const;
     bool addSlice(QStringView piece);
     bool encodeRun(QStringView run);
+    bool encodeLines(QStringView run);
     bool flush();
     QStringView convertBreaks(QStringView run);
     uchar* room(qsizetype units);

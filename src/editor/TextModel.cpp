@@ -70,6 +70,27 @@ std::optional<TextRange> TextModel::redo() {
     return range;
 }
 
+namespace {
+
+qsizetype reachOf(const UndoStep* step) {
+    qsizetype reach = 0;
+    if (step)
+        for (const TextChange& change : step->changes)
+            reach += change.edits ? change.edits->lastEnd() - change.edits->firstStart() + qMax<qsizetype>(0, change.edits->delta())
+                                  : change.removed.size() + change.inserted.size();
+    return reach;
+}
+
+} // namespace
+
+qsizetype TextModel::undoReach() const {
+    return reachOf(undo_.nextUndo());
+}
+
+qsizetype TextModel::redoReach() const {
+    return reachOf(undo_.nextRedo());
+}
+
 // The group's edits become a step only here, which is when the changed mark can change.
 void TextModel::endEditGroup() {
     const bool wasModified = isModified();

@@ -70,6 +70,11 @@ public:
     bool canRedo() const { return undo_.canRedo(); }
     std::optional<TextRange> undo();
     std::optional<TextRange> redo();
+    // How much text the next undo (redo) rewrites, in UTF-16 units, to tell work that takes a
+    // while: for many edits made at once the stretch from the first to the last, else what the
+    // step removes and inserts. 0 when there is no step.
+    qsizetype undoReach() const;
+    qsizetype redoReach() const;
 
     void breakUndoCoalescing() { undo_.breakCoalescing(); }
     // Edits between the outermost begin and end are one undo step (nesting is counted).

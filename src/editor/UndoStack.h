@@ -67,6 +67,9 @@ public:
     // there is none or a group is open.
     const UndoStep* takeUndo();
     const UndoStep* takeRedo();
+    // The same steps without moving: what the next undo (redo) would take.
+    const UndoStep* nextUndo() const { return canUndo() ? &steps_[std::size_t(index_ - 1)] : nullptr; }
+    const UndoStep* nextRedo() const { return canRedo() ? &steps_[std::size_t(index_)] : nullptr; }
 
     // Forgets every step, the open group's too; the changed mark keeps its state.
     void clear();

@@ -5,7 +5,12 @@
 #include "text/ParallelParts.h"
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace CodecTables;
 
@@ -83,6 +88,54 @@ DoubleByteCodec::DoubleByteCodec(const CodecData& data, quint8 userAreaLastLead)
             return sequences_[a].length > sequences_[b].length;
         });
     }
+
+    setUpFastPaths();
+}
+
+// The tables of the fast paths: the units held alone, and how blocks of bytes are read.
+void DoubleByteCodec::setUpFastPaths() {
+    for (int unit = 0; unit < 0x10000; ++unit) {
+        const quint16 code = encode_[unit];
+        if (code >= kStarterBase) continue;
+        const char16_t back =
+            code < 0x100 ? single_[code] : double_[doubleIndex(quint8(code >> 8), quint8(code))];
+        if (back == unit && (code < 0x100 || single_[code >> 8] == kLeadByte))
+            heldAlone_[unit >> 6] |= quint64(1) << (unit & 63);
+    }
+    plainAscii_ = true;
+    for (int b = 0; b < 0x80; ++b)
+        plainAscii_ = plainAscii_ && single_[b] == b && encode_[b] == b;
+    // The lead bytes in ranges, the bytes between two runs of them taken in where none is valid alone.
+    std::vector<ByteRange> ranges;
+    for (int b = 0x80; b < 256; ++b) {
+        if (single_[b] != kLeadByte) continue;
+        const bool joins =
+            !ranges.empty() && std::all_of(single_.begin() + ranges.back().last + 1, single_.begin() + b,
+                                           [](char16_t value) { return value == kInvalid; });
+        if (joins)
+            ranges.back().last = quint8(b);
+        else
+            ranges.push_back({quint8(b), quint8(b)});
+    }
+    const bool leadsBelow0x80 = std::any_of(single_.begin(), single_.begin() + 0x80,
+                                            [](char16_t value) { return value == kLeadByte; });
+    inBlocks_ = sequences_.empty() && !leadsBelow0x80 && !ranges.empty() && ranges.size() <= 2;
+    if (!inBlocks_) return;
+    leadRanges_[0] = ranges.front();
+    leadRanges_[1] = ranges.back();
+    pair_.resize(0x10000);
+    for (int lead = 0; lead < 256; ++lead)
+        for (int next = 0; next < 256; ++next)
+            pair_[lead << 8 | next] =
+                single_[lead] == kLeadByte ? double_[doubleIndex(quint8(lead), quint8(next))] : single_[lead];
+}
+
+bool DoubleByteCodec::holdsEachUnit(QStringView text) const {
+    const char16_t* const units = text.utf16();
+    quint64 missing = 0; // no branch a unit: the text is nearly always held whole
+    for (qsizetype i = 0; i < text.size(); ++i)
+        missing |= ~heldAlone_[units[i] >> 6] & (quint64(1) << (units[i] & 63));
+    return missing == 0;
 }
 
 void DoubleByteCodec::addDecoded(quint16 code, char16_t unit) {
@@ -141,11 +194,121 @@ qsizetype DoubleByteCodec::decodedLength(const uchar* in, const uchar* end) cons
     return units;
 }
 
-char16_t* DoubleByteCodec::decodeValid(const uchar* in, const uchar* end, char16_t* o) const {
+namespace {
+
+#if defined(__SSE2__)
+// A bit for each of 16 bytes that lies in [first, last].
+inline quint64 inRange(__m128i bytes, quint8 first, quint8 last) {
+    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(char(first)));
+    const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(char(last - first))), shifted);
+    return quint64(unsigned(_mm_movemask_epi8(inside)));
+}
+
+// Whether the 64 bytes from `in` are all below 0x80.
+inline bool asciiBlock(const uchar* in) {
+    __m128i high = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i)
+        high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i)));
+    return _mm_movemask_epi8(high) == 0;
+}
+
+// 64 bytes below 0x80 as 64 UTF-16 units.
+inline void widenBlock(const uchar* in, char16_t* o) {
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * i),
+                         _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * i + 8),
+                         _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    }
+}
+#endif
+
+} // namespace
+
+quint64 DoubleByteCodec::leadsInBlock(const uchar* in, bool trailFirst) const {
+#if defined(__SSE2__)
+    quint64 canLead = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+        canLead |= (inRange(bytes, leadRanges_[0].first, leadRanges_[0].last) |
+                    inRange(bytes, leadRanges_[1].first, leadRanges_[1].last))
+                   << (16 * i);
+    }
+#else
+    quint64 canLead = 0;
+    for (int i = 0; i < 64; ++i) {
+        const bool can = (in[i] >= leadRanges_[0].first && in[i] <= leadRanges_[0].last) ||
+                         (in[i] >= leadRanges_[1].first && in[i] <= leadRanges_[1].last);
+        canLead |= quint64(can) << i;
+    }
+#endif
+    if (trailFirst) canLead &= ~quint64(1);
+    // A run of bytes that can lead begins a character (the byte before it leads nothing), so every
+    // other byte of the run from its first leads. Adding a run's first bit clears the whole run:
+    // what the first bits at even places clear are the runs whose leads are at even places.
+    constexpr quint64 kEven = 0x5555555555555555ull;
+    const quint64 firsts = canLead & ~(canLead << 1);
+    const quint64 evenRuns = canLead & ~(canLead + (firsts & kEven));
+    return (evenRuns & kEven) | (canLead & ~evenRuns & ~kEven);
+}
+
+bool DoubleByteCodec::decodeBlocks(const uchar*& in, const uchar* end, char16_t*& o) const {
+    bool trailFirst = false;
+    for (; end - in > 64; in += 64) {
+#if defined(__SSE2__)
+        if (plainAscii_ && !trailFirst && asciiBlock(in)) {
+            widenBlock(in, o);
+            o += 64;
+            continue;
+        }
+#endif
+        const quint64 leads = leadsInBlock(in, trailFirst);
+        // Every byte that is no trail begins a character; a lead at the block's end reads its
+        // trail from the next block, which is there.
+        bool marker = false;
+        for (quint64 starts = ~((leads << 1) | quint64(trailFirst)); starts; starts &= starts - 1) {
+            const int at = std::countr_zero(starts);
+            const char16_t value = pair_[in[at] << 8 | in[at + 1]];
+            *o++ = value;
+            marker |= !isUnit(value);
+        }
+        if (marker) return false;
+        trailFirst = leads >> 63;
+    }
+    in += trailFirst;
+    return true;
+}
+
+qsizetype DoubleByteCodec::countUnits(const uchar* in, const uchar* end) const {
+    if (!inBlocks_) return decodedLength(in, end);
+    // The blocks and the bytes after them are read as decodeBlocks() and decodeInto() read them.
+    const uchar* const start = in;
+    qsizetype leads = 0;
+    bool trailFirst = false;
+    for (; end - in > 64; in += 64) {
+        const quint64 blockLeads = leadsInBlock(in, trailFirst);
+        leads += std::popcount(blockLeads);
+        trailFirst = blockLeads >> 63;
+    }
+    for (in += trailFirst; in < end;) {
+        if (single_[*in] == kLeadByte) {
+            ++leads;
+            in += 2;
+        } else {
+            ++in;
+        }
+    }
+    return (end - start) - leads;
+}
+
+char16_t* DoubleByteCodec::decodeInto(const uchar* in, const uchar* end, char16_t* o) const {
+    if (inBlocks_ && !decodeBlocks(in, end, o)) return nullptr;
     while (in < end) {
         char16_t value = single_[*in];
         qsizetype width = 1;
         if (value == kLeadByte) {
+            if (end - in < 2) return nullptr;
             value = double_[doubleIndex(in[0], in[1])];
             width = 2;
         }
@@ -154,35 +317,40 @@ char16_t* DoubleByteCodec::decodeValid(const uchar* in, const uchar* end, char16
             *o++ = value;
             continue;
         }
+        if (value == kInvalid || value == kLeadByte) return nullptr;
         const Sequence& sequence = sequences_[value - kSequenceBase];
         o = std::copy(sequence.units, sequence.units + sequence.length, o);
     }
     return o;
 }
 
+namespace {
+
+// Inputs from this size on are decoded in parts of about kPart bytes, on all cores.
+constexpr qsizetype kInParts = 8 * 1024 * 1024;
+constexpr qsizetype kPart = 1024 * 1024;
+
+} // namespace
+
 std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     const auto* in = reinterpret_cast<const uchar*>(bytes.data());
     const auto* const end = in + bytes.size();
-    // Each part's length is counted (and its bytes checked) first, so that it is then written
-    // straight into its place in a text of the exact size. A large text is taken in parts that
-    // end after a line feed, on all cores: no code has that byte as its trail byte, so every part
-    // starts where a character does.
-    constexpr qsizetype kPart = 1024 * 1024;
+    // A large input is taken in parts that end after a byte below 0x40: no code has such a byte as
+    // its lead or trail byte, so every part starts where a character does.
+    const bool inParts = bytes.size() >= kInParts && Parallel::workerCount(2) > 1;
     std::vector<const uchar*> bounds{in};
-    const bool inParts = bytes.size() >= 8 * kPart && Parallel::workerCount(2) > 1;
     while (bounds.back() < end) {
-        if (!inParts) {
-            bounds.push_back(end);
-            break;
-        }
-        const uchar* from = bounds.back() + std::min<qsizetype>(kPart, end - bounds.back());
-        const auto* lf = static_cast<const uchar*>(std::memchr(from, '\n', std::size_t(end - from)));
-        bounds.push_back(lf ? lf + 1 : end);
+        const uchar* cut = inParts ? bounds.back() + std::min<qsizetype>(kPart, end - bounds.back()) : end;
+        while (cut < end && cut[-1] >= 0x40)
+            ++cut;
+        bounds.push_back(cut);
     }
+    // Each part's length is found first, so that it is then written straight into its place in a
+    // text of that size.
     const std::size_t parts = bounds.size() - 1;
     std::vector<qsizetype> at(parts + 1, 0);
     Parallel::forEachPart(
-        parts, [&](std::size_t k, std::size_t) { at[k + 1] = decodedLength(bounds[k], bounds[k + 1]); });
+        parts, [&](std::size_t k, std::size_t) { at[k + 1] = countUnits(bounds[k], bounds[k + 1]); });
     for (std::size_t k = 1; k <= parts; ++k) {
         if (at[k] < 0) return std::nullopt;
         at[k] += at[k - 1];
@@ -190,8 +358,11 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     QString out(at[parts], Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     Memory::adviseHugePages(o, std::size_t(out.size()) * 2);
-    Parallel::forEachPart(
-        parts, [&](std::size_t k, std::size_t) { decodeValid(bounds[k], bounds[k + 1], o + at[k]); });
+    std::atomic<bool> valid{true};
+    Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
+        if (decodeInto(bounds[k], bounds[k + 1], o + at[k]) != o + at[k + 1]) valid = false;
+    });
+    if (!valid) return std::nullopt;
     return out;
 }
 
@@ -241,6 +412,20 @@ uchar* DoubleByteCodec::encodeInto(QStringView text, uchar* o) const {
     const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
     while (s < end) {
+#if defined(__SSE2__)
+        // Runs of plain ASCII eight units at a time.
+        if (*s < 0x80 && plainAscii_) {
+            while (end - s >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+                const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+                s += 8;
+                o += 8;
+            }
+            if (s == end) break;
+        }
+#endif
         const quint16 code = encode_[*s];
         if (code < 0x100) {
             *o++ = uchar(code);

@@ -30,6 +30,10 @@ public:
     bool beginsSequence(char16_t unit) const {
         return encode_[unit] >= kStarterBase && encode_[unit] != kLoss;
     }
+    // Whether every unit of the text has a code alone that decodes back to it: for a codec whose
+    // codes each stand for one unit (longestSequence() 1), whether encode() gives bytes that
+    // decode to the text, found from a table without making the bytes.
+    bool holdsEachUnit(QStringView text) const;
     // Whether the bytes decode to exactly `text`: decode(bytes) == text, without building the
     // decoded text (the loss check of a save compares a whole document this way).
     bool decodesTo(QByteArrayView bytes, QStringView text) const;
@@ -53,11 +57,23 @@ private:
     void addDecoded(quint16 code, char16_t unit);
     void addSequence(quint16 code, const CodecTables::Sequence& sequence, char16_t* slot);
     void addUserArea(quint8 lastLead);
+    void setUpFastPaths();
     void writeCode(quint16 code, uchar*& out) const;
     // The UTF-16 length of [in, end), or -1 when the bytes are not valid.
     qsizetype decodedLength(const uchar* in, const uchar* end) const;
-    // Decodes bytes decodedLength() found valid into `o`; returns the end of what it wrote.
-    char16_t* decodeValid(const uchar* in, const uchar* end, char16_t* o) const;
+    // Decodes [in, end) into `o`: the end of what it wrote, or nullptr when the bytes are not
+    // valid (then it may have written some). It writes at most countUnits(in, end) units.
+    char16_t* decodeInto(const uchar* in, const uchar* end, char16_t* o) const;
+    // The number of units decodeInto() writes for valid bytes, at least what it writes for any:
+    // the bytes less their lead bytes where every code stands for one unit, else decodedLength()
+    // (-1 when the bytes are not valid).
+    qsizetype countUnits(const uchar* in, const uchar* end) const;
+    // With inBlocks_: the lead bytes among the 64 bytes from `in`, a bit each, read from the start
+    // of a character there (or of the byte after, which is then the trail of a lead byte before).
+    quint64 leadsInBlock(const uchar* in, bool trailFirst) const;
+    // With inBlocks_: decodes whole blocks of 64 bytes from `in` while more than 64 bytes are left,
+    // moving `in` and `o` on; false when the bytes are not valid.
+    bool decodeBlocks(const uchar*& in, const uchar* end, char16_t*& o) const;
 
     // Decode tables: a UTF-16 code unit, or a marker from the surrogate range, which no code
     // decodes to: kInvalid, kLeadByte, or kSequenceBase + index into sequences_.
@@ -75,4 +91,17 @@ private:
     std::vector<Sequence> sequences_;
     std::vector<Starter> starters_;
     int longestSequence_ = 1;
+    // Bytes are read 64 at a time where every code stands for one unit and the lead bytes lie in
+    // two ranges of bytes that are lead bytes or not valid alone (a byte read as a lead byte that
+    // is none makes the bytes not valid either way).
+    bool inBlocks_ = false;
+    struct ByteRange {
+        quint8 first, last;
+    };
+    ByteRange leadRanges_[2] = {};
+    bool plainAscii_ = false; // every byte below 0x80 decodes to itself, and the unit back to it
+    std::array<quint64, 0x10000 / 64> heldAlone_{}; // a bit for each unit holdsEachUnit() takes
+    // With inBlocks_: what a character that begins with a byte decodes to, by that byte * 256 + the
+    // byte after it.
+    std::vector<char16_t> pair_;
 };

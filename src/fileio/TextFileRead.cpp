@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 namespace TextFileRead {
 
@@ -108,6 +110,26 @@ qint64 countLines(QByteArrayView bytes) {
     return lines;
 }
 
+// countLines() of a large whole on all cores, a MiB each: a CR at the end of one looks at the byte
+// after it in the next.
+qint64 countLinesInParallel(QByteArrayView bytes) {
+    constexpr qsizetype kPart = 1024 * 1024;
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const std::size_t parts = std::size_t((bytes.size() + kPart - 1) / kPart);
+    std::vector<qint64> counts(parts, 0);
+    Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
+        const char* const from = begin + qsizetype(k) * kPart;
+        const char* const to = std::min(from + kPart, end);
+        qint64 lines = std::count(from, to, '\n');
+        for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(to - p))));
+             ++p)
+            if (p + 1 == end || p[1] != '\n') ++lines;
+        counts[k] = lines;
+    });
+    return std::accumulate(counts.begin(), counts.end(), qint64(0));
+}
+
 template <class Decode> ReadResult readWith(const QString& file, Decode decode) {
     if (file.isEmpty()) return {};
     QFile in(file);
@@ -124,7 +146,7 @@ template <class Decode> ReadResult readWith(const QString& file, Decode decode) 
         return result;
     }
     // Checked before decoding: the text and the window's lines are what take the memory.
-    const qint64 needed = memoryToOpen(bytes->size(), countLines(*bytes));
+    const qint64 needed = memoryToOpen(bytes->size(), countLinesInParallel(*bytes));
     if (needed > available) return {ReadStatus::TooLarge, QString(), bytes->size(), needed};
     std::optional<QString> text = decode(*bytes);
     if (!text) return {ReadStatus::NotValid, QString()};

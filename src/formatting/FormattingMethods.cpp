@@ -3,6 +3,7 @@
 #include "formatting/FormattingMethods.h"
 
 #include "formatting/CharClassSet.h"
+#include "formatting/FormattingScans.h"
 #include "text/SpareText.h"
 #include "text/forRegExMBSGeneral.h"
 
@@ -102,19 +103,7 @@ QString lineStarts(const QString& text, const QString& wa, const QString& replac
     if (!plainWithoutLineBreaks(set))
         return forRegExMBSGeneral::ReplaceAllReporting(text, QStringLiteral("^") + wa + QStringLiteral("+"),
                                                        replacement, error);
-    const QChar* s = text.constData();
-    const qsizetype n = text.size();
-    Edit edit(text);
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype end = runEnd(s, n, i, set);
-        if (end > i) edit.replace(i, end, replacement);
-        i = end;
-        while (i < n && !isLineBreak(s[i]))
-            ++i;
-        if (i < n) ++i; // the next line starts after CR and after LF (a CR LF pair holds no member)
-    }
-    return edit.result();
+    return lineStartsScan(text, set, replacement);
 }
 
 // Replace-alls one after the other, each on the result of the one before.
@@ -141,6 +130,39 @@ QString bracketRuns(const QString& text, const CharClassSet& white, const CharCl
         return (start > 0 && isBracket(codePointBefore(s, start))) ||
                (end < n && isBracket(codePointAt(s, n, end, after)));
     });
+}
+
+// First: a run followed by a full-width character goes; after a full-width character its first
+// space stays (the look-behind fails there only). Then: a run after a full-width character goes,
+// but for its last space when a full-width character follows.
+QString spacingPass(const QString& in, const CharClassSet& fullWidth, bool first) {
+    const QChar* s = in.constData();
+    const qsizetype n = in.size();
+    Edit edit(in);
+    qsizetype i = 0;
+    while (i < n) {
+        if (s[i] != QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && s[i] == QLatin1Char(' '))
+            ++i;
+        const bool fullBefore = memberBefore(s, start, fullWidth);
+        const bool fullAfter = memberAt(s, n, i, fullWidth);
+        if (first && fullAfter) {
+            if (!fullBefore)
+                edit.drop(start, i);
+            else if (i - start >= 2)
+                edit.drop(start + 1, i);
+        } else if (!first && fullBefore) {
+            if (!fullAfter)
+                edit.drop(start, i);
+            else if (i - start >= 2)
+                edit.drop(start, i - 1);
+        }
+    }
+    return edit.result();
 }
 
 // --- Runs of letters or digits ---
@@ -304,6 +326,79 @@ QString singleDigit(QString text, QChar d, const RunPatterns& p, QString& error)
 
 } // namespace
 
+// --- The one-scan forms ---
+
+bool fitsLineScan(const CharClassSet& wa) {
+    return plainWithoutLineBreaks(wa);
+}
+
+QString lineStartsScan(const QString& text, const CharClassSet& set, const QString& replacement) {
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
+    Edit edit(text);
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype end = runEnd(s, n, i, set);
+        if (end > i) edit.replace(i, end, replacement);
+        i = end;
+        while (i < n && !isLineBreak(s[i]))
+            ++i;
+        if (i < n) ++i; // the next line starts after CR and after LF (a CR LF pair holds no member)
+    }
+    return edit.result();
+}
+
+
+QString lineEndsScan(const QString& text, const CharClassSet& set) {
+    // A run matches only as a whole, when a line break or the end follows it; each start inside a
+    // run that does not fails as well, so one look at each run's end is enough.
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
+    return dropRuns(text, set, [&](qsizetype, qsizetype end) { return end == n || isLineBreak(s[end]); });
+}
+
+bool fitsBracketScan(const CharClassSet& white, const CharClassSet& opening, const CharClassSet& closing) {
+    const auto fit = [&](const CharClassSet& bracket) {
+        return bracket.isPlain() && !white.sharesMembersWith(bracket);
+    };
+    return white.isPlain() && fit(opening) && fit(closing);
+}
+
+QString bracketScan(const QString& text, const CharClassSet& white, const CharClassSet& opening,
+                    const CharClassSet& closing) {
+    return bracketRuns(text, white, &opening, &closing);
+}
+
+bool fitsSpacingScan(const CharClassSet& fullWidth) {
+    return fullWidth.isPlain() && !fullWidth.contains(U' ');
+}
+
+QString spacingScan(const QString& text, const CharClassSet& fullWidth) {
+    return spacingPass(spacingPass(text, fullWidth, true), fullWidth, false);
+}
+
+bool fitsRunScan(const CharClassSet& fullWidth) {
+    return fitForRuns(fullWidth);
+}
+
+QString lettersUpToScan(const QString& text, int limit, const CharClassSet& fullWidth) {
+    return standaloneRuns(
+        mapUnits(text, letterToProp), fullWidth, isAsciiLetter, [limit](qsizetype length) { return length <= limit; },
+        letterToFull);
+}
+
+QString singleDigitsScan(const QString& text, const CharClassSet& fullWidth) {
+    return standaloneRuns(
+        mapUnits(text, digitToProp), fullWidth, isAsciiDigit, [](qsizetype length) { return length == 1; },
+        digitToFull);
+}
+
+QString digitsNotTwoScan(const QString& text, const CharClassSet& fullWidth) {
+    return standaloneRuns(
+        mapUnits(text, digitToProp), fullWidth, isAsciiDigit, [](qsizetype length) { return length != 2; },
+        digitToFull);
+}
+
 // --- Whitespace, spacing and duplicate lines ---
 
 QString BOL_DeleteWhitespaces(const QString& text, const QString& wa, QString& error) {
@@ -319,11 +414,7 @@ QString EOL_DelWhite(const QString& text, const QString& wa, QString& error) {
     const CharClassSet set(wa);
     if (!plainWithoutLineBreaks(set))
         return forRegExMBSGeneral::ReplaceAllReporting(text, wa + QStringLiteral("+$"), QString(), error);
-    // A run matches only as a whole, when a line break or the end follows it; each start inside a
-    // run that does not fails as well, so one look at each run's end is enough.
-    const QChar* s = text.constData();
-    const qsizetype n = text.size();
-    return dropRuns(text, set, [&](qsizetype, qsizetype end) { return end == n || isLineBreak(s[end]); });
+    return lineEndsScan(text, set);
 }
 
 QString Bracket_DelWhiteFrontAndBack(const QString& text, const QString& wb, const QString& lb,
@@ -355,7 +446,7 @@ QString Bracket_DelWhiteFrontAndBack(const QString& text, const QString& wb, con
 QString Waoukan_DelSpace(const QString& text, const QString& k, QString& error) {
     if (text.isEmpty()) return text;
     const CharClassSet fullWidth(k);
-    if (!fullWidth.isPlain() || fullWidth.contains(U' ')) {
+    if (!fitsSpacingScan(fullWidth)) {
         QString result = forRegExMBSGeneral::ReplaceAllReporting(
             text, QStringLiteral("(?<!") + k + QStringLiteral(") +(?=") + k + QStringLiteral(")"), QString(),
             error);
@@ -363,39 +454,7 @@ QString Waoukan_DelSpace(const QString& text, const QString& k, QString& error) 
             result, QStringLiteral("(?<=") + k + QStringLiteral(") +(?!") + k + QStringLiteral(")"),
             QString(), error);
     }
-    // First: a run followed by a full-width character goes; after a full-width character its first
-    // space stays (the look-behind fails there only). Then: a run after a full-width character goes,
-    // but for its last space when a full-width character follows.
-    const auto pass = [&fullWidth](const QString& in, bool first) {
-        const QChar* s = in.constData();
-        const qsizetype n = in.size();
-        Edit edit(in);
-        qsizetype i = 0;
-        while (i < n) {
-            if (s[i] != QLatin1Char(' ')) {
-                ++i;
-                continue;
-            }
-            const qsizetype start = i;
-            while (i < n && s[i] == QLatin1Char(' '))
-                ++i;
-            const bool fullBefore = memberBefore(s, start, fullWidth);
-            const bool fullAfter = memberAt(s, n, i, fullWidth);
-            if (first && fullAfter) {
-                if (!fullBefore)
-                    edit.drop(start, i);
-                else if (i - start >= 2)
-                    edit.drop(start + 1, i);
-            } else if (!first && fullBefore) {
-                if (!fullAfter)
-                    edit.drop(start, i);
-                else if (i - start >= 2)
-                    edit.drop(start, i - 1);
-            }
-        }
-        return edit.result();
-    };
-    return pass(pass(text, true), false);
+    return spacingScan(text, fullWidth);
 }
 
 QString MergeDuplicateRows(const QString& text) {
@@ -508,23 +567,18 @@ QString Digit_RepAllWithFull(const QString& text) {
 QString Alphabet_RepAllWithPropPlus(const QString& text, int limit, const QString& k, QString& error) {
     if (text.isEmpty()) return text;
     limit = qBound(1, limit, 9);
-    const QString prop = Alphabet_RepAllWithProp(text);
     const CharClassSet fullWidth(k);
-    if (fitForRuns(fullWidth))
-        return standaloneRuns(
-            prop, fullWidth, isAsciiLetter, [limit](qsizetype length) { return length <= limit; },
-            letterToFull);
+    if (fitForRuns(fullWidth)) return lettersUpToScan(text, limit, fullWidth);
+    const QString prop = Alphabet_RepAllWithProp(text);
     const QString run = QStringLiteral("[a-zA-Z]{1,") + QString::number(limit) + QStringLiteral("}");
     return fourPasses(prop, run, RunPatterns(k), Alphabet_RepAllWithFull, error);
 }
 
 QString Digit_RepOnlyOneWithFull(const QString& text, const QString& k, QString& error) {
     if (text.isEmpty()) return text;
-    QString prop = Digit_RepAllWithProp(text);
     const CharClassSet fullWidth(k);
-    if (fitForRuns(fullWidth))
-        return standaloneRuns(
-            prop, fullWidth, isAsciiDigit, [](qsizetype length) { return length == 1; }, digitToFull);
+    if (fitForRuns(fullWidth)) return singleDigitsScan(text, fullWidth);
+    QString prop = Digit_RepAllWithProp(text);
     const RunPatterns p(k);
     for (char16_t d = u'0'; d <= u'9'; ++d)
         prop = singleDigit(std::move(prop), QChar(d), p, error);
@@ -533,11 +587,9 @@ QString Digit_RepOnlyOneWithFull(const QString& text, const QString& k, QString&
 
 QString Digit_RepOnlyTwoWithProp(const QString& text, const QString& k, QString& error) {
     if (text.isEmpty()) return text;
-    QString prop = Digit_RepAllWithProp(text);
     const CharClassSet fullWidth(k);
-    if (fitForRuns(fullWidth))
-        return standaloneRuns(
-            prop, fullWidth, isAsciiDigit, [](qsizetype length) { return length != 2; }, digitToFull);
+    if (fitForRuns(fullWidth)) return digitsNotTwoScan(text, fullWidth);
+    QString prop = Digit_RepAllWithProp(text);
     const RunPatterns p(k);
     for (char16_t d = u'0'; d <= u'9'; ++d) {
         prop = singleDigit(std::move(prop), QChar(d), p, error);

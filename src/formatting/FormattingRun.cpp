@@ -4,6 +4,9 @@
 #include "fileio/Codecs.h"
 #include "fileio/TextFileRead.h"
 #include "formatting/BuiltInRows.h"
+#include "formatting/CharacterClasses.h"
+#include "formatting/LinePasses.h"
+#include "formatting/PartRun.h"
 #include "shared/Alerts.h"
 #include "shared/Localization.h"
 #include "text/LongWork.h"
@@ -14,6 +17,9 @@
 #include "text/forText.h"
 
 #include <QLatin1StringView>
+
+#include <optional>
+#include <vector>
 
 namespace Formatting {
 
@@ -42,6 +48,19 @@ QString runNestedSet(const QString& text, const QString& id, const QStringList& 
 
 void runCheckup(const QString& text) {
     if (CheckupCommon && CheckupCommon(text) && ShowCheckupPanel) ShowCheckupPanel();
+}
+
+// The enabled rows from `from` on that work line by line, up to the first one that does not, whose
+// place goes into `end` (the count when there is none).
+std::vector<LinePass> linePasses(const QList<RowClass>& rows, qsizetype from, qsizetype& end) {
+    std::vector<LinePass> passes;
+    for (end = from; end < rows.size(); ++end) {
+        if (rows[end].use == QLatin1String("0")) continue;
+        LinePass pass = linePassOf(rows[end], currentCharClasses());
+        if (!pass) break;
+        passes.push_back(std::move(pass));
+    }
+    return passes;
 }
 
 QString runRow(const RowClass& row, const QString& text, const QStringList& chain) {
@@ -83,18 +102,43 @@ QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStri
         }
     } level;
     QString current = text;
-    for (const RowClass& row : rows) {
-        if (row.use == QLatin1String("0")) continue;
-        QString next = runRow(row, current, chain);
+    const auto handOn = [&](QString&& next) {
         if (!current.isSharedWith(text) && !current.isSharedWith(next)) SpareText::giveBack(std::move(current));
         current = std::move(next);
         LongWork::poll();
+    };
+    const qsizetype count = rows.size();
+    for (qsizetype i = 0; i < count;) {
+        // Consecutive rows that work line by line go over the text together, part by part.
+        qsizetype end = i;
+        const std::vector<LinePass> passes = linePasses(rows, i, end);
+        if (!passes.empty()) {
+            if (std::optional<QString> next = runByParts(current, passes)) {
+                handOn(*std::move(next));
+                i = end;
+                continue;
+            }
+        } else {
+            end = i + 1;
+        }
+        // A row that must see the whole text, or rows whose search failed on a part: one by one on
+        // the whole text, which reports as each row does.
+        for (; i < end; ++i)
+            if (rows[i].use != QLatin1String("0")) handOn(runRow(rows[i], current, chain));
     }
     return current;
 }
 
 QString runUserSet(const QString& text, const SetClass& set) {
     return runUserSet(text, set.arrRow, QStringList{set.id});
+}
+
+std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset) {
+    if (text.isEmpty()) return std::nullopt;
+    qsizetype end = 0;
+    const std::vector<LinePass> passes = linePasses(rows, 0, end);
+    if (end < rows.size()) return std::nullopt;
+    return editsByParts(text, passes, offset);
 }
 
 int perlRowTimeoutMs() {

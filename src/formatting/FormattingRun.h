@@ -2,12 +2,14 @@
 #pragma once
 
 #include "formatting/Formatting.h"
+#include "text/TextEdits.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace Formatting {
 
@@ -23,6 +25,13 @@ constexpr qsizetype kMaxSetNesting = 32;
 QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStringList& chain = {});
 // The rows of `set`, its id starting the chain.
 QString runUserSet(const QString& text, const SetClass& set);
+
+// When every enabled row works line by line (see linePassOf), the rows' run as the edits that turn
+// `text` into their result, their positions moved by `offset`, made part by part without the whole
+// result ever being built; empty edits when nothing changes. Nothing when a row does not work line
+// by line, a search failed on a part, or the text is empty: runUserSet then runs the rows, showing
+// what they show.
+std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset = 0);
 
 // The checkup row's two calls into the checkup subsystem, empty until that subsystem is there (the
 // row then does nothing): whether an enabled checkup item matches somewhere in the text, and

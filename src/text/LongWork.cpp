@@ -75,8 +75,8 @@ Scope::~Scope() {
 }
 
 void Scope::cancel() {
-    if (!cancellable() || cancelled_) return;
-    cancelled_ = true;
+    if (!cancellable() || cancelled()) return;
+    cancelled_.store(true, std::memory_order_relaxed);
     if (monitor_) Q_EMIT monitor_->cancelRequested();
 }
 
@@ -93,9 +93,9 @@ bool Scope::mayPoll() const {
     return onMainThread() && !quiet();
 }
 
-void Scope::pumpIfDue() {
+void Scope::pumpIfDue(bool everyCall) {
     // Engines poll at every match: the clock is read at the first poll and then at every 64th.
-    if (!g_host || polls_++ % 64 != 0) return;
+    if (!g_host || (polls_++ % 64 != 0 && !everyCall)) return;
     const long long now = clock_.elapsed();
     if (now - lastPumpMs_ < g_pumpIntervalMs) return;
     lastPumpMs_ = now;
@@ -108,20 +108,29 @@ void Scope::pumpIfDue() {
 void poll() {
     Scope* scope = g_current;
     if (!scope || !scope->mayPoll()) return;
-    if (scope->cancelled_) throw Cancelled();
+    if (scope->cancelled()) throw Cancelled();
     scope->pumpIfDue();
-    if (scope->cancelled_) throw Cancelled();
+    if (scope->cancelled()) throw Cancelled();
 }
 
 void keepAlive() {
     Scope* scope = g_current;
-    if (scope && scope->mayPoll() && !scope->cancelled_) scope->pumpIfDue();
+    if (scope && scope->mayPoll() && !scope->cancelled()) scope->pumpIfDue();
+}
+
+void whileWaiting() {
+    Scope* scope = g_current;
+    if (scope && scope->mayPoll() && !scope->cancelled()) scope->pumpIfDue(true);
+}
+
+const std::atomic<bool>* cancelFlag() {
+    return g_current && onMainThread() ? &g_current->cancelFlag() : nullptr;
 }
 
 void beginWriting(qsizetype size) {
     Scope* scope = g_current;
     if (!scope || !onMainThread()) return;
-    if (scope->cancelled_) throw Cancelled();
+    if (scope->cancelled()) throw Cancelled();
     if (scope->writing_) return;
     scope->writing_ = true;
     scope->expectedSize_ = std::max(scope->expectedSize_, size);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace PerlProcess {
@@ -53,12 +54,14 @@ public:
 
     const QString& name() const { return name_; }
     bool cancellable() const { return cancellable_ && !writing_; }
-    bool cancelled() const { return cancelled_; }
+    bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
     qsizetype expectedSize() const { return expectedSize_; }
     Scope* outer() const { return outer_; }
 
     // Asked by the progress window's Cancel; ignored once the work writes.
     void cancel();
+    // Raised by cancel(); safe to read from any thread while the scope is open.
+    const std::atomic<bool>& cancelFlag() const { return cancelled_; }
     // The monitor given to perl runs of this work: its cancel ends perl at once.
     PerlProcess::Monitor* perlMonitor();
 
@@ -74,13 +77,15 @@ private:
     friend void beginWriting(qsizetype size);
     friend void poll();
     friend void keepAlive();
-    // Whether a poll on this thread may act for the scope; then pumps when a pump is due.
+    friend void whileWaiting();
+    // Whether a poll on this thread may act for the scope; then pumps when a pump is due (the
+    // clock is read at every 64th call, or at every call with `everyCall`).
     bool mayPoll() const;
-    void pumpIfDue();
+    void pumpIfDue(bool everyCall = false);
     QString name_;
     bool cancellable_;
     bool writing_ = false;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false};
     int quiet_ = 0;
     qsizetype expectedSize_;
     Scope* outer_;
@@ -99,6 +104,12 @@ void poll();
 // From deep inside a search, where nothing may be thrown: may repaint the windows and take a
 // click on Cancel, which the engine's next poll() then answers.
 void keepAlive();
+// From the main thread while it waits for worker threads of the work: may repaint the windows and
+// take a click on Cancel; never throws. The workers read cancelFlag() and stop early.
+void whileWaiting();
+// The cancel flag of the innermost scope, for worker threads to read; null on other threads than
+// the main one, or without a scope.
+const std::atomic<bool>* cancelFlag();
 // The command starts writing: throws Cancelled when cancelled, else the work cannot be cancelled
 // any more. `size` is what it writes (see Scope's expectedSize): writing a large text shows the
 // window at once, as the writing cannot poll.

@@ -17,4 +17,21 @@ std::size_t workerCount(std::size_t parts);
 // is done. `work` must not throw.
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work);
 
+// The same, but once no part is left for the calling thread it calls `waiting` at once and then
+// about every intervalMs until every helper is done, so that a thread that must stay responsive
+// (the program's main thread) can go on answering while the helpers finish.
+void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work,
+                 const std::function<void()>& waiting, int intervalMs);
+
+// Makes parts on helper threads and hands them, in order, to the calling thread: make(part, slot)
+// runs on a helper (one per core, at most 8) for every part in [0, parts), taking parts in
+// increasing order, and use(part, slot) runs on the calling thread for part 0, 1, 2 … each as soon
+// as it is made, while the helpers make the next ones. At most `slots` parts are made and not yet
+// used; `slot` (part % slots) names the place part's result is kept in, free again once it is used.
+// use() returns false to stop: no more parts are then used, and those begun are finished. Returns
+// whether every part was used. make must not throw.
+bool makeInOrder(std::size_t parts, std::size_t slots,
+                 const std::function<void(std::size_t part, std::size_t slot)>& make,
+                 const std::function<bool(std::size_t part, std::size_t slot)>& use);
+
 } // namespace Parallel

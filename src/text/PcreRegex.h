@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <chrono>
 
 struct pcre2_real_code_16;
@@ -62,12 +63,16 @@ public:
     // most start positions of the next run: one after a run that took long, twice as many after
     // a quick one, up to the allowance's slice.
     bool mayRun() {
+        if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
         if (started_) return lookAtClock();
         started_ = true;
         return true;
     }
     // Whether the time is up, without counting a run.
     bool spent() const;
+    // Once `stop` is raised (from any thread), no further run may start: the operation ends as
+    // when its time is up. Null: none.
+    void stopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
     qsizetype slice() const { return slice_; }
 
 private:
@@ -78,6 +83,7 @@ private:
     qsizetype slice_;
     qsizetype maxSlice_;
     bool started_ = false;
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 class PcreRegex {

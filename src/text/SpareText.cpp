@@ -12,7 +12,8 @@ thread_local QString spare;
 
 QString take(qsizetype units) {
     QString out;
-    if (spare.isDetached() && spare.capacity() >= units) {
+    // A much larger one stays kept for a text of its size: a small text would hold all its memory.
+    if (spare.isDetached() && spare.capacity() >= units && spare.capacity() / 2 <= units) {
         out = std::move(spare);
         spare = QString();
         out.resize(0);

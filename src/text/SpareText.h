@@ -10,7 +10,8 @@
 namespace SpareText {
 
 // An empty string with room for at least `units`: the one given back last on this thread when it
-// has that room, else a new one (in huge pages when large, its memory taken on all cores at once).
+// has that room and not more than twice that, else a new one (in huge pages when large, its memory
+// taken on all cores at once).
 QString take(qsizetype units);
 // Keeps a string no longer needed for the next take on this thread. Only a string that nothing
 // else shares is kept, and only one: a kept one of less room gives way.

@@ -31,8 +31,9 @@ PcreOptions standardRegexOptions(bool caseless) {
     return PcreOptions{caseless, true};
 }
 
-// Where a failure goes: the alert sink, or into a caller's text (the first failure kept).
-QString* reportInto = nullptr;
+// Where a failure goes: the alert sink, or into a caller's text (the first failure kept). Each
+// thread has its own, so that replace-alls on other threads keep their failures to themselves.
+thread_local QString* reportInto = nullptr;
 
 void reportError(const QString& engineMessage) {
     const QString message = QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage;
@@ -162,27 +163,40 @@ template <class OnMatch> bool forEachMatch(const PcreSubject& s, PcreRegex& re, 
     return true;
 }
 
+// Every match replaced, with `re` compiled already; the subject itself when nothing matched or a
+// search reached a limit (reported; then false).
+bool replaceMatches(const PcreSubject& s, PcreRegex& re, const QString& replacement, QString& result) {
+    const QString& subject = s.text();
+    const std::vector<TemplatePiece> pieces = parseTemplate(replacement);
+    QString out;
+    qsizetype copied = 0; // subject text before this is already in out
+    bool any = false;
+    const bool ok = forEachMatch(s, re, [&] {
+        const qsizetype ms = re.groupStart(0);
+        if (!any) reserveOutput(out, subject.size());
+        any = true;
+        if (ms > copied) out += QStringView(subject).mid(copied, ms - copied);
+        appendExpansion(out, pieces, re, subject);
+        copied = qMax(copied, re.groupEnd(0));
+    });
+    if (!ok || !any) {
+        result = subject;
+        return ok;
+    }
+    out += QStringView(subject).mid(copied);
+    result = std::move(out);
+    return true;
+}
+
 QString replaceAllIn(const PcreSubject& s, const QString& pattern, const QString& replacement,
                      const PcreOptions& options) {
     const QString& subject = s.text();
     if (subject.isEmpty() || pattern.isEmpty()) return subject;
     PcreRegex* re = compiled(pattern, options);
     if (!re) return subject;
-    const std::vector<TemplatePiece> pieces = parseTemplate(replacement);
-    QString out;
-    qsizetype copied = 0; // subject text before this is already in out
-    bool any = false;
-    const bool ok = forEachMatch(s, *re, [&] {
-        const qsizetype ms = re->groupStart(0);
-        if (!any) reserveOutput(out, subject.size());
-        any = true;
-        if (ms > copied) out += QStringView(subject).mid(copied, ms - copied);
-        appendExpansion(out, pieces, *re, subject);
-        copied = qMax(copied, re->groupEnd(0));
-    });
-    if (!ok || !any) return subject;
-    out += QStringView(subject).mid(copied);
-    return out;
+    QString result;
+    replaceMatches(s, *re, replacement, result);
+    return result;
 }
 
 } // namespace
@@ -353,6 +367,20 @@ QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless) {
     PcreRegex& re = makeRegExMBS(pattern, standardRegexOptions(caseless));
     if (re.isValid()) return QStringLiteral("syntax OK");
     return QStringLiteral("syntax error") + QLatin1Char('\n') + re.errorMessage();
+}
+
+bool ReplaceAllWithEngine(PcreRegex& re, const QString& subject, const QString& replacement, QString& out) {
+    if (!re.isValid()) return false;
+    if (subject.isEmpty()) {
+        out = subject;
+        return true;
+    }
+    QString error;
+    const ReportInto into(error);
+    QString result;
+    if (!replaceMatches(PcreSubject(subject), re, replacement, result)) return false;
+    out = std::move(result);
+    return true;
 }
 
 QString ReplaceAllReporting(const QString& subject, const QString& pattern, const QString& replacement,

@@ -67,6 +67,11 @@ QString ReplaceAllReporting(const QString& subject, const QString& pattern, cons
                             QString& error);
 QString MatchStrReporting(const QString& subject, const QString& pattern, QString& error);
 
+// A replace-all with an engine object of the caller's own, one per thread when several threads
+// replace at once: it shares nothing with the operations above and shows nothing. False, with
+// `out` untouched, when the pattern did not compile or a search reached a limit.
+bool ReplaceAllWithEngine(PcreRegex& re, const QString& subject, const QString& replacement, QString& out);
+
 // The same operations on a subject prepared once (the find panel keeps one per document text, so
 // a search of a large document does not copy and check the whole text again).
 bool RegExMBS_Match(const PcreSubject& subject, const QString& pattern, bool caseless);

@@ -4,6 +4,7 @@
 // Add, Remove, the gear menu, the item sheet and the exchange files keep Checkup.xml and the list
 // in step; the splitter, the close box and the reset.
 #include "FitSupport.h"
+#include "LongWorkTestSupport.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -25,6 +26,8 @@
 #include "shared/Localization.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/LongWorkHost.h"
+#include "text/LongWork.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace Checkup;
 
@@ -267,6 +271,56 @@ TEST_F(CheckupPanelTest, TheRunComposesFirstAsOneUndoStepAndAStaleHitIsHeldInsid
     doc->myTextView->setString(u(u"a\U0001F600"));
     clickRow(results->Listbox1, 0);
     EXPECT_EQ(doc->myTextView->selectedRange(), (TextRange{1, 2}));
+}
+
+// Cancel, clicked in the scan's progress window, leaves the counts, the hits listed, the examined
+// window and the document (its composition not written, no undo step) as they were; the next
+// Update runs in full.
+TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWere) {
+    const bool composite = forPlefs::pCheckupCompositeOnUpdate;
+    forPlefs::pCheckupCompositeOnUpdate = true;
+    Window1* doc = launchWith(u(u"x\u200By-z"));
+    // The launched program's own host gives way to one the test drives, and comes back after.
+    LongWork::Host* launched = LongWork::host();
+    std::optional<LongWorkHost> host(std::in_place);
+    LongWork::setShowAfterMs(0);
+    LongWork::setPumpIntervalMs(0);
+    CheckupPanel* panel = showPanel();
+    ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
+    ContainerResult* results = panel->ContainerResult1;
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    clickRow(list, 0);
+    ASSERT_EQ(column(results, 0), QStringList{QStringLiteral("1")});
+
+    const QString changed = u(u"e\u0301\u200B\u200B-\u200B");
+    doc->myTextView->setString(changed);
+    const bool couldUndo = doc->myTextView->model()->canUndo();
+    QString named;
+    tovtest::cancelAtFirstWindow(*host, named);
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    host->setPumpHook({});
+    EXPECT_EQ(named, QStringLiteral("Checking “%1”…").arg(doc->displayTitle()));
+    EXPECT_EQ(doc->myTextView->string(), changed);
+    EXPECT_EQ(doc->myTextView->model()->canUndo(), couldUndo);
+    EXPECT_EQ(list->rows()->cell(0, 1), QStringLiteral("1"));
+    EXPECT_EQ(list->rows()->cell(3, 1), QStringLiteral("1"));
+    EXPECT_EQ(column(results, 0), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(panel->TargetWin, doc);
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    EXPECT_EQ(doc->myTextView->string(), u(u"\u00E9\u200B\u200B-\u200B"));
+    EXPECT_EQ(list->rows()->cell(0, 1), QStringLiteral("3"));
+    EXPECT_EQ(column(results, 0), (QStringList{"1", "2", "4"})); // found in the composed text
+    ASSERT_TRUE(doc->myTextView->model()->undo().has_value());
+    EXPECT_EQ(doc->myTextView->string(), changed);
+
+    forPlefs::pCheckupCompositeOnUpdate = composite;
+    LongWork::setShowAfterMs(1000);
+    LongWork::setPumpIntervalMs(50);
+    host.reset();
+    LongWork::setHost(launched);
 }
 
 TEST(CheckupResults, HitsSortAsNumbersByTheHeadingClickedAndItemsShowVariationSelectors) {

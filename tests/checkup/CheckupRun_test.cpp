@@ -8,6 +8,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 using namespace Checkup;
@@ -204,6 +205,21 @@ TEST(CheckupRun, ReachingTheEnginesLimitsOrTheTimeBudgetGivesNoHitsAndTheMessage
     const HitList cut = run(longText, QStringLiteral("(a|b)*(c|d)"), &error);
     EXPECT_EQ(cut.size(), 0);
     EXPECT_EQ(error, QStringLiteral("RegEx Error: \nthe search took too long"));
+}
+
+// The flag a cancelled scan raises stops an item's search at its next run of the engine, even its
+// first, on whichever thread it runs.
+TEST(CheckupRun, ARaisedStopFlagEndsTheSearchWithNoHits) {
+    const QString text = QStringLiteral("a-b-c-d");
+    for (const bool raised : {false, true}) {
+        SCOPED_TRACE(raised);
+        const std::atomic<bool> stop{raised};
+        QString error;
+        const HitList hits =
+            RegExMBS_Checkup(PcreSubject(text), QStringLiteral("-"), QStringLiteral("Item"), error, &stop);
+        EXPECT_EQ(hits.size(), raised ? 0 : 3);
+        EXPECT_EQ(error.isEmpty(), !raised);
+    }
 }
 
 TEST(CheckupRun, AMillionHitsAreKeptCompactlyInTextOrder) {

@@ -13,6 +13,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ protected:
     void TearDown() override {
         LongWork::setShowAfterMs(1000);
         LongWork::setPumpIntervalMs(50);
+        LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
         DocumentLinks::ReadFormattingSetNames = {};
         DocumentLinks::runUserSet = {};
         SwitchContainer::popupExec = {};
@@ -52,9 +54,9 @@ protected:
     LongWorkHost host;
 };
 
-QString largeText() {
+QString largeText(int lines = 100'000) {
     QString text;
-    for (int i = 0; i < 100'000; ++i) text += QStringLiteral("a b c\n");
+    for (int i = 0; i < lines; ++i) text += QStringLiteral("a b c\n");
     return text;
 }
 
@@ -86,6 +88,39 @@ TEST_F(SetFromSwitchBar, NotCancelledTheRunIsOneUndoStep) {
     doc.view()->undo();
     EXPECT_EQ(doc.text(), original);
     EXPECT_FALSE(doc.view()->model()->canUndo());
+}
+
+} // namespace
+
+namespace {
+
+// Undo and redo cannot stop to repaint: a step that rewrites much of a large text shows its window
+// at once, naming the work, with no Cancel (they write as they go); a typed step shows none.
+TEST_F(SetFromSwitchBar, AWholeTextUndoOrRedoNamesItsWorkAtOnceWithoutCancel) {
+    LongWork::setShowAfterMs(1'000'000'000); // never due by the clock within a test
+    LongWork::setShowAtOnceFrom(1000);
+    Doc doc;
+    const QString original = largeText(200'000); // large enough for the busy cursor
+    doc.load(original);
+    choose(doc);
+    doc.type(QStringLiteral("x"));
+    QStringList shown; // what a window said while the text changed, "-" for none
+    QObject::connect(doc.view()->model(), &TextModel::contentsChanged, doc.view(), [&shown] {
+        QWidget* window = LongWorkHost::progressWindow();
+        const bool busy = QGuiApplication::overrideCursor() &&
+                          QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        shown << (!window ? QStringLiteral("-") : LongWorkHost::cancelButton(window) ? QStringLiteral("Cancel?")
+                                                                                      : LongWorkHost::nameShown(window));
+        if (!busy) shown.back() += QStringLiteral(" not busy");
+    });
+    QTest::keyClick(doc.view(), Qt::Key_Z, Qt::ControlModifier); // the typed x
+    QTest::keyClick(doc.view(), Qt::Key_Z, Qt::ControlModifier); // the set
+    EXPECT_EQ(doc.text(), original);
+    QTest::keyClick(doc.view(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(doc.text(), QString(original).replace(u' ', u'_'));
+    EXPECT_EQ(shown, (QStringList{"-", "Undoing…", "Redoing…"}));
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

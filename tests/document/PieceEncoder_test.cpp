@@ -225,6 +225,9 @@ TEST(PieceEncoder, LargeChecksAgreeWithTheWholeText) {
         base.left(3 * 1024 * 1024) + QStringLiteral("\uFEFF") + base.left(2 * 1024 * 1024),
         base.left(2049) + QStringLiteral("\U0001F600") + base,
         QStringLiteral("plain ascii\n").repeated(500000),
+        base + QStringLiteral("\u00A5"), // a best-fit code: it reads back as another character
+        base.left(3 * 1024 * 1024) + QChar(0xD800) + base.left(2 * 1024 * 1024),
+        base.left(3 * 1024 * 1024) + QStringLiteral("\uE000\uE757") + base.left(2 * 1024 * 1024), // user area
     };
     for (const QString& text : texts) {
         TextBuffer buffer;
@@ -238,6 +241,60 @@ TEST(PieceEncoder, LargeChecksAgreeWithTheWholeText) {
             EXPECT_EQ(canHold(pieces, encoding), encodeText(text, encoding).has_value());
             EXPECT_EQ(canHold(piecesOf(text), encoding), encodeText(text, encoding).has_value());
         }
+    }
+}
+
+// Texts of millions of units found holdable are encoded in parts on all cores and written in order:
+// the bytes are those of the whole text encoded at once, with line breaks of every kind, surrogate
+// pairs, a mark and user-area characters at the edges of the buffer's pieces and of the parts (a CR
+// at a part's end and its LF in the next), in each encoding a part may be cut anywhere in.
+TEST(PieceEncoder, LargeChecksAndEncodingsInPartsGiveTheWholeTextsBytes) {
+    QString base;
+    for (int i = 0; base.size() < 5 * 1024 * 1024; ++i)
+        base += QStringLiteral("行%1 日本語 text\r\nＡＢＣ\rｶﾀｶﾅ\n\uE000 plain words here\r\n").arg(i);
+    QString edges = base;
+    // A CR or a high surrogate just before every place a slice of 64 K units could end.
+    for (qsizetype at = 65536 - 1; at + 2 < edges.size(); at += 65536 * 3)
+        edges.replace(at, 2, QStringLiteral("\r\n"));
+    for (qsizetype at = 2 * 65536 - 1; at + 2 < edges.size(); at += 65536 * 5)
+        edges.replace(at, 2, QStringLiteral("\U0001F600"));
+    const QString texts[] = {base, QStringLiteral("\uFEFF") + base, edges,
+                             QStringLiteral("\r").repeated(4 * 1024 * 1024 + 3)};
+    for (const QString& text : texts) {
+        TextBuffer buffer;
+        buffer.setText(text);
+        for (qsizetype at = 1000; at < text.size(); at += 777777)
+            ASSERT_TRUE(buffer.replace(at, 0, QStringLiteral("\r")));
+        const QString whole = buffer.text();
+        const TextPieces pieces{buffer.length(), [&buffer](const std::function<bool(QStringView)>& piece) {
+                                    buffer.forEachPiece(piece);
+                                }};
+        for (const qint64 encoding : {E::UTF8, E::UTF16, E::UTF16LE, E::UTF16BE, E::CP932, E::ASCII}) {
+            const bool held = encodeText(whole, encoding).has_value();
+            EXPECT_EQ(canHold(pieces, encoding), held) << encoding;
+            if (!held) continue;
+            for (const qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
+                SCOPED_TRACE(QStringLiteral("length %1 breaks %2 encoding %3")
+                                 .arg(whole.size())
+                                 .arg(breaks)
+                                 .arg(encoding)
+                                 .toStdString());
+                EXPECT_TRUE(writtenChecked(pieces, breaks, encoding) == encodeWhole(whole, breaks, encoding));
+            }
+        }
+    }
+}
+
+// A writer that fails stops the parts: its code is returned, and nothing more is written.
+TEST(PieceEncoder, FailingWriterStopsTheParts) {
+    const QString text = QStringLiteral("日本語 text\r\n").repeated(600000);
+    for (const qint64 encoding : {E::UTF8, E::CP932}) {
+        int calls = 0;
+        EXPECT_EQ(encodePieces(
+                      piecesOf(text), L::CRLF, encoding,
+                      [&](const char*, qint64) { return ++calls == 2 ? ENOSPC : 0; }, true),
+                  ENOSPC);
+        EXPECT_EQ(calls, 2);
     }
 }
 

@@ -113,11 +113,23 @@ TEST(OpenFileLimits, AFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
 // A file within the size limit whose lines would take more than the memory available: the readers
 // count its line breaks before decoding it.
 TEST(OpenFileLimits, LinesCountInTheMemoryNeeded) {
+    constexpr qsizetype kMiB = 1024 * 1024;
     const struct {
         QByteArray bytes;
         qint64 lines;
     } cases[] = {
-        {"a\nb\n", 2}, {"a\r\nb", 1}, {"a\rb\r", 2}, {"\r\r\n\n", 3}, {"no break", 0}, {"\r", 1},
+        {"a\nb\n", 2},
+        {"a\r\nb", 1},
+        {"a\rb\r", 2},
+        {"\r\r\n\n", 3},
+        {"no break", 0},
+        {"\r", 1},
+        // Large files are counted a MiB at a time: a CR LF, a lone CR and a CR at the end where one
+        // MiB ends and the next begins.
+        {QByteArray(kMiB - 1, 'a') + "\r\nb", 1},
+        {QByteArray(kMiB - 1, 'a') + "\rb\n", 2},
+        {QByteArray(2 * kMiB - 1, 'a') + "\r", 1},
+        {QByteArray(3 * kMiB + 5, '\n'), 3 * kMiB + 5},
     };
     const QString folder = tovtest::freshFolder(QStringLiteral("lines"));
     for (const auto& c : cases) {
@@ -127,12 +139,12 @@ TEST(OpenFileLimits, LinesCountInTheMemoryNeeded) {
         EXPECT_EQ(needed,
                   c.bytes.size() * TextFileRead::kMemoryPerFileByte + c.lines * TextFileRead::kMemoryPerLine);
         TextFileRead::setAvailableMemoryForTesting(needed);
-        EXPECT_EQ(TextFileRead::ReadUTF8(path).status, TextFileRead::ReadStatus::OK) << c.bytes.toStdString();
+        EXPECT_EQ(TextFileRead::ReadUTF8(path).status, TextFileRead::ReadStatus::OK) << c.lines;
         TextFileRead::setAvailableMemoryForTesting(needed - 1);
         const TextFileRead::ReadResult read = TextFileRead::ReadCP932(path);
-        EXPECT_EQ(read.status, TextFileRead::ReadStatus::TooLarge) << c.bytes.toStdString();
-        EXPECT_EQ(read.memoryNeeded, needed) << c.bytes.toStdString();
-        EXPECT_EQ(read.size, c.bytes.size()) << c.bytes.toStdString();
+        EXPECT_EQ(read.status, TextFileRead::ReadStatus::TooLarge) << c.lines;
+        EXPECT_EQ(read.memoryNeeded, needed) << c.lines;
+        EXPECT_EQ(read.size, c.bytes.size()) << c.lines;
     }
     TextFileRead::setAvailableMemoryForTesting(-1);
 

@@ -118,3 +118,32 @@ TEST(MarkedTextRuns, EveryShippedSetWorksOnTheTextAfterTheMark) {
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
+
+TEST(MarkedTextRuns, ALineByLineSetGivesItsEditsAfterTheMarkAsOneStep) {
+    tovtest::RecordingAlertSink alerts;
+    const QString body = QStringLiteral(u"  ab 12 ｱｲ\nrow  \r\nＡＢ ｶﾞ\n");
+    Window1* window = openShipped("\xEF\xBB\xBF" + body.toUtf8());
+    ASSERT_TRUE(window);
+    auto set = std::make_shared<Formatting::SetClass>();
+    set->setname = QStringLiteral("Line rows");
+    set->id = QStringLiteral("line rows");
+    for (const char* kind : {"Alphabet: RepAllWithFull", "EOL: DelWhite", "Katakana: RepAllWithFull"}) {
+        Formatting::RowClass row;
+        row.kind = QString::fromLatin1(kind);
+        row.use = QStringLiteral("1");
+        set->arrRow.append(row);
+    }
+    Formatting::ALL.append(set);
+    ASSERT_TRUE(Formatting::runUserSetEdits(body, set->arrRow)); // its rows work line by line
+    const QString expected = QString(kMark) + Formatting::runUserSet(body, *set);
+    ASSERT_NE(expected, QString(kMark) + body);
+    QuimbrelTextView* view = window->myTextView;
+    runFromSwitchBar(window, "Line rows");
+    EXPECT_EQ(view->string(), expected);
+    runFromSwitchBar(window, "Line rows"); // nothing changes: no step
+    view->undo();
+    EXPECT_EQ(view->string(), QString(kMark) + body);
+    view->redo();
+    EXPECT_EQ(view->string(), expected);
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}

@@ -3,6 +3,7 @@
 #include "shared/Localization.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
+#include "text/ParallelParts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,6 +12,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -66,6 +70,29 @@ TEST_F(LongWorkTest, TheProgressWindowNamesTheWorkOnlyOnceItIsDue) {
     EXPECT_TRUE(visible);
     EXPECT_EQ(shown, QStringLiteral("Running “Set”…"));
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+}
+
+// The engine may not poll again for a while: the window that comes at a poll is painted before the
+// poll returns to the work, not at the next one.
+TEST_F(LongWorkTest, TheWindowIsPaintedBeforeThePollReturns) {
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget && widget->window() == LongWorkHost::progressWindow())
+                ++paints;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    int paintedAtTheHook = -1;
+    host.setPumpHook([&] {
+        if (paintedAtTheHook < 0 && LongWorkHost::progressWindow()) paintedAtTheHook = counter.paints;
+    });
+    LongWork::run(QStringLiteral("Work"), true, [] { pollRounds(1); });
+    host.setPumpHook({});
+    qApp->removeEventFilter(&counter);
+    EXPECT_GT(paintedAtTheHook, 0);
 }
 
 TEST_F(LongWorkTest, WorkThatCannotPollShowsItsWindowAtOnceWhenLarge) {
@@ -185,6 +212,40 @@ TEST_F(LongWorkTest, KeepingAliveNeverThrowsTheNextPollDoes) {
     });
     EXPECT_FALSE(thrownByKeepAlive);
     EXPECT_FALSE(ended);
+}
+
+// Work shared out among threads: the main thread, waiting for the others, keeps the windows alive
+// and takes the click on Cancel; the others read the flag it raises and stop; the work then ends
+// as cancelled. Each helper's part runs until it sees the flag, so nothing depends on timing.
+TEST_F(LongWorkTest, WorkersSeeTheCancelTakenWhileTheMainThreadWaits) {
+    std::atomic<int> stoppedByTheFlag{0};
+    const std::atomic<bool> unset{false};
+    const std::atomic<bool>* flagOnAnotherThread = &unset;
+    host.setPumpHook([] {
+        if (QPushButton* cancel = LongWorkHost::cancelButton(LongWorkHost::progressWindow()))
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] {
+        const std::atomic<bool>* cancelled = LongWork::cancelFlag();
+        ASSERT_NE(cancelled, nullptr);
+        std::thread([&] { flagOnAnotherThread = LongWork::cancelFlag(); }).join();
+        Parallel::forEachPart(
+            8,
+            [&](std::size_t, std::size_t worker) {
+                if (worker == 0) return; // the main thread goes on to wait at once
+                while (!cancelled->load()) std::this_thread::yield();
+                ++stoppedByTheFlag;
+            },
+            LongWork::whileWaiting, LongWork::pumpIntervalMs());
+        LongWork::poll();
+        ADD_FAILURE() << "the poll after the workers should have thrown";
+    });
+    host.setPumpHook({});
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(flagOnAnotherThread, nullptr); // only the main thread hands the flag out
+    EXPECT_LE(stoppedByTheFlag.load(), 7);
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // Writing cannot poll: when what it writes is large, the window shows before the writing starts.

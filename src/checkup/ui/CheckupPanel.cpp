@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <optional>
+
 namespace Checkup {
 
 namespace {
@@ -189,9 +191,32 @@ void CheckupPanel::CheckupAgainOnTarget() {
 }
 
 void CheckupPanel::runOn(Window1* target, bool compose) {
+    ListRows* rows = ContainerSetting1->ListBox1->rows();
+    // The scan comes first and writes nothing: cancelled, it leaves the panel's results and the
+    // document as they were. The composite pass is scanned before it is written, and written, as
+    // one undoable change (a composition that comes back empty never erases the document), only
+    // once the scan is done.
+    QList<ItemResult> results;
+    if (rows->count() > 0 && target && !target->myTextView->string().isEmpty()) {
+        QuimbrelTextView* view = target->myTextView;
+        const QPointer<Window1> alive(target);
+        const bool done = LongWork::run(
+            LongWorkLocalized::kWorkChecking().arg(target->displayTitle()), true,
+            [&] {
+                std::optional<QString> composed;
+                if (compose && view->isEditable()) composed = ConpositeALL(view->string());
+                const QList<CheckupClass> items = ALL; // a message below may let the list change meanwhile
+                results = Checkup::CheckupStart(composed ? *composed : view->string(), items);
+                if (composed) {
+                    LongWork::beginWriting(composed->size());
+                    view->ReplaceAllText(*composed);
+                }
+            },
+            view->model()->length());
+        if (!done || !alive) return;
+    }
     ContainerResult1->removeAllRows();
     ContainerResult1->setLabelDefault();
-    ListRows* rows = ContainerSetting1->ListBox1->rows();
     if (rows->count() == 0) return;
     for (int i = 0; i < rows->count(); ++i) {
         ContainerSetting1->setRowTag(i, nullptr);
@@ -204,19 +229,7 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
     }
     TargetWin = target;
     ContainerSetting1->setWindowName(TargetWin->displayTitle());
-    QuimbrelTextView* view = TargetWin->myTextView;
-    if (view->string().isEmpty()) return;
-    const LongWork::Scope work(LongWorkLocalized::kWorkChecking().arg(TargetWin->displayTitle()), false,
-                               view->model()->length());
-    // The composite pass is one undoable change of the document; a composition that comes back
-    // empty never erases it.
-    if (compose) {
-        if (const std::optional<QString> composed = ConpositeALL(view->string()))
-            view->ReplaceAllText(*composed);
-    }
-    if (ALL.isEmpty()) return;
-    const QList<CheckupClass> items = ALL; // a message below may let the list change meanwhile
-    QList<ItemResult> results = Checkup::CheckupStart(view->string(), items);
+    if (results.isEmpty()) return;
     QPointer<CheckupPanel> alive(this);
     for (qsizetype i = 0; i < results.size() && i < rows->count(); ++i) {
         ItemResult& result = results[i];

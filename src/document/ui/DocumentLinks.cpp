@@ -7,6 +7,7 @@ std::function<bool(const QString&)> CheckupCommon;
 std::function<void()> ShowCheckupPanelAndStart;
 std::function<QStringList()> ReadFormattingSetNames;
 std::function<QString(qsizetype, const QString&)> runUserSet;
+std::function<std::optional<TextEdits>(qsizetype, const QString&, qsizetype)> runUserSetEdits;
 std::function<QStringList()> ReadWindowGroupNames;
 std::function<void(qsizetype, bool)> setGroup;
 std::function<void(Window1*)> ShowRegisterFrameSheet;

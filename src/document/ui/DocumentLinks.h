@@ -2,10 +2,13 @@
 // until that subsystem installs it at start-up, and what depends on an empty one is not offered.
 #pragma once
 
+#include "text/TextEdits.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Window1;
 
@@ -21,6 +24,10 @@ extern std::function<void()> ShowCheckupPanelAndStart;
 extern std::function<QStringList()> ReadFormattingSetNames;
 // Formatting sets: the text after the rows of the set at `index` of the last reading.
 extern std::function<QString(qsizetype index, const QString& text)> runUserSet;
+// Formatting sets: the same as the edits that turn the text into that result, their positions
+// moved by `offset`, when the set's rows can give them (see Formatting::runUserSetEdits).
+extern std::function<std::optional<TextEdits>(qsizetype index, const QString& text, qsizetype offset)>
+    runUserSetEdits;
 
 // Window groups: the saved groups' names in file order (read anew at each call).
 extern std::function<QStringList()> ReadWindowGroupNames;

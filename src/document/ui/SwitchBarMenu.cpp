@@ -92,6 +92,19 @@ void runFormattingSet(Window1* window, qsizetype index, const QString& name) {
     // Cancelled while the rows run, the document stays as it was.
     const QPointer<Window1> target(window);
     LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
+        if (!selectionOnly && DL::runUserSetEdits) {
+            // Rows that work line by line give only what they change: the whole result is never made.
+            const qsizetype mark = KeptMark::opens(text, start) ? 1 : 0;
+            std::optional<TextEdits> edits = DL::runUserSetEdits(
+                index, mark ? QString::fromRawData(text.constData() + mark, text.size() - mark) : text, mark);
+            if (edits) {
+                const qsizetype size = text.size();
+                text = QString();
+                LongWork::beginWriting(size);
+                if (target) target->setEditsToDocument(*std::move(edits));
+                return;
+            }
+        }
         const QString result =
             KeptMark::workPastMark(text, start, [index](const QString& t) { return DL::runUserSet(index, t); });
         // The document's own text is no longer held here, so that writing the result may reuse its memory.

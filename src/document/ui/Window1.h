@@ -14,6 +14,7 @@ class QTimer;
 class QuimbrelTextView;
 class SwitchContainer;
 struct OpenedText;
+class TextEdits;
 
 namespace LineTools {
 struct Rewrite;
@@ -113,6 +114,8 @@ public:
     // never joins typing before or after it; an empty text deletes it. Nothing when it equals what
     // it replaces or the view is read-only. True when the text changed.
     bool setTextToDocument(const QString& text, bool selectionOnly);
+    // The same for the whole text, given as the edits that turn the present text into the new one.
+    bool setEditsToDocument(TextEdits edits);
 
     // The Prevent Editing tick: one menu bar serves every document window, so the tick is shared.
     static bool preventEditingTick();

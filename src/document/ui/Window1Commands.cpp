@@ -188,6 +188,11 @@ bool Window1::setTextToDocument(const QString& text, bool selectionOnly) {
     return true;
 }
 
+bool Window1::setEditsToDocument(TextEdits edits) {
+    myTextView->breakUndoCoalescing();
+    return myTextView->ReplaceAllEdits(std::move(edits));
+}
+
 void Window1::composeSelection() {
     const QString current = myTextView->string();
     const LineTools::Range sel = LineTools::clampSelection(current, selection(myTextView));

@@ -168,9 +168,15 @@ void QuimbrelTextView::pastePrimary(QPointF point) {
 
 namespace {
 
-// On a large text an undo or redo may replace all of it: the busy cursor shows at once.
-void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, const QString& name) {
-    if (length >= qsizetype(1) << 20) work.emplace(name, false);
+// On a large text an undo or redo may replace all of it: the busy cursor shows at once, and a step
+// that rewrites much of the text (a set run, a Replace All) shows its progress window at once too,
+// as it cannot stop to repaint. It writes as it goes: there is no Cancel. An undo rewrites its
+// units several times as fast as a save encodes and writes them (a 100 MiB set is undone in about
+// 0.4 s), so its reach counts for an eighth of a save's size: the window comes for a step that takes
+// a while, not as a flash over one that ends at once.
+void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, qsizetype reach, const QString& name) {
+    constexpr qsizetype kUndoUnitsPerSaveUnit = 8;
+    if (length >= qsizetype(1) << 20) work.emplace(name, false, reach / kUndoUnitsPerSaveUnit);
 }
 
 } // namespace
@@ -178,7 +184,7 @@ void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, con
 void QuimbrelTextView::undo() {
     if (!editable_ || !model_->canUndo()) return;
     std::optional<LongWork::Scope> work;
-    busyOnLargeText(work, model_->length(), LongWorkLocalized::kWorkUndoing());
+    busyOnLargeText(work, model_->length(), model_->undoReach(), LongWorkLocalized::kWorkUndoing());
     clearPreedit();
     if (const auto range = model_->undo()) {
         setSelectionInternal(range->start, range->end());
@@ -190,7 +196,7 @@ void QuimbrelTextView::undo() {
 void QuimbrelTextView::redo() {
     if (!editable_ || !model_->canRedo()) return;
     std::optional<LongWork::Scope> work;
-    busyOnLargeText(work, model_->length(), LongWorkLocalized::kWorkRedoing());
+    busyOnLargeText(work, model_->length(), model_->redoReach(), LongWorkLocalized::kWorkRedoing());
     clearPreedit();
     if (const auto range = model_->redo()) {
         setSelectionInternal(range->start, range->end());

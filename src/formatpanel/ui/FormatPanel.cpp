@@ -383,6 +383,17 @@ void FormatPanel::RunFormattingSet() {
     const qsizetype start = selectionOnly ? view->selectedRange().start : 0;
     // Cancelled while the rows run, the document stays as it was.
     LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(PopupFormSet->currentText()), true, [&] {
+        if (!selectionOnly) {
+            // Rows that work line by line give only what they change: the whole result is never made.
+            const qsizetype mark = KeptMark::opens(text, start) ? 1 : 0;
+            std::optional<TextEdits> edits = Formatting::runUserSetEdits(
+                mark ? QString::fromRawData(text.constData() + mark, text.size() - mark) : text, rows, mark);
+            if (edits) {
+                LongWork::beginWriting(text.size());
+                if (target) target->setEditsToDocument(*std::move(edits));
+                return;
+            }
+        }
         const QString result = KeptMark::workPastMark(
             text, start, [&](const QString& t) { return Formatting::runUserSet(t, rows, chain); });
         LongWork::beginWriting(result.size());

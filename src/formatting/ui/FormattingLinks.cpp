@@ -29,6 +29,12 @@ void install() {
         const SetPtr set = ALL.at(index); // held while it runs
         return runUserSet(text, *set);
     };
+    DocumentLinks::runUserSetEdits = [](qsizetype index, const QString& text,
+                                        qsizetype offset) -> std::optional<TextEdits> {
+        if (index < 0 || index >= ALL.size() || !ALL.at(index)) return TextEdits();
+        const SetPtr set = ALL.at(index); // held while it runs
+        return runUserSetEdits(text, set->arrRow, offset);
+    };
     // Looked up at each call, so the checkup subsystem may fill its links before or after this.
     CheckupCommon = [](const QString& text) {
         return DocumentLinks::CheckupCommon && DocumentLinks::CheckupCommon(text);

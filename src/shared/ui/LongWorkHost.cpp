@@ -150,7 +150,8 @@ void LongWorkHost::ending(LongWork::Scope& scope) {
 }
 
 void LongWorkHost::pump(LongWork::Scope& scope) {
-    if (!windowOf(scope) && LongWork::elapsedMs(scope) >= LongWork::showAfterMs()) showWindow(scope);
+    // The work may not pump again for a while: the window is painted before it goes on.
+    if (!windowOf(scope) && LongWork::elapsedMs(scope) >= LongWork::showAfterMs()) showWindowAtOnce(scope);
     if (pumpHook_) pumpHook_();
     // Timers wait for the work's end: what they would start is no part of it.
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);

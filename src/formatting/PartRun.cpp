@@ -1,0 +1,148 @@
+// Parts of a text through a run of line passes, in waves of a few parts per core, so that beside
+// the text only the result (or its edits) and the parts of one wave are held.
+#include "formatting/PartRun.h"
+
+#include "formatting/PartDifference.h"
+
+#include "text/LongWork.h"
+#include "text/ParallelParts.h"
+#include "text/SpareText.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <atomic>
+
+namespace Formatting {
+
+namespace {
+
+qsizetype g_partUnits = 128 * 1024;
+
+// Parts per core in one wave: enough that uneven parts still keep every core busy.
+constexpr std::size_t kPartsPerWorker = 4;
+
+// The end of the part that starts at `from`: just after the first line feed at least
+// partUnits() further on, else the text's end.
+qsizetype partEnd(QStringView text, qsizetype from) {
+    const qsizetype least = from + g_partUnits;
+    if (least >= text.size()) return text.size();
+    const qsizetype feed = text.indexOf(QLatin1Char('\n'), least - 1);
+    return feed < 0 ? text.size() : feed + 1;
+}
+
+// While the workers run, the calling thread is one of them: a poll from inside a pass must neither
+// repaint nor throw there.
+class QuietScope {
+public:
+    QuietScope() : scope_(LongWork::current()) {
+        if (scope_) scope_->setQuiet(true);
+    }
+    ~QuietScope() {
+        if (scope_) scope_->setQuiet(false);
+    }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+
+private:
+    LongWork::Scope* scope_;
+};
+
+// What one part became: its result, or the edits to it, and whether it changed at all.
+struct PartOutcome {
+    bool changed = false;
+    QString result;
+    TextEdits edits;
+};
+
+// The parts through the passes, a wave at a time; after each wave, take(start, end, outcome) for
+// each of its parts in order on the calling thread. With `asEdits` an outcome holds the edits that
+// turn the part into its result, in the part's positions, instead of the result. False when a
+// pass failed.
+template <class Take> bool inWaves(const QString& text, const std::vector<LinePass>& passes, bool asEdits, Take take) {
+    const qsizetype n = text.size();
+    const std::size_t perWave = Parallel::workerCount(std::size_t(-1)) * kPartsPerWorker;
+    std::vector<qsizetype> cuts;
+    std::vector<PartOutcome> outcomes(perWave);
+    std::atomic<bool> failed{false};
+    for (qsizetype done = 0; done < n;) {
+        cuts.assign(1, done);
+        while (cuts.size() <= perWave && cuts.back() < n)
+            cuts.push_back(partEnd(text, cuts.back()));
+        const std::size_t parts = cuts.size() - 1;
+        {
+            const QuietScope quiet;
+            Parallel::forEachPart(parts, [&](std::size_t part, std::size_t worker) {
+                const QString in = QString::fromRawData(text.constData() + cuts[part], cuts[part + 1] - cuts[part]);
+                QString current = in;
+                for (const LinePass& pass : passes) {
+                    if (failed.load(std::memory_order_relaxed)) return;
+                    QString next;
+                    if (!pass(current, worker, next)) {
+                        failed = true;
+                        return;
+                    }
+                    current = std::move(next);
+                }
+                PartOutcome& outcome = outcomes[part];
+                outcome.changed = current.constData() != in.constData() || current.size() != in.size();
+                if (!outcome.changed) return;
+                if (asEdits) {
+                    addDifference(in, current, outcome.edits);
+                } else {
+                    outcome.result = std::move(current);
+                }
+            });
+        }
+        if (failed) return false;
+        for (std::size_t part = 0; part < parts; ++part) {
+            take(cuts[part], cuts[part + 1], outcomes[part]);
+            outcomes[part] = PartOutcome();
+        }
+        done = cuts.back();
+        LongWork::poll();
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> runByParts(const QString& text, const std::vector<LinePass>& passes) {
+    QString out;
+    bool changed = false;
+    const bool ok = inWaves(text, passes, false, [&](qsizetype start, qsizetype end, const PartOutcome& part) {
+        if (part.changed && !changed) {
+            changed = true;
+            out = SpareText::take(text.size());
+            out.append(text.constData(), start);
+        }
+        if (part.changed)
+            out += part.result;
+        else if (changed)
+            out.append(text.constData() + start, end - start);
+    });
+    if (!ok) return std::nullopt;
+    if (!changed) return text;
+    return out;
+}
+
+std::optional<TextEdits> editsByParts(const QString& text, const std::vector<LinePass>& passes,
+                                      qsizetype offset) {
+    TextEdits edits;
+    const bool ok = inWaves(text, passes, true, [&](qsizetype start, qsizetype, const PartOutcome& part) {
+        for (TextEdits::Reader r(part.edits); !r.atEnd(); r.next())
+            edits.add(offset + start + r.edit().start, r.edit().length, r.replacement());
+    });
+    if (!ok) return std::nullopt;
+    return edits;
+}
+
+qsizetype partUnits() {
+    return g_partUnits;
+}
+
+void setPartUnits(qsizetype units) {
+    g_partUnits = std::max<qsizetype>(1, units);
+}
+
+} // namespace Formatting

@@ -1,0 +1,71 @@
+// Parts made on all cores and used in order on the calling thread.
+#include "text/ParallelParts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Every part is made once and used once, in order, on the calling thread, from the slot it was
+// made in; never more than `slots` parts are made and not yet used.
+TEST(ParallelParts, MakeInOrderUsesEveryPartInOrder) {
+    const struct {
+        std::size_t parts, slots;
+    } cases[] = {{0, 4}, {1, 1}, {3, 8}, {100, 1}, {100, 3}, {1000, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parts << " parts, " << c.slots << " slots");
+        std::vector<std::atomic<int>> madeTimes(c.parts);
+        std::vector<std::size_t> slotValue(c.slots, std::size_t(-1));
+        std::vector<std::size_t> usedOrder;
+        std::mutex mutex;
+        std::size_t made = 0, used = 0, mostAhead = 0;
+        const std::thread::id caller = std::this_thread::get_id();
+        bool onCaller = true;
+        const bool all = Parallel::makeInOrder(
+            c.parts, c.slots,
+            [&](std::size_t part, std::size_t slot) {
+                ++madeTimes[part];
+                slotValue[slot] = part;
+                std::lock_guard lock(mutex);
+                ++made;
+                mostAhead = std::max(mostAhead, made - used);
+            },
+            [&](std::size_t part, std::size_t slot) {
+                onCaller = onCaller && std::this_thread::get_id() == caller;
+                EXPECT_EQ(slotValue[slot], part);
+                usedOrder.push_back(part);
+                std::lock_guard lock(mutex);
+                ++used;
+                return true;
+            });
+        EXPECT_TRUE(all);
+        EXPECT_TRUE(onCaller);
+        ASSERT_EQ(usedOrder.size(), c.parts);
+        for (std::size_t i = 0; i < c.parts; ++i) {
+            EXPECT_EQ(usedOrder[i], i);
+            EXPECT_EQ(madeTimes[i].load(), 1);
+        }
+        EXPECT_LE(mostAhead, c.slots);
+    }
+}
+
+// A use that says stop ends the handing over there: no later part is used.
+TEST(ParallelParts, MakeInOrderStopsWhereAUseSaysSo) {
+    std::vector<std::size_t> usedOrder;
+    std::atomic<std::size_t> made{0};
+    const bool all = Parallel::makeInOrder(
+        500, 4, [&](std::size_t, std::size_t) { ++made; },
+        [&](std::size_t part, std::size_t) {
+            usedOrder.push_back(part);
+            return part != 10;
+        });
+    EXPECT_FALSE(all);
+    EXPECT_EQ(usedOrder.size(), 11u);
+    EXPECT_LE(made.load(), 11u + 4u);
+}
+
+} // namespace
