@@ -6,10 +6,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
 
-#include <utility>
 #include <vector>
 
 namespace {
@@ -29,11 +27,6 @@ const std::vector<QStringList> kLayers = {
     {"formatsheets"},
     {"prefswindow", "windowgroups"},
     {"app"},
-};
-
-// Includes that still run against the table (a file under src/ and what it includes), each one to
-// be moved away.
-const std::vector<std::pair<QString, QString>> kStillUpward = {
 };
 
 QString sourceDir() {
@@ -87,27 +80,16 @@ TEST(LayerOrder, EveryFolderOfTheSourcesHasItsLayer) {
 }
 
 TEST(LayerOrder, NoIncludeRunsUpwardOrAcrossALayer) {
-    QSet<QString> allowed;
-    for (const auto& [file, target] : kStillUpward)
-        allowed.insert(file + u'|' + target);
-    QSet<QString> used;
     QStringList upward;
     for (const Include& include : allIncludes()) {
         if (!include.quoted) continue;
         const QString from = folderOf(include.file);
         const QString to = folderOf(include.target);
         if (from.isEmpty() || to == from || layerOf(to) < 0) continue; // main.cpp, own folder, not ours
-        if (layerOf(to) < layerOf(from)) continue;
-        const QString key = include.file + u'|' + include.target;
-        if (allowed.contains(key))
-            used.insert(key);
-        else
+        if (layerOf(to) >= layerOf(from))
             upward << include.file + QStringLiteral(" includes ") + include.target;
     }
     EXPECT_TRUE(upward.isEmpty()) << upward.join(u'\n').toStdString();
-    // An exception that no longer happens leaves the table.
-    for (const QString& key : allowed)
-        EXPECT_TRUE(used.contains(key)) << "no longer upward: " << key.toStdString();
 }
 
 TEST(LayerOrder, TheCoreIncludesNoWidgetHeader) {
