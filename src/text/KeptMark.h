@@ -2,10 +2,13 @@
 // text for the formatting engine, which works on what follows it and leaves it first.
 #pragma once
 
+#include "text/TextEdits.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 namespace KeptMark {
 
@@ -17,5 +20,11 @@ bool opens(QStringView text, qsizetype start);
 // text as it is.
 QString workPastMark(const QString& text, qsizetype start,
                      const std::function<QString(const QString&)>& work);
+
+// The same for work that gives the edits to the text it is given: it is told where that text
+// starts in `text` (1 past a kept mark, else 0), to place its edits in `text`.
+std::optional<TextEdits> editsPastMark(
+    const QString& text, qsizetype start,
+    const std::function<std::optional<TextEdits>(const QString& past, qsizetype offset)>& work);
 
 } // namespace KeptMark

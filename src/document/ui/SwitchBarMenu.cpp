@@ -94,9 +94,10 @@ void runFormattingSet(Window1* window, qsizetype index, const QString& name) {
     LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
         if (!selectionOnly && DL::runUserSetEdits) {
             // Rows that work line by line give only what they change: the whole result is never made.
-            const qsizetype mark = KeptMark::opens(text, start) ? 1 : 0;
-            std::optional<TextEdits> edits = DL::runUserSetEdits(
-                index, mark ? QString::fromRawData(text.constData() + mark, text.size() - mark) : text, mark);
+            std::optional<TextEdits> edits =
+                KeptMark::editsPastMark(text, start, [index](const QString& past, qsizetype offset) {
+                    return DL::runUserSetEdits(index, past, offset);
+                });
             if (edits) {
                 const qsizetype size = text.size();
                 text = QString();

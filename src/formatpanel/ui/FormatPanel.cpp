@@ -385,9 +385,10 @@ void FormatPanel::RunFormattingSet() {
     LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(PopupFormSet->currentText()), true, [&] {
         if (!selectionOnly) {
             // Rows that work line by line give only what they change: the whole result is never made.
-            const qsizetype mark = KeptMark::opens(text, start) ? 1 : 0;
-            std::optional<TextEdits> edits = Formatting::runUserSetEdits(
-                mark ? QString::fromRawData(text.constData() + mark, text.size() - mark) : text, rows, mark);
+            std::optional<TextEdits> edits =
+                KeptMark::editsPastMark(text, start, [&](const QString& past, qsizetype offset) {
+                    return Formatting::runUserSetEdits(past, rows, offset);
+                });
             if (edits) {
                 LongWork::beginWriting(text.size());
                 if (target) target->setEditsToDocument(*std::move(edits));
