@@ -115,6 +115,11 @@ QString literalPasses(const QString& text, const QList<QString>& patterns, const
     return result;
 }
 
+// Whether the bracket scan may take this bracket class: plain, and no whitespace is a bracket too.
+bool bracketFits(const CharClassSet& white, const CharClassSet& bracket) {
+    return bracket.isPlain() && !white.sharesMembersWith(bracket);
+}
+
 // Deletes every whitespace run that a bracket of a used class follows or precedes. The four passes
 // of the patterns come to this when no whitespace is a bracket: a pass deletes whole runs only, so
 // it never joins two runs nor changes the characters beside the runs that are left.
@@ -348,7 +353,6 @@ QString lineStartsScan(const QString& text, const CharClassSet& set, const QStri
     return edit.result();
 }
 
-
 QString lineEndsScan(const QString& text, const CharClassSet& set) {
     // A run matches only as a whole, when a line break or the end follows it; each start inside a
     // run that does not fails as well, so one look at each run's end is enough.
@@ -358,10 +362,7 @@ QString lineEndsScan(const QString& text, const CharClassSet& set) {
 }
 
 bool fitsBracketScan(const CharClassSet& white, const CharClassSet& opening, const CharClassSet& closing) {
-    const auto fit = [&](const CharClassSet& bracket) {
-        return bracket.isPlain() && !white.sharesMembersWith(bracket);
-    };
-    return white.isPlain() && fit(opening) && fit(closing);
+    return white.isPlain() && bracketFits(white, opening) && bracketFits(white, closing);
 }
 
 QString bracketScan(const QString& text, const CharClassSet& white, const CharClassSet& opening,
@@ -427,10 +428,7 @@ QString Bracket_DelWhiteFrontAndBack(const QString& text, const QString& wb, con
     const CharClassSet opening(lb);
     const CharClassSet closing(rb);
     // The scan needs every class that compiles to be plain, and no whitespace that is a bracket too.
-    auto fit = [&](const CharClassSet& bracket) {
-        if (!bracket.compiles()) return true;
-        return bracket.isPlain() && !white.sharesMembersWith(bracket);
-    };
+    auto fit = [&](const CharClassSet& bracket) { return !bracket.compiles() || bracketFits(white, bracket); };
     if (!white.compiles() || !white.isPlain() || !fit(opening) || !fit(closing))
         return literalPasses(text, {wb + plus + left, left + wb + plus, wb + plus + right, right + wb + plus},
                              QStringLiteral("\\1"), error);

@@ -31,9 +31,6 @@ qsizetype lineEnd(QStringView text, qsizetype from) {
     return feed < 0 ? text.size() : feed;
 }
 
-// The edits that turn before into after, appended: past each difference, the nearest place where
-// the two agree again ends its edit; where none is near, the rest of the line up to what both
-// lines end with.
 } // namespace
 
 void addDifference(QStringView before, QStringView after, TextEdits& edits) {
