@@ -98,16 +98,19 @@ std::optional<QByteArray> readAllBytes(QFile& in, ReadStatus& failure) {
     return bytes;
 }
 
-// Line breaks: LF, CR LF and a lone CR each end a line. In UTF-16 a byte 0A or 0D may be half of
-// another character: such a file is counted a little high, never low.
-qint64 countLines(QByteArrayView bytes) {
-    const char* begin = bytes.data();
-    const char* end = begin + bytes.size();
-    qint64 lines = std::count(begin, end, '\n');
-    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p))));
-         ++p)
+// Line breaks in [from, to): LF, CR LF and a lone CR each end a line; a CR looks at the byte after
+// it, up to `end`. In UTF-16 a byte 0A or 0D may be half of another character: such a file is
+// counted a little high, never low.
+qint64 countLines(const char* from, const char* to, const char* end) {
+    qint64 lines = std::count(from, to, '\n');
+    for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(to - p)))); ++p)
         if (p + 1 == end || p[1] != '\n') ++lines;
     return lines;
+}
+
+qint64 countLines(QByteArrayView bytes) {
+    const char* end = bytes.data() + bytes.size();
+    return countLines(bytes.data(), end, end);
 }
 
 // countLines() of a large whole on all cores, a MiB each: a CR at the end of one looks at the byte
@@ -120,12 +123,7 @@ qint64 countLinesInParallel(QByteArrayView bytes) {
     std::vector<qint64> counts(parts, 0);
     Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
         const char* const from = begin + qsizetype(k) * kPart;
-        const char* const to = std::min(from + kPart, end);
-        qint64 lines = std::count(from, to, '\n');
-        for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(to - p))));
-             ++p)
-            if (p + 1 == end || p[1] != '\n') ++lines;
-        counts[k] = lines;
+        counts[k] = countLines(from, std::min(from + kPart, end), end);
     });
     return std::accumulate(counts.begin(), counts.end(), qint64(0));
 }
