@@ -163,12 +163,21 @@ inline QList<qulonglong> stackingOrder(const QString& xprop, const QProcessEnvir
 // The first window whose name matches, once it shows; empty when none came.
 inline QString waitForWindow(const QString& xdotool, const QString& pattern,
                              const QProcessEnvironment& environment) {
-    const std::optional<QByteArray> found =
-        runToEnd(xdotool,
-                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--name"), pattern},
-                 environment);
-    return found ? QString::fromLatin1(found->split('\n').first().trimmed()) : QString();
+    // xdotool's search ends with an X error when a window it looks at goes away meanwhile, as the
+    // windows of a starting program do: it is asked again until the time-out.
+    QString window;
+    tovtest::waitUntil(
+        [&] {
+            const std::optional<QByteArray> found =
+                runToEnd(xdotool,
+                         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), pattern},
+                         environment);
+            if (found) window = QString::fromLatin1(found->split('\n').first().trimmed());
+            return !window.isEmpty();
+        },
+        kTimeoutMs);
+    return window;
 }
 
 // A window's content rectangle on the screen as xwininfo reports it.
