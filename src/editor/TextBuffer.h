@@ -186,8 +186,16 @@ private:
     // Trims the unchanged ends of the edits and leaves out those changing nothing, in place, and
     // gives the texts they replace, one after another.
     QString trimEdits(TextEdits& edits) const;
-    // Writes a chunk's new text into storage it may reuse: its own, or its place in loaded_.
-    void rewriteChunk(Chunk& chunk, QStringView text);
+    // How many units a chunk's storage can take: its own, or its share of loaded_ (0 where it
+    // cannot be written); writeInto puts a text of at most that many there.
+    qsizetype roomOf(const Chunk& chunk) const;
+    bool inLoaded(const Chunk& chunk) const;
+    // A small chunk outside the loaded text: what did not fit there.
+    bool isSpill(const Chunk& chunk) const;
+    void writeInto(Chunk& chunk, QStringView text);
+    // The largest new text of a group of chunks that is written into their own storage; a larger
+    // one is cut into new chunks rather than copied aside first.
+    static constexpr qsizetype kMostRewritten = 16 * kMaxChunk;
     void applyToChunks(const TextEdits& edits);
     void rebuildTrees();
 

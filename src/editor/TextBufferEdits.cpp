@@ -28,21 +28,20 @@ bool TextBuffer::changes(const TextEdits& edits) const {
 }
 
 QString TextBuffer::trimEdits(TextEdits& edits) const {
-    auto& list = edits.edits_;
     qsizetype removedAtMost = 0;
-    for (const TextEdits::Edit& e : list)
-        removedAtMost += e.length;
+    for (TextEdits::Reader r(edits); !r.atEnd(); r.next())
+        removedAtMost += r.edit().length;
     QString removedTexts;
     removedTexts.reserve(removedAtMost);
-    // Each list and its texts shrink as they are read, so both are rewritten where they lie.
+    // The texts shrink as they are read, so they are rewritten where they lie; the positions are
+    // written anew, as trimming lengthens the runs between the edits.
+    TextEdits trimmed;
     QChar* texts = edits.texts_.isEmpty() ? nullptr : edits.texts_.data();
-    std::size_t kept = 0;
-    qsizetype read = 0;
     qsizetype written = 0;
     qsizetype delta = 0;
-    for (const TextEdits::Edit e : list) {
-        const QChar* replacement = texts + read;
-        read += e.size;
+    for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
+        const TextEdits::Edit& e = r.edit();
+        const QChar* replacement = r.replacement().data();
         const qsizetype shorter = std::min(e.length, e.size);
         qsizetype head = 0;
         while (head < shorter && at(e.start + head) == replacement[head])
@@ -57,7 +56,7 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
         std::copy_n(replacement + head, inserted, texts + written); // never ahead of what is read
         written += inserted;
         delta += inserted - removed;
-        list[kept++] = {start, removed, inserted};
+        trimmed.push(start, removed, inserted);
         // What goes, read from the chunks it lies in.
         for (qsizetype pos = start, left = removed; left > 0;) {
             const Place place = placeOf(pos);
@@ -68,35 +67,43 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
             left -= n;
         }
     }
-    list.resize(kept);
-    edits.texts_.resize(written);
-    edits.delta_ = delta;
+    trimmed.texts_ = std::move(edits.texts_);
+    trimmed.texts_.resize(written);
+    trimmed.delta_ = delta;
+    edits = std::move(trimmed);
     return removedTexts;
 }
 
-void TextBuffer::rewriteChunk(Chunk& chunk, QStringView text) {
+bool TextBuffer::inLoaded(const Chunk& chunk) const {
+    const auto base = quintptr(loaded_.constData());
+    const auto at = quintptr(chunk.text.constData());
+    return !loaded_.isEmpty() && at >= base && at < base + quintptr(loaded_.size()) * sizeof(QChar);
+}
+
+bool TextBuffer::isSpill(const Chunk& chunk) const {
+    return chunk.text.size() < kLoadChunk / 4 && !inLoaded(chunk);
+}
+
+qsizetype TextBuffer::roomOf(const Chunk& chunk) const {
+    if (chunk.text.isDetached())
+        return std::min(kMaxChunk, chunk.text.capacity() - chunk.text.data_ptr().freeSpaceAtBegin());
+    // A chunk still in the loaded text may take its whole share of it, when nothing else holds
+    // that text.
+    if (!inLoaded(chunk) || !loaded_.isDetached()) return 0;
+    const qsizetype offset = chunk.text.constData() - loaded_.constData();
+    return std::min((offset / kLoadChunk + 1) * kLoadChunk, loaded_.size()) - offset;
+}
+
+void TextBuffer::writeInto(Chunk& chunk, QStringView text) {
     const qsizetype n = text.size();
-    if (chunk.text.isDetached() && n <= chunk.text.capacity()) {
+    if (chunk.text.isDetached()) {
         chunk.text.resize(n);
         std::copy_n(text.data(), n, chunk.text.data());
         return;
     }
-    // A chunk still in the loaded text may take its whole share of it, when nothing else holds
-    // that text: memory the text already had is much quicker to write than fresh memory.
-    const auto base = quintptr(loaded_.constData());
-    const auto at = quintptr(chunk.text.constData());
-    const auto end = base + quintptr(loaded_.size()) * sizeof(QChar);
-    if (!loaded_.isEmpty() && loaded_.isDetached() && at >= base && at < end) {
-        const qsizetype offset = qsizetype((at - base) / sizeof(QChar));
-        const qsizetype room = std::min((offset / kLoadChunk + 1) * kLoadChunk, loaded_.size()) - offset;
-        if (n <= room) {
-            QChar* slot = loaded_.data() + offset;
-            std::copy_n(text.data(), n, slot);
-            chunk.text = QString::fromRawData(slot, n);
-            return;
-        }
-    }
-    chunk.text = QString(text.data(), n);
+    QChar* slot = loaded_.data() + (chunk.text.constData() - loaded_.constData());
+    std::copy_n(text.data(), n, slot);
+    chunk.text = QString::fromRawData(slot, n);
 }
 
 bool TextBuffer::apply(TextEdits& edits, LineChange* lines, ChangedSpan* changed, const QString* result) {
@@ -138,13 +145,8 @@ bool TextBuffer::apply(TextEdits& edits, LineChange* lines, ChangedSpan* changed
 
     // The edits become those that undo them: at their place in the new text, the replacement's
     // length to replace by what was there.
-    qsizetype moved = 0;
-    for (TextEdits::Edit& e : edits.edits_) {
-        e = {e.start + moved, e.size, e.length};
-        moved += e.length - e.size;
-    }
+    edits.swapLengthsAndSizes();
     edits.texts_ = std::move(removedTexts);
-    edits.delta_ = -delta;
 
     if (lines) {
         change.addedLines = lineOf(oldEnd + delta) - change.firstLine;
@@ -156,9 +158,9 @@ bool TextBuffer::apply(TextEdits& edits, LineChange* lines, ChangedSpan* changed
 
 // The chunks that edits touch, in groups: an edit belongs to the chunk holding the unit before it
 // (as a single edit does), with every chunk it reaches into, and edits sharing a chunk share a
-// group. A group of one chunk whose new text fits a chunk is written again in place; any other is
-// cut into new chunks. So the first unit of every chunk after the first survives, and with it the
-// line starts of the chunk before, which depend on it.
+// group. A group's new text is written again in place, or cut into new chunks when it is very
+// large. So the first unit of every chunk after the first survives, and with it the line starts of
+// the chunk before, which depend on it.
 void TextBuffer::applyToChunks(const TextEdits& edits) {
     const std::size_t count = chunks_.size();
     std::vector<Chunk> out;
@@ -167,7 +169,6 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
     std::size_t c = 0;    // the next old chunk not yet in out
     qsizetype cStart = 0; // where it starts
     Pieces source;
-    scratch_.reserve(kMaxChunk);
     TextEdits::Reader r(edits);
     while (!r.atEnd()) {
         while (c + 1 < count && r.edit().start > cStart + chunks_[c].text.size()) {
@@ -193,27 +194,49 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
             }
         };
         qsizetype kept = cStart; // old text before this is in source
-        while (!r.atEnd() && r.edit().start <= groupEnd) {
-            const TextEdits::Edit& e = r.edit();
-            while (groupLast + 1 < count && e.end() > groupEnd)
-                groupEnd += chunks_[++groupLast].text.size();
-            keepOld(kept, e.start);
-            source.parts.push_back(r.replacement());
-            kept = e.end();
-            r.next();
+        for (;;) {
+            while (!r.atEnd() && r.edit().start <= groupEnd) {
+                const TextEdits::Edit& e = r.edit();
+                while (groupLast + 1 < count && e.end() > groupEnd)
+                    groupEnd += chunks_[++groupLast].text.size();
+                keepOld(kept, e.start);
+                source.parts.push_back(r.replacement());
+                kept = e.end();
+                r.next();
+            }
+            // A small chunk of its own right after the group (what an earlier change could not fit
+            // into the loaded text) joins it, so that a change undone gives back the chunks that
+            // lay in the loaded text whole, where they were.
+            if (groupLast + 1 == count || !isSpill(chunks_[groupLast + 1])) break;
+            groupEnd += chunks_[++groupLast].text.size();
         }
         keepOld(kept, groupEnd);
 
         const qsizetype total = source.total();
-        const qsizetype oldCount = qsizetype(groupLast - groupFirst) + 1;
-        if (oldCount == 1 && total >= 1 && total <= kMaxChunk) {
+        if (total <= kMostRewritten) {
+            // The group's new text goes into the storage its chunks have, in order, each filled
+            // to its room; only what does not fit takes new memory. Memory the text already has
+            // is much quicker to write than fresh memory, and a set that lengthens most chunks a
+            // little costs the little it adds.
             scratch_.resize(total);
             source.copyTo(scratch_.data(), total);
-            rewriteChunk(chunks_[groupFirst], scratch_);
-            touched.push_back(out.size());
-            out.push_back(std::move(chunks_[groupFirst]));
+            QStringView rest(scratch_);
+            for (std::size_t k = groupFirst; k <= groupLast && !rest.isEmpty(); ++k) {
+                const qsizetype n = std::min(roomOf(chunks_[k]), rest.size());
+                if (n == 0) continue;
+                writeInto(chunks_[k], rest.first(n));
+                touched.push_back(out.size());
+                out.push_back(std::move(chunks_[k]));
+                rest = rest.sliced(n);
+            }
+            Pieces over;
+            if (!rest.isEmpty()) over.parts.push_back(rest);
+            for (Chunk& made : cutChunks(over, 0)) {
+                touched.push_back(out.size());
+                out.push_back(std::move(made));
+            }
         } else {
-            for (Chunk& made : cutChunks(source, oldCount)) {
+            for (Chunk& made : cutChunks(source, qsizetype(groupLast - groupFirst) + 1)) {
                 touched.push_back(out.size());
                 out.push_back(std::move(made));
             }

@@ -30,30 +30,98 @@ void release(void* data, std::size_t) {
 
 } // namespace textEditsMemory
 
+unsigned char* TextEdits::writeNumber(unsigned char* out, qsizetype value) {
+    auto v = quint64(value);
+    while (v >= 0x80) {
+        *out++ = static_cast<unsigned char>(v | 0x80);
+        v >>= 7;
+    }
+    *out++ = static_cast<unsigned char>(v);
+    return out;
+}
+
+qsizetype TextEdits::takeNumber(const unsigned char*& at) {
+    quint64 v = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char b = *at++;
+        v |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80)) return qsizetype(v);
+    }
+}
+
+void TextEdits::Reader::load(qsizetype previousEnd) {
+    atEnd_ = at_ == edits_.codes_.size();
+    if (atEnd_) return;
+    const unsigned char* p = edits_.codes_.data() + at_;
+    edit_.start = previousEnd + takeNumber(p);
+    edit_.length = takeNumber(p);
+    edit_.size = takeNumber(p);
+    at_ = std::size_t(p - edits_.codes_.data());
+}
+
+void TextEdits::writeLast(qsizetype gap, const Edit& edit) {
+    unsigned char code[3 * kMostBytes];
+    unsigned char* end = writeNumber(writeNumber(writeNumber(code, gap), edit.length), edit.size);
+    codes_.resize(lastAt_);
+    codes_.insert(codes_.end(), code, end);
+    lastGap_ = gap;
+    last_ = edit;
+}
+
+void TextEdits::push(qsizetype start, qsizetype length, qsizetype size) {
+    const qsizetype gap = count_ == 0 ? start : start - last_.end();
+    if (count_ == 0) firstStart_ = start;
+    lastAt_ = codes_.size();
+    writeLast(gap, {start, length, size});
+    ++count_;
+}
+
 bool TextEdits::add(qsizetype start, qsizetype length, QStringView replacement) {
-    if (start < 0 || length < 0 || (!edits_.empty() && start < edits_.back().end())) return false;
+    if (start < 0 || length < 0 || (count_ > 0 && start < last_.end())) return false;
     texts_.append(replacement);
     return addAppended(start, length, replacement.size());
 }
 
 bool TextEdits::addAppended(qsizetype start, qsizetype length, qsizetype size) {
-    if (start < 0 || length < 0 || size < 0 || (!edits_.empty() && start < edits_.back().end())) {
+    if (start < 0 || length < 0 || size < 0 || (count_ > 0 && start < last_.end())) {
         texts_.chop(size);
         return false;
     }
     delta_ += size - length;
-    if (!edits_.empty() && start == edits_.back().end()) {
-        edits_.back().length += length;
-        edits_.back().size += size;
+    if (count_ > 0 && start == last_.end()) {
+        writeLast(lastGap_, {last_.start, last_.length + length, last_.size + size});
         return true;
     }
     if (length == 0 && size == 0) return true;
-    edits_.push_back({start, length, size});
+    push(start, length, size);
     return true;
 }
 
+void TextEdits::swapLengthsAndSizes() {
+    unsigned char* p = codes_.data();
+    unsigned char* const end = p + codes_.size();
+    qsizetype moved = 0; // how far the edits before this one moved it
+    while (p != end) {
+        const unsigned char* read = p;
+        takeNumber(read); // the unchanged run before the edit stays as it is
+        unsigned char* const lengthAt = p + (read - p);
+        const qsizetype length = takeNumber(read);
+        const qsizetype size = takeNumber(read);
+        // The two numbers take as many bytes in the other order.
+        p = writeNumber(writeNumber(lengthAt, size), length);
+        if (p == end) last_ = {last_.start + moved, size, length};
+        moved += size - length;
+    }
+    delta_ = -delta_;
+}
+
 void TextEdits::clear() {
-    edits_.clear();
+    codes_.clear();
+    count_ = 0;
+    firstStart_ = 0;
+    last_ = {};
+    lastGap_ = 0;
+    lastAt_ = 0;
     texts_.clear();
     delta_ = 0;
 }

@@ -40,8 +40,9 @@ class TextBuffer;
 // Each edit replaces [start, start + length) of the text the list was made for by its own
 // replacement. Edits come in ascending order and never overlap; an edit that starts where the one
 // before it ends joins it, so two edits always have unchanged text between them. The replacements
-// lie one after another in one string, so a list of many small edits costs little more than their
-// positions. Read in order with a Reader.
+// lie one after another in one string, and each edit is kept as three variable-length numbers (the
+// unchanged units before it, its length and its replacement's size), mostly a byte each: a list of
+// millions of small edits costs little more than their replacements. Read in order with a Reader.
 class TextEdits {
 public:
     struct Edit {
@@ -59,38 +60,59 @@ public:
     // Where callers may build replacements in place, right before addAppended.
     QString& texts() { return texts_; }
 
-    bool isEmpty() const { return edits_.empty(); }
-    qsizetype count() const { return qsizetype(edits_.size()); }
+    bool isEmpty() const { return count_ == 0; }
+    qsizetype count() const { return count_; }
     // The first unit the edits touch and the end of the last edit in the old text, or 0 and 0.
-    qsizetype firstStart() const { return edits_.empty() ? 0 : edits_.front().start; }
-    qsizetype lastEnd() const { return edits_.empty() ? 0 : edits_.back().end(); }
+    qsizetype firstStart() const { return firstStart_; }
+    qsizetype lastEnd() const { return last_.end(); }
     // The new text's length minus the old one's.
     qsizetype delta() const { return delta_; }
+    // The bytes the positions take, beside the replacements.
+    std::size_t positionBytes() const { return codes_.size(); }
     void clear();
 
     // The edits in order, each with its replacement.
     class Reader {
     public:
-        explicit Reader(const TextEdits& edits) : edits_(edits) {}
-        bool atEnd() const { return index_ == edits_.edits_.size(); }
-        const Edit& edit() const { return edits_.edits_[index_]; }
-        QStringView replacement() const {
-            return QStringView(edits_.texts_).mid(offset_, edits_.edits_[index_].size);
-        }
+        explicit Reader(const TextEdits& edits) : edits_(edits) { load(0); }
+        bool atEnd() const { return atEnd_; }
+        const Edit& edit() const { return edit_; }
+        QStringView replacement() const { return QStringView(edits_.texts_).mid(offset_, edit_.size); }
         void next() {
-            offset_ += edits_.edits_[index_].size;
-            ++index_;
+            offset_ += edit_.size;
+            load(edit_.end());
         }
 
     private:
+        void load(qsizetype previousEnd);
         const TextEdits& edits_;
-        std::size_t index_ = 0;
-        qsizetype offset_ = 0;
+        std::size_t at_ = 0; // the next edit's first byte
+        Edit edit_;
+        qsizetype offset_ = 0; // its replacement's start in the texts
+        bool atEnd_ = true;
     };
 
 private:
-    friend class TextBuffer; // turns a list into the one that undoes it, in place
-    std::vector<Edit, textEditsMemory::Allocator<Edit>> edits_;
+    friend class TextBuffer; // trims a list and turns it into the one that undoes it, in place
+    using Codes = std::vector<unsigned char, textEditsMemory::Allocator<unsigned char>>;
+    static constexpr int kMostBytes = 10; // of a number
+    static unsigned char* writeNumber(unsigned char* out, qsizetype value);
+    static qsizetype takeNumber(const unsigned char*& at);
+    // Writes the last edit again, or for the first time at lastAt_.
+    void writeLast(qsizetype gap, const Edit& edit);
+    // Appends an edit that starts after the last one ends, leaving texts and delta alone.
+    void push(qsizetype start, qsizetype length, qsizetype size);
+    // Every edit's length and size change places, and the delta its sign: these become the edits
+    // that undo them, in the new text's positions, where the unchanged runs between them are as
+    // long as before.
+    void swapLengthsAndSizes();
+
+    Codes codes_;
+    qsizetype count_ = 0;
+    qsizetype firstStart_ = 0;
+    Edit last_;
+    qsizetype lastGap_ = 0;  // the unchanged units before it
+    std::size_t lastAt_ = 0; // its first byte
     QString texts_;
     qsizetype delta_ = 0;
 };

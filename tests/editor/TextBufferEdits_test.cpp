@@ -20,10 +20,15 @@ struct Change {
 
 // The reference: the changes made on a copy, last first, so that each position is one of the old
 // text.
-QString applied(QString text, const std::vector<Change>& changes) {
-    for (auto c = changes.rbegin(); c != changes.rend(); ++c)
-        text.replace(c->start, c->length, c->text);
-    return text;
+QString applied(const QString& text, const std::vector<Change>& changes) {
+    QString out;
+    qsizetype kept = 0;
+    for (const Change& c : changes) {
+        out += QStringView(text).sliced(kept, c.start - kept);
+        out += c.text;
+        kept = c.start + c.length;
+    }
+    return out + QStringView(text).sliced(kept);
 }
 
 TextEdits editsOf(const std::vector<Change>& changes) {
@@ -79,6 +84,29 @@ TEST(TextBufferEdits, AddJoinsTouchingEditsAndRefusesOverlaps) {
     EXPECT_EQ(edits.delta(), 0);
     TextEdits::Reader r(edits);
     EXPECT_EQ(r.replacement(), QStringLiteral("xyz"));
+}
+
+// Positions are kept in as few bytes as they need: small and very large ones, and a joined edit
+// that outgrows its first size, read back as they were given.
+TEST(TextBufferEdits, PositionsOfAnySizeReadBackAsWritten) {
+    const qsizetype big = qsizetype(5) << 32;
+    const std::vector<Change> changes = {{0, 0, QStringLiteral("a")},     {127, 128, QString()},
+                                         {300, 16383, QStringLiteral("bc")}, {20000, 1, QString(200, u'd')},
+                                         {big, big, QStringLiteral("e")}};
+    TextEdits edits = editsOf(changes);
+    ASSERT_TRUE(edits.add(big + big, 3, QString(300, u'f'))); // joins the last one
+    ASSERT_EQ(edits.count(), qsizetype(changes.size()));
+    EXPECT_EQ(edits.lastEnd(), big + big + 3);
+    EXPECT_EQ(edits.delta(), 1 - 128 + 2 - 16383 + 200 - 1 + 1 + 300 - big - 3);
+    std::size_t i = 0;
+    for (TextEdits::Reader r(edits); !r.atEnd(); r.next(), ++i) {
+        const Change& c = changes[i];
+        const bool last = i + 1 == changes.size();
+        EXPECT_EQ(r.edit().start, c.start);
+        EXPECT_EQ(r.edit().length, last ? c.length + 3 : c.length);
+        EXPECT_EQ(r.replacement(), last ? c.text + QString(300, u'f') : c.text);
+    }
+    EXPECT_EQ(i, changes.size());
 }
 
 TEST(TextBufferEdits, TableOfEdits) {
@@ -255,15 +283,15 @@ TEST(TextBufferEdits, ResultOfEditsAllOverTheTextIsShared) {
 
 // A list long enough to live in memory of its own: applied, undone and redone exactly.
 TEST(TextBufferEdits, LongListsOfEdits) {
-    const QString old = lettersWithBreaks(600000);
+    const QString old = lettersWithBreaks(4500000);
     std::vector<Change> changes;
     for (qsizetype at = 0; at + 1 < old.size(); at += 3)
         changes.push_back({at, 1, at % 2 ? QString() : QStringLiteral("XY")});
-    ASSERT_GT(changes.size() * sizeof(TextEdits::Edit), textEditsMemory::kLarge);
     const QString expected = applied(old, changes);
     TextBuffer buffer;
     buffer.setText(old);
     TextEdits edits = editsOf(changes);
+    ASSERT_GT(edits.positionBytes(), textEditsMemory::kLarge);
     ASSERT_TRUE(buffer.apply(edits));
     ASSERT_EQ(buffer.text(), expected);
     ASSERT_TRUE(buffer.apply(edits));
@@ -289,6 +317,40 @@ TEST(TextBufferEdits, UndoneEditsGiveTheLoadedTextBack) {
     const QString back = buffer.text();
     EXPECT_EQ(back, original);
     EXPECT_TRUE(back.isSharedWith(buffer.text()));
+}
+
+// Edits that lengthen every chunk of a loaded text a little write it where it lies: only the units
+// that do not fit take memory of their own. Undone, the loaded text is the text again.
+TEST(TextBufferEdits, LengthenedChunksStayInTheLoadedText) {
+    const qsizetype chunks = 40;
+    const QString original = lettersWithBreaks(chunks * TextBuffer::kLoadChunk);
+    TextBuffer buffer;
+    const QChar* base = nullptr;
+    {
+        QString own = original;
+        own.detach();
+        base = own.constData();
+        buffer.setText(own);
+    }
+    std::vector<Change> changes;
+    for (qsizetype i = 0; i < chunks; ++i)
+        changes.push_back({i * TextBuffer::kLoadChunk + 7, 1, QStringLiteral("\r\nXY")});
+    const QString expected = applied(original, changes);
+    TextEdits edits = editsOf(changes);
+    ASSERT_TRUE(buffer.apply(edits));
+    expectSame(buffer, expected, false);
+    qsizetype inLoaded = 0;
+    buffer.forEachPiece([&](QStringView piece) {
+        if (piece.data() >= base && piece.data() < base + original.size()) inLoaded += piece.size();
+        return true;
+    });
+    EXPECT_EQ(inLoaded, original.size());
+    ASSERT_TRUE(buffer.apply(edits));
+    const QString back = buffer.text();
+    EXPECT_EQ(back, original);
+    EXPECT_EQ(back.constData(), base);
+    ASSERT_TRUE(buffer.apply(edits));
+    expectSame(buffer, expected, false);
 }
 
 // A long run of changed characters (each of another length) in a large text: the difference goes
