@@ -50,7 +50,7 @@ template <class Ours, class Peer> Paired alternate(int runs, Ours&& ours, Peer&&
 inline QByteArray listed(const std::vector<double>& runs) {
     QByteArray text;
     for (const double s : runs)
-        text += QByteArray::number(s, 'f', 3) + ' ';
+        text += QByteArray::number(s, 'f', s < 0.01 ? 5 : 3) + ' ';
     return text.trimmed();
 }
 
@@ -60,9 +60,13 @@ inline bool printPaired(const char* what, const Paired& p, double goal) {
     const bool failed = std::any_of(p.ours.begin(), p.ours.end(), [](double s) { return s < 0; }) ||
                         std::any_of(p.peer.begin(), p.peer.end(), [](double s) { return s < 0; });
     const double ours = median(p.ours), peer = median(p.peer);
-    std::printf("%s\n  ours %s s (median %.3f)\n  peer %s s (median %.3f)\n", what,
+    std::printf("%s\n  ours %s s (median %.5f)\n  peer %s s (median %.5f)\n", what,
                 listed(p.ours).constData(), ours, listed(p.peer).constData(), peer);
     const bool met = !failed && peer > 0 && ours <= goal * peer;
+    if (goal <= 0) { // a figure to compare with, not a goal
+        std::printf("  ratio %.3f%s\n", peer > 0 ? ours / peer : 0.0, failed ? "; FAILED RUN" : "");
+        return !failed;
+    }
     std::printf("  ratio %.3f; goal: at most %.2fx the peer: %s\n", peer > 0 ? ours / peer : 0.0, goal,
                 failed ? "FAILED RUN"
                 : met  ? "met"

@@ -2,7 +2,10 @@
 // Invisibles) on an opened and edited document of about 100 MiB of Japanese/English text, through
 // the real document window on the offscreen platform with the default preferences, beside an arrow
 // key in the same window: each is the command until the window is at rest again (painted, no
-// events waiting). They take turns; the medians are compared.
+// events waiting). They take turns; the medians are compared. The two View commands change what
+// every visible row shows, so each draws the whole window again, which an arrow key does not: for
+// them the goal is to cost no more on the large document than on a 1 KiB one in a window of the
+// same size, beside it in the same run, and the arrow key's ratio is printed as well.
 //
 //   menu_bench [MiB] [runs]   (100 and 5 unless given)
 #include "BenchCorpus.h"
@@ -41,29 +44,59 @@ int main(int argc, char** argv) {
             bench::settle();
         });
     };
-    const char* const commands[][2] = {
-        {"EditSeparateUndo", "Edit > Separate Undo vs an arrow key"},
-        {"ViewTabStops", "View > Tab Stops (toggled) vs an arrow key"},
-        {"ViewInvisibles", "View > Invisibles (toggled) vs an arrow key"},
+    // The same window on a small document, for the commands that draw the whole window again.
+    const QString smallFile = dir.filePath(QStringLiteral("small.txt"));
+    if (!bench::writeAll(smallFile, bench::japaneseEnglishText(1024).toUtf8())) return 1;
+    Window1* small = bench::openDocument(smallFile);
+    if (!small) {
+        std::printf("the small document did not open\n");
+        return 1;
+    }
+    small->setGeometry(window->geometry());
+    bench::settle();
+
+    // A command chosen from the menu while `target` is the current window.
+    const auto command = [&](Window1* target, const char* name, bool& found) {
+        App::w = target;
+        return bench::seconds([&] {
+            found = found && bench::triggerMenu(name);
+            bench::settle();
+        });
+    };
+    const auto arrowIn = [&] {
+        App::w = window;
+        return arrow();
     };
     bool allFound = true; // a missed goal is printed; only a missing item fails the program
-    for (const auto& command : commands) {
+    {
         bool found = true;
         const bench::Paired p = bench::alternate(
-            start.runs,
-            [&] {
-                return bench::seconds([&] {
-                    found = found && bench::triggerMenu(command[0]);
-                    bench::settle();
-                });
-            },
-            arrow);
-        if (!found) std::printf("no menu item %s\n", command[0]);
-        bench::printPaired(command[1], p, 1.5);
+            start.runs, [&] { return command(window, "EditSeparateUndo", found); }, arrowIn);
+        if (!found) std::printf("no menu item EditSeparateUndo\n");
+        bench::printPaired("Edit > Separate Undo vs an arrow key", p, 1.5);
+        allFound &= found;
+    }
+    const char* const redrawing[][3] = {
+        {"ViewTabStops", "View > Tab Stops (toggled) vs an arrow key",
+         "View > Tab Stops (toggled) on the large document vs on 1 KiB"},
+        {"ViewInvisibles", "View > Invisibles (toggled) vs an arrow key",
+         "View > Invisibles (toggled) on the large document vs on 1 KiB"},
+    };
+    for (const auto& item : redrawing) {
+        bool found = true;
+        const bench::Paired vsArrow = bench::alternate(
+            start.runs, [&] { return command(window, item[0], found); }, arrowIn);
+        bench::printPaired(item[1], vsArrow, 0);
+        const bench::Paired vsSmall = bench::alternate(
+            start.runs, [&] { return command(window, item[0], found); },
+            [&] { return command(small, item[0], found); });
+        bench::printPaired(item[2], vsSmall, 1.5);
+        if (!found) std::printf("no menu item %s\n", item[0]);
         allFound &= found;
     }
     bench::printLoad("at the end");
     if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
+    small->closeWithoutAsking();
     window->closeWithoutAsking();
     return start.alerts.count == 0 && allFound ? 0 : 1;
 }
