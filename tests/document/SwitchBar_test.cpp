@@ -227,19 +227,7 @@ TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
 
 TEST(SwitchBar, MenuOffersOnlyWhatThePartsOfTheProgramProvide) {
     // The document window on its own: no other subsystem has given it its links.
-    namespace DL = DocumentLinks;
-    DL::ReadFormattingSetNames = {};
-    DL::runUserSet = {};
-    DL::ReadWindowGroupNames = {};
-    DL::setGroup = {};
-    DL::ShowRegisterFrameSheet = {};
-    DL::ShowFormatPanel = {};
-    DL::ShowThemePanel = {};
-    DL::ShowStockPanel = {};
-    DL::ShowCheckupPanel = {};
-    DL::ShowCodepointPanel = {};
-    DL::ShowFindPanel = {};
-    DL::ShowPrefsPage = {};
+    tovtest::clearDocumentLinks();
     MenuUser user;
     Theme::ALL.clear();
     Doc doc;

@@ -1,9 +1,10 @@
 // Test entry point: a private temporary HOME with XDG folders, the offscreen platform and a
 // QApplication, then GoogleTest, with the process-wide state put back after every test.
+#include "TestSupport.h"
+
 #include "app/ui/App.h"
 #include "app/ui/WindowMenu.h"
 #include "checkup/Checkup.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/Window1.h"
 #include "editor/InvisibleMapping.h"
 #include "fileio/OpenFile.h"
@@ -103,7 +104,7 @@ public:
         AliveTheme::LastWindowThemeClass.reset();
         Invisible::mappingDic.reset();
         Invisible::useInvisibleChar.clear();
-        resetDocumentLinks();
+        tovtest::clearDocumentLinks();
         App::resetForTesting();
         OpenFile::setHost(nullptr);
         OpenFile::setDetector(OpenFile::defaultDetector());
@@ -132,24 +133,6 @@ private:
         if (QGuiApplication::keyboardModifiers() == Qt::NoModifier) return;
         QWidget receiver;
         QTest::keyRelease(&receiver, Qt::Key_Control, Qt::NoModifier);
-    }
-
-    static void resetDocumentLinks() {
-        using namespace DocumentLinks;
-        CheckupCommon = {};
-        ShowCheckupPanelAndStart = {};
-        ReadFormattingSetNames = {};
-        runUserSet = {};
-        ReadWindowGroupNames = {};
-        setGroup = {};
-        ShowRegisterFrameSheet = {};
-        ShowFormatPanel = {};
-        ShowStockPanel = {};
-        ShowCheckupPanel = {};
-        ShowCodepointPanel = {};
-        ShowThemePanel = {};
-        ShowFindPanel = {};
-        ShowPrefsPage = {};
     }
 
     QString home_;

@@ -4,7 +4,6 @@
 #include "app/ui/AppInternal.h"
 #include "app/ui/InputMenuActions.h"
 #include "app/ui/MainMenuBar.h"
-#include "app/ui/OpenRecentMenu.h"
 #include "app/ui/ResponderItems.h"
 #include "document/ui/ChangeLogWindow.h"
 #include "document/ui/ThemeApply.h"
