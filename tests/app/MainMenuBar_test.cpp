@@ -120,16 +120,15 @@ TEST(MainMenuBar, EveryDocumentWindowShowsTheSameMenus) {
 
 TEST(MainMenuBar, WithoutWindowsOnlyTheApplicationsOwnCommandsAreEnabled) {
     App::Event_EnableMenuItems();
+    // The panels and the preferences window open without a document window too.
     for (const char* name : {"FileNew", "FileOpen", "AppAbout", "AppQuitMenu", "ToolsTrimClipboardText",
-                             "FileCloseDocumentWithoutSaving"})
+                             "FileCloseDocumentWithoutSaving", "PreferencesMenu", "EditFind",
+                             "ViewThemePanel", "ToolsFormatPanel", "ToolsStockPanel", "ToolsCheckupPanel",
+                             "ToolsCodePoint"})
         EXPECT_TRUE(enabled(name)) << name;
-    // Their subsystems are not part of the program yet.
-    for (const char* name :
-         {"PreferencesMenu", "EditFind", "ViewThemePanel", "ToolsFormatPanel", "ToolsStockPanel",
-          "ToolsCheckupPanel", "ToolsCodePoint", "ToolsRunFormattting"})
-        EXPECT_FALSE(enabled(name)) << name;
-    for (const char* name :
-         {"WindowMinimize", "WindowZoom", "WindowBringAlltoFront", "FileClose", "Input_2003"})
+    // Run Formatting needs the formatting panel open.
+    for (const char* name : {"ToolsRunFormattting", "WindowMinimize", "WindowZoom", "WindowBringAlltoFront",
+                             "FileClose", "Input_2003"})
         EXPECT_FALSE(enabled(name)) << name;
     // Every command of the document window is disabled without one.
     for (QAction* action : MainMenuBar::commandActions()) {
@@ -141,8 +140,6 @@ TEST(MainMenuBar, WithoutWindowsOnlyTheApplicationsOwnCommandsAreEnabled) {
 
     bool shown = false;
     App::services().showPreferences = [&] { shown = true; };
-    App::Event_EnableMenuItems();
-    EXPECT_TRUE(enabled("PreferencesMenu"));
     EXPECT_TRUE(App::menuCommand(QStringLiteral("PreferencesMenu")));
     EXPECT_TRUE(shown);
 }
@@ -354,7 +351,7 @@ TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
     for (QAction* action : MainMenuBar::commandActions())
         if (MenuDefinition::find(action->objectName())->handler == MenuDefinition::Handler::Window)
             side.enabledItems.append(action->objectName());
-    // Stand-ins for the panels that are not part of the program yet, so that their items are on.
+    // Stand-ins for the panels, so that no panel opens and takes the focus from the text view.
     App::Services& services = App::services();
     for (std::function<void()>* show :
          {&services.showPreferences, &services.showThemePanel, &services.showFindPanel,

@@ -37,6 +37,10 @@ protected:
             row.caseless = QStringLiteral("0");
             return Formatting::runUserSet(text, {row});
         };
+        // The whole result, as a set gives it when its rows cannot give edits.
+        DocumentLinks::runUserSetEdits = [](qsizetype, const QString&, qsizetype) {
+            return std::optional<TextEdits>();
+        };
         SwitchContainer::popupExec = [](QMenu* menu, const QPoint&) {
             return tovtest::actionAt(menu, {QStringLiteral("User Set"), QStringLiteral("Blanks")});
         };
@@ -47,6 +51,7 @@ protected:
         LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
         DocumentLinks::ReadFormattingSetNames = {};
         DocumentLinks::runUserSet = {};
+        DocumentLinks::runUserSetEdits = {};
         SwitchContainer::popupExec = {};
     }
     void choose(Doc& doc) { QTest::mouseClick(doc->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8)); }

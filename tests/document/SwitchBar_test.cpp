@@ -226,6 +226,8 @@ TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
 }
 
 TEST(SwitchBar, MenuOffersOnlyWhatThePartsOfTheProgramProvide) {
+    // The document window on its own: no other subsystem has given it its links.
+    tovtest::clearDocumentLinks();
     MenuUser user;
     Theme::ALL.clear();
     Doc doc;
@@ -247,6 +249,8 @@ TEST(SwitchBar, ChoicesAreCarriedOut) {
     QStringList calls;
     DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Upper")}; };
     DocumentLinks::runUserSet = [](qsizetype, const QString& text) { return text.toUpper(); };
+    // A set whose rows give the whole result rather than edits.
+    DocumentLinks::runUserSetEdits = [](qsizetype, const QString&, qsizetype) { return std::optional<TextEdits>(); };
     DocumentLinks::ReadWindowGroupNames = [] {
         return QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
     };

@@ -68,7 +68,7 @@ TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
         {"ToolsFloating", true},
         {"ToolsSelectCopy", true},
         {"ViewInfo", true},
-        {"WindowRegister", false},
+        {"WindowRegister", true},
         {"WindowAdjustPosition", true},
     };
     for (const Expect& e : fresh)
@@ -92,13 +92,15 @@ TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
     EXPECT_TRUE(doc->handleMenuCommand(QStringLiteral("ToolsReverseSelectedRows")));
     EXPECT_EQ(doc.text(), QStringLiteral("b\na"));
 
-    // The window-group sheet is offered once its subsystem provides it.
+    // The window-group sheet is the window-group subsystem's: it opens on this window, and is not
+    // offered while that subsystem has given the window no link to it.
     Window1* asked = nullptr;
     DocumentLinks::ShowRegisterFrameSheet = [&](Window1* w) { asked = w; };
     EXPECT_TRUE(stateOf(doc, QStringLiteral("WindowRegister")).enabled);
     doc->handleMenuCommand(QStringLiteral("WindowRegister"));
     EXPECT_EQ(asked, doc.window.data());
     DocumentLinks::ShowRegisterFrameSheet = nullptr;
+    EXPECT_FALSE(stateOf(doc, QStringLiteral("WindowRegister")).enabled);
 }
 
 TEST(Window1Commands, ViewCommandsToggleAndTick) {

@@ -302,6 +302,7 @@ TEST_F(FormatPanelMenus, CaptionsTakeTheirColourFromKindTickAndAppearance) {
 
 TEST_F(FormatPanelMenus, CtrlDoubleClickOpensTheRowEditorOnTheClickedRow) {
     // Without the row editor nothing opens, and the menu's Find & Replace item is off.
+    FormatPanel::sheets.rowEditor = {};
     EXPECT_FALSE(doubleClick(1, Qt::ControlModifier));
     ASSERT_TRUE(doubleClick(1, Qt::NoModifier));
     ASSERT_FALSE(kindMenu.isEmpty());

@@ -1,9 +1,10 @@
 // Test entry point: a private temporary HOME with XDG folders, the offscreen platform and a
 // QApplication, then GoogleTest, with the process-wide state put back after every test.
+#include "TestSupport.h"
+
 #include "app/ui/App.h"
 #include "app/ui/WindowMenu.h"
 #include "checkup/Checkup.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/Window1.h"
 #include "editor/InvisibleMapping.h"
 #include "fileio/OpenFile.h"
@@ -58,8 +59,9 @@ struct TempHome {
 // the whole process is put back after it: the document windows left open, the interface language,
 // the resources and executable name, the preferences, the themes and invisibles mapping held in
 // memory, the links to other subsystems, the opening's detectors and encodings, the shell as before a launch
-// (its services may capture a finished test's locals; its menus, window counter, Open Recent and waiting
-// batches start afresh), modifier keys a test left down, and the files under the temporary HOME.
+// (its services and links as the launch installs them, in place of stand-ins that may capture a
+// finished test's locals; its menus, window counter, Open Recent and waiting batches start afresh),
+// modifier keys a test left down, and the files under the temporary HOME.
 class FreshStateForEachTest : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshStateForEachTest(const QString& home) : home_(home) {}
@@ -102,7 +104,7 @@ public:
         AliveTheme::LastWindowThemeClass.reset();
         Invisible::mappingDic.reset();
         Invisible::useInvisibleChar.clear();
-        resetDocumentLinks();
+        tovtest::clearDocumentLinks();
         App::resetForTesting();
         OpenFile::setHost(nullptr);
         OpenFile::setDetector(OpenFile::defaultDetector());
@@ -133,24 +135,6 @@ private:
         QTest::keyRelease(&receiver, Qt::Key_Control, Qt::NoModifier);
     }
 
-    static void resetDocumentLinks() {
-        using namespace DocumentLinks;
-        CheckupCommon = {};
-        ShowCheckupPanelAndStart = {};
-        ReadFormattingSetNames = {};
-        runUserSet = {};
-        ReadWindowGroupNames = {};
-        setGroup = {};
-        ShowRegisterFrameSheet = {};
-        ShowFormatPanel = {};
-        ShowStockPanel = {};
-        ShowCheckupPanel = {};
-        ShowCodepointPanel = {};
-        ShowThemePanel = {};
-        ShowFindPanel = {};
-        ShowPrefsPage = {};
-    }
-
     QString home_;
 };
 
@@ -162,7 +146,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The program's own font and style, as it sets them at launch.
     InterfaceStyle::install();
-    // The shell's functions that document windows and panels call, as the launch installs them.
+    // The shell's functions and every subsystem's links, as the launch installs them.
     App::installShell();
     Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
     Bundle::setExecutableName(QStringLiteral("Tovarel"));

@@ -67,12 +67,13 @@ void installMenuBar(QMainWindow* window);
 
 // Puts the shell back as it is before a launch, for test programs that launch many times in one
 // process: no launch, no quit, no waiting batches, the window counter at zero, the menus to be
-// built again, Open Recent empty, no services, no quit handler and the window system's modifier
-// keys.
+// built again, Open Recent empty, the services and links as installShell fills them, no quit
+// handler and the window system's modifier keys.
 void resetForTesting();
 
-// Fills the shell's functions that the windows of the other subsystems call (Shell::install): done
-// by startUp, and by a test program as it starts.
+// Links the program's parts: fills the shell's functions that the windows of the other subsystems
+// call (Shell::install) and has every subsystem fill its entries of the services table and its
+// links to the windows below it. Done first by startUp, and by a test program as it starts.
 void installShell();
 
 // Launch, event loop and quit of the program.

@@ -4,7 +4,6 @@
 #include "app/ui/AppInternal.h"
 #include "app/ui/InputMenuActions.h"
 #include "app/ui/MainMenuBar.h"
-#include "app/ui/OpenRecentMenu.h"
 #include "app/ui/ResponderItems.h"
 #include "document/ui/ChangeLogWindow.h"
 #include "document/ui/ThemeApply.h"
@@ -106,7 +105,6 @@ void bringAllToFront() {
 } // namespace
 
 void ShowCodepointPanel() {
-    if (!services().showCodepointPanel) return;
     if (!w || !w->myTextView) {
         services().showCodepointPanel(std::nullopt);
         return;
@@ -121,11 +119,11 @@ void ShowCodepointPanel() {
 
 namespace {
 
-// An application handler, or none while the subsystem it needs is not part of the program.
+// The handler of an application menu item, or none for a name that is not one.
 std::function<bool()> applicationHandler(const QString& name) {
-    Services& s = services();
+    const Services& s = services();
+    // A window of another subsystem.
     auto show = [](const std::function<void()>& f) -> std::function<bool()> {
-        if (!f) return {};
         return [f] {
             f();
             return true;
@@ -195,15 +193,14 @@ std::function<bool()> applicationHandler(const QString& name) {
             addMenuShortcutsTo(ChangeLogWindow::showChangeLog());
             return true;
         };
-    if (name == u"ToolsCodePoint" && s.showCodepointPanel)
+    if (name == u"ToolsCodePoint")
         return [] {
             ShowCodepointPanel();
             return true;
         };
-    if (name == u"ToolsRunFormattting" && s.RunFormattingSet)
+    if (name == u"ToolsRunFormattting")
         return [] {
-            if (panelVisible(Alive::myFormatPanel) && services().RunFormattingSet)
-                services().RunFormattingSet();
+            if (panelVisible(Alive::myFormatPanel)) services().RunFormattingSet();
             return true;
         };
     return {};
@@ -289,11 +286,6 @@ void addMenuShortcutsTo(QWidget* panel) {
     MainMenuBar::shareShortcutsWith(panel);
 }
 
-void installShell() {
-    Shell::install({menuAction, MainMenuBar::menu, installMenuBar, addMenuShortcutsTo, createNewWindow,
-                    closeThisWindow, OpenRecent::SetOpenRecentMenu, ShowCodepointPanel});
-}
-
 Window1* keyDocumentWindow() {
     QWidget* active = QApplication::activeWindow();
     if (auto* document = qobject_cast<Window1*>(active)) return document;
@@ -372,7 +364,7 @@ void Event_EnableMenuItems() {
     setTick(QStringLiteral("ToolsFormatPanel"), panelVisible(Alive::myFormatPanel));
     setTick(QStringLiteral("EditFind"), panelVisible(Alive::myFindPanel));
     setState(MainMenuBar::action(QStringLiteral("ToolsRunFormattting")),
-             panelVisible(Alive::myFormatPanel) && bool(services().RunFormattingSet));
+             panelVisible(Alive::myFormatPanel));
     if (InputMenuActions::isEnabled()) {
         for (QAction* action : MainMenuBar::commandActions()) {
             const Entry* entry = MenuDefinition::find(action->objectName());

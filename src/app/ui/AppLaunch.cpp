@@ -129,10 +129,10 @@ void setMenuLocalText() {
 }
 
 void loadCharClasses() {
-    if (services().getCharClassSetting) services().getCharClassSetting();
+    services().getCharClassSetting();
     if (!forPlefs::pCharClassWhitespacesA.isEmpty()) return;
     setBuiltInCharClasses();
-    if (services().saveCharClassFile) services().saveCharClassFile();
+    services().saveCharClassFile();
 }
 
 void rememberThemes() {
@@ -140,9 +140,7 @@ void rememberThemes() {
     if (!forPlefs::pRecentThemeID.isEmpty()) AliveTheme::RecentThemeClass = Theme::makeNewThemeClassPrefs();
     if (!AliveTheme::RecentThemeClass)
         AliveTheme::RecentThemeClass = Theme::makeNewThemeClassChild(*AliveTheme::DefaultThemeClass);
-    if (services().RefrashViewThemeMenu)
-        services().RefrashViewThemeMenu(
-            Theme::ThemeID2ArrayIndex(AliveTheme::RecentThemeClass->ParentThemeID));
+    services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(AliveTheme::RecentThemeClass->ParentThemeID));
 }
 
 constexpr int kPerlVersionTimeoutMs = 10000;
@@ -296,6 +294,25 @@ void setPerlVersionTimeoutMs(int ms) {
     perlVersionTimeout = ms;
 }
 
+void installShell() {
+    Shell::install({menuAction, MainMenuBar::menu, installMenuBar, addMenuShortcutsTo, createNewWindow,
+                    closeThisWindow, OpenRecent::SetOpenRecentMenu, ShowCodepointPanel});
+    // Every subsystem fills its entries of the services table and its links to the document
+    // windows and the panels below it.
+    PrefsWindowLinks::install();
+    Formatting::install();
+    WindowGroups::install();
+    Checkup::install();
+    FindPanelLinks::install();
+    StockPanelLinks::install();
+    ThemeMenu::install();
+    ThemePanel::install();
+    FormatPanelLinks::install();
+    RowEditorLinks::install();
+    CharClassLinks::install();
+    SetSheetsLinks::install();
+}
+
 void resetForTesting() {
     perlVersionTimeout = kPerlVersionTimeoutMs;
     delete perlVersionReader.data(); // a read still running ends with it
@@ -318,7 +335,8 @@ void resetForTesting() {
     // The menus go with their entries (Open Recent's and the Window menu's included) and are
     // built again, from the table, by the next one to ask for them.
     MainMenuBar::resetForTesting();
-    services() = {};
+    // The links as the launch installs them: a test may have put stand-ins in their place.
+    installShell();
     setModifierReader({});
     // A quit asked for and not yet carried out finds no shell to quit.
     Other::setQuitHandler({});
@@ -345,9 +363,8 @@ void Event_Open() {
     windowMenuDefaultUbound = int(MainMenuBar::menu(QStringLiteral("WindowMenu"))->actions().size()) - 1;
     forWindow::WindowTabbingOFF();
     loadCharClasses();
-    if (services().ReadStockFile) services().ReadStockFile();
-    if (services().ReadCheckupXML && services().ReadCheckupXML() && services().SaveCheckupXML)
-        services().SaveCheckupXML();
+    services().ReadStockFile();
+    if (services().ReadCheckupXML()) services().SaveCheckupXML();
     Theme::ReadThemeXMLFile();
     rememberThemes();
     if (terminationRequested) Other::AppQuit();
@@ -355,7 +372,7 @@ void Event_Open() {
         OpenRecent::SetOpenRecentMenu(QString());
     else
         OpenRecent::RefrashOpenRecentMenu();
-    if (services().RefrashGroupMenu) services().RefrashGroupMenu();
+    services().RefrashGroupMenu();
     SetRegExVersion();
 }
 
@@ -373,18 +390,6 @@ void startUp(const QStringList& files) {
         windowWatcher = new WindowWatcher(qApp);
         qApp->installEventFilter(windowWatcher);
     }
-    PrefsWindowLinks::install();
-    Formatting::install();
-    WindowGroups::install();
-    Checkup::install();
-    FindPanelLinks::install();
-    StockPanelLinks::install();
-    ThemeMenu::install();
-    ThemePanel::install();
-    FormatPanelLinks::install();
-    RowEditorLinks::install();
-    CharClassLinks::install();
-    SetSheetsLinks::install();
 
     Event_Open();
     if (!terminationRequested) {

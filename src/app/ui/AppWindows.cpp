@@ -134,7 +134,7 @@ bool IsOpendThisFile(const QString& file) {
 
 void closeThisWindow(Window1* window) {
     if (!window) return;
-    if (services().forgetCheckupTarget) services().forgetCheckupTarget(window);
+    services().forgetCheckupTarget(window);
 
     const WindowPlacement::StoredFrame frame = WindowEx::storedFrameOf(window);
     forPlefs::pWinY = frame.y;
@@ -154,8 +154,7 @@ void closeThisWindow(Window1* window) {
         if (!isQuitting()) ToolPanel::setMenuBarsShown(true);
         const QString parent =
             AliveTheme::LastWindowThemeClass ? AliveTheme::LastWindowThemeClass->ParentThemeID : QString();
-        if (services().RefrashViewThemeMenu)
-            services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(parent));
+        services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(parent));
     } else {
         for (WindowMenuItem* entry : remaining)
             if (entry->mWindow) entry->setText(WindowMenu::entryText(entry->mWindow->windowTitle()));

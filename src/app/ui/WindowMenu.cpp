@@ -114,7 +114,7 @@ void NSWindowDelegate::Event_windowDidBecomeMain() {
     if (!sc) return;
     if (Alive::myThemePanel)
         Theme::SetTheme(sc, false, true, true);
-    else if (App::services().RefrashViewThemeMenu)
+    else
         App::services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(sc->ParentThemeID));
 }
 

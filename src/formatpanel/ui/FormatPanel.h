@@ -66,8 +66,8 @@ public:
     // The panel, made when there is none, shown and brought to the front.
     static FormatPanel* showPanel();
 
-    // The sheets this panel opens, each shown modal on the panel. Empty until the formatting
-    // sheets are part of the program: the items that open them are then disabled and
+    // The sheets this panel opens, each shown modal on the panel, filled by the formatting sheets
+    // at launch. A panel without them (none filled) disables the items that open them, and
     // Ctrl+double-click opens nothing. The naming and managing sheets return at once and run
     // `closed` once they have closed, whether saved or cancelled.
     struct Sheets {
