@@ -62,11 +62,11 @@ inline bool printPaired(const char* what, const Paired& p, double goal) {
     const double ours = median(p.ours), peer = median(p.peer);
     std::printf("%s\n  ours %s s (median %.5f)\n  peer %s s (median %.5f)\n", what,
                 listed(p.ours).constData(), ours, listed(p.peer).constData(), peer);
-    const bool met = !failed && peer > 0 && ours <= goal * peer;
     if (goal <= 0) { // a figure to compare with, not a goal
         std::printf("  ratio %.3f%s\n", peer > 0 ? ours / peer : 0.0, failed ? "; FAILED RUN" : "");
         return !failed;
     }
+    const bool met = !failed && peer > 0 && ours <= goal * peer;
     std::printf("  ratio %.3f; goal: at most %.2fx the peer: %s\n", peer > 0 ? ours / peer : 0.0, goal,
                 failed ? "FAILED RUN"
                 : met  ? "met"

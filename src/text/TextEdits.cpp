@@ -59,18 +59,22 @@ void TextEdits::Reader::load(qsizetype previousEnd) {
     at_ = std::size_t(p - edits_.codes_.data());
 }
 
+qsizetype TextEdits::firstStart() const {
+    if (codes_.empty()) return 0;
+    const unsigned char* p = codes_.data();
+    return takeNumber(p); // the first edit's run of unchanged units starts at 0
+}
+
 void TextEdits::writeLast(qsizetype gap, const Edit& edit) {
     unsigned char code[3 * kMostBytes];
     unsigned char* end = writeNumber(writeNumber(writeNumber(code, gap), edit.length), edit.size);
     codes_.resize(lastAt_);
     codes_.insert(codes_.end(), code, end);
-    lastGap_ = gap;
     last_ = edit;
 }
 
 void TextEdits::push(qsizetype start, qsizetype length, qsizetype size) {
     const qsizetype gap = count_ == 0 ? start : start - last_.end();
-    if (count_ == 0) firstStart_ = start;
     lastAt_ = codes_.size();
     writeLast(gap, {start, length, size});
     ++count_;
@@ -89,7 +93,8 @@ bool TextEdits::addAppended(qsizetype start, qsizetype length, qsizetype size) {
     }
     delta_ += size - length;
     if (count_ > 0 && start == last_.end()) {
-        writeLast(lastGap_, {last_.start, last_.length + length, last_.size + size});
+        const unsigned char* gap = codes_.data() + lastAt_;
+        writeLast(takeNumber(gap), {last_.start, last_.length + length, last_.size + size});
         return true;
     }
     if (length == 0 && size == 0) return true;
@@ -100,7 +105,6 @@ bool TextEdits::addAppended(qsizetype start, qsizetype length, qsizetype size) {
 void TextEdits::swapLengthsAndSizes() {
     unsigned char* p = codes_.data();
     unsigned char* const end = p + codes_.size();
-    qsizetype moved = 0; // how far the edits before this one moved it
     while (p != end) {
         const unsigned char* read = p;
         takeNumber(read); // the unchanged run before the edit stays as it is
@@ -109,18 +113,16 @@ void TextEdits::swapLengthsAndSizes() {
         const qsizetype size = takeNumber(read);
         // The two numbers take as many bytes in the other order.
         p = writeNumber(writeNumber(lengthAt, size), length);
-        if (p == end) last_ = {last_.start + moved, size, length};
-        moved += size - length;
     }
+    // The edits before the last one moved it by all but its own change of length.
+    last_ = {last_.start + delta_ - (last_.size - last_.length), last_.size, last_.length};
     delta_ = -delta_;
 }
 
 void TextEdits::clear() {
     codes_.clear();
     count_ = 0;
-    firstStart_ = 0;
     last_ = {};
-    lastGap_ = 0;
     lastAt_ = 0;
     texts_.clear();
     delta_ = 0;

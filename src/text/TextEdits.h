@@ -63,7 +63,7 @@ public:
     bool isEmpty() const { return count_ == 0; }
     qsizetype count() const { return count_; }
     // The first unit the edits touch and the end of the last edit in the old text, or 0 and 0.
-    qsizetype firstStart() const { return firstStart_; }
+    qsizetype firstStart() const;
     qsizetype lastEnd() const { return last_.end(); }
     // The new text's length minus the old one's.
     qsizetype delta() const { return delta_; }
@@ -109,9 +109,7 @@ private:
 
     Codes codes_;
     qsizetype count_ = 0;
-    qsizetype firstStart_ = 0;
     Edit last_;
-    qsizetype lastGap_ = 0;  // the unchanged units before it
     std::size_t lastAt_ = 0; // its first byte
     QString texts_;
     qsizetype delta_ = 0;
