@@ -7,13 +7,9 @@
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "editor/ui/forNSTextViewOps.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
-#include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
-#include "text/KeptMark.h"
-#include "text/LongWork.h"
 #include "themes/Theme.h"
 
 #include <QAction>
@@ -85,34 +81,11 @@ void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
 
 void runFormattingSet(Window1* window, qsizetype index, const QString& name) {
     if (!DL::runUserSet) return;
-    const bool selectionOnly = forPlefs::pDocumentRunSelectOnly;
-    QString text = selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
-    if (text.isEmpty()) return;
-    const qsizetype start = selectionOnly ? window->myTextView->selectedRange().start : 0;
-    // Cancelled while the rows run, the document stays as it was.
-    const QPointer<Window1> target(window);
-    LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
-        if (!selectionOnly && DL::runUserSetEdits) {
-            // Rows that work line by line give only what they change: the whole result is never made.
-            std::optional<TextEdits> edits =
-                KeptMark::editsPastMark(text, start, [index](const QString& past, qsizetype offset) {
-                    return DL::runUserSetEdits(index, past, offset);
-                });
-            if (edits) {
-                const qsizetype size = text.size();
-                text = QString();
-                LongWork::beginWriting(size);
-                if (target) target->setEditsToDocument(*std::move(edits));
-                return;
-            }
-        }
-        const QString result =
-            KeptMark::workPastMark(text, start, [index](const QString& t) { return DL::runUserSet(index, t); });
-        // The document's own text is no longer held here, so that writing the result may reuse its memory.
-        text = QString();
-        LongWork::beginWriting(result.size());
-        if (target) target->setTextToDocument(result, selectionOnly);
-    });
+    Window1::SetEdits edits;
+    if (DL::runUserSetEdits)
+        edits = [index](const QString& past, qsizetype offset) { return DL::runUserSetEdits(index, past, offset); };
+    Window1::runFormattingSet(window, name, forPlefs::pDocumentRunSelectOnly, edits,
+                              [index](const QString& text) { return DL::runUserSet(index, text); });
 }
 
 void applyWindowGroup(Window1* window, qsizetype index) {

@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QString>
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 class FileClass;
 class FindBar;
@@ -116,6 +119,15 @@ public:
     bool setTextToDocument(const QString& text, bool selectionOnly);
     // The same for the whole text, given as the edits that turn the present text into the new one.
     bool setEditsToDocument(TextEdits edits);
+    // Runs a formatting set named `name` on the window's whole text or its selection as long work,
+    // which Cancel ends with the document as it was, and writes what it gives as one undo step (the
+    // window may close meanwhile). Over the whole text `edits`, when given, is tried first: rows
+    // that work line by line give only what they change, or nothing when the rows cannot; `whole`
+    // gives the set's whole result. Neither sees a UTF-8 byte-order mark the text keeps first.
+    using SetEdits = std::function<std::optional<TextEdits>(const QString& past, qsizetype offset)>;
+    using SetResult = std::function<QString(const QString& text)>;
+    static void runFormattingSet(Window1* window, const QString& name, bool selectionOnly, const SetEdits& edits,
+                                 const SetResult& whole);
 
     // The Prevent Editing tick: one menu bar serves every document window, so the tick is shared.
     static bool preventEditingTick();

@@ -12,12 +12,17 @@
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/LocalizedMenu.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
+#include "text/KeptMark.h"
+#include "text/LongWork.h"
+#include "text/TextEdits.h"
 #include "text/UnicodeNormalization.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QPointer>
 #include <QWindow>
 
 namespace {
@@ -191,6 +196,32 @@ bool Window1::setTextToDocument(const QString& text, bool selectionOnly) {
 bool Window1::setEditsToDocument(TextEdits edits) {
     myTextView->breakUndoCoalescing();
     return myTextView->ReplaceAllEdits(std::move(edits));
+}
+
+void Window1::runFormattingSet(Window1* window, const QString& name, bool selectionOnly, const SetEdits& edits,
+                               const SetResult& whole) {
+    QString text = selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
+    if (text.isEmpty()) return;
+    const qsizetype start = selectionOnly ? window->myTextView->selectedRange().start : 0;
+    const QPointer<Window1> target(window);
+    LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
+        if (!selectionOnly && edits) {
+            // The whole result is never made.
+            if (std::optional<TextEdits> changes = KeptMark::editsPastMark(text, start, edits)) {
+                const qsizetype size = text.size();
+                // The document's own text is no longer held here, so that writing the changes may
+                // reuse its memory.
+                text = QString();
+                LongWork::beginWriting(size);
+                if (target) target->setEditsToDocument(*std::move(changes));
+                return;
+            }
+        }
+        const QString result = KeptMark::workPastMark(text, start, whole);
+        text = QString();
+        LongWork::beginWriting(result.size());
+        if (target) target->setTextToDocument(result, selectionOnly);
+    });
 }
 
 void Window1::composeSelection() {

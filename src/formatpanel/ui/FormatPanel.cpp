@@ -8,23 +8,17 @@
 #include "controls/ui/SettingButton.h"
 #include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
-#include "editor/ui/QuimbrelTextView.h"
-#include "editor/ui/forNSTextViewOps.h"
 #include "formatpanel/FormatPanelRows.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/FormattingRun.h"
-#include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/Appearance.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
-#include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/SheetWindow.h"
-#include "text/KeptMark.h"
-#include "text/LongWork.h"
 #include "text/NSFont.h"
 
 #include <QCheckBox>
@@ -366,9 +360,6 @@ void FormatPanel::RunFormattingSet() {
     const QPointer<Window1> target = Shell::w;
     if (!target || Listbox1->rows()->count() == 0) return;
     w = target;
-    QuimbrelTextView* view = target->myTextView;
-    const QString text = CheckBoxSelection->isChecked() ? forNSTextView::selText(view) : view->string();
-    if (text.isEmpty()) return;
     const ListRows* list = Listbox1->rows();
     QList<bool> ticked;
     ticked.reserve(list->count());
@@ -378,28 +369,11 @@ void FormatPanel::RunFormattingSet() {
     QStringList chain;
     const QString id = Formatting::getSetClassID(PopupFormSet->currentIndex());
     if (!id.isEmpty()) chain << id;
-    const bool selectionOnly = CheckBoxSelection->isChecked();
     const QList<Formatting::RowClass> rows = FormatPanelRows::runRows(listRows(), ticked);
-    const qsizetype start = selectionOnly ? view->selectedRange().start : 0;
-    // Cancelled while the rows run, the document stays as it was.
-    LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(PopupFormSet->currentText()), true, [&] {
-        if (!selectionOnly) {
-            // Rows that work line by line give only what they change: the whole result is never made.
-            std::optional<TextEdits> edits =
-                KeptMark::editsPastMark(text, start, [&](const QString& past, qsizetype offset) {
-                    return Formatting::runUserSetEdits(past, rows, offset);
-                });
-            if (edits) {
-                LongWork::beginWriting(text.size());
-                if (target) target->setEditsToDocument(*std::move(edits));
-                return;
-            }
-        }
-        const QString result = KeptMark::workPastMark(
-            text, start, [&](const QString& t) { return Formatting::runUserSet(t, rows, chain); });
-        LongWork::beginWriting(result.size());
-        if (target) Formatting::SetTextToDocument(target, result, selectionOnly);
-    });
+    Window1::runFormattingSet(
+        target, PopupFormSet->currentText(), CheckBoxSelection->isChecked(),
+        [&](const QString& past, qsizetype offset) { return Formatting::runUserSetEdits(past, rows, offset); },
+        [&](const QString& text) { return Formatting::runUserSet(text, rows, chain); });
 }
 
 void FormatPanel::PushButton1_Action() {
