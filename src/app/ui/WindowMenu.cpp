@@ -9,6 +9,7 @@
 #include "shared/FileClass.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
+#include "text/LongWork.h"
 #include "themes/Theme.h"
 
 #include <QApplication>
@@ -74,7 +75,8 @@ NSWindowDelegate::NSWindowDelegate(Window1* window) : QObject(window), w(window)
 bool NSWindowDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (watched != w) return false;
     if (event->type() == QEvent::WindowActivate) {
-        Event_windowDidBecomeMain();
+        // A window clicked during long work becomes the current one once the work has ended.
+        LongWork::whenIdle(this, [this] { Event_windowDidBecomeMain(); });
     } else if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         const Qt::WindowStates now = w->windowState();

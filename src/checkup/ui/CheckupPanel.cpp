@@ -197,7 +197,8 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
     // one undoable change (a composition that comes back empty never erases the document), only
     // once the scan is done.
     QList<ItemResult> results;
-    if (rows->count() > 0 && target && !target->myTextView->string().isEmpty()) {
+    // The length alone decides here: the text is read inside the work, which shows itself first.
+    if (rows->count() > 0 && target && target->myTextView->model()->length() > 0) {
         QuimbrelTextView* view = target->myTextView;
         const QPointer<Window1> alive(target);
         const bool done = LongWork::run(
