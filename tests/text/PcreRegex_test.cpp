@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include "text/PcreRegex.h"
+#include "text/PerlProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -382,5 +383,29 @@ TEST_F(PcreBudgetTest, LineEndsFollowTheInterpretersRule) {
                       QString::fromLatin1(c.found))
                 << c.pattern << " jit " << jit << " start " << c.start;
         }
+    }
+}
+
+// The patterns the JIT code got wrong, against perl as a second judge: the same first match.
+TEST_F(PcreBudgetTest, JitFaultCasesMatchAsPerlDoes) {
+    const struct {
+        const char* pattern;
+        const char* subject;
+    } cases[] = {
+        {"(a|)x*a", "a"},        {"(a|)b*a", "1 a 2"},   {"(?:a|)x*a", "a"},
+        {"(?:ab|a)x*b", "ab"},   {"(a||b)x*a", "a"},     {"(?>\\w*|)b", "ab"},
+        {"(?>\\w+?)a++", "axa"}, {"(\\w{2,})*+b", "ab"}, {"(?:ab|a)x*b", "xx aab"},
+    };
+    for (const auto& c : cases) {
+        PerlProcess::Request request;
+        request.arguments = {
+            QStringLiteral("-e"),
+            QStringLiteral("my ($p, $s) = @ARGV; print $s =~ /$p/ ? \"$-[0]-$+[0]\" : 'none 0'"),
+            QString::fromLatin1(c.pattern), QString::fromLatin1(c.subject)};
+        const PerlProcess::Result perl = PerlProcess::run(request);
+        ASSERT_TRUE(perl.succeeded()) << c.pattern;
+        PcreRegex re(QString::fromLatin1(c.pattern), PcreOptions{});
+        EXPECT_EQ(budgetedSearch(re, QString::fromLatin1(c.subject), 0, 0), QString::fromUtf8(perl.output))
+            << c.pattern << " on " << c.subject;
     }
 }
