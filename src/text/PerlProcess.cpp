@@ -180,8 +180,6 @@ public:
         process_.waitForFinished(-1);
     }
 
-    bool started() const { return result_.started; }
-
 private:
     // No event loop: QProcess's own waits, a slice at a time, and between two slices the
     // monitor (or the long-work scope's pump) and the looks at cancel and the deadline.
@@ -191,8 +189,10 @@ private:
         while (process_.state() != QProcess::NotRunning && !result_.cancelled && !tooLarge_) {
             if (deadline_.hasExpired()) {
                 // An end that came before it counts, though QProcess has not looked yet (a run of
-                // several whose turn comes late).
-                process_.waitForFinished(0);
+                // several whose turn comes late): a few looks that never wait, each reading at
+                // most a pipe's worth, so that output still pouring in cannot hold the wait.
+                for (int look = 0; look < 16 && process_.state() != QProcess::NotRunning; ++look)
+                    process_.waitForReadyRead(0);
                 return;
             }
             const qint64 interval = std::max(1, LongWork::pumpIntervalMs());
