@@ -33,7 +33,9 @@ struct LayoutConfig {
 // edit on. Without wrapping the pieces of a line sit side by side (each knows its x, the sum of the
 // widths before it); with wrapping they are stacked paragraphs, each starting a new row, and each
 // ends where a row of the whole line starts (the rest of its last row goes to the next piece), so
-// that the rows are those the whole line would wrap into.
+// that the rows are those the whole line would wrap into. That takes the rows of every piece before
+// the one shown, and after an edit those of the pieces behind it until the rows meet the ones of
+// before (in text with spaces within a row or two; in a line of one letter repeated, never).
 //
 // Rows have one height: lines are placed with their baselines at `ascent` in their row, whatever
 // fallback fonts they use. So without wrapping the text is lineCount rows high and nothing needs
