@@ -16,8 +16,8 @@ TEST(WindowCascade, ANewWindowNeverLandsExactlyOnAnother) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     // Wider than the area leaves room for any step to the right (a step is the title bar's height).
     const QRect mainScreen = QGuiApplication::primaryScreen()->geometry();
-    const WindowPlacement::StoredFrame wide =
-        WindowPlacement::rectToFrame(QRect(area.left() + 10, area.top() + 10, area.width() - 11, 300), mainScreen);
+    const WindowPlacement::StoredFrame wide = WindowPlacement::rectToFrame(
+        QRect(area.left() + 10, area.top() + 10, area.width() - 11, 300), mainScreen);
     forPlefs::pWinX = wide.x;
     forPlefs::pWinY = wide.y;
     forPlefs::pWinWidth = wide.width;
@@ -54,11 +54,22 @@ TEST(WindowCascade, TheStepsOfTheCascade) {
         {"one step", QRect(QPoint(100, 100), size), {}, {122, 122}},
         {"starts again at the left", QRect(QPoint(700, 100), size), {}, {0, 122}},
         {"starts again at the top", QRect(QPoint(100, 420), size), {}, {122, 30}},
-        {"a taken place is passed over", QRect(QPoint(100, 100), size), {QRect(QPoint(122, 122), size)}, {144, 144}},
-        {"two taken places in a row", QRect(QPoint(100, 100), size),
-         {QRect(QPoint(122, 122), size), QRect(QPoint(144, 144), QSize(300, 200))}, {166, 166}},
-        {"a place taken after starting again", QRect(QPoint(700, 100), size), {QRect(QPoint(0, 122), size)}, {22, 144}},
-        {"another corner is no obstacle", QRect(QPoint(100, 100), size), {QRect(QPoint(123, 122), size)}, {122, 122}},
+        {"a taken place is passed over",
+         QRect(QPoint(100, 100), size),
+         {QRect(QPoint(122, 122), size)},
+         {144, 144}},
+        {"two taken places in a row",
+         QRect(QPoint(100, 100), size),
+         {QRect(QPoint(122, 122), size), QRect(QPoint(144, 144), QSize(300, 200))},
+         {166, 166}},
+        {"a place taken after starting again",
+         QRect(QPoint(700, 100), size),
+         {QRect(QPoint(0, 122), size)},
+         {22, 144}},
+        {"another corner is no obstacle",
+         QRect(QPoint(100, 100), size),
+         {QRect(QPoint(123, 122), size)},
+         {122, 122}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,7 +79,8 @@ TEST(WindowCascade, TheStepsOfTheCascade) {
     }
     // Every place the cascade comes round to is taken: the first step, as it is.
     const QRect small(0, 0, 450, 350);
-    const QList<QRect> round = {QRect(QPoint(0, 0), size), QRect(QPoint(22, 22), size), QRect(QPoint(44, 44), size)};
+    const QList<QRect> round = {QRect(QPoint(0, 0), size), QRect(QPoint(22, 22), size),
+                                QRect(QPoint(44, 44), size)};
     EXPECT_EQ(WindowPlacement::cascadeFrame(round[0], 22, small, {}).topLeft(), QPoint(22, 22));
     EXPECT_EQ(WindowPlacement::cascadeFrame(round[2], 22, small, {}).topLeft(), QPoint(0, 0));
     EXPECT_EQ(WindowPlacement::cascadeFrame(round[0], 22, small, round).topLeft(), QPoint(22, 22));

@@ -18,13 +18,14 @@ TEST(CodepointPreview, OnlyWholeCharactersShow) {
     } texts[] = {
         {"squares", QString(20, QChar(0x25A0))},
         {"kana", QStringLiteral("あいうえおかきくけこさしすせそたちつてと")},
-        {"letters with marks", QStringLiteral("W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301")},
+        {"letters with marks",
+         QStringLiteral("W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301W\u0301")},
         {"fits", QStringLiteral("ab")},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.what);
-        CodepointPanel::showFilled(Shell::Services::CodepointFill{QStringLiteral("25A0"), t.characters,
-                                                                  NSFont::getSystemFont(58)});
+        CodepointPanel::showFilled(
+            Shell::Services::CodepointFill{QStringLiteral("25A0"), t.characters, NSFont::getSystemFont(58)});
         CodepointPanel* panel = CodepointPanel::instance();
         SuperTextArea* area = panel->LabelChar;
         for (int width : {350, 200, 287, 500}) {

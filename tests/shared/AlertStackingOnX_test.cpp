@@ -127,7 +127,8 @@ TEST(AlertStackingOnX, AlertsAndPanelsStayAboveAFloatingDocument) {
 
 // The step, in a copy of this program on the X platform.
 TEST(AlertStackingOnXStep, Run) {
-    if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by AlertStackingOnX on its virtual display";
+    if (!qEnvironmentVariableIsSet(kStepVariable))
+        GTEST_SKIP() << "run by AlertStackingOnX on its virtual display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     installWidgetAlertSink();
 
@@ -146,8 +147,13 @@ TEST(AlertStackingOnXStep, Run) {
     setFloating(&document, true);
     document.raise();
     document.activateWindow();
-    EXPECT_TRUE(tovtest::waitUntil([&] { return statesAbove(&document) && statesAbove(&panel); }, kTimeoutMs));
-    EXPECT_TRUE(tovtest::waitUntil([&] { return stackedInOrder({&document, &panel}); }, kTimeoutMs))
+    EXPECT_TRUE(
+        tovtest::waitUntil([&] { return statesAbove(&document) && statesAbove(&panel); }, kTimeoutMs));
+    EXPECT_TRUE(tovtest::waitUntil(
+        [&] {
+            return stackedInOrder({&document, &panel});
+        },
+        kTimeoutMs))
         << "the panel stays above the floating document";
 
     // An alert of the panel: on the panel, above the panel and the document.
@@ -155,7 +161,10 @@ TEST(AlertStackingOnXStep, Run) {
                    [&](QWidget* alert) {
                        EXPECT_EQ(transientFor(alert), QList<qulonglong>{idOf(&panel)});
                        EXPECT_TRUE(tovtest::waitUntil(
-                           [&] { return stackedInOrder({&document, &panel, alert}); }, kTimeoutMs));
+                           [&] {
+                               return stackedInOrder({&document, &panel, alert});
+                           },
+                           kTimeoutMs));
                    });
 
     // An alert of the document (a sheet of it), and the document's application-modal question:
@@ -176,16 +185,21 @@ TEST(AlertStackingOnXStep, Run) {
                 EXPECT_EQ(alert->windowModality(), sheet ? Qt::WindowModal : Qt::ApplicationModal);
                 EXPECT_EQ(transientFor(alert), QList<qulonglong>{idOf(&document)});
                 EXPECT_TRUE(document.frameGeometry().contains(alert->frameGeometry().center()));
-                EXPECT_TRUE(tovtest::waitUntil([&] { return stackedInOrder({&document, alert}); }, kTimeoutMs));
+                EXPECT_TRUE(tovtest::waitUntil(
+                    [&] {
+                        return stackedInOrder({&document, alert});
+                    },
+                    kTimeoutMs));
             });
     }
 
     // An application-modal alert that names no window stands on the front document window.
-    whileAlertIsUp([&] { Other::ShowModalOK(QStringLiteral("Shift JIS"), QString()); },
-                   [&](QWidget* alert) {
-                       EXPECT_EQ(transientFor(alert), QList<qulonglong>{idOf(&document)});
-                       EXPECT_TRUE(tovtest::waitUntil([&] { return stackedInOrder({&document, alert}); }, kTimeoutMs));
-                   });
+    whileAlertIsUp(
+        [&] { Other::ShowModalOK(QStringLiteral("Shift JIS"), QString()); },
+        [&](QWidget* alert) {
+            EXPECT_EQ(transientFor(alert), QList<qulonglong>{idOf(&document)});
+            EXPECT_TRUE(tovtest::waitUntil([&] { return stackedInOrder({&document, alert}); }, kTimeoutMs));
+        });
 
     // A sheet of the floating document comes above it.
     auto* sheet = new SheetWindow(&document);

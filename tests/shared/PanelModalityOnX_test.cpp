@@ -59,7 +59,8 @@ bool xdo(const QStringList& arguments) {
 bool clickOn(const QWidget* widget) {
     const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
     return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
-                QString::number(widget->window()->winId()), QString::number(at.x()), QString::number(at.y())}) &&
+                QString::number(widget->window()->winId()), QString::number(at.x()),
+                QString::number(at.y())}) &&
            xdo({QStringLiteral("click"), QStringLiteral("1")});
 }
 
@@ -88,7 +89,8 @@ TEST(PanelModalityOnX, ASheetBlocksItsOwnPanelOnly) {
 
 // The step, in a copy of this program on the X platform.
 TEST(PanelModalityOnXStep, Run) {
-    if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by PanelModalityOnX on its virtual display";
+    if (!qEnvironmentVariableIsSet(kStepVariable))
+        GTEST_SKIP() << "run by PanelModalityOnX on its virtual display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
 
     // A document-like window and three panels, side by side.
@@ -111,7 +113,8 @@ TEST(PanelModalityOnXStep, Run) {
     // Each panel is transient for the root window, as the window manager needs to float it.
     for (Panel* panel : {&first, &second, &third}) {
         ASSERT_NE(panel->windowHandle()->transientParent(), nullptr);
-        EXPECT_EQ(panel->windowHandle()->transientParent()->winId(), first.windowHandle()->transientParent()->winId());
+        EXPECT_EQ(panel->windowHandle()->transientParent()->winId(),
+                  first.windowHandle()->transientParent()->winId());
     }
 
     // A sheet on the first panel, out of the way of the others.

@@ -28,10 +28,12 @@ TEST(WindowOnScreen, AWindowLargerThanTheAreaIsCutToIt) {
         WindowEx::AdjustWindow(&window);
         window.show();
         const QRect frame = window.frameGeometry();
-        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                          << frame.height();
+        EXPECT_TRUE(area.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         // Cut only as far as the area asks.
-        EXPECT_EQ(window.width(), std::min(c.minimum.width(), area.width() - (frame.width() - window.width())));
-        EXPECT_EQ(window.height(), std::min(c.minimum.height(), area.height() - (frame.height() - window.height())));
+        EXPECT_EQ(window.width(),
+                  std::min(c.minimum.width(), area.width() - (frame.width() - window.width())));
+        EXPECT_EQ(window.height(),
+                  std::min(c.minimum.height(), area.height() - (frame.height() - window.height())));
     }
 }

@@ -51,7 +51,8 @@ void cascadeFrom(QWidget* window, QWidget* previous) {
     for (QWidget* other : WindowOrder::visibleWindows(WindowOrder::Kind::Document))
         if (other != window) taken.append(other->frameGeometry());
     const QScreen* screen = WindowEx::GetWindowScreen(previous);
-    const QRect next = WindowPlacement::cascadeFrame(frame, step, screen ? screen->availableGeometry() : QRect(), taken);
+    const QRect next =
+        WindowPlacement::cascadeFrame(frame, step, screen ? screen->availableGeometry() : QRect(), taken);
     WindowEx::SetWindowBounds(window, next.left(), next.top(), next.width(), next.height());
 }
 

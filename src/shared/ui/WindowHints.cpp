@@ -63,7 +63,8 @@ class LevelWatcher : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Hide || event->type() == QEvent::Show) {
-            if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow()) followDocumentLevels();
+            if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow())
+                followDocumentLevels();
         }
         return false;
     }
