@@ -15,6 +15,7 @@
 #include "shared/LongWorkLocalized.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
+#include "shared/ui/WindowHints.h"
 #include "text/KeptMark.h"
 #include "text/LongWork.h"
 #include "text/TextEdits.h"
@@ -304,6 +305,8 @@ void Window1::WindowFloat(bool on) {
         } else {
             setWindowFlags(flags);
         }
+        // The panels stay above a floating document window too.
+        WindowHints::followDocumentLevels();
     }
     if (on) activateWindow();
     SwitchContainer1->repaint();
