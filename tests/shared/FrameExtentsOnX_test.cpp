@@ -66,17 +66,13 @@ TEST(FrameExtentsOnX, TheFirstWindowHasItsStoredFrameFromTheStart) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), x.display);
     environment.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
+    // The window manager lists what it supports as soon as it starts, before it has read its
+    // settings and theme; it sets the work area once it manages the screen, and answers from then on.
     desk::Started openbox;
-    openbox.process.setProcessEnvironment(environment);
-    openbox.process.start(tools[1], {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(tovtest::waitUntil(
-        [&] {
-            const std::optional<QByteArray> supported = desk::runToEnd(
-                tools[2], {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")}, environment, kTimeoutMs);
-            return supported && supported->contains("_NET_REQUEST_FRAME_EXTENTS");
-        },
-        kTimeoutMs))
-        << "the window manager did not start";
+    ASSERT_TRUE(desk::startOpenbox(openbox, tools[1], tools[2], environment)) << "the window manager did not start";
+    const std::optional<QByteArray> supported =
+        desk::runToEnd(tools[2], {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")}, environment, kTimeoutMs);
+    ASSERT_TRUE(supported && supported->contains("_NET_REQUEST_FRAME_EXTENTS"));
 
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("HOME"), environment.value(QStringLiteral("HOME")));
