@@ -9,7 +9,7 @@
 // with a row across line ends read whole with -0777); on every run the document after the set must
 // equal perl's output byte for byte. Medians of wall and processor seconds, ratios, goals (the set at
 // most 0.5x perl, its Undo and Redo at most 0.5x the set, peak memory at most 2x the document at
-// rest) and the load are printed. Then the whitespace rows on 1 and 10 MiB of blanks ending in a
+// rest) and the load are printed. Then the whitespace rows on 4 and 16 MiB of blanks ending in a
 // letter: linear in processor time, and never the pattern budget's message. With --rows first,
 // each of the ten rows alone beside its perl program as well; with --set NAME only that set runs
 // (a name as below, or "ten rows").
@@ -168,30 +168,28 @@ QString corpus(const QStringList& changed) {
     return size <= targetBytes ? first : make(qsizetype(double(targetBytes) * targetBytes / size));
 }
 
-// The whitespace rows on blanks ending in a letter: processor time of 10 MiB against 1 MiB, the best
-// of 5 runs each, at most 20 times: about 10 when linear, 100 when quadratic, and the smaller text
-// stays in the processor's caches where the larger does not. Processor time, as the wall clock of a
-// loaded machine also holds the time others took.
+// The whitespace rows on blanks ending in a letter: processor time of 16 MiB against 4 MiB, the best
+// of 7 runs each, the two sizes taking turns so that both meet the same load, at most 8 times:
+// about 4 when linear, 16 when quadratic. Processor time, as the wall clock of a loaded machine also
+// holds the time others took.
 bool whitespaceRows(bench::CountingSink& alerts) {
-    std::printf("\nWhitespace rows on blanks ending in a letter (processor time, best of 5)\n");
+    std::printf("\nWhitespace rows on blanks ending in a letter (processor time, best of 7)\n");
     bool ok = true;
+    const QString texts[2] = {QString(4 * kMiB, QLatin1Char(' ')) + QLatin1Char('a'),
+                              QString(16 * kMiB, QLatin1Char(' ')) + QLatin1Char('a')};
     for (const char* kind : {"BOL: DelWhite", "BOL: RepWhiteWithFullOne", "EOL: DelWhite",
                              "Bracket: DelWhiteFrontAndBack", "BetweenFullAndProp: DelSpace"}) {
-        double times[2] = {}, walls[2] = {};
+        double times[2] = {1e30, 1e30}, walls[2] = {1e30, 1e30};
         const int before = alerts.count;
-        for (int i = 0; i < 2; ++i) {
-            const qsizetype n = (i ? 10 : 1) * kMiB;
-            const QString blanks = QString(n, QLatin1Char(' ')) + QLatin1Char('a');
-            times[i] = 1e30;
-            for (int run = 0; run < 5; ++run) {
-                const bench::Timing t = bench::timed([&] { Formatting::runUserSet(blanks, {row(kind)}); });
+        for (int run = 0; run < 7; ++run)
+            for (int i = 0; i < 2; ++i) {
+                const bench::Timing t = bench::timed([&] { Formatting::runUserSet(texts[i], {row(kind)}); });
                 times[i] = std::min(times[i], t.cpu);
-                walls[i] = std::min(run ? walls[i] : 1e30, t.wall);
+                walls[i] = std::min(walls[i], t.wall);
             }
-        }
-        const bool linear = times[1] <= 20 * std::max(times[0], 1e-4) && alerts.count == before;
+        const bool linear = times[1] <= 8 * std::max(times[0], 1e-4) && alerts.count == before;
         ok &= linear;
-        std::printf("  %-32s 1 MiB %8.2f ms  10 MiB %8.2f ms  x%.1f (wall %.2f ms, %.2f ms)  %s\n", kind,
+        std::printf("  %-32s 4 MiB %8.2f ms  16 MiB %8.2f ms  x%.1f (wall %.2f ms, %.2f ms)  %s\n", kind,
                     times[0] * 1e3, times[1] * 1e3, times[0] > 0 ? times[1] / times[0] : 0.0, walls[0] * 1e3,
                     walls[1] * 1e3, linear ? "ok" : "NOT LINEAR or budget message");
     }
