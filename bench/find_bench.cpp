@@ -3,8 +3,9 @@
 // as the program does at launch, into a real document window with the default preferences, and
 // presses Replace All once (the first press is the one counted), then Undo, Redo, and a warmed
 // press after one more Undo; runs alternate with perl, and the medians are compared. The memory of
-// the document at rest and the peak of each phase come from the child's /proc status. Perl writes its
-// output to a file, and every run the document after Replace All must equal it byte for byte. Then
+// the document at rest and the peak of each phase come from the child's /proc status. Perl replaces in
+// the text as the window opened it and writes its output to a file, and every run the document after
+// Replace All must equal it byte for byte. Then
 // Next and Previous to one marker at the far end of the text (a pattern, and plain text ignoring
 // case) beside `pcre2grep -c -u` counting the same in the file: the goal is judged on the first
 // press on a text (which also prepares it for matching) against grep's median of three; the best of
@@ -69,9 +70,10 @@ void setFields(FindPanel* panel, const QString& find, const QString& replace, bo
     panel->CheckInSelection->setChecked(false);
 }
 
-// The child: the file opened at launch, then Replace All, Undo, Redo, Undo and Replace All again;
-// the document's text goes to `result`.
-int replaceAllChild(const QString& file, const QString& result) {
+// The child: the file opened at launch (its text as opened, which the opening may compose, goes to
+// `opened` unless that is "-"), then Replace All, Undo, Redo, Undo and Replace All again; the
+// document's text goes to `result`.
+int replaceAllChild(const QString& file, const QString& opened, const QString& result) {
     bench::DismissingSink alerts;
     Other::setAlertSink(&alerts);
     FindPanel::beeper = [] {};
@@ -80,6 +82,7 @@ int replaceAllChild(const QString& file, const QString& result) {
     if (!window) return 1;
     const qsizetype length = window->myTextView->model()->length();
     QuimbrelTextView* view = window->myTextView;
+    if (opened != QLatin1String("-") && !bench::writeAll(opened, view->string().toUtf8())) return 1;
     bench::report("rest_mib", bench::residentMiB());
     App::services().showFindPanel();
     FindPanel* panel = FindPanel::existing();
@@ -110,8 +113,9 @@ int replaceAllChild(const QString& file, const QString& result) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return replaceAllChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
+        return replaceAllChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
     const qsizetype mib = argc > 1 ? std::atoll(argv[1]) : 100;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     bench::CountingSink alerts;
@@ -139,12 +143,15 @@ int main(int argc, char** argv) {
     bool same = true;
     const QString oursOut = dir.filePath(QStringLiteral("ours.txt"));
     const QString perlOut = dir.filePath(QStringLiteral("perl.txt"));
+    // Perl is given the text as the window opened it, so that both replace in the same text.
+    const QString opened = dir.filePath(QStringLiteral("opened.txt"));
     for (int run = 0; run < runs; ++run) {
         QFile::remove(oursOut);
         QFile::remove(perlOut);
-        const bench::Figures f = bench::runChild({QStringLiteral("--child"), endPath, oursOut});
+        const bench::Figures f = bench::runChild(
+            {QStringLiteral("--child"), endPath, run == 0 ? opened : QStringLiteral("-"), oursOut});
         const bench::Timing p = bench::programSeconds(
-            QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, endPath}, {}, perlOut);
+            QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, opened}, {}, perlOut);
         if (f.isEmpty() || p < 0) {
             std::fprintf(stderr, "find_bench: a run of ours or of perl failed\n");
             return 1;
