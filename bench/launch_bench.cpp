@@ -10,7 +10,10 @@
 // the whole tree. The CP932 file has no encoding attribute, so Tovarel runs its detection; Kate
 // does not detect CP932 (it shows the file as ISO-8859-15), so it is told the encoding with
 // --encoding. Tovarel runs twice: with its defaults, which lay out every line in the background
-// after the text is shown, and as "Tovarel-speed" with Prioritize Speed on, which does not.
+// after the text is shown, and as "Tovarel-speed" with Prioritize Speed on, which does not. An
+// alert a program shows beside the file's window (Tovarel's notice of characters the checkup
+// lists) is answered with Escape as soon as it shows, as a user who wants to read the text does,
+// and the time runs on until the program is idle after the answer.
 //
 // Options: --mib N (100), --runs N (3), --corpus FOLDER (where the generated files are kept;
 // launch-corpus beside this program by default), --screenshots FOLDER, --logs FOLDER (keep each
@@ -172,7 +175,7 @@ public:
         std::vector<std::pair<double, double>> samples{{0.0, 0.0}};
         size_t candidate = 0, after = 0;
         bool windowSeen = false;
-        double lastMissedCheck = 0, nextTreeScan = 0, nextWindowCheck = 0, cpu = 0;
+        double lastMissedCheck = 0, nextTreeScan = 0, nextWindowCheck = 0, nextAlertCheck = 0, cpu = 0;
         for (;;) {
             const double now = ms();
             if (!bench::proc::alive(pid_)) {
@@ -198,9 +201,18 @@ public:
                 if (!windowSeen) lastMissedCheck = checkStart;
                 nextWindowCheck = ms() + 25;
             }
+            // An alert is answered as soon as it shows, as a user would; the time runs on until the
+            // program is idle after the answer.
+            if (windowSeen && run.alerts < 3 && now >= nextAlertCheck) {
+                if (answerAlert(pid_, fileName, env_)) {
+                    ++run.alerts;
+                    lastMissedCheck = ms();
+                    candidate = after = samples.size();
+                }
+                nextAlertCheck = ms() + 25;
+            }
             if (windowSeen && quietFrom(samples, lastMissedCheck, candidate, after)) {
-                // Quiet, but an alert waiting for the user is not the end: it is answered and the
-                // time runs on until the program is idle again (the answer's time counted).
+                // Quiet, but an alert that showed since the last look is not the end either.
                 if (run.alerts < 3 && answerAlert(pid_, fileName, env_)) {
                     ++run.alerts;
                     lastMissedCheck = ms();
