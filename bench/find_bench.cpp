@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -62,6 +64,25 @@ struct Search {
     QStringList grepArgs;
 };
 
+// The time on `clock` at which the first paint of a widget begins once armed.
+class PaintClock : public QObject {
+public:
+    PaintClock(QWidget* widget, const QElapsedTimer& clock) : widget_(widget), clock_(clock) {
+        widget_->installEventFilter(this);
+    }
+    ~PaintClock() override { widget_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && armed && firstStart < 0) firstStart = clock_.nsecsElapsed();
+        return false;
+    }
+    bool armed = false;
+    qint64 firstStart = -1;
+
+private:
+    QWidget* widget_;
+    const QElapsedTimer& clock_;
+};
+
 void setFields(FindPanel* panel, const QString& find, const QString& replace, bool regEx, bool ignoreCase) {
     panel->findTextArea->setString(find);
     panel->replaceTextArea->setString(replace);
@@ -90,7 +111,18 @@ int replaceAllChild(const QString& file, const QString& opened, const QString& r
     setFields(panel, kPattern, kTemplate, true, false);
     view->setSelectedRange(0, 0);
     auto press = [&] { panel->ButtonReplaceAll->click(); };
-    bench::timePhase("press", press);
+    // Where the first press's time goes: the click itself (the search and the writing of the
+    // changes), then the events it left until the view's first paint after the click begins, then
+    // the rest until the window is idle.
+    QElapsedTimer clock;
+    PaintClock paints(view->viewport(), clock);
+    clock.start();
+    bench::timePhase("press", [&] {
+        press();
+        bench::report("press_click", double(clock.nsecsElapsed()) / 1e9);
+        paints.armed = true;
+    });
+    bench::report("press_paint_start", paints.firstStart < 0 ? -1.0 : double(paints.firstStart) / 1e9);
     const qsizetype replaced = view->model()->length();
     bench::report("units_fewer", double(length - replaced));
     bench::timePhase("undo", [&] { view->undo(); });
@@ -138,7 +170,7 @@ int main(int argc, char** argv) {
 
     // Replace All as the user does it, alternating with perl.
     std::vector<bench::Timing> press, warm, undo, redo, perl;
-    std::vector<double> rest, pressPeak, undoPeak;
+    std::vector<double> rest, pressPeak, undoPeak, click, paintStart;
     double fewer = 0;
     bool same = true;
     const QString oursOut = dir.filePath(QStringLiteral("ours.txt"));
@@ -164,6 +196,8 @@ int main(int argc, char** argv) {
             same &= equal;
         }
         press.push_back(bench::phase(f, "press"));
+        click.push_back(f.value(QStringLiteral("press_click")));
+        paintStart.push_back(f.value(QStringLiteral("press_paint_start")));
         warm.push_back(bench::phase(f, "warm_press"));
         undo.push_back(bench::phase(f, "undo"));
         redo.push_back(bench::phase(f, "redo"));
@@ -175,6 +209,9 @@ int main(int argc, char** argv) {
     }
     std::printf("Replace All: %lld UTF-16 units fewer\n", (long long)fewer);
     bench::printRuns("first press, s", press);
+    std::printf("  of the first press: the click returned after %.3f s, the view's first paint after it began at "
+                "%.3f s (medians; -1: none before idle)\n",
+                bench::median(click), bench::median(paintStart));
     bench::printRuns("perl, s", perl);
     bench::printRuns("warmed press, s", warm);
     bench::printRuns("undo, s", undo);
