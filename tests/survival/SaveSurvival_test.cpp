@@ -372,14 +372,19 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFile) {
     std::mt19937_64 random{quint64(seed)};
     int killedDuringSave = 0, heldByBackup = 0;
     QStringList damaged;
-    for (qint64 attempt = 0; attempt < kills; ++attempt) {
+    // A save can end sooner than the calibrated one (the files are warm in the cache now): should
+    // no kill of the seeded ones have landed during the writing, more follow at its very start.
+    constexpr qint64 kEarlyKills = 20;
+    for (qint64 attempt = 0; attempt < kills || (killedDuringSave == 0 && attempt < kills + kEarlyKills);
+         ++attempt) {
         ASSERT_TRUE(place.reset(*old));
         Child child = start(place.command(kib + 1, "new", EncodingID::UTF8), place.env());
         ASSERT_GT(child.pid, 0);
         ASSERT_TRUE(readUntil(child, "saving\n")) << child.text.toStdString();
         watch.clear();
         ASSERT_TRUE(watch.waitForChange());
-        const qint64 delay = std::uniform_int_distribution<qint64>(0, writeMicroseconds)(random);
+        const qint64 delay =
+            attempt < kills ? std::uniform_int_distribution<qint64>(0, writeMicroseconds)(random) : 0;
         ::usleep(useconds_t(delay));
         ::kill(child.pid, SIGKILL);
         const Ended ended = finish(child);
