@@ -227,8 +227,7 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
             text = QString();
             LongWork::beginWriting(result.size());
             if (target) target->setTextToDocument(result, selectionOnly);
-        },
-        view->model()->length());
+        });
 }
 
 void Window1::composeSelection() {
