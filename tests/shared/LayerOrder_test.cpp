@@ -189,8 +189,8 @@ struct Findings {
 Findings check(const QString& root) {
     Findings findings;
     const QDir src(root);
-    QDirIterator it(src.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    // Every file, the included lists (*.def) with the sources.
+    QDirIterator it(src.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString from = src.relativeFilePath(path);
@@ -291,6 +291,7 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
         {"Probe.cpp", "#include \"text/Text.h\"", true},
         {"Probe.h", "", true},
         {"extras/Probe.cpp", "", true},
+        {"find/Probe.def", "#include \"app/App.h\"", true},
         // Live branches, and literals that must not hide the next line.
         {"find/Probe.cpp", "#if 0\n#else\n#include \"app/App.h\"\n#endif", true},
         {"find/Probe.cpp", "#ifdef SOMETHING\n#include \"app/App.h\"\n#endif", true},
