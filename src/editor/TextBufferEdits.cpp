@@ -36,9 +36,8 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
     // The texts shrink as they are read, so they are rewritten where they lie; the positions are
     // written anew, as trimming lengthens the runs between the edits.
     TextEdits trimmed;
-    QChar* texts = edits.texts_.isEmpty() ? nullptr : edits.texts_.data();
+    QChar* texts = edits.texts().isEmpty() ? nullptr : edits.texts().data();
     qsizetype written = 0;
-    qsizetype delta = 0;
     for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
         const TextEdits::Edit& e = r.edit();
         const QChar* replacement = r.replacement().data();
@@ -55,8 +54,8 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
         const qsizetype start = e.start + head;
         std::copy_n(replacement + head, inserted, texts + written); // never ahead of what is read
         written += inserted;
-        delta += inserted - removed;
-        trimmed.push(start, removed, inserted);
+        // Trimming only widens the unchanged runs between the edits: each stays an edit of its own.
+        trimmed.addAppended(start, removed, inserted);
         // What goes, read from the chunks it lies in.
         for (qsizetype pos = start, left = removed; left > 0;) {
             const Place place = placeOf(pos);
@@ -67,9 +66,8 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
             left -= n;
         }
     }
-    trimmed.texts_ = std::move(edits.texts_);
-    trimmed.texts_.resize(written);
-    trimmed.delta_ = delta;
+    trimmed.texts() = std::move(edits.texts());
+    trimmed.texts().resize(written);
     edits = std::move(trimmed);
     return removedTexts;
 }
@@ -145,8 +143,7 @@ bool TextBuffer::apply(TextEdits& edits, LineChange* lines, ChangedSpan* changed
 
     // The edits become those that undo them: at their place in the new text, the replacement's
     // length to replace by what was there.
-    edits.swapLengthsAndSizes();
-    edits.texts_ = std::move(removedTexts);
+    edits.turnIntoUndo(std::move(removedTexts));
 
     if (lines) {
         change.addedLines = lineOf(oldEnd + delta) - change.firstLine;

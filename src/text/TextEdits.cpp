@@ -119,6 +119,11 @@ void TextEdits::swapLengthsAndSizes() {
     delta_ = -delta_;
 }
 
+void TextEdits::turnIntoUndo(QString replacedTexts) {
+    swapLengthsAndSizes();
+    texts_ = std::move(replacedTexts);
+}
+
 void TextEdits::clear() {
     codes_.clear();
     count_ = 0;

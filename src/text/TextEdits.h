@@ -35,8 +35,6 @@ template <class T> struct Allocator {
 
 } // namespace textEditsMemory
 
-class TextBuffer;
-
 // Each edit replaces [start, start + length) of the text the list was made for by its own
 // replacement. Edits come in ascending order and never overlap; an edit that starts where the one
 // before it ends joins it, so two edits always have unchanged text between them. The replacements
@@ -57,8 +55,12 @@ public:
     bool add(qsizetype start, qsizetype length, QStringView replacement);
     // The same with a replacement that the caller has just appended to texts().
     bool addAppended(qsizetype start, qsizetype length, qsizetype size);
-    // Where callers may build replacements in place, right before addAppended.
+    // Where callers may build replacements in place, right before addAppended, or rewrite them.
     QString& texts() { return texts_; }
+    // Turns the list, once applied, into the one that undoes it, in place: each edit's length and
+    // size change places, the delta its sign, and the replacements become the texts the edits
+    // replaced (in order).
+    void turnIntoUndo(QString replacedTexts);
 
     bool isEmpty() const { return count_ == 0; }
     qsizetype count() const { return count_; }
@@ -93,7 +95,6 @@ public:
     };
 
 private:
-    friend class TextBuffer; // trims a list and turns it into the one that undoes it, in place
     using Codes = std::vector<unsigned char, textEditsMemory::Allocator<unsigned char>>;
     static constexpr int kMostBytes = 10; // of a number
     static unsigned char* writeNumber(unsigned char* out, qsizetype value);

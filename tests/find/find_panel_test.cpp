@@ -10,6 +10,7 @@
 #include "editor/InvisibleMapping.h"
 #include "find/FindPanelLayout.h"
 #include "find/FindPanelLocalized.h"
+#include "find/ui/FindGearMenu.h"
 #include "find/ui/FindLinks.h"
 #include "find/ui/FindPanel.h"
 #include "shared/Localization.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -288,12 +288,11 @@ TEST(FindPanel, GearMenuWithoutFormattingPanelOrRowEditor) {
     EXPECT_TRUE(items.last()->isSeparator());
     delete menu;
 
-    // Once a formatting panel exists (shown or hidden), the first item names its current set.
+    // Once a formatting panel exists (shown or hidden), the first item names its current set, as
+    // the formatting panel's link tells it.
     PanelWindow format;
-    auto* sets = new QComboBox(&format);
-    sets->setObjectName(QStringLiteral("PopupFormSet"));
-    sets->addItems({QStringLiteral("Set A"), QStringLiteral("Set B")});
-    sets->setCurrentIndex(1);
+    const auto installed = FindGearMenu::CurrentSetName;
+    FindGearMenu::CurrentSetName = [] { return QStringLiteral("Set B"); };
     Alive::myFormatPanel = &format;
     menu = panel->buildSettingMenu(panel.p);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Add to \u201CSet B\u201D"));
@@ -303,6 +302,7 @@ TEST(FindPanel, GearMenuWithoutFormattingPanelOrRowEditor) {
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("\u201CSet B\u201D \u306B\u8FFD\u52A0"));
     delete menu;
     Alive::myFormatPanel = nullptr;
+    FindGearMenu::CurrentSetName = installed;
 }
 
 TEST(FindPanel, GearButtonPressShowsTheMenu) {

@@ -1,19 +1,29 @@
 // The folders of src/ lean only on the folders below them, and the core (every file outside a ui/
 // folder) uses no widget. The table of layers is the design: a change of it is a change of design.
+//
+// The check reads every include as the compiler does: comments, raw strings and the dead branches
+// of #if 0 hold none; a quoted name is looked for beside the including file first and then in src/,
+// a name in angle brackets in src/ (which is on the include path) before the system's folders; ".."
+// is followed. What it cannot find in src/ is not ours, unless it is a Qt Widgets header named from
+// the core: the core library's include path lacks QtWidgets/, but <QtWidgets/QWidget> still builds
+// there through Qt's root folder, so this check is what keeps it out.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <vector>
 
 namespace {
 
 // From the bottom up. A folder includes its own files and those of the layers below it, never those
-// of a higher layer or of another folder on its own layer. src/main.cpp stands above them all.
+// of a higher layer or of another folder on its own layer. src/main.cpp stands above them all and is
+// the only file directly in src/.
 const std::vector<QStringList> kLayers = {
     {"text"},
     {"shared"},
@@ -33,38 +43,16 @@ QString sourceDir() {
     return QStringLiteral(TOVAREL_SOURCE_DIR "/src");
 }
 
+QStringList widgetHeaders() {
+    static const QStringList headers =
+        QDir(QStringLiteral(TOVAREL_QT_WIDGETS_INCLUDE)).entryList(QDir::Files);
+    return headers;
+}
+
 int layerOf(const QString& folder) {
     for (std::size_t i = 0; i < kLayers.size(); ++i)
         if (kLayers[i].contains(folder)) return int(i);
     return -1;
-}
-
-struct Include {
-    QString file;   // relative to src/
-    QString target; // as written between the quotes or angle brackets
-    bool quoted;
-};
-
-std::vector<Include> allIncludes() {
-    static const QRegularExpression line(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"),
-                                         QRegularExpression::MultilineOption);
-    std::vector<Include> found;
-    const QDir root(sourceDir());
-    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            ADD_FAILURE() << "cannot read " << path.toStdString();
-            continue;
-        }
-        const QString text = QString::fromUtf8(file.readAll());
-        for (auto match = line.globalMatch(text); match.hasNext();) {
-            const auto m = match.next();
-            found.push_back({root.relativeFilePath(path), m.captured(2), m.captured(1) == u"\""});
-        }
-    }
-    return found;
 }
 
 QString folderOf(const QString& relativePath) {
@@ -72,41 +60,283 @@ QString folderOf(const QString& relativePath) {
     return slash < 0 ? QString() : relativePath.left(slash);
 }
 
+bool isWidgetFile(const QString& relativePath) {
+    return relativePath.contains(QStringLiteral("/ui/"));
+}
+
+bool isMain(const QString& relativePath) {
+    return relativePath == u"main.cpp";
+}
+
+struct Include {
+    QString target; // as written between the quotes or angle brackets
+    bool quoted;
+};
+
+bool isIdentifierChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The text as the preprocessor sees its lines: continued lines joined, every comment one space, a
+// raw string literal an empty one (its lines hold no directive). Other literals stay, so that a
+// quote or a slash in them starts nothing.
+QString preprocessorText(QString text) {
+    text.replace(QStringLiteral("\\\r\n"), QString()).replace(QStringLiteral("\\\n"), QString());
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == u'/' && next == u'/') {
+            while (i < n && text[i] != u'\n') ++i;
+            out += u' ';
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            out += u' ';
+        } else if (c == u'"' && i > 0 && text[i - 1] == u'R' &&
+                   (i < 2 || !isIdentifierChar(text[i - 2]) ||
+                    QStringView(text).left(i - 1).endsWith(u"u8") || text[i - 2] == u'u' ||
+                    text[i - 2] == u'U' || text[i - 2] == u'L')) {
+            const qsizetype open = text.indexOf(u'(', i + 1);
+            if (open < 0) {
+                out += c;
+                ++i;
+                continue;
+            }
+            const QString close = u')' + text.mid(i + 1, open - i - 1) + u'"';
+            const qsizetype end = text.indexOf(close, open + 1);
+            i = end < 0 ? n : end + close.size();
+            out += QStringLiteral("\"\"");
+        } else if (c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n && text[j] != u'"' && text[j] != u'\n') j += text[j] == u'\\' ? 2 : 1;
+            j = qMin(j + 1, n);
+            out += QStringView(text).mid(i, j - i);
+            i = j;
+        } else if (c == u'\'') {
+            // A character literal ends on its line; a digit separator (10'000) is no literal.
+            static const QRegularExpression literal(QStringLiteral(R"('(?:\\[^\n']*|[^\\'\n])')"));
+            const auto m = literal.match(QStringView(text).mid(i), 0,
+                                         QRegularExpression::NormalMatch,
+                                         QRegularExpression::AnchorAtOffsetMatchOption);
+            const qsizetype length = m.hasMatch() ? m.capturedLength() : 1;
+            out += QStringView(text).mid(i, length);
+            i += length;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The includes of the live lines: a branch of #if 0 (or the #else of #if 1) is dead; a branch whose
+// condition depends on a macro may be compiled, so it counts.
+std::vector<Include> includesOf(const QString& source) {
+    static const QRegularExpression directive(QStringLiteral(R"(^\s*#\s*(\w+)\s*(.*?)\s*$)"));
+    static const QRegularExpression include(QStringLiteral(R"(^([<"])([^>"]*)[>"])"));
+    enum class Truth { False, True, Unknown };
+    auto truthOf = [](const QString& condition) {
+        if (condition == u"0" || condition == u"false") return Truth::False;
+        if (condition == u"1" || condition == u"true") return Truth::True;
+        return Truth::Unknown;
+    };
+    struct Branch {
+        bool parentLive;
+        bool live;
+        bool takenForSure; // an earlier branch of this #if is surely compiled
+    };
+    std::vector<Branch> branches;
+    auto live = [&] { return branches.empty() || branches.back().live; };
+    std::vector<Include> found;
+    for (const QString& line : preprocessorText(source).split(u'\n')) {
+        const auto d = directive.match(line);
+        if (!d.hasMatch()) continue;
+        const QString name = d.captured(1);
+        const QString rest = d.captured(2);
+        if (name == u"if" || name == u"ifdef" || name == u"ifndef") {
+            const Truth truth = name == u"if" ? truthOf(rest) : Truth::Unknown;
+            const bool parent = live();
+            branches.push_back({parent, parent && truth != Truth::False, truth == Truth::True});
+        } else if ((name == u"elif" || name == u"elifdef" || name == u"elifndef") && !branches.empty()) {
+            Branch& b = branches.back();
+            const Truth truth = name == u"elif" ? truthOf(rest) : Truth::Unknown;
+            b.live = b.parentLive && !b.takenForSure && truth != Truth::False;
+            b.takenForSure = b.takenForSure || truth == Truth::True;
+        } else if (name == u"else" && !branches.empty()) {
+            Branch& b = branches.back();
+            b.live = b.parentLive && !b.takenForSure;
+        } else if (name == u"endif" && !branches.empty()) {
+            branches.pop_back();
+        } else if (name == u"include" && live()) {
+            const auto m = include.match(rest);
+            if (m.hasMatch()) found.push_back({m.captured(2), m.captured(1) == u"\""});
+        }
+    }
+    return found;
+}
+
+// What breaks the layer order in the tree under root (a src/ folder), one line per finding.
+struct Findings {
+    QStringList misplaced; // files outside every layer's folder
+    QStringList upward;    // includes against the layer order (up, across, core to widgets)
+    QStringList widgets;   // Qt Widgets headers named from the core
+};
+
+Findings check(const QString& root) {
+    Findings findings;
+    const QDir src(root);
+    // Every file, the included lists (*.def) with the sources.
+    QDirIterator it(src.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString from = src.relativeFilePath(path);
+        const QString fromFolder = folderOf(from);
+        if (!isMain(from) && layerOf(fromFolder) < 0)
+            findings.misplaced << from + QStringLiteral(" lies in no layer's folder");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            findings.misplaced << from + QStringLiteral(" cannot be read");
+            continue;
+        }
+        const bool core = !isMain(from) && !isWidgetFile(from);
+        for (const Include& include : includesOf(QString::fromUtf8(file.readAll()))) {
+            QStringList candidates;
+            if (include.quoted) candidates << QFileInfo(path).absolutePath() + u'/' + include.target;
+            candidates << src.path() + u'/' + include.target;
+            QString found;
+            for (const QString& candidate : candidates)
+                if (QFileInfo(candidate).isFile()) {
+                    found = QDir::cleanPath(candidate);
+                    break;
+                }
+            const QString what = from + QStringLiteral(" includes ") + include.target;
+            if (found.isEmpty()) { // not in src/: the system's, Qt's or a generated file
+                const QString header = QDir::cleanPath(include.target);
+                if (core && (header == u"QtWidgets" || header.startsWith(QStringLiteral("QtWidgets/")) ||
+                             widgetHeaders().contains(header)))
+                    findings.widgets << what;
+                continue;
+            }
+            if (!found.startsWith(src.path() + u'/')) continue; // beside src/, not a layer's
+            if (isMain(from)) continue;
+            const QString to = src.relativeFilePath(found);
+            const QString toFolder = folderOf(to);
+            if (core && isWidgetFile(to))
+                findings.upward << what + QStringLiteral(" (the core includes a widget file)");
+            else if (toFolder != fromFolder &&
+                     (layerOf(toFolder) < 0 || layerOf(toFolder) >= layerOf(fromFolder)))
+                findings.upward << what + QStringLiteral(" (") + to + u')';
+        }
+    }
+    return findings;
+}
+
 TEST(LayerOrder, EveryFolderOfTheSourcesHasItsLayer) {
     const QStringList folders = QDir(sourceDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_FALSE(folders.isEmpty());
     for (const QString& folder : folders)
         EXPECT_GE(layerOf(folder), 0) << folder.toStdString();
+    const QStringList misplaced = check(sourceDir()).misplaced;
+    EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join(u'\n').toStdString();
 }
 
 TEST(LayerOrder, NoIncludeRunsUpwardOrAcrossALayer) {
-    QStringList upward;
-    for (const Include& include : allIncludes()) {
-        if (!include.quoted) continue;
-        const QString from = folderOf(include.file);
-        const QString to = folderOf(include.target);
-        if (from.isEmpty() || to == from || layerOf(to) < 0) continue; // main.cpp, own folder, not ours
-        if (layerOf(to) >= layerOf(from))
-            upward << include.file + QStringLiteral(" includes ") + include.target;
-    }
+    const QStringList upward = check(sourceDir()).upward;
     EXPECT_TRUE(upward.isEmpty()) << upward.join(u'\n').toStdString();
 }
 
 TEST(LayerOrder, TheCoreIncludesNoWidgetHeader) {
-    const QStringList widgetHeaders = QDir(QStringLiteral(TOVAREL_QT_WIDGETS_INCLUDE)).entryList(QDir::Files);
-    ASSERT_TRUE(widgetHeaders.contains(QStringLiteral("QWidget")));
-    QStringList found;
-    for (const Include& include : allIncludes()) {
-        if (include.file.contains(QStringLiteral("/ui/")) || include.file == u"main.cpp") continue;
-        QString header = include.target;
-        if (header.startsWith(QStringLiteral("QtWidgets/")))
-            header = header.mid(10);
-        else if (include.quoted)
-            continue;
-        if (widgetHeaders.contains(header))
-            found << include.file + QStringLiteral(" includes ") + include.target;
-    }
+    ASSERT_TRUE(widgetHeaders().contains(QStringLiteral("QWidget")));
+    const QStringList found = check(sourceDir()).widgets;
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// Each probe is one file in a small tree of the real folders' names; the check must find a fault in
+// the tree exactly when the probe breaks the order.
+TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
+    const char* tree[] = {"main.cpp",          "text/Text.h",         "text/app/Local.h",
+                          "shared/Shared.h",   "editor/Editor.h",     "document/ui/Shell.h",
+                          "find/Find.h",       "find/ui/FindPanel.h", "checkup/Checkup.h",
+                          "app/App.h",         "app/ui/App.h"};
+    struct Probe {
+        const char* file;
+        const char* text;
+        bool breach;
+    };
+    const Probe probes[] = {
+        // Upward, across, into widgets, by any spelling the compiler accepts.
+        {"find/Probe.cpp", "#include \"app/ui/App.h\"", true},
+        {"find/Probe.cpp", "#include <app/ui/App.h>", true},
+        {"find/ui/Probe.cpp", "#include \"../../app/ui/App.h\"", true},
+        {"find/Probe.cpp", "#include \"../checkup/Checkup.h\"", true},
+        {"find/Probe.cpp", "#include \"checkup/Checkup.h\"", true},
+        {"text/Probe.cpp", "#include <text/../app/App.h>", true},
+        {"find/Probe.cpp", "#include \"ui/FindPanel.h\"", true},
+        {"find/Probe.cpp", "#include \"find/ui/FindPanel.h\"", true},
+        {"editor/Probe.h", "#include \"../document/ui/Shell.h\"", true},
+        {"find/Probe.cpp", "#  include\"app/App.h\"", true},
+        {"find/Probe.cpp", "#include \\\n  \"app/App.h\"", true},
+        {"find/Probe.cpp", "/* a note */ #include \"app/App.h\"", true},
+        // Widget headers in the core.
+        {"find/Probe.cpp", "#include <QWidget>", true},
+        {"find/Probe.cpp", "#include <QtWidgets/QWidget>", true},
+        {"find/Probe.h", "#include \"QtWidgets/qwidget.h\"", true},
+        {"find/Probe.cpp", "#include <QtWidgets>", true},
+        {"find/Probe.cpp", "#include \"QComboBox\"", true},
+        // Files outside the layers.
+        {"Probe.cpp", "#include \"text/Text.h\"", true},
+        {"Probe.h", "", true},
+        {"extras/Probe.cpp", "", true},
+        {"find/Probe.def", "#include \"app/App.h\"", true},
+        // Live branches, and literals that must not hide the next line.
+        {"find/Probe.cpp", "#if 0\n#else\n#include \"app/App.h\"\n#endif", true},
+        {"find/Probe.cpp", "#ifdef SOMETHING\n#include \"app/App.h\"\n#endif", true},
+        {"find/Probe.cpp", "#if 0\n#elif defined(X)\n#include \"app/App.h\"\n#endif", true},
+        {"find/Probe.cpp", "const char c = '\"';\n#include \"app/App.h\"", true},
+        {"find/Probe.cpp", "auto s = \"/*\";\n#include \"app/App.h\"", true},
+        {"find/Probe.cpp", "int n = 1'000'0;\n#include \"app/App.h\"", true},
+        {"find/Probe.cpp", "auto s = R\"x(a)\" )x\";\n#include \"app/App.h\"", true},
+        // Downward, own folder, the widgets' own headers, and what is not compiled.
+        {"find/Probe.cpp", "#include \"text/Text.h\"\n#include <editor/Editor.h>", false},
+        {"find/Probe.cpp", "#include \"../shared/Shared.h\"\n#include \"Find.h\"", false},
+        {"find/ui/Probe.cpp", "#include \"../Find.h\"\n#include \"FindPanel.h\"", false},
+        {"find/ui/Probe.cpp", "#include \"document/ui/Shell.h\"\n#include <QWidget>", false},
+        {"find/Probe.cpp", "#include <QString>\n#include <QtGui/QFont>\n#include <vector>", false},
+        {"text/Probe.cpp", "#include \"app/Local.h\"", false}, // beside the file before src/
+        {"main.cpp", "#include \"app/ui/App.h\"\n#include <QApplication>", false},
+        {"find/Probe.cpp", "// #include \"app/ui/App.h\"", false},
+        {"find/Probe.cpp", "/*\n#include \"app/ui/App.h\"\n*/", false},
+        {"find/Probe.cpp", "// a note \\\n#include \"app/ui/App.h\"", false},
+        {"find/Probe.cpp", "#if 0\n#include \"app/ui/App.h\"\n#endif", false},
+        {"find/Probe.cpp",
+         "#if 0\n#ifdef X\n#else\n#endif\n#include \"app/App.h\"\n#else\n#include \"text/Text.h\"\n#endif",
+         false},
+        {"find/Probe.cpp", "#if 1\n#else\n#include \"app/App.h\"\n#endif", false},
+        {"find/Probe.cpp", "auto s = R\"(\n#include \"app/ui/App.h\"\n)\";", false},
+        {"find/Probe.cpp", "auto s = u8R\"--(\n#include <QWidget>\n)--\";", false},
+        {"find/Probe.cpp", "auto s = \"#include <app/App.h>\";", false},
+    };
+    for (const Probe& probe : probes) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        auto write = [&](const QString& name, const QByteArray& text) {
+            const QString path = dir.path() + u'/' + name;
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        for (const char* name : tree) write(QString::fromUtf8(name), QByteArray());
+        write(QString::fromUtf8(probe.file), QByteArray(probe.text) + '\n');
+        const Findings f = check(dir.path());
+        const QStringList all = f.misplaced + f.upward + f.widgets;
+        EXPECT_EQ(!all.isEmpty(), probe.breach)
+            << probe.file << ":\n" << probe.text << "\n-> " << all.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

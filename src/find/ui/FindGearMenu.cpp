@@ -11,12 +11,12 @@
 #include "shared/ui/Alive.h"
 #include "shared/ui/SheetWindow.h"
 
-#include <QComboBox>
 #include <QMenu>
 
 namespace FindGearMenu {
 
 std::function<QWidget*(FindPanel* panel)> ShowRowEditor;
+std::function<QString()> CurrentSetName;
 
 namespace {
 
@@ -34,10 +34,7 @@ bool formatListFree() {
 
 // The name the formatting panel's set pop-up shows.
 QString currentSetName() {
-    if (!Alive::myFormatPanel) return {};
-    if (auto* popup = Alive::myFormatPanel->findChild<QComboBox*>(QStringLiteral("PopupFormSet")))
-        return popup->currentText();
-    return {};
+    return CurrentSetName ? CurrentSetName() : QString();
 }
 
 } // namespace

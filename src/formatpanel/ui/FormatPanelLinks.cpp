@@ -3,6 +3,7 @@
 
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/Shell.h"
+#include "find/ui/FindGearMenu.h"
 #include "formatpanel/ui/FormatPanel.h"
 
 namespace FormatPanelLinks {
@@ -15,6 +16,11 @@ void install() {
     Shell::services().RunFormattingSet = [] {
         FormatPanel* panel = FormatPanel::current();
         if (panel && panel->isVisible()) panel->RunFormattingSet();
+    };
+    // The find panel's gear menu names the set the panel shows, hidden or not.
+    FindGearMenu::CurrentSetName = [] {
+        const FormatPanel* panel = FormatPanel::current();
+        return panel ? panel->PopupFormSet->currentText() : QString();
     };
 }
 
