@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cstdio>
 #include <optional>
 
 #include <sys/stat.h>
@@ -145,14 +146,28 @@ inline QList<qulonglong> propertyNumbers(const QString& xprop, const QStringList
 // Starts openbox on the environment's display and waits until it manages the screen.
 inline bool startOpenbox(Started& windowManager, const QString& openbox, const QString& xprop,
                          const QProcessEnvironment& environment) {
-    windowManager.process.setProcessEnvironment(environment);
-    windowManager.process.start(openbox, {QStringLiteral("--sm-disable")});
-    if (!windowManager.process.waitForStarted(kTimeoutMs)) return false;
-    return tovtest::waitUntil(
-        [&] {
-            return propertyNumbers(xprop, {QStringLiteral("-root")}, "_NET_WORKAREA", environment).size() >= 4;
-        },
-        kTimeoutMs);
+    // On a loaded machine openbox now and then ends before it manages the screen (its start races
+    // the new server's readiness): it is started again, a few times at most.
+    const auto managing = [&] {
+        return propertyNumbers(xprop, {QStringLiteral("-root")}, "_NET_WORKAREA", environment).size() >= 4;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        windowManager.process.setProcessEnvironment(environment);
+        windowManager.process.start(openbox, {QStringLiteral("--sm-disable")});
+        if (!windowManager.process.waitForStarted(kTimeoutMs)) return false;
+        bool ended = false;
+        tovtest::waitUntil(
+            [&] {
+                ended = windowManager.process.state() == QProcess::NotRunning;
+                return ended || managing();
+            },
+            kTimeoutMs);
+        if (managing()) return true;
+        if (!ended) return false;
+        std::fprintf(stderr, "openbox ended before it managed the screen: %s\n",
+                     windowManager.process.readAllStandardError().constData());
+    }
+    return false;
 }
 
 // The managed windows from bottom to top, as the window manager stacks them.
