@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTimer>
@@ -328,6 +330,43 @@ Theme::ThemeClass& QuimbrelTextView::working() {
 
 QColor QuimbrelTextView::selectionColor() const {
     return selectedBackground_;
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
+
+TextViewPaintState QuimbrelTextView::paintState() {
+    TextViewPaintState state;
+    state.drawsBackground = drawsBackground_;
+    state.background = background_;
+    state.tabLineInterval = drawnTabInterval_;
+    state.tabLineOffset = drawnTabOffset_;
+    state.tabLinesColor = tabLinesColorDrawn_;
+    state.textColor = textColor_;
+    state.selectionColor = selectionColor();
+    state.selection = selectedRange();
+    state.findIndicator = findIndicator_;
+    state.textLeft = textLeft();
+    state.horizontalOffset = hOffset_;
+    state.viewportWidth = viewport()->width();
+    state.firstRow = {anchor_.line, anchor_.piece, anchor_.row};
+    state.firstRowTop = -anchor_.pixel;
+    return state;
+}
+
+void QuimbrelTextView::paintEvent(QPaintEvent* event) {
+    cache_.prune();
+    const QRect area = event->rect();
+    QPainter painter(viewport());
+    clampAnchor();
+    TextViewPainter(*model_, cache_, invisibles_).paint(painter, area, paintState());
+
+    const bool showCaret = hasFocus() && caretOn_ && selectedRange().length == 0 && editable_;
+    if (showCaret || dropCaret_ >= 0)
+        TextViewPainter::paintCaret(painter, caretRect(dropCaret_ >= 0 ? dropCaret_ : caretPos_),
+                                    caretColor_);
+    if (cache_.takeExtentChanged())
+        QMetaObject::invokeMethod(
+            this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
 }
 
 // ---- Text and selection ------------------------------------------------------------------------

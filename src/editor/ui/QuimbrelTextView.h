@@ -4,6 +4,7 @@
 #include "editor/TextModel.h"
 #include "editor/ui/InvisiblesLayoutManager.h"
 #include "editor/ui/TextLayoutCache.h"
+#include "editor/ui/TextViewPainter.h"
 #include "shared/ThemeClass.h"
 
 #include <QAbstractScrollArea>
@@ -282,11 +283,7 @@ private:
         double pixel = 0.0; // from the row's top; negative above the first row (the top margin)
     };
     // One displayed row found by walking from the anchor.
-    struct RowRef {
-        qsizetype line;
-        int piece;
-        int row;
-    };
+    using RowRef = LayoutRow;
 
     // Sets the drawn font and what `sc` records of it.
     void applyMyFont(const QFont& font, const QString& name, double size);
@@ -300,8 +297,8 @@ private:
     double scrollY();
     void setScrollY(double y);
     void scrollByPixels(double dy);
-    bool nextRow(RowRef& ref);
-    bool previousRow(RowRef& ref);
+    bool nextRow(RowRef& ref) { return cache_.nextRow(ref); }
+    bool previousRow(RowRef& ref) { return cache_.previousRow(ref); }
     void clampAnchor();
     void updateScrollBars();
     void ensureCaretVisible();
@@ -320,11 +317,8 @@ private:
     RowRef rowOf(qsizetype pos);
     qsizetype positionInRow(const RowRef& ref, double viewportX);
 
-    // Painting (TextViewPaint.cpp).
-    void paintTabLines(QPainter& painter, const QRect& area);
-    void paintRow(QPainter& painter, const RowRef& ref, double top, const QRect& area);
-    void paintInvisibles(QPainter& painter, qsizetype line, int piece, QTextLayout* layout, QPointF origin,
-                         const QTextLine& row);
+    // Painting: what TextViewPainter reads of the view for one paint.
+    TextViewPaintState paintState();
     QColor selectionColor() const;
     Theme::ThemeClass& working();
 
