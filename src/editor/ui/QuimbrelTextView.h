@@ -4,6 +4,7 @@
 #include "editor/TextModel.h"
 #include "editor/ui/InvisiblesLayoutManager.h"
 #include "editor/ui/TextLayoutCache.h"
+#include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewPainter.h"
 #include "shared/ThemeClass.h"
 
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
+
+#include <memory>
 
 class QMenu;
 class QMimeData;
@@ -322,17 +325,18 @@ private:
     QColor selectionColor() const;
     Theme::ThemeClass& working();
 
-    // Editing and input (TextViewInput.cpp).
-    void moveCaret(qsizetype pos, bool select);
-    void setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify = true);
+    // Editing and input (TextViewInput.cpp); the caret and the selection are the controller's.
+    void moveCaret(qsizetype pos, bool select) { controller_.moveCaret(pos, select); }
+    void setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify = true) {
+        controller_.setSelection(anchor, caret, notify);
+    }
     bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind);
     bool replaceAllEdits(TextEdits edits, const QString* result);
     void typeText(const QString& text);
-    void selectionToPrimary();
+    void selectionToPrimary() { controller_.selectionToPrimary(); }
     void pastePrimary(QPointF point);
     void deleteBackward(bool word);
     void deleteForward(bool word);
-    qsizetype verticalMove(qsizetype pos, int rows);
     qsizetype rowStart(qsizetype pos);
     qsizetype rowEnd(qsizetype pos);
     void autoScrollStep();
@@ -357,6 +361,10 @@ private:
     TextModel* model_;
     TextLayoutCache cache_;
     InvisiblesLayoutManager invisibles_;
+    // Answers the controller's questions with the view's geometry and repaints.
+    class ControllerView;
+    std::unique_ptr<ControllerView> controllerView_;
+    TextViewController controller_;
     QString substituteFontName_ = QStringLiteral("Invisibles1-R");
 
     // Stored appearance values.
@@ -407,9 +415,6 @@ private:
     double scrollUnit_ = 1.0; // pixels per scroll bar step (rows for very tall texts)
     bool settingScrollBars_ = false;
 
-    qsizetype anchorPos_ = 0; // selection anchor
-    qsizetype caretPos_ = 0;
-    double goalX_ = -1.0; // kept over vertical moves
     bool caretOn_ = true;
     QBasicTimer blinkTimer_;
     QBasicTimer autoScrollTimer_;

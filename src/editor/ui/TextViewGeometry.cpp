@@ -239,7 +239,7 @@ qsizetype QuimbrelTextView::positionInRow(const RowRef& ref, double viewportX) {
 }
 
 void QuimbrelTextView::ensureCaretVisible() {
-    scrollRangeToVisible(caretPos_, 0);
+    scrollRangeToVisible(controller_.caret(), 0);
 }
 
 void QuimbrelTextView::scrollRangeToVisible(qsizetype start, qsizetype length) {
