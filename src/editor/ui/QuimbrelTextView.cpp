@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QInputMethod>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTimer>
@@ -19,8 +22,40 @@
 #include <algorithm>
 #include <cmath>
 
+class QuimbrelTextView::ControllerView final : public TextViewController::View {
+public:
+    explicit ControllerView(QuimbrelTextView& view) : view_(view) {}
+
+    QRectF caretRectAt(qsizetype pos) override { return view_.caretRect(pos); }
+    LayoutRow rowAt(qsizetype pos) override { return view_.rowOf(pos); }
+    qsizetype positionInRowAt(const LayoutRow& row, double viewportX) override {
+        return view_.positionInRow(row, viewportX);
+    }
+    qsizetype startOfRow(qsizetype pos) override { return view_.rowStart(pos); }
+    qsizetype endOfRow(qsizetype pos) override { return view_.rowEnd(pos); }
+    double horizontalOffset() const override { return view_.hOffset_; }
+    int pageRows() const override {
+        return std::max(1, int(view_.viewport()->height() / view_.rowHeight()) - 1);
+    }
+    void scrollRows(int rows) override { view_.scrollByPixels(rows * view_.rowHeight()); }
+    void selectionChanged(qsizetype low, qsizetype high, bool notify) override {
+        view_.updateRows(low, high);
+        if (view_.hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+        if (notify) view_.Event_textViewDidChangeSelection();
+    }
+    void caretMoved() override {
+        view_.ensureCaretVisible();
+        view_.resetCaretBlink();
+    }
+
+private:
+    QuimbrelTextView& view_;
+};
+
 QuimbrelTextView::QuimbrelTextView(QWidget* parent)
-    : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_) {
+    : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_),
+      controllerView_(std::make_unique<ControllerView>(*this)),
+      controller_(*model_, cache_, *controllerView_) {
     sc = std::make_shared<Theme::ThemeClass>();
     insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
     insetTB_ = LayoutLimits::margin(forPlefs::pMarginTB);
@@ -98,7 +133,7 @@ void QuimbrelTextView::setLineWrap(bool wrap) {
     setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     hOffset_ = 0.0;
     relayout();
-    scrollRangeToVisible(caretPos_, 0);
+    scrollRangeToVisible(controller_.caret(), 0);
     update();
 }
 
@@ -330,6 +365,43 @@ QColor QuimbrelTextView::selectionColor() const {
     return selectedBackground_;
 }
 
+// ---- Painting ----------------------------------------------------------------------------------
+
+TextViewPaintState QuimbrelTextView::paintState() {
+    TextViewPaintState state;
+    state.drawsBackground = drawsBackground_;
+    state.background = background_;
+    state.tabLineInterval = drawnTabInterval_;
+    state.tabLineOffset = drawnTabOffset_;
+    state.tabLinesColor = tabLinesColorDrawn_;
+    state.textColor = textColor_;
+    state.selectionColor = selectionColor();
+    state.selection = selectedRange();
+    state.findIndicator = findIndicator_;
+    state.textLeft = textLeft();
+    state.horizontalOffset = hOffset_;
+    state.viewportWidth = viewport()->width();
+    state.firstRow = {anchor_.line, anchor_.piece, anchor_.row};
+    state.firstRowTop = -anchor_.pixel;
+    return state;
+}
+
+void QuimbrelTextView::paintEvent(QPaintEvent* event) {
+    cache_.prune();
+    const QRect area = event->rect();
+    QPainter painter(viewport());
+    clampAnchor();
+    TextViewPainter(*model_, cache_, invisibles_).paint(painter, area, paintState());
+
+    const bool showCaret = hasFocus() && caretOn_ && selectedRange().length == 0 && editable_;
+    if (showCaret || dropCaret_ >= 0)
+        TextViewPainter::paintCaret(painter, caretRect(dropCaret_ >= 0 ? dropCaret_ : controller_.caret()),
+                                    caretColor_);
+    if (cache_.takeExtentChanged())
+        QMetaObject::invokeMethod(
+            this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
+}
+
 // ---- Text and selection ------------------------------------------------------------------------
 
 void QuimbrelTextView::setString(const QString& text) {
@@ -339,18 +411,18 @@ void QuimbrelTextView::setString(const QString& text) {
     loading_ = false;
     cache_.reset();
     if (measureAll_ && wrap_) startMeasuring();
-    anchorPos_ = caretPos_ = TextNavigation::textStart(*model_);
+    const qsizetype start = TextNavigation::textStart(*model_);
+    controller_.place(start, start);
     anchor_ = Anchor{0, 0, 0, -insetTB_};
     hOffset_ = 0.0;
-    goalX_ = -1.0;
+    controller_.forgetGoal();
     updateScrollBars();
     update();
     Event_textViewDidChangeSelection();
 }
 
 TextRange QuimbrelTextView::selectedRange() const {
-    const qsizetype start = std::min(anchorPos_, caretPos_);
-    return {start, std::max(anchorPos_, caretPos_) - start};
+    return controller_.selectedRange();
 }
 
 void QuimbrelTextView::setSelectedRange(qsizetype start, qsizetype length) {
@@ -366,7 +438,7 @@ bool QuimbrelTextView::insertText(const QString& text) {
 
 bool QuimbrelTextView::replaceCharacters(qsizetype start, qsizetype length, const QString& text) {
     if (!editable_) return false;
-    const qsizetype oldAnchor = anchorPos_, oldCaret = caretPos_;
+    const qsizetype oldAnchor = controller_.anchor(), oldCaret = controller_.caret();
     if (!edit(start, length, text, EditKind::Other)) return false;
     // The selection follows the edit like any other position.
     auto follow = [&](qsizetype p) {
@@ -430,9 +502,10 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
         return p > position ? position + added : p;
     };
     const qsizetype first = TextNavigation::textStart(*model_); // as in setSelectionInternal
-    const bool collapsed = anchorPos_ == caretPos_;
-    anchorPos_ = std::clamp<qsizetype>(follow(anchorPos_), collapsed ? first : 0, model_->length());
-    caretPos_ = std::clamp<qsizetype>(follow(caretPos_), first, model_->length());
+    const qsizetype oldAnchor = controller_.anchor(), oldCaret = controller_.caret();
+    const bool collapsed = oldAnchor == oldCaret;
+    controller_.place(std::clamp<qsizetype>(follow(oldAnchor), collapsed ? first : 0, model_->length()),
+                      std::clamp<qsizetype>(follow(oldCaret), first, model_->length()));
     clampAnchor();
     // An edit inside one line that leaves its row count alone repaints that line only.
     bool partial = false;

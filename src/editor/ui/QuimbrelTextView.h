@@ -4,6 +4,8 @@
 #include "editor/TextModel.h"
 #include "editor/ui/InvisiblesLayoutManager.h"
 #include "editor/ui/TextLayoutCache.h"
+#include "editor/ui/TextViewController.h"
+#include "editor/ui/TextViewPainter.h"
 #include "shared/ThemeClass.h"
 
 #include <QAbstractScrollArea>
@@ -11,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
+
+#include <memory>
 
 class QMenu;
 class QMimeData;
@@ -282,11 +286,7 @@ private:
         double pixel = 0.0; // from the row's top; negative above the first row (the top margin)
     };
     // One displayed row found by walking from the anchor.
-    struct RowRef {
-        qsizetype line;
-        int piece;
-        int row;
-    };
+    using RowRef = LayoutRow;
 
     // Sets the drawn font and what `sc` records of it.
     void applyMyFont(const QFont& font, const QString& name, double size);
@@ -300,8 +300,8 @@ private:
     double scrollY();
     void setScrollY(double y);
     void scrollByPixels(double dy);
-    bool nextRow(RowRef& ref);
-    bool previousRow(RowRef& ref);
+    bool nextRow(RowRef& ref) { return cache_.nextRow(ref); }
+    bool previousRow(RowRef& ref) { return cache_.previousRow(ref); }
     void clampAnchor();
     void updateScrollBars();
     void ensureCaretVisible();
@@ -320,25 +320,23 @@ private:
     RowRef rowOf(qsizetype pos);
     qsizetype positionInRow(const RowRef& ref, double viewportX);
 
-    // Painting (TextViewPaint.cpp).
-    void paintTabLines(QPainter& painter, const QRect& area);
-    void paintRow(QPainter& painter, const RowRef& ref, double top, const QRect& area);
-    void paintInvisibles(QPainter& painter, qsizetype line, int piece, QTextLayout* layout, QPointF origin,
-                         const QTextLine& row);
+    // Painting: what TextViewPainter reads of the view for one paint.
+    TextViewPaintState paintState();
     QColor selectionColor() const;
     Theme::ThemeClass& working();
 
-    // Editing and input (TextViewInput.cpp).
-    void moveCaret(qsizetype pos, bool select);
-    void setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify = true);
+    // Editing and input (TextViewInput.cpp); the caret and the selection are the controller's.
+    void moveCaret(qsizetype pos, bool select) { controller_.moveCaret(pos, select); }
+    void setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify = true) {
+        controller_.setSelection(anchor, caret, notify);
+    }
     bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind);
     bool replaceAllEdits(TextEdits edits, const QString* result);
     void typeText(const QString& text);
-    void selectionToPrimary();
+    void selectionToPrimary() { controller_.selectionToPrimary(); }
     void pastePrimary(QPointF point);
     void deleteBackward(bool word);
     void deleteForward(bool word);
-    qsizetype verticalMove(qsizetype pos, int rows);
     qsizetype rowStart(qsizetype pos);
     qsizetype rowEnd(qsizetype pos);
     void autoScrollStep();
@@ -363,6 +361,10 @@ private:
     TextModel* model_;
     TextLayoutCache cache_;
     InvisiblesLayoutManager invisibles_;
+    // Answers the controller's questions with the view's geometry and repaints.
+    class ControllerView;
+    std::unique_ptr<ControllerView> controllerView_;
+    TextViewController controller_;
     QString substituteFontName_ = QStringLiteral("Invisibles1-R");
 
     // Stored appearance values.
@@ -413,9 +415,6 @@ private:
     double scrollUnit_ = 1.0; // pixels per scroll bar step (rows for very tall texts)
     bool settingScrollBars_ = false;
 
-    qsizetype anchorPos_ = 0; // selection anchor
-    qsizetype caretPos_ = 0;
-    double goalX_ = -1.0; // kept over vertical moves
     bool caretOn_ = true;
     QBasicTimer blinkTimer_;
     QBasicTimer autoScrollTimer_;

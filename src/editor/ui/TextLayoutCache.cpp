@@ -211,6 +211,42 @@ int TextLayoutCache::rowsBeforePiece(qsizetype line, int index) {
     return rows;
 }
 
+bool TextLayoutCache::nextRow(LayoutRow& ref) {
+    if (wraps()) {
+        if (ref.row + 1 < pieceRows(ref.line, ref.piece)) {
+            ++ref.row;
+            return true;
+        }
+        if (ref.piece + 1 < pieceCount(ref.line)) {
+            ++ref.piece;
+            ref.row = 0;
+            return true;
+        }
+    }
+    if (ref.line + 1 >= model_.lineCount()) return false;
+    ref = {ref.line + 1, 0, 0};
+    return true;
+}
+
+bool TextLayoutCache::previousRow(LayoutRow& ref) {
+    if (wraps()) {
+        if (ref.row > 0) {
+            --ref.row;
+            return true;
+        }
+        if (ref.piece > 0) {
+            --ref.piece;
+            ref.row = pieceRows(ref.line, ref.piece) - 1;
+            return true;
+        }
+    }
+    if (ref.line <= 0) return false;
+    ref.line -= 1;
+    ref.piece = wraps() ? pieceCount(ref.line) - 1 : 0;
+    ref.row = wraps() ? pieceRows(ref.line, ref.piece) - 1 : 0;
+    return true;
+}
+
 int TextLayoutCache::lineRows(qsizetype lineNo) {
     if (!wraps()) return 1;
     const auto it = lines_.find(lineNo);

@@ -27,6 +27,13 @@ struct LayoutConfig {
     friend bool operator==(const LayoutConfig&, const LayoutConfig&) = default;
 };
 
+// One displayed row: a row of a piece of a line (without wrapping every line is one row of piece 0).
+struct LayoutRow {
+    qsizetype line;
+    int piece;
+    int row;
+};
+
 // Every line is cut into pieces of at most kPiece units at line-break opportunities (else at
 // grapheme boundaries), so that no layout ever holds more than kPiece units: a line of a million
 // characters is a few hundred pieces, and an edit in it lays out again only the pieces from the
@@ -82,6 +89,10 @@ public:
     double pieceX(qsizetype line, int index);
     // The piece laid out; the pointer stays valid until the next call that lays out or edits.
     QTextLayout* layout(qsizetype line, int index);
+    // Steps to the displayed row after or before; false at the end or the start of the text.
+    bool nextRow(LayoutRow& ref);
+    bool previousRow(LayoutRow& ref);
+
     // Without wrapping: the widest line measured so far.
     double widestLine() const { return widest_; }
 

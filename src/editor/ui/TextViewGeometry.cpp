@@ -38,42 +38,6 @@ double QuimbrelTextView::scrollY() {
            anchor_.pixel;
 }
 
-bool QuimbrelTextView::nextRow(RowRef& ref) {
-    if (cache_.wraps()) {
-        if (ref.row + 1 < cache_.pieceRows(ref.line, ref.piece)) {
-            ++ref.row;
-            return true;
-        }
-        if (ref.piece + 1 < cache_.pieceCount(ref.line)) {
-            ++ref.piece;
-            ref.row = 0;
-            return true;
-        }
-    }
-    if (ref.line + 1 >= model_->lineCount()) return false;
-    ref = {ref.line + 1, 0, 0};
-    return true;
-}
-
-bool QuimbrelTextView::previousRow(RowRef& ref) {
-    if (cache_.wraps()) {
-        if (ref.row > 0) {
-            --ref.row;
-            return true;
-        }
-        if (ref.piece > 0) {
-            --ref.piece;
-            ref.row = cache_.pieceRows(ref.line, ref.piece) - 1;
-            return true;
-        }
-    }
-    if (ref.line <= 0) return false;
-    ref.line -= 1;
-    ref.piece = cache_.wraps() ? cache_.pieceCount(ref.line) - 1 : 0;
-    ref.row = cache_.wraps() ? cache_.pieceRows(ref.line, ref.piece) - 1 : 0;
-    return true;
-}
-
 void QuimbrelTextView::clampAnchor() {
     anchor_.line = std::clamp<qsizetype>(anchor_.line, 0, model_->lineCount() - 1);
     if (!cache_.wraps()) {
@@ -275,7 +239,7 @@ qsizetype QuimbrelTextView::positionInRow(const RowRef& ref, double viewportX) {
 }
 
 void QuimbrelTextView::ensureCaretVisible() {
-    scrollRangeToVisible(caretPos_, 0);
+    scrollRangeToVisible(controller_.caret(), 0);
 }
 
 void QuimbrelTextView::scrollRangeToVisible(qsizetype start, qsizetype length) {

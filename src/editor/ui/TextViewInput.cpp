@@ -41,31 +41,6 @@ bool isTypedText(const QKeyEvent* event) {
 
 // ---- Selection and editing ---------------------------------------------------------------------
 
-void QuimbrelTextView::setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify) {
-    // The caret never stands before a byte-order mark that begins the text, so no key, click or
-    // edit puts text in front of it. A selection holds the mark only from its anchor: Select All,
-    // a range given by number, an undone edit; deleting or replacing that selection removes it.
-    const qsizetype first = TextNavigation::textStart(*model_);
-    anchor = std::clamp<qsizetype>(anchor, anchor == caret ? first : 0, model_->length());
-    caret = std::clamp<qsizetype>(caret, first, model_->length());
-    if (anchor == anchorPos_ && caret == caretPos_) return;
-    const qsizetype low = std::min({anchor, caret, anchorPos_, caretPos_});
-    const qsizetype high = std::max({anchor, caret, anchorPos_, caretPos_});
-    anchorPos_ = anchor;
-    caretPos_ = caret;
-    updateRows(low, high);
-    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
-    if (notify) Event_textViewDidChangeSelection();
-}
-
-void QuimbrelTextView::moveCaret(qsizetype pos, bool select) {
-    model_->breakUndoCoalescing();
-    setSelectionInternal(select ? anchorPos_ : pos, pos);
-    if (select) selectionToPrimary();
-    ensureCaretVisible();
-    resetCaretBlink();
-}
-
 // How an edit joins the undo history is its kind's alone (an edit of the kind Other is a step of its
 // own); a caller whose edit must not join the typing around it breaks coalescing itself.
 bool QuimbrelTextView::edit(qsizetype start, qsizetype length, const QString& text, EditKind kind) {
@@ -87,7 +62,7 @@ void QuimbrelTextView::typeText(const QString& text) {
     const TextRange range = selectedRange();
     if (range.length > 0) model_->breakUndoCoalescing(); // replacing a selection starts a new step
     edit(range.start, range.length, text, EditKind::Typing);
-    goalX_ = -1.0;
+    controller_.forgetGoal();
 }
 
 void QuimbrelTextView::deleteBackward(bool word) {
@@ -96,9 +71,9 @@ void QuimbrelTextView::deleteBackward(bool word) {
         edit(range.start, range.length, QString(), EditKind::Deleting);
         return;
     }
-    const qsizetype from = word ? TextNavigation::previousWordStart(*model_, caretPos_)
-                                : TextNavigation::previousGrapheme(*model_, caretPos_);
-    if (from < caretPos_) edit(from, caretPos_ - from, QString(), EditKind::Deleting);
+    const qsizetype from = word ? TextNavigation::previousWordStart(*model_, controller_.caret())
+                                : TextNavigation::previousGrapheme(*model_, controller_.caret());
+    if (from < controller_.caret()) edit(from, controller_.caret() - from, QString(), EditKind::Deleting);
 }
 
 void QuimbrelTextView::deleteForward(bool word) {
@@ -107,10 +82,10 @@ void QuimbrelTextView::deleteForward(bool word) {
         edit(range.start, range.length, QString(), EditKind::Deleting);
         return;
     }
-    const qsizetype to = word ? TextNavigation::nextWordEnd(*model_, caretPos_)
-                              : TextNavigation::nextGrapheme(*model_, caretPos_);
-    if (to > caretPos_) {
-        const qsizetype at = caretPos_;
+    const qsizetype to = word ? TextNavigation::nextWordEnd(*model_, controller_.caret())
+                              : TextNavigation::nextGrapheme(*model_, controller_.caret());
+    if (to > controller_.caret()) {
+        const qsizetype at = controller_.caret();
         edit(at, to - at, QString(), EditKind::Deleting);
     }
 }
@@ -139,17 +114,7 @@ void QuimbrelTextView::paste() {
 }
 
 void QuimbrelTextView::selectAll() {
-    setSelectionInternal(0, model_->length());
-    selectionToPrimary();
-}
-
-// X11's PRIMARY selection holds what the user last selected, as in every text widget there; a
-// collapsed selection leaves it alone, so it can still be pasted after a click.
-void QuimbrelTextView::selectionToPrimary() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const TextRange range = selectedRange();
-    if (range.length == 0 || !clipboard->supportsSelection()) return;
-    clipboard->setText(model_->text(range.start, range.length), QClipboard::Selection);
+    controller_.selectAll();
 }
 
 // A middle click pastes the PRIMARY selection where it clicks, as one undo step of its own.
@@ -160,7 +125,7 @@ void QuimbrelTextView::pastePrimary(QPointF point) {
     const QString text = clipboard->text(QClipboard::Selection);
     if (text.isEmpty()) return;
     setFocus(Qt::MouseFocusReason);
-    goalX_ = -1.0;
+    controller_.forgetGoal();
     const qsizetype pos = positionAt(point);
     setSelectionInternal(pos, pos);
     insertText(text);
@@ -173,7 +138,8 @@ namespace {
 // as it cannot stop to repaint (the text is half rewritten until it ends). It writes as it goes:
 // there is no Cancel. On a quiet machine such a step takes well under a second, on a loaded one
 // several: the window is shown for any step whose reach alone would show a save's at once.
-void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, qsizetype reach, const QString& name) {
+void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, qsizetype reach,
+                     const QString& name) {
     if (length >= qsizetype(1) << 20) work.emplace(name, false, reach);
 }
 
@@ -205,15 +171,6 @@ void QuimbrelTextView::redo() {
 
 // ---- Caret movement ----------------------------------------------------------------------------
 
-qsizetype QuimbrelTextView::verticalMove(qsizetype pos, int rows) {
-    if (goalX_ < 0) goalX_ = caretRect(pos).x() + hOffset_;
-    RowRef ref = rowOf(pos);
-    for (int i = 0; i < std::abs(rows); ++i) {
-        if (!(rows > 0 ? nextRow(ref) : previousRow(ref))) return rows > 0 ? model_->length() : 0;
-    }
-    return positionInRow(ref, goalX_ - hOffset_);
-}
-
 qsizetype QuimbrelTextView::rowStart(qsizetype pos) {
     const Located at = locate(pos);
     const qsizetype lineStart = model_->lineStart(at.line);
@@ -238,12 +195,6 @@ qsizetype QuimbrelTextView::rowEnd(qsizetype pos) {
 
 void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
     findIndicator_ = {0, -1};
-    const TextRange range = selectedRange();
-    const bool empty = range.length == 0;
-    auto goal = [&](bool keep) {
-        if (!keep) goalX_ = -1.0;
-    };
-
     if (e == QKeySequence::Undo) return undo();
     const Qt::KeyboardModifiers chord = e->modifiers() & ~Qt::KeypadModifier;
     if (e == QKeySequence::Redo || (e->key() == Qt::Key_Y && chord == Qt::ControlModifier) ||
@@ -254,96 +205,7 @@ void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
     if (e == QKeySequence::Paste) return paste();
     if (e == QKeySequence::SelectAll) return selectAll();
 
-    struct Move {
-        QKeySequence::StandardKey move, select;
-        int kind;
-    };
-    enum {
-        NextChar,
-        PrevChar,
-        NextWord,
-        PrevWord,
-        NextLine,
-        PrevLine,
-        NextPage,
-        PrevPage,
-        RowStart,
-        RowEnd,
-        LineStart,
-        LineEnd,
-        DocStart,
-        DocEnd
-    };
-    static const Move moves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, NextChar},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, PrevChar},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, NextWord},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, PrevWord},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, NextLine},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, PrevLine},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, NextPage},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, PrevPage},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, RowStart},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, RowEnd},
-        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock, LineStart},
-        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock, LineEnd},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, DocStart},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, DocEnd},
-    };
-    for (const Move& m : moves) {
-        const bool select = e->matches(m.select);
-        if (!select && !e->matches(m.move)) continue;
-        const int page = std::max(1, int(viewport()->height() / rowHeight()) - 1);
-        qsizetype to = caretPos_;
-        switch (m.kind) {
-        case NextChar:
-            to = !select && !empty ? range.end() : TextNavigation::nextGrapheme(*model_, caretPos_);
-            break;
-        case PrevChar:
-            to = !select && !empty ? range.start : TextNavigation::previousGrapheme(*model_, caretPos_);
-            break;
-        case NextWord:
-            to = TextNavigation::nextWordEnd(*model_, caretPos_);
-            break;
-        case PrevWord:
-            to = TextNavigation::previousWordStart(*model_, caretPos_);
-            break;
-        case NextLine:
-            to = verticalMove(caretPos_, 1);
-            break;
-        case PrevLine:
-            to = verticalMove(caretPos_, -1);
-            break;
-        case NextPage:
-        case PrevPage: {
-            const int rows = m.kind == NextPage ? page : -page;
-            to = verticalMove(caretPos_, rows);
-            scrollByPixels(rows * rowHeight());
-            break;
-        }
-        case RowStart:
-            to = rowStart(caretPos_);
-            break;
-        case RowEnd:
-            to = rowEnd(caretPos_);
-            break;
-        case LineStart:
-            to = model_->lineStart(model_->lineOf(caretPos_));
-            break;
-        case LineEnd:
-            to = model_->lineEnd(model_->lineOf(caretPos_));
-            break;
-        case DocStart:
-            to = 0;
-            break;
-        case DocEnd:
-            to = model_->length();
-            break;
-        }
-        goal(m.kind == NextLine || m.kind == PrevLine || m.kind == NextPage || m.kind == PrevPage);
-        moveCaret(to, select);
-        return;
-    }
+    if (controller_.moveKey(e)) return;
 
     if (e == QKeySequence::DeleteStartOfWord) return editable_ ? deleteBackward(true) : QApplication::beep();
     if (e == QKeySequence::DeleteEndOfWord) return editable_ ? deleteForward(true) : QApplication::beep();
@@ -453,7 +315,7 @@ void QuimbrelTextView::resetCaretBlink() {
         blinkTimer_.start(flash / 2, this);
     else
         blinkTimer_.stop();
-    updateRows(caretPos_, caretPos_);
+    updateRows(controller_.caret(), controller_.caret());
 }
 
 void QuimbrelTextView::updateRows(qsizetype from, qsizetype to) {
@@ -481,7 +343,7 @@ void QuimbrelTextView::focusOutEvent(QFocusEvent* e) {
 void QuimbrelTextView::timerEvent(QTimerEvent* e) {
     if (e->timerId() == blinkTimer_.timerId()) {
         caretOn_ = !caretOn_;
-        viewport()->update(caretRect(caretPos_).toAlignedRect().adjusted(-1, -1, 1, 1));
+        viewport()->update(caretRect(controller_.caret()).toAlignedRect().adjusted(-1, -1, 1, 1));
     } else if (e->timerId() == autoScrollTimer_.timerId()) {
         if (mousePressed_)
             autoScrollStep();

@@ -73,7 +73,7 @@ void QuimbrelTextView::inputMethodEvent(QInputMethodEvent* e) {
     if (commits) {
         // Replacements are relative to the caret; none reaches before a byte-order mark that
         // begins the text.
-        const qsizetype start = std::clamp<qsizetype>(caretPos_ + e->replacementStart(),
+        const qsizetype start = std::clamp<qsizetype>(controller_.caret() + e->replacementStart(),
                                                       TextNavigation::textStart(*model_), model_->length());
         const qsizetype length = std::clamp<qsizetype>(e->replacementLength(), 0, model_->length() - start);
         edit(start, length, e->commitString(), EditKind::Typing);
@@ -108,11 +108,11 @@ void QuimbrelTextView::inputMethodEvent(QInputMethodEvent* e) {
 
 QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     auto* self = const_cast<QuimbrelTextView*>(this);
-    const qsizetype line = model_->lineOf(caretPos_);
+    const qsizetype line = model_->lineOf(controller_.caret());
     // The input method sees no byte-order mark that begins the text, so it cannot replace it.
     const qsizetype lineStart = std::max(model_->lineStart(line), TextNavigation::textStart(*model_));
-    const qsizetype from = std::max(lineStart, caretPos_ - kImeContext);
-    const qsizetype to = std::min(model_->lineEnd(line), caretPos_ + kImeContext);
+    const qsizetype from = std::max(lineStart, controller_.caret() - kImeContext);
+    const qsizetype to = std::min(model_->lineEnd(line), controller_.caret() + kImeContext);
     const QPointF viewportTopLeft = viewport()->geometry().topLeft();
     switch (query) {
     case Qt::ImEnabled:
@@ -124,26 +124,26 @@ QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImCursorRectangle: {
         // While composing, the candidate window belongs at the composition's own cursor.
         const qsizetype composing = preeditPosition();
-        return self->caretRect(composing >= 0 ? composing : caretPos_).translated(viewportTopLeft);
+        return self->caretRect(composing >= 0 ? composing : controller_.caret()).translated(viewportTopLeft);
     }
     case Qt::ImAnchorRectangle:
-        return self->caretRect(anchorPos_).translated(viewportTopLeft);
+        return self->caretRect(controller_.anchor()).translated(viewportTopLeft);
     case Qt::ImSurroundingText:
         return model_->text(from, to - from);
     case Qt::ImCursorPosition:
-        return int(caretPos_ - from);
+        return int(controller_.caret() - from);
     case Qt::ImAnchorPosition:
-        return int(std::clamp(anchorPos_, from, to) - from);
+        return int(std::clamp(controller_.anchor(), from, to) - from);
     case Qt::ImAbsolutePosition:
-        return qlonglong(caretPos_);
+        return qlonglong(controller_.caret());
     case Qt::ImCurrentSelection: {
         const TextRange range = selectedRange();
         return model_->text(range.start, std::min(range.length, kImeContext));
     }
     case Qt::ImTextBeforeCursor:
-        return model_->text(from, caretPos_ - from);
+        return model_->text(from, controller_.caret() - from);
     case Qt::ImTextAfterCursor:
-        return model_->text(caretPos_, to - caretPos_);
+        return model_->text(controller_.caret(), to - controller_.caret());
     case Qt::ImMaximumTextLength:
         return QVariant();
     case Qt::ImReadOnly:
@@ -168,7 +168,7 @@ void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
     lastMousePos_ = point.toPoint();
     const qsizetype pos = positionAt(point);
     model_->breakUndoCoalescing();
-    goalX_ = -1.0;
+    controller_.forgetGoal();
     const bool triple =
         lastDoubleClick_.isValid() &&
         lastDoubleClick_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
@@ -184,7 +184,7 @@ void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
     clickCount_ = 1;
     const TextRange range = selectedRange();
     if (e->modifiers() & Qt::ShiftModifier) {
-        setSelectionInternal(anchorPos_, pos);
+        setSelectionInternal(controller_.anchor(), pos);
     } else if (range.length > 0 && pos >= range.start && pos < range.end()) {
         dragPending_ = true; // a drag of the selection may start
         dragStartPos_ = point.toPoint();
@@ -230,7 +230,7 @@ void QuimbrelTextView::mouseMoveEvent(QMouseEvent* e) {
     autoScrollTimer_.stop();
     const qsizetype pos = positionAt(e->position());
     if (clickCount_ == 1) {
-        setSelectionInternal(anchorPos_, pos);
+        setSelectionInternal(controller_.anchor(), pos);
     } else {
         const TextRange unit =
             clickCount_ == 2 ? TextNavigation::wordAt(*model_, pos) : TextNavigation::lineAt(*model_, pos);
@@ -261,7 +261,7 @@ void QuimbrelTextView::autoScrollStep() {
     if (dy < 0 && clamped.y() <= inside.top() && anchor_.line == 0 && anchor_.row == 0 && anchor_.pixel <= 0)
         pos = 0;
     if (clickCount_ == 1)
-        setSelectionInternal(anchorPos_, pos);
+        setSelectionInternal(controller_.anchor(), pos);
     else
         setSelectionInternal(pos < clickUnit_.start ? clickUnit_.end() : clickUnit_.start,
                              pos < clickUnit_.start ? pos : std::max(pos, clickUnit_.end()));

@@ -1,8 +1,12 @@
 // Painting of the text view: background and tab lines, selection, text, substitutes and caret.
-#include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/TextViewPainter.h"
 
-#include <QPaintEvent>
+#include "editor/TextModel.h"
+#include "editor/ui/InvisiblesLayoutManager.h"
+
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -19,59 +23,54 @@ std::pair<char32_t, int> codePointAt(const QString& text, qsizetype i) {
 
 } // namespace
 
-void QuimbrelTextView::paintEvent(QPaintEvent* event) {
-    cache_.prune();
-    const QRect area = event->rect();
-    QPainter painter(viewport());
-    if (drawsBackground_) painter.fillRect(area, background_);
-    paintTabLines(painter, area);
+void TextViewPainter::paint(QPainter& painter, const QRect& area, const TextViewPaintState& state) {
+    if (state.drawsBackground) painter.fillRect(area, state.background);
+    paintTabLines(painter, area, state);
 
-    clampAnchor();
-    RowRef ref{anchor_.line, anchor_.piece, anchor_.row};
-    double top = -anchor_.pixel;
-    const double rh = rowHeight();
+    LayoutRow ref = state.firstRow;
+    double top = state.firstRowTop;
+    const double rh = cache_.config().rowHeight;
     while (top < area.bottom() + 1) {
-        if (top + rh > area.top()) paintRow(painter, ref, top, area);
+        if (top + rh > area.top()) paintRow(painter, ref, top, area, state);
         top += rh;
-        if (!nextRow(ref)) break;
+        if (!cache_.nextRow(ref)) break;
     }
-
-    const bool showCaret = hasFocus() && caretOn_ && selectedRange().length == 0 && editable_;
-    if (showCaret || dropCaret_ >= 0) {
-        const QRectF caret = caretRect(dropCaret_ >= 0 ? dropCaret_ : caretPos_);
-        painter.fillRect(caret, caretColor_);
-    }
-    if (cache_.takeExtentChanged())
-        QMetaObject::invokeMethod(
-            this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
 }
 
-void QuimbrelTextView::paintTabLines(QPainter& painter, const QRect& area) {
-    if (drawnTabInterval_ < 1.0) return;
-    const double first = std::ceil((hOffset_ + area.left() - drawnTabOffset_) / drawnTabInterval_ - 1.0);
+void TextViewPainter::paintCaret(QPainter& painter, const QRectF& caret, const QColor& color) {
+    painter.fillRect(caret, color);
+}
+
+void TextViewPainter::paintTabLines(QPainter& painter, const QRect& area, const TextViewPaintState& state) {
+    const double interval = state.tabLineInterval, offset = state.tabLineOffset,
+                 hOffset = state.horizontalOffset;
+    if (interval < 1.0) return;
+    const double first = std::ceil((hOffset + area.left() - offset) / interval - 1.0);
     for (double i = std::max(0.0, first);; i += 1.0) {
-        const double x = std::floor(drawnTabOffset_ + i * drawnTabInterval_ - hOffset_);
+        const double x = std::floor(offset + i * interval - hOffset);
         if (x > area.right()) break;
-        painter.fillRect(QRectF(x, area.top(), 1.0, area.height()), tabLinesColorDrawn_);
+        painter.fillRect(QRectF(x, area.top(), 1.0, area.height()), state.tabLinesColor);
     }
 }
 
-void QuimbrelTextView::paintRow(QPainter& painter, const RowRef& ref, double top, const QRect& area) {
-    const qsizetype lineStart = model_->lineStart(ref.line);
-    const qsizetype lineLength = model_->lineEnd(ref.line) - lineStart;
-    const TextRange selection = selectedRange();
-    const double rh = rowHeight();
+void TextViewPainter::paintRow(QPainter& painter, const LayoutRow& ref, double top, const QRect& area,
+                               const TextViewPaintState& state) {
+    const qsizetype lineStart = model_.lineStart(ref.line);
+    const qsizetype lineLength = model_.lineEnd(ref.line) - lineStart;
+    const TextRange selection = state.selection;
+    const double rh = cache_.config().rowHeight;
+    const double textLeft = state.textLeft, hOffset = state.horizontalOffset;
     const bool selectionCoversBreak = selection.length > 0 && selection.start <= lineStart + lineLength &&
                                       selection.end() > lineStart + lineLength &&
-                                      model_->lineBreakLength(ref.line) > 0;
+                                      model_.lineBreakLength(ref.line) > 0;
 
     // The pieces this row shows: with wrapping the one piece of the row, without it those that
     // meet the visible width.
     int firstPiece = ref.piece, lastPiece = ref.piece;
     if (!cache_.wraps()) {
         const int pieces = cache_.pieceCount(ref.line);
-        const double left = hOffset_ + area.left() - textLeft();
-        const double right = hOffset_ + area.right() - textLeft();
+        const double left = hOffset + area.left() - textLeft;
+        const double right = hOffset + area.right() - textLeft;
         firstPiece = 0;
         while (firstPiece + 1 < pieces && cache_.pieceX(ref.line, firstPiece + 1) <= left)
             ++firstPiece;
@@ -84,8 +83,7 @@ void QuimbrelTextView::paintRow(QPainter& painter, const RowRef& ref, double top
         const TextLayoutCache::Piece& p = cache_.piece(ref.line, piece);
         const int rowInLayout = cache_.wraps() ? std::min(ref.row, layout->lineCount() - 1) : 0;
         const QTextLine row = layout->lineAt(rowInLayout);
-        const QPointF origin(cache_.wraps() ? textLeft()
-                                            : textLeft() - hOffset_ + cache_.pieceX(ref.line, piece),
+        const QPointF origin(cache_.wraps() ? textLeft : textLeft - hOffset + cache_.pieceX(ref.line, piece),
                              top - rowInLayout * rh);
         const bool lastRowOfLine =
             piece + 1 == cache_.pieceCount(ref.line) && rowInLayout == layout->lineCount() - 1;
@@ -109,7 +107,7 @@ void QuimbrelTextView::paintRow(QPainter& painter, const RowRef& ref, double top
             } else {
                 return;
             }
-            if (extend) x2 = viewport()->width() + hOffset_ - origin.x();
+            if (extend) x2 = state.viewportWidth + hOffset - origin.x();
             painter.fillRect(QRectF(origin.x() + std::min(x1, x2), top, std::abs(x2 - x1), rh), color);
         };
         if (selection.length > 0 && selection.start <= lineStart + p.end() &&
@@ -119,18 +117,18 @@ void QuimbrelTextView::paintRow(QPainter& painter, const RowRef& ref, double top
             const bool continues =
                 lastRowOfLine ? selectionCoversBreak
                               : selection.end() > lineStart + p.start + row.textStart() + row.textLength();
-            fill(selection, selectionColor(), continues);
+            fill(selection, state.selectionColor, continues);
         }
-        if (findIndicator_.length >= 0) fill(findIndicator_, QColor(255, 221, 0), false);
+        if (state.findIndicator.length >= 0) fill(state.findIndicator, QColor(255, 221, 0), false);
 
-        painter.setPen(textColor_);
+        painter.setPen(state.textColor);
         row.draw(&painter, origin);
         if (invisibles_.show) paintInvisibles(painter, ref.line, piece, layout, origin, row);
     }
 }
 
-void QuimbrelTextView::paintInvisibles(QPainter& painter, qsizetype line, int piece, QTextLayout* layout,
-                                       QPointF origin, const QTextLine& row) {
+void TextViewPainter::paintInvisibles(QPainter& painter, qsizetype line, int piece, QTextLayout* layout,
+                                      QPointF origin, const QTextLine& row) {
     const QString& text = layout->text();
     const int preeditAt = layout->preeditAreaText().isEmpty() ? INT_MAX : layout->preeditAreaPosition();
     const int preeditLength = int(layout->preeditAreaText().size());
@@ -151,15 +149,15 @@ void QuimbrelTextView::paintInvisibles(QPainter& painter, qsizetype line, int pi
         i += units;
     }
     // The line break is not part of any layout: its substitutes follow the last row of the line.
-    const int breakLength = model_->lineBreakLength(line);
+    const int breakLength = model_.lineBreakLength(line);
     if (breakLength == 0 || piece + 1 != cache_.pieceCount(line) ||
         row.lineNumber() != layout->lineCount() - 1)
         return;
     double x = origin.x() + row.cursorToX(rowEnd);
-    const qsizetype breakAt = model_->lineEnd(line);
+    const qsizetype breakAt = model_.lineEnd(line);
     const QFontMetricsF metrics(invisibles_.font);
     for (int k = 0; k < breakLength; ++k) {
-        if (const QString* substitute = invisibles_.visibleSubstitute(model_->at(breakAt + k).unicode())) {
+        if (const QString* substitute = invisibles_.visibleSubstitute(model_.at(breakAt + k).unicode())) {
             painter.drawText(QPointF(x, baseline), *substitute);
             x += metrics.horizontalAdvance(*substitute);
         }
