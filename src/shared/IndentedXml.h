@@ -4,7 +4,7 @@
 #include <QString>
 
 class XmlDocument;
-class XmlElement;
+struct XmlElement;
 
 namespace Other {
 
