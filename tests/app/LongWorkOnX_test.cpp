@@ -26,8 +26,11 @@
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "find/ui/FindPanel.h"
+#include "fileio/OpenFile.h"
+#include "fileio/TextGuess.h"
 #include "fileio/ui/OpenPanel.h"
 #include "formatting/FormattingRun.h"
+#include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
@@ -116,6 +119,17 @@ Window1* windowTitled(const QString& title) {
 
 QString textOf(const Window1* window) {
     return window->myTextView->model()->text();
+}
+
+// Texts of megabytes compared: where they part, not the whole of them.
+::testing::AssertionResult sameText(const QString& actual, const QString& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << "the texts part at " << at << " (sizes " << actual.size() << ", "
+                                         << expected.size() << "): \"" << actual.mid(at, 40).toStdString()
+                                         << "\" instead of \"" << expected.mid(at, 40).toStdString() << "\"";
 }
 
 // The window manager's close request, as a frame's close button sends it: WM_DELETE_WINDOW in a
@@ -288,6 +302,9 @@ TEST(LongWorkOnXStep, Run) {
         ASSERT_TRUE(tovtest::writeFile(large, bytes));
     }
 
+    // The texts are ASCII: read as UTF-8 without asking the guess scripts.
+    OpenFile::setDetector({[](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },
+                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
     App::startUp({file});
     installSet(); // after the launch, which links the real sets
     SingleInstance instance;
@@ -382,14 +399,14 @@ TEST(LongWorkOnXStep, Run) {
         EXPECT_EQ(xstep::modalShowing(), nullptr);
         EXPECT_FALSE(App::isQuitting());
         ASSERT_TRUE(worked);
-        EXPECT_EQ(textOf(worked), expected);
+        EXPECT_TRUE(sameText(textOf(worked), expected));
         ASSERT_TRUE(document && document->isVisible());
         if (c.work == Work::Open) {
-            EXPECT_EQ(textOf(document), QStringLiteral("small\n"));
+            EXPECT_TRUE(sameText(textOf(document), QStringLiteral("small\n")));
         }
         if (findPanel) {
-            EXPECT_EQ(findPanel->findTextArea->string(), QStringLiteral("two"));
-            EXPECT_EQ(findPanel->replaceTextArea->string(), QStringLiteral("2"));
+            EXPECT_EQ(findPanel->findTextArea->string().toStdString(), "two");
+            EXPECT_EQ(findPanel->replaceTextArea->string().toStdString(), "2");
         }
         break;
     case Intrusion::CloseRequest:
@@ -403,13 +420,13 @@ TEST(LongWorkOnXStep, Run) {
             ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
             ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); }));
             ASSERT_TRUE(document && document->isVisible());
-            EXPECT_EQ(textOf(document), expected);
+            EXPECT_TRUE(sameText(textOf(document), expected));
         } else {
             // Nothing left to save: the window closes after the work.
             EXPECT_TRUE(xstep::spinUntil([&] { return !document || !document->isVisible(); }))
                 << "the close request was lost";
             if (c.work == Work::Open) {
-                EXPECT_EQ(textOf(worked), expected);
+                EXPECT_TRUE(sameText(textOf(worked), expected));
             }
         }
         break;
@@ -421,19 +438,19 @@ TEST(LongWorkOnXStep, Run) {
         EXPECT_TRUE(xstep::spinUntil([&] { return scene.secondLaunch->state() == QProcess::NotRunning; }));
         EXPECT_EQ(scene.secondLaunch->exitCode(), 0) << scene.secondLaunch->readAllStandardError().toStdString();
         ASSERT_TRUE(worked);
-        EXPECT_EQ(textOf(worked), expected);
+        EXPECT_TRUE(sameText(textOf(worked), expected));
         break;
     }
     case Intrusion::Drop: {
         // Refused, or applied once after the work: never lost inside it.
         QString text = textOf(document);
         EXPECT_LE(text.count(QStringLiteral("dropped")), 1);
-        EXPECT_EQ(text.remove(QStringLiteral("dropped")), expected);
+        EXPECT_TRUE(sameText(text.remove(QStringLiteral("dropped")), expected));
         break;
     }
     }
     if (c.work == Work::Save) {
-        EXPECT_EQ(tovtest::readFile(file), expected.toUtf8());
+        EXPECT_TRUE(tovtest::readFile(file) == expected.toUtf8()) << "the saved file is not the text";
     }
     EXPECT_FALSE(LongWork::current());
     // Leaving: the windows close without their questions.

@@ -36,6 +36,7 @@
 #include <QAction>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -258,7 +259,7 @@ void saveOnce(Window1* document, const Case& c, int round, const QString& folder
     } else {
         ASSERT_TRUE(xstep::spinUntil([&] { return panel.isNull() && document->windowTitle() == name; }))
             << "the window is titled " << document->windowTitle().toStdString();
-        EXPECT_EQ(tovtest::readFile(path), text);
+        EXPECT_TRUE(tovtest::readFile(path) == text) << "the saved file is not the text";
         EXPECT_FALSE(document->myTextView->model()->isModified());
     }
     // Save stays off while the text is as saved.
@@ -268,11 +269,18 @@ void saveOnce(Window1* document, const Case& c, int round, const QString& folder
 
 // One opening by the route: the panel closes, the file shows in a window of its own, whose File
 // menu offers Save, Save As and Close and which saves with Ctrl+S (or shows the failure's alert).
+QString openedFile(const Case& c, int round, const QString& folder) {
+    return folder + QStringLiteral("/%1-%2.txt").arg(QLatin1String(c.name)).arg(round);
+}
+
+QByteArray openedBytes(const Case& c, int round) {
+    return c.shiftJis ? shiftJisTextOf(round, c.saveFails) : textOf(round, c.saveFails);
+}
+
 void openOnce(const Case& c, int round, const QString& folder) {
-    const QString name = QStringLiteral("%1-%2.txt").arg(QLatin1String(c.name)).arg(round);
-    const QString path = folder + u'/' + name;
-    const QByteArray bytes = c.shiftJis ? shiftJisTextOf(round, c.saveFails) : textOf(round, c.saveFails);
-    ASSERT_TRUE(tovtest::writeFile(path, bytes));
+    const QString path = openedFile(c, round, folder);
+    const QString name = QFileInfo(path).fileName();
+    const QByteArray bytes = openedBytes(c, round);
     ASSERT_TRUE(xstep::activate(App::documentWindows().first()));
     ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+o")));
     QPointer<OpenPanel::myNSOpenPanel> panel = activePanel<OpenPanel::myNSOpenPanel>();
@@ -313,7 +321,7 @@ void openOnce(const Case& c, int round, const QString& folder) {
         dismissSaveAlert(nullptr);
         if (::testing::Test::HasFatalFailure()) return;
         EXPECT_TRUE(opened->myTextView->model()->isModified());
-        EXPECT_EQ(tovtest::readFile(path), bytes);
+        EXPECT_TRUE(tovtest::readFile(path) == bytes) << "the file changed";
     } else {
         ASSERT_TRUE(xstep::spinUntil([&] { return !opened->myTextView->model()->isModified(); }))
             << "Ctrl+S did not save";
@@ -397,13 +405,19 @@ TEST(PanelsOnXStep, Run) {
     const Case* c = caseNamed(qEnvironmentVariable(kStepVariable));
     ASSERT_TRUE(c);
     failWritesOverFileSizeLimit();
-    if (c->shiftJis) {
-        OpenFile::setDetector({[](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },
-                               [](const QString&) { return TextGuess::GuessResult(EncodingID::ShiftJIS); }});
-    }
+    // The guess gives a fixed answer: the question is asked of every file or of none.
+    const qint64 guess = c->shiftJis ? EncodingID::ShiftJIS : EncodingID::UTF8;
+    OpenFile::setDetector({[](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },
+                           [guess](const QString& file) {
+                               return TextGuess::GuessResult(file.endsWith(QStringLiteral("/start.txt")) ? EncodingID::UTF8
+                                                                                                       : guess);
+                           }});
     const QString folder = tovtest::freshFolder(QStringLiteral("panels"));
     const QByteArray text = textOf(0, c->saveFails);
     ASSERT_TRUE(tovtest::writeFile(folder + QStringLiteral("/start.txt"), text));
+    // The files to open are written before the size limit holds.
+    for (int round = 0; round < kRounds && c->panel == Panel::Open; ++round)
+        ASSERT_TRUE(tovtest::writeFile(openedFile(*c, round, folder), openedBytes(*c, round)));
     App::startUp({folder + QStringLiteral("/start.txt")});
     Window1* document = nullptr;
     ASSERT_TRUE(xstep::spinUntil([&] { return (document = windowTitled(QStringLiteral("start.txt"))); }));

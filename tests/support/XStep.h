@@ -93,10 +93,11 @@ inline bool type(const QString& text) {
 // A real click (or double-click) at a point of a widget.
 inline bool clickAt(const QWidget* widget, QPoint local, int clicks = 1) {
     const QPoint at = widget->mapToGlobal(local);
-    return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                QString::number(at.y())}) &&
-           xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
-                QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    // No --sync: it waits for a motion that never comes when the pointer is there already. The
+    // X server takes the move and the clicks in order.
+    return xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"),
+                QStringLiteral("1")});
 }
 
 inline bool click(const QAbstractButton* button) {
