@@ -412,13 +412,13 @@ TEST(LongWorkOnXStep, Run) {
     case Intrusion::CloseRequest:
         if (changed) {
             // Carried out after the work: the save question; Escape cancels the close.
-            QWidget* question = nullptr;
-            ASSERT_TRUE(xstep::spinUntil([&] {
-                question = xstep::modalShowing();
-                return question && QApplication::activeWindow() == question;
-            })) << "the close request was lost";
-            ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
-            ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); }));
+            ASSERT_TRUE(xstep::actWhenShown(
+                [] {
+                    QWidget* question = xstep::modalShowing();
+                    return question && QApplication::activeWindow() == question ? question : nullptr;
+                },
+                [](QWidget*) { return xstep::key(QStringLiteral("Escape")); }))
+                << "the close request was lost";
             ASSERT_TRUE(document && document->isVisible());
             EXPECT_TRUE(sameText(textOf(document), expected));
         } else {

@@ -208,17 +208,19 @@ void confirm(QFileDialog* panel, const QString& name, Route route) {
     }
 }
 
-// The alert of a failed save: it shows, Return dismisses it and it goes.
+// The alert of a failed save: it shows, a click on its default button dismisses it and it goes.
 void dismissSaveAlert(const QWidget* besides) {
-    QWidget* alert = nullptr;
-    ASSERT_TRUE(xstep::spinUntil([&] {
-        alert = xstep::modalShowing(besides);
-        return alert && QApplication::activeWindow() == alert;
-    })) << "no alert of the failed save";
-    const QString said = alert->findChild<QLabel*>() ? alert->findChild<QLabel*>()->text() : QString();
-    ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
-    ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(besides); }))
-        << "the alert stays: " << said.toStdString();
+    QString said;
+    const bool dismissed = xstep::actWhenShown(
+        [besides]() -> QWidget* {
+            QWidget* alert = xstep::modalShowing(besides);
+            return alert && QApplication::activeWindow() == alert ? alert : nullptr;
+        },
+        [&said](QWidget* alert) {
+            said = alert->findChild<QLabel*>() ? alert->findChild<QLabel*>()->text() : QString();
+            return xstep::key(QStringLiteral("Return"));
+        });
+    ASSERT_TRUE(dismissed) << "the alert of the failed save did not show or stays: " << said.toStdString();
 }
 
 // One Save As by the route: the sheet closes, the file is written and the window renamed, or the
@@ -243,13 +245,16 @@ void saveOnce(Window1* document, const Case& c, int round, const QString& folder
     if (::testing::Test::HasFatalFailure()) return;
     if (c.route == Route::DoubleClick) {
         // The file is there: the sheet asks whether to replace it, and Yes does.
-        QMessageBox* question = nullptr;
-        ASSERT_TRUE(xstep::spinUntil([&] {
-            question = qobject_cast<QMessageBox*>(xstep::modalShowing(panel));
-            return question && QApplication::activeWindow() == question;
-        })) << "no question about replacing the file";
-        ASSERT_TRUE(question->button(QMessageBox::Yes));
-        ASSERT_TRUE(xstep::click(question->button(QMessageBox::Yes)));
+        ASSERT_TRUE(xstep::actWhenShown(
+            [&]() -> QWidget* {
+                auto* question = qobject_cast<QMessageBox*>(xstep::modalShowing(panel));
+                return question && QApplication::activeWindow() == question ? question : nullptr;
+            },
+            [](QWidget* question) {
+                QAbstractButton* yes = static_cast<QMessageBox*>(question)->button(QMessageBox::Yes);
+                return yes && xstep::click(yes);
+            }))
+            << "no question about replacing the file";
     }
     if (c.saveFails) {
         dismissSaveAlert(panel);
@@ -289,17 +294,20 @@ void openOnce(const Case& c, int round, const QString& folder) {
     confirm(panel, name, c.route);
     if (::testing::Test::HasFatalFailure()) return;
     if (c.shiftJis) {
-        QWidget* question = nullptr;
-        ASSERT_TRUE(xstep::spinUntil([&] {
-            question = xstep::modalShowing();
-            return question && QApplication::activeWindow() == question;
-        })) << "the Shift JIS question did not take the keys";
         bool asks = false;
-        for (const QLabel* label : question->findChildren<QLabel*>())
-            asks = asks || label->text().contains(QStringLiteral(
-                               "エンコーディングを Shift JIS と推測しました。CP932 と MacJapanese のいずれかを選択してください。"));
+        ASSERT_TRUE(xstep::actWhenShown(
+            [] {
+                QWidget* question = xstep::modalShowing();
+                return question && QApplication::activeWindow() == question ? question : nullptr;
+            },
+            [&asks](QWidget* question) {
+                for (const QLabel* label : question->findChildren<QLabel*>())
+                    asks = asks || label->text().contains(QStringLiteral(
+                                       "エンコーディングを Shift JIS と推測しました。CP932 と MacJapanese のいずれかを選択してください。"));
+                return xstep::key(QStringLiteral("Return")); // CP932
+            }))
+            << "the Shift JIS question did not take the keys";
         EXPECT_TRUE(asks) << "another alert showed";
-        ASSERT_TRUE(xstep::key(QStringLiteral("Return"))); // CP932
     }
     Window1* opened = nullptr;
     ASSERT_TRUE(xstep::spinUntil([&] { return panel.isNull() && (opened = windowTitled(name)); }))

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -66,6 +67,30 @@ inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = de
     deadline.start(timeoutMs);
     loop.exec();
     return condition();
+}
+
+// A modal window (an alert, a question) runs its own event loop inside the handler that showed it:
+// the step cannot wait for it and then act, since its wait returns only after the window closed.
+// This acts from inside that loop, once `find` gives the window, and then waits until it has gone.
+inline bool actWhenShown(const std::function<QWidget*()>& find, const std::function<bool(QWidget*)>& act,
+                         int timeoutMs = desk::kTimeoutMs) {
+    QPointer<QWidget> shown;
+    bool acted = false;
+    bool ok = true;
+    const bool ended = spinUntil(
+        [&] {
+            if (!acted) {
+                QWidget* window = find();
+                if (!window) return false;
+                shown = window;
+                acted = true;
+                ok = act(window);
+                return false;
+            }
+            return !ok || shown.isNull() || !shown->isVisible();
+        },
+        timeoutMs);
+    return ended && acted && ok;
 }
 
 // Lets the event loop run for what is already queued (and a little more).
