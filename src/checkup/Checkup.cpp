@@ -127,18 +127,30 @@ bool SaveCheckupXML() {
     return code == 0;
 }
 
-namespace {
-
-// "RegEx Error: ", LF and the engine's message, with the item that failed named below.
-void reportItemError(const CheckupClass& item, const QString& engineMessage) {
-    const QString name = LocalName(item.Name);
-    Other::ShowModalOK(QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage,
-                       Localization::isJapanese()
-                           ? QStringLiteral("チェック項目: “") + name + QStringLiteral("”")
-                           : QStringLiteral("Checkup item: “") + name + QStringLiteral("”"));
+void ReportItemErrors(const QList<ItemError>& errors) {
+    // Gathered by message, in the order each first failed.
+    QList<std::pair<QString, QStringList>> gathered;
+    for (const ItemError& error : errors) {
+        const QString quoted = QStringLiteral("“") + LocalName(error.name) + QStringLiteral("”");
+        auto same = std::find_if(gathered.begin(), gathered.end(),
+                                 [&](const auto& entry) { return entry.first == error.message; });
+        if (same == gathered.end())
+            gathered.append({error.message, {quoted}});
+        else
+            same->second << quoted;
+    }
+    const bool japanese = Localization::isJapanese();
+    for (const auto& [message, names] : std::as_const(gathered)) {
+        QString named;
+        if (japanese)
+            named = QStringLiteral("チェック項目: ") + names.join(QStringLiteral("、"));
+        else
+            named =
+                (names.size() == 1 ? QStringLiteral("Checkup item: ") : QStringLiteral("Checkup items: ")) +
+                names.join(QStringLiteral(", "));
+        Other::ShowModalOK(message, named);
+    }
 }
-
-} // namespace
 
 bool CheckupCommon(const QString& text) {
     if (text.isEmpty()) return false;
@@ -146,25 +158,28 @@ bool CheckupCommon(const QString& text) {
     const QList<CheckupClass> items = ALL;
     const PcreSubject subject(text);
     const qsizetype start = firstSearchedPosition(text);
+    QList<ItemError> errors; // shown together when the test ends
+    const auto failed = [&](const CheckupClass& item, const QString& engineMessage) {
+        errors.append({QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage, item.Name});
+    };
+    bool found = false;
     for (const CheckupClass& item : items) {
         if (item.Use != QLatin1String("1") || item.RegEx.isEmpty()) continue;
         PcreRegex re(item.RegEx, PcreOptions{false, true});
         if (!re.isValid()) {
-            reportItemError(item, re.errorMessage());
+            failed(item, re.errorMessage());
             continue;
         }
         PcreBudget budget;
-        switch (re.exec(subject, start, budget)) {
-        case PcreRegex::Result::Match:
-            return true;
-        case PcreRegex::Result::NoMatch:
-            break;
-        case PcreRegex::Result::LimitReached:
-            reportItemError(item, re.errorMessage());
+        const PcreRegex::Result result = re.exec(subject, start, budget);
+        if (result == PcreRegex::Result::LimitReached) failed(item, re.errorMessage());
+        if (result == PcreRegex::Result::Match) {
+            found = true;
             break;
         }
     }
-    return false;
+    ReportItemErrors(errors);
+    return found;
 }
 
 QString LocalName(const QString& name) {

@@ -46,8 +46,20 @@ bool ReadCheckupXML();
 bool SaveCheckupXML();
 
 // True when an enabled item's pattern matches somewhere in the text, case-sensitively; the first
-// item that matches ends the test. A pattern that does not compile is reported and passed over.
+// item that matches ends the test. A pattern that does not compile, or whose search reaches the
+// engine's limits or runs out of time, is passed over and reported when the test ends.
 bool CheckupCommon(const QString& text);
+
+// One item's failure: the message to show ("RegEx Error: ", LF and the engine's message) and the
+// item's Name.
+struct ItemError {
+    QString message;
+    QString name;
+};
+// Shows each distinct message once, in the order each first came, naming below it every item
+// that failed with it (display names, in the order given): a long text that runs every item out of
+// time brings one alert, not one for each.
+void ReportItemErrors(const QList<ItemError>& errors);
 
 // The display name of an item's name: a built-in key (letter case aside) gives its localized name,
 // any other name comes back as it is.

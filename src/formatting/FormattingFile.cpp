@@ -20,22 +20,40 @@ QString userFile(const char* name) {
 }
 
 const QString kRootName = QStringLiteral("Formatting");
+constexpr char kFormattingName[] = "Formatting.xml";
+constexpr char kRecentName[] = "RecentFormatting.xml";
+constexpr char kCharClassName[] = "CharacterClasses.xml";
 
-// Whether the document builds: its bytes in `bytes`, else the "XML error: " message.
-bool documentBytes(const XmlElement& root, QByteArray* bytes) {
+// One of the user's files as the messages name it: its path, or, while the data folder cannot be
+// made, the path it would have had (its bare name when even that is unknown).
+struct NamedFile {
+    explicit NamedFile(const char* name) : path(userFile(name)), shown(path) {
+        if (shown.isEmpty()) {
+            const QString folder = Other::applicationSupportFolderPath();
+            shown = folder.isEmpty() ? QString::fromLatin1(name)
+                                     : folder + QLatin1Char('/') + QLatin1String(name);
+        }
+    }
+    QString path;
+    QString shown;
+};
+
+// Whether the document builds: its bytes in `bytes`, else the "XML error: " message naming the
+// file it was meant for.
+bool documentBytes(const XmlElement& root, const NamedFile& file, QByteArray* bytes) {
     QString error;
     const XmlDocument doc = XmlDocument::fromElement(root, &error);
     if (doc.isNull()) {
-        DataFile::reportXmlError(error);
+        DataFile::reportXmlError(error, file.shown);
         return false;
     }
     *bytes = doc.toBytes();
     return true;
 }
 
-bool write(const QString& path, const QByteArray& bytes) {
-    const int code = DataFile::write(path, bytes);
-    if (code != 0) DataFile::reportSaveError(code, path);
+bool write(const NamedFile& file, const QByteArray& bytes) {
+    const int code = DataFile::write(file.path, bytes);
+    if (code != 0) DataFile::reportSaveError(code, file.shown);
     return code == 0;
 }
 
@@ -56,15 +74,15 @@ const QString kCharClassAttribute = QStringLiteral("charClass");
 } // namespace
 
 QString getFormattingFile() {
-    return userFile("Formatting.xml");
+    return userFile(kFormattingName);
 }
 
 QString getRecentFormattingFile() {
-    return userFile("RecentFormatting.xml");
+    return userFile(kRecentName);
 }
 
 QString getCharClassFile() {
-    return userFile("CharacterClasses.xml");
+    return userFile(kCharClassName);
 }
 
 QString getDefaultFormattingFile() {
@@ -87,7 +105,8 @@ void ReadFormattingXML() {
 }
 
 bool SaveFormattingXML() {
-    const QString path = getFormattingFile();
+    const NamedFile file(kFormattingName);
+    const QString& path = file.path;
     if (ALL.isEmpty()) {
         if (path.isEmpty()) return true;
         int code = Other::setAsideUnreadableFile(path);
@@ -100,19 +119,20 @@ bool SaveFormattingXML() {
     for (const SetPtr& set : std::as_const(ALL))
         root.children.append(setToElement(set ? *set : SetClass()));
     QByteArray bytes;
-    return documentBytes(root, &bytes) && write(path, bytes);
+    return documentBytes(root, file, &bytes) && write(file, bytes);
 }
 
 bool saveRecentFormattingSet(const SetClass* selected, const QList<RowClass>& rows) {
-    const QString path = getRecentFormattingFile();
-    if (rows.isEmpty() || !selected) return write(path, QByteArray());
+    const NamedFile file(kRecentName);
+    if (rows.isEmpty() || !selected) return write(file, QByteArray());
     SetClass set;
     set.setname = selected->setname;
     set.id = selected->id;
     for (const RowClass& row : rows)
         if (!row.kind.isEmpty()) set.arrRow.append(row);
     QByteArray bytes;
-    return documentBytes(XmlElement(kRootName, {setToElement(set)}, false, {}), &bytes) && write(path, bytes);
+    return documentBytes(XmlElement(kRootName, {setToElement(set)}, false, {}), file, &bytes) &&
+           write(file, bytes);
 }
 
 void getCharClassSetting() {
@@ -135,7 +155,8 @@ bool saveCharClassFile() {
             XmlElement(known.name.toString(), {}, false, {},
                        {{kCharClassAttribute, XmlDocument::holdableText(classes.*known.member)}}));
     QByteArray bytes;
-    return documentBytes(root, &bytes) && write(getCharClassFile(), bytes);
+    const NamedFile file(kCharClassName);
+    return documentBytes(root, file, &bytes) && write(file, bytes);
 }
 
 } // namespace Formatting

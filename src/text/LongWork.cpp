@@ -4,10 +4,12 @@
 #include "text/PerlProcess.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace LongWork {
 
@@ -21,6 +23,34 @@ qsizetype g_showAtOnceFrom = qsizetype(8) << 20;
 
 // The thread the scopes are opened on, the program's main thread.
 QThread* g_thread = nullptr;
+
+// What waits for the end of the outermost work.
+struct Waiting {
+    QPointer<QObject> context;
+    bool hasContext;
+    std::function<void()> action;
+};
+std::vector<Waiting> g_waiting;
+
+bool contextGone(const Waiting& w) {
+    return w.hasContext && !w.context;
+}
+
+// Hands what waited to the event loop, in order: each runs once the call that ran the work has
+// returned, and waits again should other work have begun by then.
+void releaseWaiting() {
+    std::vector<Waiting> waiting;
+    waiting.swap(g_waiting);
+    for (Waiting& w : waiting) {
+        if (contextGone(w)) continue;
+        QObject* receiver = w.hasContext ? w.context.data() : QCoreApplication::instance();
+        if (!receiver) {
+            w.action(); // no event loop (engine tests): nothing can be on the stack but the work's caller
+            continue;
+        }
+        QTimer::singleShot(0, receiver, [w = std::move(w)]() mutable { whenIdle(w.context, std::move(w.action)); });
+    }
+}
 
 bool onMainThread() {
     return g_thread && QThread::currentThread() == g_thread;
@@ -72,6 +102,7 @@ Scope::~Scope() {
     if (g_host) g_host->ending(*this);
     g_current = outer_;
     delete monitor_;
+    if (!g_current && !g_waiting.empty()) releaseWaiting();
 }
 
 void Scope::cancel() {
@@ -177,6 +208,35 @@ void setShowAtOnceFrom(qsizetype size) {
 
 long long elapsedMs(const Scope& scope) {
     return scope.clock_.elapsed();
+}
+
+bool busy() {
+    return g_current != nullptr;
+}
+
+void whenIdle(QObject* context, std::function<void()> action) {
+    if (!action) return;
+    if (!g_current) {
+        action();
+        return;
+    }
+    g_waiting.push_back({QPointer<QObject>(context), context != nullptr, std::move(action)});
+}
+
+void later(QObject* context, std::function<void()> action) {
+    if (!action) return;
+    QObject* receiver = context ? context : QCoreApplication::instance();
+    // During work it waits in line with the other requests; they all go to the event loop at the end.
+    if (!receiver || g_current) {
+        whenIdle(nullptr, std::move(action));
+        return;
+    }
+    const QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    QTimer::singleShot(0, receiver, [guard, hasContext, action = std::move(action)]() mutable {
+        if (hasContext && !guard) return;
+        whenIdle(guard, std::move(action));
+    });
 }
 
 } // namespace LongWork

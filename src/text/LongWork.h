@@ -14,6 +14,8 @@
 #include <atomic>
 #include <functional>
 
+class QObject;
+
 namespace PerlProcess {
 class Monitor;
 }
@@ -133,5 +135,20 @@ void setShowAtOnceFrom(qsizetype size);
 
 // Milliseconds since the scope's start, on a monotonic clock.
 long long elapsedMs(const Scope& scope);
+
+// Requests that must not run inside long work: while a scope is open on the main thread nothing
+// of the program runs but painting and the progress window, so a command, a window's closing or
+// another instance's files wait for the work's end and are then carried out in the order they
+// came, each from the event loop (never from inside the call that ran the work).
+//
+// Runs `action` now when no work runs, else queues it for the end of the outermost work. A null
+// `context` is no condition; once `context` is gone the action is dropped.
+void whenIdle(QObject* context, std::function<void()> action);
+// Runs `action` from the event loop, after the current call has returned, and then only when no
+// work runs (else at the work's end, as whenIdle). For whatever a handler starts that may be long
+// work or may open a window: a dialog's confirmation, a panel's command.
+void later(QObject* context, std::function<void()> action);
+// Whether requests wait now (a scope is open).
+bool busy();
 
 } // namespace LongWork

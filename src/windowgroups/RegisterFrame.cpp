@@ -14,8 +14,12 @@
 
 namespace RegisterFrame {
 
+namespace {
+const QString kFileName = QStringLiteral("RegisterFrame.xml");
+} // namespace
+
 QString getFile() {
-    return Other::userDataFile(QStringLiteral("RegisterFrame.xml"));
+    return Other::userDataFile(kFileName);
 }
 
 QString realText(double value) {
@@ -107,7 +111,10 @@ QList<WindowGroupPtr> ReadFile() {
 bool SaveFile(const QList<WindowGroupPtr>& groups) {
     const QString path = getFile();
     if (path.isEmpty()) {
-        DataFile::reportSaveError(ENOENT);
+        // The data folder cannot be made: the message names the file where it would have been.
+        const QString folder = Other::applicationSupportFolderPath();
+        DataFile::reportSaveError(ENOENT,
+                                  folder.isEmpty() ? kFileName : folder + QLatin1Char('/') + kFileName);
         return false;
     }
     if (groups.isEmpty()) {

@@ -6,6 +6,8 @@
 #include "app/ui/App.h"
 #include "fileio/OpenFile.h"
 #include "fileio/ui/OpenPanel.h"
+
+#include <QCoreApplication>
 #include "shared/Localization.h"
 
 #include <QFile>
@@ -64,6 +66,7 @@ TEST(LookAlikeNames, OpenPanelRefusesTheName) {
     App::myOpenPanel->setDirectory(names.folder);
     App::myOpenPanel->selectFile(names.text.section(u'/', -1));
     App::myOpenPanel->accept();
+    QCoreApplication::processEvents(); // the opening runs once the dialog's handler returned
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("cannot be opened")));
     EXPECT_TRUE(shownFiles().isEmpty());

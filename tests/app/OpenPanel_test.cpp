@@ -124,6 +124,7 @@ TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
     panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
         ->setText(QStringLiteral("\"b.txt\" \"a.txt\" \"link.txt\""));
     static_cast<QDialog*>(panel)->accept(); // the dialog's own check of the typed names runs
+    QCoreApplication::processEvents();       // the openings run once the dialog's handler returned
     EXPECT_EQ(host.files, (QStringList{b, a, c}));
     EXPECT_EQ(host.encodings, (QList<qint64>{6, 6, 6}));
 
@@ -154,6 +155,7 @@ TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {
     // Typed key by key, as the user does: the list's selection follows only part of the names.
     QTest::keyClicks(nameField, QStringLiteral("\"c.txt\" \"a.txt\" \"bb.txt\""));
     QTest::keyClick(nameField, Qt::Key_Return);
+    QCoreApplication::processEvents();
     expected.move(2, 0);
     EXPECT_EQ(host.files.join(u'\n'), expected.join(u'\n'));
 
@@ -162,6 +164,7 @@ TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {
     auto* picked = new OpenPanel::myNSOpenPanel(folder);
     picked->selectFile(QStringLiteral("other.txt"));
     static_cast<QDialog*>(picked)->accept();
+    QCoreApplication::processEvents();
     EXPECT_EQ(host.files, QStringList{folder + QStringLiteral("/other.txt")});
     OpenFile::setHost(nullptr);
 }

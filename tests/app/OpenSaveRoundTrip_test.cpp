@@ -128,6 +128,7 @@ TEST(OpenSaveRoundTrip, OpenPanelOpensEachChosenFileWithTheChosenEncoding) {
     Q_EMIT OpenPanel::popup1->activated(8); // CP932: no question, even for Shift JIS bytes
     App::myOpenPanel->selectFile(QStringLiteral("\"a.txt\" \"b.txt\""));
     App::myOpenPanel->accept();
+    QCoreApplication::processEvents(); // the openings run once the dialog's handler returned
 
     EXPECT_TRUE(sink.alerts.isEmpty());
     QStringList shown;

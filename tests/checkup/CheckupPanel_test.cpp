@@ -28,6 +28,7 @@
 #include "shared/ui/Alive.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
+#include "text/PcreRegex.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,6 +45,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -635,6 +637,56 @@ TEST_F(CheckupPanelTest, TheSheetEditsTheItemItWasOpenedForAndShowsShippedItemsR
     Alive::myPrefsWindow = nullptr;
 }
 
+// An Update whose items all run out of time shows one alert, naming them in the list's order.
+TEST_F(CheckupPanelTest, AnUpdateShowsOneAlertForTheItemsThatRanOutOfTime) {
+    launchWith(QStringLiteral("a-b c"));
+    CheckupPanel* panel = showPanel();
+    PcreBudget::setAllowance({std::chrono::milliseconds(0), 1}); // every search's second look is late
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    PcreBudget::setAllowance(PcreAllowance{});
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nthe search took too long"));
+    EXPECT_EQ(alerts.alerts[0].explanation,
+              QStringLiteral("Checkup items: “Zero Width Character”, “Private Use Area (PUA)”, “Dash”"));
+    EXPECT_EQ(panel->TargetWin, App::w);
+}
+
+// Return and Escape press neither Save nor Cancel, wherever the focus is: the sheet stays open with
+// what was typed, and the item, its row and the file are as they were. Only Cancel closes it.
+TEST_F(CheckupPanelTest, ReturnAndEscapeOnTheItemSheetPressNothing) {
+    launchWith(QStringLiteral("text"));
+    CheckupPanel* panel = showPanel();
+    ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
+    const QPoint at = cellCentre(list, 3, 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QPointer<CheckupSheet> sheet = qobject_cast<CheckupSheet*>(Alive::myCheckupSheet.data());
+    ASSERT_TRUE(sheet);
+    const QList<CheckupClass> items = ALL;
+    const QByteArray file = stored();
+    sheet->TextFieldName->setText(QStringLiteral("edited"));
+    for (QWidget* focus : std::initializer_list<QWidget*>{sheet->TextFieldName, sheet->SaveButton,
+                                                          sheet->PushButton2, sheet->PushButtonExam}) {
+        focus->setFocus();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(focus, key);
+        ASSERT_TRUE(sheet && sheet->isVisible()) << qPrintable(focus->objectName());
+    }
+    EXPECT_EQ(Alive::myCheckupSheet, sheet.data());
+    EXPECT_EQ(sheet->TextFieldName->text(), QStringLiteral("edited"));
+    EXPECT_EQ(ALL, items);
+    EXPECT_EQ(list->rows()->cell(3, 0), QStringLiteral("Dash"));
+    EXPECT_EQ(stored(), file);
+    EXPECT_TRUE(alerts.alerts.isEmpty()); // nor was Exam pressed
+    for (QPushButton* button : sheet->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << qPrintable(button->text());
+
+    click(sheet->PushButton2);
+    EXPECT_FALSE(sheet && sheet->isVisible());
+    EXPECT_EQ(ALL, items);
+    EXPECT_EQ(stored(), file);
+}
+
 TEST_F(CheckupPanelTest, TheCodePointLabelMarksWholeTokensOnly) {
     Window1* doc = launchWith(u(u"A\u200B \U0002F900x"));
     CheckupPanel* panel = showPanel();
@@ -801,6 +853,25 @@ TEST_F(CheckupPanelTest, TheResetChangesOnlyTheCodePointLabelsText) {
 
     click(panel->ContainerSetting1->PushButtonUpdate);
     EXPECT_TRUE(results->LabelCodepoint->text().contains(grey));
+
+    // A hit selected in the results, as the user selects it: the emptied list's lost selection
+    // does not grey the label either, and the red mark goes with the old text.
+    clickRow(panel->ContainerSetting1->ListBox1, 0);
+    ASSERT_EQ(results->hitsModel()->rowCount(), 1);
+    clickRow(results->Listbox1, 0);
+    ASSERT_EQ(results->labelText(), QStringLiteral("200B"));
+    ASSERT_TRUE(results->LabelCodepoint->text().contains(QStringLiteral("#ff0000")));
+    ASSERT_TRUE(results->DeleteButton->isEnabled());
+    panel->close(); // the close box: hidden and reset
+    ASSERT_FALSE(panel->isVisible());
+    EXPECT_EQ(showPanel(), panel);
+    EXPECT_EQ(results->hitsModel()->rowCount(), 0);
+    EXPECT_EQ(results->labelText(), QStringLiteral("Codepoints in Selection"));
+    EXPECT_TRUE(results->LabelCodepoint->text().contains(text));
+    EXPECT_FALSE(results->LabelCodepoint->text().contains(grey));
+    EXPECT_FALSE(results->LabelCodepoint->text().contains(QStringLiteral("#ff0000")));
+    EXPECT_TRUE(results->markedTokens().isEmpty());
+    EXPECT_FALSE(results->DeleteButton->isEnabled());
 }
 
 namespace {

@@ -3,13 +3,18 @@
 // what is written, an unreadable file; the quick test and the display names.
 #include "TestSupport.h"
 #include "checkup/Checkup.h"
+#include "shared/Localization.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/UnreadableFile.h"
+#include "text/PcreRegex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
 
 using namespace Checkup;
 
@@ -242,6 +247,43 @@ TEST(Checkup, QuickTestNamesTheItemWhosePatternFails) {
     EXPECT_EQ(alerts.alerts[0].explanation, QStringLiteral("Checkup item: “Runaway”"));
     EXPECT_TRUE(alerts.alerts[1].message.startsWith(QStringLiteral("RegEx Error: \n")));
     EXPECT_EQ(alerts.alerts[1].explanation, QStringLiteral("Checkup item: “Broken”"));
+    ALL.clear();
+}
+
+// A text that runs several items out of time at opening brings one alert naming them all, in the
+// list's order, with the engine's own message; a pattern that does not compile still has its own.
+// The test goes on to the items after them and ends at a hit.
+TEST(Checkup, QuickTestGathersTheItemsThatRanOutOfTimeIntoOneAlert) {
+    PcreBudget::setAllowance({std::chrono::milliseconds(0), 1}); // every search's second look is late
+    const QString text(64, QLatin1Char('a'));
+    const struct {
+        const char* lang;
+        bool hitAtTheEnd;
+        const char* named;
+    } cases[] = {
+        {"en", false, "Checkup items: “Slow”, “Zero Width Character”, “Later”"},
+        {"en", true, "Checkup items: “Slow”, “Zero Width Character”, “Later”"},
+        {"ja", false, "チェック項目: “Slow”、“ゼロ幅文字”、“Later”"},
+    };
+    for (const auto& c : cases) {
+        Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
+        ALL = {item("Slow", "x", "1"), item("Broken", "(", "1"),
+               item("ZeroWidthCharacters", "\\x{200B}", "1", "1"), item("Off", "y", "0"),
+               item("Later", "z", "1")};
+        if (c.hitAtTheEnd) ALL.append(item("Found", "a", "1"));
+        tovtest::RecordingAlertSink alerts;
+        EXPECT_EQ(CheckupCommon(text), c.hitAtTheEnd) << c.lang;
+        ASSERT_EQ(alerts.alerts.size(), 2) << c.lang;
+        EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nthe search took too long"));
+        EXPECT_EQ(alerts.alerts[0].explanation, QString::fromUtf8(c.named));
+        EXPECT_TRUE(alerts.alerts[1].message.startsWith(QStringLiteral("RegEx Error: \n"))) << c.lang;
+        EXPECT_NE(alerts.alerts[1].message, alerts.alerts[0].message);
+        EXPECT_EQ(alerts.alerts[1].explanation, c.lang == std::string("ja")
+                                                    ? QStringLiteral("チェック項目: “Broken”")
+                                                    : QStringLiteral("Checkup item: “Broken”"));
+    }
+    Localization::setInterfaceLanguage(QString());
+    PcreBudget::setAllowance(PcreAllowance{});
     ALL.clear();
 }
 

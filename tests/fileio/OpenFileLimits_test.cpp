@@ -370,8 +370,9 @@ struct GuessDesk {
 };
 
 // The progress window, shown once a script has run a while, names the file; no key presses its
-// Cancel, the mouse does and ends the opening. Keys typed meanwhile reach their window afterwards.
-TEST_F(FakePerl, TheProgressWindowCancelsAndTypingGoesOn) {
+// Cancel, the mouse does and ends the opening. Keys typed meanwhile are dropped: none reaches its
+// window afterwards.
+TEST_F(FakePerl, TheProgressWindowCancelsAndTypingIsDropped) {
     useSlowPerl();
     GuessDesk desk;
     QLineEdit editor;
@@ -398,7 +399,7 @@ TEST_F(FakePerl, TheProgressWindowCancelsAndTypingGoesOn) {
     EXPECT_EQ(label, QStringLiteral("Guessing the encoding of “doc.txt”…"));
     EXPECT_FALSE(cancelledByKeys);
     EXPECT_EQ(typedDuring, QString());
-    EXPECT_EQ(editor.text(), QStringLiteral("k "));
+    EXPECT_EQ(editor.text(), QString());
     EXPECT_TRUE(desk.alerts.alerts.isEmpty());
     EXPECT_TRUE(desk.host.shown.isEmpty());
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);

@@ -1,7 +1,9 @@
 // Formatting.xml, the shipped defaults in its place and RecentFormatting.xml, as real files under
-// the test's HOME.
+// the test's HOME, and the messages of a failed write, which name their file.
 #include "TestSupport.h"
+#include "formatting/CharacterClasses.h"
 #include "formatting/FormattingFile.h"
+#include "shared/AppSupport.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/UnreadableFile.h"
 #include "shared/XmlDocument.h"
@@ -9,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
 
 using namespace Formatting;
 
@@ -180,4 +185,93 @@ TEST_F(FormattingFile, RecentFileHoldsTheSelectedSetAndItsKindedRows) {
     EXPECT_TRUE(QFile::exists(getRecentFormattingFile()));
     EXPECT_EQ(QFileInfo(getRecentFormattingFile()).size(), 0);
     EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+namespace {
+
+// Sets XDG_DATA_HOME for its lifetime.
+class DataHomeScope {
+public:
+    explicit DataHomeScope(const QString& path) : old_(qgetenv("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+    }
+    ~DataHomeScope() { qputenv("XDG_DATA_HOME", old_); }
+
+private:
+    QByteArray old_;
+};
+
+// Each writer with a text too long for the XML reader to take back (the document cannot be
+// built), and the name of its file.
+struct Writer {
+    const char* file;
+    std::function<bool(const QString& text)> save;
+};
+
+const Writer kWriters[] = {
+    {"Formatting.xml",
+     [](const QString& text) {
+         auto set = std::make_shared<SetClass>();
+         set->setname = QStringLiteral("Long");
+         RowClass row;
+         row.kind = QStringLiteral("non-RegEx");
+         row.find = text;
+         set->arrRow = {row};
+         ALL = {set};
+         return SaveFormattingXML();
+     }},
+    {"RecentFormatting.xml",
+     [](const QString& text) {
+         SetClass selected;
+         selected.setname = QStringLiteral("Long");
+         RowClass row;
+         row.kind = QStringLiteral("non-RegEx");
+         row.replace = text;
+         return saveRecentFormattingSet(&selected, {row});
+     }},
+    {"CharacterClasses.xml",
+     [](const QString& text) {
+         CharClasses classes = builtInCharClasses();
+         classes.fullWidthChars = text;
+         setCurrentCharClasses(classes);
+         const bool saved = saveCharClassFile();
+         setCurrentCharClasses(builtInCharClasses());
+         return saved;
+     }},
+};
+
+} // namespace
+
+// Every failure names the file it was about: a document that cannot be built, and a write while
+// the data folder cannot be made (the file is then named where it would have been).
+TEST_F(FormattingFile, FailuresNameTheirFile) {
+    const QString tooLong(10'000'001, QLatin1Char('a'));
+    for (const Writer& writer : kWriters) {
+        const QString path = Other::userDataFile(QLatin1String(writer.file));
+        ASSERT_TRUE(tovtest::writeFile(path, "old"));
+        alerts.alerts.clear();
+        EXPECT_FALSE(writer.save(tooLong)) << writer.file;
+        ASSERT_EQ(alerts.alerts.size(), 1) << writer.file;
+        EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: "))) << writer.file;
+        EXPECT_EQ(alerts.alerts[0].explanation, path);
+        EXPECT_EQ(tovtest::readFile(path), "old") << writer.file;
+        EXPECT_TRUE(QFile::remove(path));
+    }
+
+    // XDG_DATA_HOME below a plain file: the data folder cannot be made.
+    const QString plain =
+        tovtest::freshFolder(QStringLiteral("formatting-nowhere")) + QStringLiteral("/plain");
+    ASSERT_TRUE(tovtest::writeFile(plain, "x"));
+    const DataHomeScope nowhere(plain + QStringLiteral("/share"));
+    ASSERT_TRUE(Other::userDataFile(QStringLiteral("Formatting.xml")).isEmpty());
+    for (const Writer& writer : kWriters) {
+        alerts.alerts.clear();
+        EXPECT_FALSE(writer.save(QStringLiteral("x"))) << writer.file;
+        ASSERT_EQ(alerts.alerts.size(), 1) << writer.file;
+        EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save error: %1").arg(ENOENT));
+        EXPECT_TRUE(alerts.alerts[0].explanation.startsWith(Other::applicationSupportFolderPath() +
+                                                            QLatin1Char('/') + QLatin1String(writer.file) +
+                                                            QLatin1Char('\n')))
+            << qPrintable(alerts.alerts[0].explanation);
+    }
 }

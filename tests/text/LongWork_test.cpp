@@ -7,9 +7,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -141,9 +145,9 @@ TEST_F(LongWorkTest, KeysNeverPressCancelTheMouseDoes) {
     EXPECT_EQ(pumps, 2);
 }
 
-// Typing goes to the window it was typed in once the work ended; commands typed meanwhile are
-// dropped, and no click reaches a document window.
-TEST_F(LongWorkTest, KeysTypedMeanwhileReachTheirWindowAfterwards) {
+// Keys typed while the work runs are dropped: none reaches its window, then or afterwards (a held
+// key once replaced a whole selected text when the work ended), and the window types again after.
+TEST_F(LongWorkTest, KeysTypedMeanwhileAreDropped) {
     QLineEdit editor;
     editor.show();
     QString during;
@@ -157,7 +161,67 @@ TEST_F(LongWorkTest, KeysTypedMeanwhileReachTheirWindowAfterwards) {
     host.setPumpHook({});
     QCoreApplication::processEvents();
     EXPECT_EQ(during, QString());
-    EXPECT_EQ(editor.text(), QStringLiteral("abc"));
+    EXPECT_EQ(editor.text(), QString());
+    QTest::keyClicks(&editor, QStringLiteral("z"));
+    EXPECT_EQ(editor.text(), QStringLiteral("z"));
+}
+
+// A dialog whose handler started the work may ask to be deleted meanwhile (closing with
+// WA_DeleteOnClose, an alert's loop running): it stays until the work has ended and the handler
+// has returned to the event loop.
+TEST_F(LongWorkTest, ADeletionAskedForMeanwhileWaitsForTheCallerToReturn) {
+    auto* dialog = new QDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    const QPointer<QDialog> alive(dialog);
+    bool aliveAfterWork = false;
+    QObject::connect(dialog, &QDialog::accepted, dialog, [&] {
+        LongWork::run(QStringLiteral("Work"), false, [&] {
+            pollRounds(2);
+            // An alert of the work runs a loop of its own, where Qt would run older deletions.
+            QEventLoop alertLoop;
+            QMetaObject::invokeMethod(&alertLoop, &QEventLoop::quit, Qt::QueuedConnection);
+            alertLoop.exec();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            pollRounds(2);
+        });
+        aliveAfterWork = !alive.isNull();
+        // Still inside the dialog's handler: it must be whole.
+        if (alive) alive->setWindowTitle(QStringLiteral("still here"));
+    });
+    dialog->accept();
+    EXPECT_TRUE(aliveAfterWork);
+    QTRY_VERIFY(alive.isNull()); // gone once the event loop runs again
+}
+
+// Program timers wait for the work's end (a loop of the work's own alert runs them otherwise);
+// what is deferred with later() or whenIdle() runs after the work, in the order it came.
+TEST_F(LongWorkTest, TimersAndDeferredRequestsWaitForTheEndInOrder) {
+    QStringList ran;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ran << QStringLiteral("timer"); });
+    LongWork::run(QStringLiteral("Work"), false, [&] {
+        timer.start();
+        LongWork::later(nullptr, [&] { ran << QStringLiteral("first"); });
+        LongWork::whenIdle(nullptr, [&] { ran << QStringLiteral("second"); });
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20) QCoreApplication::processEvents();
+        QEventLoop alertLoop; // as an alert of the work would
+        QMetaObject::invokeMethod(&alertLoop, &QEventLoop::quit, Qt::QueuedConnection);
+        alertLoop.exec();
+        pollRounds(2);
+    });
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
+    QTRY_VERIFY(ran.contains(QStringLiteral("timer")) && ran.contains(QStringLiteral("second")));
+    EXPECT_LT(ran.indexOf(QStringLiteral("first")), ran.indexOf(QStringLiteral("second")));
+    EXPECT_EQ(ran.count(QStringLiteral("first")), 1);
+    timer.stop();
+    // With no work running, whenIdle runs at once.
+    bool now = false;
+    LongWork::whenIdle(nullptr, [&] { now = true; });
+    EXPECT_TRUE(now);
 }
 
 // A key typed at a button meanwhile never presses it once the work ended: only text fields get

@@ -1,6 +1,7 @@
 // RegisterFrame.xml: the records read back as written, by position, in every locale; a file that
 // does not read is reported each time and never overwritten.
 #include "TestSupport.h"
+#include "shared/AppSupport.h"
 #include "shared/UnreadableFile.h"
 #include "windowgroups/RegisterFrame.h"
 
@@ -11,9 +12,11 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 using namespace RegisterFrame;
@@ -238,4 +241,25 @@ TEST(RegisterFrameFile, TextsXmlCannotHoldAreReplacedNotRefused) {
     ASSERT_EQ(read[0]->Frames.size(), 1);
     EXPECT_EQ(read[0]->Frames[0].Kind, QStringLiteral("Doc\uFFFD"));
     EXPECT_EQ(read[0]->Frames[0].Visible, QStringLiteral("\uFFFD"));
+}
+
+// While the data folder cannot be made (XDG_DATA_HOME below a plain file) there is no file to
+// write: the message names the file where it would have been, and no file appears.
+TEST(RegisterFrameFile, NoDataFolderNamesTheFileInTheSaveError) {
+    const QString plain = tovtest::freshFolder(QStringLiteral("register-nowhere")) + QStringLiteral("/plain");
+    ASSERT_TRUE(tovtest::writeFile(plain, "x"));
+    const QByteArray old = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(plain + QStringLiteral("/share")));
+    const QString path = getFile();
+    const QString expected = Other::applicationSupportFolderPath() + QStringLiteral("/RegisterFrame.xml");
+    tovtest::RecordingAlertSink alerts;
+    const bool saved = SaveFile(awkwardGroups());
+    qputenv("XDG_DATA_HOME", old);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save error: %1").arg(ENOENT));
+    EXPECT_EQ(alerts.alerts[0].explanation,
+              expected + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_FALSE(QFileInfo::exists(expected));
 }

@@ -13,6 +13,7 @@
 #include "shared/ui/ToolPanel.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
+#include "text/LongWork.h"
 #include "themes/Theme.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ Window1* createNewWindow() {
     auto* window = new Window1; // registers itself in the window order
     new NSWindowDelegate(window);
     QObject::connect(window, &QObject::destroyed, qApp,
-                     [] { QTimer::singleShot(0, qApp, forgetDestroyedWindow); });
+                     [] { LongWork::later(nullptr, forgetDestroyedWindow); });
 
     if (!previous) {
         using namespace forPlefs;
@@ -188,7 +189,7 @@ void checkLeftWithoutWindows() {
     if (leftWithoutWindowsPending || !isLaunched()) return;
     leftWithoutWindowsPending = true;
     // Decided once the closing window has gone from the screen.
-    QTimer::singleShot(0, qApp, [] {
+    LongWork::later(nullptr, [] {
         leftWithoutWindowsPending = false;
         if (isQuitting() || !isLaunched() || !WindowMenu::entries().isEmpty()) return;
         for (QWidget* top : QApplication::topLevelWidgets()) {

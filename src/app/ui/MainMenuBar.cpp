@@ -4,6 +4,7 @@
 
 #include "app/MenuDefinition.h"
 #include "app/ui/App.h"
+#include "text/LongWork.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -174,8 +175,9 @@ void build() {
     for (QMenu* menu : std::as_const(b.menus))
         menu->installEventFilter(rebuilt);
     qApp->installEventFilter(new ShortcutRefresher(b.owner));
+    // Another window clicked during long work changes the menus once the work has ended.
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, b.owner,
-                     [] { App::Event_EnableMenuItems(); });
+                     [owner = b.owner] { LongWork::whenIdle(owner, [] { App::Event_EnableMenuItems(); }); });
 }
 
 void resetForTesting() {

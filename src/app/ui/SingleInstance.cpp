@@ -2,6 +2,7 @@
 #include "app/ui/SingleInstance.h"
 
 #include "shared/ResourcesFolder.h"
+#include "text/LongWork.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -199,7 +200,9 @@ void SingleInstance::accept() {
             socket->deleteLater();
             const std::optional<QStringList> files =
                 batch.size() <= kMaxBatchBytes ? decode(batch) : std::nullopt;
-            if (files && receiver_) receiver_(*files);
+            // Files that come while long work runs open once it has ended.
+            if (files && receiver_)
+                LongWork::whenIdle(this, [receiver = receiver_, files = *files] { receiver(files); });
         };
         connect(socket, &QLocalSocket::readyRead, socket, read);
         connect(socket, &QLocalSocket::readChannelFinished, this, finish);

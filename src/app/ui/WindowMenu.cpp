@@ -9,6 +9,7 @@
 #include "shared/FileClass.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
+#include "text/LongWork.h"
 #include "themes/Theme.h"
 
 #include <QApplication>
@@ -76,7 +77,8 @@ bool NSWindowDelegate::eventFilter(QObject* watched, QEvent* event) {
     // (its child removals still come here), and reading the guard as one is undefined behaviour.
     if (watched != parent()) return false;
     if (event->type() == QEvent::WindowActivate) {
-        Event_windowDidBecomeMain();
+        // A window clicked during long work becomes the current one once the work has ended.
+        LongWork::whenIdle(this, [this] { Event_windowDidBecomeMain(); });
     } else if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         const Qt::WindowStates now = w->windowState();

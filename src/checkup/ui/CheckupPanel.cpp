@@ -135,7 +135,7 @@ void CheckupPanel::Event_Close() {
 
 void CheckupPanel::Initialize() {
     TargetWin = nullptr;
-    ContainerResult1->removeAllRows();
+    ContainerResult1->removeAllRowsForReset();
     ContainerSetting1->setWindowName(QString());
     ContainerResult1->setLabelText(Localized::kCodePointInSelection());
     ContainerResult1->DeleteButton->setEnabled(false);
@@ -197,7 +197,8 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
     // one undoable change (a composition that comes back empty never erases the document), only
     // once the scan is done.
     QList<ItemResult> results;
-    if (rows->count() > 0 && target && !target->myTextView->string().isEmpty()) {
+    // The length alone decides here: the text is read inside the work, which shows itself first.
+    if (rows->count() > 0 && target && target->myTextView->model()->length() > 0) {
         QuimbrelTextView* view = target->myTextView;
         const QPointer<Window1> alive(target);
         const bool done = LongWork::run(
@@ -231,6 +232,11 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
     ContainerSetting1->setWindowName(TargetWin->displayTitle());
     if (results.isEmpty()) return;
     QPointer<CheckupPanel> alive(this);
+    // The failures are shown together, naming their items, once the counts are in.
+    QList<ItemError> errors;
+    for (const ItemResult& result : std::as_const(results))
+        if (!result.error.isEmpty())
+            errors.append({result.error, result.hits ? result.hits->name() : QString()});
     for (qsizetype i = 0; i < results.size() && i < rows->count(); ++i) {
         ItemResult& result = results[i];
         if (!result.hits) continue;
@@ -238,10 +244,8 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
         ContainerSetting1->setRowTag(int(i), std::make_shared<const HitList>(std::move(*result.hits)));
         rows->setCell(int(i), 1, QString::number(count));
     }
-    for (const ItemResult& result : results) {
-        if (!result.error.isEmpty()) Other::ShowModalOK(result.error, QString());
-        if (!alive) return;
-    }
+    ReportItemErrors(errors);
+    if (!alive) return;
     // The selected row again: its hits fill the results.
     ListBoxGeneral* list = ContainerSetting1->ListBox1;
     const int selected = list->selectedRow();

@@ -68,7 +68,7 @@ CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn) : SheetWindow(
     }
 
     connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButton_Action(); });
-    connect(PushButton2, &QPushButton::clicked, this, [this] { reject(); });
+    connect(PushButton2, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(PushButtonExam, &QPushButton::clicked, this, [this] { PushButtonExam_Action(); });
     resizeEvent(nullptr);
 }

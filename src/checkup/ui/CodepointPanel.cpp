@@ -12,6 +12,7 @@
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "text/LongWork.h"
 #include "text/NSFont.h"
 
 #include <QClipboard>
@@ -127,7 +128,7 @@ CodepointPanel::CodepointPanel()
     // made with the mouse waits for the button's release, so a drag across tokens offers none.
     connect(CodePointArea, &QuimbrelTextView::textViewDidChangeSelection, this, [this] {
         if (mouseHeld_) return;
-        QTimer::singleShot(0, this, [this] { CodePointArea_SelChange(); });
+        LongWork::later(this, [this] { CodePointArea_SelChange(); });
     });
 
     TextField1->setPlaceholderText(Localized::kCodePoint());
@@ -198,7 +199,7 @@ bool CodepointPanel::eventFilter(QObject* watched, QEvent* event) {
             mouseHeld_ = event->type() == QEvent::MouseButtonDblClick;
             // After the area has taken the event and set its selection; a double click's release
             // leaves the selection its double click offered the menu for.
-            QTimer::singleShot(0, this, [this] {
+            LongWork::later(this, [this] {
                 if (offeredFor_ && *offeredFor_ == CodePointArea->selectedRange()) return;
                 CodePointArea_SelChange();
             });

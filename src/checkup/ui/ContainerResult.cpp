@@ -260,6 +260,12 @@ void ContainerResult::showHits(std::shared_ptr<const HitList> hits) {
     Listbox1->sortByColumn(0, Qt::AscendingOrder);
 }
 
+void ContainerResult::removeAllRowsForReset() {
+    resetting_ = true;
+    removeAllRows();
+    resetting_ = false;
+}
+
 int ContainerResult::selectedRow() const {
     const QModelIndexList rows = Listbox1->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
@@ -315,6 +321,7 @@ void ContainerResult::alignLabel() {
 }
 
 void ContainerResult::Listbox1_Change() {
+    if (resetting_) return;
     const int row = selectedRow();
     if (row < 0) {
         setLabelDefault();

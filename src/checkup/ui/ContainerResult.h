@@ -67,6 +67,9 @@ public:
     // Fills the table with one item's hits, sorted by offset; null empties it.
     void showHits(std::shared_ptr<const HitList> hits);
     void removeAllRows() { showHits(nullptr); }
+    // Empties the table as the panel's reset does: the label and the Delete button keep their
+    // state, since the reset sets them itself (the lost selection does not grey the label).
+    void removeAllRowsForReset();
     // The selected row, or -1.
     int selectedRow() const;
 
@@ -95,6 +98,7 @@ private:
     QString labelText_;
     QString labelColour_; // the label's text colour, as "#rrggbb"
     QStringList markedTokens_;
+    bool resetting_ = false; // emptying for the panel's reset: the lost selection changes nothing
 };
 
 } // namespace Checkup

@@ -404,9 +404,12 @@ bool Window1::FileSaveAs_Action() {
 }
 
 void Window1::showSavePanel(const QString& file) {
+    // The choice comes from inside the sheet's own accept: the save (long work, perhaps an alert)
+    // runs once that has returned and the sheet is gone.
     if (SavePanel::MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, this, true))
-        connect(panel, &SavePanel::MyNSSavePanel::fileChosen, this,
-                [this](const QString& chosen) { saveFile(chosen, true); });
+        connect(panel, &SavePanel::MyNSSavePanel::fileChosen, this, [this](const QString& chosen) {
+            LongWork::later(this, [this, chosen] { saveFile(chosen, true); });
+        });
 }
 
 bool Window1::saveFile(const QString& file, bool rename) {

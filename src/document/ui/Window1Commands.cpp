@@ -200,28 +200,34 @@ bool Window1::setEditsToDocument(TextEdits edits) {
 
 void Window1::runFormattingSet(Window1* window, const QString& name, bool selectionOnly, const SetEdits& edits,
                                const SetResult& whole) {
-    QString text = selectionOnly ? forNSTextView::selText(window->myTextView) : window->myTextView->string();
-    if (text.isEmpty()) return;
-    const qsizetype start = selectionOnly ? window->myTextView->selectedRange().start : 0;
+    QuimbrelTextView* view = window->myTextView;
+    if (view->model()->length() == 0 || (selectionOnly && view->selectedRange().length == 0)) return;
     const QPointer<Window1> target(window);
-    LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
-        if (!selectionOnly && edits) {
-            // The whole result is never made.
-            if (std::optional<TextEdits> changes = KeptMark::editsPastMark(text, start, edits)) {
-                const qsizetype size = text.size();
-                // The document's own text is no longer held here, so that writing the changes may
-                // reuse its memory.
-                text = QString();
-                LongWork::beginWriting(size);
-                if (target) target->setEditsToDocument(*std::move(changes));
-                return;
+    // The work shows itself before its first whole-text step: reading the text is part of it.
+    LongWork::run(
+        LongWorkLocalized::kWorkRunningSet().arg(name), true,
+        [&] {
+            QString text = selectionOnly ? forNSTextView::selText(view) : view->string();
+            if (text.isEmpty()) return;
+            const qsizetype start = selectionOnly ? view->selectedRange().start : 0;
+            if (!selectionOnly && edits) {
+                // The whole result is never made.
+                if (std::optional<TextEdits> changes = KeptMark::editsPastMark(text, start, edits)) {
+                    const qsizetype size = text.size();
+                    // The document's own text is no longer held here, so that writing the changes
+                    // may reuse its memory.
+                    text = QString();
+                    LongWork::beginWriting(size);
+                    if (target) target->setEditsToDocument(*std::move(changes));
+                    return;
+                }
             }
-        }
-        const QString result = KeptMark::workPastMark(text, start, whole);
-        text = QString();
-        LongWork::beginWriting(result.size());
-        if (target) target->setTextToDocument(result, selectionOnly);
-    });
+            const QString result = KeptMark::workPastMark(text, start, whole);
+            text = QString();
+            LongWork::beginWriting(result.size());
+            if (target) target->setTextToDocument(result, selectionOnly);
+        },
+        view->model()->length());
 }
 
 void Window1::composeSelection() {

@@ -170,13 +170,11 @@ namespace {
 
 // On a large text an undo or redo may replace all of it: the busy cursor shows at once, and a step
 // that rewrites much of the text (a set run, a Replace All) shows its progress window at once too,
-// as it cannot stop to repaint. It writes as it goes: there is no Cancel. An undo rewrites its
-// units several times as fast as a save encodes and writes them (a 100 MiB set is undone in about
-// 0.4 s), so its reach counts for an eighth of a save's size: the window comes for a step that takes
-// a while, not as a flash over one that ends at once.
+// as it cannot stop to repaint (the text is half rewritten until it ends). It writes as it goes:
+// there is no Cancel. On a quiet machine such a step takes well under a second, on a loaded one
+// several: the window is shown for any step whose reach alone would show a save's at once.
 void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, qsizetype reach, const QString& name) {
-    constexpr qsizetype kUndoUnitsPerSaveUnit = 8;
-    if (length >= qsizetype(1) << 20) work.emplace(name, false, reach / kUndoUnitsPerSaveUnit);
+    if (length >= qsizetype(1) << 20) work.emplace(name, false, reach);
 }
 
 } // namespace

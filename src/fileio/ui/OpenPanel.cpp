@@ -6,6 +6,7 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
+#include "text/LongWork.h"
 #include "text/NSFont.h"
 #include "text/forText.h"
 
@@ -215,23 +216,23 @@ void myNSOpenPanel::accept() {
     if (list && list->selectionModel() && nameField && !nameField->text().isEmpty() &&
         nameField->text() != textOfSelection(list->selectionModel()))
         list->selectionModel()->clearSelection();
-    // Opening the chosen files runs while the dialog is still inside its accept, and the opening
-    // may let pending events through (long work keeps the windows painted): the panel must not be
-    // deleted before the dialog's own accept has returned.
-    const QPointer<myNSOpenPanel> self(this);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     QFileDialog::accept();
-    if (self) deleteLater();
 }
 
 void myNSOpenPanel::savePanelDidEnd(int returnCode) {
     if (returnCode == 0) return;
-    const QStringList chosen = selectedFiles();
-    for (const QString& file : chosen) {
+    QStringList targets;
+    for (const QString& file : selectedFiles()) {
         // A link reaches the opening as the file it points to.
         const QString target = QFileInfo(file).canonicalFilePath();
-        OpenFile::OpenFileStart(target.isEmpty() ? file : target);
+        targets.append(target.isEmpty() ? file : target);
     }
+    // The choice comes from inside the dialog's own handlers (a key in the name field, perhaps
+    // with its completion list still open): the openings (long work, perhaps a question) run once
+    // those have returned and the panel is gone.
+    LongWork::later(nullptr, [targets] {
+        for (const QString& target : targets) OpenFile::OpenFileStart(target);
+    });
 }
 
 } // namespace OpenPanel

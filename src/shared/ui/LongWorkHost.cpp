@@ -1,4 +1,4 @@
-// The busy cursor, the progress window and the input held while long work runs.
+// The busy cursor, the progress window and what may run while long work runs.
 #include "shared/ui/LongWorkHost.h"
 
 #include "shared/Localized.h"
@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -71,21 +72,6 @@ QWindow* windowHandleOf(QObject* object) {
     return nullptr;
 }
 
-// The widget that takes the keys typed at `object`: the focus widget of a window, or the widget.
-QWidget* keyTarget(QObject* object) {
-    if (auto* widget = qobject_cast<QWidget*>(object)) return widget;
-    if (auto* window = qobject_cast<QWindow*>(object)) {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->windowHandle() == window) return top->focusWidget() ? top->focusWidget() : top;
-    }
-    return nullptr;
-}
-
-// Only a widget that takes typed text gets the keys afterwards: on a button a space would press it.
-bool takesText(const QWidget* widget) {
-    return widget && widget->isEnabled() && widget->testAttribute(Qt::WA_InputMethodEnabled);
-}
-
 bool isKeyEvent(QEvent::Type type) {
     return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
            type == QEvent::InputMethod;
@@ -109,13 +95,27 @@ bool isPointerEvent(QEvent::Type type) {
     }
 }
 
-// Typing and moving the caret are kept for their window; a key with Ctrl, Alt or Meta would be a
-// command, which the work's end makes stale: it is dropped.
-bool isHeldForLater(const QEvent* event) {
-    if (event->type() == QEvent::InputMethod) return true;
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+bool isDragEvent(QEvent::Type type) {
+    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop ||
+           type == QEvent::DragLeave;
+}
+
+// The widget behind a window system window, or the top widget of a widget.
+QWidget* topOf(QObject* object) {
+    if (QWidget* top = topWidgetOf(object)) return top;
+    if (auto* window = qobject_cast<QWindow*>(object)) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window) return top;
+    }
+    return nullptr;
+}
+
+// A timer of the program (QTimer, or the one behind QTimer::singleShot with an interval): its
+// timeout would run a command of the program. Qt's own timers (animations, a caret's blink, a
+// view's delayed layout) only paint and keep running.
+bool isProgramTimer(const QObject* object) {
+    if (qobject_cast<const QTimer*>(object)) return true;
+    return qstrcmp(object->metaObject()->className(), "QSingleShotTimer") == 0;
 }
 
 } // namespace
@@ -130,6 +130,10 @@ LongWorkHost::~LongWorkHost() {
 
 void LongWorkHost::begun(LongWork::Scope& scope) {
     if (depth_++ == 0) {
+        // An open popup (a menu, a name completion list) would take every click and key while an
+        // alert of the work waits for an answer.
+        closePopups();
+        beeped_ = false;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         qApp->installEventFilter(this);
     }
@@ -146,15 +150,17 @@ void LongWorkHost::ending(LongWork::Scope& scope) {
     qApp->removeEventFilter(this);
     restoreAlertCursors();
     QGuiApplication::restoreOverrideCursor();
-    replayHeldKeys();
+    carryOutWaiting();
 }
 
 void LongWorkHost::pump(LongWork::Scope& scope) {
     // The work may not pump again for a while: the window is painted before it goes on.
     if (!windowOf(scope) && LongWork::elapsedMs(scope) >= LongWork::showAfterMs()) showWindowAtOnce(scope);
     if (pumpHook_) pumpHook_();
-    // Timers wait for the work's end: what they would start is no part of it.
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+    // Timers and sockets (another instance's request) wait for the work's end: what they would
+    // start is no part of it. What else comes in passes the filter below.
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers |
+                                    QEventLoop::ExcludeSocketNotifiers);
 }
 
 void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
@@ -213,10 +219,12 @@ void LongWorkHost::showWindowAtOnce(LongWork::Scope& scope) {
 }
 
 void LongWorkHost::repaintNow() {
+    constexpr auto kPaintOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
+                                QEventLoop::ExcludeSocketNotifiers;
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    QCoreApplication::processEvents(kPaintOnly);
     QGuiApplication::sync();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    QCoreApplication::processEvents(kPaintOnly);
 }
 
 bool LongWorkHost::isProgressWindow(const QWindow* window) const {
@@ -245,47 +253,82 @@ void LongWorkHost::restoreAlertCursors() {
     alerts_.clear();
 }
 
+bool LongWorkHost::isAlertOfTheWork(const QWidget* top) const {
+    for (int hops = 0; top && hops < 8; ++hops) {
+        if (std::find(alerts_.begin(), alerts_.end(), top) != alerts_.end()) return true;
+        // A popup of an alert (a list opened in it) belongs to the alert.
+        const QWidget* parent = top->parentWidget();
+        top = parent ? parent->window() : nullptr;
+    }
+    return false;
+}
+
 bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Show || type == QEvent::Hide) {
         alertShown(watched, type);
         return false;
     }
+    if (type == QEvent::Timer) {
+        // Swallowed, the timer fires again at its next interval, after the work.
+        if (!isProgramTimer(watched)) return false;
+        for (QObject* o = watched->parent(); o; o = o->parent())
+            if (auto* widget = qobject_cast<QWidget*>(o))
+                return !(isAlertOfTheWork(widget->window()) || isProgressWindow(widget->window()->windowHandle()));
+        return true;
+    }
+    if (type == QEvent::DeferredDelete) {
+        // The object may be in use on the stack below the work (a dialog whose accept started it):
+        // it goes once the work has ended and that call has returned.
+        QWidget* top = topWidgetOf(watched);
+        if (top && (isAlertOfTheWork(top) || isProgressWindow(top->windowHandle()))) return false;
+        deletions_.emplace_back(watched);
+        return true;
+    }
     const bool key = isKeyEvent(type);
     const bool pointer = isPointerEvent(type);
     const bool close = type == QEvent::Close && event->spontaneous();
-    if (!key && !pointer && !close) return false;
+    const bool drag = isDragEvent(type);
+    if (!key && !pointer && !close && !drag) return false;
     const QWindow* window = windowHandleOf(watched);
-    const QWidget* top = topWidgetOf(watched);
+    QWidget* top = topOf(watched);
     if (!window && !top) return false;
     if (isProgressWindow(window)) {
         // Only the mouse works there; a key never presses its button.
         if (pointer) return false;
-        event->accept();
-        if (close) event->ignore();
-        return true;
+    } else if (top && isAlertOfTheWork(top)) {
+        // An alert that the work brought up answers as always.
+        return false;
+    } else if (close && top) {
+        // The frame's close button: asked again once the work has ended, with the usual question.
+        if (std::find(closes_.begin(), closes_.end(), top) == closes_.end()) closes_.emplace_back(top);
     }
-    // An alert that the work brought up answers as always.
-    if ((top && top->isModal()) || (window && window->modality() != Qt::NonModal)) return false;
-    if (close) {
-        event->ignore();
-        return true;
+    if (type == QEvent::KeyPress && !beeped_) {
+        beeped_ = true;
+        QApplication::beep();
     }
-    if (type == QEvent::ShortcutOverride) {
-        // Taken by the window, so that no shortcut runs; the key press that follows is held.
-        event->accept();
-        return true;
-    }
-    if (key && isHeldForLater(event))
-        if (QWidget* target = keyTarget(watched); takesText(target))
-            held_.push_back({QPointer<QObject>(target), std::unique_ptr<QEvent>(event->clone())});
+    if (close || drag) event->ignore(); // a drop is refused: where it would go is being rewritten
+    else event->accept();
     return true;
 }
 
-void LongWorkHost::replayHeldKeys() {
-    std::vector<Held> held;
-    held.swap(held_);
-    for (Held& h : held)
-        if (h.receiver && takesText(qobject_cast<QWidget*>(h.receiver.data())))
-            QCoreApplication::postEvent(h.receiver, h.event.release());
+void LongWorkHost::carryOutWaiting() {
+    std::vector<QPointer<QObject>> deletions;
+    deletions.swap(deletions_);
+    // Qt's rule again: each goes when the call that is on the stack now has returned.
+    for (const QPointer<QObject>& object : deletions)
+        if (object) object->deleteLater();
+    std::vector<QPointer<QWidget>> closes;
+    closes.swap(closes_);
+    for (const QPointer<QWidget>& window : closes)
+        if (window) LongWork::later(window, [window] { window->close(); });
+}
+
+void LongWorkHost::closePopups() {
+    for (int i = 0; i < 8; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) return;
+    }
 }

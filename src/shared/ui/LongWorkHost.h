@@ -1,6 +1,15 @@
 // The program's side of long work: the busy cursor at once, windows repainted while it runs, after
-// a while a small window naming the work with a Cancel that only the mouse presses, and the
-// user's input kept from the windows meanwhile (typed keys reach their window once the work ended).
+// a while a small window naming the work with a Cancel that only the mouse presses.
+//
+// The work runs inside a call (a key handler, a dialog's accept, a menu action) and lets the event
+// loop run to keep the windows painted. Nothing else of the program may run in there: it would
+// find that call half done. So while work runs only painting, the progress window and the alerts
+// the work itself brings up see events. Keys are dropped (with one beep) and reach no window
+// afterwards; clicks elsewhere are dropped; drops are refused; a window manager's request to close
+// a window is carried out once the work has ended; no object is deleted and no timer of the program
+// fires until then (a deletion waits for the call that asked for it to return, as Qt's own rule
+// has it); requests of other instances and the program's own deferred calls wait for the work's end
+// (LongWork::whenIdle).
 #pragma once
 
 #include "text/LongWork.h"
@@ -43,21 +52,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Held {
-        QPointer<QObject> receiver;
-        std::unique_ptr<QEvent> event;
-    };
     void showWindow(LongWork::Scope& scope);
     void showWindowAtOnce(LongWork::Scope& scope);
     void repaintNow();
     bool isProgressWindow(const QWindow* window) const;
-    void replayHeldKeys();
+    // A window the work itself brought up (an alert, a question) or a popup of one: it answers as
+    // always while the work waits for it.
+    bool isAlertOfTheWork(const QWidget* top) const;
     // An alert the work brings up shows the arrow while it is there.
     void alertShown(QObject* watched, QEvent::Type type);
     void restoreAlertCursors();
+    // What waited for the work's end: deletions, then the windows' close requests.
+    void carryOutWaiting();
+    static void closePopups();
 
     int depth_ = 0;
+    bool beeped_ = false;
     std::function<void()> pumpHook_;
-    std::vector<Held> held_;
     std::vector<QPointer<QObject>> alerts_;
+    std::vector<QPointer<QObject>> deletions_;
+    std::vector<QPointer<QWidget>> closes_;
 };

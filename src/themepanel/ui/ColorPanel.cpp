@@ -2,6 +2,7 @@
 
 #include "document/ui/ThemeApply.h"
 #include "shared/ui/Alive.h"
+#include "text/LongWork.h"
 
 #include <QColorDialog>
 #include <QPointer>
@@ -43,7 +44,7 @@ void colorPicked(const QColor& color) {
     pendingTarget = myTarget;
     if (pickPending) return;
     pickPending = true;
-    QTimer::singleShot(0, cp, [] { applyPending(); });
+    LongWork::later(cp, [] { applyPending(); });
 }
 
 // A colour picked before the binding changes belongs to the old binding.

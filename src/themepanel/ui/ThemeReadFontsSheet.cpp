@@ -28,8 +28,11 @@ void ThemeReadFontsSheet::showNow() {
     setWindowModality(Qt::WindowModal);
     show();
     raise();
-    // Let the window system map the sheet and paint it before the fill holds the event loop.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Let the window system map the sheet and paint it before the fill holds the event loop; no
+    // timer, socket or typed key of the program runs in the middle of this call.
+    constexpr auto kWindowSystemOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
+                                       QEventLoop::ExcludeSocketNotifiers;
+    QCoreApplication::processEvents(kWindowSystemOnly);
     repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(kWindowSystemOnly);
 }

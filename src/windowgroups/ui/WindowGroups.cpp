@@ -151,8 +151,10 @@ void AppWindowHost::setFrame(WindowKind kind, const FrameRect& rect) {
 
 void AppWindowHost::settle() {
     // A turn of the event loop, not a sleep: what the window system sent meanwhile is handled,
-    // and nothing the user types runs in the middle of a group.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // and nothing the user types, no timer and no socket runs in the middle of a group.
+    constexpr auto kWindowSystemOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
+                                       QEventLoop::ExcludeSocketNotifiers;
+    QCoreApplication::processEvents(kWindowSystemOnly);
 }
 
 void setGroup(const RegisterFrame::WindowGroupClass* group, bool firstPass) {
