@@ -324,6 +324,11 @@ TEST(LongWorkOnXStep, Run) {
     });
 
     QString expected = QString::fromUtf8(bytes);
+    // The save question that a close request brings after changing work is answered from outside
+    // (Escape: the window stays), since it may show before the work has quite ended.
+    const bool changing = c.work == Work::SetRun || c.work == Work::ReplaceAll;
+    xstep::AlertsSeen alerts;
+    if (c.intrusion == Intrusion::CloseRequest && changing) alerts.answerNextWith(QStringLiteral("Escape"));
     QPointer<FindPanel> findPanel;
     switch (c.work) {
     case Work::SetRun:
@@ -389,7 +394,6 @@ TEST(LongWorkOnXStep, Run) {
     })) << "the work did not end as it should";
     host->setPumpHook({});
     xstep::settle(300);
-    const bool changed = c.work == Work::SetRun || c.work == Work::ReplaceAll;
 
     switch (c.intrusion) {
     case Intrusion::Keys:
@@ -410,15 +414,11 @@ TEST(LongWorkOnXStep, Run) {
         }
         break;
     case Intrusion::CloseRequest:
-        if (changed) {
+        if (changing) {
             // Carried out after the work: the save question; Escape cancels the close.
-            ASSERT_TRUE(xstep::actWhenShown(
-                [] {
-                    QWidget* question = xstep::modalShowing();
-                    return question && QApplication::activeWindow() == question ? question : nullptr;
-                },
-                [](QWidget*) { return xstep::key(QStringLiteral("Escape")); }))
+            ASSERT_TRUE(xstep::spinUntil([&] { return alerts.shown == 1 && alerts.answered() && !xstep::modalShowing(); }))
                 << "the close request was lost";
+            EXPECT_EQ(alerts.blank(), 0) << "the save question showed as a blank window";
             ASSERT_TRUE(document && document->isVisible());
             EXPECT_TRUE(sameText(textOf(document), expected));
         } else {

@@ -208,19 +208,18 @@ void confirm(QFileDialog* panel, const QString& name, Route route) {
     }
 }
 
-// The alert of a failed save: it shows, a click on its default button dismisses it and it goes.
-void dismissSaveAlert(const QWidget* besides) {
-    QString said;
-    const bool dismissed = xstep::actWhenShown(
-        [besides]() -> QWidget* {
-            QWidget* alert = xstep::modalShowing(besides);
-            return alert && QApplication::activeWindow() == alert ? alert : nullptr;
-        },
-        [&said](QWidget* alert) {
-            said = alert->findChild<QLabel*>() ? alert->findChild<QLabel*>()->text() : QString();
-            return xstep::key(QStringLiteral("Return"));
-        });
-    ASSERT_TRUE(dismissed) << "the alert of the failed save did not show or stays: " << said.toStdString();
+// The program's alerts as the step saw them.
+xstep::AlertsSeen* alertsSeen = nullptr;
+
+// The alert of a failed save, answered from outside with Return once it shows: it went, and it
+// showed more than a blank window.
+void expectSaveAlertAnswered(int shownBefore, const QWidget* besides) {
+    ASSERT_TRUE(xstep::spinUntil([&] {
+        return alertsSeen->shown > shownBefore && alertsSeen->answered() && !xstep::modalShowing(besides);
+    }))
+        << "the alert of the failed save did not show, or stays";
+    EXPECT_EQ(alertsSeen->shown, shownBefore + 1);
+    EXPECT_EQ(alertsSeen->blank(), 0) << "an alert showed as a blank window";
 }
 
 // One Save As by the route: the sheet closes, the file is written and the window renamed, or the
@@ -241,6 +240,8 @@ void saveOnce(Window1* document, const Case& c, int round, const QString& folder
     QPointer<SavePanel::MyNSSavePanel> panel = activePanel<SavePanel::MyNSSavePanel>();
     ASSERT_TRUE(panel) << "the save sheet did not show";
     ASSERT_EQ(panel->directory().absolutePath(), folder);
+    const int shownBefore = alertsSeen->shown;
+    if (c.saveFails) alertsSeen->answerNextWith(QStringLiteral("Return"));
     confirm(panel, name, c.route);
     if (::testing::Test::HasFatalFailure()) return;
     if (c.route == Route::DoubleClick) {
@@ -257,7 +258,7 @@ void saveOnce(Window1* document, const Case& c, int round, const QString& folder
             << "no question about replacing the file";
     }
     if (c.saveFails) {
-        dismissSaveAlert(panel);
+        expectSaveAlertAnswered(shownBefore, panel);
         if (::testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(xstep::spinUntil([&] { return panel.isNull(); })) << "the sheet stays";
         EXPECT_EQ(document->windowTitle(), before);
@@ -291,23 +292,20 @@ void openOnce(const Case& c, int round, const QString& folder) {
     QPointer<OpenPanel::myNSOpenPanel> panel = activePanel<OpenPanel::myNSOpenPanel>();
     ASSERT_TRUE(panel) << "the open panel did not show";
     if (panel->directory().absolutePath() != folder) panel->setDirectory(folder);
+    // The Shift JIS question comes inside the opening: Return answers CP932.
+    const int shownBefore = alertsSeen->shown;
+    if (c.shiftJis) alertsSeen->answerNextWith(QStringLiteral("Return"));
     confirm(panel, name, c.route);
     if (::testing::Test::HasFatalFailure()) return;
     if (c.shiftJis) {
-        bool asks = false;
-        ASSERT_TRUE(xstep::actWhenShown(
-            [] {
-                QWidget* question = xstep::modalShowing();
-                return question && QApplication::activeWindow() == question ? question : nullptr;
-            },
-            [&asks](QWidget* question) {
-                for (const QLabel* label : question->findChildren<QLabel*>())
-                    asks = asks || label->text().contains(QStringLiteral(
-                                       "エンコーディングを Shift JIS と推測しました。CP932 と MacJapanese のいずれかを選択してください。"));
-                return xstep::key(QStringLiteral("Return")); // CP932
-            }))
-            << "the Shift JIS question did not take the keys";
-        EXPECT_TRUE(asks) << "another alert showed";
+        ASSERT_TRUE(xstep::spinUntil([&] {
+            return alertsSeen->shown > shownBefore && alertsSeen->answered() && !xstep::modalShowing();
+        })) << "the Shift JIS question did not show, or took no keys";
+        ASSERT_EQ(alertsSeen->shown, shownBefore + 1);
+        EXPECT_TRUE(alertsSeen->texts.contains(QStringLiteral(
+            "エンコーディングを Shift JIS と推測しました。CP932 と MacJapanese のいずれかを選択してください。")))
+            << "another alert showed";
+        EXPECT_EQ(alertsSeen->blank(), 0) << "the question showed as a blank window";
     }
     Window1* opened = nullptr;
     ASSERT_TRUE(xstep::spinUntil([&] { return panel.isNull() && (opened = windowTitled(name)); }))
@@ -324,9 +322,11 @@ void openOnce(const Case& c, int round, const QString& folder) {
     ASSERT_TRUE(xstep::spinUntil([&] { return opened->myTextView->model()->text().startsWith(u'z'); }));
     for (const char* item : {"FileSave", "FileSaveAs", "FileClose"})
         EXPECT_TRUE(menuEnabled(item)) << item << " of the changed text";
+    const int alertsBefore = alertsSeen->shown;
+    if (c.saveFails) alertsSeen->answerNextWith(QStringLiteral("Return"));
     ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+s")));
     if (c.saveFails) {
-        dismissSaveAlert(nullptr);
+        expectSaveAlertAnswered(alertsBefore, nullptr);
         if (::testing::Test::HasFatalFailure()) return;
         EXPECT_TRUE(opened->myTextView->model()->isModified());
         EXPECT_TRUE(tovtest::readFile(path) == bytes) << "the file changed";
@@ -413,6 +413,8 @@ TEST(PanelsOnXStep, Run) {
     const Case* c = caseNamed(qEnvironmentVariable(kStepVariable));
     ASSERT_TRUE(c);
     failWritesOverFileSizeLimit();
+    xstep::AlertsSeen alerts;
+    alertsSeen = &alerts;
     // The guess gives a fixed answer: the question is asked of every file or of none.
     const qint64 guess = c->shiftJis ? EncodingID::ShiftJIS : EncodingID::UTF8;
     OpenFile::setDetector({[](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },

@@ -10,12 +10,23 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
+#include <QThread>
+
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <thread>
+#include <memory>
+#include <vector>
 
 namespace xstep {
 
@@ -92,6 +103,85 @@ inline bool actWhenShown(const std::function<QWidget*()>& find, const std::funct
         timeoutMs);
     return ended && acted && ok;
 }
+
+// Whether the X window shows more than black within a few seconds: its pixels, read back from the
+// X server (xwd, then ImageMagick's convert for the brightest value).
+inline bool windowShowsSomething(const QString& id, const QString& folder) {
+    static const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    static const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (xwd.isEmpty() || convert.isEmpty()) return true; // cannot tell
+    const QString shot = folder + QStringLiteral("/alert-") + id + QStringLiteral(".xwd");
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const bool taken =
+            desk::runToEnd(xwd, {QStringLiteral("-id"), id, QStringLiteral("-silent"), QStringLiteral("-out"), shot})
+                .has_value();
+        const std::optional<QByteArray> brightest =
+            taken ? desk::runToEnd(convert, {shot, QStringLiteral("-format"), QStringLiteral("%[max]"),
+                                             QStringLiteral("info:")})
+                  : std::nullopt;
+        if (brightest && brightest->trimmed().toDouble() > 0) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// What the program's alerts showed: their texts, and whether their windows showed anything (an
+// alert that shows but never paints is a blank window to the user). An alert that long work
+// brings up runs its event loop while no timer of the program fires, the step's own included: it
+// is answered from outside instead, by a thread of the step. Once armed with keys, the next alert
+// that shows is looked at once mapped, then activated and given the keys by xdotool.
+class AlertsSeen : public QObject {
+public:
+    AlertsSeen() : folder_(tovtest::freshFolder(QStringLiteral("alerts"))) { qApp->installEventFilter(this); }
+    ~AlertsSeen() override {
+        qApp->removeEventFilter(this);
+        for (std::thread& answer : answers_)
+            answer.join();
+    }
+    QStringList texts;
+    int shown = 0;
+
+    void answerNextWith(const QString& keys) { keys_ = keys; }
+    // Every answer given has ended well.
+    bool answered() const { return keys_.isEmpty() && answersEnded_ == int(answers_.size()) && answersFailed_ == 0; }
+    // Alerts answered whose windows stayed black.
+    int blank() const { return blank_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !widget->isWindow() || !widget->inherits("AlertDialog") || event->type() != QEvent::Show)
+            return false;
+        ++shown;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            texts.append(label->text());
+        if (!keys_.isEmpty()) {
+            const QString id = QString::number(widget->winId());
+            answers_.emplace_back([this, id, keys = keys_] { answer(id, keys); });
+            keys_.clear();
+        }
+        return false;
+    }
+
+private:
+    void answer(const QString& id, const QString& keys) {
+        static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        bool ok = desk::runToEnd(xdotool, {QStringLiteral("windowmap"), QStringLiteral("--sync"), id}).has_value();
+        if (ok && !windowShowsSomething(id, folder_)) ++blank_;
+        ok = ok && desk::runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id,
+                                            QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys})
+                       .has_value();
+        if (!ok) ++answersFailed_;
+        ++answersEnded_;
+    }
+
+    const QString folder_;
+    QString keys_;
+    std::vector<std::thread> answers_;
+    std::atomic<int> answersEnded_{0};
+    std::atomic<int> answersFailed_{0};
+    std::atomic<int> blank_{0};
+};
 
 // Lets the event loop run for what is already queued (and a little more).
 inline void settle(int ms = 50) {
