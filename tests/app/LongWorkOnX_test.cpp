@@ -387,8 +387,10 @@ TEST(LongWorkOnXStep, Run) {
     Window1* worked = nullptr;
     ASSERT_TRUE(xstep::spinUntil([&] {
         worked = windowTitled(result);
-        if (!worked || LongWork::current() || !scene.intruded) return false;
-        if (c.work == Work::Save) return !worked->myTextView->model()->isModified();
+        if (LongWork::current() || !scene.intruded) return false;
+        // A saved window may close at once on the close request that waited for the save.
+        if (c.work == Work::Save) return !document || !worked || !worked->myTextView->model()->isModified();
+        if (!worked) return false;
         // A drop applied after the work adds its text once.
         return QString(textOf(worked)).remove(QStringLiteral("dropped")) == expected;
     })) << "the work did not end as it should";
@@ -432,7 +434,10 @@ TEST(LongWorkOnXStep, Run) {
         break;
     case Intrusion::SecondLaunch: {
         Window1* opened = nullptr;
-        EXPECT_TRUE(xstep::spinUntil([&] { return (opened = windowTitled(QStringLiteral("other.txt"))); }))
+        // Batches open only from the program's main loop, whose level in a test program is 0: the
+        // step waits there rather than in a loop of its own.
+        EXPECT_TRUE(tovtest::waitUntil([&] { return (opened = windowTitled(QStringLiteral("other.txt"))); },
+                                       desk::kTimeoutMs))
             << "the second launch's file did not open";
         ASSERT_TRUE(scene.secondLaunch);
         EXPECT_TRUE(xstep::spinUntil([&] { return scene.secondLaunch->state() == QProcess::NotRunning; }));
