@@ -310,7 +310,7 @@ TEST(LongWorkOnXStep, Run) {
     SingleInstance instance;
     ASSERT_TRUE(instance.listen(App::receiveSecondLaunch));
     ASSERT_TRUE(xstep::spinUntil([&] { return (scene.document = windowTitled(QStringLiteral("doc.txt"))); }));
-    Window1* document = scene.document;
+    QPointer<Window1> document = scene.document; // the close request may delete it
     ASSERT_TRUE(xstep::activate(document));
 
     // At the first pump of work that polls, the user acts.
