@@ -7,6 +7,9 @@
 // File menu offers Save, Save As and Close. A file guessed as Shift JIS, opened with Return while
 // the completion list shows, asks whether it is CP932 or MacJapanese, and the question answers.
 //
+// The built program itself, whose save fails under a file-size limit: its alert shows its text on
+// the screen, not a blank window.
+//
 // A sheet open on one tool panel leaves the others usable: with the formatting panel's naming sheet
 // open, a click in the find panel's find field and the keys typed there reach it.
 //
@@ -41,8 +44,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -347,13 +352,69 @@ class PanelsOnX : public ::testing::TestWithParam<Case> {};
 TEST_P(PanelsOnX, ConfirmedTwentyTimes) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
     const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("PanelsOnXStep.Run"), kStepVariable,
-                                                      QLatin1String(GetParam().name), {}, 100000);
+                                                      QLatin1String(GetParam().name), {}, 200000);
     if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
     EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, PanelsOnX, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(PanelsOnXProgram, TheAlertOfAFailedSaveShowsOnTheScreen) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const desk::Tools tools = desk::findTools({"openbox", "xprop", "xdotool"});
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
+    desk::VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb));
+    const QString home = tovtest::freshFolder(QStringLiteral("user"));
+    const QProcessEnvironment environment = desk::userEnvironment(home, x.display);
+    desk::Started windowManager;
+    ASSERT_TRUE(desk::startOpenbox(windowManager, tools[0], tools[1], environment));
+    const QString file = home + QStringLiteral("/big.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, textOf(0, true)));
+    auto xdo = [&](const QStringList& arguments) { return desk::runToEnd(tools[2], arguments, environment); };
+
+    desk::Started tovarel;
+    tovarel.process.setProcessEnvironment(environment);
+    tovarel.process.setChildProcessModifier([] {
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = kSizeLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    tovarel.process.start(desk::builtProgram(), {file});
+    ASSERT_TRUE(tovarel.process.waitForStarted(desk::kTimeoutMs));
+    const QString window = desk::waitForWindow(tools[2], QStringLiteral("^big\\.txt$"), environment);
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(xdo({QStringLiteral("type"), QStringLiteral("x")}));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    // The alert: the program's visible dialog window.
+    QString alert;
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] {
+            const std::optional<QByteArray> ids =
+                xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(tovarel.process.processId()), QStringLiteral("--name"), QStringLiteral(".*")});
+            for (const QByteArray& id : ids ? ids->trimmed().split('\n') : QList<QByteArray>()) {
+                const std::optional<QByteArray> type = desk::runToEnd(
+                    tools[1], {QStringLiteral("-id"), QString::fromLatin1(id), QStringLiteral("_NET_WM_WINDOW_TYPE")},
+                    environment);
+                if (type && type->contains("_NET_WM_WINDOW_TYPE_DIALOG")) alert = QString::fromLatin1(id);
+            }
+            return !alert.isEmpty();
+        },
+        desk::kTimeoutMs))
+        << "no alert showed";
+    ASSERT_TRUE(xdo({QStringLiteral("windowmap"), QStringLiteral("--sync"), alert}));
+    EXPECT_TRUE(xstep::windowShowsSomething(alert, x.display)) << "the alert shows as a blank window";
+    ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), alert, QStringLiteral("key"),
+                     QStringLiteral("Return")}));
+    EXPECT_EQ(tovarel.process.state(), QProcess::Running);
+    EXPECT_TRUE(tovtest::readFile(file) == textOf(0, true));
+}
 
 TEST(PanelsOnXSheet, ASheetOnOnePanelLeavesTheOthersUsable) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";

@@ -21,7 +21,10 @@
 
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -104,25 +107,49 @@ inline bool actWhenShown(const std::function<QWidget*()>& find, const std::funct
     return ended && acted && ok;
 }
 
-// Whether the X window shows more than black within a few seconds: its pixels, read back from the
-// X server (xwd, then ImageMagick's convert for the brightest value).
-inline bool windowShowsSomething(const QString& id, const QString& folder) {
-    static const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
-    static const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (xwd.isEmpty() || convert.isEmpty()) return true; // cannot tell
-    const QString shot = folder + QStringLiteral("/alert-") + id + QStringLiteral(".xwd");
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const bool taken =
-            desk::runToEnd(xwd, {QStringLiteral("-id"), id, QStringLiteral("-silent"), QStringLiteral("-out"), shot})
-                .has_value();
-        const std::optional<QByteArray> brightest =
-            taken ? desk::runToEnd(convert, {shot, QStringLiteral("-format"), QStringLiteral("%[max]"),
-                                             QStringLiteral("info:")})
-                  : std::nullopt;
-        if (brightest && brightest->trimmed().toDouble() > 0) return true;
-        QThread::msleep(100);
+// Whether the screen shows more than black where the X window lies (more than half of its pixels), within a few seconds: the
+// pixels the user sees there, read back from the X server's root window on a connection of its own
+// (safe from any thread).
+inline bool windowShowsSomething(const QString& id, const QString& display = {}) {
+    xcb_connection_t* connection =
+        xcb_connect(display.isEmpty() ? nullptr : display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return true; // cannot tell
     }
-    return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto window = xcb_window_t(id.toULongLong());
+    bool something = false;
+    for (int attempt = 0; attempt < 20 && !something; ++attempt) {
+        if (attempt > 0) QThread::msleep(100);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        xcb_get_image_reply_t* image =
+            geometry && place ? xcb_get_image_reply(connection,
+                                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                                                                  place->dst_x, place->dst_y, geometry->width,
+                                                                  geometry->height, ~0u),
+                                                    nullptr)
+                              : nullptr;
+        std::free(geometry);
+        std::free(place);
+        if (!image) continue;
+        const uint8_t* pixels = xcb_get_image_data(image);
+        const int length = xcb_get_image_data_length(image);
+        // Pixels of four bytes (the X server's depth 24 and 32) carry blue, green, red and a byte
+        // that is no colour.
+        // A painted window is mostly its background colour; a blank one is black but for an edge.
+        const int step = image->depth >= 24 ? 4 : 1;
+        qsizetype lit = 0;
+        for (int at = 0; at + step <= length; at += step)
+            lit += pixels[at] != 0 || (step == 4 && (pixels[at + 1] != 0 || pixels[at + 2] != 0));
+        something = length > 0 && lit * 2 > length / step;
+        std::free(image);
+    }
+    xcb_disconnect(connection);
+    return something;
 }
 
 // What the program's alerts showed: their texts, and whether their windows showed anything (an
@@ -132,7 +159,7 @@ inline bool windowShowsSomething(const QString& id, const QString& folder) {
 // that shows is looked at once mapped, then activated and given the keys by xdotool.
 class AlertsSeen : public QObject {
 public:
-    AlertsSeen() : folder_(tovtest::freshFolder(QStringLiteral("alerts"))) { qApp->installEventFilter(this); }
+    AlertsSeen() { qApp->installEventFilter(this); }
     ~AlertsSeen() override {
         qApp->removeEventFilter(this);
         for (std::thread& answer : answers_)
@@ -167,7 +194,7 @@ private:
     void answer(const QString& id, const QString& keys) {
         static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         bool ok = desk::runToEnd(xdotool, {QStringLiteral("windowmap"), QStringLiteral("--sync"), id}).has_value();
-        if (ok && !windowShowsSomething(id, folder_)) ++blank_;
+        if (ok && !windowShowsSomething(id)) ++blank_;
         ok = ok && desk::runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id,
                                             QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys})
                        .has_value();
@@ -175,7 +202,6 @@ private:
         ++answersEnded_;
     }
 
-    const QString folder_;
     QString keys_;
     std::vector<std::thread> answers_;
     std::atomic<int> answersEnded_{0};
