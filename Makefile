@@ -1,35 +1,26 @@
-# Two entry points: `make run` builds and opens the editor, `make test` builds and runs every test.
-# Both install any missing Debian packages first (tools/packages.txt).
+# The README's two commands are tools/run and tools/test, which need nothing but bash and apt;
+# `make run` and `make test` run the same. Each command installs only the Debian packages of its
+# own use (tools/packages/): run, run + test, run + bench.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The sanitizer build of the core library and the fuzzing harnesses (clang, libFuzzer).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_LIMITS ?= -timeout=10 -rss_limit_mb=2048
+export BUILD JOBS FUZZ_BUILD
 
-.PHONY: deps configure build run test bench clean fuzz-build fuzz kill-saves
+.PHONY: run test bench clean fuzz-build fuzz kill-saves
 
-deps:
-	@tools/install-deps.sh
-
-configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-
-build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	@$(BUILD)/Tovarel
-
-fuzz-build: deps
-	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAREL_FUZZ=ON \
-		-DCMAKE_CXX_COMPILER=clang++
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+# Builds the program alone and opens the editor.
+run:
+	@tools/run
 
 # Every test, then a bounded fuzzing run of every harness (a minute each, side by side).
-test: build fuzz-build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-	@tools/run-fuzz.sh $(FUZZ_BUILD) -max_total_time=60 $(FUZZ_LIMITS)
+test:
+	@tools/test
+
+fuzz-build:
+	@tools/install-deps.sh run test
+	@tools/build.sh fuzz
 
 # A long fuzzing run: ten million inputs per harness. AddressSanitizer keeps the stack of every
 # allocation it has seen; over millions of inputs those stacks alone pass the memory limit, so the
@@ -38,10 +29,14 @@ fuzz: fuzz-build
 	@ASAN_OPTIONS="$${ASAN_OPTIONS:-malloc_context_size=2}" tools/run-fuzz.sh $(FUZZ_BUILD) -runs=10000000 $(FUZZ_LIMITS)
 
 # Saves killed 200 times at random moments (a 100 MiB document and every data file).
-kill-saves: build
+kill-saves:
+	@tools/install-deps.sh run test
+	@tools/build.sh tests
 	@tools/kill-saves.sh $(BUILD) 200 100
 
-bench: build
+bench:
+	@tools/install-deps.sh run bench
+	@tools/build.sh bench
 	@bench/run.sh $(BUILD)
 
 clean:

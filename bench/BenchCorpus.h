@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace bench {
 
 // About `bytes` of UTF-8 worth of lines mixing kana, kanji, full-width letters, ideographic
@@ -50,18 +52,54 @@ inline QString asciiText(qsizetype bytes) {
     return out;
 }
 
-// Seconds taken by f().
-template <class F> double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Processor seconds used so far by this process's threads and by the child processes it has
+// waited for: the program works on all cores, its peers on one, so every goal shows both clocks.
+inline double processorSeconds() {
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto sum = [](const rusage& u) {
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    return sum(self) + sum(children);
 }
 
-// The fastest of `runs` runs of f(), in seconds.
-template <class F> double best(F&& f, int runs = 3) {
-    double fastest = 1e30;
-    for (int i = 0; i < runs; ++i)
-        fastest = std::min(fastest, seconds(f));
+// Wall and processor seconds of one run; cpu is negative when it was not measured. It reads as its
+// wall seconds where a plain number is wanted.
+struct Timing {
+    double wall = 0;
+    double cpu = -1;
+    Timing() = default;
+    Timing(double wallSeconds, double cpuSeconds = -1) : wall(wallSeconds), cpu(cpuSeconds) {}
+    operator double() const { return wall; }
+    Timing& add(const Timing& other) {
+        wall += other.wall;
+        cpu = cpu < 0 || other.cpu < 0 ? -1 : cpu + other.cpu;
+        return *this;
+    }
+};
+
+// Wall and processor seconds taken by f() (its waited-for child processes included).
+template <class F> Timing timed(F&& f) {
+    const double cpuStart = processorSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {wall, processorSeconds() - cpuStart};
+}
+
+// Seconds taken by f().
+template <class F> double seconds(F&& f) {
+    return timed(f).wall;
+}
+
+// The fastest of `runs` runs of f(), with the processor time of that run.
+template <class F> Timing best(F&& f, int runs = 3) {
+    Timing fastest(1e30, -1);
+    for (int i = 0; i < runs; ++i) {
+        const Timing t = timed(f);
+        if (t.wall < fastest.wall) fastest = t;
+    }
     return fastest;
 }
 
@@ -71,15 +109,24 @@ inline bool writeAll(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-inline void printRatio(const char* what, double ours, double baseline) {
-    std::printf("%-48s ours %8.3f s  baseline %8.3f s  ratio %.3f\n", what, ours, baseline,
-                baseline > 0 ? ours / baseline : 0.0);
+// "wall 1.234 s, processor 2.345 s" (processor left out when it was not measured).
+inline QByteArray clocks(const Timing& t) {
+    QByteArray text = "wall " + QByteArray::number(t.wall, 'f', t.wall < 0.01 ? 5 : 3) + " s";
+    if (t.cpu >= 0) text += ", processor " + QByteArray::number(t.cpu, 'f', t.cpu < 0.01 ? 5 : 3) + " s";
+    return text;
 }
 
-// Whether `ours` took at most `goal` times the baseline's time.
-inline void printGoal(double ours, double baseline, double goal) {
-    std::printf("  goal: at most %.1fx the baseline's time: %s\n", goal,
-                baseline > 0 && ours <= goal * baseline ? "met" : "MISSED");
+inline void printRatio(const char* what, const Timing& ours, const Timing& baseline) {
+    std::printf("%-48s ours %s; baseline %s; ratio %.3f\n", what, clocks(ours).constData(),
+                clocks(baseline).constData(), baseline.wall > 0 ? ours.wall / baseline.wall : 0.0);
+}
+
+// Whether `ours` took at most `goal` times the baseline's time (wall clock); false when missed.
+inline bool printGoal(const Timing& ours, const Timing& baseline, double goal) {
+    const bool met = baseline.wall > 0 && ours.wall <= goal * baseline.wall;
+    std::printf("  goal: at most %.2fx the baseline's time (ours %s; baseline %s): %s\n", goal,
+                clocks(ours).constData(), clocks(baseline).constData(), met ? "met" : "MISSED");
+    return met;
 }
 
 } // namespace bench

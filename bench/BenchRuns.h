@@ -2,6 +2,8 @@
 // compared, and the machine's load is printed with the figures.
 #pragma once
 
+#include "BenchCorpus.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -33,41 +35,56 @@ inline void printLoad(const char* when) {
 
 // Runs of ours and of the peer, taken in turn.
 struct Paired {
-    std::vector<double> ours;
-    std::vector<double> peer;
+    std::vector<Timing> ours;
+    std::vector<Timing> peer;
 };
 
-// `runs` turns of ours() then peer(); each returns its seconds, or a negative number on failure.
+// `runs` turns of ours() then peer(); each returns its Timing (or plain seconds), negative seconds on
+// failure.
 template <class Ours, class Peer> Paired alternate(int runs, Ours&& ours, Peer&& peer) {
     Paired p;
     for (int i = 0; i < runs; ++i) {
-        p.ours.push_back(ours());
-        p.peer.push_back(peer());
+        p.ours.push_back(Timing(ours()));
+        p.peer.push_back(Timing(peer()));
     }
     return p;
 }
 
-inline QByteArray listed(const std::vector<double>& runs) {
+inline QByteArray listed(const std::vector<Timing>& runs) {
     QByteArray text;
-    for (const double s : runs)
-        text += QByteArray::number(s, 'f', s < 0.01 ? 5 : 3) + ' ';
+    for (const Timing& t : runs)
+        text += QByteArray::number(t.wall, 'f', t.wall < 0.01 ? 5 : 3) + ' ';
     return text.trimmed();
 }
 
+// The medians of the wall and of the processor seconds (the latter negative when not measured).
+inline Timing medianTiming(const std::vector<Timing>& runs) {
+    std::vector<double> wall, cpu;
+    bool cpuKnown = !runs.empty();
+    for (const Timing& t : runs) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+        cpuKnown &= t.cpu >= 0;
+    }
+    return {median(wall), cpuKnown ? median(cpu) : -1};
+}
+
 // The runs, the medians, their ratio and whether the goal (ours at most `goal` times the peer's
-// median) is met; false when a run failed or the goal is missed.
+// median, wall clock) is met; false when a run failed or the goal is missed.
 inline bool printPaired(const char* what, const Paired& p, double goal) {
-    const bool failed = std::any_of(p.ours.begin(), p.ours.end(), [](double s) { return s < 0; }) ||
-                        std::any_of(p.peer.begin(), p.peer.end(), [](double s) { return s < 0; });
-    const double ours = median(p.ours), peer = median(p.peer);
-    std::printf("%s\n  ours %s s (median %.5f)\n  peer %s s (median %.5f)\n", what,
-                listed(p.ours).constData(), ours, listed(p.peer).constData(), peer);
+    const bool failed = std::any_of(p.ours.begin(), p.ours.end(), [](const Timing& t) { return t.wall < 0; }) ||
+                        std::any_of(p.peer.begin(), p.peer.end(), [](const Timing& t) { return t.wall < 0; });
+    const Timing ours = medianTiming(p.ours), peer = medianTiming(p.peer);
+    std::printf("%s\n  ours %s s (median %s)\n  peer %s s (median %s)\n", what, listed(p.ours).constData(),
+                clocks(ours).constData(), listed(p.peer).constData(), clocks(peer).constData());
     if (goal <= 0) { // a figure to compare with, not a goal
-        std::printf("  ratio %.3f%s\n", peer > 0 ? ours / peer : 0.0, failed ? "; FAILED RUN" : "");
+        std::printf("  ratio %.3f%s\n", peer.wall > 0 ? ours.wall / peer.wall : 0.0, failed ? "; FAILED RUN" : "");
         return !failed;
     }
-    const bool met = !failed && peer > 0 && ours <= goal * peer;
-    std::printf("  ratio %.3f; goal: at most %.2fx the peer: %s\n", peer > 0 ? ours / peer : 0.0, goal,
+    const bool met = !failed && peer.wall > 0 && ours.wall <= goal * peer.wall;
+    std::printf("  ratio %.3f (processor %.3f); goal: at most %.2fx the peer: %s\n",
+                peer.wall > 0 ? ours.wall / peer.wall : 0.0, peer.cpu > 0 && ours.cpu >= 0 ? ours.cpu / peer.cpu : 0.0,
+                goal,
                 failed ? "FAILED RUN"
                 : met  ? "met"
                        : "MISSED");

@@ -6,6 +6,7 @@
 
 #include "BenchAlerts.h"
 #include "BenchCorpus.h"
+#include "BenchRuns.h"
 #include "BenchSupport.h"
 
 #include "app/ui/App.h"
@@ -36,18 +37,6 @@ inline void report(const char* name, double value) {
     std::fflush(stdout);
 }
 
-inline QByteArray loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
-}
-
-inline double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Runs this program again with the arguments and gathers its figures; empty when it failed.
 inline Figures runChild(const QStringList& arguments) {
     QProcess child;
@@ -63,19 +52,25 @@ inline Figures runChild(const QStringList& arguments) {
     return figures;
 }
 
-// Seconds of one command-line run with stdin and stdout as given (empty: none); negative when it
-// failed.
-inline double programSeconds(const QString& program, const QStringList& arguments, const QString& in = {},
+// Wall and processor seconds of one command-line run with stdin and stdout as given (empty: none);
+// negative seconds when it failed.
+inline Timing programSeconds(const QString& program, const QStringList& arguments, const QString& in = {},
                              const QString& out = {}) {
     QProcess p;
     if (!in.isEmpty()) p.setStandardInputFile(in);
     p.setStandardOutputFile(out.isEmpty() ? QProcess::nullDevice() : out);
-    QElapsedTimer timer;
-    timer.start();
-    p.start(program, arguments);
-    const bool ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    const double s = double(timer.nsecsElapsed()) / 1e9;
-    return ok ? s : -1.0;
+    bool ok = false;
+    const Timing t = timed([&] {
+        p.start(program, arguments);
+        ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    });
+    return ok ? t : Timing(-1.0);
+}
+
+// A phase of a child as the parent got it: `name` (wall) and name_cpu (processor seconds).
+inline Timing phase(const Figures& figures, const char* name) {
+    return {figures.value(QString::fromLatin1(name)),
+            figures.value(QString::fromLatin1(name) + QStringLiteral("_cpu"), -1.0)};
 }
 
 // The alerts of a child, printed to stderr and dismissed as the user would (the checkup's notice at
@@ -123,9 +118,9 @@ private:
     QTemporaryDir home_;
 };
 
-// Seconds of f() and of the events it left, until the window is idle again.
-template <class F> double secondsUntilIdle(F&& f) {
-    return seconds([&] {
+// Wall and processor seconds of f() and of the events it left, until the window is idle again.
+template <class F> Timing secondsUntilIdle(F&& f) {
+    return timed([&] {
         f();
         QCoreApplication::processEvents();
     });
@@ -135,11 +130,15 @@ template <class F> double secondsUntilIdle(F&& f) {
 inline double residentMiB();
 inline double peakMiB();
 
-// A timed phase of a child: its seconds until idle as `name` and its peak memory as name_peak_mib.
+// A timed phase of a child: its wall seconds until idle as `name`, its processor seconds as
+// name_cpu and its peak memory as name_peak_mib.
 template <class F> void timePhase(const char* name, F&& f) {
     resetPeak();
-    report(name, secondsUntilIdle(f));
+    const Timing t = secondsUntilIdle(f);
+    report(name, t.wall);
+    const QByteArray cpu = QByteArray(name) + QByteArray("_cpu");
     const QByteArray peak = QByteArray(name) + QByteArray("_peak_mib");
+    report(cpu.constData(), t.cpu);
     report(peak.constData(), peakMiB());
 }
 
@@ -150,17 +149,23 @@ inline double peakMiB() {
     return double(statusKiB("VmHWM:")) / 1024;
 }
 
-inline void printMedianRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& peer,
+// The medians of ours and of the peer, wall and processor seconds, their ratio and the goal (on
+// the wall clock; none when goal <= 0); false when the goal is missed.
+inline bool printMedianRatio(const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& peer,
                              double goal) {
-    const double a = median(ours), b = median(peer);
-    std::printf("%-52s ours %8.3f s  peer %8.3f s  ratio %.3f  (median of %zu)\n", what, a, b,
-                b > 0 ? a / b : 0.0, ours.size());
-    if (goal > 0) printGoal(a, b, goal);
+    const Timing a = medianTiming(ours), b = medianTiming(peer);
+    std::printf("%s (median of %zu)\n  ours %s; peer %s; ratio %.3f (processor %.3f)\n", what, ours.size(),
+                clocks(a).constData(), clocks(b).constData(), b.wall > 0 ? a.wall / b.wall : 0.0,
+                b.cpu > 0 && a.cpu >= 0 ? a.cpu / b.cpu : 0.0);
+    if (goal <= 0) return true;
+    const bool met = b.wall > 0 && a.wall <= goal * b.wall;
+    std::printf("  goal: at most %.2fx the peer's time: %s\n", goal, met ? "met" : "MISSED");
+    return met;
 }
 
 // The memory goal: the peak of the command and of its undo and redo (medians, MiB) against the
 // document at rest.
-inline void printMemory(const char* command, const std::vector<double>& rest, const std::vector<double>& commandPeak,
+inline bool printMemory(const char* command, const std::vector<double>& rest, const std::vector<double>& commandPeak,
                         const std::vector<double>& undoPeak) {
     const double restMiB = median(rest);
     const double peak = std::max(median(commandPeak), median(undoPeak));
@@ -168,12 +173,13 @@ inline void printMemory(const char* command, const std::vector<double>& rest, co
                 " (ratio %.2f)\n",
                 restMiB, command, median(commandPeak), median(undoPeak), restMiB > 0 ? peak / restMiB : 0.0);
     std::printf("  goal: peak at most 2.0x the document at rest: %s\n", peak <= 2 * restMiB ? "met" : "MISSED");
+    return peak <= 2 * restMiB;
 }
 
-inline void printRuns(const char* what, const std::vector<double>& values) {
+inline void printRuns(const char* what, const std::vector<Timing>& values) {
     std::printf("  %s:", what);
-    for (double v : values)
-        std::printf(" %.3f", v);
+    for (const Timing& v : values)
+        std::printf(" %.3f", v.wall);
     std::printf("\n");
 }
 

@@ -289,30 +289,30 @@ int main(int argc, char** argv) {
     if (!bench::writeAll(path, utf8)) return 1;
 
     qsizetype hitCount = 0;
-    const double ours = bench::best([&] {
+    const bench::Timing ours = bench::best([&] {
         hitCount = 0;
         for (const Checkup::ItemResult& result : Checkup::CheckupStart(text, items))
             hitCount += result.hits ? result.hits->size() : 0;
     });
-    double theirs = 0;
+    bench::Timing theirs(0, 0);
     const PcreSubject subject(text);
     for (const CheckupClass& item : items) {
         QString error;
         const double alone =
             bench::best([&] { Checkup::RegExMBS_Checkup(subject, item.RegEx, item.Name, error); });
         bool grepOk = true;
-        const double seconds = bench::best([&] {
+        const bench::Timing seconds = bench::best([&] {
             grepOk &= pcre2grep(
                 {QStringLiteral("-c"), QStringLiteral("-u"), QStringLiteral("-i"), item.RegEx, path},
                 nullptr);
         });
         ok &= grepOk;
-        theirs += seconds;
-        std::printf("  %-28s ours %8.3f s  pcre2grep -c %8.3f s\n", qPrintable(item.Name), alone, seconds);
+        theirs.add(seconds);
+        std::printf("  %-28s ours %8.3f s  pcre2grep -c %8.3f s\n", qPrintable(item.Name), alone, seconds.wall);
     }
     std::printf("  %lld hits in all\n", qlonglong(hitCount));
     bench::printRatio("run of the eight items vs pcre2grep -c summed", ours, theirs);
-    bench::printGoal(ours, theirs, kRunGoal);
+    ok &= bench::printGoal(ours, theirs, kRunGoal);
 
     // What opening a file pays: the quick test over a text in which no item finds anything.
     const QString plain = withoutHits(text, items);

@@ -39,17 +39,17 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Seconds iconv takes to convert one file into another; negative when it fails.
-double iconvSeconds(const QString& from, const QString& to, const QString& in, const QString& out) {
+// Wall and processor seconds iconv takes to convert one file into another; negative when it fails.
+bench::Timing iconvSeconds(const QString& from, const QString& to, const QString& in, const QString& out) {
     bool failed = false;
-    const double seconds = bench::seconds([&] {
+    const bench::Timing seconds = bench::timed([&] {
         QProcess iconv;
         iconv.start(QStringLiteral("iconv"),
                     {QStringLiteral("-f"), from, QStringLiteral("-t"), to, QStringLiteral("-o"), out, in});
         failed |=
             !iconv.waitForFinished(-1) || iconv.exitStatus() != QProcess::NormalExit || iconv.exitCode() != 0;
     });
-    return failed ? -1 : seconds;
+    return failed ? bench::Timing(-1.0) : seconds;
 }
 
 } // namespace
@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
             kRuns,
             [&] {
                 result.reset();
-                return bench::seconds([&] { result = convert(); });
+                return bench::timed([&] { result = convert(); });
             },
             [&] {
-                const double s = iconvSeconds(from, to, in, outFile);
+                const bench::Timing s = iconvSeconds(from, to, in, outFile);
                 agrees = agrees && result == expected && readAll(outFile) == expectedFile;
                 return s;
             });
@@ -108,10 +108,10 @@ int main(int argc, char** argv) {
         kRuns,
         [&] {
             fromFile.reset();
-            return bench::seconds([&] { fromFile = TextFileRead::ReadCP932(cp932File).text; });
+            return bench::timed([&] { fromFile = TextFileRead::ReadCP932(cp932File).text; });
         },
         [&] {
-            const double s =
+            const bench::Timing s =
                 iconvSeconds(QStringLiteral("CP932"), QStringLiteral("UTF-8"), cp932File, nowhere);
             decodeAgrees = decodeAgrees && fromFile == text;
             return s;
@@ -136,32 +136,32 @@ int main(int argc, char** argv) {
         kRuns,
         [&] {
             SaveDocument::SaveResult saved;
-            const double s = bench::seconds([&] {
+            const bench::Timing s = bench::timed([&] {
                 saved = SaveDocument::saveFile(text, savedFile, nullptr, {EncodingID::CP932, 1, true});
             });
             saveAgrees = saveAgrees && saved.status == SaveDocument::SaveStatus::Saved;
             return s;
         },
         [&] {
-            const double convert =
+            bench::Timing convert =
                 iconvSeconds(QStringLiteral("UTF-8"), QStringLiteral("CP932"), crlfUtf8File, outFile);
             QFile::remove(copiedFile);
-            const double copy = bench::seconds([&] { QFile::copy(outFile, copiedFile); });
+            const bench::Timing copy = bench::timed([&] { QFile::copy(outFile, copiedFile); });
             saveAgrees = saveAgrees && readAll(savedFile) == readAll(outFile);
-            return convert < 0 ? -1.0 : convert + copy;
+            return convert < 0 ? bench::Timing(-1.0) : convert.add(copy);
         });
     bench::printLoad("after the runs");
 
-    // A missed goal is printed; only a wrong result fails the program.
-    std::printf("how: ours converts bytes in memory to a text in memory, a fresh one each run (its first\n"
-                "writes to new memory counted); iconv converts file to file, its input in the page cache\n");
-    bench::printPaired("CP932 decode (bytes to text) vs iconv", decode, 0.25);
-    bench::printPaired("CP932 decode, like with like: ours reads the file into a text, iconv reads it into "
-                       "/dev/null",
-                       decodeFile, 0.25);
-    bench::printPaired("CP932 encode (text to bytes) vs iconv", encode, 1.0);
-    bench::printPaired("save as CP932 with CR LF vs iconv plus a file copy", save, 1.0);
+    // The decode's goal is judged like with like: both read the file. The in-memory figure, ours from
+    // bytes already in memory against iconv converting file to file, is printed beside it.
+    bool met = bench::printPaired("CP932 decode, like with like: ours reads the file into a text, iconv reads it "
+                                  "into /dev/null",
+                                  decodeFile, 0.25);
+    bench::printPaired("CP932 decode in memory (bytes to text, a fresh text each run) vs iconv file to file",
+                       decode, 0);
+    met &= bench::printPaired("CP932 encode (text to bytes) vs iconv", encode, 1.0);
+    met &= bench::printPaired("save as CP932 with CR LF vs iconv plus a file copy", save, 1.0);
     std::printf("results equal to iconv's: decode %s, encode %s, save %s\n", decodeAgrees ? "yes" : "no",
                 encodeAgrees ? "yes" : "no", saveAgrees ? "yes" : "no");
-    return decodeAgrees && encodeAgrees && saveAgrees ? 0 : 1;
+    return decodeAgrees && encodeAgrees && saveAgrees && met ? 0 : 1;
 }

@@ -3,10 +3,13 @@
 // as the program does at launch, into a real document window with the default preferences, and
 // presses Replace All once (the first press is the one counted), then Undo, Redo, and a warmed
 // press after one more Undo; runs alternate with perl, and the medians are compared. The memory of
-// the document at rest and the peak of each phase come from the child's /proc status. Then Next and
-// Previous to one marker at the far end of the text (a pattern, and plain text ignoring case) beside
-// `pcre2grep -c -u` counting the same in the file, the best of three, the first search of a text
-// (which also prepares it for matching) printed as well. Without pcre2grep (Debian's pcre2-utils)
+// the document at rest and the peak of each phase come from the child's /proc status. Perl replaces in
+// the text as the window opened it and writes its output to a file, and every run the document after
+// Replace All must equal it byte for byte. Then
+// Next and Previous to one marker at the far end of the text (a pattern, and plain text ignoring
+// case) beside `pcre2grep -c -u` counting the same in the file: the goal is judged on the first
+// press on a text (which also prepares it for matching) against grep's median of three; the best of
+// three later presses is printed beside it. Without pcre2grep (Debian's pcre2-utils)
 // the search rows are skipped with a note.
 //
 //   find_bench [MiB] [runs]   (100 and 3 unless given)
@@ -20,6 +23,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -36,17 +41,18 @@ const QString kTemplate = QStringLiteral("\\1\\2");
 const QString kPerlCode = QStringLiteral("s/([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])/$1$2/g");
 const QString kMarker = QStringLiteral("QZXJ-2024");
 
-// A command-line program's seconds (best of three); negative when it fails.
-double bestProgramSeconds(const QString& program, const QStringList& args, QByteArray* output = nullptr) {
+// A command-line program's wall and processor seconds, the median of three; negative when it fails.
+bench::Timing medianProgramSeconds(const QString& program, const QStringList& args, QByteArray* output) {
     bool ok = true;
-    const double s = bench::best([&] {
-        QProcess p;
-        p.start(program, args);
-        ok = ok && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit;
-        if (output) *output = p.readAllStandardOutput();
-        if (!output) p.readAllStandardOutput();
-    });
-    return ok ? s : -1.0;
+    std::vector<bench::Timing> runs;
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(bench::timed([&] {
+            QProcess p;
+            p.start(program, args);
+            ok = ok && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit;
+            *output = p.readAllStandardOutput();
+        }));
+    return ok ? bench::medianTiming(runs) : bench::Timing(-1.0);
 }
 
 struct Search {
@@ -58,6 +64,25 @@ struct Search {
     QStringList grepArgs;
 };
 
+// The time on `clock` at which the first paint of a widget begins once armed.
+class PaintClock : public QObject {
+public:
+    PaintClock(QWidget* widget, const QElapsedTimer& clock) : widget_(widget), clock_(clock) {
+        widget_->installEventFilter(this);
+    }
+    ~PaintClock() override { widget_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && armed && firstStart < 0) firstStart = clock_.nsecsElapsed();
+        return false;
+    }
+    bool armed = false;
+    qint64 firstStart = -1;
+
+private:
+    QWidget* widget_;
+    const QElapsedTimer& clock_;
+};
+
 void setFields(FindPanel* panel, const QString& find, const QString& replace, bool regEx, bool ignoreCase) {
     panel->findTextArea->setString(find);
     panel->replaceTextArea->setString(replace);
@@ -66,8 +91,10 @@ void setFields(FindPanel* panel, const QString& find, const QString& replace, bo
     panel->CheckInSelection->setChecked(false);
 }
 
-// The child: the file opened at launch, then Replace All, Undo, Redo, Undo and Replace All again.
-int replaceAllChild(const QString& file) {
+// The child: the file opened at launch (its text as opened, which the opening may compose, goes to
+// `opened` unless that is "-"), then Replace All, Undo, Redo, Undo and Replace All again; the
+// document's text goes to `result`.
+int replaceAllChild(const QString& file, const QString& opened, const QString& result) {
     bench::DismissingSink alerts;
     Other::setAlertSink(&alerts);
     FindPanel::beeper = [] {};
@@ -76,6 +103,7 @@ int replaceAllChild(const QString& file) {
     if (!window) return 1;
     const qsizetype length = window->myTextView->model()->length();
     QuimbrelTextView* view = window->myTextView;
+    if (opened != QLatin1String("-") && !bench::writeAll(opened, view->string().toUtf8())) return 1;
     bench::report("rest_mib", bench::residentMiB());
     App::services().showFindPanel();
     FindPanel* panel = FindPanel::existing();
@@ -83,7 +111,18 @@ int replaceAllChild(const QString& file) {
     setFields(panel, kPattern, kTemplate, true, false);
     view->setSelectedRange(0, 0);
     auto press = [&] { panel->ButtonReplaceAll->click(); };
-    bench::timePhase("press", press);
+    // Where the first press's time goes: the click itself (the search and the writing of the
+    // changes), then the events it left until the view's first paint after the click begins, then
+    // the rest until the window is idle.
+    QElapsedTimer clock;
+    PaintClock paints(view->viewport(), clock);
+    clock.start();
+    bench::timePhase("press", [&] {
+        press();
+        bench::report("press_click", double(clock.nsecsElapsed()) / 1e9);
+        paints.armed = true;
+    });
+    bench::report("press_paint_start", paints.firstStart < 0 ? -1.0 : double(paints.firstStart) / 1e9);
     const qsizetype replaced = view->model()->length();
     bench::report("units_fewer", double(length - replaced));
     bench::timePhase("undo", [&] { view->undo(); });
@@ -93,7 +132,8 @@ int replaceAllChild(const QString& file) {
     view->undo();
     QCoreApplication::processEvents();
     bench::timePhase("warm_press", press);
-    if (replaced == length || !undone || !redone || view->model()->length() != replaced) {
+    if (replaced == length || !undone || !redone || view->model()->length() != replaced ||
+        !bench::writeAll(result, view->string().toUtf8())) {
         std::fprintf(stderr, "find_bench: Replace All, Undo or Redo did not give the expected text\n");
         return 1;
     }
@@ -105,7 +145,9 @@ int replaceAllChild(const QString& file) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return replaceAllChild(QString::fromLocal8Bit(argv[2]));
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
+        return replaceAllChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
     const qsizetype mib = argc > 1 ? std::atoll(argv[1]) : 100;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     bench::CountingSink alerts;
@@ -127,20 +169,38 @@ int main(int argc, char** argv) {
     std::printf("load average before: %s\n", bench::loadAverage().constData());
 
     // Replace All as the user does it, alternating with perl.
-    std::vector<double> press, warm, undo, redo, perl, rest, pressPeak, undoPeak, redoPeak;
+    std::vector<bench::Timing> press, warm, undo, redo, perl;
+    std::vector<double> rest, pressPeak, undoPeak, click, paintStart;
     double fewer = 0;
+    bool same = true;
+    const QString oursOut = dir.filePath(QStringLiteral("ours.txt"));
+    const QString perlOut = dir.filePath(QStringLiteral("perl.txt"));
+    // Perl is given the text as the window opened it, so that both replace in the same text.
+    const QString opened = dir.filePath(QStringLiteral("opened.txt"));
     for (int run = 0; run < runs; ++run) {
-        const bench::Figures f = bench::runChild({QStringLiteral("--child"), endPath});
-        const double p = bench::programSeconds(QStringLiteral("perl"),
-                                               {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, endPath});
+        QFile::remove(oursOut);
+        QFile::remove(perlOut);
+        const bench::Figures f = bench::runChild(
+            {QStringLiteral("--child"), endPath, run == 0 ? opened : QStringLiteral("-"), oursOut});
+        const bench::Timing p = bench::programSeconds(
+            QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, opened}, {}, perlOut);
         if (f.isEmpty() || p < 0) {
             std::fprintf(stderr, "find_bench: a run of ours or of perl failed\n");
             return 1;
         }
-        press.push_back(f.value(QStringLiteral("press")));
-        warm.push_back(f.value(QStringLiteral("warm_press")));
-        undo.push_back(f.value(QStringLiteral("undo")));
-        redo.push_back(f.value(QStringLiteral("redo")));
+        {
+            QFile a(oursOut), b(perlOut);
+            const bool equal = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+            std::printf("run %d: the document after Replace All %s perl's output\n", run + 1,
+                        equal ? "equals" : "DIFFERS FROM");
+            same &= equal;
+        }
+        press.push_back(bench::phase(f, "press"));
+        click.push_back(f.value(QStringLiteral("press_click")));
+        paintStart.push_back(f.value(QStringLiteral("press_paint_start")));
+        warm.push_back(bench::phase(f, "warm_press"));
+        undo.push_back(bench::phase(f, "undo"));
+        redo.push_back(bench::phase(f, "redo"));
         rest.push_back(f.value(QStringLiteral("rest_mib")));
         pressPeak.push_back(f.value(QStringLiteral("press_peak_mib")));
         undoPeak.push_back(std::max(f.value(QStringLiteral("undo_peak_mib")), f.value(QStringLiteral("redo_peak_mib"))));
@@ -149,15 +209,18 @@ int main(int argc, char** argv) {
     }
     std::printf("Replace All: %lld UTF-16 units fewer\n", (long long)fewer);
     bench::printRuns("first press, s", press);
+    std::printf("  of the first press: the click returned after %.3f s, the view's first paint after it began at "
+                "%.3f s (medians; -1: none before idle)\n",
+                bench::median(click), bench::median(paintStart));
     bench::printRuns("perl, s", perl);
     bench::printRuns("warmed press, s", warm);
     bench::printRuns("undo, s", undo);
     bench::printRuns("redo, s", redo);
-    bench::printMedianRatio("Replace All first press vs perl -CSD -pe s///g", press, perl, 0.5);
+    bool met = bench::printMedianRatio("Replace All first press vs perl -CSD -pe s///g", press, perl, 0.5);
     bench::printMedianRatio("Replace All warmed press vs perl -CSD -pe s///g", warm, perl, 0);
-    bench::printMedianRatio("Undo of Replace All vs its first press", undo, press, 0.5);
-    bench::printMedianRatio("Redo of Replace All vs its first press", redo, press, 0.5);
-    bench::printMemory("the press", rest, pressPeak, undoPeak);
+    met &= bench::printMedianRatio("Undo of Replace All vs its first press", undo, press, 0.5);
+    met &= bench::printMedianRatio("Redo of Replace All vs its first press", redo, press, 0.5);
+    met &= bench::printMemory("the press", rest, pressPeak, undoPeak);
     std::printf("load average after: %s\n", bench::loadAverage().constData());
 
     // The searches, in this process, in an offscreen document window.
@@ -171,7 +234,7 @@ int main(int argc, char** argv) {
     const QString grep = QStandardPaths::findExecutable(QStringLiteral("pcre2grep"));
     if (grep.isEmpty()) {
         std::printf("skipped: Next and Previous need pcre2grep (Debian package pcre2-utils)\n");
-        return alerts.count == 0 ? 0 : 1;
+        return alerts.count == 0 && same && met ? 0 : 1;
     }
     const Search searches[] = {
         {"Next QZXJ-\\d+ vs pcre2grep -c -u",
@@ -211,23 +274,26 @@ int main(int argc, char** argv) {
         QPushButton* button = s.previous ? panel->ButtonPrevious : panel->ButtonNext;
         auto press = [&] {
             view->setSelectedRange(s.previous ? end : 0, 0);
-            return bench::seconds([&] { button->click(); });
+            return bench::timed([&] { button->click(); });
         };
-        const double first = press();
-        double best = 1e30;
-        for (int run = 0; run < 3; ++run)
-            best = std::min(best, press());
+        const bench::Timing first = press();
+        allFound = allFound && view->selectedRange() == expected;
+        bench::Timing best(1e30);
+        for (int run = 0; run < 3; ++run) {
+            const bench::Timing t = press();
+            if (t.wall < best.wall) best = t;
+        }
         allFound = allFound && view->selectedRange() == expected;
         QByteArray count;
-        const double grepSeconds = bestProgramSeconds(grep, s.grepArgs, &count);
+        const bench::Timing grepSeconds = medianProgramSeconds(grep, s.grepArgs, &count);
         if (count.trimmed() != "1") allFound = false;
-        std::printf("  first search of the text (prepares it): %.3f s\n", first);
-        bench::printRatio(s.what, best, grepSeconds);
-        bench::printGoal(best, grepSeconds, 1.0);
+        std::printf("  later presses, best of three: %s\n", bench::clocks(best).constData());
+        bench::printRatio(s.what, first, grepSeconds);
+        met &= bench::printGoal(first, grepSeconds, 1.0);
     }
     if (!allFound) {
         std::fprintf(stderr, "find_bench: a search did not select the marker\n");
         return 1;
     }
-    return alerts.count == 0 ? 0 : 1;
+    return alerts.count == 0 && same && met ? 0 : 1;
 }

@@ -1,16 +1,23 @@
-// A ten-row formatting set over about 100 MiB of Japanese/English text, run as the switch bar runs
-// it: each run is a child process that opens the file as the program does at launch, into a real
-// document window with the default preferences, runs the set on the window's text and writes the
-// result back as one undoable change (the first run counted), then Undo and Redo. Runs alternate
-// with one `perl -CSD -pe` program holding the ten substitutions (their tables and classes written
-// from ours; its output must equal our document byte for byte) and with the ten-stage pipe of one
-// perl per row; medians, ratios, goals, the memory of each phase and the load are printed. Then the
-// whitespace rows on 1 and 10 MiB of blanks ending in a letter: linear time, and never the pattern
-// budget's message. With --rows first, each row alone beside its perl program as well.
+// Formatting sets over about 100 MiB of Japanese/English text, run as the switch bar runs them: each
+// run is a child process that opens the file as the program does at launch, into a real document
+// window with the default preferences, and calls the document window's runFormattingSet with the set
+// of the switch bar's list (long-work scope, kept mark and the writing of the result as one
+// undoable change, the first run counted), then Undo and Redo. The sets: a ten-row set of the
+// line-by-line conversions and a PCRE row, and each shipped set (Whitespace and Blank Lines,
+// Japanese Tidy-Up, Short Words Full Width, CP932 Characters). Runs alternate with one perl program
+// written from the set's rows (the conversions as perl tables and classes probed from ours, a set
+// with a row across line ends read whole with -0777); on every run the document after the set must
+// equal perl's output byte for byte. Medians of wall and processor seconds, ratios, goals (the set at
+// most 0.5x perl, its Undo and Redo at most 0.5x the set, peak memory at most 2x the document at
+// rest) and the load are printed. Then the whitespace rows on 4 and 16 MiB of blanks ending in a
+// letter: linear in processor time, and never the pattern budget's message. With --rows first,
+// each of the ten rows alone beside its perl program as well; with --set NAME only that set runs
+// (a name as below, or "ten rows").
 //
-//   formatting_bench [--rows] [MiB] [runs]   (100 and 3 unless given)
+//   formatting_bench [--rows] [--set NAME] [MiB] [runs]   (100 and 3 unless given)
 #include "EditBenchRuns.h"
 
+#include "document/ui/DocumentLinks.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "formatting/CharClassSet.h"
@@ -20,6 +27,7 @@
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/ResourcesFolder.h"
+#include "shared/forPlefs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -160,25 +168,30 @@ QString corpus(const QStringList& changed) {
     return size <= targetBytes ? first : make(qsizetype(double(targetBytes) * targetBytes / size));
 }
 
-// The whitespace rows on blanks ending in a letter: time of 10 MiB against 1 MiB, the best of 5 runs
-// each, as the 1 MiB runs take about a millisecond.
+// The whitespace rows on blanks ending in a letter: processor time of 16 MiB against 4 MiB, the best
+// of 7 runs each, the two sizes taking turns so that both meet the same load, at most 8 times:
+// about 4 when linear, 16 when quadratic. Processor time, as the wall clock of a loaded machine also
+// holds the time others took.
 bool whitespaceRows(bench::CountingSink& alerts) {
-    std::printf("\nWhitespace rows on blanks ending in a letter\n");
+    std::printf("\nWhitespace rows on blanks ending in a letter (processor time, best of 7)\n");
     bool ok = true;
+    const QString texts[2] = {QString(4 * kMiB, QLatin1Char(' ')) + QLatin1Char('a'),
+                              QString(16 * kMiB, QLatin1Char(' ')) + QLatin1Char('a')};
     for (const char* kind : {"BOL: DelWhite", "BOL: RepWhiteWithFullOne", "EOL: DelWhite",
                              "Bracket: DelWhiteFrontAndBack", "BetweenFullAndProp: DelSpace"}) {
-        double times[2] = {};
+        double times[2] = {1e30, 1e30}, walls[2] = {1e30, 1e30};
         const int before = alerts.count;
-        for (int i = 0; i < 2; ++i) {
-            const qsizetype n = (i ? 10 : 1) * kMiB;
-            const QString blanks = QString(n, QLatin1Char(' ')) + QLatin1Char('a');
-            times[i] = bench::best([&] { Formatting::runUserSet(blanks, {row(kind)}); }, 5);
-        }
-        const bool linear = times[1] <= 12 * times[0] && alerts.count == before;
+        for (int run = 0; run < 7; ++run)
+            for (int i = 0; i < 2; ++i) {
+                const bench::Timing t = bench::timed([&] { Formatting::runUserSet(texts[i], {row(kind)}); });
+                times[i] = std::min(times[i], t.cpu);
+                walls[i] = std::min(walls[i], t.wall);
+            }
+        const bool linear = times[1] <= 8 * std::max(times[0], 1e-4) && alerts.count == before;
         ok &= linear;
-        std::printf("  %-32s 1 MiB %8.2f ms  10 MiB %8.2f ms  x%.1f  %s\n", kind, times[0] * 1e3,
-                    times[1] * 1e3, times[0] > 0 ? times[1] / times[0] : 0.0,
-                    linear ? "ok" : "NOT LINEAR or budget message");
+        std::printf("  %-32s 4 MiB %8.2f ms  16 MiB %8.2f ms  x%.1f (wall %.2f ms, %.2f ms)  %s\n", kind,
+                    times[0] * 1e3, times[1] * 1e3, times[0] > 0 ? times[1] / times[0] : 0.0, walls[0] * 1e3,
+                    walls[1] * 1e3, linear ? "ok" : "NOT LINEAR or budget message");
     }
     return ok;
 }
@@ -197,10 +210,12 @@ QList<RowClass> tenRows() {
             row("RegEx: PCRE", QStringLiteral("ipsum (dolor)"), QStringLiteral("\\1 ipsum"))};
 }
 
-// The child: the file opened at launch (its text as opened goes to `opened`), the set run on the
-// window's whole text and written back as the switch bar does, then Undo and Redo; the document's
-// text goes to `result`.
-int setChild(const QString& file, const QString& opened, const QString& result) {
+const QString kTenRows = QStringLiteral("ten rows");
+
+// The child: the file opened at launch (its text as opened goes to `opened`, unless that is "-"),
+// the set run on the window's whole text by the document window as the switch bar has it run, then
+// Undo and Redo; the document's text goes to `result`.
+int setChild(const QString& setName, const QString& file, const QString& opened, const QString& result) {
     bench::DismissingSink alerts;
     Other::setAlertSink(&alerts);
     bench::FreshWindow fresh;
@@ -208,22 +223,34 @@ int setChild(const QString& file, const QString& opened, const QString& result) 
     if (!window) return 1;
     const qsizetype length = window->myTextView->model()->length();
     // What the opening made of the file (it may compose it) is what the peers are given.
-    if (!bench::writeAll(opened, window->myTextView->string().toUtf8())) return 1;
-    Formatting::SetClass set;
-    set.id = QStringLiteral("bench");
-    set.arrRow = tenRows();
+    if (opened != QLatin1String("-") && !bench::writeAll(opened, window->myTextView->string().toUtf8())) return 1;
+    // The switch bar's list, read as its menu reads it when it opens; the ten-row set joins it.
+    const QStringList names = DocumentLinks::ReadFormattingSetNames ? DocumentLinks::ReadFormattingSetNames()
+                                                                    : QStringList();
+    qsizetype index = names.indexOf(setName);
+    if (setName == kTenRows) {
+        auto set = std::make_shared<Formatting::SetClass>();
+        set->setname = setName;
+        set->id = QStringLiteral("2000-01-01 00:00:00");
+        set->arrRow = tenRows();
+        Formatting::ALL.append(set);
+        index = Formatting::ALL.size() - 1;
+    }
+    if (index < 0 || !DocumentLinks::runUserSet) {
+        std::fprintf(stderr, "formatting_bench: no set \"%s\" in the list\n", qPrintable(setName));
+        return 1;
+    }
     QuimbrelTextView* view = window->myTextView;
     bench::report("rest_mib", bench::residentMiB());
-    bench::timePhase("set", [&] { // as the switch bar runs a set
-        QString text = view->string();
-        if (std::optional<TextEdits> edits = Formatting::runUserSetEdits(text, set.arrRow)) {
-            text = QString();
-            window->setEditsToDocument(*std::move(edits));
-            return;
-        }
-        const QString result = Formatting::runUserSet(text, set);
-        text = QString();
-        Formatting::SetTextToDocument(window, result, false);
+    bench::timePhase("set", [&] {
+        // What choosing the set in the switch bar calls.
+        Window1::SetEdits edits;
+        if (DocumentLinks::runUserSetEdits)
+            edits = [index](const QString& past, qsizetype offset) {
+                return DocumentLinks::runUserSetEdits(index, past, offset);
+            };
+        Window1::runFormattingSet(window, setName, forPlefs::pDocumentRunSelectOnly, edits,
+                                  [index](const QString& text) { return DocumentLinks::runUserSet(index, text); });
     });
     const qsizetype changed = view->model()->length();
     bench::timePhase("undo", [&] { view->undo(); });
@@ -237,9 +264,9 @@ int setChild(const QString& file, const QString& opened, const QString& result) 
     return 0;
 }
 
-// The perl programs of the rows, one after another as one pipe from `in` to `out`; seconds, or
-// negative when one failed.
-double pipeSeconds(const QStringList& programs, const QString& in, const QString& out) {
+// The perl programs of the rows, one after another as one pipe from `in` to `out`; negative
+// seconds when one failed.
+bench::Timing pipeSeconds(const QStringList& programs, const QString& in, const QString& out) {
     std::vector<std::unique_ptr<QProcess>> stages;
     for (qsizetype i = 0; i < programs.size(); ++i)
         stages.push_back(std::make_unique<QProcess>());
@@ -247,27 +274,102 @@ double pipeSeconds(const QStringList& programs, const QString& in, const QString
         stages[i]->setStandardOutputProcess(stages[i + 1].get());
     stages.front()->setStandardInputFile(in);
     stages.back()->setStandardOutputFile(out);
-    return bench::seconds([&] {
-               for (qsizetype i = 0; i < programs.size(); ++i)
-                   stages[std::size_t(i)]->start(QStringLiteral("perl"),
-                                                 {QStringLiteral("-CSD"), QStringLiteral("-pe"), programs[i]});
-               for (auto& stage : stages)
-                   stage->waitForFinished(-1);
-           }) *
-           (std::all_of(stages.begin(), stages.end(),
-                        [](const auto& p) { return p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0; })
-                ? 1.0
-                : -1.0);
+    const bench::Timing t = bench::timed([&] {
+        for (qsizetype i = 0; i < programs.size(); ++i)
+            stages[std::size_t(i)]->start(QStringLiteral("perl"),
+                                          {QStringLiteral("-CSD"), QStringLiteral("-pe"), programs[i]});
+        for (auto& stage : stages)
+            stage->waitForFinished(-1);
+    });
+    const bool ok = std::all_of(stages.begin(), stages.end(), [](const auto& p) {
+        return p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+    });
+    return ok ? t : bench::Timing(-1.0);
+}
+
+// One set beside its perl program: its name in the switch bar's list, the program, whether perl
+// reads the text whole (a row crosses line ends) and a pipe of one perl per row to print beside.
+struct SetCase {
+    QString name;
+    QString perl;
+    bool whole = false;
+    QStringList pipe;
+};
+
+// The runs of one set: alternating with its perl program (and pipe), outputs compared every run;
+// false when a goal is missed or an output differs.
+bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemporaryDir& folder, int runs) {
+    std::printf("\n== %s\nload average before: %s\n", qPrintable(c.name), bench::loadAverage().constData());
+    std::fflush(stdout);
+    std::vector<bench::Timing> set, undo, redo, perl, pipe;
+    std::vector<double> rest, setPeak, undoPeak;
+    const QString ours = folder.filePath(QStringLiteral("ours.txt"));
+    const QString perlOut = folder.filePath(QStringLiteral("perl.txt"));
+    const QString pipeOut = folder.filePath(QStringLiteral("pipe.txt"));
+    bool same = true;
+    const QStringList perlArgs = c.whole ? QStringList{QStringLiteral("-CSD"), QStringLiteral("-0777"),
+                                                       QStringLiteral("-pe"), c.perl}
+                                         : QStringList{QStringLiteral("-CSD"), QStringLiteral("-pe"), c.perl};
+    for (int run = 0; run < runs; ++run) {
+        QFile::remove(ours);
+        QFile::remove(perlOut);
+        const bool first = !QFile::exists(opened);
+        const bench::Figures f =
+            bench::runChild({QStringLiteral("--child"), c.name, input, first ? opened : QStringLiteral("-"), ours});
+        const bench::Timing p = bench::programSeconds(QStringLiteral("perl"), perlArgs, opened, perlOut);
+        const bench::Timing q = c.pipe.isEmpty() ? bench::Timing(0, 0) : pipeSeconds(c.pipe, opened, pipeOut);
+        if (f.isEmpty() || p < 0 || q < 0) {
+            std::printf("a run of ours or of perl FAILED\n");
+            return false;
+        }
+        const QByteArray written = readAll(ours);
+        const bool equal = written == readAll(perlOut) && (c.pipe.isEmpty() || written == readAll(pipeOut));
+        std::printf("  run %d: the document after the set %s perl's output%s\n", run + 1,
+                    equal ? "equals" : "DIFFERS FROM", written == readAll(opened) ? " (and the text as opened!)" : "");
+        same &= equal;
+        set.push_back(bench::phase(f, "set"));
+        undo.push_back(bench::phase(f, "undo"));
+        redo.push_back(bench::phase(f, "redo"));
+        rest.push_back(f.value(QStringLiteral("rest_mib")));
+        setPeak.push_back(f.value(QStringLiteral("set_peak_mib")));
+        undoPeak.push_back(std::max(f.value(QStringLiteral("undo_peak_mib")), f.value(QStringLiteral("redo_peak_mib"))));
+        perl.push_back(p);
+        pipe.push_back(q);
+    }
+    bench::printRuns("set from the switch bar, s", set);
+    bench::printRuns("one perl program, s", perl);
+    if (!c.pipe.isEmpty()) bench::printRuns("perl pipe of one perl per row, s", pipe);
+    bench::printRuns("undo, s", undo);
+    bench::printRuns("redo, s", redo);
+    bool met = bench::printMedianRatio(qPrintable(c.name + QStringLiteral(" vs one perl program with its rows")),
+                                       set, perl, kGoal);
+    if (!c.pipe.isEmpty())
+        bench::printMedianRatio(qPrintable(c.name + QStringLiteral(" vs a pipe of one perl per row")), set, pipe, 0);
+    met &= bench::printMedianRatio(qPrintable(QStringLiteral("Undo of ") + c.name + QStringLiteral(" vs the set")),
+                                   undo, set, 0.5);
+    met &= bench::printMedianRatio(qPrintable(QStringLiteral("Redo of ") + c.name + QStringLiteral(" vs the set")),
+                                   redo, set, 0.5);
+    met &= bench::printMemory("the set", rest, setPeak, undoPeak);
+    std::printf("load average after: %s\n", bench::loadAverage().constData());
+    std::fflush(stdout);
+    return met && same;
+}
+
+// Every character of the ranges that a conversion changes, for the tables; Basic Multilingual
+// Plane and the compatibility ideographs of the Supplementary Ideographic Plane.
+QStringList everyCharacter() {
+    QStringList all = range(0x20, 0xD7FF) + range(0xE000, 0xFFFD) + range(0x2F800, 0x2FA1F);
+    return all;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+    if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
         QApplication app(argc, argv);
         return setChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                        QString::fromLocal8Bit(argv[4]));
+                        QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
     }
     // The document window writes preferences: keep them out of the user's own.
     QTemporaryDir home;
@@ -279,6 +381,11 @@ int main(int argc, char** argv) {
     int arg = 1;
     const bool eachRow = argc > arg && std::strcmp(argv[arg], "--rows") == 0;
     if (eachRow) ++arg;
+    QString only;
+    if (argc > arg + 1 && std::strcmp(argv[arg], "--set") == 0) {
+        only = QString::fromLocal8Bit(argv[arg + 1]);
+        arg += 2;
+    }
     if (argc > arg && std::atoi(argv[arg]) > 0) targetBytes = qsizetype(std::atoi(argv[arg])) * kMiB;
     const int runs = argc > arg + 1 ? std::max(1, std::atoi(argv[arg + 1])) : 3;
     Bundle::setResourcesFolder(
@@ -296,35 +403,78 @@ int main(int argc, char** argv) {
                 FormattingMethods::Katakana_RepAllWithFull(base) +
                     FormattingMethods::Katakana_RepAllWithFull(QChar(mark)))
                 kana << base + QChar(mark);
+    const QStringList every = everyCharacter();
     const Table katakana = probe(FormattingMethods::Katakana_RepAllWithFull, kana);
-    const Table letters = probe(FormattingMethods::Alphabet_RepAllWithProp, range(0xFF01, 0xFF5E));
-    const Table digits = probe(FormattingMethods::Digit_RepAllWithProp, range(0xFF01, 0xFF5E));
+    const Table letters = probe(FormattingMethods::Alphabet_RepAllWithProp, every);
+    const Table digits = probe(FormattingMethods::Digit_RepAllWithProp, every);
+    const Table brackets = probe(FormattingMethods::Bracket_RepAllWithFull, every);
     const Table svs = probe([](const QString& t) { return FormattingMethods::CJK_SVS(t, true); },
                             range(0xF900, 0xFAFF) + range(0x2F800, 0x2FA1F));
     const Table vertical = probe(FormattingMethods::PunctuationVerticalToNormal, range(0xFE10, 0xFE4F));
+    // The CP932 Characters set's rows, as the shipped sets file has them.
+    const QList<std::pair<QString, QString>> cp932Rows = {
+        {QStringLiteral("\u301C"), QStringLiteral("\uFF5E")}, {QStringLiteral("\u2212"), QStringLiteral("\uFF0D")},
+        {QStringLiteral("\u2016"), QStringLiteral("\u2225")}, {QStringLiteral("\u2014"), QStringLiteral("\u2015")},
+        {QStringLiteral("\u00A2"), QStringLiteral("\uFFE0")}, {QStringLiteral("\u00A3"), QStringLiteral("\uFFE1")},
+        {QStringLiteral("\u00AC"), QStringLiteral("\uFFE2")},
+    };
     QStringList changed;
-    for (const Table* table : {&katakana, &letters, &digits, &svs, &vertical})
+    for (const Table* table : {&katakana, &letters, &digits, &brackets, &svs, &vertical})
         for (const auto& [from, to] : *table)
             changed << from;
+    for (const auto& [from, to] : cp932Rows)
+        changed << from;
+    // Standalone letters and digits between full-width characters and at line ends, blank lines in
+    // runs (with blanks on them), blanks around brackets and between Japanese and English.
+    changed << QStringLiteral("日a本 漢1字 x\n7\n日本b\n\n\n \u3000\n\t\n\n（ 括弧 ） 日本 English\n\n\n");
 
     const QString wa = perlClass(classes.whitespacesA), wb = perlClass(classes.whitespacesB);
     const QString lb = perlClass(classes.fullWidthLeftBrackets),
                   rb = perlClass(classes.fullWidthRightBrackets);
     const QString k = perlClass(classes.fullWidthChars);
+    const QString bracketBlanks =
+        QStringLiteral("s/%1+(%2)/$1/go; s/(%2)%1+/$1/go; s/%1+(%3)/$1/go; s/(%3)%1+/$1/go;").arg(wb, lb, rb);
+    const QString spacing = QStringLiteral("s/(?<!%1) +(?=%1)//go; s/(?<=%1) +(?!%1)//go;").arg(k);
     const QStringList perlRows = {
         QStringLiteral("s/%1+$//;").arg(wa),
         QStringLiteral("s/^%1+/\\x{3000}/;").arg(wa),
         perlTable(katakana, QStringLiteral("kana")),
         perlTable(letters, QStringLiteral("letters")),
         perlTable(digits, QStringLiteral("digits")),
-        QStringLiteral("s/%1+(%2)/$1/go; s/(%2)%1+/$1/go; s/%1+(%3)/$1/go; s/(%3)%1+/$1/go;").arg(wb, lb, rb),
-        QStringLiteral("s/(?<!%1) +(?=%1)//go; s/(?<=%1) +(?!%1)//go;").arg(k),
+        bracketBlanks,
+        spacing,
         perlTable(svs, QStringLiteral("svs")),
         perlTable(vertical, QStringLiteral("vertical")),
         QStringLiteral("s/ipsum (dolor)/$1 ipsum/g;"),
     };
     const QList<RowClass> rows = tenRows();
-    const QString onePerl = perlRows.join(QLatin1Char(' '));
+
+    // The shipped sets' rows in perl. Whitespace and Blank Lines reads the text whole: its line rows
+    // take /m, its last row is its PCRE row as it is.
+    const QString whitespace = QStringLiteral("s/%1+$//mg; s/^%1+/\\x{3000}/mg; ").arg(wa) + bracketBlanks +
+                               QLatin1Char(' ') + spacing +
+                               QStringLiteral(" s/(\\R)(?:[\\t \\x{3000}]*\\R){2,}/$1$1/g;");
+    // Short Words Full Width: letters and digits half-width, then standalone single letters and
+    // digits (a line end or a full-width character on both sides) full-width.
+    const QString shortWords =
+        perlTable(letters, QStringLiteral("letters")) + QLatin1Char(' ') + perlTable(digits, QStringLiteral("digits")) +
+        QStringLiteral(" s/(?:^|(?<=%1))([A-Za-z])(?=%1|$)/chr(ord($1)+0xFEE0)/gme;"
+                       " s/(?:^|(?<=%1))([0-9])(?=%1|$)/chr(ord($1)+0xFEE0)/gme;")
+            .arg(k);
+    QString cp932;
+    for (const auto& [from, to] : cp932Rows)
+        cp932 += QStringLiteral("s/%1/%2/g; ").arg(perlText(from), perlText(to));
+    const QList<SetCase> cases = {
+        {kTenRows, perlRows.join(QLatin1Char(' ')), false, perlRows},
+        {QStringLiteral("Whitespace and Blank Lines"), whitespace, true, {}},
+        {QStringLiteral("Japanese Tidy-Up"),
+         perlTable(katakana, QStringLiteral("kana")) + QLatin1Char(' ') + perlTable(brackets, QStringLiteral("brackets")) +
+             QLatin1Char(' ') + shortWords + QLatin1Char(' ') + cp932 + whitespace,
+         true,
+         {}},
+        {QStringLiteral("Short Words Full Width"), shortWords, false, {}},
+        {QStringLiteral("CP932 Characters"), cp932, false, {}},
+    };
 
     QTemporaryDir folder;
     const QString input = folder.filePath(QStringLiteral("in.txt"));
@@ -332,27 +482,27 @@ int main(int argc, char** argv) {
     {
         text = corpus(changed);
         const QByteArray utf8 = text.toUtf8();
-        std::printf("Formatting set of %lld rows on %.1f MiB of UTF-8 (%lld lines)\n", qlonglong(rows.size()),
-                    double(utf8.size()) / kMiB, qlonglong(text.count(QLatin1Char('\n')) + 1));
+        std::printf("Formatting sets on %.1f MiB of UTF-8 (%lld lines)\n", double(utf8.size()) / kMiB,
+                    qlonglong(text.count(QLatin1Char('\n')) + 1));
         if (!bench::writeAll(input, utf8)) return 1;
     }
     bool ok = true;
 
     if (eachRow) {
         // Row by row: ours in memory, each on the result of the one before; Perl from file to file.
-        double oursSum = 0, perlSum = 0;
+        bench::Timing oursSum(0, 0), perlSum(0, 0);
         QString current = text;
         QString from = input;
         for (int i = 0; i < rows.size(); ++i) {
             QString result;
-            const double ours = bench::best([&] { result = Formatting::runUserSet(current, {rows[i]}); });
+            const bench::Timing ours = bench::best([&] { result = Formatting::runUserSet(current, {rows[i]}); });
             const QString to = folder.filePath(QStringLiteral("out%1.txt").arg(i));
             bool perlOk = true;
-            const double perl = bench::best([&] { perlOk &= runPerl(perlRows[i], from, to); });
+            const bench::Timing perl = bench::best([&] { perlOk &= runPerl(perlRows[i], from, to); });
             const bool equal = perlOk && readAll(to) == result.toUtf8();
             ok &= equal;
-            oursSum += ours;
-            perlSum += perl;
+            oursSum.add(ours);
+            perlSum.add(perl);
             bench::printRatio(qPrintable(QStringLiteral("%1 %2").arg(i + 1).arg(rows[i].kind)), ours, perl);
             if (!equal) std::printf("  OUTPUTS DIFFER\n");
             if (result == current) std::printf("  (the row changed nothing: the pieces lack its characters)\n");
@@ -363,49 +513,10 @@ int main(int argc, char** argv) {
     }
     text = QString();
 
-    // The whole set as the switch bar runs it, alternating with one perl program and the pipe.
-    std::printf("\nload average before: %s\n", bench::loadAverage().constData());
-    std::vector<double> set, undo, redo, perl, pipe, rest, setPeak, undoPeak;
-    const QString ours = folder.filePath(QStringLiteral("ours.txt"));
     const QString opened = folder.filePath(QStringLiteral("opened.txt"));
-    const QString perlOut = folder.filePath(QStringLiteral("perl.txt"));
-    const QString pipeOut = folder.filePath(QStringLiteral("pipe.txt"));
-    for (int run = 0; run < runs; ++run) {
-        const bench::Figures f =
-            bench::runChild({QStringLiteral("--child"), input, opened, ours});
-        const double p = bench::programSeconds(QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), onePerl},
-                                               opened, perlOut);
-        const double q = pipeSeconds(perlRows, opened, pipeOut);
-        if (f.isEmpty() || p < 0 || q < 0) {
-            std::fprintf(stderr, "formatting_bench: a run of ours or of perl failed\n");
-            return 1;
-        }
-        if (run == 0) {
-            const QByteArray written = readAll(ours);
-            const bool same = written == readAll(perlOut) && written == readAll(pipeOut);
-            std::printf("the document after the set %s perl's output\n", same ? "equals" : "DIFFERS FROM");
-            ok &= same;
-        }
-        set.push_back(f.value(QStringLiteral("set")));
-        undo.push_back(f.value(QStringLiteral("undo")));
-        redo.push_back(f.value(QStringLiteral("redo")));
-        rest.push_back(f.value(QStringLiteral("rest_mib")));
-        setPeak.push_back(f.value(QStringLiteral("set_peak_mib")));
-        undoPeak.push_back(std::max(f.value(QStringLiteral("undo_peak_mib")), f.value(QStringLiteral("redo_peak_mib"))));
-        perl.push_back(p);
-        pipe.push_back(q);
-    }
-    bench::printRuns("set from the switch bar, s", set);
-    bench::printRuns("one perl program, s", perl);
-    bench::printRuns("ten-stage perl pipe, s", pipe);
-    bench::printRuns("undo, s", undo);
-    bench::printRuns("redo, s", redo);
-    bench::printMedianRatio("ten-row set vs one perl program with the ten rows", set, perl, kGoal);
-    bench::printMedianRatio("ten-row set vs the ten-stage perl pipe", set, pipe, 0);
-    bench::printMedianRatio("Undo of the set vs the set", undo, set, 0.5);
-    bench::printMedianRatio("Redo of the set vs the set", redo, set, 0.5);
-    bench::printMemory("the set", rest, setPeak, undoPeak);
-    std::printf("load average after: %s\n", bench::loadAverage().constData());
+    for (const SetCase& c : cases)
+        if (only.isEmpty() || c.name.compare(only, Qt::CaseInsensitive) == 0)
+            ok &= runSet(c, input, opened, folder, runs);
 
     ok &= whitespaceRows(alerts);
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);

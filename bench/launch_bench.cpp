@@ -10,7 +10,10 @@
 // the whole tree. The CP932 file has no encoding attribute, so Tovarel runs its detection; Kate
 // does not detect CP932 (it shows the file as ISO-8859-15), so it is told the encoding with
 // --encoding. Tovarel runs twice: with its defaults, which lay out every line in the background
-// after the text is shown, and as "Tovarel-speed" with Prioritize Speed on, which does not.
+// after the text is shown, and as "Tovarel-speed" with Prioritize Speed on, which does not. An
+// alert a program shows beside the file's window (Tovarel's notice of characters the checkup
+// lists) is answered with Escape as soon as it shows, as a user who wants to read the text does,
+// and the time runs on until the program is idle after the answer.
 //
 // Options: --mib N (100), --runs N (3), --corpus FOLDER (where the generated files are kept;
 // launch-corpus beside this program by default), --screenshots FOLDER, --logs FOLDER (keep each
@@ -61,6 +64,7 @@ struct Sample {
 
 struct Run {
     QString error;
+    int alerts = 0;                     // alerts answered (Escape, as a user who wants the text does)
     double seconds = 0, cpuSeconds = 0; // wall time, and CPU time of the tree, until idle
     double shownSeconds = 0;            // wall time until the file's window was seen
     double mainPeakMiB = 0, treePeakMiB = 0;
@@ -106,17 +110,40 @@ bool makeCorpus(const QString& folder, int mib, QList<Sample>* samples, QString*
     return true;
 }
 
-// True when a visible window of pid is titled with the file's name.
-bool fileWindowShown(pid_t pid, const QString& fileName, const QProcessEnvironment& env) {
+// The visible windows of pid, those titled with the file's name when it is given.
+QList<QByteArray> visibleWindows(pid_t pid, const QString& fileName, const QProcessEnvironment& env) {
     QString pattern = fileName;
     pattern.replace(QLatin1Char('.'), QStringLiteral("[.]"));
-    return !bench::toolOutput(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--all"),
-                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-                               QStringLiteral("--name"), pattern},
-                              env)
-                .trimmed()
-                .isEmpty();
+    if (fileName.isEmpty()) pattern = QStringLiteral(".*");
+    QList<QByteArray> ids = bench::toolOutput(QStringLiteral("xdotool"),
+                                              {QStringLiteral("search"), QStringLiteral("--all"),
+                                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                               QString::number(pid), QStringLiteral("--name"), pattern},
+                                              env)
+                                .trimmed()
+                                .split('\n');
+    ids.removeAll(QByteArray());
+    return ids;
+}
+
+// True when a visible window of pid is titled with the file's name.
+bool fileWindowShown(pid_t pid, const QString& fileName, const QProcessEnvironment& env) {
+    return !visibleWindows(pid, fileName, env).isEmpty();
+}
+
+// An alert the program shows on opening (a window of its own beside the file's): answered with
+// Escape, its Cancel, as a user who wants to read the text does. True when there was one.
+bool answerAlert(pid_t pid, const QString& fileName, const QProcessEnvironment& env) {
+    const QList<QByteArray> files = visibleWindows(pid, fileName, env);
+    for (const QByteArray& id : visibleWindows(pid, QString(), env)) {
+        if (files.contains(id)) continue;
+        bench::toolOutput(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromLatin1(id)},
+                          env);
+        bench::toolOutput(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, env);
+        return true;
+    }
+    return false;
 }
 
 class Launch {
@@ -148,7 +175,7 @@ public:
         std::vector<std::pair<double, double>> samples{{0.0, 0.0}};
         size_t candidate = 0, after = 0;
         bool windowSeen = false;
-        double lastMissedCheck = 0, nextTreeScan = 0, nextWindowCheck = 0, cpu = 0;
+        double lastMissedCheck = 0, nextTreeScan = 0, nextWindowCheck = 0, nextAlertCheck = 0, cpu = 0;
         for (;;) {
             const double now = ms();
             if (!bench::proc::alive(pid_)) {
@@ -174,7 +201,24 @@ public:
                 if (!windowSeen) lastMissedCheck = checkStart;
                 nextWindowCheck = ms() + 25;
             }
+            // An alert is answered as soon as it shows, as a user would; the time runs on until the
+            // program is idle after the answer.
+            if (windowSeen && run.alerts < 3 && now >= nextAlertCheck) {
+                if (answerAlert(pid_, fileName, env_)) {
+                    ++run.alerts;
+                    lastMissedCheck = ms();
+                    candidate = after = samples.size();
+                }
+                nextAlertCheck = ms() + 25;
+            }
             if (windowSeen && quietFrom(samples, lastMissedCheck, candidate, after)) {
+                // Quiet, but an alert that showed since the last look is not the end either.
+                if (run.alerts < 3 && answerAlert(pid_, fileName, env_)) {
+                    ++run.alerts;
+                    lastMissedCheck = ms();
+                    candidate = after = samples.size();
+                    continue;
+                }
                 run.seconds = samples[candidate].first / 1000;
                 run.cpuSeconds = samples[candidate].second / 1000;
                 break;
@@ -294,8 +338,11 @@ constexpr double kTimeGoal = 0.5;   // painted and idle
 constexpr double kShownGoal = 0.5;  // the file's window shown
 constexpr double kMemoryGoal = 0.8; // peak memory
 
+bool allMet = true;
+
 const char* met(double ratio, double goal) {
-    return ratio <= goal ? "met" : "not met";
+    allMet &= ratio <= goal;
+    return ratio <= goal ? "met" : "MISSED";
 }
 
 // The medians of each editor's runs, and each Tovarel's ratios to Kate.
@@ -304,8 +351,10 @@ void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& r
     for (const Editor& editor : editors) {
         QList<double> seconds, cpu, peaks, shown;
         QString line, failure;
+        int alerts = 0;
         for (const Run& run : runs.at(editor.name)) {
             if (!run.error.isEmpty()) failure = run.error;
+            alerts += run.alerts;
             seconds.append(run.seconds);
             shown.append(run.shownSeconds);
             cpu.append(run.cpuSeconds);
@@ -314,8 +363,11 @@ void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& r
         }
         if (!failure.isEmpty()) {
             std::printf("  %-13s FAILED: %s\n", qPrintable(editor.name), qPrintable(failure));
+            allMet = false;
             continue;
         }
+        if (alerts) std::printf("  %-13s alerts answered with Escape: %d in %lld runs (their time counted)\n",
+                                qPrintable(editor.name), alerts, qlonglong(runs.at(editor.name).size()));
         const Summary m{median(seconds), median(cpu), median(peaks), median(shown)};
         medians[editor.name] = m;
         std::printf("  %-13s time %6.3f s (best %6.3f, CPU %6.3f s, window shown %6.3f s)  peak %6.1f MiB   "
@@ -331,10 +383,12 @@ void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& r
         const double time = m.seconds / k.seconds, shown = m.shownSeconds / k.shownSeconds;
         const double memory = m.peakMiB / k.peakMiB;
         std::printf(
-            "  ratio %s/Kate: painted and idle %.3f (goal <= %.1f: %s; CPU time %.3f), window shown %.3f "
-            "(goal <= %.1f: %s), peak memory %.3f (goal <= %.1f: %s)\n",
-            qPrintable(name), time, kTimeGoal, met(time, kTimeGoal), m.cpuSeconds / k.cpuSeconds, shown,
-            kShownGoal, met(shown, kShownGoal), memory, kMemoryGoal, met(memory, kMemoryGoal));
+            "  ratio %s/Kate: painted and idle %.3f (wall %.3f s vs %.3f s, processor %.3f s vs %.3f s, "
+            "processor ratio %.3f; goal <= %.1f: %s), window shown %.3f (goal <= %.1f: %s), peak memory %.3f "
+            "(goal <= %.1f: %s)\n",
+            qPrintable(name), time, m.seconds, k.seconds, m.cpuSeconds, k.cpuSeconds, m.cpuSeconds / k.cpuSeconds,
+            kTimeGoal, met(time, kTimeGoal), shown, kShownGoal, met(shown, kShownGoal), memory, kMemoryGoal,
+            met(memory, kMemoryGoal));
     }
 }
 
@@ -472,5 +526,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::printf("load average after: %s\n", bench::proc::readSmall("/proc/loadavg").trimmed().constData());
-    return 0;
+    return allMet ? 0 : 1;
 }

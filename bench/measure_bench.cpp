@@ -1,7 +1,8 @@
 // Measuring the wrapped rows of every line of a large text, as the view does in idle time, beside
 // a bare loop of one QTextLayout per line (what any exact count on top of Qt costs). The view
 // counts rows without laying lines out where it can promise QTextLayout's count; the row totals
-// are printed side by side and must be equal, with the share of lines that still needed a layout.
+// are printed side by side and must be equal (the program fails when they differ), with the share of
+// lines that still needed a layout.
 #include "BenchCorpus.h"
 
 #include "editor/TextModel.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     // The view's text font: kerning and ligatures off, shaping kept.
     const QFont font =
         NSFont::withoutKerningAndLigatures(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12));
-    double totalOurs = 0, totalBare = 0;
+    bench::Timing totalOurs(0, 0), totalBare(0, 0);
+    bool met = true;
     bool allEqual = true;
     for (double wrap : {880.0, 300.0}) {
         LayoutConfig config;
@@ -40,14 +42,14 @@ int main(int argc, char** argv) {
         config.measureAll = true;
         TextLayoutCache cache(model);
         cache.setConfig(config);
-        const double s = bench::seconds([&] {
+        const bench::Timing s = bench::timed([&] {
             while (cache.measureSome(1000)) {
             }
         });
         const qsizetype measured = cache.rowIndex().totalRows();
 
         qsizetype rows = 0;
-        const double bare = bench::seconds([&] {
+        const bench::Timing bare = bench::timed([&] {
             QTextOption option;
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             option.setTabStopDistance(config.tabDistance);
@@ -76,13 +78,13 @@ int main(int argc, char** argv) {
                         ? 100.0 * double(cache.declinedPieces()) / double(cache.countedPieces())
                         : 0.0);
         bench::printRatio("  view's measuring vs one reused QTextLayout", s, bare);
-        bench::printGoal(s, bare, 0.1);
-        totalOurs += s;
-        totalBare += bare;
+        met &= bench::printGoal(s, bare, 0.1);
+        totalOurs.add(s);
+        totalBare.add(bare);
         allEqual = allEqual && measured == rows;
     }
     bench::printRatio("both widths", totalOurs, totalBare);
-    bench::printGoal(totalOurs, totalBare, 0.1);
+    met &= bench::printGoal(totalOurs, totalBare, 0.1);
     std::printf("  row counts at both widths: %s\n", allEqual ? "equal" : "DIFFERENT");
-    return 0;
+    return allEqual && met ? 0 : 1;
 }

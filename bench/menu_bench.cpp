@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     const auto arrow = [&] {
         const Qt::Key key = right ? Qt::Key_Right : Qt::Key_Left;
         right = !right;
-        return bench::seconds([&] {
+        return bench::timed([&] {
             QTest::keyClick(view, key);
             bench::settle();
         });
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     // A command chosen from the menu while `target` is the current window.
     const auto command = [&](Window1* target, const char* name, bool& found) {
         App::w = target;
-        return bench::seconds([&] {
+        return bench::timed([&] {
             found = found && bench::triggerMenu(name);
             bench::settle();
         });
@@ -67,13 +67,13 @@ int main(int argc, char** argv) {
         App::w = window;
         return arrow();
     };
-    bool allFound = true; // a missed goal is printed; only a missing item fails the program
+    bool allFound = true, met = true;
     {
         bool found = true;
         const bench::Paired p = bench::alternate(
             start.runs, [&] { return command(window, "EditSeparateUndo", found); }, arrowIn);
         if (!found) std::printf("no menu item EditSeparateUndo\n");
-        bench::printPaired("Edit > Separate Undo vs an arrow key", p, 1.5);
+        met &= bench::printPaired("Edit > Separate Undo vs an arrow key", p, 1.5);
         allFound &= found;
     }
     const char* const redrawing[][3] = {
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         const bench::Paired vsSmall = bench::alternate(
             start.runs, [&] { return command(window, item[0], found); },
             [&] { return command(small, item[0], found); });
-        bench::printPaired(item[2], vsSmall, 1.5);
+        met &= bench::printPaired(item[2], vsSmall, 1.5);
         if (!found) std::printf("no menu item %s\n", item[0]);
         allFound &= found;
     }
@@ -98,5 +98,5 @@ int main(int argc, char** argv) {
     if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     small->closeWithoutAsking();
     window->closeWithoutAsking();
-    return start.alerts.count == 0 && allFound ? 0 : 1;
+    return start.alerts.count == 0 && allFound && met ? 0 : 1;
 }

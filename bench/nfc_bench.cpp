@@ -33,11 +33,8 @@ bool runUconv(const QString& in, const QString& out) {
 }
 
 // The best of three runs: the first pass over fresh memory is slowed by page faults.
-template <class F> double best(F&& f) {
-    double t = bench::seconds(f);
-    for (int i = 0; i < 2; ++i)
-        t = std::min(t, bench::seconds(f));
-    return t;
+template <class F> bench::Timing best(F&& f) {
+    return bench::best(f, 3);
 }
 
 bool isProtected(char32_t c) {
@@ -60,9 +57,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     QString composed;
-    const double ours = best([&] { composed = UnicodeNormalization::NFC_Safety(text); });
+    const bench::Timing ours = best([&] { composed = UnicodeNormalization::NFC_Safety(text); });
     bool uconvOk = false;
-    const double uconv = best([&] { uconvOk = runUconv(in, QStringLiteral("/dev/null")); });
+    const bench::Timing uconv = best([&] { uconvOk = runUconv(in, QStringLiteral("/dev/null")); });
     if (!uconvOk) std::printf("uconv failed (is icu-devtools installed?)\n");
     std::printf("text: %lld UTF-16 units, composed to %lld\n", qlonglong(text.size()),
                 qlonglong(composed.size()));

@@ -88,13 +88,13 @@ struct Case {
 // False when the opening or uconv failed or the text is not the expected one.
 bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QString& outFile) {
     const int before = alerts.unexpected;
-    const double ours = bench::best([&] {
+    const bench::Timing ours = bench::best([&] {
         host.text.clear();
         OpenFile::OpenFileStart(c.file);
     });
     const bool opened = alerts.unexpected == before && host.fc && host.text == c.expected;
     bool uconvOk = true;
-    const double uconv = bench::best([&] { uconvOk &= runUconv(c.uconvFrom, c.file, outFile); });
+    const bench::Timing uconv = bench::best([&] { uconvOk &= runUconv(c.uconvFrom, c.file, outFile); });
 
     // The stages alone, for seeing where the time goes.
     const qint64 code = host.fc ? host.fc->useEncodingID : EncodingID::NotDetermined;
@@ -120,8 +120,8 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
     if (!uconvOk) std::printf("  uconv failed (is icu-devtools installed?)\n");
     const QString what = QStringLiteral("open %1 vs uconv -x any-nfc").arg(QLatin1String(c.name));
     bench::printRatio(qPrintable(what), ours, uconv);
-    bench::printGoal(ours, uconvOk ? uconv : -1, kGoal);
-    return opened && uconvOk;
+    const bool met = bench::printGoal(ours, uconvOk ? uconv : bench::Timing(-1.0), kGoal);
+    return opened && uconvOk && met;
 }
 
 } // namespace

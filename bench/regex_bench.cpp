@@ -55,15 +55,14 @@ int main(int argc, char** argv) {
 
     if (!writeUtf8(path, text)) return 1;
     bool perlOk = true;
-    const double perlSeconds = bench::seconds([&] { perlOk = runPerl(path, nullptr); });
+    const bench::Timing perlSeconds = bench::timed([&] { perlOk = runPerl(path, nullptr); });
     QString result;
-    const double ourSeconds = bench::seconds([&] {
+    const bench::Timing ourSeconds = bench::timed([&] {
         result = forRegExMBSGeneral::RegExMBS_ReplaceAll(text, kPattern, QStringLiteral("\\1\\2"), false);
     });
     if (!perlOk) return 1;
     std::printf("text: %lld UTF-16 units, %lld fewer after the replacement\n", (long long)text.size(),
                 (long long)(text.size() - result.size()));
     bench::printRatio("RegExMBS_ReplaceAll vs perl -CSD -pe s///g, 100 MiB", ourSeconds, perlSeconds);
-    std::printf("target: ratio at most 0.5\n");
-    return 0;
+    return bench::printGoal(ourSeconds, perlSeconds, 0.5) ? 0 : 1;
 }

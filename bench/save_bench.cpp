@@ -1,8 +1,9 @@
 // File > Save (Ctrl+S) of an opened and edited document of about 100 MiB of Japanese/English text,
 // through the real document window on the offscreen platform with the default preferences: kept
-// as UTF-8, then saved as CP932 (CR LF by the default preference). The peer converts the same text
-// file to file with iconv and copies the result with cp; ours and the peer take turns, and the
-// medians are compared. The peak memory of the saves is printed beside the memory at rest.
+// as UTF-8, then saved as CP932 (CR LF by the default preference). The peer is what a shell user
+// would run, as separate processes: the line breaks turned to CR LF by perl where the save turns
+// them, iconv converting file to file, cp copying the result and `sync FILE` putting the copy on the
+// disk, as the save syncs its file. Ours and the peer take turns, and the medians are compared. The peak memory of the saves is printed beside the memory at rest.
 //
 //   save_bench [MiB] [runs]   (100 and 3 unless given)
 #include "BenchCorpus.h"
@@ -23,15 +24,13 @@
 
 namespace {
 
-// Seconds a program takes from start to exit; negative when it fails.
-double programSeconds(const QString& program, const QStringList& args) {
-    bool ok = false;
-    const double s = bench::seconds([&] {
-        QProcess p;
-        p.start(program, args);
-        ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    });
-    return ok ? s : -1.0;
+// Whether a program ran to a successful end; its input from `in` when given.
+bool runProgram(const QString& program, const QStringList& args, const QString& in = {}, const QString& out = {}) {
+    QProcess p;
+    if (!in.isEmpty()) p.setStandardInputFile(in);
+    if (!out.isEmpty()) p.setStandardOutputFile(out);
+    p.start(program, args);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QByteArray readAll(const QString& path) {
@@ -42,7 +41,7 @@ QByteArray readAll(const QString& path) {
 struct SaveCase {
     const char* what;
     qint64 saveEncodingID; // the save preference (0: the file's own)
-    QString peerInput;     // the window's text as UTF-8, line breaks as the save writes them
+    QString peerInput;     // the window's text as UTF-8 with LF line breaks
     QString peerEncoding;  // iconv's target
     qint64 encodingID;     // what the save writes
     qint64 lineBreaksID;
@@ -83,15 +82,12 @@ int main(int argc, char** argv) {
          dir.filePath(QStringLiteral("peer-lf.utf8")), QStringLiteral("UTF-8"), EncodingID::UTF8,
          LineBreakID::LF},
         {"Ctrl+S as CP932 with CR LF vs iconv UTF-8 to CP932 plus cp", EncodingID::CP932,
-         dir.filePath(QStringLiteral("peer-crlf.utf8")), QStringLiteral("CP932"), EncodingID::CP932,
+         dir.filePath(QStringLiteral("peer-lf.utf8")), QStringLiteral("CP932"), EncodingID::CP932,
          LineBreakID::CRLF},
     };
     {
         const QString shown = view->string();
-        if (!bench::writeAll(cases[0].peerInput, shown.toUtf8()) ||
-            !bench::writeAll(cases[1].peerInput,
-                             SaveDocument::convertLineBreaks(shown, LineBreakID::CRLF).toUtf8()))
-            return 1;
+        if (!bench::writeAll(cases[0].peerInput, shown.toUtf8())) return 1;
         std::printf("document: %.1f MiB of UTF-8, %lld UTF-16 units, %lld lines\n",
                     QFile(docFile).size() / double(bench::kMiB), (long long)shown.size(),
                     (long long)view->model()->lineCount());
@@ -102,7 +98,8 @@ int main(int argc, char** argv) {
 
     const QString peerOut = dir.filePath(QStringLiteral("peer.out"));
     const QString peerCopy = dir.filePath(QStringLiteral("peer.copy"));
-    bool allSame = true; // a missed goal is printed; only wrong bytes fail the program
+    const QString peerCrLf = dir.filePath(QStringLiteral("peer-crlf.utf8"));
+    bool allSame = true, goalsMet = true;
     for (const SaveCase& c : cases) {
         forPlefs::pSaveEncodingID = c.saveEncodingID;
         double peak = 0;
@@ -112,7 +109,7 @@ int main(int argc, char** argv) {
             [&] {
                 edit();
                 bench::resetPeak();
-                const double s = bench::seconds([&] {
+                const bench::Timing s = bench::timed([&] {
                     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
                     bench::settle();
                 });
@@ -123,16 +120,27 @@ int main(int argc, char** argv) {
             [&] {
                 QFile::remove(peerOut);
                 QFile::remove(peerCopy);
-                const double convert =
-                    programSeconds(QStringLiteral("iconv"),
-                                   {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                    c.peerEncoding, QStringLiteral("-o"), peerOut, c.peerInput});
-                const double copy = programSeconds(QStringLiteral("cp"), {peerOut, peerCopy});
-                return convert < 0 || copy < 0 ? -1.0 : convert + copy;
+                QFile::remove(peerCrLf);
+                bool ok = true;
+                const bench::Timing t = bench::timed([&] {
+                    QString in = c.peerInput;
+                    if (c.lineBreaksID == LineBreakID::CRLF) {
+                        ok = runProgram(QStringLiteral("perl"), {QStringLiteral("-pe"), QStringLiteral("s/\\n/\\r\\n/")},
+                                        in, peerCrLf);
+                        in = peerCrLf;
+                    }
+                    ok = ok &&
+                         runProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                                              QStringLiteral("-t"), c.peerEncoding,
+                                                              QStringLiteral("-o"), peerOut, in}) &&
+                         runProgram(QStringLiteral("cp"), {peerOut, peerCopy}) &&
+                         runProgram(QStringLiteral("sync"), {peerCopy});
+                });
+                return ok ? t : bench::Timing(-1.0);
             });
         bench::printLoad("after the runs");
-        bench::printPaired(c.what, p, 1.0);
-        const bool same = saved && readAll(docFile) == readAll(peerOut);
+        goalsMet &= bench::printPaired(c.what, p, 1.0);
+        const bool same = saved && readAll(docFile) == readAll(peerCopy);
         std::printf("  saved bytes equal to the peer's: %s\n", same ? "yes" : "NO");
         // Where our time goes: the check of the whole text, then its encoding for the file; the
         // rest is the file's write and sync.
@@ -150,9 +158,10 @@ int main(int argc, char** argv) {
         std::printf(
             "  memory: at rest %.0f MiB, peak during the saves %.0f MiB (%.2fx); goal: at most 2x: %s\n",
             rest, peak, peak / rest, peak <= 2 * rest ? "met" : "MISSED");
+        goalsMet &= peak <= 2 * rest;
         allSame &= same;
     }
     if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     window->closeWithoutAsking();
-    return start.alerts.count == 0 && allSame ? 0 : 1;
+    return start.alerts.count == 0 && allSame && goalsMet ? 0 : 1;
 }

@@ -90,8 +90,9 @@ SaveRoute FileSave(const FileClass* fc, const QString& representedFile) {
     return saveFileStart(fc, representedFile);
 }
 
-SaveAlertAnswer askSaveChanges(const QString& windowTitle) {
+SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window) {
     Other::AlertRequest r;
+    r.window = window;
     r.icon = Other::AlertIcon::Caution;
     r.actionCaption = LocalizedMenu::kSave();
     r.cancelCaption = Localized::kCancel();

@@ -51,9 +51,9 @@ SaveRoute FileSave(const FileClass* fc, const QString& representedFile);
 enum class SaveAlertAnswer { Save = 0, Cancel = 1, DontSave = 2 };
 
 // SaveAlert's question only: the caution alert "Save" (Return), "Cancel" (Escape) and "Don’t Save",
-// application-modal, naming the window's title. No answer (no alert shown) counts as Cancel. On Save
-// the window goes on with FileSave, keeping the window open.
-SaveAlertAnswer askSaveChanges(const QString& windowTitle);
+// application-modal, naming the window's title and standing on `window`. No answer (no alert shown)
+// counts as Cancel. On Save the window goes on with FileSave, keeping the window open.
+SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window = nullptr);
 
 // "keep" (0) resolved against the document's record: the record's 1 to 4 (3 with a byte-order mark
 // becomes 2), else 1. Any other code is returned as it is.

@@ -46,6 +46,23 @@ QByteArray readSmallFile(const char* path) {
     return in.read(64 * 1024);
 }
 
+// Appends what is left of the file, through a small piece at a time, so that a file that tells
+// no size, or grew since it was measured, is read no further than the limit and nothing is taken
+// for what may never come. False on a read error, or past the limit (TooLarge).
+bool appendTheRest(QFile& in, QByteArray& bytes, qint64 limit, ReadStatus& failure) {
+    char piece[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(piece, sizeof piece);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (qint64(bytes.size()) + n > limit) {
+            failure = ReadStatus::TooLarge;
+            return false;
+        }
+        bytes.append(piece, qsizetype(n));
+    }
+}
+
 // The whole file; nothing when it cannot be read, TooLarge past largestOpenableSize(). A file of
 // many megabytes is read into huge pages in place of readAll's 4 KiB pages, whose faults cost more
 // than the reading.
@@ -58,20 +75,9 @@ std::optional<QByteArray> readAllBytes(QFile& in, ReadStatus& failure) {
         return std::nullopt;
     }
     if (size <= 0) {
-        // A file that tells no size (those of /proc say 0): read it to its end, piece by piece,
-        // and no further than the limit.
+        // A file that tells no size (those of /proc say 0): read it to its end, piece by piece.
         QByteArray bytes;
-        char piece[64 * 1024];
-        for (;;) {
-            const qint64 n = in.read(piece, sizeof piece);
-            if (n < 0) return std::nullopt;
-            if (n == 0) break;
-            if (qint64(bytes.size()) + n > limit) {
-                failure = ReadStatus::TooLarge;
-                return std::nullopt;
-            }
-            bytes.append(piece, qsizetype(n));
-        }
+        if (!appendTheRest(in, bytes, limit, failure)) return std::nullopt;
         return bytes;
     }
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
@@ -85,15 +91,8 @@ std::optional<QByteArray> readAllBytes(QFile& in, ReadStatus& failure) {
         got += qsizetype(n);
     }
     bytes.truncate(got);
-    if (got == size) {
-        // or longer: what came since, within the limit
-        const QByteArray more = in.read(limit - size + 1);
-        if (qint64(more.size()) > limit - size) {
-            failure = ReadStatus::TooLarge;
-            return std::nullopt;
-        }
-        bytes += more;
-    }
+    // Or longer: what came since, within the limit.
+    if (got == size && !appendTheRest(in, bytes, limit, failure)) return std::nullopt;
     if (in.error() != QFileDevice::NoError) return std::nullopt;
     return bytes;
 }

@@ -5,8 +5,6 @@
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
 
-#include <QStringMatcher>
-
 #include <vector>
 
 FindTarget::~FindTarget() = default;
@@ -34,34 +32,10 @@ bool canOverlapItself(const QString& findText, bool ignoreCase) {
     return n > 0 && border[size_t(n - 1)] > 0;
 }
 
-// Finds a find text left to right. Ignoring case, Qt folds a low surrogate of the text together
-// with the high one before it, but the low surrogate that opens a find text alone, so the second
-// half of a pair whose character has a case would never be found where the exact search finds
-// it. Half a pair has no case: such a find text has its first unit matched exactly, the rest
-// ignoring case.
-class Finder {
+// The find panel finds what Replace All replaces.
+class Finder : public forText::FindMatcher {
 public:
-    Finder(const QString& findText, bool ignoreCase)
-        : matcher_(findText, sensitivity(ignoreCase)), findText_(findText),
-          halfFirst_(ignoreCase && !findText.isEmpty() && findText.front().isLowSurrogate()) {}
-
-    bool opensWithHalfPair() const { return halfFirst_; }
-
-    qsizetype indexIn(QStringView text, qsizetype from) const {
-        if (!halfFirst_) return matcher_.indexIn(text, from);
-        const QChar first = findText_.front();
-        const QStringView rest = QStringView(findText_).sliced(1);
-        for (qsizetype i = text.indexOf(first, from); i >= 0 && i + findText_.size() <= text.size();
-             i = text.indexOf(first, i + 1)) {
-            if (text.sliced(i + 1, rest.size()).compare(rest, Qt::CaseInsensitive) == 0) return i;
-        }
-        return -1;
-    }
-
-private:
-    QStringMatcher matcher_;
-    QString findText_;
-    bool halfFirst_;
+    Finder(const QString& findText, bool ignoreCase) : FindMatcher(findText, sensitivity(ignoreCase)) {}
 };
 
 // The first occurrence at or after from; -1 when there is none.

@@ -5,6 +5,7 @@
 #include "fileio/TextFileRead.h"
 #include "formatting/BuiltInRows.h"
 #include "formatting/CharacterClasses.h"
+#include "formatting/EditChain.h"
 #include "formatting/LinePasses.h"
 #include "formatting/PartRun.h"
 #include "shared/Alerts.h"
@@ -133,12 +134,96 @@ QString runUserSet(const QString& text, const SetClass& set) {
     return runUserSet(text, set.arrRow, QStringList{set.id});
 }
 
-std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset) {
+namespace {
+
+// One step of a run as edits: consecutive rows that work line by line, or one literal or PCRE row
+// that must see the whole text.
+struct EditStep {
+    std::vector<LinePass> passes;
+    const RowClass* whole = nullptr;
+};
+
+// The enabled rows in run order with the rows of nested sets in their place, as steps; false when
+// a row gives no edits (Perl, checkup, composition, a class row that cannot work line by line...).
+// A nested set that is missing, already in the chain or one too deep keeps the text, as it does
+// when the rows run one by one. The rows stay owned by `held`.
+bool editSteps(const QList<RowClass>& rows, const QStringList& chain, std::vector<EditStep>& steps,
+               std::vector<SetPtr>& held) {
+    for (const RowClass& row : rows) {
+        if (row.use == QLatin1String("0")) continue;
+        if (LinePass pass = linePassOf(row, currentCharClasses())) {
+            if (steps.empty() || steps.back().whole) steps.emplace_back();
+            steps.back().passes.push_back(std::move(pass));
+            continue;
+        }
+        if (isKind(row.kind, QLatin1StringView("UserSet"))) {
+            const SetPtr set = getSetClassFromID(row.note);
+            if (!set || chain.size() >= kMaxSetNesting || chain.contains(set->id, Qt::CaseInsensitive)) continue;
+            held.push_back(set);
+            QStringList deeper = chain;
+            deeper.append(set->id);
+            if (!editSteps(set->arrRow, deeper, steps, held)) return false;
+            continue;
+        }
+        const bool literal = isKind(row.kind, QLatin1StringView("non-RegEx"));
+        if (!literal && !isKind(row.kind, QLatin1StringView("RegEx: PCRE"))) return false;
+        steps.push_back({{}, &row});
+    }
+    return true;
+}
+
+// The edits one row that sees the whole text makes of it, as runRow would change it: a search
+// that fails (shown as the row shows it) keeps the text.
+TextEdits wholeRowEdits(const RowClass& row, const QString& text) {
+    TextEdits edits;
+    if (isKind(row.kind, QLatin1StringView("non-RegEx"))) {
+        forText::ReplaceAllEdits(text, row.find, row.replace,
+                                 row.caseless == QLatin1String("0") ? Qt::CaseSensitive : Qt::CaseInsensitive, edits);
+    } else if (!forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(PcreSubject(text), row.find, row.replace,
+                                                              row.caseless != QLatin1String("0"), edits)) {
+        edits.clear();
+    }
+    return edits;
+}
+
+} // namespace
+
+std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset,
+                                         const QStringList& chain) {
     if (text.isEmpty()) return std::nullopt;
-    qsizetype end = 0;
-    const std::vector<LinePass> passes = linePasses(rows, 0, end);
-    if (end < rows.size()) return std::nullopt;
-    return editsByParts(text, passes, offset);
+    std::vector<EditStep> steps;
+    std::vector<SetPtr> held; // the nested sets' records, whole while their rows run
+    if (!editSteps(rows, chain, steps, held)) return std::nullopt;
+    // Each step gives the edits of the text as the steps before left it; they join the edits of
+    // the original text made so far. That text is built only when a step follows that must read it.
+    // A text given back for the next step to build in is let go however the run ends.
+    struct Spare {
+        ~Spare() { SpareText::clear(); }
+    } spare;
+    TextEdits total;
+    QString current = text;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        TextEdits edits;
+        if (steps[i].whole) {
+            edits = wholeRowEdits(*steps[i].whole, current);
+        } else {
+            std::optional<TextEdits> made = editsByParts(current, steps[i].passes, 0);
+            if (!made) return std::nullopt;
+            edits = *std::move(made);
+        }
+        LongWork::poll();
+        // The text the last step read is let go before the lists are joined.
+        if (i + 1 == steps.size()) current = QString();
+        if (edits.isEmpty()) continue;
+        if (i + 1 < steps.size()) {
+            QString next = appliedEdits(current, edits);
+            if (!current.isSharedWith(text)) SpareText::giveBack(std::move(current));
+            current = std::move(next);
+        }
+        total = total.isEmpty() ? std::move(edits) : composeEdits(text, total, edits);
+        LongWork::poll();
+    }
+    return movedEdits(std::move(total), offset);
 }
 
 int perlRowTimeoutMs() {

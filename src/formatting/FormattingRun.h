@@ -26,12 +26,15 @@ QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStri
 // The rows of `set`, its id starting the chain.
 QString runUserSet(const QString& text, const SetClass& set);
 
-// When every enabled row works line by line (see linePassOf), the rows' run as the edits that turn
-// `text` into their result, their positions moved by `offset`, made part by part without the whole
-// result ever being built; empty edits when nothing changes. Nothing when a row does not work line
-// by line, a search failed on a part, or the text is empty: runUserSet then runs the rows, showing
-// what they show.
-std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset = 0);
+// The rows' run as the edits that turn `text` into their result, their positions moved by
+// `offset`, without the whole result ever being built: consecutive rows that work line by line
+// (see linePassOf) give theirs part by part, a literal or PCRE row that must see the whole text
+// gives its matches over the text as the rows before left it, and a nested set's rows run in its
+// place (`chain` as for runUserSet). Empty edits when nothing changes. Nothing when a row gives no
+// edits (Perl, checkup, composition, a class row that cannot work line by line), a search failed
+// on a part, or the text is empty: runUserSet then runs the rows, showing what they show.
+std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset = 0,
+                                         const QStringList& chain = {});
 
 // The checkup row's two calls into the checkup subsystem, empty until that subsystem is there (the
 // row then does nothing): whether an enabled checkup item matches somewhere in the text, and

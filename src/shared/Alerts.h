@@ -22,6 +22,9 @@ struct AlertRequest {
     bool showAlternate = false;
     // The window the alert is a sheet of; none makes it application-modal.
     QObject* parent = nullptr;
+    // The window an application-modal alert belongs to: it stands on that window and above it.
+    // None: the program's front window, when there is one.
+    QObject* window = nullptr;
 };
 
 class AlertSink {

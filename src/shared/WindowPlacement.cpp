@@ -132,6 +132,27 @@ void SetCornerTopLeft(PlacedWindow& window, int margin, const QList<QRect>& avai
     apply(window, w);
 }
 
+QRect cascadeFrame(const QRect& previous, int step, const QRect& area, const QList<QRect>& taken) {
+    const auto stepFrom = [&](const QRect& frame) {
+        QRect next = frame.translated(step, step);
+        if (!area.isEmpty()) {
+            if (next.right() > area.right()) next.moveLeft(area.left());
+            if (next.bottom() > area.bottom()) next.moveTop(area.top());
+        }
+        return next;
+    };
+    const auto isTaken = [&](const QRect& frame) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const QRect& other) { return other.topLeft() == frame.topLeft(); });
+    };
+    const QRect first = stepFrom(previous);
+    QRect next = first;
+    // Bounded: at the area's edges the steps may come round to where they started.
+    for (qsizetype tries = 0; tries <= taken.size() && isTaken(next); ++tries)
+        next = stepFrom(next);
+    return isTaken(next) ? first : next;
+}
+
 QRect frameToRect(const StoredFrame& frame, const QRect& mainScreen) {
     const int top = mainScreen.y() + mainScreen.height() - (frame.y + frame.height);
     return QRect(mainScreen.x() + frame.x, top, frame.width, frame.height);

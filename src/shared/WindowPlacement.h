@@ -40,6 +40,12 @@ void AdjustWindow(PlacedWindow& window, const QList<QRect>& availableAreas, int 
 // shrinking it only where its right or bottom edge lay beyond the area before the move.
 void SetCornerTopLeft(PlacedWindow& window, int margin, const QList<QRect>& availableAreas, int screenIndex);
 
+// Where a new window of `previous`'s size stands: `step` down and right of `previous`, a side that
+// would leave `area` starting again at its edge. A place whose top-left corner is that of one of
+// the `taken` frames (the other windows') would hide that window exactly: the cascade goes on to
+// the next step from there, until a free place or, when every step is taken, the first one.
+QRect cascadeFrame(const QRect& previous, int step, const QRect& area, const QList<QRect>& taken);
+
 // A window frame as the preferences keep it, in their order: y, x, width, height, with the origin
 // at the bottom-left of the main screen and y upward.
 struct StoredFrame {

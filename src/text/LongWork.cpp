@@ -56,28 +56,19 @@ bool onMainThread() {
     return g_thread && QThread::currentThread() == g_thread;
 }
 
-// Lets the host repaint and take a click while perl works for the scope; poll() stays quiet then,
-// since the event loop that waits for perl runs whatever else is due.
+// Lets the host repaint and take a click on Cancel while perl works for the scope, between the
+// slices of perl's wait; poll() stays quiet meanwhile, as nothing polled then is this work's.
 class ScopeMonitor : public PerlProcess::Monitor {
 public:
-    explicit ScopeMonitor(Scope& scope) : scope_(scope) {
-        timer_.setInterval(std::max(1, pumpIntervalMs()));
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            if (g_host) g_host->pump(scope_);
-        });
+    explicit ScopeMonitor(Scope& scope) : scope_(scope) {}
+    void started(const PerlProcess::Request&) override { scope_.setQuiet(true); }
+    void waiting() override {
+        if (g_host && !scope_.cancelled()) g_host->pump(scope_);
     }
-    void started(const PerlProcess::Request&) override {
-        scope_.setQuiet(true);
-        timer_.start();
-    }
-    void ended() override {
-        timer_.stop();
-        scope_.setQuiet(false);
-    }
+    void ended() override { scope_.setQuiet(false); }
 
 private:
     Scope& scope_;
-    QTimer timer_;
 };
 
 } // namespace

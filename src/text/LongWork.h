@@ -67,8 +67,8 @@ public:
     // The monitor given to perl runs of this work: its cancel ends perl at once.
     PerlProcess::Monitor* perlMonitor();
 
-    // While quiet (a wait that runs the event loop itself, such as perl's), poll() does nothing:
-    // what the event loop runs meanwhile is no part of this work and must not be ended by it.
+    // While quiet (inside the host's pump, while perl is waited for, while workers run the
+    // work), poll() does nothing: what runs meanwhile is no part of this work's own loop.
     void setQuiet(bool quiet) { quiet_ += quiet ? 1 : -1; }
     bool quiet() const { return quiet_ > 0; }
 

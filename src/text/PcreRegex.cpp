@@ -8,7 +8,11 @@
 #include "text/LoneSurrogates.h"
 #include "text/LongWork.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -183,6 +187,186 @@ qsizetype stretchEnd(const char16_t* d, qsizetype n, qsizetype from, qsizetype p
     }
 }
 
+// Whether the library's JIT code is one whose faults jitMayMiss knows: those of releases before
+// 10.43, which find other matches than the interpreter on some patterns.
+bool jitHasKnownFaults() {
+    static const bool faulty = [] {
+        PCRE2_UCHAR16 buffer[64];
+        if (pcre2_config(PCRE2_CONFIG_VERSION, buffer) <= 0) return true;
+        const QString version = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer));
+        const QStringList parts = version.section(u' ', 0, 0).split(u'.');
+        const int major = parts.value(0).toInt(), minor = parts.value(1).toInt();
+        return major < 10 || (major == 10 && minor < 43);
+    }();
+    return faulty;
+}
+
+// A quantifier: *, +, ?, {n}, {n,} or {n,m}, possessive (+) or lazy (?) or neither.
+struct Quantifier {
+    qsizetype end = 0; // just after it; where it would start when there is none
+    bool present = false;
+    bool possessive = false;
+    bool lazy = false;
+    qint64 least = 1, most = 1; // most < 0: no limit
+};
+
+Quantifier quantifierAt(QStringView p, qsizetype at) {
+    Quantifier q;
+    q.end = at;
+    qsizetype i = at;
+    if (i >= p.size()) return q;
+    if (p[i] == u'*' || p[i] == u'+' || p[i] == u'?') {
+        q.least = p[i] == u'+' ? 1 : 0;
+        q.most = p[i] == u'?' ? 1 : -1;
+        ++i;
+    } else if (p[i] == u'{') {
+        qsizetype j = i + 1;
+        const qsizetype digits = j;
+        while (j < p.size() && p[j].isDigit())
+            ++j;
+        if (j == digits || j - digits > 5) return q; // "{,n}" and the like are literal text
+        q.least = p.mid(digits, j - digits).toLongLong();
+        q.most = q.least;
+        if (j < p.size() && p[j] == u',') {
+            const qsizetype upper = ++j;
+            while (j < p.size() && p[j].isDigit())
+                ++j;
+            if (j - upper > 5) return q;
+            q.most = j == upper ? -1 : p.mid(upper, j - upper).toLongLong();
+        }
+        if (j >= p.size() || p[j] != u'}') return q;
+        i = j + 1;
+    } else {
+        return q;
+    }
+    q.present = true;
+    if (i < p.size() && p[i] == u'+') {
+        q.possessive = true;
+        ++i;
+    } else if (i < p.size() && p[i] == u'?') {
+        q.lazy = true;
+        ++i;
+    }
+    q.end = i;
+    return q;
+}
+
+// Patterns on which the JIT code of PCRE2 before 10.43 may find other matches than its
+// interpreter, as found by comparing the two over some hundred thousand generated patterns and
+// as the library's later fixes describe them: its shortcut that lets a repeat fail early takes
+// the repeat's start to only move on, which a group of alternatives of unequal length before it
+// breaks ("(?:ab|a)x*b" finds nothing in "ab"), and atomic groups and possessive groups have
+// faults of their own ("(a|)*+b|" sets group 1 where the interpreter leaves it unset). So these
+// go to the interpreter: a group with alternatives, unless repeated as a greedy loop (*, +), with
+// more pattern after it, or repeated so that it is copied ({2}, {0,2}); an atomic group with more
+// pattern after it, or repeated; a possessive quantifier on a group. The walk is on the pattern's
+// text and errs towards the interpreter: extended mode, where # starts a comment it does not
+// read, sends the whole pattern there.
+bool jitMayMiss(QStringView p) {
+    struct Group {
+        bool alternatives = false;
+        bool atomic = false;
+    };
+    std::vector<Group> open;
+    bool afterShape = false; // a group of such a shape lies behind
+    qsizetype i = 0;
+    const auto skipTo = [&](char16_t close, qsizetype from) {
+        while (from < p.size() && p[from] != close)
+            from += p[from] == u'\\' ? 2 : 1;
+        return std::min(from + 1, p.size());
+    };
+    while (i < p.size()) {
+        const char16_t c = p[i].unicode();
+        if (c == u'|') {
+            if (!open.empty()) open.back().alternatives = true;
+            ++i;
+            continue;
+        }
+        if (c == u')') {
+            Group group;
+            if (!open.empty()) {
+                group = open.back();
+                open.pop_back();
+            }
+            const Quantifier q = quantifierAt(p, i + 1);
+            i = q.end;
+            if (q.possessive) return true;
+            const bool copied = q.least >= 2 || q.most >= 2;
+            const bool loop = q.present && !q.lazy && q.most < 0 && q.least <= 1;
+            if (group.atomic) {
+                if (q.present && (q.least > 1 || q.most != 1)) return true;
+                afterShape = true;
+            } else if (group.alternatives && !loop) {
+                if (copied) return true;
+                afterShape = true;
+            }
+            continue;
+        }
+        // Anything else is more pattern after what came before.
+        if (afterShape) return true;
+        if (c == u'(') {
+            if (p.mid(i).startsWith(u"(*")) {
+                i = skipTo(u')', i + 2);
+                continue;
+            }
+            if (p.mid(i).startsWith(u"(?#")) {
+                i = skipTo(u')', i + 3);
+                continue;
+            }
+            Group group;
+            if (p.mid(i).startsWith(u"(?>")) group.atomic = true;
+            if (p.mid(i).startsWith(u"(?") && i + 2 < p.size() &&
+                (p[i + 2].isLetter() || p[i + 2] == u'^' || p[i + 2] == u'-')) {
+                // Option settings: "(?i)" alone, or "(?i:" opening a group.
+                qsizetype j = i + 2;
+                bool extended = false;
+                while (j < p.size() && (p[j].isLetter() || p[j] == u'^' || p[j] == u'-')) {
+                    extended = extended || p[j] == u'x';
+                    ++j;
+                }
+                if (j < p.size() && (p[j] == u')' || p[j] == u':')) {
+                    if (extended) return true;
+                    if (p[j] == u')') {
+                        i = j + 1;
+                        continue;
+                    }
+                }
+            }
+            open.push_back(group);
+            i += 1;
+            continue;
+        }
+        if (c == u'\\') {
+            if (i + 1 < p.size() && p[i + 1] == u'Q') {
+                const qsizetype end = p.indexOf(u"\\E", i + 2);
+                i = end < 0 ? p.size() : end + 2;
+            } else {
+                i += 2;
+                if (i < p.size() && p[i] == u'{') i = skipTo(u'}', i + 1);
+            }
+        } else if (c == u'[') {
+            // A class: "]" first (after an optional "^") is a member, "[:name:]" a named set.
+            qsizetype j = i + 1;
+            if (j < p.size() && p[j] == u'^') ++j;
+            if (j < p.size() && p[j] == u']') ++j;
+            while (j < p.size() && p[j] != u']') {
+                if (p[j] == u'\\')
+                    j += 2;
+                else if (p.mid(j).startsWith(u"[:")) {
+                    const qsizetype end = p.indexOf(u":]", j + 2);
+                    j = end < 0 ? j + 1 : end + 2;
+                } else
+                    ++j;
+            }
+            i = std::min(j + 1, p.size());
+        } else {
+            i += 1;
+        }
+        i = quantifierAt(p, i).end;
+    }
+    return false;
+}
+
 } // namespace
 
 PcreBudget::PcreBudget()
@@ -280,9 +464,22 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
     uint32_t count = 0;
     pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);
     captures_ = int(count);
-    uint32_t allOptions = 0, firstCodeType = 0;
+    uint32_t allOptions = 0, firstCodeType = 0, firstCodeUnit = 0;
     pcre2_pattern_info(code_, PCRE2_INFO_ALLOPTIONS, &allOptions);
     pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODETYPE, &firstCodeType);
+    pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODEUNIT, &firstCodeUnit);
+    const uint8_t* firstBitmap = nullptr;
+    pcre2_pattern_info(code_, PCRE2_INFO_FIRSTBITMAP, &firstBitmap);
+    // Where the interpreter's search may try a match, as its start-up optimizations allow: a CR,
+    // and a LF (after a CR, the LF of a line end is tried only when the CR was not).
+    const auto mayStartWith = [&](char16_t unit) {
+        if (allOptions & PCRE2_NO_START_OPTIMIZE) return true;
+        if (firstCodeType == 1) return firstCodeUnit == unit;
+        if (firstCodeType == 2) return true;
+        return !firstBitmap || (firstBitmap[unit / 8] & (1u << (unit % 8))) != 0;
+    };
+    crMayStart_ = mayStartWith(u'\r');
+    const bool lfMayStartAlone = !crMayStart_ && mayStartWith(u'\n');
     if ((allOptions & PCRE2_ANCHORED) || runsWhole(pattern)) {
         mode_ = Mode::Whole; // anchored: one start position, which the match limit bounds
     } else if (firstCodeType == 2 || dependsOnRunStart(pattern)) {
@@ -316,16 +513,20 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
         return;
     }
     ovector_ = pcre2_get_ovector_pointer(matchData_);
-    // The interpreter never starts a match between the CR and the LF of a line end, after the
-    // search's start, unless the pattern names CR or LF itself; the JIT code does not keep that
-    // rule for every pattern, so exec holds it for both.
+    // The interpreter's rule for line ends (see exec), which the JIT code does not keep for every
+    // pattern: exec holds it for both.
     uint32_t hasCrOrLf = 0, newline = 0;
     pcre2_pattern_info(code_, PCRE2_INFO_HASCRORLF, &hasCrOrLf);
     pcre2_pattern_info(code_, PCRE2_INFO_NEWLINE, &newline);
     lineEndIsOne_ = !hasCrOrLf && (newline == PCRE2_NEWLINE_ANYCRLF || newline == PCRE2_NEWLINE_ANY ||
                                    newline == PCRE2_NEWLINE_CRLF);
+    // The JIT code steps over the LF of every line end, also where the interpreter tries it because
+    // its start-up optimizations passed the CR by: such patterns, and those the JIT code may find
+    // other matches for, are left to the interpreter.
+    const bool interpreterOnly =
+        (lineEndIsOne_ && lfMayStartAlone) || (jitHasKnownFaults() && jitMayMiss(pattern));
     size_t jitSize = 0;
-    jit_ = useJit && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0 &&
+    jit_ = useJit && !interpreterOnly && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0 &&
            pcre2_pattern_info(code_, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0; // not with (*NO_JIT)
 }
 
@@ -380,12 +581,13 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
             continue;
         }
         if (rc > 0) {
-            const qsizetype matchStart = qsizetype(ovector_[0]);
-            if (!lineEndIsOne_ || matchStart <= searchStart ||
-                !betweenCrAndLf(subject.units(), size, matchStart))
+            // Where the attempt that matched began (a \K may have moved the match's start on).
+            const qsizetype attempt = qsizetype(pcre2_get_startchar(matchData_));
+            if (!lineEndIsOne_ || !crMayStart_ || attempt <= searchStart ||
+                !betweenCrAndLf(subject.units(), size, attempt))
                 return Result::Match;
-            // Between CR and LF: the search goes on after the LF, as the interpreter's would.
-            from = matchStart + 1;
+            // An attempt at the LF after one at the CR failed: the search goes on after the LF.
+            from = attempt + 1;
             options &= ~quint32(PCRE2_NOTEMPTY_ATSTART);
             continue;
         }

@@ -109,9 +109,15 @@ public:
     // before). A start outside the subject is no match; a start inside a surrogate pair moves
     // to the pair's end. matchOptions may add PCRE2_ANCHORED and PCRE2_NOTEMPTY_ATSTART.
     // A match or depth limit is retried without JIT before LimitReached is returned; a spent
-    // budget gives LimitReached at once. However the search is cut into runs, it finds what one
-    // plain search of the interpreter from start finds: past start, a CR LF is one position, and
-    // no match starts between its CR and LF unless the pattern names CR or LF.
+    // budget gives LimitReached at once. However the search is cut into runs, and whichever of
+    // the JIT code and the interpreter runs it, it finds what one plain search of the interpreter
+    // from start finds (patterns the JIT code may get wrong are left to the interpreter).
+    //
+    // Line ends, as PCRE2 states its own rule: unless the pattern names CR or LF, an attempt never
+    // starts on the LF of a CR LF after a failed attempt at the CR (past start; an attempt at
+    // start itself is always made). An attempt at the CR may still give a match that starts at
+    // the LF, through \K; and where the engine's start-up optimizations pass the CR by (no match
+    // can begin with a CR), the LF is tried.
     Result exec(const PcreSubject& subject, qsizetype start, PcreBudget& budget, quint32 matchOptions = 0);
 
     // Offsets of the last match; group 0 is the whole match. -1 for a group that took no part.
@@ -139,6 +145,7 @@ private:
     pcre2_real_match_data_16* matchData_ = nullptr;
     const size_t* ovector_ = nullptr; // the match data's offsets
     bool jit_ = false;
-    bool lineEndIsOne_ = false; // no match starts between CR and LF past the search's start
+    bool lineEndIsOne_ = false; // the line-end rule applies (see exec)
+    bool crMayStart_ = true;    // an attempt may start at a CR: then none starts at the LF after it
     Mode mode_ = Mode::Whole;
 };

@@ -1,134 +1,261 @@
 // QProcess behind PerlProcess::run.
 #include "text/PerlProcess.h"
 
+#include "text/LongWork.h"
+
 #include <QDeadlineTimer>
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QProcess>
-#include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace PerlProcess {
 
 namespace {
 
-// Takes in what perl has written so far. Once that is more than the request allows, the output
-// is let go, perl is ended and whatever it still writes is read and dropped.
-void takeOutput(QProcess& process, const Request& request, Result& result) {
-    const QByteArray output = process.readAllStandardOutput();
-    const QByteArray errors = request.mergeChannels ? QByteArray() : process.readAllStandardError();
-    if (result.outputTooLarge) return;
-    result.output += output;
-    result.errors += errors;
-    if (request.outputLimit < 0 || result.output.size() + result.errors.size() <= request.outputLimit) return;
-    result.outputTooLarge = true;
-    result.output = QByteArray();
-    result.errors = QByteArray();
-    process.kill();
-}
+// What perl writes, taken out of QProcess's buffers at each read of a pipe (QProcess reads at most
+// what the pipe holds), so that those buffers never hold more than one read.
+//
+// With a bound, standard output and standard error share one block of the bound's size, taken
+// once as perl starts: standard output fills it from the front, standard error from the back, a
+// read at a time, so that nothing grows by reallocation and the most ever held is the bound.
+class Output {
+public:
+    explicit Output(qint64 limit) : limit_(limit) {}
 
-// Waits for perl in a local event loop: ends at perl's end, at the time-out or when the monitor
-// asks. Answers whether perl ended by itself.
-bool waitWithEvents(QProcess& process, const Request& request, Result& result, QDeadlineTimer deadline) {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        result.timedOut = true;
-        loop.quit();
-    });
-    QObject::connect(request.monitor, &Monitor::cancelRequested, &loop, [&] {
-        result.cancelled = true;
-        loop.quit();
-    });
-    timer.start(int(std::max<qint64>(0, deadline.remainingTime())));
-    request.monitor->started(request);
-    if (process.state() != QProcess::NotRunning) loop.exec();
-    request.monitor->ended();
-    return process.state() == QProcess::NotRunning && !result.timedOut && !result.cancelled &&
-           !result.outputTooLarge;
-}
-
-// Starts perl for the request; false, with the reason in `result`, when it could not be run.
-bool start(QProcess& process, const Request& request, Result& result) {
-    process.setProcessChannelMode(request.mergeChannels ? QProcess::MergedChannels
-                                                        : QProcess::SeparateChannels);
-    process.start(request.program, request.arguments);
-    if (!process.waitForStarted(request.timeoutMs)) {
-        result.errorText = process.errorString();
-        return false;
+    // Takes the bounded block; false when it cannot be had.
+    bool reserve() {
+        if (limit_ < 0) return true;
+        try {
+            block_ = QByteArray(qsizetype(limit_), Qt::Uninitialized);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return block_.size() == limit_;
     }
-    result.started = true;
-    // A bounded output is taken in as it comes (also while another run is waited for), so that no
-    // more than the bound is ever held.
-    if (request.outputLimit >= 0) {
-        const auto take = [&process, &request, &result] { takeOutput(process, request, result); };
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, take);
-        QObject::connect(&process, &QProcess::readyReadStandardError, &process, take);
-    }
-    // QProcess writes the input while it waits, so large input and output cannot block each other.
-    if (!request.input.isEmpty()) process.write(request.input);
-    process.closeWriteChannel();
-    return true;
-}
 
-// Waits for a started perl until it ends, its deadline passes or the monitor cancels it.
-void finish(QProcess& process, const Request& request, Result& result, QDeadlineTimer deadline) {
-    const bool ended = request.monitor
-                           ? waitWithEvents(process, request, result, deadline)
-                           : process.waitForFinished(int(std::max<qint64>(0, deadline.remainingTime())));
-    if (!ended) {
-        if (process.state() != QProcess::NotRunning) {
-            if (!result.cancelled && !result.outputTooLarge) result.timedOut = true;
-            process.kill();
-            process.waitForFinished(-1);
-        } else if (!result.outputTooLarge) {
-            // It ended just as the wait gave up: its own end counts.
-            result.timedOut = result.cancelled = false;
+    // Takes in what the channel has; false once output and errors together passed the bound.
+    bool take(QProcess& process, QProcess::ProcessChannel channel) {
+        process.setReadChannel(channel);
+        const qint64 available = process.bytesAvailable();
+        if (available <= 0) return true;
+        const bool isOutput = channel == QProcess::StandardOutput;
+        if (limit_ < 0) {
+            (isOutput ? output_ : errors_) += process.read(available);
+            return true;
+        }
+        if (front_ + back_ + available > limit_) return false;
+        if (isOutput) {
+            front_ += process.read(block_.data() + front_, available);
+        } else {
+            const qint64 n = process.read(block_.data() + (limit_ - back_ - available), available);
+            // A short read (never expected) keeps the part whole at the back.
+            if (n > 0 && n < available)
+                std::memmove(block_.data() + (limit_ - back_ - n),
+                             block_.data() + (limit_ - back_ - available), std::size_t(n));
+            if (n > 0) {
+                back_ += n;
+                errorParts_.push_back(n);
+            }
+        }
+        return true;
+    }
+
+    // Moves what was taken into the result; false when the errors could not be given their own
+    // storage (the output is dropped then, as past the bound).
+    bool handOver(Result& result) {
+        if (limit_ < 0) {
+            result.output = std::move(output_);
+            result.errors = std::move(errors_);
+            return true;
+        }
+        try {
+            if (back_ > 0) {
+                QByteArray errors(qsizetype(back_), Qt::Uninitialized);
+                qint64 to = 0, from = limit_;
+                for (const qint64 n : errorParts_) {
+                    from -= n;
+                    std::memcpy(errors.data() + to, block_.constData() + from, std::size_t(n));
+                    to += n;
+                }
+                result.errors = std::move(errors);
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        block_.truncate(qsizetype(front_));
+        block_.squeeze();
+        result.output = std::move(block_);
+        return true;
+    }
+
+private:
+    qint64 limit_;
+    QByteArray block_;
+    qint64 front_ = 0, back_ = 0;
+    std::vector<qint64> errorParts_; // the sizes of standard error's reads, first to last
+    QByteArray output_, errors_;     // without a bound
+};
+
+// One run of perl from its start to its result.
+class Run {
+public:
+    Run(const Request& request, QDeadlineTimer deadline)
+        : request_(request), deadline_(deadline), output_(request.outputLimit) {}
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    ~Run() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(-1);
         }
     }
-    takeOutput(process, request, result);
-    const bool killed = result.timedOut || result.cancelled || result.outputTooLarge;
-    result.crashed = !killed && process.exitStatus() == QProcess::CrashExit;
-    if (!killed && !result.crashed) result.exitCode = process.exitCode();
-}
+
+    // Starts perl; false, with the reason in the result, when it could not be run.
+    bool start() {
+        process_.setProcessChannelMode(request_.mergeChannels ? QProcess::MergedChannels
+                                                              : QProcess::SeparateChannels);
+        process_.start(request_.program, request_.arguments);
+        if (!process_.waitForStarted(request_.timeoutMs)) {
+            result_.errorText = process_.errorString();
+            return false;
+        }
+        result_.started = true;
+        // Every read of a pipe is taken at once, also one made while QProcess waits for another
+        // thing (it reads both channels and writes the input in all its waits).
+        QObject::connect(&process_, &QProcess::channelReadyRead, &process_,
+                         [this](int channel) { take(QProcess::ProcessChannel(channel)); });
+        if (!output_.reserve()) endAsTooLarge();
+        // QProcess keeps the input as it is (no copy) and writes it a pipe's worth at a time while
+        // it waits, so large input and output never block each other.
+        if (!request_.input.isEmpty() && !tooLarge_) process_.write(request_.input);
+        process_.closeWriteChannel();
+        return true;
+    }
+
+    // Waits for perl until it ends, its deadline passes, the monitor cancels it or its output
+    // passes the bound; then gives the result.
+    Result finish() {
+        if (!result_.started) return std::move(result_);
+        Monitor* monitor = request_.monitor;
+        QMetaObject::Connection cancelling;
+        if (monitor) {
+            cancelling = QObject::connect(monitor, &Monitor::cancelRequested, &process_,
+                                          [this] { result_.cancelled = true; });
+            monitor->started(request_);
+        }
+        waitForEnd();
+        if (monitor) {
+            QObject::disconnect(cancelling);
+            monitor->ended();
+        }
+        if (process_.state() != QProcess::NotRunning) {
+            if (!result_.cancelled && !tooLarge_) result_.timedOut = true;
+            process_.kill();
+            process_.waitForFinished(-1);
+        } else if (!tooLarge_) {
+            // It ended just as the wait gave up: its own end counts.
+            result_.timedOut = result_.cancelled = false;
+        }
+        take(QProcess::StandardOutput);
+        take(QProcess::StandardError);
+        if (!tooLarge_ && !output_.handOver(result_)) tooLarge_ = true;
+        result_.outputTooLarge = tooLarge_;
+        if (tooLarge_) result_.output = result_.errors = QByteArray();
+        const bool killed = result_.timedOut || result_.cancelled || result_.outputTooLarge;
+        result_.crashed = !killed && process_.exitStatus() == QProcess::CrashExit;
+        if (!killed && !result_.crashed) result_.exitCode = process_.exitCode();
+        return std::move(result_);
+    }
+
+    // Ends a run that is no longer needed.
+    void end() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(-1);
+    }
+
+private:
+    // No event loop: QProcess's own waits, a slice at a time, and between two slices the
+    // monitor (or the long-work scope's pump) and the looks at cancel and the deadline.
+    void waitForEnd() {
+        QElapsedTimer sincePump;
+        sincePump.start();
+        while (process_.state() != QProcess::NotRunning && !result_.cancelled && !tooLarge_) {
+            if (deadline_.hasExpired()) {
+                // An end that came before it counts, though QProcess has not looked yet (a run of
+                // several whose turn comes late): a few looks that never wait, each reading at
+                // most a pipe's worth, so that output still pouring in cannot hold the wait.
+                for (int look = 0; look < 16 && process_.state() != QProcess::NotRunning; ++look)
+                    process_.waitForReadyRead(0);
+                return;
+            }
+            const qint64 interval = std::max(1, LongWork::pumpIntervalMs());
+            const qint64 slice =
+                deadline_.isForever() ? interval : std::clamp<qint64>(deadline_.remainingTime(), 0, interval);
+            process_.waitForReadyRead(int(slice));
+            if (sincePump.elapsed() >= interval) {
+                sincePump.restart();
+                if (request_.monitor)
+                    request_.monitor->waiting();
+                else
+                    LongWork::whileWaiting();
+            }
+        }
+    }
+
+    void take(QProcess::ProcessChannel channel) {
+        if (tooLarge_) return;
+        if (!output_.take(process_, channel)) endAsTooLarge();
+    }
+
+    // The output passed the bound, or its storage could not be had: perl is ended and whatever it
+    // still writes is read and dropped.
+    void endAsTooLarge() {
+        tooLarge_ = true;
+        process_.closeReadChannel(QProcess::StandardOutput);
+        process_.closeReadChannel(QProcess::StandardError);
+        process_.kill();
+    }
+
+    const Request& request_;
+    QDeadlineTimer deadline_;
+    QProcess process_;
+    Output output_;
+    Result result_;
+    bool tooLarge_ = false;
+};
 
 } // namespace
 
 Result run(const Request& request) {
-    Result result;
-    QProcess process;
-    const QDeadlineTimer deadline(request.timeoutMs);
-    if (start(process, request, result)) finish(process, request, result, deadline);
-    return result;
+    Run run(request, QDeadlineTimer(request.timeoutMs));
+    run.start();
+    return run.finish();
 }
 
 std::vector<Result> runTogether(const std::vector<Request>& requests,
                                 const std::function<bool(const Result&)>& enough) {
     const std::size_t n = requests.size();
-    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<std::unique_ptr<Run>> runs;
     std::vector<Result> results(n);
-    std::vector<QDeadlineTimer> deadlines;
-    for (std::size_t i = 0; i < n; ++i) {
-        processes.push_back(std::make_unique<QProcess>());
-        deadlines.emplace_back(requests[i].timeoutMs);
-        start(*processes[i], requests[i], results[i]);
+    for (const Request& request : requests) {
+        runs.push_back(std::make_unique<Run>(request, QDeadlineTimer(request.timeoutMs)));
+        runs.back()->start();
     }
     std::size_t done = 0;
     for (; done < n; ++done) {
-        if (results[done].started) finish(*processes[done], requests[done], results[done], deadlines[done]);
+        results[done] = runs[done]->finish();
         if (results[done].cancelled || enough(results[done])) break;
     }
     // The runs no longer needed: ended, and given back as never run.
-    for (std::size_t i = done + 1; i < n; ++i) {
-        if (processes[i]->state() != QProcess::NotRunning) {
-            processes[i]->kill();
-            processes[i]->waitForFinished(-1);
-        }
-        results[i] = Result();
-    }
+    for (std::size_t i = done + 1; i < n; ++i)
+        runs[i]->end();
     return results;
 }
 

@@ -19,12 +19,14 @@ struct Request {
     bool mergeChannels = false; // stderr joins stdout in `output`
     int timeoutMs = 30000;      // perl is killed when it runs longer
     QString program = QStringLiteral("perl");
-    // When set, run() waits in a local event loop, so that the program keeps answering (windows
-    // repaint, typed keys reach their window) while perl works, and the monitor can end perl.
+    // When set, it is told while perl works (see Monitor) and can end perl. No event loop runs
+    // while run() waits: only what the monitor does between two looks at perl.
     Monitor* monitor = nullptr;
     QString subject; // what perl works on, for the monitor to name (a file)
     // The most bytes of output (standard output and error together) taken in while perl runs;
-    // past it perl is ended and the result is outputTooLarge. Negative: no limit.
+    // past it perl is ended and the result is outputTooLarge. Negative: no limit. The output is
+    // held in storage of this size, taken once as perl starts; when that cannot be had, perl is
+    // ended the same way.
     qint64 outputLimit = -1;
 };
 
@@ -51,6 +53,10 @@ class Monitor : public QObject {
 public:
     using QObject::QObject;
     virtual void started(const Request& request) { Q_UNUSED(request); }
+    // Called about every LongWork::pumpIntervalMs() while perl works: the only moment anything
+    // but the wait itself runs (e.g. the long-work host's pump: painting and the progress window,
+    // whose Cancel emits cancelRequested).
+    virtual void waiting() {}
     virtual void ended() {}
 Q_SIGNALS:
     void cancelRequested();

@@ -5,9 +5,23 @@
 #include "text/SpareText.h"
 
 #include <QFontMetricsF>
-#include <QStringMatcher>
 
 namespace forText {
+
+FindMatcher::FindMatcher(const QString& findText, Qt::CaseSensitivity cs)
+    : matcher_(findText, cs), findText_(findText),
+      halfFirst_(cs == Qt::CaseInsensitive && !findText.isEmpty() && findText.front().isLowSurrogate()) {}
+
+qsizetype FindMatcher::indexIn(QStringView text, qsizetype from) const {
+    if (!halfFirst_) return matcher_.indexIn(text, from);
+    const QChar first = findText_.front();
+    const QStringView rest = QStringView(findText_).sliced(1);
+    for (qsizetype i = text.indexOf(first, from); i >= 0 && i + findText_.size() <= text.size();
+         i = text.indexOf(first, i + 1)) {
+        if (text.sliced(i + 1, rest.size()).compare(rest, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
 
 namespace {
 
@@ -15,7 +29,7 @@ namespace {
 // the last occurrence ended. onHit(position) for each occurrence; false when there is none.
 template <class OnHit>
 bool forEachHit(const QString& source, const QString& find, Qt::CaseSensitivity cs, OnHit onHit) {
-    const QStringMatcher matcher(find, cs);
+    const FindMatcher matcher(find, cs);
     qsizetype hit = matcher.indexIn(source, 0);
     if (hit < 0) return false;
     do {

@@ -5,11 +5,31 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringMatcher>
 
 namespace forText {
 
-// Every occurrence of find, taken left to right without overlap and ignoring letter case (Qt's
-// case-insensitive comparison), replaced by replacement as given. An empty source gives an empty
+// Finds a find text left to right, exactly or ignoring case (Qt's case-insensitive comparison).
+// Ignoring case, Qt folds a low surrogate of the text together with the high one before it, but
+// the low surrogate that opens a find text alone, so the second half of a pair whose character
+// has a case would never be found where the exact search finds it. Half a pair has no case: such
+// a find text has its first unit matched exactly, the rest ignoring case.
+class FindMatcher {
+public:
+    FindMatcher(const QString& findText, Qt::CaseSensitivity cs);
+
+    bool opensWithHalfPair() const { return halfFirst_; }
+    // The first occurrence at or after from; -1 when there is none.
+    qsizetype indexIn(QStringView text, qsizetype from) const;
+
+private:
+    QStringMatcher matcher_;
+    QString findText_;
+    bool halfFirst_;
+};
+
+// Every occurrence of find, taken left to right without overlap and ignoring letter case (as
+// FindMatcher finds them), replaced by replacement as given. An empty source gives an empty
 // text; an empty find gives the source unchanged.
 QString ReplaceFastAll(const QString& source, const QString& find, const QString& replacement);
 

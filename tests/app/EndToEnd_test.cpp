@@ -3,7 +3,7 @@
 // line, a few characters are typed, Ctrl+S saves it with the default save settings (UTF-8, LF and
 // the attribute "utf-8;134217984") and Ctrl+Q quits with the preferences written. A file handed to
 // a program that is ending opens in the next one. A menu shortcut and the PRIMARY selection in the
-// text view. Also: what `cmake --install` puts where.
+// text view. The window carries the program's icon. Also: what `cmake --install` puts where.
 #include "DesktopSession.h"
 #include "TestSupport.h"
 #include "document/ui/Window1.h"
@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -25,7 +26,8 @@ using Program = desk::Started;
 
 namespace {
 
-// The document window of this build saves: the steps after opening need it.
+// Whether the document window handles File > Save: the steps after opening need it, and without
+// it they would only wait for their time-outs.
 bool documentWindowSaves() {
     Window1 probe;
     Window1::MenuItemState state;
@@ -37,9 +39,11 @@ bool documentWindowSaves() {
 } // namespace
 
 TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const desk::Tools tools = desk::findTools({"Xvfb", "xdotool", "xprop"});
+    if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
+    const QString& xvfb = tools[0];
+    const QString& xdotool = tools[1];
+    ASSERT_TRUE(documentWindowSaves()) << "the document window does not handle File > Save";
 
     VirtualDisplay x;
     ASSERT_TRUE(x.start(xvfb));
@@ -66,6 +70,11 @@ TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
     const QString window = QString::fromLatin1(found->split('\n').first().trimmed());
     ASSERT_TRUE(
         runToEnd(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, environment));
+    // The window shows the program's icon (which the window manager reads from _NET_WM_ICON).
+    const std::optional<QByteArray> icon =
+        runToEnd(tools[2], {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")}, environment);
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->contains("_NET_WM_ICON(CARDINAL) =")) << icon->toStdString();
 
     auto quitAndWait = [&] {
         ASSERT_TRUE(runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+q")}, environment));
@@ -74,13 +83,6 @@ TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
         EXPECT_EQ(tovarel.process.exitCode(), 0);
         EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.config/quimbrel/Tovarel.ini")));
     };
-
-    // From here on the document window types and saves: expected to pass once that window is
-    // part of the build; until then the program is only quit.
-    if (!documentWindowSaves()) {
-        quitAndWait();
-        GTEST_SKIP() << "typing and saving need the document window, which this build does not have yet";
-    }
 
     ASSERT_TRUE(runToEnd(
         xdotool,
@@ -100,7 +102,7 @@ TEST(EndToEnd, MenuShortcutAndPrimarySelectionInTheTextView) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (!documentWindowSaves()) GTEST_SKIP() << "the steps need the document window";
+    ASSERT_TRUE(documentWindowSaves()) << "the document window does not handle File > Save";
     VirtualDisplay x;
     ASSERT_TRUE(x.start(xvfb));
     const QString home = tovtest::freshFolder(QStringLiteral("user"));
@@ -152,6 +154,13 @@ TEST(EndToEnd, InstallPutsEverythingInItsPlace) {
         QString::fromUtf8(tovtest::readFile(prefix + QStringLiteral("/share/applications/tovarel.desktop")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=Tovarel %F\n")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nMimeType=text/plain;application/xml;\n")));
+    // The entry's icon, by the name the icon theme lookup uses, and the icon itself: a picture
+    // that Qt reads.
+    EXPECT_TRUE(desktop.contains(QStringLiteral("\nIcon=tovarel\n")));
+    const QString icon = prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/tovarel.svg");
+    const QImage picture(icon);
+    ASSERT_FALSE(picture.isNull()) << icon.toStdString();
+    EXPECT_EQ(picture.size(), QSize(64, 64));
 }
 
 // Files handed over by a second launch while the first program is quitting are not lost: the quit
@@ -221,7 +230,7 @@ TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (!documentWindowSaves()) GTEST_SKIP() << "saving needs the document window";
+    ASSERT_TRUE(documentWindowSaves()) << "the document window does not handle File > Save";
     VirtualDisplay x;
     ASSERT_TRUE(x.start(xvfb));
     const QString home = tovtest::freshFolder(QStringLiteral("user"));

@@ -105,7 +105,7 @@ TEST(OpenRequests, TrashedFilesAreRefusedOneAlertEachLastFirst) {
 }
 
 TEST(OpenRequests, UnreadableFilesAreRefused) {
-    if (geteuid() == 0) GTEST_SKIP() << "every file is readable to root";
+    if (geteuid() == 0) return tovtest::runThisTestAsNobody(); // every file is readable to root
     plainDetection();
     const QString folder = tovtest::freshFolder(QStringLiteral("unreadable"));
     const QString locked = apptest::makeFile(folder, QStringLiteral("locked.txt"));

@@ -99,8 +99,9 @@ TEST(StoredEncodingCodes, EveryCodeOfTheTablesOpensAndSavesAsItsCodeSays) {
             window->FileSave_Action(); // File > Save is disabled while nothing changed
         }
         EXPECT_EQ(sink.alerts.size(), c.alertStart ? 1 : 0) << sink.alerts.value(0).message.toStdString();
-        if (c.alertStart)
+        if (c.alertStart) {
             EXPECT_TRUE(sink.alerts.value(0).message.startsWith(QString::fromUtf8(c.alertStart)));
+        }
         const QByteArray saved = c.saved.isNull() ? c.bytes : c.saved;
         EXPECT_EQ(tovtest::readFile(file).toHex(' '), saved.toHex(' '));
         EXPECT_EQ(XAttr::get(file, "user.com.apple.TextEncoding").value_or(QByteArray()), c.attribute);

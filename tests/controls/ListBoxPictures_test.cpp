@@ -1,17 +1,16 @@
-// Renders the lists in the light and dark appearance into control-pictures/ under the test's
-// working folder, for a person to look at.
+// Renders the lists in the light and dark appearance into control-pictures/ in the build folder,
+// for a person to look at.
 #include "controls/RowListColumns.h"
 
 #include "ListBoxTestSupport.h"
+#include "TestSupport.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 QString picturesFolder() {
-    QDir().mkpath(QStringLiteral("control-pictures"));
-    return QDir::current().absoluteFilePath(QStringLiteral("control-pictures"));
+    return tovtest::controlPicturesFolder();
 }
 
 void fillRows(ListRows& rows) {

@@ -1,6 +1,7 @@
 // Renders every small control in its states in the light and the dark appearance into
-// control-pictures/ under the test's working folder, for a person to look at; checks that each
+// control-pictures/ in the build folder, for a person to look at; checks that each
 // picture was written and that the two appearances differ.
+#include "TestSupport.h"
 #include "controls/ui/AddRemoveButtons.h"
 #include "controls/ui/AdvanceButton.h"
 #include "controls/ui/ColorWellNEW.h"
@@ -147,8 +148,7 @@ QImage render(const Sheet& sheet, bool dark) {
     grid->setHorizontalSpacing(12);
     sheet.fill(&window, grid);
     window.show();
-    const QDir folder(QDir::current().filePath(QStringLiteral("control-pictures")));
-    QDir().mkpath(folder.path());
+    const QDir folder(tovtest::controlPicturesFolder());
     const QString base = folder.filePath(QLatin1String(sheet.name) + (dark ? "-dark" : "-light"));
     const QPixmap shot = window.grab();
     EXPECT_TRUE(shot.save(base + ".png"));

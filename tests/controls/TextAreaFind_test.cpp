@@ -2,6 +2,7 @@
 // substitutes of invisible characters, the focus flag, the font kept over changes, the label-like
 // form, and pictures in the light and the dark appearance.
 #include "PixelSupport.h"
+#include "TestSupport.h"
 #include "controls/ui/SuperTextArea.h"
 #include "controls/ui/TextAreaFind.h"
 
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QStyle>
@@ -194,8 +194,7 @@ TEST(SuperTextArea, LabelLikeCannotBeSelectedOrEditedAndDoesNotWrap) {
 // appearances.
 TEST(TextAreaFind, PicturesInLightAndDark) {
     Invisible::makeMappingDictionary();
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("control-pictures"));
-    QDir().mkpath(folder);
+    const QString folder = tovtest::controlPicturesFolder();
     QImage shots[2];
     for (bool dark : {false, true}) {
         QApplication::setPalette(appearance(dark));

@@ -1,6 +1,7 @@
 // Renders the document window, its sheets and the change-log window in the light and dark
-// appearance into control-pictures/ under the test's working folder, for a person to look at.
+// appearance into control-pictures/ in the build folder, for a person to look at.
 #include "DocumentWindowTestSupport.h"
+#include "TestSupport.h"
 
 #include "document/ui/ChangeLogWindow.h"
 #include "document/ui/FindBar.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -18,8 +18,7 @@ using doctest::Doc;
 namespace {
 
 QString picturesFolder() {
-    QDir().mkpath(QStringLiteral("control-pictures"));
-    return QDir::current().absoluteFilePath(QStringLiteral("control-pictures"));
+    return tovtest::controlPicturesFolder();
 }
 
 const char16_t kSample[] = u"吾輩は猫である。名前はまだ無い。\n"

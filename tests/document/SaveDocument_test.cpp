@@ -439,7 +439,7 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
 }
 
 TEST(SaveDocument, ReadOnlyFileIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root (the size limit is tested)";
+    if (::geteuid() == 0) return tovtest::runThisTestAsNobody(); // permission bits do not stop root
     const QString file = tovtest::freshFolder(QStringLiteral("readonly")) + QStringLiteral("/doc.txt");
     ASSERT_TRUE(tovtest::writeFile(file, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);

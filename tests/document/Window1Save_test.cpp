@@ -185,7 +185,8 @@ TEST(Window1Save, CloseQuestionWithEachAnswer) {
         EXPECT_EQ(alert.actionCaption, QStringLiteral("Save"));
         EXPECT_EQ(alert.cancelCaption, QStringLiteral("Cancel"));
         EXPECT_EQ(alert.alternateCaption, QStringLiteral("Don’t Save"));
-        EXPECT_EQ(alert.parent, nullptr);
+        EXPECT_EQ(alert.parent, nullptr); // application-modal, standing on its own window:
+        EXPECT_EQ(alert.window, doc.window.data());
         EXPECT_EQ(tovtest::readFile(file), c.onDisk);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(doc.window.isNull(), c.closes);

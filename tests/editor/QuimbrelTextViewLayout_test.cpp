@@ -1,6 +1,7 @@
 // The text view's layout and painting: wrapping, long lines, large texts, tab stops and tab lines,
 // invisible-character substitutes, the appearance properties and pictures in both appearances.
 #include "PixelSupport.h"
+#include "TestSupport.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/RowIndex.h"
 
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -342,8 +342,7 @@ TEST(QuimbrelTextViewLayout, PicturesInLightAndDarkThemes) {
         {"dark", Color(0xD4D4D4), Color(0x1E1E1E), Color(0xFFFFFF), Color(0x264F78), Color(0xB267E6),
          Color(0x2E2E2E)},
     };
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("control-pictures"));
-    QDir().mkpath(folder);
+    const QString folder = tovtest::controlPicturesFolder();
     for (const Look& look : looks) {
         View v(text, true, {560, 260});
         v.view.basicInvisible();

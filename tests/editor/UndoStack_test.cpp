@@ -21,11 +21,15 @@ void recordAll(UndoStack& stack, std::initializer_list<Edit> edits) {
 
 // Which edits join into one step, and what the step then holds.
 TEST(UndoStack, CoalescesTypingAndDeletingAmongThemselves) {
+    struct Change {
+        qsizetype position;
+        QString removed, inserted;
+    };
     struct Case {
         const char* name;
         std::vector<Edit> edits;
         qsizetype steps;
-        TextChange top; // the last step's only change
+        Change top; // the last step's only change
         TextRange before, after;
     };
     using K = EditKind;

@@ -229,7 +229,7 @@ TEST(OpenFileDecode, NotReadableInJapanese) {
 }
 
 TEST(OpenFileDecode, FileWithoutReadPermissionOpensNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    if (::geteuid() == 0) return tovtest::runThisTestAsNobody(); // root reads every file
     const QString path = tovtest::freshFolder(QStringLiteral("perm")) + u"/locked.txt";
     ASSERT_TRUE(tovtest::writeFile(path, "text"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));

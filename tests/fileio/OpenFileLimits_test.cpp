@@ -319,19 +319,19 @@ TEST_F(FakePerl, WithoutPerlTheAlertSaysSo) {
     EXPECT_TRUE(host.shown.isEmpty());
 }
 
-// Cancels the run in progress as soon as the event loop runs, which it must while perl works.
+// Cancels the run in progress the first time it is asked to wait, as it is while perl works.
 class CancelAtOnce : public PerlProcess::Monitor {
 public:
     void started(const PerlProcess::Request& request) override {
         ++starts;
         subject = request.subject;
-        QTimer::singleShot(0, this, [this] {
-            ++eventsWhileRunning;
-            Q_EMIT cancelRequested();
-        });
+    }
+    void waiting() override {
+        ++waitsWhileRunning;
+        Q_EMIT cancelRequested();
     }
     void ended() override { ++ends; }
-    int starts = 0, ends = 0, eventsWhileRunning = 0;
+    int starts = 0, ends = 0, waitsWhileRunning = 0;
     QString subject;
 };
 
@@ -342,7 +342,7 @@ TEST_F(FakePerl, ACancelledGuessEndsTheOpeningQuietly) {
     tovtest::FakeOpenFileHost host;
     tovtest::RecordingAlertSink alerts;
     OpenFile::OpenFileStart(file);
-    EXPECT_EQ(monitor.eventsWhileRunning, 1);
+    EXPECT_EQ(monitor.waitsWhileRunning, 1);
     EXPECT_EQ(monitor.starts, 1); // no further script runs
     EXPECT_EQ(monitor.ends, 1);
     EXPECT_EQ(monitor.subject, file);

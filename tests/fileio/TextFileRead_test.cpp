@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include <sys/resource.h>
+
 namespace {
 
 using TextFileRead::ReadResult;
@@ -163,3 +165,35 @@ TEST(TextFileRead, MissingOrUnreadableFilesGiveNoText) {
 }
 
 } // namespace
+
+namespace {
+
+// The address space this process takes now (VmSize), in bytes.
+long addressSpace() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toLong() * 1024;
+    return 0;
+}
+
+} // namespace
+
+// With much memory available the largest openable file is large, yet reading a file of a few
+// bytes takes no more than those bytes: checked in a copy of this process whose address space may
+// grow by 64 MiB only, where asking for the largest size would fail.
+TEST(TextFileRead, ASmallFileTakesNoMemoryForWhatMightFollowIt) {
+    const QString file = tovtest::freshFolder(QStringLiteral("small")) + u"/four.txt";
+    ASSERT_TRUE(tovtest::writeFile(file, "abcd"));
+    const tovtest::ChildRun child = tovtest::runInChild([&]() -> QByteArray {
+        TextFileRead::setAvailableMemoryForTesting(qint64(48) << 30);
+        const rlim_t most = rlim_t(addressSpace() + (64L << 20));
+        const struct rlimit limit { most, most };
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return "no limit";
+        const ReadResult result = TextFileRead::ReadUTF8(file);
+        return (result.status == ReadStatus::OK ? "OK " : "not OK ") + result.text.toUtf8();
+    });
+    EXPECT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.report, QByteArray("OK abcd"));
+}

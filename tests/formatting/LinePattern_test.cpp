@@ -42,7 +42,7 @@ TEST(LinePattern, TheEngineMatchesNoLineEndWithTheTakenConstructs) {
     // What the reading relies on: "." and the taken classes never match CR or LF.
     for (const char* pattern : {"a.b", "a\\Nb", "a\\Sb", "a\\hb", "a\\wb", "a\\db"}) {
         SCOPED_TRACE(pattern);
-        for (const QString subject : {QStringLiteral("a\nb"), QStringLiteral("a\rb")})
+        for (const QString& subject : {QStringLiteral("a\nb"), QStringLiteral("a\rb")})
             EXPECT_FALSE(forRegExMBSGeneral::RegExMBS_Match(subject, QString::fromUtf8(pattern), false));
     }
 }

@@ -159,8 +159,9 @@ TEST_F(PartRun, EveryRowKindGivesWhatItGivesOnTheWholeText) {
             SCOPED_TRACE(QStringLiteral("%1 units, %2 rows from %3").arg(units).arg(rows.size()).arg(rows.first().kind).toStdString());
             const QString expected = oneAfterAnother(rows, text);
             EXPECT_EQ(runUserSet(text, rows), expected);
-            if (const std::optional<TextEdits> edits = runUserSetEdits(text, rows))
+            if (const std::optional<TextEdits> edits = runUserSetEdits(text, rows)) {
                 EXPECT_EQ(applied(text, *edits), expected);
+            }
         }
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());

@@ -145,8 +145,7 @@ TEST(AtomicWrite, InPlaceWriteCutsTheOldTail) {
 }
 
 TEST(AtomicWrite, FolderWithoutNewFilesWritesInPlace) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root (the in-place write is tested above)";
+    if (::geteuid() == 0) return tovtest::runThisTestAsNobody(); // permission bits do not stop root
     const QString dir = tovtest::freshFolder(QStringLiteral("aw-rofolder"));
     const QString file = dir + QStringLiteral("/doc.txt");
     ASSERT_TRUE(tovtest::writeFile(file, "old"));

@@ -10,6 +10,7 @@
 #include "shared/ui/FrameExtents.h"
 #include "shared/ui/WindowEx.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,12 +18,42 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
 
 constexpr int kTimeoutMs = 20000; // a safety net only: every wait ends at its own event
 const char* const kStepVariable = "TOVAREL_FRAME_EXTENTS_STEP";
+
+// Waits until the window manager has done all it was asked so far and this process has handled
+// what it sent back: the window manager answers a frame-extents request for a fresh window only
+// after the requests before it, and the events it sent meanwhile reach this process before the
+// answer. Repeated until two such rounds in a row leave the windows' frames as they were, so that
+// a placement this process made again in answer to the decoration has been done by then too.
+bool windowManagerDone(const std::function<QList<QRect>()>& frames) {
+    const QDeadlineTimer deadline(kTimeoutMs);
+    QList<QRect> before = frames();
+    int unchanged = 0;
+    while (!deadline.hasExpired()) {
+        QWidget probe;
+        if (!FrameExtents::request(&probe)) continue; // no answer within its time: asked again
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QList<QRect> now = frames();
+        unchanged = now == before ? unchanged + 1 : 0;
+        if (unchanged == 2) return true;
+        before = now;
+    }
+    return false;
+}
+
+QList<QRect> framesOf(std::initializer_list<const QWidget*> windows) {
+    QList<QRect> frames;
+    for (const QWidget* window : windows)
+        frames << window->frameGeometry() << window->geometry();
+    return frames;
+}
 
 } // namespace
 
@@ -35,17 +66,13 @@ TEST(FrameExtentsOnX, TheFirstWindowHasItsStoredFrameFromTheStart) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), x.display);
     environment.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
+    // The window manager lists what it supports as soon as it starts, before it has read its
+    // settings and theme; it sets the work area once it manages the screen, and answers from then on.
     desk::Started openbox;
-    openbox.process.setProcessEnvironment(environment);
-    openbox.process.start(tools[1], {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(tovtest::waitUntil(
-        [&] {
-            const std::optional<QByteArray> supported = desk::runToEnd(
-                tools[2], {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")}, environment, kTimeoutMs);
-            return supported && supported->contains("_NET_REQUEST_FRAME_EXTENTS");
-        },
-        kTimeoutMs))
-        << "the window manager did not start";
+    ASSERT_TRUE(desk::startOpenbox(openbox, tools[1], tools[2], environment)) << "the window manager did not start";
+    const std::optional<QByteArray> supported =
+        desk::runToEnd(tools[2], {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")}, environment, kTimeoutMs);
+    ASSERT_TRUE(supported && supported->contains("_NET_REQUEST_FRAME_EXTENTS"));
 
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("HOME"), environment.value(QStringLiteral("HOME")));
@@ -66,7 +93,7 @@ TEST(FrameExtentsOnXStep, Run) {
     ASSERT_TRUE(
         tovtest::waitUntil([&] { return window.frameGeometry().size() != window.size(); }, kTimeoutMs))
         << "the window was never decorated";
-    QTest::qWait(200); // a placement made again once the frame is known would have come by now
+    ASSERT_TRUE(windowManagerDone([&] { return framesOf({&window}); }));
     const QSize decoration = window.frameGeometry().size() - window.size();
     EXPECT_GT(decoration.height(), 0);
     EXPECT_EQ(window.size(), placed) << "the content changed once the window was decorated";
@@ -82,7 +109,7 @@ TEST(FrameExtentsOnXStep, Run) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kTimeoutMs));
         ASSERT_TRUE(
             tovtest::waitUntil([&] { return panel.frameGeometry().size() != panel.size(); }, kTimeoutMs));
-        QTest::qWait(200);
+        ASSERT_TRUE(windowManagerDone([&] { return framesOf({&window, &panel}); }));
         EXPECT_EQ(WindowEx::storedFrameOf(&panel), panelFrame) << "round " << round;
     }
     // Asked again for another window not shown yet, the window manager answers the same.

@@ -4,19 +4,31 @@
 // maximize button; a titled sheet asks for a title bar, the others for a border only; a sheet of
 // fixed size and the preferences window cannot be maximized, and a sizable sheet stays sizable.
 //
+// The program's sheets whose windows have no title (the row editor, the character class sheet, the
+// theme-managing sheet, the window-group sheet, the information sheet) ask
+// for that border only, read back from the property the window manager reads.
+//
 // Openbox itself keeps its minimize button on every titled window and ignores those Motif bits; it
 // takes away maximizing only from a window of fixed size, which its allowed actions show.
 //
 // The step runs in a copy of this test program on the X platform (this process is offscreen).
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "document/ui/InfoSheet.h"
+#include "formatsheets/ui/CharClassSheet.h"
+#include "formatsheets/ui/FormatSheet.h"
 #include "prefswindow/ui/PrefsWindow.h"
 #include "shared/ui/SheetWindow.h"
+#include "themepanel/ui/ThemeManageSheet.h"
+#include "themepanel/ui/ThemePanelHost.h"
+#include "windowgroups/ui/RegisterFrameSheet.h"
 
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -31,6 +43,26 @@ constexpr qulonglong kBorder = 2, kTitle = 8;
 class Sheet : public SheetWindow {
 public:
     Sheet(QWidget* parent, bool titleShown) : SheetWindow(parent) { setTitleShown(titleShown); }
+};
+
+// The theme panel as the theme-managing sheet sees it: only the window it attaches to matters here.
+class SheetHost : public ThemePanelHost::Host {
+public:
+    explicit SheetHost(QWidget* window) : window_(window) {}
+    QWidget* sheetParent() override { return window_; }
+    int popupRowCount() const override { return 0; }
+    int popupSelectedIndex() const override { return -1; }
+    QString popupText() const override { return {}; }
+    void popupRemoveAllRows() override {}
+    void popupAddRow(const QString&) override {}
+    void popupSetSelectedIndex(int) override {}
+    bool isOpening() const override { return false; }
+    void setOpening(bool) override {}
+    Theme::ThemePtr workingCopy() const override { return {}; }
+    void setDifferentMark() override {}
+
+private:
+    QWidget* window_;
 };
 
 QString xprop() {
@@ -125,6 +157,40 @@ TEST(SheetFrameOnXStep, Run) {
         ASSERT_FALSE(actions.isEmpty());
         EXPECT_EQ(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")), !c.fixedSize);
         EXPECT_EQ(actions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")), !c.fixedSize);
+        sheet->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The program's sheets without a title: a border only, whatever else they show.
+    SheetHost host(&window);
+    struct RealSheet {
+        const char* what;
+        std::function<SheetWindow*()> make;
+    };
+    const RealSheet untitled[] = {
+        {"row editor", [&] { return new FormatSheet(&window); }},
+        {"character class sheet", [&] { return new CharClassSheet(&window); }},
+        {"theme-managing sheet", [&] { return new ThemeManageSheet(&host); }},
+        {"window-group sheet",
+         [&] {
+             auto* sheet = new RegisterFrameSheet(nullptr);
+             sheet->setParent(&window, sheet->windowFlags());
+             return sheet;
+         }},
+        {"information sheet", [&] { return new InfoSheet(&window); }},
+    };
+    for (const RealSheet& r : untitled) {
+        SCOPED_TRACE(r.what);
+        SheetWindow* sheet = r.make();
+        EXPECT_FALSE(sheet->titleShown());
+        sheet->openSheet();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet, kTimeoutMs));
+        const QList<qulonglong> motif =
+            desk::propertyNumbers(xprop(), idOf(sheet), "_MOTIF_WM_HINTS", QProcessEnvironment::systemEnvironment());
+        ASSERT_EQ(motif.size(), 5);
+        EXPECT_TRUE(motif[0] & kDecorations);
+        EXPECT_FALSE(motif[2] & kTitle);
+        EXPECT_TRUE(motif[2] & kBorder);
         sheet->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

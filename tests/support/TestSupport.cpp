@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QThread>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
@@ -57,6 +60,12 @@ QString freshFolder(const QString& name) {
     dir.removeRecursively();
     QDir().mkpath(dir.path());
     return dir.path();
+}
+
+QString controlPicturesFolder() {
+    const QString folder = QStringLiteral(TOVAREL_CONTROL_PICTURES);
+    QDir().mkpath(folder);
+    return folder;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -259,6 +268,37 @@ ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs, long
     run.finished = !open;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+void runThisTestAsNobody() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    ASSERT_NE(test, nullptr);
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "root passes this test's permission checks, and setpriv is not installed to run it as nobody";
+    const QString program = QCoreApplication::applicationFilePath();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(QDir::tempPath());
+    child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                          QStringLiteral("--clear-groups"), program,
+                          QStringLiteral("--gtest_filter=%1.%2")
+                              .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    const bool ended = child.waitForFinished(120000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QByteArray output = child.readAll();
+    ASSERT_TRUE(ended) << "the run as nobody did not end:\n" << output.toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    // setpriv's own codes for a program it could not start.
+    if (child.exitCode() == 126 || child.exitCode() == 127)
+        GTEST_SKIP() << "root passes this test's permission checks, and nobody cannot start " << program.toStdString()
+                     << " to run it: " << output.trimmed().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
 }
 
 } // namespace tovtest

@@ -26,6 +26,10 @@ QString configHome(); // $HOME/.config
 // Makes a fresh, empty folder inside the temporary HOME.
 QString freshFolder(const QString& name);
 
+// Where tests put the pictures they render for a person to look at: control-pictures/ in the build
+// folder (made when missing), never in the sources.
+QString controlPicturesFolder();
+
 // Writes bytes to a file (creating folders); returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
@@ -112,5 +116,12 @@ struct ChildRun {
 // holds, so that a runaway read fails (exit code 3) instead of filling the machine's memory.
 ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs = 20000,
                     long memoryBytes = 512L * 1024 * 1024);
+
+// For a test about what permission bits refuse, which root passes: run by root, it runs the
+// current test again in a copy of this test program as the user nobody (through setpriv) and
+// takes that run's outcome. Skips, saying why, when setpriv is missing or nobody cannot reach the
+// test program (a build folder inside /root). Used as `if (::geteuid() == 0) return
+// tovtest::runThisTestAsNobody();` at the start of such a test.
+void runThisTestAsNobody();
 
 } // namespace tovtest

@@ -372,14 +372,19 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFile) {
     std::mt19937_64 random{quint64(seed)};
     int killedDuringSave = 0, heldByBackup = 0;
     QStringList damaged;
-    for (qint64 attempt = 0; attempt < kills; ++attempt) {
+    // A save can end sooner than the calibrated one (the files are warm in the cache now): should
+    // no kill of the seeded ones have landed during the writing, more follow at its very start.
+    constexpr qint64 kEarlyKills = 20;
+    for (qint64 attempt = 0; attempt < kills || (killedDuringSave == 0 && attempt < kills + kEarlyKills);
+         ++attempt) {
         ASSERT_TRUE(place.reset(*old));
         Child child = start(place.command(kib + 1, "new", EncodingID::UTF8), place.env());
         ASSERT_GT(child.pid, 0);
         ASSERT_TRUE(readUntil(child, "saving\n")) << child.text.toStdString();
         watch.clear();
         ASSERT_TRUE(watch.waitForChange());
-        const qint64 delay = std::uniform_int_distribution<qint64>(0, writeMicroseconds)(random);
+        const qint64 delay =
+            attempt < kills ? std::uniform_int_distribution<qint64>(0, writeMicroseconds)(random) : 0;
         ::usleep(useconds_t(delay));
         ::kill(child.pid, SIGKILL);
         const Ended ended = finish(child);
@@ -562,18 +567,36 @@ QString reachableChild(const QString& folder) {
     return copy;
 }
 
-// A document in a folder that takes no new files, saved by an unprivileged user (root ignores
-// permission bits, so the child runs as nobody). A file the user may write is written in place:
-// its bytes, mode, owner and attributes stay its own, a second name sees the new text, and nothing
-// is left beside it. A file the user may not write is left alone, and the user is told.
-TEST(ReadOnlyFolder, WritesAWritableFileInPlaceAndLeavesAReadOnlyOneAlone) {
+// The user an unprivileged save runs as: root ignores permission bits, so run by root the files are
+// given to nobody and the child runs as nobody; an ordinary user's child saves that user's own files.
+struct UnprivilegedSaver {
+    QStringList prefix; // what starts the child as that user
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    std::string missing; // why there is none
+};
+UnprivilegedSaver unprivilegedSaver() {
+    UnprivilegedSaver saver;
+    if (::geteuid() != 0) return saver;
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is not installed";
-    if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to be made";
-    const QStringList asNobody{setpriv, QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+    if (setpriv.isEmpty()) saver.missing = "setpriv is not installed";
+    saver.prefix = QStringList{setpriv, QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                                QStringLiteral("--clear-groups")};
-    const uid_t nobody = 65534;
-    const gid_t nogroup = 65534;
+    saver.uid = 65534;
+    saver.gid = 65534;
+    return saver;
+}
+
+// A document in a folder that takes no new files, saved by an unprivileged user. A file the user
+// may write is written in place: its bytes, mode, owner and attributes stay its own, a second name
+// sees the new text, and nothing is left beside it. A file the user may not write is left alone,
+// and the user is told.
+TEST(ReadOnlyFolder, WritesAWritableFileInPlaceAndLeavesAReadOnlyOneAlone) {
+    const UnprivilegedSaver saver = unprivilegedSaver();
+    if (!saver.missing.empty()) GTEST_SKIP() << saver.missing;
+    const QStringList& asSaver = saver.prefix;
+    const uid_t owner = saver.uid;
+    const gid_t group = saver.gid;
 
     struct Case {
         const char* name;
@@ -607,10 +630,11 @@ TEST(ReadOnlyFolder, WritesAWritableFileInPlaceAndLeavesAReadOnlyOneAlone) {
                                QLatin1String(mark)};
         };
 
-        // The old file, made by the real save, then given to nobody with a note of the user's.
+        // The old file, made by the real save, then given to the saving user with a note of the
+        // user's.
         ASSERT_EQ(run(command(file, "old", EncodingID::ASCII), env).exitCode, 0);
         ASSERT_EQ(XAttr::set(file, kUserAttribute, kUserValue), 0);
-        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), nobody, nogroup), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), owner, group), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.fileMode), 0);
         if (c.secondName) {
             ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
@@ -625,16 +649,16 @@ TEST(ReadOnlyFolder, WritesAWritableFileInPlaceAndLeavesAReadOnlyOneAlone) {
         const FileState fresh{tovtest::readFile(expected), XAttr::get(expected, kEncodingAttribute),
                               kUserValue};
 
-        QStringList byNobody = command(file, "new", EncodingID::UTF8);
-        byNobody[0] = reachableChild(base.path());
-        ASSERT_FALSE(byNobody[0].isEmpty());
-        const Ended ended = run(asNobody + byNobody, env);
+        QStringList bySaver = command(file, "new", EncodingID::UTF8);
+        bySaver[0] = reachableChild(base.path());
+        ASSERT_FALSE(bySaver[0].isEmpty());
+        const Ended ended = run(asSaver + bySaver, env);
         const std::string said = ended.text.toStdString();
         const struct stat after = statOf(file);
         EXPECT_EQ(entries(folder), before);
         EXPECT_EQ(after.st_mode & 07777, c.fileMode);
-        EXPECT_EQ(after.st_uid, nobody);
-        EXPECT_EQ(after.st_gid, nogroup);
+        EXPECT_EQ(after.st_uid, owner);
+        EXPECT_EQ(after.st_gid, group);
         if (c.saves) {
             EXPECT_EQ(ended.exitCode, 0) << said;
             EXPECT_EQ(stateOf(file), fresh) << describe(stateOf(file));
@@ -655,9 +679,8 @@ TEST(ReadOnlyFolder, WritesAWritableFileInPlaceAndLeavesAReadOnlyOneAlone) {
 // An unprivileged user asks to open a file that user may not read, and one that it may: the first
 // is refused with the not-readable alert and nothing of it is shown; the second opens.
 TEST(UnprivilegedUser, UnreadableFileOpensNothing) {
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is not installed";
-    if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to be made";
+    const UnprivilegedSaver user = unprivilegedSaver();
+    if (!user.missing.empty()) GTEST_SKIP() << user.missing;
     QTemporaryDir base(scratchBase() + QStringLiteral("/tovarel-unreadable-XXXXXX"));
     ASSERT_TRUE(base.isValid());
     ::chmod(QFile::encodeName(base.path()).constData(), 0755);
@@ -665,13 +688,12 @@ TEST(UnprivilegedUser, UnreadableFileOpensNothing) {
     const QString open = base.path() + QStringLiteral("/open.txt");
     for (const auto& [path, mode] : {std::pair{locked, mode_t(0200)}, std::pair{open, mode_t(0600)}}) {
         ASSERT_TRUE(tovtest::writeFile(path, "text of the file\n"));
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), user.uid, user.gid), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
     }
     const QString child = reachableChild(base.path());
     ASSERT_FALSE(child.isEmpty());
-    const Ended ended = run({setpriv, QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                             QStringLiteral("--clear-groups"), child, QStringLiteral("open"), locked, open},
+    const Ended ended = run(user.prefix + QStringList{child, QStringLiteral("open"), locked, open},
                             {{"HOME", QFile::encodeName(base.path())}});
     const std::string said = ended.text.toStdString();
     EXPECT_EQ(ended.exitCode, 0) << said;

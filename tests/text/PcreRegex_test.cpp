@@ -4,10 +4,15 @@
 #include <pcre2.h>
 
 #include "text/PcreRegex.h"
+#include "text/PerlProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <chrono>
+#include <random>
+#include <set>
 
 static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -63,6 +68,95 @@ QString budgetedSearch(PcreRegex& re, const QString& subject, qsizetype start, q
     }
     return QStringLiteral("limit: ") + re.errorMessage();
 }
+
+// One search by the interpreter alone, as plainSearch, with every group: "start-end" for each,
+// "unset" for a group that took no part.
+QString plainSearchGroups(const QString& pattern, const QString& subject, qsizetype start,
+                          bool caseless = false) {
+    pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), pattern.size(),
+                      PCRE2_UTF | PCRE2_MULTILINE | PCRE2_NEVER_BACKSLASH_C | (caseless ? PCRE2_CASELESS : 0),
+                      &error, &offset, cc);
+    pcre2_compile_context_free(cc);
+    if (!code) return QStringLiteral("no compile");
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.utf16()), subject.size(), start,
+                               PCRE2_NO_JIT, data, nullptr);
+    QString result = QStringLiteral("none");
+    if (rc > 0) {
+        uint32_t groups = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        QStringList parts;
+        for (uint32_t g = 0; g <= groups; ++g)
+            parts << (g < uint32_t(rc) && ovector[2 * g] != PCRE2_UNSET
+                          ? describe(qsizetype(ovector[2 * g]), qsizetype(ovector[2 * g + 1]))
+                          : QStringLiteral("unset"));
+        result = parts.join(u' ');
+    }
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+    return result;
+}
+
+QString execGroups(PcreRegex& re, const PcreSubject& subject, qsizetype start) {
+    PcreBudget budget;
+    const PcreRegex::Result result = re.exec(subject, start, budget);
+    if (result == PcreRegex::Result::LimitReached) return QStringLiteral("limit");
+    if (result == PcreRegex::Result::NoMatch) return QStringLiteral("none");
+    QStringList parts;
+    for (int g = 0; g <= re.captureCount(); ++g)
+        parts << (re.groupStart(g) >= 0 ? describe(re.groupStart(g), re.groupEnd(g))
+                                        : QStringLiteral("unset"));
+    return parts.join(u' ');
+}
+
+// Patterns made of small items, groups with empty and unequal alternatives, atomic groups and
+// every kind of quantifier, possessive ones on groups too; and \K, look-behind and classes that
+// hold a LF without naming it, for the line-end rule.
+class PatternMaker {
+public:
+    explicit PatternMaker(unsigned seed) : random_(seed) {}
+    QString pattern() { return sequence(0); }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    QString quantifier() {
+        static const char* const q[] = {"",   "",   "",   "*",   "+",     "?",     "*?",  "+?",
+                                        "*+", "++", "?+", "{2}", "{1,3}", "{0,2}", "{2,}"};
+        return QString::fromLatin1(q[pick(15)]);
+    }
+    QString sequence(int depth) {
+        QString s;
+        for (int n = 1 + pick(3); n > 0; --n)
+            s += item(depth);
+        return s;
+    }
+    QString item(int depth) {
+        static const char* const atoms[] = {"a",      "b",        "x", ".", "[ab]", "\\d",
+                                            "\\s",    "\\w",      "a", "b", "\\K",  "[\\x00-\\x0c]",
+                                            "(?<=a)", "(?<=\\s)", "$", "^", "\\b",  "[^a]"};
+        const int k = pick(depth > 2 ? 18 : 24);
+        if (k < 18) {
+            const QString atom = QString::fromLatin1(atoms[k]);
+            // Assertions and \K take no quantifier.
+            return k == 10 || k == 12 || k == 13 || k == 14 || k == 15 || k == 16 ? atom
+                                                                                  : atom + quantifier();
+        }
+        static const char* const opens[] = {"(", "(?:", "(?>", "(", "(?:", "("};
+        QString s = QString::fromLatin1(opens[k - 18]);
+        for (int alternatives = 1 + pick(3), i = 0; i < alternatives; ++i) {
+            if (i > 0) s += u'|';
+            if (pick(3) > 0) s += sequence(depth + 1);
+        }
+        return s + u')' + quantifier();
+    }
+    std::mt19937 random_;
+};
 
 class PcreBudgetTest : public ::testing::Test {
 protected:
@@ -205,4 +299,113 @@ TEST_F(PcreBudgetTest, OneBudgetCoversEverySearchOfAnOperation) {
 
 TEST_F(PcreBudgetTest, DefaultAllowanceIsGenerous) {
     EXPECT_EQ(PcreBudget::allowance().time, 10s);
+}
+
+// The JIT code of some PCRE2 releases misses matches the interpreter finds, or sets other groups:
+// whatever the pattern, exec with the JIT finds what one plain search of the interpreter finds,
+// groups included, from every start. The cases seen in use first, then generated patterns.
+TEST_F(PcreBudgetTest, WithOrWithoutJitEveryGroupIsWhatTheInterpreterFinds) {
+    const QString subjects[] = {
+        QStringLiteral("a"),      QStringLiteral("1 a 2"),        QStringLiteral("ab"),
+        QStringLiteral("x"),      QStringLiteral("x\r\nb"),       QStringLiteral("\r\n\r\n"),
+        QStringLiteral("bxab a"), QStringLiteral("a\r\nb\n\rba"), QStringLiteral("aab\r\n x"),
+    };
+    std::vector<QString> patterns = {
+        "(a|)x*a",      "(a|)b*a",  "(?:a|)x*a",     "(?:ab|a)x*b",
+        "(a||b)x*a",    "(a|)*+b|", "(?>\\w*|)b",    "(?>\\w+?)a++",
+        "(\\w{2,})*+b", "\\s\\K",   "[^a]\\K",       "[\\x00-\\x0c]b",
+        "[\\t-\\f]+",   "\\s\\Kb?", "(?i)(A|)B*A",   "(?x) ( a | ) b * a",
+        "(a|\\|)b*",    "[|(]b*a",  "\\Q(a|)\\Eb*a",
+    };
+    PatternMaker maker(20261214);
+    std::set<QString> seen(patterns.begin(), patterns.end());
+    while (patterns.size() < 1500) {
+        const QString pattern = maker.pattern();
+        if (seen.insert(pattern).second) patterns.push_back(pattern);
+    }
+    int compared = 0;
+    for (std::size_t index = 0; index < patterns.size(); ++index) {
+        const QString& pattern = patterns[index];
+        // Every other one ignoring case.
+        const bool caseless = index % 2 == 1;
+        const PcreOptions options{caseless, true};
+        PcreRegex withJit(pattern, options, true), without(pattern, options, false);
+        if (!withJit.isValid()) continue;
+        for (const QString& text : subjects) {
+            const PcreSubject subject(text);
+            for (qsizetype start = 0; start <= text.size(); ++start) {
+                const QString expected = plainSearchGroups(pattern, text, start, caseless);
+                // A search that reached a limit (the engines count theirs differently) says so.
+                const QString found = execGroups(withJit, subject, start);
+                if (found == QStringLiteral("limit")) continue;
+                ASSERT_EQ(found, expected) << qPrintable(pattern) << " start " << start << " in "
+                                           << qPrintable(text.toUtf8().toPercentEncoding());
+                const QString interpreted = execGroups(without, subject, start);
+                if (interpreted != QStringLiteral("limit")) {
+                    ASSERT_EQ(interpreted, expected)
+                        << qPrintable(pattern) << " (interpreter) start " << start << " in "
+                        << qPrintable(text.toUtf8().toPercentEncoding());
+                }
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 50000);
+}
+
+// The line-end rule as PCRE2 states it: after a failed attempt at the CR of a CR LF no attempt
+// starts at its LF, but an attempt at the CR may match from the LF on (\K), and where no match
+// can begin with a CR the LF is tried.
+TEST_F(PcreBudgetTest, LineEndsFollowTheInterpretersRule) {
+    const struct {
+        const char* pattern;
+        QString subject;
+        qsizetype start;
+        const char* found;
+    } cases[] = {
+        {"\\s\\K", QStringLiteral("x\r\nb"), 0, "2-2"},
+        {"\\s\\K", QStringLiteral("x\r\nb"), 2, "3-3"},
+        {"[^a]\\K", QStringLiteral("\r\n\r\n"), 0, "1-1"},
+        {"[^a]\\K", QStringLiteral("\r\n\r\n"), 1, "2-2"},
+        {"[\\x00-\\x0c]b", QStringLiteral("\r\nb"), 0, "1-3"},
+        {"[\\t-\\f]+", QStringLiteral("a\r\n\tb"), 0, "2-4"},
+        {"\\sb", QStringLiteral("\r\nb"), 0, "none"},
+        {"\\sb", QStringLiteral("\r\nb"), 1, "1-3"},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = QString::fromLatin1(c.pattern);
+        EXPECT_EQ(plainSearchGroups(pattern, c.subject, c.start).section(u' ', 0, 0),
+                  QString::fromLatin1(c.found))
+            << c.pattern;
+        for (const bool jit : {true, false}) {
+            PcreRegex re(pattern, PcreOptions{}, jit);
+            EXPECT_EQ(execGroups(re, PcreSubject(c.subject), c.start).section(u' ', 0, 0),
+                      QString::fromLatin1(c.found))
+                << c.pattern << " jit " << jit << " start " << c.start;
+        }
+    }
+}
+
+// The patterns the JIT code got wrong, against perl as a second judge: the same first match.
+TEST_F(PcreBudgetTest, JitFaultCasesMatchAsPerlDoes) {
+    const struct {
+        const char* pattern;
+        const char* subject;
+    } cases[] = {
+        {"(a|)x*a", "a"},        {"(a|)b*a", "1 a 2"},   {"(?:a|)x*a", "a"},
+        {"(?:ab|a)x*b", "ab"},   {"(a||b)x*a", "a"},     {"(?>\\w*|)b", "ab"},
+        {"(?>\\w+?)a++", "axa"}, {"(\\w{2,})*+b", "ab"}, {"(?:ab|a)x*b", "xx aab"},
+    };
+    for (const auto& c : cases) {
+        PerlProcess::Request request;
+        request.arguments = {
+            QStringLiteral("-e"),
+            QStringLiteral("my ($p, $s) = @ARGV; print $s =~ /$p/ ? \"$-[0]-$+[0]\" : 'none 0'"),
+            QString::fromLatin1(c.pattern), QString::fromLatin1(c.subject)};
+        const PerlProcess::Result perl = PerlProcess::run(request);
+        ASSERT_TRUE(perl.succeeded()) << c.pattern;
+        PcreRegex re(QString::fromLatin1(c.pattern), PcreOptions{});
+        EXPECT_EQ(budgetedSearch(re, QString::fromLatin1(c.subject), 0, 0), QString::fromUtf8(perl.output))
+            << c.pattern << " on " << c.subject;
+    }
 }

@@ -1,8 +1,18 @@
 // Running perl with an argument list: input, separate and merged channels, exit codes, time-out.
 #include "text/PerlProcess.h"
 
+#include "TestSupport.h"
+#include "text/LongWork.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
 #include <QTimer>
+
+#include <sys/resource.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -61,49 +71,86 @@ TEST(PerlProcess, MissingProgramIsReportedAsNotStarted) {
     EXPECT_FALSE(result.errorText.isEmpty());
 }
 
-// Records what it is told and cancels the run once the event loop has run `eventsBeforeCancel`
+// Records what it is told and cancels the run once it was asked to wait `waitsBeforeCancel`
 // times while perl works; never cancels when that is -1.
 class CountingMonitor : public PerlProcess::Monitor {
 public:
-    explicit CountingMonitor(int eventsBeforeCancel) : eventsBeforeCancel_(eventsBeforeCancel) {}
+    explicit CountingMonitor(int waitsBeforeCancel) : waitsBeforeCancel_(waitsBeforeCancel) {}
     void started(const PerlProcess::Request& request) override {
         ++starts;
         subject = request.subject;
-        tick();
+    }
+    void waiting() override {
+        if (ends == starts) ++waitsOutsideRuns;
+        if (whileWaiting) whileWaiting();
+        if (waits++ == waitsBeforeCancel_) Q_EMIT cancelRequested();
     }
     void ended() override { ++ends; }
-    int starts = 0, ends = 0, events = 0;
+    int starts = 0, ends = 0, waits = 0, waitsOutsideRuns = 0;
     QString subject;
+    std::function<void()> whileWaiting;
 
 private:
-    void tick() {
-        QTimer::singleShot(0, this, [this] {
-            if (ends > 0) return;
-            if (events++ == eventsBeforeCancel_) {
-                Q_EMIT cancelRequested();
-                return;
-            }
-            tick();
-        });
-    }
-    int eventsBeforeCancel_;
+    int waitsBeforeCancel_;
 };
 
-TEST(PerlProcess, WithAMonitorTheEventLoopRunsAndTheMonitorCanEndPerl) {
+// While perl works nothing of the program runs: no timer fires, no posted event or deletion is
+// carried out; only the monitor is asked to wait, about every pump interval, and its cancel ends
+// perl at once. What was due runs afterwards, in the caller's own event loop.
+TEST(PerlProcess, WithAMonitorNothingElseRunsAndTheMonitorCanEndPerl) {
+    LongWork::setPumpIntervalMs(5);
     PerlProcess::Request request;
     request.arguments = {QStringLiteral("-e"), QStringLiteral("$| = 1; print qq{started}; sleep 60")};
     request.subject = QStringLiteral("/some/file.txt");
     CountingMonitor monitor(5);
     request.monitor = &monitor;
+    bool timerFired = false, firedWhileWaiting = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    QPointer<QObject> doomed = new QObject;
+    doomed->deleteLater();
+    bool deletedWhileWaiting = false;
+    monitor.whileWaiting = [&] {
+        firedWhileWaiting = firedWhileWaiting || timerFired;
+        deletedWhileWaiting = deletedWhileWaiting || doomed.isNull();
+    };
     const PerlProcess::Result result = PerlProcess::run(request);
+    LongWork::setPumpIntervalMs(50);
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.timedOut);
     EXPECT_FALSE(result.succeeded());
-    EXPECT_EQ(monitor.events, 6); // timers fired while perl ran
+    EXPECT_EQ(monitor.waits, 6);
+    EXPECT_EQ(monitor.waitsOutsideRuns, 0);
     EXPECT_EQ(monitor.starts, 1);
     EXPECT_EQ(monitor.ends, 1);
     EXPECT_EQ(monitor.subject, request.subject);
+    EXPECT_FALSE(firedWhileWaiting);
+    EXPECT_FALSE(deletedWhileWaiting);
+    EXPECT_FALSE(timerFired);
+    EXPECT_FALSE(doomed.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(timerFired);
+    EXPECT_TRUE(doomed.isNull());
+}
+
+// The wait looks at its deadline however perl writes: a trickle on standard error while standard
+// output stays silent, or the other way round, still ends at the time-out.
+TEST(PerlProcess, TimeOutHoldsWhilePerlTricklesOnEitherChannel) {
+    for (const char* code : {"$| = 1; select STDERR; $| = 1; while (1) { print STDERR qq{e}; "
+                             "select undef, undef, undef, 0.001 }",
+                             "$| = 1; while (1) { print qq{o}; select undef, undef, undef, 0.001 }",
+                             "$| = 1; select STDERR; $| = 1; while (1) { print STDOUT qq{o}; "
+                             "print STDERR qq{e} }"}) {
+        SCOPED_TRACE(code);
+        PerlProcess::Request request;
+        request.arguments = {QStringLiteral("-e"), QString::fromLatin1(code)};
+        request.timeoutMs = 300;
+        request.outputLimit = qint64(1) << 30;
+        const PerlProcess::Result result = PerlProcess::run(request);
+        EXPECT_TRUE(result.started);
+        EXPECT_TRUE(result.timedOut || result.outputTooLarge);
+    }
 }
 
 TEST(PerlProcess, WithAMonitorResultsAndTimeOutAreAsWithout) {
@@ -202,4 +249,77 @@ TEST(PerlProcess, RunsTogetherAreTakenInOrderAndTheRestEnded) {
     EXPECT_TRUE(results[0].cancelled);
     EXPECT_FALSE(results[1].started);
     EXPECT_EQ(monitor.ends, 1);
+}
+
+namespace {
+
+// The address space this process takes now (VmSize), in bytes.
+long addressSpace() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toLong() * 1024;
+    return 0;
+}
+
+// Runs perl in a forked copy of this process whose address space may grow by `room` bytes only
+// (RLIMIT_AS, which the program's own idea of available memory honours); reports the result.
+QByteArray runUnderAddressLimit(const char* code, qint64 outputLimit, long room) {
+    const tovtest::ChildRun child = tovtest::runInChild(
+        [&]() -> QByteArray {
+            const rlim_t most = rlim_t(addressSpace() + room);
+            const struct rlimit limit { most, most };
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) return "no limit";
+            PerlProcess::Request request;
+            request.arguments = {QStringLiteral("-e"), QString::fromLatin1(code)};
+            request.timeoutMs = 60000;
+            request.outputLimit = outputLimit;
+            const PerlProcess::Result result = PerlProcess::run(request);
+            return QByteArray("too large ") + (result.outputTooLarge ? "1" : "0") + " succeeded " +
+                   (result.succeeded() ? "1" : "0") + " output " + QByteArray::number(result.output.size()) +
+                   " errors " + QByteArray::number(result.errors.size()) + " timed out " +
+                   (result.timedOut ? "1" : "0");
+        },
+        90000, 8L << 30);
+    EXPECT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0) << child.report.constData();
+    return child.report;
+}
+
+} // namespace
+
+// Under an address-space limit the bound holds: output past it ends perl with the usual result
+// and the program lives on; output within it comes whole; a bound whose storage cannot be had
+// ends perl the same way at once.
+TEST(PerlProcess, TheOutputBoundHoldsUnderAnAddressSpaceLimit) {
+    const long room = 400L << 20;
+    const qint64 bound = qint64(256) << 20;
+    EXPECT_EQ(runUnderAddressLimit("print qq{x} x 10000000 for 1..100000", bound, room),
+              QByteArray("too large 1 succeeded 0 output 0 errors 0 timed out 0"));
+    EXPECT_EQ(runUnderAddressLimit("print STDERR qq{x} x 10000000 for 1..100000", bound, room),
+              QByteArray("too large 1 succeeded 0 output 0 errors 0 timed out 0"));
+    EXPECT_EQ(runUnderAddressLimit("print qq{x} x 10000000 for 1..20; print STDERR qq{e} x 5000000 for 1..4",
+                                   bound, room),
+              QByteArray("too large 0 succeeded 1 output 200000000 errors 20000000 timed out 0"));
+    EXPECT_EQ(runUnderAddressLimit("print qq{x} x 1000 while 1", qint64(64) << 30, room),
+              QByteArray("too large 1 succeeded 0 output 0 errors 0 timed out 0"));
+}
+
+// Standard error arriving in many reads, between reads of standard output, keeps its order.
+TEST(PerlProcess, ManyReadsOnBothChannelsKeepTheirOrder) {
+    PerlProcess::Request request;
+    request.arguments = {QStringLiteral("-e"),
+                         QStringLiteral("$| = 1; select STDERR; $| = 1; for my $i (1..300) { "
+                                        "print STDERR qq{$i,} x 50; print STDOUT qq{<$i>}; "
+                                        "select undef, undef, undef, 0.0005 if $i % 50 == 0 }")};
+    request.outputLimit = 1000000;
+    QByteArray output, errors;
+    for (int i = 1; i <= 300; ++i) {
+        errors += QByteArray::number(i).append(',').repeated(50);
+        output += '<' + QByteArray::number(i) + '>';
+    }
+    const PerlProcess::Result result = PerlProcess::run(request);
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(result.output, output);
+    EXPECT_EQ(result.errors, errors);
 }

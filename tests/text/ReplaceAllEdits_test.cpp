@@ -70,4 +70,12 @@ TEST(ReplaceAllEdits, LiteralEditsGiveTheReplaceAllResult) {
         forText::ReplaceAllEdits(text, c.find, c.replacement, Qt::CaseInsensitive, edits);
         EXPECT_EQ(applied(text, edits), forText::ReplaceFastAll(text, c.find, c.replacement));
     }
+    // A find text that opens with the second half of a pair whose character has a case is found
+    // ignoring case as it is exactly.
+    const QString deseret = QStringLiteral(u"a\U00010400x\U00010400X");
+    const QString find = QString(QChar(0xDC00)) + QStringLiteral("x");
+    const QString replacement = QString(QChar(0xDC00)) + QStringLiteral("Z");
+    TextEdits edits;
+    forText::ReplaceAllEdits(deseret, find, replacement, Qt::CaseInsensitive, edits);
+    EXPECT_EQ(applied(deseret, edits), QStringLiteral(u"a\U00010400Z\U00010400Z"));
 }

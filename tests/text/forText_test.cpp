@@ -45,6 +45,11 @@ TEST(forText, ReplaceAllTable) {
          u(U"\U0001F600b\U0001F600")},
         {"no normalization", u(U"e\u0301 \u00E9"), u(U"\u00E9"), u(U"E"), u(U"e\u0301 E"), u(U"e\u0301 E")},
         {"CR LF", u(U"a\r\nb\r\n"), u(U"\r\n"), u(U"\n"), u(U"a\nb\n"), u(U"a\nb\n")},
+        // The second half of a pair found alone, ignoring case as exactly (U+10400 has a case).
+        {"find opens with a low surrogate", u(U"a\U00010400x\U00010400x"), QString(QChar(0xDC00)) + u(U"x"),
+         QString(QChar(0xDC00)) + u(U"Z"), u(U"a\U00010400Z\U00010400Z"), u(U"a\U00010400Z\U00010400Z")},
+        {"low surrogate then letter case", u(U"\U00010400X \U00010428x"), QString(QChar(0xDC00)) + u(U"x"),
+         u(U"-"), QString(QChar(0xD801)) + u(U"- \U00010428x"), u(U"\U00010400X \U00010428x")},
         {"NUL removed", QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0), QString(QChar(0)),
          QString(), u(U"ab"), u(U"ab")},
     };

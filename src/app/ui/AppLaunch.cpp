@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenu>
 #include <QProcess>
 #include <QThread>
@@ -379,6 +380,8 @@ void Event_Open() {
 void startUp(const QStringList& files) {
     static AppOpenFileHost host;
     installShell();
+    // The program's icon, which every window takes for its title bar, task bar and switcher entry.
+    QApplication::setWindowIcon(QIcon(Bundle::resourcePath(QStringLiteral("tovarel.svg"))));
     FileTypes1::all();
     MainMenuBar::build();
     if (!Other::alertSink()) installWidgetAlertSink();
@@ -452,6 +455,8 @@ int run(int argc, char** argv) {
     qtArgv.push_back(nullptr);
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationVersion(QStringLiteral("8.0"));
+    // The installed desktop entry (tovarel.desktop), by which docks and task bars find the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tovarel"));
     QApplication::setQuitOnLastWindowClosed(false);
     InterfaceStyle::install();
     const QStringList files = filesFromArguments(separator, argc, argv);

@@ -43,17 +43,17 @@ constexpr int kCascadeStep = 22;
 
 // A new window stands down and right of the current one by the height of the current one's title
 // bar, so that both titles show; a side that would leave the screen's available area starts
-// again at that area's edge.
+// again at that area's edge, and a place where another window stands is passed over.
 void cascadeFrom(QWidget* window, QWidget* previous) {
     const QRect frame = previous->frameGeometry();
     const int titleBar = previous->geometry().top() - frame.top();
     const int step = titleBar > 0 ? titleBar : kCascadeStep;
-    QRect next = frame.translated(step, step);
-    if (QScreen* screen = WindowEx::GetWindowScreen(previous)) {
-        const QRect area = screen->availableGeometry();
-        if (next.right() > area.right()) next.moveLeft(area.left());
-        if (next.bottom() > area.bottom()) next.moveTop(area.top());
-    }
+    QList<QRect> taken;
+    for (QWidget* other : WindowOrder::visibleWindows(WindowOrder::Kind::Document))
+        if (other != window) taken.append(other->frameGeometry());
+    const QScreen* screen = WindowEx::GetWindowScreen(previous);
+    const QRect next =
+        WindowPlacement::cascadeFrame(frame, step, screen ? screen->availableGeometry() : QRect(), taken);
     WindowEx::SetWindowBounds(window, next.left(), next.top(), next.width(), next.height());
 }
 

@@ -25,9 +25,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -86,6 +88,7 @@ void CodepointPanel::showFilled(const std::optional<Shell::Services::CodepointFi
         panel->CodePointArea->setString(fill->codePoints);
         // Text set by code raises no text-change event of the area: its handler runs here.
         panel->CodePointArea_TextChange();
+        panel->placeLabelChar();
         panel->LabelChar->update();
     }
     ToolPanel::bringToFront(panel);
@@ -172,8 +175,30 @@ void CodepointPanel::resizeEvent(QResizeEvent* event) {
     TextField1->setGeometry(placed({{12, 155, 236, 22}, Left | Right | Bottom}, size).translated(0, top));
     SaveButton->setGeometry(placed({{258, 156, 80, 20}, Right | Bottom}, size).translated(0, top));
     Label1->setGeometry(placed({{15, 180, 335, 20}, Left | Right | Bottom}, size).translated(0, top));
-    LabelChar->setGeometry(placed({{10, 5, 328, 84}, Left | Top | Right}, size).translated(0, top));
+    placeLabelChar();
     GetButton->setGeometry(placed({{258, 105, 80, 20}, Top | Right}, size).translated(0, top));
+}
+
+void CodepointPanel::placeLabelChar() {
+    const int top = menuBarHeight();
+    const QRect place =
+        placed({{10, 5, 328, 84}, Left | Top | Right}, size() - QSize(0, top)).translated(0, top);
+    // Only whole characters show: when the text is wider than its place, the area ends after the
+    // last character (a base with its marks) that fits, so that none is cut at the edge.
+    int width = place.width();
+    const QString text = LabelChar->string();
+    LabelChar->setGeometry(place);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    double fits = 0.0;
+    for (qsizetype end = clusters.toNextBoundary(); end > 0; end = clusters.toNextBoundary()) {
+        const double right = LabelChar->caretRect(end).left();
+        if (right > place.width()) {
+            width = int(std::lround(fits));
+            break;
+        }
+        fits = right;
+    }
+    if (width != place.width()) LabelChar->setGeometry(place.left(), place.top(), width, place.height());
 }
 
 void CodepointPanel::paintEvent(QPaintEvent* event) {

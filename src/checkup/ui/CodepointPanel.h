@@ -54,6 +54,8 @@ private:
     void TextField1_TextChange();
     void SaveButton_Action();
     void GetButton_Action();
+    // Places the large characters, whole ones only, in the window's present size.
+    void placeLabelChar();
 
     // The selection the copy menu was last offered for since the last press: a click's double
     // click and its release offer it once.

@@ -22,6 +22,7 @@ QLabel* placeLabel(QLabel* label, const char* name, int left, int top, Qt::Align
 } // namespace
 
 InfoSheet::InfoSheet(QWidget* parent) : SheetWindow(parent) {
+    setTitleShown(false);
     setFixedSize(252, 167);
 
     const QFont system = NSFont::getSystemFontDefault();

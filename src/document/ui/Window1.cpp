@@ -367,7 +367,7 @@ void Window1::showOpenedText(OpenedText opened) {
 // ---- Saving ------------------------------------------------------------------------------------
 
 int Window1::SaveAlert() {
-    switch (SaveDocument::askSaveChanges(displayTitle())) {
+    switch (SaveDocument::askSaveChanges(displayTitle(), this)) {
     case SaveDocument::SaveAlertAnswer::Save:
         // The same steps as File > Save: the save preferences first, then in place or the panel.
         FileSave_Action();

@@ -15,6 +15,7 @@
 #include "shared/LongWorkLocalized.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
+#include "shared/ui/WindowHints.h"
 #include "text/KeptMark.h"
 #include "text/LongWork.h"
 #include "text/TextEdits.h"
@@ -226,8 +227,7 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
             text = QString();
             LongWork::beginWriting(result.size());
             if (target) target->setTextToDocument(result, selectionOnly);
-        },
-        view->model()->length());
+        });
 }
 
 void Window1::composeSelection() {
@@ -304,6 +304,8 @@ void Window1::WindowFloat(bool on) {
         } else {
             setWindowFlags(flags);
         }
+        // The panels stay above a floating document window too.
+        WindowHints::followDocumentLevels();
     }
     if (on) activateWindow();
     SwitchContainer1->repaint();

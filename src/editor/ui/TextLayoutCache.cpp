@@ -119,12 +119,59 @@ qsizetype TextLayoutCache::nextBoundary(qsizetype lineNo, qsizetype start, qsize
     return window.at(kLookBack - 1).isHighSurrogate() ? target - 1 : target;
 }
 
+std::vector<qsizetype> TextLayoutCache::rowStarts(QStringView text) {
+    std::vector<qsizetype> starts;
+    if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
+    if (measurer_->rows(text, config_.wrapWidth, &starts) > 0) return starts;
+    // What the measurer cannot promise: the rows of a layout, as build() makes it.
+    ++layoutsBuilt_;
+    QTextLayout layout(text.toString(), config_.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(config_.tabDistance);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    starts.clear();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(config_.wrapWidth);
+        starts.push_back(row.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+qsizetype TextLayoutCache::rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end) {
+    const QStringView text =
+        model_.textView(model_.lineStart(lineNo) + piece.start, end - piece.start, scratch_);
+    const std::vector<qsizetype> starts = rowStarts(text);
+    // One row only (a window wider than a piece's text): the piece ends where its text does.
+    if (starts.size() < 2 || starts.back() <= 0) return end;
+    piece.rows = int(starts.size()) - 1;
+    return piece.start + starts.back();
+}
+
 void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
     qsizetype start = line.pieces.empty() ? 0 : line.pieces.back().end();
     while (start < line.length || line.pieces.empty()) {
+        while (!line.after.empty() && line.after.back().start < start)
+            line.after.pop_back();
+        if (!line.after.empty() && line.after.back().start == start && start > 0) {
+            for (auto kept = line.after.rbegin(); kept != line.after.rend(); ++kept) {
+                kept->xKnown = false;
+                line.pieces.push_back(std::move(*kept));
+            }
+            line.after.clear();
+            start = line.pieces.back().end();
+            break;
+        }
         Piece piece;
         piece.start = start;
-        piece.length = nextBoundary(lineNo, start, line.length) - start;
+        qsizetype end = nextBoundary(lineNo, start, line.length);
+        // Wrapped, a piece is a paragraph of its own: it ends where a row of the whole line
+        // starts, so that the next piece's first row is the row the whole line has there (no
+        // piece ends in a row cut short).
+        if (wraps() && end < line.length) end = rowAlignedEnd(lineNo, piece, end);
+        piece.length = end - start;
         piece.xKnown = line.pieces.empty();
         start = piece.end();
         line.pieces.push_back(std::move(piece));
@@ -505,7 +552,7 @@ void TextLayoutCache::linesChanged(qsizetype first, qsizetype removed, qsizetype
     }
 }
 
-void TextLayoutCache::contentsChanged(qsizetype position, qsizetype, qsizetype) {
+void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsizetype added) {
     const qsizetype lineNo = std::exchange(pendingLine_, -1);
     if (lineNo < 0) return;
     auto it = lines_.find(lineNo);
@@ -517,7 +564,19 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype, qsizetype) 
         ++keep;
     for (size_t i = keep; i < l.pieces.size(); ++i)
         lru_.remove(Key{lineNo, int(i)});
-    if (keep == 0) {
+    l.after.clear();
+    if (wraps()) {
+        // Wrapped, the pieces after the edit keep their rows if the rows split again meet them.
+        for (size_t i = keep; i < l.pieces.size(); ++i) {
+            Piece& p = l.pieces[i];
+            if (p.start < offset + removed + kEditMargin) continue;
+            p.layout.reset();
+            p.start += added - removed;
+            l.after.push_back(std::move(p));
+        }
+    }
+    std::reverse(l.after.begin(), l.after.end());
+    if (keep == 0 && l.after.empty()) {
         lines_.erase(it);
     } else {
         l.pieces.resize(keep);

@@ -31,7 +31,11 @@ struct LayoutConfig {
 // grapheme boundaries), so that no layout ever holds more than kPiece units: a line of a million
 // characters is a few hundred pieces, and an edit in it lays out again only the pieces from the
 // edit on. Without wrapping the pieces of a line sit side by side (each knows its x, the sum of the
-// widths before it); with wrapping they are stacked paragraphs, each starting a new row.
+// widths before it); with wrapping they are stacked paragraphs, each starting a new row, and each
+// ends where a row of the whole line starts (the rest of its last row goes to the next piece), so
+// that the rows are those the whole line would wrap into. That takes the rows of every piece before
+// the one shown, and after an edit those of the pieces behind it until the rows meet the ones of
+// before (in text with spaces within a row or two; in a line of one letter repeated, never).
 //
 // Rows have one height: lines are placed with their baselines at `ascent` in their row, whatever
 // fallback fonts they use. So without wrapping the text is lineCount rows high and nothing needs
@@ -118,6 +122,10 @@ private:
         std::vector<Piece> pieces;
         qsizetype length = 0;
         bool complete = false; // the pieces cover the whole line
+        // Wrapped, after an edit: the pieces that lay wholly after it, moved with it. Once the
+        // pieces split again reach the start of one of them, it and those after it are taken as
+        // they were (the rows from a row start on depend on the text from there on only).
+        std::vector<Piece> after; // last first
     };
     struct Key {
         qsizetype line;
@@ -127,6 +135,11 @@ private:
 
     Line& entry(qsizetype line);
     void split(Line& line, qsizetype lineNo, bool all);
+    // Wrapped: where each row of the text starts, as QTextLayout breaks it at the wrap width.
+    std::vector<qsizetype> rowStarts(QStringView text);
+    // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row; sets
+    // the piece's rows.
+    qsizetype rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end);
     qsizetype nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     int estimateRows(qsizetype units) const;

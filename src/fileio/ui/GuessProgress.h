@@ -5,8 +5,6 @@
 #include "text/LongWork.h"
 #include "text/PerlProcess.h"
 
-#include <QTimer>
-
 #include <memory>
 #include <vector>
 
@@ -17,10 +15,10 @@ public:
     ~GuessProgress() override;
 
     void started(const PerlProcess::Request& request) override;
+    void waiting() override;
     void ended() override;
 
 private:
     // One for each script running: a file opened while another one's guess runs has its own.
     std::vector<std::unique_ptr<LongWork::Scope>> scopes_;
-    QTimer pump_;
 };

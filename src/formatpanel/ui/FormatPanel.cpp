@@ -372,7 +372,7 @@ void FormatPanel::RunFormattingSet() {
     const QList<Formatting::RowClass> rows = FormatPanelRows::runRows(listRows(), ticked);
     Window1::runFormattingSet(
         target, PopupFormSet->currentText(), CheckBoxSelection->isChecked(),
-        [&](const QString& past, qsizetype offset) { return Formatting::runUserSetEdits(past, rows, offset); },
+        [&](const QString& past, qsizetype offset) { return Formatting::runUserSetEdits(past, rows, offset, chain); },
         [&](const QString& text) { return Formatting::runUserSet(text, rows, chain); });
 }
 

@@ -40,6 +40,7 @@ void whiteField(QWidget* field) {
 
 CharClassSheet::CharClassSheet(QWidget* parent) : SheetWindow(parent) {
     setObjectName(QStringLiteral("CharClassSheet"));
+    setTitleShown(false);
     setFixedSize(640, 450);
     const QFont small = NSFont::getSmallSystemFont();
 

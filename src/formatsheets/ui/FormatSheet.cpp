@@ -65,6 +65,7 @@ void shrinkSelection(TextAreaFind* area) {
 
 FormatSheet::FormatSheet(QWidget* parent) : SheetWindow(parent) {
     setObjectName(QStringLiteral("FormatSheet"));
+    setTitleShown(false);
     setSizeGripEnabled(true);
     resize(R::kDesignedWidth, R::kDesignedHeight);
     setMaximumSize(R::kMaximumSize, R::kMaximumSize);

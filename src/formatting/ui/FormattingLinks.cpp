@@ -33,7 +33,7 @@ void install() {
                                         qsizetype offset) -> std::optional<TextEdits> {
         if (index < 0 || index >= ALL.size() || !ALL.at(index)) return TextEdits();
         const SetPtr set = ALL.at(index); // held while it runs
-        return runUserSetEdits(text, set->arrRow, offset);
+        return runUserSetEdits(text, set->arrRow, offset, QStringList{set->id});
     };
     // Looked up at each call, so the checkup subsystem may fill its links before or after this.
     CheckupCommon = [](const QString& text) {

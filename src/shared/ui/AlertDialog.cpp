@@ -2,6 +2,7 @@
 #include "shared/ui/AlertDialog.h"
 
 #include "shared/ui/ToolPanel.h"
+#include "shared/ui/WindowOrder.h"
 #include "text/NSFont.h"
 #include "text/PointSize.h"
 
@@ -34,16 +35,28 @@ QLabel* makeText(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
+// The program's front window for an alert that names none: the front document window, else the
+// front tool panel; null when neither shows.
+QWidget* frontWindow() {
+    for (WindowOrder::Kind kind : {WindowOrder::Kind::Document, WindowOrder::Kind::Floating})
+        if (QWidget* window = WindowOrder::visibleWindows(kind).value(0, nullptr)) return window;
+    return nullptr;
+}
+
 } // namespace
 
-AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent)
+AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent, bool sheet)
     : QDialog(parent ? parent->window() : nullptr), hasCancel_(request.showCancel) {
     // An alert asks the window manager for a title only: no minimize or maximize. A close button
     // is offered only when closing has a meaning of its own, the cancel button's.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (hasCancel_) flags |= Qt::WindowCloseButtonHint;
+    // Above a window that stays above the others (a floating document, a panel above it): the
+    // window manager stacks a transient window above its own window only within one level.
+    if (parentWidget() && parentWidget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    setWindowModality(parent && sheet ? Qt::WindowModal : Qt::ApplicationModal);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));
@@ -139,8 +152,15 @@ Other::AlertButton WidgetAlertSink::showAlert(const Other::AlertRequest& request
         ToolPanel::bringToFront(opening);
         owner = opening;
     }
+    // An application-modal alert stands on its own window, or on the front one, and is transient
+    // for it: not in the middle of the screen, below a window that stays above the others.
+    const bool sheet = owner != nullptr;
+    if (!sheet) {
+        owner = qobject_cast<QWidget*>(request.window);
+        if (!owner || !owner->window()->isVisible()) owner = frontWindow();
+    }
     // Owned through a guard: the parent window may go away while the alert is open.
-    QPointer<AlertDialog> dialog = new AlertDialog(request, owner ? owner->window() : nullptr);
+    QPointer<AlertDialog> dialog = new AlertDialog(request, owner ? owner->window() : nullptr, sheet);
     const Other::AlertButton answer = dialog->run();
     delete dialog.data();
     return answer;

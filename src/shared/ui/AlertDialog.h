@@ -19,8 +19,10 @@ class AlertDialog : public QDialog {
     Q_OBJECT
 public:
     // With a parent the alert is window-modal on the parent's window (a sheet), otherwise
-    // application-modal.
-    explicit AlertDialog(const Other::AlertRequest& request, QWidget* parent = nullptr);
+    // application-modal; with `sheet` false it is application-modal on the parent's window. On a
+    // window that stays above the others the alert stays above too, so that it never hides
+    // behind its own window.
+    explicit AlertDialog(const Other::AlertRequest& request, QWidget* parent = nullptr, bool sheet = true);
 
     // Brings the application to the front, shows the alert and waits until it is dismissed.
     Other::AlertButton run();
@@ -46,7 +48,8 @@ private:
 };
 
 // Shows every shared alert as an AlertDialog: a sheet of the window of the request's parent
-// widget, or application-modal without one.
+// widget, or application-modal without one, then on the request's window or else the program's
+// front window (a document window before a tool panel), transient for it.
 class WidgetAlertSink : public Other::AlertSink {
 public:
     Other::AlertButton showAlert(const Other::AlertRequest& request) override;

@@ -1,8 +1,10 @@
+// The interface font and style, set at launch and kept against the platform theme.
 #include "shared/ui/InterfaceStyle.h"
 
 #include "text/NSFont.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
@@ -27,12 +29,34 @@ public:
     }
 };
 
+// Sets the interface font again when another application font was set. Queued, so that the
+// change in progress has reached every widget first.
+class FontKeeper : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationFontChange)
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    const QFont interfaceFont = NSFont::getSystemFontDefault();
+                    if (QApplication::font() != interfaceFont) QApplication::setFont(interfaceFont);
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
+};
+
 } // namespace
 
 void install() {
     // A point to a pixel: the 13-point system font is drawn 13 pixels high.
     QApplication::setFont(NSFont::getSystemFontDefault());
     QApplication::setStyle(new SeparatorRoomStyle);
+    // Some platform themes set the application's font themselves once the event loop runs, or
+    // whenever their settings change (qt6ct does): the windows are laid out for the interface
+    // font, so it is set again after any such change.
+    static FontKeeper keeper;
+    qApp->installEventFilter(&keeper);
 }
 
 } // namespace InterfaceStyle

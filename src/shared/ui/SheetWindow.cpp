@@ -22,6 +22,12 @@ void SheetWindow::openSheet(std::function<void(int result)> then) {
     for (QPushButton* button : findChildren<QPushButton*>())
         if (!button->isDefault()) button->setAutoDefault(false);
     if (then) connect(this, &QDialog::finished, this, std::move(then), Qt::SingleShotConnection);
+    // On a window that stays above the others (a floating document, a panel above one) the sheet
+    // does too: the window manager stacks it above its window only within one level.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const bool above = owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (above != windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !isVisible())
+        setWindowFlag(Qt::WindowStaysOnTopHint, above);
     open();
 }
 

@@ -180,6 +180,14 @@ public:
     explicit WidgetWindow(QWidget* w) : w_(w) {}
     QRectF bounds() const override { return QRectF(outerFrame(w_)); }
     void setBounds(int left, int top, int width, int height) override {
+        // The rules cut a window only to the available area: a window whose minimum size is larger
+        // than that (a large scale factor, a small screen) gives way, so that its frame stays on
+        // the screen whole.
+        const QSize content = QSize(width, height) - frameExtra(w_);
+        const QSize minimum = w_->minimumSize();
+        if (content.width() < minimum.width() || content.height() < minimum.height())
+            w_->setMinimumSize(std::max(0, std::min(minimum.width(), content.width())),
+                               std::max(0, std::min(minimum.height(), content.height())));
         applyOuterFrame(w_, QRect(left, top, width, height));
     }
     QSize contentSize() const override { return w_->size(); }

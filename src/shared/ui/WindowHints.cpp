@@ -1,6 +1,9 @@
 // The window-manager hints of panels and sheets, written with xcb where Qt offers no flag.
 #include "shared/ui/WindowHints.h"
 
+#include "shared/ui/WindowOrder.h"
+
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -20,15 +23,64 @@ xcb_connection_t* connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// The root window as a foreign window, so that Qt writes it as the transient parent.
-QWindow* rootWindow() {
-    static QWindow* root = [] () -> QWindow* {
-        xcb_connection_t* c = connection();
-        if (!c) return nullptr;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        return screen ? QWindow::fromWinId(WId(screen->root)) : nullptr;
-    }();
+// The root window as a foreign window of the panel's own, so that Qt writes the root as the
+// panel's transient parent. Every panel has its own: Qt takes windows that share a transient
+// ancestor for one family, and a window-modal sheet on one panel would then block all the others.
+// The wrapper is the panel's child and goes with it; the root window itself is never touched.
+QWindow* rootWindowFor(QWidget* panel) {
+    static const QString name = QStringLiteral("tovarelRootWindow");
+    if (auto* root = panel->findChild<QWindow*>(name, Qt::FindDirectChildrenOnly)) return root;
+    xcb_connection_t* c = connection();
+    if (!c) return nullptr;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return nullptr;
+    QWindow* root = QWindow::fromWinId(WId(screen->root));
+    if (!root) return nullptr;
+    root->setObjectName(name);
+    static_cast<QObject*>(root)->setParent(panel);
     return root;
+}
+
+bool staysOnTop(const QWidget* window) {
+    return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// Changes a window's level as it stands: a shown window is neither hidden nor made anew.
+void setStaysOnTop(QWidget* window, bool on) {
+    if (staysOnTop(window) == on) return;
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow* native = window->windowHandle()) {
+        window->overrideWindowFlags(flags);
+        native->setFlags(flags);
+    } else {
+        window->setWindowFlags(flags);
+    }
+}
+
+// Follows the hiding and showing again of a floating document window.
+class LevelWatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide || event->type() == QEvent::Show) {
+            if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow())
+                followDocumentLevels();
+        }
+        return false;
+    }
+};
+
+// Whether a document-kind window that stays above other windows shows; each such window is
+// watched from then on, so that its hiding (or closing) lets the panels down again.
+bool floatingDocumentShown() {
+    static LevelWatcher watcher;
+    bool shown = false;
+    for (QWidget* document : WindowOrder::visibleWindows(WindowOrder::Kind::Document)) {
+        if (!staysOnTop(document)) continue;
+        document->installEventFilter(&watcher);
+        shown = true;
+    }
+    return shown;
 }
 
 // The Motif window-manager hints: which functions the frame offers and what it draws.
@@ -64,9 +116,16 @@ void writeMotifHints(QWidget* window, const MotifHints& hints) {
 
 void floatAboveProgramWindows(QWidget* panel) {
     if (!panel || !panel->isWindow()) return;
-    QWindow* root = rootWindow();
+    setStaysOnTop(panel, floatingDocumentShown());
     QWindow* handle = panel->windowHandle();
+    QWindow* root = handle ? rootWindowFor(panel) : nullptr;
     if (root && handle && handle->transientParent() != root) handle->setTransientParent(root);
+}
+
+void followDocumentLevels() {
+    const bool above = floatingDocumentShown();
+    for (QWidget* panel : WindowOrder::windowsOfKind(WindowOrder::Kind::Floating))
+        setStaysOnTop(panel, above);
 }
 
 void setSheetFrame(QWidget* sheet, bool titleShown) {

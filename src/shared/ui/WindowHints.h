@@ -10,7 +10,15 @@ namespace WindowHints {
 // within the program's window group ("transient for the group"): window managers such as openbox
 // then stack it above all of the group's windows and raise it with any of them. Called before
 // each showing of the panel, as the window system reads the relation when the window maps.
+// Each panel's relation is its own, so that a sheet on one panel blocks that panel alone. While a
+// document window that stays above other windows (a floating one) shows, the panel stays above
+// other windows too: the window manager stacks a window of the group only within its own level.
 void floatAboveProgramWindows(QWidget* panel);
+
+// Lets the tool panels follow the levels of the document windows: above other windows while a
+// floating document window shows, else only above the program's windows. Called when a document
+// window's level changed; the hiding or showing again of a floating one is followed on its own.
+void followDocumentLevels();
 
 // Asks the window manager for a sheet's frame: no minimize, maximize or close button, and with
 // `titleShown` false no title bar either (only a border). Called before each showing of the

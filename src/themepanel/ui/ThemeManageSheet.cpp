@@ -22,7 +22,9 @@ ThemeManageSheet::ThemeManageSheet(ThemePanelHost::Host* host)
     : ManagingSheet(host->sheetParent(), Alive::myThemeManageSheet, forPlefs::pThemeManageSheetWidth,
                     forPlefs::pThemeManageSheetHeight, QStringLiteral("ThemeManageSheet"),
                     QStringLiteral("ListboxTheme")),
-      host_(host) {}
+      host_(host) {
+    setTitleShown(false);
+}
 
 void ThemeManageSheet::fillList() {
     if (Theme::ALL.isEmpty()) return;

@@ -116,6 +116,7 @@ void RegisterFrameList::mousePressEvent(QMouseEvent* event) {
 // ---- The sheet ----------------------------------------------------------------------------------
 
 RegisterFrameSheet::RegisterFrameSheet(Window1* window) : SheetWindow(window) {
+    setTitleShown(false);
     setMinimumSize(220, 150);
     resize(316, 222);
 
