@@ -134,6 +134,12 @@ bool menuEnabled(const char* name) {
     return action && action->isEnabled();
 }
 
+// The menu item is enabled once the window that the work brought to the front is the current one
+// again, which follows the work's end by a moment.
+bool menuEnabledSoon(const char* name) {
+    return xstep::spinUntil([name] { return menuEnabled(name); }, 5000);
+}
+
 QLineEdit* nameFieldOf(QWidget* panel) {
     return panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
@@ -275,7 +281,7 @@ void saveOnce(Window1* document, const Case& c, int round, const QString& folder
     }
     // Save stays off while the text is as saved.
     for (const char* item : {"FileSaveAs", "FileClose"})
-        EXPECT_TRUE(menuEnabled(item)) << item;
+        EXPECT_TRUE(menuEnabledSoon(item)) << item;
 }
 
 // One opening by the route: the panel closes, the file shows in a window of its own, whose File
@@ -319,14 +325,14 @@ void openOnce(const Case& c, int round, const QString& folder) {
                                      : QStringLiteral("round ") + QString::number(round);
     EXPECT_TRUE(opened->myTextView->model()->text().startsWith(shown));
     for (const char* item : {"FileSaveAs", "FileClose"})
-        EXPECT_TRUE(menuEnabled(item)) << item;
+        EXPECT_TRUE(menuEnabledSoon(item)) << item;
 
     ASSERT_TRUE(xstep::activate(opened));
     ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+Home")));
     ASSERT_TRUE(xstep::type(QStringLiteral("z")));
     ASSERT_TRUE(xstep::spinUntil([&] { return opened->myTextView->model()->text().startsWith(u'z'); }));
     for (const char* item : {"FileSave", "FileSaveAs", "FileClose"})
-        EXPECT_TRUE(menuEnabled(item)) << item << " of the changed text";
+        EXPECT_TRUE(menuEnabledSoon(item)) << item << " of the changed text";
     const int alertsBefore = alertsSeen->shown;
     if (c.saveFails) alertsSeen->answerNextWith(QStringLiteral("Return"));
     ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+s")));
