@@ -44,7 +44,8 @@ clean:
 
 # The program and the test programs that hold the X tests (the end-to-end tests and the others
 # named …OnX, labelled x11) built with AddressSanitizer and UBSan, and those tests run on them: a
-# use after free, a leak-free double free or undefined behaviour ends the process and fails the run.
+# use after free, a double free or undefined behaviour ends the process and fails the run (leaks are
+# not looked for: Qt and fontconfig keep memory to the end).
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_TARGETS ?= Tovarel test_app test_shared test_formatpanel test_windowgroups
 SANITIZE_OPTIONS ?= ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
