@@ -51,7 +51,8 @@ SANITIZE_TARGETS ?= Tovarel test_app test_shared test_formatpanel test_windowgro
 SANITIZE_OPTIONS ?= ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: sanitize
-sanitize: deps
+sanitize:
+	@tools/install-deps.sh run test
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAREL_SANITIZE=ON \
 		-DTOVAREL_BUILD_BENCH=OFF
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TARGETS)
