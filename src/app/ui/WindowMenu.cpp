@@ -73,7 +73,9 @@ NSWindowDelegate::NSWindowDelegate(Window1* window) : QObject(window), w(window)
 }
 
 bool NSWindowDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != w) return false;
+    // Compared as the parent object: while the window is being destroyed it is no Window1 any more
+    // (its child removals still come here), and reading the guard as one is undefined behaviour.
+    if (watched != parent()) return false;
     if (event->type() == QEvent::WindowActivate) {
         // A window clicked during long work becomes the current one once the work has ended.
         LongWork::whenIdle(this, [this] { Event_windowDidBecomeMain(); });

@@ -1,0 +1,465 @@
+// What the user does while long work runs, on a virtual X server managed by openbox with real
+// input: during a set run, a Replace All, a save and an opening of a large text, keys typed (the
+// whole text selected), a close request of the window manager on the document window (the
+// WM_DELETE_WINDOW message its close button sends), Ctrl+W, Ctrl+Q, a second launch asked to open a
+// file and a file dropped on the text. Typed keys and shortcuts are dropped and reach no window
+// afterwards; the close request is carried out once the work has ended (with the save question
+// when the text is changed); the second launch's file opens after the work; the drop is refused or
+// applied after the work. Nothing of the text is lost and nothing crashes.
+//
+// The work that polls gets its intrusion at its first pump (LongWorkHost's pump hook), so it comes
+// while the work runs whatever the machine's speed; the save and the opening, which hold the
+// program without polling, get theirs right behind the key that starts them, in the same stream
+// of X events, on a text large enough to take a while.
+//
+// The program's windows run in a copy of this test program on the X platform (a step).
+#include "DesktopSession.h"
+#include "TestSupport.h"
+#include "XStep.h"
+
+#include "app/ui/App.h"
+#include "app/ui/SingleInstance.h"
+#include "controls/ui/TextAreaFind.h"
+#include "document/ui/DocumentLinks.h"
+#include "document/ui/SwitchBar.h"
+#include "document/ui/Window1.h"
+#include "editor/TextModel.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "find/ui/FindPanel.h"
+#include "fileio/OpenFile.h"
+#include "fileio/TextGuess.h"
+#include "fileio/ui/OpenPanel.h"
+#include "formatting/FormattingRun.h"
+#include "shared/EncodingTables.h"
+#include "shared/forPlefs.h"
+#include "shared/ui/LongWorkHost.h"
+#include "text/LongWork.h"
+
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char* const kStepVariable = "TOVAREL_LONG_WORK_STEP";
+
+enum class Work { SetRun, ReplaceAll, Save, Open };
+enum class Intrusion { Keys, CloseRequest, CtrlW, CtrlQ, SecondLaunch, Drop };
+
+struct Case {
+    const char* name;
+    Work work;
+    Intrusion intrusion;
+};
+
+const Case kCases[] = {
+    {"SetRunKeys", Work::SetRun, Intrusion::Keys},
+    {"SetRunCloseRequest", Work::SetRun, Intrusion::CloseRequest},
+    {"SetRunCtrlW", Work::SetRun, Intrusion::CtrlW},
+    {"SetRunCtrlQ", Work::SetRun, Intrusion::CtrlQ},
+    {"SetRunSecondLaunch", Work::SetRun, Intrusion::SecondLaunch},
+    {"SetRunDrop", Work::SetRun, Intrusion::Drop},
+    {"ReplaceAllKeys", Work::ReplaceAll, Intrusion::Keys},
+    {"ReplaceAllCloseRequest", Work::ReplaceAll, Intrusion::CloseRequest},
+    {"ReplaceAllCtrlW", Work::ReplaceAll, Intrusion::CtrlW},
+    {"ReplaceAllCtrlQ", Work::ReplaceAll, Intrusion::CtrlQ},
+    {"ReplaceAllSecondLaunch", Work::ReplaceAll, Intrusion::SecondLaunch},
+    {"ReplaceAllDrop", Work::ReplaceAll, Intrusion::Drop},
+    {"SaveKeys", Work::Save, Intrusion::Keys},
+    {"SaveCloseRequest", Work::Save, Intrusion::CloseRequest},
+    {"SaveCtrlW", Work::Save, Intrusion::CtrlW},
+    {"SaveCtrlQ", Work::Save, Intrusion::CtrlQ},
+    {"SaveSecondLaunch", Work::Save, Intrusion::SecondLaunch},
+    {"OpenKeys", Work::Open, Intrusion::Keys},
+    {"OpenCloseRequest", Work::Open, Intrusion::CloseRequest},
+    {"OpenCtrlW", Work::Open, Intrusion::CtrlW},
+    {"OpenCtrlQ", Work::Open, Intrusion::CtrlQ},
+    {"OpenSecondLaunch", Work::Open, Intrusion::SecondLaunch},
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const Case* caseNamed(const QString& name) {
+    for (const Case& c : kCases)
+        if (name == QLatin1String(c.name)) return &c;
+    return nullptr;
+}
+
+// Lines of "one two": the set turns blanks into "_", Replace All "two" into "2".
+QByteArray largeText(qsizetype bytes) {
+    const QByteArray line = "one two three four five six seven eight nine ten\n";
+    QByteArray text;
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes)
+        text += line;
+    return text;
+}
+
+Window1* windowTitled(const QString& title) {
+    for (Window1* window : App::documentWindows())
+        if (window->windowTitle() == title && window->isVisible()) return window;
+    return nullptr;
+}
+
+QString textOf(const Window1* window) {
+    return window->myTextView->model()->text();
+}
+
+// Texts of megabytes compared: where they part, not the whole of them.
+::testing::AssertionResult sameText(const QString& actual, const QString& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << "the texts part at " << at << " (sizes " << actual.size() << ", "
+                                         << expected.size() << "): \"" << actual.mid(at, 40).toStdString()
+                                         << "\" instead of \"" << expected.mid(at, 40).toStdString() << "\"";
+}
+
+// The window manager's close request, as a frame's close button sends it: WM_DELETE_WINDOW in a
+// WM_PROTOCOLS message to the window, from a connection of its own. Returns once the X server has
+// delivered it.
+bool sendCloseRequest(const QWidget* window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    const bool sent = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return sent;
+}
+
+// What the step holds while the work runs.
+struct Scene {
+    const Case* c = nullptr;
+    QPointer<Window1> document;
+    QString folder;
+    QString other; // the file a second launch asks to open
+    std::unique_ptr<QProcess> secondLaunch;
+    std::unique_ptr<QMimeData> dropped;
+    bool intruded = false;
+};
+
+// A file dropped from a file manager: its URL and its path as text. The window system hands a drop
+// to the widget under the pointer as these events; they are posted, so that they arrive as the
+// window system's would, from the event loop.
+void postDrop(Scene& scene) {
+    QWidget* viewport = scene.document->myTextView->viewport();
+    scene.dropped = std::make_unique<QMimeData>();
+    scene.dropped->setUrls({QUrl::fromLocalFile(scene.other)});
+    scene.dropped->setText(QStringLiteral("dropped"));
+    const QPointF at(40, 20);
+    QCoreApplication::postEvent(viewport, new QDragEnterEvent(at.toPoint(), Qt::CopyAction, scene.dropped.get(),
+                                                               Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(viewport, new QDragMoveEvent(at.toPoint(), Qt::CopyAction, scene.dropped.get(),
+                                                              Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(viewport,
+                                new QDropEvent(at, Qt::CopyAction, scene.dropped.get(), Qt::LeftButton, Qt::NoModifier));
+}
+
+// The user's act, while the work runs. Keys and the close request are in the program's X
+// connection when this returns.
+void intrude(Scene& scene, bool keysAfterCommand = false) {
+    scene.intruded = true;
+    switch (scene.c->intrusion) {
+    case Intrusion::Keys:
+        if (!keysAfterCommand) {
+            EXPECT_TRUE(xstep::type(QStringLiteral("abc")));
+        }
+        break;
+    case Intrusion::CloseRequest:
+        EXPECT_TRUE(sendCloseRequest(scene.document));
+        break;
+    case Intrusion::CtrlW:
+        if (!keysAfterCommand) {
+            EXPECT_TRUE(xstep::key(QStringLiteral("ctrl+w")));
+        }
+        break;
+    case Intrusion::CtrlQ:
+        if (!keysAfterCommand) {
+            EXPECT_TRUE(xstep::key(QStringLiteral("ctrl+q")));
+        }
+        break;
+    case Intrusion::SecondLaunch:
+        scene.secondLaunch = std::make_unique<QProcess>();
+        scene.secondLaunch->start(desk::builtProgram(), {scene.other});
+        EXPECT_TRUE(scene.secondLaunch->waitForStarted(desk::kTimeoutMs));
+        break;
+    case Intrusion::Drop:
+        postDrop(scene);
+        break;
+    }
+    QGuiApplication::sync(); // what the X server holds for the program is read
+}
+
+// The keys that follow the command's own key in one stream of X events.
+QStringList keysAfter(const Case& c) {
+    switch (c.intrusion) {
+    case Intrusion::Keys:
+        return {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    case Intrusion::CtrlW:
+        return {QStringLiteral("ctrl+w")};
+    case Intrusion::CtrlQ:
+        return {QStringLiteral("ctrl+q")};
+    default:
+        return {};
+    }
+}
+
+bool commandKeyThenIntrusion(Scene& scene, const QString& command) {
+    QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("1"), command};
+    arguments += keysAfter(*scene.c);
+    if (!xstep::xdo(arguments)) return false;
+    intrude(scene, true);
+    return true;
+}
+
+// The set of one PCRE row, blanks to "_", chosen from the switch bar's menu.
+void installSet() {
+    forPlefs::pDocumentRunSelectOnly = false;
+    DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Blanks")}; };
+    DocumentLinks::runUserSet = [](qsizetype, const QString& text) {
+        Formatting::RowClass row;
+        row.kind = QStringLiteral("RegEx: PCRE");
+        row.find = QStringLiteral(" ");
+        row.replace = QStringLiteral("_");
+        row.caseless = QStringLiteral("0");
+        return Formatting::runUserSet(text, {row});
+    };
+    DocumentLinks::runUserSetEdits = [](qsizetype, const QString&, qsizetype) { return std::optional<TextEdits>(); };
+    SwitchContainer::popupExec = [](QMenu* menu, const QPoint&) {
+        return tovtest::actionAt(menu, {QStringLiteral("User Set"), QStringLiteral("Blanks")});
+    };
+}
+
+} // namespace
+
+class LongWorkOnX : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LongWorkOnX, WhatTheUserDoesMeanwhileWaitsOrIsDropped) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("LongWorkOnXStep.Run"), kStepVariable,
+                                                      QLatin1String(GetParam().name), {}, 120000);
+    if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
+    EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Intrusions, LongWorkOnX, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The step, in a copy of this program on the X platform.
+TEST(LongWorkOnXStep, Run) {
+    if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by LongWorkOnX on its virtual display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    Scene scene;
+    scene.c = caseNamed(qEnvironmentVariable(kStepVariable));
+    ASSERT_TRUE(scene.c);
+    const Case& c = *scene.c;
+    scene.folder = tovtest::freshFolder(QStringLiteral("long-work"));
+    scene.other = scene.folder + QStringLiteral("/other.txt");
+    ASSERT_TRUE(tovtest::writeFile(scene.other, "the other file\n"));
+    // Work that polls needs no large text to be under way at its first pump; a save or an opening
+    // must hold the program while the keys behind its own arrive.
+    const bool polls = c.work == Work::SetRun || c.work == Work::ReplaceAll;
+    const QByteArray bytes = largeText(polls ? (1 << 20) : (24 << 20));
+    const QString file = scene.folder + QStringLiteral("/doc.txt");
+    const QString large = scene.folder + QStringLiteral("/large.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, c.work == Work::Open ? QByteArray("small\n") : bytes));
+    if (c.work == Work::Open) {
+        ASSERT_TRUE(tovtest::writeFile(large, bytes));
+    }
+
+    // The texts are ASCII: read as UTF-8 without asking the guess scripts.
+    OpenFile::setDetector({[](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },
+                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
+    App::startUp({file});
+    installSet(); // after the launch, which links the real sets
+    SingleInstance instance;
+    ASSERT_TRUE(instance.listen(App::receiveSecondLaunch));
+    ASSERT_TRUE(xstep::spinUntil([&] { return (scene.document = windowTitled(QStringLiteral("doc.txt"))); }));
+    QPointer<Window1> document = scene.document; // the close request may delete it
+    ASSERT_TRUE(xstep::activate(document));
+
+    // At the first pump of work that polls, the user acts.
+    auto* host = dynamic_cast<LongWorkHost*>(LongWork::host());
+    ASSERT_TRUE(host);
+    LongWork::setPumpIntervalMs(0);
+    host->setPumpHook([&scene] {
+        if (scene.intruded) return;
+        LongWork::setPumpIntervalMs(50);
+        intrude(scene);
+    });
+
+    QString expected = QString::fromUtf8(bytes);
+    // The save question that a close request brings after changing work is answered from outside
+    // (Escape: the window stays), since it may show before the work has quite ended.
+    const bool changing = c.work == Work::SetRun || c.work == Work::ReplaceAll;
+    xstep::AlertsSeen alerts;
+    if (c.intrusion == Intrusion::CloseRequest && changing) alerts.answerNextWith(QStringLiteral("Escape"));
+    QPointer<FindPanel> findPanel;
+    switch (c.work) {
+    case Work::SetRun:
+        // The whole text selected: typed keys would replace it.
+        ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(xstep::spinUntil([&] { return document->myTextView->selectedRange().length == expected.size(); }));
+        ASSERT_TRUE(xstep::clickAt(document->SwitchContainer1, QPoint(8, 8)));
+        expected.replace(u' ', u'_');
+        break;
+    case Work::ReplaceAll: {
+        App::services().showFindPanel();
+        findPanel = FindPanel::existing();
+        ASSERT_TRUE(findPanel);
+        ASSERT_TRUE(xstep::spinUntil([&] { return findPanel->isVisible(); }));
+        findPanel->findTextArea->setString(QStringLiteral("two"));
+        findPanel->replaceTextArea->setString(QStringLiteral("2"));
+        // The document's whole text selected, as its window is active: typed keys would replace
+        // it. Replace All is pressed from the event loop, as the panel's button would be.
+        ASSERT_TRUE(xstep::activate(document));
+        ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(xstep::spinUntil([&] { return document->myTextView->selectedRange().length == expected.size(); }));
+        QTimer::singleShot(0, findPanel, [findPanel] { findPanel->ButtonReplaceAll->click(); });
+        expected.replace(QStringLiteral("two"), QStringLiteral("2"));
+        break;
+    }
+    case Work::Save:
+        ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+Home")));
+        ASSERT_TRUE(xstep::type(QStringLiteral("x")));
+        expected.prepend(u'x');
+        ASSERT_TRUE(xstep::spinUntil([&] { return textOf(document).startsWith(u'x'); }));
+        ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(commandKeyThenIntrusion(scene, QStringLiteral("ctrl+s")));
+        break;
+    case Work::Open: {
+        ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+o")));
+        QPointer<OpenPanel::myNSOpenPanel> panel;
+        ASSERT_TRUE(xstep::spinUntil([&] {
+            panel = App::myOpenPanel;
+            return panel && QApplication::activeWindow() == panel;
+        }));
+        auto* nameField = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(nameField);
+        ASSERT_TRUE(xstep::type(QStringLiteral("large.txt")));
+        ASSERT_TRUE(xstep::spinUntil([&] { return nameField->text() == QStringLiteral("large.txt"); }));
+        if (xstep::spinUntil([&] { return nameField->completer()->popup()->isVisible(); }, 300)) {
+            ASSERT_TRUE(xstep::clickAt(nameField, QPoint(nameField->width() - 8, nameField->height() / 2)));
+            ASSERT_TRUE(xstep::spinUntil([&] { return !nameField->completer()->popup()->isVisible(); }));
+        }
+        ASSERT_TRUE(commandKeyThenIntrusion(scene, QStringLiteral("Return")));
+        break;
+    }
+    }
+
+    // The work ends; what waited for it is carried out.
+    const QString result = c.work == Work::Open ? QStringLiteral("large.txt") : QStringLiteral("doc.txt");
+    Window1* worked = nullptr;
+    ASSERT_TRUE(xstep::spinUntil([&] {
+        worked = windowTitled(result);
+        if (LongWork::current() || !scene.intruded) return false;
+        // A saved window may close at once on the close request that waited for the save.
+        if (c.work == Work::Save) return !document || !worked || !worked->myTextView->model()->isModified();
+        if (!worked) return false;
+        // A drop applied after the work adds its text once.
+        return QString(textOf(worked)).remove(QStringLiteral("dropped")) == expected;
+    })) << "the work did not end as it should";
+    host->setPumpHook({});
+    xstep::settle(300);
+
+    switch (c.intrusion) {
+    case Intrusion::Keys:
+    case Intrusion::CtrlW:
+    case Intrusion::CtrlQ:
+        // Dropped: the texts are the work's, nothing closed, no question asks, no quit runs.
+        EXPECT_EQ(xstep::modalShowing(), nullptr);
+        EXPECT_FALSE(App::isQuitting());
+        ASSERT_TRUE(worked);
+        EXPECT_TRUE(sameText(textOf(worked), expected));
+        ASSERT_TRUE(document && document->isVisible());
+        if (c.work == Work::Open) {
+            EXPECT_TRUE(sameText(textOf(document), QStringLiteral("small\n")));
+        }
+        if (findPanel) {
+            EXPECT_EQ(findPanel->findTextArea->string().toStdString(), "two");
+            EXPECT_EQ(findPanel->replaceTextArea->string().toStdString(), "2");
+        }
+        break;
+    case Intrusion::CloseRequest:
+        if (changing) {
+            // Carried out after the work: the save question; Escape cancels the close.
+            ASSERT_TRUE(xstep::spinUntil([&] { return alerts.shown == 1 && alerts.answered() && !xstep::modalShowing(); }))
+                << "the close request was lost";
+            EXPECT_EQ(alerts.blank(), 0) << "the save question showed as a blank window";
+            ASSERT_TRUE(document && document->isVisible());
+            EXPECT_TRUE(sameText(textOf(document), expected));
+        } else {
+            // Nothing left to save: the window closes after the work.
+            EXPECT_TRUE(xstep::spinUntil([&] { return !document || !document->isVisible(); }))
+                << "the close request was lost";
+            if (c.work == Work::Open) {
+                EXPECT_TRUE(sameText(textOf(worked), expected));
+            }
+        }
+        break;
+    case Intrusion::SecondLaunch: {
+        Window1* opened = nullptr;
+        // Batches open only from the program's main loop, whose level in a test program is 0: the
+        // step waits there rather than in a loop of its own.
+        EXPECT_TRUE(tovtest::waitUntil([&] { return (opened = windowTitled(QStringLiteral("other.txt"))); },
+                                       desk::kTimeoutMs))
+            << "the second launch's file did not open";
+        ASSERT_TRUE(scene.secondLaunch);
+        EXPECT_TRUE(xstep::spinUntil([&] { return scene.secondLaunch->state() == QProcess::NotRunning; }));
+        EXPECT_EQ(scene.secondLaunch->exitCode(), 0) << scene.secondLaunch->readAllStandardError().toStdString();
+        ASSERT_TRUE(worked);
+        EXPECT_TRUE(sameText(textOf(worked), expected));
+        break;
+    }
+    case Intrusion::Drop: {
+        // Refused, or applied once after the work: never lost inside it.
+        QString text = textOf(document);
+        EXPECT_LE(text.count(QStringLiteral("dropped")), 1);
+        EXPECT_TRUE(sameText(text.remove(QStringLiteral("dropped")), expected));
+        break;
+    }
+    }
+    if (c.work == Work::Save) {
+        EXPECT_TRUE(tovtest::readFile(file) == expected.toUtf8()) << "the saved file is not the text";
+    }
+    EXPECT_FALSE(LongWork::current());
+    // Leaving: the windows close without their questions.
+    for (Window1* window : App::documentWindows())
+        window->closeWithoutAsking();
+    xstep::settle(50);
+}

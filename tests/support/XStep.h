@@ -1,0 +1,261 @@
+// Steps that drive the program's own windows in-process on a real X desktop (Xvfb + openbox) with
+// real input from xdotool: the parent test starts the desktop and one step (DesktopSession.h's
+// runStep), the step waits in a real event loop, as the program's main loop runs, for what the
+// window system brings.
+#pragma once
+
+#include "DesktopSession.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <memory>
+#include <vector>
+
+namespace xstep {
+
+// What the parent of a step found: the step's run, or why it could not run.
+struct DesktopRun {
+    QString missing; // a tool that is not installed; empty when the step ran
+    desk::StepRun step;
+};
+
+// A virtual X server managed by openbox, and the step `step` of the test `filter` on it.
+inline DesktopRun runOnDesktop(const QString& filter, const char* stepVariable, const QString& step,
+                               const QProcessEnvironment& extra = {}, int timeoutMs = 3 * desk::kTimeoutMs) {
+    DesktopRun run;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const desk::Tools tools = desk::findTools({"openbox", "xprop", "xdotool"});
+    if (xvfb.isEmpty()) run.missing = QStringLiteral("Xvfb");
+    if (run.missing.isEmpty()) run.missing = tools.missing;
+    if (!run.missing.isEmpty()) return run;
+    desk::VirtualDisplay x;
+    if (!x.start(xvfb)) {
+        run.step.output = "the virtual X server did not start";
+        return run;
+    }
+    const QProcessEnvironment environment =
+        desk::userEnvironment(tovtest::freshFolder(QStringLiteral("desktop")), x.display);
+    desk::Started windowManager;
+    if (!desk::startOpenbox(windowManager, tools[0], tools[1], environment)) {
+        run.step.output = "openbox did not start";
+        return run;
+    }
+    run.step = desk::runStep(filter, stepVariable, step, x.display, extra, timeoutMs);
+    return run;
+}
+
+// Runs the event loop, as the program's main loop does, until `condition` holds; false when it
+// did not within `timeoutMs` (a hang fails the step instead of holding it).
+inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = desk::kTimeoutMs) {
+    if (condition()) return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition()) loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+    deadline.start(timeoutMs);
+    loop.exec();
+    return condition();
+}
+
+// A modal window (an alert, a question) runs its own event loop inside the handler that showed it:
+// the step cannot wait for it and then act, since its wait returns only after the window closed.
+// This acts from inside that loop, once `find` gives the window, and then waits until it has gone.
+inline bool actWhenShown(const std::function<QWidget*()>& find, const std::function<bool(QWidget*)>& act,
+                         int timeoutMs = desk::kTimeoutMs) {
+    QPointer<QWidget> shown;
+    bool acted = false;
+    bool ok = true;
+    const bool ended = spinUntil(
+        [&] {
+            if (!acted) {
+                QWidget* window = find();
+                if (!window) return false;
+                shown = window;
+                acted = true;
+                ok = act(window);
+                return false;
+            }
+            return !ok || shown.isNull() || !shown->isVisible();
+        },
+        timeoutMs);
+    return ended && acted && ok;
+}
+
+// Whether the screen shows more than black where the X window lies (more than half of its pixels), within a few seconds: the
+// pixels the user sees there, read back from the X server's root window on a connection of its own
+// (safe from any thread).
+inline bool windowShowsSomething(const QString& id, const QString& display = {}) {
+    xcb_connection_t* connection =
+        xcb_connect(display.isEmpty() ? nullptr : display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return true; // cannot tell
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto window = xcb_window_t(id.toULongLong());
+    bool something = false;
+    for (int attempt = 0; attempt < 20 && !something; ++attempt) {
+        if (attempt > 0) QThread::msleep(100);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        xcb_get_image_reply_t* image =
+            geometry && place ? xcb_get_image_reply(connection,
+                                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                                                                  place->dst_x, place->dst_y, geometry->width,
+                                                                  geometry->height, ~0u),
+                                                    nullptr)
+                              : nullptr;
+        std::free(geometry);
+        std::free(place);
+        if (!image) continue;
+        const uint8_t* pixels = xcb_get_image_data(image);
+        const int length = xcb_get_image_data_length(image);
+        // Pixels of four bytes (the X server's depth 24 and 32) carry blue, green, red and a byte
+        // that is no colour.
+        // A painted window is mostly its background colour; a blank one is black but for an edge.
+        const int step = image->depth >= 24 ? 4 : 1;
+        qsizetype lit = 0;
+        for (int at = 0; at + step <= length; at += step)
+            lit += pixels[at] != 0 || (step == 4 && (pixels[at + 1] != 0 || pixels[at + 2] != 0));
+        something = length > 0 && lit * 2 > length / step;
+        std::free(image);
+    }
+    xcb_disconnect(connection);
+    return something;
+}
+
+// What the program's alerts showed: their texts, and whether their windows showed anything (an
+// alert that shows but never paints is a blank window to the user). An alert that long work
+// brings up runs its event loop while no timer of the program fires, the step's own included: it
+// is answered from outside instead, by a thread of the step. Once armed with keys, the next alert
+// that shows is looked at once mapped, then activated and given the keys by xdotool.
+class AlertsSeen : public QObject {
+public:
+    AlertsSeen() { qApp->installEventFilter(this); }
+    ~AlertsSeen() override {
+        qApp->removeEventFilter(this);
+        for (std::thread& answer : answers_)
+            answer.join();
+    }
+    QStringList texts;
+    int shown = 0;
+
+    void answerNextWith(const QString& keys) { keys_ = keys; }
+    // Every answer given has ended well.
+    bool answered() const { return keys_.isEmpty() && answersEnded_ == int(answers_.size()) && answersFailed_ == 0; }
+    // Alerts answered whose windows stayed black.
+    int blank() const { return blank_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !widget->isWindow() || !widget->inherits("AlertDialog") || event->type() != QEvent::Show)
+            return false;
+        ++shown;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            texts.append(label->text());
+        if (!keys_.isEmpty()) {
+            const QString id = QString::number(widget->winId());
+            answers_.emplace_back([this, id, keys = keys_] { answer(id, keys); });
+            keys_.clear();
+        }
+        return false;
+    }
+
+private:
+    void answer(const QString& id, const QString& keys) {
+        static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        bool ok = desk::runToEnd(xdotool, {QStringLiteral("windowmap"), QStringLiteral("--sync"), id}).has_value();
+        if (ok && !windowShowsSomething(id)) ++blank_;
+        ok = ok && desk::runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id,
+                                            QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys})
+                       .has_value();
+        if (!ok) ++answersFailed_;
+        ++answersEnded_;
+    }
+
+    QString keys_;
+    std::vector<std::thread> answers_;
+    std::atomic<int> answersEnded_{0};
+    std::atomic<int> answersFailed_{0};
+    std::atomic<int> blank_{0};
+};
+
+// Lets the event loop run for what is already queued (and a little more).
+inline void settle(int ms = 50) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// xdotool on the step's display, to its end.
+inline bool xdo(const QStringList& arguments) {
+    static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    return desk::runToEnd(xdotool, arguments).has_value();
+}
+
+// Real key presses ("ctrl+shift+s", "Return", "KP_Enter") to the window that has the focus.
+inline bool key(const QString& keys) {
+    return xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+inline bool type(const QString& text) {
+    return xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+}
+
+// A real click (or double-click) at a point of a widget.
+inline bool clickAt(const QWidget* widget, QPoint local, int clicks = 1) {
+    const QPoint at = widget->mapToGlobal(local);
+    // No --sync: it waits for a motion that never comes when the pointer is there already. The
+    // X server takes the move and the clicks in order.
+    return xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"),
+                QStringLiteral("1")});
+}
+
+inline bool click(const QAbstractButton* button) {
+    return clickAt(button, button->rect().center());
+}
+
+// The window manager makes `window` the active window, and the program sees it so.
+inline bool activate(QWidget* window) {
+    return xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())}) &&
+           spinUntil([window] { return QApplication::activeWindow() == window; });
+}
+
+// The modal window that shows now other than `besides` (an alert, a question), or null.
+inline QWidget* modalShowing(const QWidget* besides = nullptr) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != besides && top->isVisible() && top->isModal() && top->windowType() != Qt::Popup) return top;
+    return nullptr;
+}
+
+} // namespace xstep
