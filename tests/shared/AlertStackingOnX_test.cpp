@@ -8,6 +8,7 @@
 // The step runs in a copy of this test program on the X platform (this process is offscreen).
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "XStep.h"
 #include "shared/Alerts.h"
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/SheetWindow.h"
@@ -110,19 +111,10 @@ void whileAlertIsUp(const std::function<void()>& show, const std::function<void(
 
 TEST(AlertStackingOnX, AlertsAndPanelsStayAboveAFloatingDocument) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const desk::Tools tools = desk::findTools({"openbox", "xprop"});
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
-    desk::VirtualDisplay x;
-    ASSERT_TRUE(x.start(xvfb));
-    const QProcessEnvironment environment =
-        desk::userEnvironment(tovtest::freshFolder(QStringLiteral("alert-stacking")), x.display);
-    desk::Started windowManager;
-    ASSERT_TRUE(desk::startOpenbox(windowManager, tools[0], tools[1], environment));
-    const desk::StepRun step = desk::runStep(QStringLiteral("AlertStackingOnXStep.Run"), kStepVariable,
-                                             QStringLiteral("alerts"), x.display);
-    EXPECT_TRUE(step.passed) << step.output.toStdString();
+    const xstep::DesktopRun run =
+        xstep::runOnDesktop(QStringLiteral("AlertStackingOnXStep.Run"), kStepVariable, QStringLiteral("alerts"));
+    if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
+    EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
 }
 
 // The step, in a copy of this program on the X platform.
