@@ -1,6 +1,7 @@
 // Rows that see the whole text give their matches as edits over the text as the rows before left
 // it, and the edits of a run join into one list over the first text: applied, that list gives unit
 // for unit what the rows give one after another, nested sets and failed searches included.
+#include "RowBuilders.h"
 #include "TestSupport.h"
 #include "editor/TextBuffer.h"
 #include "formatting/CharacterClasses.h"
@@ -14,34 +15,12 @@ using namespace Formatting;
 
 namespace {
 
-RowClass row(const QString& kind, const QString& find = {}, const QString& replace = {},
-             const QString& caseless = QStringLiteral("0")) {
-    RowClass r;
-    r.kind = kind;
-    r.find = find;
-    r.replace = replace;
-    r.caseless = caseless;
-    r.use = QStringLiteral("1");
-    return r;
-}
+using rowbuild::row;
+using rowbuild::userSet;
+using rowbuild::addSet;
 
 RowClass pcre(const QString& find, const QString& replace) {
     return row(QStringLiteral("RegEx: PCRE"), find, replace);
-}
-
-RowClass userSet(const QString& id) {
-    RowClass r = row(QStringLiteral("UserSet"));
-    r.note = id;
-    return r;
-}
-
-SetPtr addSet(const QString& id, const QList<RowClass>& rows) {
-    auto set = std::make_shared<SetClass>();
-    set->setname = QStringLiteral("Set ") + id;
-    set->id = id;
-    set->arrRow = rows;
-    ALL.append(set);
-    return set;
 }
 
 QString applied(const QString& text, TextEdits edits) {

@@ -1,5 +1,6 @@
 // The set runner: rows in order over a text, literal and PCRE rows, Perl rows through the real
 // perl, nested sets that end, the checkup row's calls and composition.
+#include "RowBuilders.h"
 #include "TestSupport.h"
 #include "fileio/TextFileRead.h"
 #include "formatting/CharacterClasses.h"
@@ -14,6 +15,8 @@
 using namespace Formatting;
 
 namespace {
+
+using rowbuild::addSet;
 
 RowClass row(const QString& kind, const QString& find = {}, const QString& replace = {},
              const QString& caseless = QStringLiteral("1"), const QString& use = QStringLiteral("1")) {
@@ -39,15 +42,6 @@ RowClass userSet(const QString& id) {
     RowClass r = row(QStringLiteral("UserSet"));
     r.note = id;
     return r;
-}
-
-SetPtr addSet(const QString& id, const QList<RowClass>& rows) {
-    auto set = std::make_shared<SetClass>();
-    set->setname = QStringLiteral("Set ") + id;
-    set->id = id;
-    set->arrRow = rows;
-    ALL.append(set);
-    return set;
 }
 
 const QString kError = QStringLiteral("RegEx Error: \n");

@@ -2,6 +2,7 @@
 // another on the whole text, joined or as edits, wherever the parts are cut; a search that fails on
 // a part leaves the rows to the whole text and its one alert per row; a cancel between parts
 // changes nothing.
+#include "RowBuilders.h"
 #include "TestSupport.h"
 #include "editor/TextBuffer.h"
 #include "formatting/BuiltInRows.h"
@@ -17,16 +18,7 @@ using namespace Formatting;
 
 namespace {
 
-RowClass row(const QString& kind, const QString& find = {}, const QString& replace = {},
-             const QString& caseless = QStringLiteral("0")) {
-    RowClass r;
-    r.kind = kind;
-    r.find = find;
-    r.replace = replace;
-    r.caseless = caseless;
-    r.use = QStringLiteral("1");
-    return r;
-}
+using rowbuild::row;
 
 const char* const kBuiltInKinds[] = {
     "BOL: DelWhite",
