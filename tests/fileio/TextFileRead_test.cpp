@@ -11,8 +11,6 @@
 
 #include <optional>
 
-#include <sys/resource.h>
-
 namespace {
 
 using TextFileRead::ReadResult;
@@ -166,19 +164,6 @@ TEST(TextFileRead, MissingOrUnreadableFilesGiveNoText) {
 
 } // namespace
 
-namespace {
-
-// The address space this process takes now (VmSize), in bytes.
-long addressSpace() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toLong() * 1024;
-    return 0;
-}
-
-} // namespace
-
 // With much memory available the largest openable file is large, yet reading a file of a few
 // bytes takes no more than those bytes: checked in a copy of this process whose address space may
 // grow by 64 MiB only, where asking for the largest size would fail.
@@ -187,9 +172,7 @@ TEST(TextFileRead, ASmallFileTakesNoMemoryForWhatMightFollowIt) {
     ASSERT_TRUE(tovtest::writeFile(file, "abcd"));
     const tovtest::ChildRun child = tovtest::runInChild([&]() -> QByteArray {
         TextFileRead::setAvailableMemoryForTesting(qint64(48) << 30);
-        const rlim_t most = rlim_t(addressSpace() + (64L << 20));
-        const struct rlimit limit { most, most };
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) return "no limit";
+        if (!tovtest::limitAddressSpaceGrowth(64L << 20)) return "no limit";
         const ReadResult result = TextFileRead::ReadUTF8(file);
         return (result.status == ReadStatus::OK ? "OK " : "not OK ") + result.text.toUtf8();
     });

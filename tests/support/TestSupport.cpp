@@ -197,12 +197,17 @@ bool isNoDataFile(NoDataFile kind, const QString& path) {
 
 namespace {
 
-// The data memory this process holds now (VmData), in bytes; 0 when unknown.
-long dataMemory() {
+// A size this process reports in /proc/self/status ("VmData:", "VmSize:"), in bytes; 0 when unknown.
+long statusBytes(const QByteArray& field) {
     const QByteArray status = readFile(QStringLiteral("/proc/self/status"));
     for (const QByteArray& line : status.split('\n'))
-        if (line.startsWith("VmData:")) return line.mid(7).trimmed().split(' ').first().toLong() * 1024;
+        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').first().toLong() * 1024;
     return 0;
+}
+
+// The data memory this process holds now (VmData), in bytes; 0 when unknown.
+long dataMemory() {
+    return statusBytes("VmData:");
 }
 
 [[noreturn]] void childMain(int out, const std::function<QByteArray()>& body, long memoryBytes) {
@@ -226,6 +231,12 @@ long dataMemory() {
 }
 
 } // namespace
+
+bool limitAddressSpaceGrowth(long bytes) {
+    const rlim_t most = rlim_t(statusBytes("VmSize:") + bytes);
+    const struct rlimit limit { most, most };
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
 
 ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs, long memoryBytes) {
     ChildRun run;

@@ -117,6 +117,10 @@ struct ChildRun {
 ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs = 20000,
                     long memoryBytes = 512L * 1024 * 1024);
 
+// In a child of runInChild: lets this process's address space (VmSize) grow by `bytes` at most
+// (RLIMIT_AS, which the program's own idea of available memory honours); false when it cannot be set.
+bool limitAddressSpaceGrowth(long bytes);
+
 // For a test about what permission bits refuse, which root passes: run by root, it runs the
 // current test again in a copy of this test program as the user nobody (through setpriv) and
 // takes that run's outcome. Skips, saying why, when setpriv is missing or nobody cannot reach the

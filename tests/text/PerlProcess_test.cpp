@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QTimer>
 
@@ -253,23 +252,12 @@ TEST(PerlProcess, RunsTogetherAreTakenInOrderAndTheRestEnded) {
 
 namespace {
 
-// The address space this process takes now (VmSize), in bytes.
-long addressSpace() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toLong() * 1024;
-    return 0;
-}
-
 // Runs perl in a forked copy of this process whose address space may grow by `room` bytes only
 // (RLIMIT_AS, which the program's own idea of available memory honours); reports the result.
 QByteArray runUnderAddressLimit(const char* code, qint64 outputLimit, long room) {
     const tovtest::ChildRun child = tovtest::runInChild(
         [&]() -> QByteArray {
-            const rlim_t most = rlim_t(addressSpace() + room);
-            const struct rlimit limit { most, most };
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) return "no limit";
+            if (!tovtest::limitAddressSpaceGrowth(room)) return "no limit";
             PerlProcess::Request request;
             request.arguments = {QStringLiteral("-e"), QString::fromLatin1(code)};
             request.timeoutMs = 60000;
