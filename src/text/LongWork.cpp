@@ -41,15 +41,8 @@ bool contextGone(const Waiting& w) {
 void releaseWaiting() {
     std::vector<Waiting> waiting;
     waiting.swap(g_waiting);
-    for (Waiting& w : waiting) {
-        if (contextGone(w)) continue;
-        QObject* receiver = w.hasContext ? w.context.data() : QCoreApplication::instance();
-        if (!receiver) {
-            w.action(); // no event loop (engine tests): nothing can be on the stack but the work's caller
-            continue;
-        }
-        QTimer::singleShot(0, receiver, [w = std::move(w)]() mutable { whenIdle(w.context, std::move(w.action)); });
-    }
+    for (Waiting& w : waiting)
+        if (!contextGone(w)) later(w.context, std::move(w.action));
 }
 
 bool onMainThread() {
