@@ -193,9 +193,14 @@ void confirm(QFileDialog* panel, const QString& name, Route route) {
     if (route == Route::ReturnWithList) {
         ASSERT_TRUE(xstep::spinUntil([&] { return listShows(nameField); })) << "no completion list";
     } else if (listShows(nameField) || xstep::spinUntil([&] { return listShows(nameField); }, 300)) {
-        // A click in the name field closes the list, as the user closes it.
-        ASSERT_TRUE(xstep::clickAt(nameField, QPoint(nameField->width() - 8, nameField->height() / 2)));
-        ASSERT_TRUE(xstep::spinUntil([&] { return !listShows(nameField); }));
+        // A click in the name field closes the list, as the user closes it; on a loaded machine the
+        // list may come again from the typing still being completed, and the user clicks again.
+        bool closed = false;
+        for (int click = 0; click < 5 && !closed; ++click) {
+            ASSERT_TRUE(xstep::clickAt(nameField, QPoint(nameField->width() - 8, nameField->height() / 2)));
+            closed = xstep::spinUntil([&] { return !listShows(nameField); }, 3000);
+        }
+        ASSERT_TRUE(closed) << "the completion list stays open";
     }
     switch (route) {
     case Route::Return:
