@@ -105,7 +105,7 @@ int replaceAllChild(const QString& file, const QString& opened, const QString& r
     QuimbrelTextView* view = window->myTextView;
     if (opened != QLatin1String("-") && !bench::writeAll(opened, view->string().toUtf8())) return 1;
     bench::report("rest_mib", bench::residentMiB());
-    App::services().showFindPanel();
+    panelServices().showFindPanel();
     FindPanel* panel = FindPanel::existing();
     QCoreApplication::processEvents();
     setFields(panel, kPattern, kTemplate, true, false);
@@ -225,10 +225,9 @@ int main(int argc, char** argv) {
 
     // The searches, in this process, in an offscreen document window.
     App::installShell();
-    FindPanelLinks::install();
     Window1* window = App::createNewWindow();
     QuimbrelTextView* view = window->myTextView;
-    App::services().showFindPanel();
+    panelServices().showFindPanel();
     FindPanel* panel = FindPanel::existing();
     QCoreApplication::processEvents();
     const QString grep = QStandardPaths::findExecutable(QStringLiteral("pcre2grep"));

@@ -17,7 +17,7 @@
 //   formatting_bench [--rows] [--set NAME] [MiB] [runs]   (100 and 3 unless given)
 #include "EditBenchRuns.h"
 
-#include "document/ui/DocumentLinks.h"
+#include "document/ui/DocumentServices.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "formatting/CharClassSet.h"
@@ -225,8 +225,7 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
     // What the opening made of the file (it may compose it) is what the peers are given.
     if (opened != QLatin1String("-") && !bench::writeAll(opened, window->myTextView->string().toUtf8())) return 1;
     // The switch bar's list, read as its menu reads it when it opens; the ten-row set joins it.
-    const QStringList names = DocumentLinks::ReadFormattingSetNames ? DocumentLinks::ReadFormattingSetNames()
-                                                                    : QStringList();
+    const QStringList names = documentServices().ReadFormattingSetNames();
     qsizetype index = names.indexOf(setName);
     if (setName == kTenRows) {
         auto set = std::make_shared<Formatting::SetClass>();
@@ -236,7 +235,7 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
         Formatting::ALL.append(set);
         index = Formatting::ALL.size() - 1;
     }
-    if (index < 0 || !DocumentLinks::runUserSet) {
+    if (index < 0) {
         std::fprintf(stderr, "formatting_bench: no set \"%s\" in the list\n", qPrintable(setName));
         return 1;
     }
@@ -244,13 +243,12 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
     bench::report("rest_mib", bench::residentMiB());
     bench::timePhase("set", [&] {
         // What choosing the set in the switch bar calls.
-        Window1::SetEdits edits;
-        if (DocumentLinks::runUserSetEdits)
-            edits = [index](const QString& past, qsizetype offset) {
-                return DocumentLinks::runUserSetEdits(index, past, offset);
-            };
-        Window1::runFormattingSet(window, setName, forPlefs::pDocumentRunSelectOnly, edits,
-                                  [index](const QString& text) { return DocumentLinks::runUserSet(index, text); });
+        const Window1::SetEdits edits = [index](const QString& past, qsizetype offset) {
+            return documentServices().runUserSetEdits(index, past, offset);
+        };
+        Window1::runFormattingSet(
+            window, setName, forPlefs::pDocumentRunSelectOnly, edits,
+            [index](const QString& text) { return documentServices().runUserSet(index, text); });
     });
     const qsizetype changed = view->model()->length();
     bench::timePhase("undo", [&] { view->undo(); });

@@ -1,6 +1,7 @@
 // The application's enabling rules and commands: panel ticks, Run Formatting, the Input items and
 // their insertion into the document, the window commands without a current document window, the
 // hidden Help item, Change Log, and Select All and Close on whatever control or window is in front.
+#include "StandInLinks.h"
 #include "TestSupport.h"
 #include "app/MenuDefinition.h"
 #include "app/ui/App.h"
@@ -65,10 +66,14 @@ TEST(AppCommands, PanelTicksFollowVisibilityAndTheThemePanelItsOwnFlag) {
     Alive::myFormatPanel = &format;
     Alive::myFindPanel = &find;
     Alive::myThemePanel = &theme;
-    bool themeFlag = false;
-    Theme::setThemePanelHook({[&] { return themeFlag; }, {}, {}, {}, {}});
-    int runs = 0;
-    App::services().RunFormattingSet = [&] { ++runs; };
+    struct Links : tovtest::StandInLinks {
+        bool themeFlag = false;
+        int runs = 0;
+        bool themePanelIsVisible() override { return themeFlag; }
+        void RunFormattingSet() override { ++runs; }
+    } links;
+    bool& themeFlag = links.themeFlag;
+    const int& runs = links.runs;
 
     // Open but hidden (closed with the close box) is not ticked; the theme panel's window shows
     // while its own flag is off.

@@ -1,6 +1,7 @@
 // Launch and quit as the user meets them: preferences read, data files loaded in their order,
 // remembered themes, the first untitled windows, the settings question with Ctrl (and Shift) held
 // and both answers, the preferences written at quit unless the run was marked.
+#include "StandInLinks.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -132,18 +133,20 @@ TEST(AppLaunch, PerlVersionReadThatHangsIsEnded) {
 }
 
 TEST(AppLaunch, DataFilesLoadInTheirOrder) {
-    QStringList calls;
-    App::Services& s = App::services();
-    s.getCharClassSetting = [&] { calls << QStringLiteral("charClasses"); };
-    s.saveCharClassFile = [&] { calls << QStringLiteral("saveCharClasses"); };
-    s.ReadStockFile = [&] { calls << QStringLiteral("stock"); };
-    s.ReadCheckupXML = [&] {
-        calls << QStringLiteral("checkup");
-        return true;
-    };
-    s.SaveCheckupXML = [&] { calls << QStringLiteral("saveCheckup"); };
-    s.RefrashViewThemeMenu = [&](qint64 index) { calls << QStringLiteral("themes %1").arg(index); };
-    s.RefrashGroupMenu = [&] { calls << QStringLiteral("groups"); };
+    struct Links : tovtest::StandInLinks {
+        QStringList calls;
+        void getCharClassSetting() override { calls << QStringLiteral("charClasses"); }
+        void saveCharClassFile() override { calls << QStringLiteral("saveCharClasses"); }
+        void ReadStockFile() override { calls << QStringLiteral("stock"); }
+        bool ReadCheckupXML() override {
+            calls << QStringLiteral("checkup");
+            return true;
+        }
+        void SaveCheckupXML() override { calls << QStringLiteral("saveCheckup"); }
+        void RefrashViewThemeMenu(qint64 index) override { calls << QStringLiteral("themes %1").arg(index); }
+        void RefrashGroupMenu() override { calls << QStringLiteral("groups"); }
+    } links;
+    const QStringList& calls = links.calls;
     App::Event_Open();
     EXPECT_EQ(calls, (QStringList{"charClasses", "saveCharClasses", "stock", "checkup", "saveCheckup",
                                   "themes 0", "groups"}));
@@ -159,12 +162,15 @@ TEST(AppLaunch, DataFilesLoadInTheirOrder) {
 }
 
 TEST(AppLaunch, StoredCharClassesAreKept) {
-    bool saved = false;
-    App::services().getCharClassSetting = [] {
-        forPlefs::pCharClassWhitespacesA = QStringLiteral("[a]");
-        forPlefs::pCharClassWhitespacesB.clear();
-    };
-    App::services().saveCharClassFile = [&] { saved = true; };
+    struct Links : tovtest::StandInLinks {
+        bool saved = false;
+        void getCharClassSetting() override {
+            forPlefs::pCharClassWhitespacesA = QStringLiteral("[a]");
+            forPlefs::pCharClassWhitespacesB.clear();
+        }
+        void saveCharClassFile() override { saved = true; }
+    } links;
+    const bool& saved = links.saved;
     App::Event_Open();
     EXPECT_FALSE(saved);
     EXPECT_EQ(forPlefs::pCharClassWhitespacesA, QStringLiteral("[a]"));

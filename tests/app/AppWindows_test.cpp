@@ -1,6 +1,7 @@
 // Closing a document window: the checkup panel forgets it, its frame is stored, a child of its
 // theme is kept for the next window and, after the last window, View > Themes ticks the saved
 // theme that theme comes from; Close Document without Saving with no window does nothing.
+#include "StandInLinks.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
@@ -17,10 +18,14 @@ TEST(AppWindows, ClosingKeepsAChildOfTheThemeAndTicksItsSavedTheme) {
     App::Event_Open();
     ASSERT_GT(Theme::ALL.size(), 3);
     const Theme::ThemeClass& saved = *Theme::ALL.at(2);
-    QList<Window1*> forgotten;
-    qint64 ticked = -1;
-    App::services().forgetCheckupTarget = [&](Window1* window) { forgotten.append(window); };
-    App::services().RefrashViewThemeMenu = [&](qint64 index) { ticked = index; };
+    struct Links : tovtest::StandInLinks {
+        QList<Window1*> forgotten;
+        qint64 ticked = -1;
+        void forgetCheckupTarget(Window1* window) override { forgotten.append(window); }
+        void RefrashViewThemeMenu(qint64 index) override { ticked = index; }
+    } links;
+    const QList<Window1*>& forgotten = links.forgotten;
+    qint64& ticked = links.ticked;
 
     Window1* a = App::createNewWindow();
     Window1* b = App::createNewWindow();

@@ -14,21 +14,21 @@
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
+#include "LongWorkTestSupport.h"
 #include "TestSupport.h"
 #include "XStep.h"
 
 #include "app/ui/App.h"
 #include "app/ui/SingleInstance.h"
 #include "controls/ui/TextAreaFind.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/SwitchBar.h"
 #include "document/ui/Window1.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "find/ui/FindPanel.h"
 #include "fileio/OpenFile.h"
 #include "fileio/TextGuess.h"
 #include "fileio/ui/OpenPanel.h"
+#include "find/ui/FindPanel.h"
 #include "formatting/FormattingRun.h"
 #include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
@@ -248,18 +248,8 @@ bool commandKeyThenIntrusion(Scene& scene, const QString& command) {
 }
 
 // The set of one PCRE row, blanks to "_", chosen from the switch bar's menu.
-void installSet() {
+void chooseSet() {
     forPlefs::pDocumentRunSelectOnly = false;
-    DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Blanks")}; };
-    DocumentLinks::runUserSet = [](qsizetype, const QString& text) {
-        Formatting::RowClass row;
-        row.kind = QStringLiteral("RegEx: PCRE");
-        row.find = QStringLiteral(" ");
-        row.replace = QStringLiteral("_");
-        row.caseless = QStringLiteral("0");
-        return Formatting::runUserSet(text, {row});
-    };
-    DocumentLinks::runUserSetEdits = [](qsizetype, const QString&, qsizetype) { return std::optional<TextEdits>(); };
     SwitchContainer::popupExec = [](QMenu* menu, const QPoint&) {
         return tovtest::actionAt(menu, {QStringLiteral("User Set"), QStringLiteral("Blanks")});
     };
@@ -306,7 +296,9 @@ TEST(LongWorkOnXStep, Run) {
     OpenFile::setDetector({[](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },
                            [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
     App::startUp({file});
-    installSet(); // after the launch, which links the real sets
+    // After the launch, which installs the application's links with the real sets.
+    tovtest::BlanksSetLinks links;
+    chooseSet();
     SingleInstance instance;
     ASSERT_TRUE(instance.listen(App::receiveSecondLaunch));
     ASSERT_TRUE(xstep::spinUntil([&] { return (scene.document = windowTitled(QStringLiteral("doc.txt"))); }));
@@ -339,7 +331,7 @@ TEST(LongWorkOnXStep, Run) {
         expected.replace(u' ', u'_');
         break;
     case Work::ReplaceAll: {
-        App::services().showFindPanel();
+        panelServices().showFindPanel();
         findPanel = FindPanel::existing();
         ASSERT_TRUE(findPanel);
         ASSERT_TRUE(xstep::spinUntil([&] { return findPanel->isVisible(); }));

@@ -1,6 +1,7 @@
 // The shared menu bar as built from the table, shown by every document window, its enabling
 // (items whose subsystem is missing stay disabled), the routing of window commands to the active
 // document window, shortcuts from a tool panel, and Close and Select All on whatever is in front.
+#include "StandInLinks.h"
 #include "TestSupport.h"
 #include "app/MenuDefinition.h"
 #include "app/ui/App.h"
@@ -138,10 +139,12 @@ TEST(MainMenuBar, WithoutWindowsOnlyTheApplicationsOwnCommandsAreEnabled) {
         }
     }
 
-    bool shown = false;
-    App::services().showPreferences = [&] { shown = true; };
+    struct Links : tovtest::StandInLinks {
+        bool shown = false;
+        void showPreferences() override { shown = true; }
+    } links;
     EXPECT_TRUE(App::menuCommand(QStringLiteral("PreferencesMenu")));
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(links.shown);
 }
 
 TEST(MainMenuBar, WindowCommandsGoToTheActiveDocumentWindow) {
@@ -238,13 +241,15 @@ TEST(MainMenuBar, CodePointsOfTheFirstTwentyCharacters) {
     }
 
     // Without a current document window the panel is shown as it was.
-    int shown = 0;
-    App::services().showCodepointPanel = [&](const std::optional<App::Services::CodepointFill>& fill) {
-        EXPECT_FALSE(fill);
-        ++shown;
-    };
+    struct Links : tovtest::StandInLinks {
+        int shown = 0;
+        void showCodepointPanel(const std::optional<CodepointFill>& fill) override {
+            EXPECT_FALSE(fill);
+            ++shown;
+        }
+    } links;
     EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsCodePoint")));
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(links.shown, 1);
 }
 
 TEST(MainMenuBar, WindowCommandsOfTheApplication) {
@@ -352,12 +357,15 @@ TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
         if (MenuDefinition::find(action->objectName())->handler == MenuDefinition::Handler::Window)
             side.enabledItems.append(action->objectName());
     // Stand-ins for the panels, so that no panel opens and takes the focus from the text view.
-    App::Services& services = App::services();
-    for (std::function<void()>* show :
-         {&services.showPreferences, &services.showThemePanel, &services.showFindPanel,
-          &services.showFormatPanel, &services.showStockPanel, &services.showCheckupPanel})
-        *show = [] {};
-    services.showCodepointPanel = [](const std::optional<App::Services::CodepointFill>&) {};
+    struct Links : tovtest::StandInLinks {
+        void showPreferences() override {}
+        void showThemePanel() override {}
+        void showFindPanel() override {}
+        void showFormatPanel() override {}
+        void showStockPanel() override {}
+        void showCheckupPanel() override {}
+        void showCodepointPanel(const std::optional<CodepointFill>&) override {}
+    } links;
     Window1* doc = App::createNewWindow();
     activate(doc);
     QuimbrelTextView* view = doc->myTextView;

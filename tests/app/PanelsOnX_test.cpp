@@ -440,7 +440,7 @@ namespace {
 void sheetAndOtherPanel() {
     App::startUp({});
     ASSERT_TRUE(xstep::spinUntil([] { return !App::documentWindows().isEmpty(); }));
-    App::services().showFindPanel();
+    panelServices().showFindPanel();
     QPointer<FindPanel> find = FindPanel::existing();
     ASSERT_TRUE(find);
     FormatPanel* format = FormatPanel::showPanel();

@@ -2,6 +2,7 @@
 // marks on activation and minimizing, titles from the window's file, the current window after a
 // close, the frame kept from the last window closed, and finding the window of a file.
 #include "AppTestSupport.h"
+#include "StandInLinks.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -82,8 +83,11 @@ TEST(WindowMenu, EntriesFollowTheWindows) {
 
     // The last window closed leaves the fixed entries only, and no current window; the next
     // window takes the frame of the window that closed last.
-    int themeMenuTick = -1;
-    App::services().RefrashViewThemeMenu = [&](qint64 index) { themeMenuTick = int(index); };
+    struct Links : tovtest::StandInLinks {
+        int themeMenuTick = -1;
+        void RefrashViewThemeMenu(qint64 index) override { themeMenuTick = int(index); }
+    } links;
+    const int& themeMenuTick = links.themeMenuTick;
     for (Window1* window : {a, c, d})
         closeWindow(window);
     EXPECT_EQ(menu->actions().size(), 9);
@@ -194,8 +198,11 @@ TEST(WindowMenu, FindingTheWindowOfAFile) {
 
 TEST(WindowMenu, OneActivationIsOneBecomeMain) {
     App::Event_Open();
-    int rebuilt = 0;
-    App::services().RefrashViewThemeMenu = [&](qint64) { ++rebuilt; };
+    struct Links : tovtest::StandInLinks {
+        int rebuilt = 0;
+        void RefrashViewThemeMenu(qint64) override { ++rebuilt; }
+    } links;
+    int& rebuilt = links.rebuilt;
     Window1* a = App::createNewWindow();
     Window1* b = App::createNewWindow();
     activate(a);

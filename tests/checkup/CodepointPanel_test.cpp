@@ -4,10 +4,9 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
-#include "checkup/ui/CheckupLinks.h"
 #include "checkup/ui/CodepointPanel.h"
 #include "controls/ui/SuperTextArea.h"
-#include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/Localization.h"
@@ -37,7 +36,6 @@ struct OfferedMenu {
 class CodepointPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Checkup::install();
         CodepointPanel::menuRunner = [this](QMenu* menu, const QPoint&) -> QAction* {
             OfferedMenu offered;
             for (QAction* action : menu->actions()) {
@@ -94,7 +92,6 @@ protected:
 TEST_F(CodepointPanelTest, ToolsMenuFillsThePanelFromTheSelection) {
     App::Event_EnableMenuItems();
     EXPECT_TRUE(MainMenuBar::action(QStringLiteral("ToolsCodePoint"))->isEnabled());
-    ASSERT_TRUE(DocumentLinks::ShowCodepointPanel);
 
     // 25 characters with a combining mark (two characters) and one past U+FFFF: the first 20 shown.
     const QString text = QStringLiteral("xe\u0301\U0001F600") + QString(21, u'a');
@@ -113,7 +110,7 @@ TEST_F(CodepointPanelTest, ToolsMenuFillsThePanelFromTheSelection) {
 
     // An empty selection empties both; the switch bar's item fills the same way.
     selectInDocument(text, 2, 0);
-    DocumentLinks::ShowCodepointPanel();
+    shellServices().ShowCodepointPanel();
     EXPECT_EQ(panel()->CodePointArea->string(), QString());
     EXPECT_EQ(panel()->LabelChar->string(), QString());
     EXPECT_FALSE(panel()->CodePointArea->isEnabled());

@@ -25,7 +25,7 @@ TEST(CodepointPreview, OnlyWholeCharactersShow) {
     for (const auto& t : texts) {
         SCOPED_TRACE(t.what);
         CodepointPanel::showFilled(
-            Shell::Services::CodepointFill{QStringLiteral("25A0"), t.characters, NSFont::getSystemFont(58)});
+            PanelServices::CodepointFill{QStringLiteral("25A0"), t.characters, NSFont::getSystemFont(58)});
         CodepointPanel* panel = CodepointPanel::instance();
         SuperTextArea* area = panel->LabelChar;
         for (int width : {350, 200, 287, 500}) {

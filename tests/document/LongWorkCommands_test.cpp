@@ -4,7 +4,6 @@
 #include "LongWorkTestSupport.h"
 #include "TestSupport.h"
 
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/SwitchBar.h"
 #include "formatting/FormattingRun.h"
 #include "shared/forPlefs.h"
@@ -28,19 +27,6 @@ protected:
         LongWork::setShowAfterMs(0);
         LongWork::setPumpIntervalMs(0);
         forPlefs::pDocumentRunSelectOnly = false;
-        DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Blanks")}; };
-        DocumentLinks::runUserSet = [](qsizetype, const QString& text) {
-            Formatting::RowClass row;
-            row.kind = QStringLiteral("RegEx: PCRE");
-            row.find = QStringLiteral(" ");
-            row.replace = QStringLiteral("_");
-            row.caseless = QStringLiteral("0");
-            return Formatting::runUserSet(text, {row});
-        };
-        // The whole result, as a set gives it when its rows cannot give edits.
-        DocumentLinks::runUserSetEdits = [](qsizetype, const QString&, qsizetype) {
-            return std::optional<TextEdits>();
-        };
         SwitchContainer::popupExec = [](QMenu* menu, const QPoint&) {
             return tovtest::actionAt(menu, {QStringLiteral("User Set"), QStringLiteral("Blanks")});
         };
@@ -49,14 +35,12 @@ protected:
         LongWork::setShowAfterMs(1000);
         LongWork::setPumpIntervalMs(50);
         LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
-        DocumentLinks::ReadFormattingSetNames = {};
-        DocumentLinks::runUserSet = {};
-        DocumentLinks::runUserSetEdits = {};
         SwitchContainer::popupExec = {};
     }
     void choose(Doc& doc) { QTest::mouseClick(doc->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8)); }
 
     LongWorkHost host;
+    tovtest::BlanksSetLinks links;
 };
 
 QString largeText(int lines = 100'000) {

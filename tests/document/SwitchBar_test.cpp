@@ -1,10 +1,10 @@
 // The switch bar: its zones under real presses, its tints and lines, and its pop-up menu, built
 // anew at each opening from the sets, groups, themes and switches, and each choice carried out.
 #include "DocumentWindowTestSupport.h"
+#include "StandInLinks.h"
 #include "TestSupport.h"
 
 #include "app/ui/App.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
 #include "document/ui/SwitchBar.h"
 #include "shared/forPlefs.h"
@@ -139,24 +139,19 @@ TEST(SwitchBar, PaintsTheSwitchesAndTheTwoLines) {
 
 TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
     MenuUser user;
-    int reads = 0;
-    QStringList sets = {QStringLiteral("Upper"), QStringLiteral("-"), QStringLiteral("Trim")};
-    DocumentLinks::ReadFormattingSetNames = [&] {
-        ++reads;
-        return sets;
-    };
-    DocumentLinks::runUserSet = [](qsizetype, const QString& text) { return text; };
-    QStringList groups;
-    DocumentLinks::ReadWindowGroupNames = [&] { return groups; };
-    DocumentLinks::setGroup = [](qsizetype, bool) {};
-    DocumentLinks::ShowRegisterFrameSheet = [](Window1*) {};
-    DocumentLinks::ShowFormatPanel = [] {};
-    DocumentLinks::ShowThemePanel = [] {};
-    DocumentLinks::ShowStockPanel = [] {};
-    DocumentLinks::ShowCheckupPanel = [] {};
-    DocumentLinks::ShowCodepointPanel = [] {};
-    DocumentLinks::ShowFindPanel = [] {};
-    DocumentLinks::ShowPrefsPage = [](int, int) {};
+    struct Links : tovtest::StandInLinks {
+        int reads = 0;
+        QStringList sets = {QStringLiteral("Upper"), QStringLiteral("-"), QStringLiteral("Trim")};
+        QStringList groups;
+        QStringList ReadFormattingSetNames() override {
+            ++reads;
+            return sets;
+        }
+        QStringList ReadWindowGroupNames() override { return groups; }
+    } links;
+    const int& reads = links.reads;
+    QStringList& sets = links.sets;
+    QStringList& groups = links.groups;
     // The key equivalents come from the shared menu bar's actions.
     Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0), savedTheme(QStringLiteral("-"), 13.0),
                   savedTheme(QStringLiteral("Night"), 14.0)};
@@ -225,42 +220,67 @@ TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
     EXPECT_EQ(user.openings, 2);
 }
 
-TEST(SwitchBar, MenuOffersOnlyWhatThePartsOfTheProgramProvide) {
-    // The document window on its own: no other subsystem has given it its links.
-    tovtest::clearDocumentLinks();
+TEST(SwitchBar, MenuWithoutSetsGroupsOrThemesOffersTheRest) {
+    // No formatting set, no window group and no theme saved: no User Set submenu, only Register in
+    // the group submenu and only Setting in the themes submenu; every panel is still offered.
+    struct Links : tovtest::StandInLinks {
+        QStringList ReadFormattingSetNames() override { return {}; }
+        QStringList ReadWindowGroupNames() override { return {}; }
+    } links;
     MenuUser user;
     Theme::ALL.clear();
     Doc doc;
     user.open(doc);
     const QStringList expected = {
+        QStringLiteral("Formatting Panel [Ctrl+0]"),
+        QStringLiteral("-"),
+        QStringLiteral("Window Group >"),
+        QStringLiteral("  Register... [Ctrl+Alt+R]"),
+        QStringLiteral("-"),
+        QStringLiteral("Themes >"),
+        QStringLiteral("  Setting... [Ctrl+T]"),
+        QStringLiteral("  -"),
+        QStringLiteral("-"),
+        QStringLiteral("Stock Panel [Ctrl+Shift+0]"),
+        QStringLiteral("Checkup Panel [Ctrl+K]"),
+        QStringLiteral("Codepoint Panel [Ctrl+U]"),
+        QStringLiteral("-"),
+        QStringLiteral("Find... [Ctrl+F]"),
         QStringLiteral("Find Bar [Ctrl+Shift+F]"),
         QStringLiteral("-"),
         doc.view()->lineWrap() ? QStringLiteral("Line Wrap Text ✓ [Ctrl+Alt+L]")
                                : QStringLiteral("Line Wrap Text [Ctrl+Alt+L]"),
         doc.view()->allowsNonContiguousLayout() ? QStringLiteral("Prioritize Speed ✓ [Ctrl+Alt+Y]")
                                                 : QStringLiteral("Prioritize Speed [Ctrl+Alt+Y]"),
+        QStringLiteral("-"),
+        QStringLiteral("Preferences >"),
+        QStringLiteral("  Open"),
+        QStringLiteral("  Save"),
+        QStringLiteral("  New"),
     };
     EXPECT_EQ(user.lastMenu, expected);
 }
 
 TEST(SwitchBar, ChoicesAreCarriedOut) {
     MenuUser user;
-    std::vector<std::pair<qsizetype, bool>> groupCalls;
-    QStringList calls;
-    DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Upper")}; };
-    DocumentLinks::runUserSet = [](qsizetype, const QString& text) { return text.toUpper(); };
-    // A set whose rows give the whole result rather than edits.
-    DocumentLinks::runUserSetEdits = [](qsizetype, const QString&, qsizetype) { return std::optional<TextEdits>(); };
-    DocumentLinks::ReadWindowGroupNames = [] {
-        return QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
-    };
-    DocumentLinks::setGroup = [&](qsizetype i, bool showing) { groupCalls.emplace_back(i, showing); };
-    DocumentLinks::ShowRegisterFrameSheet = [&](Window1*) { calls.append(QStringLiteral("register")); };
-    DocumentLinks::ShowFormatPanel = [&] { calls.append(QStringLiteral("format")); };
-    DocumentLinks::ShowCheckupPanel = [&] { calls.append(QStringLiteral("checkup")); };
-    DocumentLinks::ShowPrefsPage = [&](int page, int height) {
-        calls.append(QStringLiteral("prefs %1 %2").arg(page).arg(height));
-    };
+    struct Links : tovtest::StandInLinks {
+        std::vector<std::pair<qsizetype, bool>> groupCalls;
+        QStringList calls;
+        QStringList ReadFormattingSetNames() override { return {QStringLiteral("Upper")}; }
+        QString runUserSet(qsizetype, const QString& text) override { return text.toUpper(); }
+        // A set whose rows give the whole result rather than edits.
+        std::optional<TextEdits> runUserSetEdits(qsizetype, const QString&, qsizetype) override { return {}; }
+        QStringList ReadWindowGroupNames() override { return {QStringLiteral("G1"), QStringLiteral("G2")}; }
+        void setGroup(qsizetype i, bool showing) override { groupCalls.emplace_back(i, showing); }
+        void ShowRegisterFrameSheet(Window1*) override { calls.append(QStringLiteral("register")); }
+        void showFormatPanel() override { calls.append(QStringLiteral("format")); }
+        void showCheckupPanel() override { calls.append(QStringLiteral("checkup")); }
+        void ShowPrefsPage(int page, int height) override {
+            calls.append(QStringLiteral("prefs %1 %2").arg(page).arg(height));
+        }
+    } links;
+    const std::vector<std::pair<qsizetype, bool>>& groupCalls = links.groupCalls;
+    const QStringList& calls = links.calls;
     Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0), savedTheme(QStringLiteral("Large"), 21.0)};
     forPlefs::pDocumentRunSelectOnly = false;
 
@@ -318,10 +338,12 @@ TEST(SwitchBar, ChoicesAreCarriedOut) {
 // taken for a mnemonic mark, and the item still carries out its choice.
 TEST(SwitchBar, NamesShowAnAmpersandAsItself) {
     QMenu* shownMenu = nullptr;
-    DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Tabs & Spaces")}; };
-    DocumentLinks::runUserSet = [](qsizetype, const QString& text) { return text; };
-    DocumentLinks::ReadWindowGroupNames = [] { return QStringList{QStringLiteral("Left & Right")}; };
-    DocumentLinks::setGroup = [](qsizetype, bool) {};
+    struct Links : tovtest::StandInLinks {
+        QStringList ReadFormattingSetNames() override { return {QStringLiteral("Tabs & Spaces")}; }
+        QString runUserSet(qsizetype, const QString& text) override { return text; }
+        QStringList ReadWindowGroupNames() override { return {QStringLiteral("Left & Right")}; }
+        void setGroup(qsizetype, bool) override {}
+    } links;
     Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0),
                   savedTheme(QStringLiteral("Black & White"), 14.0)};
     // What a menu shows of an item's text: "&&" is one "&", a lone "&" marks the next character.

@@ -5,10 +5,12 @@
 #include "../themes/ThemeTestSupport.h"
 #include "../themes/ThemeWindowSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
 #include "shared/ui/Alive.h"
+#include "text/Installed.h"
 #include "text/NSFont.h"
 #include "text/PointSize.h"
 #include "themes/Theme.h"
@@ -28,12 +30,36 @@ using themetest::Document;
 struct ThemePanel {
     PanelWindow panel;
     ThemePanel() { Alive::myThemePanel = &panel; }
-    ~ThemePanel() {
-        Alive::myThemePanel = nullptr;
-        Theme::setThemePanelHook({});
-        Theme::setColorPanelHook({});
-        Theme::setThemesMenuHook({});
+    ~ThemePanel() { Alive::myThemePanel = nullptr; }
+};
+
+// The panels and the submenu as the test has them: what each call asks is recorded in `calls` (the
+// panel's colour wells in `shownTargets`), and the answers are the fields. Installed while it lives.
+class RecordingThemeServices : public ThemeServices {
+public:
+    bool panelVisible = false;
+    bool colorPanelVisible = false;
+    Theme::ThemePtr workingCopy;
+    QStringList calls;
+    Theme::ThemePtr shown;
+    QList<int> shownTargets;
+
+    RecordingThemeServices() { Installed<ThemeServices>::install(this); }
+    ~RecordingThemeServices() { Installed<ThemeServices>::install(&App::links()); }
+    RecordingThemeServices(const RecordingThemeServices&) = delete;
+    RecordingThemeServices& operator=(const RecordingThemeServices&) = delete;
+
+    bool themePanelIsVisible() override { return panelVisible; }
+    void themePanelShowTheme(const Theme::ThemePtr& theme) override {
+        calls << QStringLiteral("panel");
+        shown = theme;
     }
+    Theme::ThemePtr themePanelWorkingCopy() override { return workingCopy; }
+    void themePanelShowColor(int target) override { shownTargets << target; }
+    void setPressedColorWellToColorPanel() override { calls << QStringLiteral("retarget"); }
+    void colorPanelRemoveTarget() override { calls << QStringLiteral("detach"); }
+    bool colorPanelIsVisible() override { return colorPanelVisible; }
+    void RefrashViewThemeMenu(qint64 index) override { calls << QStringLiteral("menu %1").arg(index); }
 };
 
 Theme::ThemePtr fullTheme() {
@@ -187,29 +213,17 @@ TEST(ThemeApply, PanelColourPanelAndMenuStepsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList calls;
         auto panel = std::make_unique<ThemePanel>();
         if (!c.panelExists) Alive::myThemePanel = nullptr;
-        Theme::ThemePtr shown;
-        Theme::setThemePanelHook({
-            [&] { return c.panelVisible; },
-            [&](const Theme::ThemePtr& t) {
-                calls << QStringLiteral("panel");
-                shown = t;
-            },
-            {},
-            {},
-            [&] { calls << QStringLiteral("retarget"); },
-        });
-        Theme::setColorPanelHook(
-            {[&] { calls << QStringLiteral("detach"); }, [&] { return c.colorPanelVisible; }});
-        Theme::setThemesMenuHook([&](qint64 index) { calls << QStringLiteral("menu %1").arg(index); });
+        RecordingThemeServices services;
+        services.panelVisible = c.panelVisible;
+        services.colorPanelVisible = c.colorPanelVisible;
         auto theme = fullTheme();
         theme->ParentThemeID = c.parent;
         Theme::SetTheme(theme, false, c.toPanel, c.toMenu);
-        EXPECT_EQ(calls, c.expected);
+        EXPECT_EQ(services.calls, c.expected);
         if (c.expected.contains(QStringLiteral("panel"))) {
-            EXPECT_EQ(shown, theme);
+            EXPECT_EQ(services.shown, theme);
         }
     }
 }
@@ -232,8 +246,9 @@ TEST(ThemeApply, SetColorReachesTheViewAndThePanel) {
     };
     ThemePanel panel;
     const Theme::ThemePtr panelCopy = fullTheme();
-    QList<int> shownTargets;
-    Theme::setThemePanelHook({{}, {}, [&] { return panelCopy; }, [&](int t) { shownTargets << t; }, {}});
+    RecordingThemeServices services;
+    services.workingCopy = panelCopy;
+    const QList<int>& shownTargets = services.shownTargets;
     quint32 value = 0x102030;
     for (const Case& c : cases) {
         const Color color(value += 0x010101);
@@ -262,7 +277,8 @@ TEST(ThemeApply, SetColorWithoutAWindowMakesThePanelsCopyTheLastWindowsTheme) {
     ASSERT_TRUE(App::w.isNull());
     ThemePanel panel;
     const Theme::ThemePtr panelCopy = fullTheme();
-    Theme::setThemePanelHook({{}, {}, [&] { return panelCopy; }, {}, {}});
+    RecordingThemeServices services;
+    services.workingCopy = panelCopy;
     Theme::SetColor(Color(0x0000FF), Theme::TargetBackground);
     EXPECT_EQ(panelCopy->BackColor, Color(0x0000FF));
     EXPECT_EQ(AliveTheme::LastWindowThemeClass, panelCopy);

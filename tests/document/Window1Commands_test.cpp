@@ -1,9 +1,9 @@
 // The document window's commands: enabling and ticks, the View and Edit commands, the tools as one
 // undo step each, the window modes and the information sheet.
 #include "DocumentWindowTestSupport.h"
+#include "StandInLinks.h"
 
 #include "app/ui/App.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
 #include "document/ui/InfoSheet.h"
 #include "shared/ui/Alive.h"
@@ -92,15 +92,15 @@ TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
     EXPECT_TRUE(doc->handleMenuCommand(QStringLiteral("ToolsReverseSelectedRows")));
     EXPECT_EQ(doc.text(), QStringLiteral("b\na"));
 
-    // The window-group sheet is the window-group subsystem's: it opens on this window, and is not
-    // offered while that subsystem has given the window no link to it.
-    Window1* asked = nullptr;
-    DocumentLinks::ShowRegisterFrameSheet = [&](Window1* w) { asked = w; };
+    // The window-group sheet is the window-group subsystem's: it is always offered and opens on
+    // this window.
+    struct Links : tovtest::StandInLinks {
+        Window1* asked = nullptr;
+        void ShowRegisterFrameSheet(Window1* w) override { asked = w; }
+    } links;
     EXPECT_TRUE(stateOf(doc, QStringLiteral("WindowRegister")).enabled);
     doc->handleMenuCommand(QStringLiteral("WindowRegister"));
-    EXPECT_EQ(asked, doc.window.data());
-    DocumentLinks::ShowRegisterFrameSheet = nullptr;
-    EXPECT_FALSE(stateOf(doc, QStringLiteral("WindowRegister")).enabled);
+    EXPECT_EQ(links.asked, doc.window.data());
 }
 
 TEST(Window1Commands, ViewCommandsToggleAndTick) {

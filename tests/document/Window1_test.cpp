@@ -1,11 +1,11 @@
 // The document window: its theme at opening, the changed mark, showing an opened file, reuse for
 // an opening, the checkup warning, the separator line and the copy-on-select flash.
 #include "DocumentWindowTestSupport.h"
+#include "StandInLinks.h"
 
 #include "app/OpenRecentList.h"
 #include "app/ui/App.h"
 #include "app/ui/WindowMenu.h"
-#include "document/ui/DocumentLinks.h"
 #include "fileio/OpenFileHost.h"
 #include "shared/AliveTheme.h"
 #include "shared/FileClass.h"
@@ -261,12 +261,16 @@ TEST(Window1, ShowsAnIndentedXmlWithoutProxyIconOrLabel) {
 }
 
 TEST(Window1, CheckupWarningAfterAnOpening) {
-    int checks = 0, shown = 0;
-    DocumentLinks::CheckupCommon = [&](const QString& text) {
-        ++checks;
-        return text.contains(QChar(0x200B));
-    };
-    DocumentLinks::ShowCheckupPanelAndStart = [&] { ++shown; };
+    struct Links : tovtest::StandInLinks {
+        int checks = 0, shown = 0;
+        bool CheckupCommon(const QString& text) override {
+            ++checks;
+            return text.contains(QChar(0x200B));
+        }
+        void ShowCheckupPanelAndStart() override { ++shown; }
+    } links;
+    const int& checks = links.checks;
+    const int& shown = links.shown;
     const QString dir = tovtest::freshFolder(QStringLiteral("checkup"));
     auto open = [&](Doc& doc, const QString& text, const QString& name) {
         const QString file = dir + QStringLiteral("/") + name;
@@ -311,8 +315,6 @@ TEST(Window1, CheckupWarningAfterAnOpening) {
         doc->ShowAlertWarning();
         EXPECT_EQ(shown, 1);
     }
-    DocumentLinks::CheckupCommon = nullptr;
-    DocumentLinks::ShowCheckupPanelAndStart = nullptr;
 }
 
 TEST(Window1, ReusedForAnOpeningOnlyWhenUntouched) {

@@ -25,10 +25,9 @@ namespace {
 struct Desk {
     Desk() {
         FindPanel::beeper = [this] { ++beeps; };
-        FindPanelLinks::install();
         window = App::createNewWindow();
         view = window->myTextView;
-        App::services().showFindPanel();
+        panelServices().showFindPanel();
         panel = FindPanel::existing();
     }
     ~Desk() { delete panel.data(); }

@@ -36,8 +36,7 @@ namespace {
 struct Panel {
     Panel() {
         FindPanel::beeper = [this] { ++beeps; };
-        FindPanelLinks::install();
-        App::services().showFindPanel();
+        panelServices().showFindPanel();
         p = FindPanel::existing();
         QCoreApplication::processEvents();
     }
@@ -182,7 +181,7 @@ TEST(FindPanel, CloseBoxHidesAndQuitStoresFrameAndTexts) {
     EXPECT_EQ(Alive::myFindPanel.data(), panel.p.data());
     EXPECT_TRUE(forPlefs::pFindStr.isEmpty());
 
-    App::services().showFindPanel();
+    panelServices().showFindPanel();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->findTextArea->string(), QStringLiteral("find me"));
 
@@ -408,7 +407,7 @@ TEST(FindPanel, ShowingTakesThePresentInvisiblesMapping) {
     rows.insert(0, {QStringLiteral("1"), QStringLiteral("0009"), QStringLiteral("2192"), QString()});
     Invisible::mappingDic = rows;
     panel->close();
-    App::services().showFindPanel();
+    panelServices().showFindPanel();
     EXPECT_EQ(FindPanel::existing(), panel.p.data());
     EXPECT_EQ(panel->findTextArea->myLayoutManager->substitute(0x09), QStringLiteral("\u2192"));
     EXPECT_EQ(panel->replaceTextArea->myLayoutManager->substitute(0x09), QStringLiteral("\u2192"));
@@ -422,7 +421,7 @@ TEST(FindPanel, ShowingPutsTheFocusInTheFindFieldWithItsTextSelected) {
     panel->findTextArea->setSelectedRange(0, 0);
     panel->ButtonNext->setFocus();
     panel->close();
-    App::services().showFindPanel();
+    panelServices().showFindPanel();
     QApplication::setActiveWindow(panel.p);
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel.p));
     EXPECT_EQ(QApplication::focusWidget(), panel->findTextArea);
@@ -460,7 +459,7 @@ TEST(FindPanel, BubbleHidesWithThePanel) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(bubble->isVisible());
-    App::services().showFindPanel();
+    panelServices().showFindPanel();
     QCoreApplication::processEvents();
     EXPECT_TRUE(bubble->isVisible());
 }

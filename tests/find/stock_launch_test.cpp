@@ -6,7 +6,7 @@
 #include "app/ui/MainMenuBar.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxQB.h"
-#include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "find/Stock.h"
 #include "find/ui/StockPanel.h"
 #include "shared/ui/Alive.h"
@@ -37,9 +37,8 @@ TEST(StockLaunch, TheDefaultIsReadAtLaunchAndTheMenusShowTheOneWindow) {
     App::Event_EnableMenuItems();
     EXPECT_TRUE(item->isChecked());
 
-    ASSERT_TRUE(DocumentLinks::ShowStockPanel);
     panel->hide();
-    DocumentLinks::ShowStockPanel();
+    panelServices().showStockPanel();
     EXPECT_EQ(StockPanel::current(), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(alerts.alerts.isEmpty());

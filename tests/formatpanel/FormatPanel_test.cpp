@@ -11,7 +11,7 @@
 #include "controls/ui/AddRemoveButtons.h"
 #include "controls/ui/ListBoxQB.h"
 #include "controls/ui/SettingButton.h"
-#include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "formatpanel/ui/FormatPanel.h"
@@ -206,8 +206,7 @@ TEST_F(FormatPanelTest, TheMenusAndTheSwitchBarReachTheOnePanel) {
     App::Event_EnableMenuItems();
     EXPECT_TRUE(show->isEnabled());
     EXPECT_FALSE(run->isEnabled()); // no panel yet
-    ASSERT_TRUE(DocumentLinks::ShowFormatPanel);
-    DocumentLinks::ShowFormatPanel();
+    panelServices().showFormatPanel();
     FormatPanel* panel = FormatPanel::current();
     ASSERT_TRUE(panel);
     App::Event_EnableMenuItems();

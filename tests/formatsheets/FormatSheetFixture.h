@@ -82,7 +82,6 @@ protected:
         App::fsTargetWin = 0;
         ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
         RowEditorLinks::install();
-        FindPanelLinks::install();
         format = new FormatPanel();
         format->show();
         stock = new StockPanel();
@@ -121,7 +120,7 @@ protected:
     // The find panel with these fields and ticks.
     FindPanel* findPanel(const QString& findText, const QString& replaceText, bool regEx, bool ignoreCase) {
         if (!find) {
-            App::services().showFindPanel();
+            panelServices().showFindPanel();
             find = FindPanel::existing();
         }
         find->findTextArea->setString(findText);

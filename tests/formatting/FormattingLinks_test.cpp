@@ -2,10 +2,10 @@
 // Formatting.xml under the test's HOME, a chosen set run on the whole text or the selection and
 // undone in one step, and the checkup row reaching the checkup links.
 #include "../document/DocumentWindowTestSupport.h"
+#include "StandInLinks.h"
 #include "TestSupport.h"
 
 #include "app/ui/App.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/SwitchBar.h"
 #include "formatting/FormattingFile.h"
 #include "shared/forPlefs.h"
@@ -68,14 +68,18 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     ASSERT_TRUE(tovtest::writeFile(Formatting::getFormattingFile(), kSets));
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
-    // Set after the launch, which installs the checkup's own.
-    QStringList checked;
-    int panelShown = 0;
-    DocumentLinks::CheckupCommon = [&](const QString& text) {
-        checked.append(text);
-        return true;
-    };
-    DocumentLinks::ShowCheckupPanel = [&] { ++panelShown; };
+    // Installed after the launch, which installs the application's own.
+    struct Links : tovtest::StandInLinks {
+        QStringList checked;
+        int panelShown = 0;
+        bool CheckupCommon(const QString& text) override {
+            checked.append(text);
+            return true;
+        }
+        void showCheckupPanel() override { ++panelShown; }
+    } links;
+    const QStringList& checked = links.checked;
+    const int& panelShown = links.panelShown;
     ASSERT_FALSE(App::documentWindows().isEmpty());
     Window1* window = App::documentWindows().first();
     QuimbrelTextView* view = window->myTextView;

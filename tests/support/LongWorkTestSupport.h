@@ -1,6 +1,9 @@
 // What a user does with long work in tests: cancel it with the mouse once its window shows.
 #pragma once
 
+#include "StandInLinks.h"
+
+#include "formatting/FormattingRun.h"
 #include "shared/ui/LongWorkHost.h"
 
 #include <QPushButton>
@@ -19,5 +22,21 @@ inline void cancelAtFirstWindow(LongWorkHost& host, QString& named) {
         QTest::mouseClick(LongWorkHost::cancelButton(window), Qt::LeftButton);
     });
 }
+
+// The switch bar's one set, "Blanks": one PCRE row, blanks to "_", whose result comes whole, as a
+// set gives it when its rows cannot give edits.
+class BlanksSetLinks : public StandInLinks {
+public:
+    QStringList ReadFormattingSetNames() override { return {QStringLiteral("Blanks")}; }
+    QString runUserSet(qsizetype, const QString& text) override {
+        Formatting::RowClass row;
+        row.kind = QStringLiteral("RegEx: PCRE");
+        row.find = QStringLiteral(" ");
+        row.replace = QStringLiteral("_");
+        row.caseless = QStringLiteral("0");
+        return Formatting::runUserSet(text, {row});
+    }
+    std::optional<TextEdits> runUserSetEdits(qsizetype, const QString&, qsizetype) override { return {}; }
+};
 
 } // namespace tovtest

@@ -58,10 +58,11 @@ struct TempHome {
 // the other in one process. So that each test starts alike either way, what a test may change for
 // the whole process is put back after it: the document windows left open, the interface language,
 // the resources and executable name, the preferences, the themes and invisibles mapping held in
-// memory, the links to other subsystems, the opening's detectors and encodings, the shell as before a launch
-// (its services and links as the launch installs them, in place of stand-ins that may capture a
-// finished test's locals; its menus, window counter, Open Recent and waiting batches start afresh),
-// modifier keys a test left down, and the files under the temporary HOME.
+// memory, the links to other subsystems, the opening's detectors and encodings, the shell as before
+// a launch (the application's object in every interface and the links as the launch installs them,
+// in place of stand-ins that may capture a finished test's locals; its menus, window counter, Open
+// Recent and waiting batches start afresh), modifier keys a test left down, and the files under
+// the temporary HOME.
 class FreshStateForEachTest : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshStateForEachTest(const QString& home) : home_(home) {}
@@ -104,7 +105,6 @@ public:
         AliveTheme::LastWindowThemeClass.reset();
         Invisible::mappingDic.reset();
         Invisible::useInvisibleChar.clear();
-        tovtest::clearDocumentLinks();
         App::resetForTesting();
         OpenFile::setHost(nullptr);
         OpenFile::setDetector(OpenFile::defaultDetector());
@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The program's own font and style, as it sets them at launch.
     InterfaceStyle::install();
-    // The shell's functions and every subsystem's links, as the launch installs them.
+    // The application's object in every interface and the links the subsystems fill, as the launch
+    // installs them.
     App::installShell();
     Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
     Bundle::setExecutableName(QStringLiteral("Tovarel"));

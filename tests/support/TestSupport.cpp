@@ -2,7 +2,6 @@
 #include "TestSupport.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
-#include "document/ui/DocumentLinks.h"
 #include "shared/UnreadableFile.h"
 
 #include <QAction>
@@ -31,25 +30,6 @@
 #include <unistd.h>
 
 namespace tovtest {
-
-void clearDocumentLinks() {
-    using namespace DocumentLinks;
-    CheckupCommon = {};
-    ShowCheckupPanelAndStart = {};
-    ReadFormattingSetNames = {};
-    runUserSet = {};
-    runUserSetEdits = {};
-    ReadWindowGroupNames = {};
-    setGroup = {};
-    ShowRegisterFrameSheet = {};
-    ShowFormatPanel = {};
-    ShowStockPanel = {};
-    ShowCheckupPanel = {};
-    ShowCodepointPanel = {};
-    ShowThemePanel = {};
-    ShowFindPanel = {};
-    ShowPrefsPage = {};
-}
 
 QString homeDir() { return qEnvironmentVariable("HOME"); }
 QString dataHome() { return homeDir() + QStringLiteral("/.local/share"); }

@@ -50,10 +50,6 @@ struct LookAlikeNames {
 // one of them is missing.
 QAction* actionAt(QMenu* menu, const QStringList& path);
 
-// Empties every link the document windows have to the other subsystems: a document window on its
-// own, as before the launch installs them.
-void clearDocumentLinks();
-
 // A left click on the check box of a list's row, where the style draws it.
 void clickCheckBox(ListBoxGeneral* list, int row);
 

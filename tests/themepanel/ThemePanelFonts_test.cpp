@@ -49,7 +49,7 @@ TEST(ThemePanelFonts, APlatformThemesFontGivesWayToTheInterfaceFont) {
 
     // Before the panel is made, and again while it shows.
     platformThemeSetsItsFont();
-    App::services().showThemePanel();
+    panelServices().showThemePanel();
     QCoreApplication::processEvents();
     ThemePanel* panel = ThemePanel::existing();
     ASSERT_TRUE(panel);

@@ -2,6 +2,7 @@
 // editing through every control, the colour wells and the shared colour panel, the font list and
 // its search, the gear menu, the close box and the real close.
 #include "FitSupport.h"
+#include "StandInLinks.h"
 #include "themepanel/ui/ThemePanel.h"
 
 #include "../themes/ThemeTestSupport.h"
@@ -11,7 +12,6 @@
 #include "controls/ui/ColorWellNEW.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SettingButton.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/ThemeApply.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "shared/AliveTheme.h"
@@ -75,19 +75,17 @@ protected:
         Theme::ALL[3]->BackColor = Color(0xFFFFF0);
         Theme::ALL[3]->FontName = QStringLiteral("DejaVuSerif");
         ThemePanel::install();
-        Theme::setThemesMenuHook([this](qint64 index) { menuTicks << index; });
     }
     void TearDown() override {
         if (ColorPanel::exists()) ColorPanel::Close();
         delete ThemePanel::existing();
         SettingButton::menuRunner = {};
-        Theme::setThemesMenuHook({});
         ToolPanel::setShell({});
     }
 
     // Shows the panel as the View menu's command does.
     ThemePanel* show() {
-        App::services().showThemePanel();
+        panelServices().showThemePanel();
         QCoreApplication::processEvents();
         return ThemePanel::existing();
     }
@@ -116,7 +114,12 @@ protected:
 
     static inline const QString kNight = QStringLiteral("2020-01-01 00:00:02");
     static inline const QString kPaper = QStringLiteral("2020-01-01 00:00:04");
-    QList<qint64> menuTicks;
+    // View > Themes rebuilt with these ticked, in place of the menu's rebuilding.
+    struct MenuTicks : tovtest::StandInLinks {
+        QList<qint64> ticks;
+        void RefrashViewThemeMenu(qint64 index) override { ticks << index; }
+    } links;
+    QList<qint64>& menuTicks = links.ticks;
 };
 
 TEST_F(ThemePanelTest, OpensRegisteredWithEveryThemeAndTheCurrentDocumentsTheme) {
@@ -163,14 +166,13 @@ TEST_F(ThemePanelTest, OpensRegisteredWithEveryThemeAndTheCurrentDocumentsTheme)
     EXPECT_EQ(panel->fontOfRow(row), QStringLiteral("DejaVuSansMono"));
     EXPECT_EQ(markColour(panel), QColor(0xC0, 0xC0, 0xC0));
 
-    // Both shell commands show it; the close box hides it.
-    ASSERT_TRUE(DocumentLinks::ShowThemePanel);
+    // The command shows it again; the close box hides it.
     panel->close();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(panel->IsVisible());
     EXPECT_FALSE(Theme::themePanelIsVisible());
     EXPECT_EQ(Alive::myThemePanel, panel);
-    DocumentLinks::ShowThemePanel();
+    panelServices().showThemePanel();
     EXPECT_EQ(ThemePanel::existing(), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(Theme::themePanelIsVisible());

@@ -4,6 +4,7 @@
 
 #include "../themes/ThemeTestSupport.h"
 #include "../themes/ThemeWindowSupport.h"
+#include "StandInLinks.h"
 #include "document/ui/ThemeApply.h"
 #include "shared/AliveTheme.h"
 #include "shared/ui/Alive.h"
@@ -22,7 +23,7 @@ using themetest::Document;
 
 // The registry entry and the hook of a theme panel: a working copy, and a count of the colours
 // that reached it.
-struct FakePanel {
+struct FakePanel : tovtest::StandInLinks {
     PanelWindow panel;
     Theme::ThemePtr copy = std::make_shared<Theme::ThemeClass>(themetest::fullTheme());
     QList<int> shownTargets;
@@ -31,27 +32,22 @@ struct FakePanel {
     FakePanel() {
         ColorPanel::resetForTesting();
         Alive::myThemePanel = &panel;
-        Theme::ThemePanelHook hook;
-        hook.isVisible = [] { return true; };
-        hook.workingCopy = [this] { return copy; };
-        hook.showColor = [this](int target) { shownTargets.append(target); };
-        hook.showTheme = [this](const Theme::ThemePtr& theme) {
-            copy = Theme::makeNewThemeClassChild(*theme);
-        };
-        hook.setPressedColorWellToColorPanel = [this] {
-            if (pressedWell == Theme::TargetNone) return;
-            ColorPanel::Show(pressedWell, *Theme::colorOfTarget(*copy, pressedWell));
-            ColorPanel::setTarget(pressedWell);
-        };
-        Theme::setThemePanelHook(hook);
         ColorPanel::setCloseHandler([this] { ++closings; });
-        ColorPanel::install();
     }
-    ~FakePanel() {
+    ~FakePanel() override {
         Alive::myThemePanel = nullptr;
-        Theme::setThemePanelHook({});
-        Theme::setColorPanelHook({});
         ColorPanel::resetForTesting();
+    }
+    bool themePanelIsVisible() override { return true; }
+    Theme::ThemePtr themePanelWorkingCopy() override { return copy; }
+    void themePanelShowColor(int target) override { shownTargets.append(target); }
+    void themePanelShowTheme(const Theme::ThemePtr& theme) override {
+        copy = Theme::makeNewThemeClassChild(*theme);
+    }
+    void setPressedColorWellToColorPanel() override {
+        if (pressedWell == Theme::TargetNone) return;
+        ColorPanel::Show(pressedWell, *Theme::colorOfTarget(*copy, pressedWell));
+        ColorPanel::setTarget(pressedWell);
     }
 };
 

@@ -41,7 +41,6 @@ struct Fixture {
     std::unique_ptr<FakeHost> host;
     ThemeManageSheet* sheet = nullptr;
     Fixture(const QStringList& themes, int selected = -1) {
-        ThemeMenu::install();
         AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
         setThemes(themes);
         host = std::make_unique<FakeHost>(selected);
@@ -53,8 +52,6 @@ struct Fixture {
         ThemeManageSheet::fileDialogRunner = [](QFileDialog* dialog) {
             return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
         };
-        Theme::setThemesMenuHook({});
-        Theme::setColorPanelHook({});
     }
     QStringList rows() const {
         QStringList texts;

@@ -40,28 +40,17 @@ QStringList items() {
 
 using sheettest::setThemes;
 
-struct Installed {
-    Installed() { ThemeMenu::install(); }
-    ~Installed() {
-        Theme::setThemesMenuHook({});
-        Theme::setColorPanelHook({});
-    }
-};
-
 const QString kSetting = QStringLiteral("Setting... Ctrl+T");
 
 } // namespace
 
 TEST(ThemeMenu, AnEmptyListGivesADisabledNoTheme) {
-    Installed installed;
-    ASSERT_TRUE(App::services().RefrashViewThemeMenu);
-    App::services().RefrashViewThemeMenu(0);
+    themeServices().RefrashViewThemeMenu(0);
     EXPECT_EQ(items(), (QStringList{kSetting, QStringLiteral("---"), QStringLiteral("No Theme (off)")}));
     EXPECT_EQ(Localized::kNoTheme(), QStringLiteral("No Theme"));
 }
 
 TEST(ThemeMenu, SeparatorsTakeNoNumberAndOnlyNineAreNumbered) {
-    Installed installed;
     setThemes({"A", "-", "B", "C", "D", "E", "F", "G", "H", "I", "J", "&K"});
     struct Case {
         qint64 index;
@@ -92,7 +81,6 @@ TEST(ThemeMenu, SeparatorsTakeNoNumberAndOnlyNineAreNumbered) {
 }
 
 TEST(ThemeMenu, ChoosingAThemeAppliesItAndTicksItAlone) {
-    Installed installed;
     AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
     themetest::Document doc;
     setThemes({"Night", "-", "Day"});
@@ -117,7 +105,6 @@ TEST(ThemeMenu, ChoosingAThemeAppliesItAndTicksItAlone) {
 }
 
 TEST(ThemeMenu, TheNumberedShortcutAppliesTheTheme) {
-    Installed installed;
     AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
     themetest::Document doc;
     setThemes({"Night", "-", "Day"});
@@ -132,9 +119,8 @@ TEST(ThemeMenu, TheNumberedShortcutAppliesTheTheme) {
 // Each separator of the list shows as one, also two side by side and the one under the panel's
 // command.
 TEST(ThemeMenu, AdjacentSeparatorsEachShow) {
-    Installed installed;
     setThemes({"-", "Night", "-", "-", "Day"});
-    App::services().RefrashViewThemeMenu(1);
+    themeServices().RefrashViewThemeMenu(1);
     QMenu* menu = MainMenuBar::menu(QStringLiteral("ViewTheme"));
     ASSERT_EQ(items(), (QStringList{kSetting, "---", "---", "Night [x] Ctrl+Alt+Shift+1", "---", "---",
                                     "Day Ctrl+Alt+Shift+2"}));

@@ -62,14 +62,6 @@ QStringList savedNames() {
     return result;
 }
 
-struct Menus {
-    Menus() { ThemeMenu::install(); }
-    ~Menus() {
-        Theme::setThemesMenuHook({});
-        Theme::setColorPanelHook({});
-    }
-};
-
 QString tickedThemeItem() {
     for (QAction* a : MainMenuBar::menu(QStringLiteral("ViewTheme"))->actions())
         if (a->isChecked() && a->text() != QLatin1String("Setting...")) return a->text();
@@ -176,7 +168,6 @@ TEST(ThemeNameSheet, CleansTheNameAndChecksWhatIsLeft) {
 }
 
 TEST(ThemeNameSheet, SaveAsStoresTheWorkingCopyAsTheLastTheme) {
-    Menus menus;
     for (bool withWindow : {true, false}) {
         SCOPED_TRACE(withWindow ? "with a window" : "without a window");
         AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
@@ -211,7 +202,6 @@ TEST(ThemeNameSheet, SaveAsStoresTheWorkingCopyAsTheLastTheme) {
 }
 
 TEST(ThemeNameSheet, ChangeNameKeepsTheIDAndPlace) {
-    Menus menus;
     AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
     setThemes({"Night", "-", "Day"});
     const QString id = Theme::ALL[2]->ID;

@@ -96,7 +96,6 @@ TEST(RegisterFrameOnXStep, Run) {
     if (step == QLatin1String("restart")) {
         // The groups saved before, read by a new launch.
         ASSERT_TRUE(QFile::copy(kept, getFile()));
-        WindowGroups::install();
         App::Event_Open();
         Window1* window = shownDocumentWindow();
         WindowEx::applyStoredFrame(window, kMoved);
@@ -117,7 +116,6 @@ TEST(RegisterFrameOnXStep, Run) {
     }
 
     ASSERT_EQ(step, QStringLiteral("capture"));
-    WindowGroups::install();
     App::Event_Open();
     Window1* window = shownDocumentWindow();
     WindowEx::applyStoredFrame(window, kCaptured);

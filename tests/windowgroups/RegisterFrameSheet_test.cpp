@@ -7,7 +7,7 @@
 #include "app/ui/MainMenuBar.h"
 #include "controls/ListRows.h"
 #include "controls/ui/AddRemoveButtons.h"
-#include "document/ui/DocumentLinks.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "shared/Localization.h"
 #include "shared/ui/WindowEx.h"
@@ -47,7 +47,6 @@ struct Opened {
 };
 
 Opened openSheet() {
-    WindowGroups::install();
     App::Event_Open();
     Opened o;
     o.window = App::w ? App::w.data() : App::createNewWindow();
@@ -191,7 +190,7 @@ TEST(RegisterFrameSheet, CloseSavesTheRowsInOrderAndCancelDiscards) {
     // A second opening while the sheet is open raises it with its edits kept.
     o.sheet->ListBox1->setSelectedRow(1);
     o.sheet->TextField1->setText(QStringLiteral("B2"));
-    DocumentLinks::ShowRegisterFrameSheet(o.window);
+    panelServices().ShowRegisterFrameSheet(o.window);
     EXPECT_EQ(RegisterFrameSheet::current(), o.sheet);
     EXPECT_EQ(names(o.sheet), (QStringList{"A", "B2", "C"}));
 

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
-#include "document/ui/DocumentLinks.h"
+#include "document/ui/DocumentServices.h"
 #include "document/ui/Window1.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/forPlefs.h"
@@ -36,7 +36,6 @@ WindowPlacement::StoredFrame frameOf(double x, double y, double width, double he
 } // namespace
 
 TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
-    WindowGroups::install();
     App::Event_Open(); // builds the submenu once, from no file
     QMenu* menu = groupMenu();
     ASSERT_TRUE(menu);
@@ -49,7 +48,7 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
         groups.append(documentGroup(QString::fromUtf8(name), 10, 20, 640, 420));
     ASSERT_TRUE(SaveFile(groups));
     for (int rebuild = 0; rebuild < 2; ++rebuild) {
-        App::services().RefrashGroupMenu();
+        launchServices().RefrashGroupMenu();
         const QList<QAction*> items = menu->actions();
         ASSERT_EQ(items.size(), 12) << rebuild; // never more with each rebuild
         EXPECT_EQ(items.at(0), registerItem);
@@ -65,16 +64,15 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
     }
 
     ASSERT_TRUE(SaveFile({}));
-    App::services().RefrashGroupMenu();
+    launchServices().RefrashGroupMenu();
     EXPECT_EQ(menu->actions(), QList<QAction*>{registerItem});
 }
 
 TEST(WindowGroupsMenu, AppliesToTheDocumentWindow) {
-    WindowGroups::install();
     App::Event_Open();
     ASSERT_TRUE(SaveFile({documentGroup(QStringLiteral("first"), 50, 60, 640, 420),
                           documentGroup(QStringLiteral("second"), 100.75, 30, 600, 400.5)}));
-    App::services().RefrashGroupMenu();
+    launchServices().RefrashGroupMenu();
     QMenu* menu = groupMenu();
     ASSERT_EQ(menu->actions().size(), 4);
 
@@ -95,11 +93,11 @@ TEST(WindowGroupsMenu, AppliesToTheDocumentWindow) {
     EXPECT_EQ(forPlefs::pWinHeight, 400);
 
     // The switch bar applies a group of its own reading by position.
-    EXPECT_EQ(DocumentLinks::ReadWindowGroupNames(), (QStringList{"first", "second"}));
-    DocumentLinks::setGroup(0, true);
-    DocumentLinks::setGroup(0, false);
+    EXPECT_EQ(documentServices().ReadWindowGroupNames(), (QStringList{"first", "second"}));
+    documentServices().setGroup(0, true);
+    documentServices().setGroup(0, false);
     EXPECT_EQ(WindowEx::storedFrameOf(window), frameOf(50, 60, 640, 420));
-    DocumentLinks::setGroup(2, true); // beyond the reading: nothing
-    DocumentLinks::setGroup(-1, false);
+    documentServices().setGroup(2, true); // beyond the reading: nothing
+    documentServices().setGroup(-1, false);
     EXPECT_EQ(WindowEx::storedFrameOf(window), frameOf(50, 60, 640, 420));
 }

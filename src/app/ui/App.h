@@ -23,12 +23,10 @@ class myNSOpenPanel;
 
 namespace App {
 
-// The current document window, the version texts, the row editor's target, the modifier keys and
-// the table of the other subsystems' functions: the shell's side of what it shares with the windows.
+// The current document window, the version texts, the row editor's target and the modifier keys:
+// the shell's side of what it shares with the windows.
 using Shell::fsTargetWin;
 using Shell::keyboardModifiers;
-using Shell::Services;
-using Shell::services;
 using Shell::setModifierReader;
 using Shell::versionPCRE;
 using Shell::versionPerl;
@@ -67,13 +65,13 @@ void installMenuBar(QMainWindow* window);
 
 // Puts the shell back as it is before a launch, for test programs that launch many times in one
 // process: no launch, no quit, no waiting batches, the window counter at zero, the menus to be
-// built again, Open Recent empty, the services and links as installShell fills them, no quit
-// handler and the window system's modifier keys.
+// built again, Open Recent empty, the application's object installed in every interface and the
+// links as installShell fills them, no quit handler and the window system's modifier keys.
 void resetForTesting();
 
-// Links the program's parts: fills the shell's functions that the windows of the other subsystems
-// call (Shell::install) and has every subsystem fill its entries of the services table and its
-// links to the windows below it. Done first by startUp, and by a test program as it starts.
+// Links the program's parts: installs the application's object (AppLinks) into every interface
+// through which a lower layer calls upward, and has the subsystems that still fill links of their
+// own fill them. Done first by startUp, and by a test program as it starts.
 void installShell();
 
 // Launch, event loop and quit of the program.

@@ -106,26 +106,25 @@ void bringAllToFront() {
 
 void ShowCodepointPanel() {
     if (!w || !w->myTextView) {
-        services().showCodepointPanel(std::nullopt);
+        panelServices().showCodepointPanel(std::nullopt);
         return;
     }
     QuimbrelTextView* view = w->myTextView;
     const TextRange range = view->selectedRange();
     const CodePoints points = codePointsOf(view->string().mid(range.start, range.length));
     const QString fontName = view->sc ? view->sc->FontName : view->myFont().family();
-    services().showCodepointPanel(
-        Services::CodepointFill{points.codes, points.characters, NSFont::getNSFont(fontName, 58)});
+    panelServices().showCodepointPanel(
+        PanelServices::CodepointFill{points.codes, points.characters, NSFont::getNSFont(fontName, 58)});
 }
 
 namespace {
 
 // The handler of an application menu item, or none for a name that is not one.
 std::function<bool()> applicationHandler(const QString& name) {
-    const Services& s = services();
     // A window of another subsystem.
-    auto show = [](const std::function<void()>& f) -> std::function<bool()> {
-        return [f] {
-            f();
+    auto show = [](void (PanelServices::*command)()) -> std::function<bool()> {
+        return [command] {
+            (panelServices().*command)();
             return true;
         };
     };
@@ -180,12 +179,12 @@ std::function<bool()> applicationHandler(const QString& name) {
             QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHelpPage)));
             return true;
         };
-    if (name == u"PreferencesMenu") return show(s.showPreferences);
-    if (name == u"ViewThemePanel") return show(s.showThemePanel);
-    if (name == u"EditFind") return show(s.showFindPanel);
-    if (name == u"ToolsFormatPanel") return show(s.showFormatPanel);
-    if (name == u"ToolsStockPanel") return show(s.showStockPanel);
-    if (name == u"ToolsCheckupPanel") return show(s.showCheckupPanel);
+    if (name == u"PreferencesMenu") return show(&PanelServices::showPreferences);
+    if (name == u"ViewThemePanel") return show(&PanelServices::showThemePanel);
+    if (name == u"EditFind") return show(&PanelServices::showFindPanel);
+    if (name == u"ToolsFormatPanel") return show(&PanelServices::showFormatPanel);
+    if (name == u"ToolsStockPanel") return show(&PanelServices::showStockPanel);
+    if (name == u"ToolsCheckupPanel") return show(&PanelServices::showCheckupPanel);
     if (name == u"HelpChangeLog")
         return [] {
             // The window has no menu bar of its own: the menu's shortcuts (Close, Copy, Select All)
@@ -200,7 +199,7 @@ std::function<bool()> applicationHandler(const QString& name) {
         };
     if (name == u"ToolsRunFormattting")
         return [] {
-            if (panelVisible(Alive::myFormatPanel)) services().RunFormattingSet();
+            if (panelVisible(Alive::myFormatPanel)) panelServices().RunFormattingSet();
             return true;
         };
     return {};

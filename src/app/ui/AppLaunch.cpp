@@ -3,22 +3,19 @@
 #include "app/MenuDefinition.h"
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/AppOpenFileHost.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/WindowMenu.h"
-#include "checkup/ui/CheckupLinks.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
-#include "find/ui/FindLinks.h"
-#include "find/ui/StockLinks.h"
 #include "formatpanel/ui/FormatPanelLinks.h"
 #include "formatsheets/ui/CharClassLinks.h"
 #include "formatsheets/ui/RowEditorLinks.h"
 #include "formatsheets/ui/SetSheetsLinks.h"
 #include "formatting/ui/FormattingLinks.h"
-#include "prefswindow/ui/PrefsLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
@@ -35,7 +32,6 @@
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/forRegExMBSGeneral.h"
-#include "themepanel/ui/ThemeMenu.h"
 #include "themepanel/ui/ThemePanel.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
@@ -130,10 +126,10 @@ void setMenuLocalText() {
 }
 
 void loadCharClasses() {
-    services().getCharClassSetting();
+    launchServices().getCharClassSetting();
     if (!forPlefs::pCharClassWhitespacesA.isEmpty()) return;
     setBuiltInCharClasses();
-    services().saveCharClassFile();
+    launchServices().saveCharClassFile();
 }
 
 void rememberThemes() {
@@ -141,7 +137,8 @@ void rememberThemes() {
     if (!forPlefs::pRecentThemeID.isEmpty()) AliveTheme::RecentThemeClass = Theme::makeNewThemeClassPrefs();
     if (!AliveTheme::RecentThemeClass)
         AliveTheme::RecentThemeClass = Theme::makeNewThemeClassChild(*AliveTheme::DefaultThemeClass);
-    services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(AliveTheme::RecentThemeClass->ParentThemeID));
+    themeServices().RefrashViewThemeMenu(
+        Theme::ThemeID2ArrayIndex(AliveTheme::RecentThemeClass->ParentThemeID));
 }
 
 constexpr int kPerlVersionTimeoutMs = 10000;
@@ -296,17 +293,8 @@ void setPerlVersionTimeoutMs(int ms) {
 }
 
 void installShell() {
-    Shell::install({menuAction, MainMenuBar::menu, installMenuBar, addMenuShortcutsTo, createNewWindow,
-                    closeThisWindow, OpenRecent::SetOpenRecentMenu, ShowCodepointPanel});
-    // Every subsystem fills its entries of the services table and its links to the document
-    // windows and the panels below it.
-    PrefsWindowLinks::install();
+    installLinks(links());
     Formatting::install();
-    WindowGroups::install();
-    Checkup::install();
-    FindPanelLinks::install();
-    StockPanelLinks::install();
-    ThemeMenu::install();
     ThemePanel::install();
     FormatPanelLinks::install();
     RowEditorLinks::install();
@@ -364,8 +352,8 @@ void Event_Open() {
     windowMenuDefaultUbound = int(MainMenuBar::menu(QStringLiteral("WindowMenu"))->actions().size()) - 1;
     forWindow::WindowTabbingOFF();
     loadCharClasses();
-    services().ReadStockFile();
-    if (services().ReadCheckupXML()) services().SaveCheckupXML();
+    launchServices().ReadStockFile();
+    if (launchServices().ReadCheckupXML()) launchServices().SaveCheckupXML();
     Theme::ReadThemeXMLFile();
     rememberThemes();
     if (terminationRequested) Other::AppQuit();
@@ -373,7 +361,7 @@ void Event_Open() {
         OpenRecent::SetOpenRecentMenu(QString());
     else
         OpenRecent::RefrashOpenRecentMenu();
-    services().RefrashGroupMenu();
+    launchServices().RefrashGroupMenu();
     SetRegExVersion();
 }
 

@@ -3,6 +3,7 @@
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/WindowMenu.h"
+#include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/FileIdentity.h"
@@ -135,7 +136,7 @@ bool IsOpendThisFile(const QString& file) {
 
 void closeThisWindow(Window1* window) {
     if (!window) return;
-    services().forgetCheckupTarget(window);
+    panelServices().forgetCheckupTarget(window);
 
     const WindowPlacement::StoredFrame frame = WindowEx::storedFrameOf(window);
     forPlefs::pWinY = frame.y;
@@ -155,7 +156,7 @@ void closeThisWindow(Window1* window) {
         if (!isQuitting()) ToolPanel::setMenuBarsShown(true);
         const QString parent =
             AliveTheme::LastWindowThemeClass ? AliveTheme::LastWindowThemeClass->ParentThemeID : QString();
-        services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(parent));
+        themeServices().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(parent));
     } else {
         for (WindowMenuItem* entry : remaining)
             if (entry->mWindow) entry->setText(WindowMenu::entryText(entry->mWindow->windowTitle()));

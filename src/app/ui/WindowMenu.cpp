@@ -119,7 +119,7 @@ void NSWindowDelegate::Event_windowDidBecomeMain() {
     if (Alive::myThemePanel)
         Theme::SetTheme(sc, false, true, true);
     else
-        App::services().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(sc->ParentThemeID));
+        themeServices().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(sc->ParentThemeID));
 }
 
 void NSWindowDelegate::Event_windowDidMiniaturize() {

@@ -80,7 +80,7 @@ CodepointPanel* CodepointPanel::instance() {
     return theInstance();
 }
 
-void CodepointPanel::showFilled(const std::optional<Shell::Services::CodepointFill>& fill) {
+void CodepointPanel::showFilled(const std::optional<PanelServices::CodepointFill>& fill) {
     CodepointPanel* panel = instance();
     if (fill) {
         panel->LabelChar->setMyFont(fill->font);
@@ -294,5 +294,5 @@ void CodepointPanel::SaveButton_Action() {
 }
 
 void CodepointPanel::GetButton_Action() {
-    if (Shell::w) Shell::ShowCodepointPanel();
+    if (Shell::w) shellServices().ShowCodepointPanel();
 }

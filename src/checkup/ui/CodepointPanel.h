@@ -24,7 +24,7 @@ public:
     static CodepointPanel* instance();
     // Fills the panel with a selection's code points and characters (nothing changes without a
     // fill), then shows it in front.
-    static void showFilled(const std::optional<Shell::Services::CodepointFill>& fill);
+    static void showFilled(const std::optional<PanelServices::CodepointFill>& fill);
 
     // True while the outside code-point application runs; it exists on macOS only, so never here.
     static bool isBootedUnicodeChecker();

@@ -1,7 +1,8 @@
-// The shell's values shared with the windows, and its functions as the shell installed them.
+// The shell's values shared with the windows, and the interfaces the application installs.
 #include "document/ui/Shell.h"
 
 #include "document/ui/Window1.h"
+#include "text/Installed.h"
 
 #include <QGuiApplication>
 
@@ -19,11 +20,6 @@ std::function<Qt::KeyboardModifiers()>& modifierReader() {
     return reader;
 }
 
-Functions& installed() {
-    static Functions functions;
-    return functions;
-}
-
 } // namespace
 
 Qt::KeyboardModifiers keyboardModifiers() {
@@ -35,45 +31,16 @@ void setModifierReader(std::function<Qt::KeyboardModifiers()> reader) {
     modifierReader() = std::move(reader);
 }
 
-void install(Functions functions) {
-    installed() = std::move(functions);
-}
-
-QAction* menuAction(const QString& name) {
-    return installed().menuAction ? installed().menuAction(name) : nullptr;
-}
-
-QMenu* menu(const QString& name) {
-    return installed().menu ? installed().menu(name) : nullptr;
-}
-
-void installMenuBar(QMainWindow* window) {
-    if (installed().installMenuBar) installed().installMenuBar(window);
-}
-
-void addMenuShortcutsTo(QWidget* panel) {
-    if (installed().addMenuShortcutsTo) installed().addMenuShortcutsTo(panel);
-}
-
-Window1* createNewWindow() {
-    return installed().createNewWindow ? installed().createNewWindow() : nullptr;
-}
-
-void closeThisWindow(Window1* window) {
-    if (installed().closeThisWindow) installed().closeThisWindow(window);
-}
-
-void SetOpenRecentMenu(const QString& file) {
-    if (installed().SetOpenRecentMenu) installed().SetOpenRecentMenu(file);
-}
-
-void ShowCodepointPanel() {
-    if (installed().ShowCodepointPanel) installed().ShowCodepointPanel();
-}
-
-Services& services() {
-    static Services s;
-    return s;
-}
-
 } // namespace Shell
+
+ShellServices& shellServices() {
+    return Installed<ShellServices>::get();
+}
+
+LaunchServices& launchServices() {
+    return Installed<LaunchServices>::get();
+}
+
+PanelServices& panelServices() {
+    return Installed<PanelServices>::get();
+}

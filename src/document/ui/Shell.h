@@ -1,8 +1,7 @@
 // What the document windows and the tool panels ask of the application shell: the current document
-// window and the other values of the application object they share, the menu bar's actions and
-// menus, new and closing document windows, Open Recent, and the windows of the other subsystems.
-// The shell fills it at launch (a test program as it starts); until then its functions do nothing
-// and answer null.
+// window and the other values of the application object they share, and the interfaces through
+// which they call the application: its menu bar, new and closing document windows, Open Recent,
+// the launch's data files and the windows of the other subsystems.
 #pragma once
 
 #include <QFont>
@@ -33,63 +32,81 @@ extern qint64 fsTargetWin;
 Qt::KeyboardModifiers keyboardModifiers();
 void setModifierReader(std::function<Qt::KeyboardModifiers()> reader);
 
-// What the shell does for the windows.
-struct Functions {
-    std::function<QAction*(const QString& name)> menuAction;
-    std::function<QMenu*(const QString& name)> menu;
-    std::function<void(QMainWindow* window)> installMenuBar;
-    std::function<void(QWidget* panel)> addMenuShortcutsTo;
-    std::function<Window1*()> createNewWindow;
-    std::function<void(Window1* window)> closeThisWindow;
-    std::function<void(const QString& file)> SetOpenRecentMenu;
-    std::function<void()> ShowCodepointPanel;
+} // namespace Shell
+
+// The calls the document windows and the tool panels make into the application above them, in three
+// small interfaces grouped by what they are for: the shell itself, the data files the launch reads,
+// and the windows of the other subsystems. The application implements all three with one object and
+// installs it at launch (see text/Installed.h); a test program does so as it starts.
+
+// What the application shell does for the windows: its menu bar, its document windows and Open
+// Recent.
+class ShellServices {
+public:
+    // The shared named action of a menu item (every window's menu bar shows the same actions); null
+    // for a name the menus do not hold.
+    virtual QAction* menuAction(const QString& name) = 0;
+    // The menu of a top-level menu or a submenu entry by its name; null for any other name.
+    virtual QMenu* menu(const QString& name) = 0;
+    // Gives a document window the menu bar built from the one shared definition.
+    virtual void installMenuBar(QMainWindow* window) = 0;
+    // Gives a tool panel the menu bar's shortcuts, so that they work while it is the active window.
+    virtual void addMenuShortcutsTo(QWidget* panel) = 0;
+    // A new document window, made by the shell's only creator of them (framed, titled, listed in
+    // the Window menu).
+    virtual Window1* createNewWindow() = 0;
+    // Called by a closing document window: stores its frame and theme, removes its Window-menu
+    // entry and makes another window current (or none).
+    virtual void closeThisWindow(Window1* window) = 0;
+    // The file goes to the top of Open Recent, the list and its submenu.
+    virtual void SetOpenRecentMenu(const QString& file) = 0;
+    // Tools > Codepoint Panel: the code-point panel filled from the current document window's
+    // selection (its first 20 characters, their code points, the document's font at 58 points), or
+    // only shown while there is no current document window.
+    virtual void ShowCodepointPanel() = 0;
+
+protected:
+    ~ShellServices() = default;
 };
-void install(Functions functions);
+ShellServices& shellServices();
 
-// The shared named action of a menu item (every window's menu bar shows the same actions); null
-// for a name the menus do not hold.
-QAction* menuAction(const QString& name);
-// The menu of a top-level menu or a submenu entry by its name; null for any other name.
-QMenu* menu(const QString& name);
-// Gives a document window the menu bar built from the one shared definition.
-void installMenuBar(QMainWindow* window);
-// Gives a tool panel the menu bar's shortcuts, so that they work while it is the active window.
-void addMenuShortcutsTo(QWidget* panel);
-// A new document window, made by the shell's only creator of them (framed, titled, listed in the
-// Window menu); null without a shell.
-Window1* createNewWindow();
-// Called by a closing document window: stores its frame and theme, removes its Window-menu entry
-// and makes another window current (or none).
-void closeThisWindow(Window1* window);
-// The file goes to the top of Open Recent, the list and its submenu.
-void SetOpenRecentMenu(const QString& file);
-// Tools > Codepoint Panel: the code-point panel filled from the current document window's
-// selection (its first 20 characters, their code points, the document's font at 58 points), or
-// only shown while there is no current document window.
-void ShowCodepointPanel();
+// The data files the launch reads (and writes back) through the subsystems that own them.
+class LaunchServices {
+public:
+    // The formatting engine's character classes: read, and written when the launch fell back on
+    // the built-in ones.
+    virtual void getCharClassSetting() = 0;
+    virtual void saveCharClassFile() = 0;
+    virtual void ReadStockFile() = 0;
+    // True: the list read is written back at once.
+    virtual bool ReadCheckupXML() = 0;
+    virtual void SaveCheckupXML() = 0;
+    // Window > Group, built from the saved window groups.
+    virtual void RefrashGroupMenu() = 0;
 
-// What the shell calls of the other subsystems: each subsystem sets its members when it is
-// installed at launch.
-struct Services {
-    // Launch: the data files of the formatting engine, the stock, the checkup items and the
-    // window groups, and View > Themes.
-    std::function<void()> getCharClassSetting;
-    std::function<void()> saveCharClassFile;
-    std::function<void()> ReadStockFile;
-    std::function<bool()> ReadCheckupXML; // true: the list read is written back at once
-    std::function<void()> SaveCheckupXML;
-    std::function<void()> RefrashGroupMenu;
-    std::function<void(qint64 tickedIndex)> RefrashViewThemeMenu;
+protected:
+    ~LaunchServices() = default;
+};
+LaunchServices& launchServices();
+
+// The windows of the other subsystems: the commands that show them (each made on first use and
+// brought to the front) and what a document window's closing tells them.
+class PanelServices {
+public:
+    virtual void showPreferences() = 0;
+    // The preferences window on a page: 0 Open, 1 Save, 2 New; `height` in points.
+    virtual void ShowPrefsPage(int page, int height) = 0;
+    virtual void showThemePanel() = 0; // shown with the current document's theme
+    virtual void showFindPanel() = 0;  // refreshes its fields' invisibles mapping, then shows it
+    virtual void showFormatPanel() = 0;
+    // Tools > Run Formatting: the formatting panel's run, while the panel is visible.
+    virtual void RunFormattingSet() = 0;
+    virtual void showStockPanel() = 0;
+    virtual void showCheckupPanel() = 0;
+    // The checkup panel, run at once on the current document window (the opening's alert).
+    virtual void ShowCheckupPanelAndStart() = 0;
     // A document window closes: the checkup panel empties itself when it lists that window's hits.
-    std::function<void(Window1* window)> forgetCheckupTarget;
-    // The commands that show a window of another subsystem.
-    std::function<void()> showPreferences;
-    std::function<void()> showThemePanel;
-    std::function<void()> showFindPanel; // refreshes its fields' invisibles mapping, then shows it
-    std::function<void()> showFormatPanel;
-    std::function<void()> RunFormattingSet;
-    std::function<void()> showStockPanel;
-    std::function<void()> showCheckupPanel;
+    virtual void forgetCheckupTarget(Window1* window) = 0;
     // The code-point panel, filled with the code points and characters of the current document's
     // selection; without a current document window it is shown with what it held before.
     struct CodepointFill {
@@ -97,8 +114,11 @@ struct Services {
         QString characters; // the same characters as text
         QFont font;         // the document's font at 58 points
     };
-    std::function<void(const std::optional<CodepointFill>& fill)> showCodepointPanel;
-};
-Services& services();
+    virtual void showCodepointPanel(const std::optional<CodepointFill>& fill) = 0;
+    // The window-group sheet on `window`, its name field "Untitled", its list re-read.
+    virtual void ShowRegisterFrameSheet(Window1* window) = 0;
 
-} // namespace Shell
+protected:
+    ~PanelServices() = default;
+};
+PanelServices& panelServices();

@@ -1,7 +1,7 @@
 // The switch bar's pop-up menu: the model, its QMenu, and what each choice does.
 #include "document/ui/SwitchBarMenu.h"
 
-#include "document/ui/DocumentLinks.h"
+#include "document/ui/DocumentServices.h"
 #include "document/ui/DocumentWindowLocalized.h"
 #include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
@@ -20,11 +20,9 @@
 namespace SwitchBarMenu {
 namespace {
 
-namespace DL = DocumentLinks;
-
 // The key equivalent the menu bar's item shows now.
 QKeySequence shortcutOf(const char* name) {
-    const QAction* action = Shell::menuAction(QString::fromLatin1(name));
+    const QAction* action = shellServices().menuAction(QString::fromLatin1(name));
     return action ? action->shortcut() : QKeySequence();
 }
 
@@ -80,38 +78,33 @@ void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
 }
 
 void runFormattingSet(Window1* window, qsizetype index, const QString& name) {
-    if (!DL::runUserSet) return;
-    Window1::SetEdits edits;
-    if (DL::runUserSetEdits)
-        edits = [index](const QString& past, qsizetype offset) { return DL::runUserSetEdits(index, past, offset); };
-    Window1::runFormattingSet(window, name, forPlefs::pDocumentRunSelectOnly, edits,
-                              [index](const QString& text) { return DL::runUserSet(index, text); });
+    const Window1::SetEdits edits = [index](const QString& past, qsizetype offset) {
+        return documentServices().runUserSetEdits(index, past, offset);
+    };
+    Window1::runFormattingSet(
+        window, name, forPlefs::pDocumentRunSelectOnly, edits,
+        [index](const QString& text) { return documentServices().runUserSet(index, text); });
 }
 
 void applyWindowGroup(Window1* window, qsizetype index) {
-    if (!DL::setGroup) return;
-    applyGroupInOrder(window, [index](bool firstPass) { DL::setGroup(index, firstPass); });
-}
-
-void call(const std::function<void()>& f) {
-    if (f) f();
+    applyGroupInOrder(window, [index](bool firstPass) { documentServices().setGroup(index, firstPass); });
 }
 
 void carryOutNumber(Window1* window, int tag) {
     QuimbrelTextView* view = window->myTextView;
     switch (tag) {
     case FormatPanel:
-        return call(DL::ShowFormatPanel);
+        return panelServices().showFormatPanel();
     case StockPanel:
-        return call(DL::ShowStockPanel);
+        return panelServices().showStockPanel();
     case CheckupPanel:
-        return call(DL::ShowCheckupPanel);
+        return panelServices().showCheckupPanel();
     case CodepointPanel:
-        return call(DL::ShowCodepointPanel);
+        return shellServices().ShowCodepointPanel();
     case ThemeSetting:
-        return call(DL::ShowThemePanel);
+        return panelServices().showThemePanel();
     case Find:
-        return call(DL::ShowFindPanel);
+        return panelServices().showFindPanel();
     case FindBar:
         return window->showFindBar();
     case LineWrap:
@@ -119,14 +112,11 @@ void carryOutNumber(Window1* window, int tag) {
     case PrioritizeSpeed:
         return view->setAllowsNonContiguousLayout(!view->allowsNonContiguousLayout());
     case PrefsOpen:
-        if (DL::ShowPrefsPage) DL::ShowPrefsPage(0, 440);
-        return;
+        return panelServices().ShowPrefsPage(0, 440);
     case PrefsSave:
-        if (DL::ShowPrefsPage) DL::ShowPrefsPage(1, 280);
-        return;
+        return panelServices().ShowPrefsPage(1, 280);
     case PrefsNew:
-        if (DL::ShowPrefsPage) DL::ShowPrefsPage(2, 280);
-        return;
+        return panelServices().ShowPrefsPage(2, 280);
     case OnlyInSelection:
         forPlefs::pDocumentRunSelectOnly = !forPlefs::pDocumentRunSelectOnly;
         return;
@@ -143,56 +133,46 @@ QList<Item> build(Window1* window) {
     QuimbrelTextView* view = window->myTextView;
     QList<Item> menu;
 
-    if (DL::ReadFormattingSetNames && DL::runUserSet) {
-        const QStringList sets = DL::ReadFormattingSetNames();
-        if (!sets.isEmpty()) {
-            Item userSet = submenu(Localized::kUserSet());
-            userSet.children.append(numbered(OnlyInSelection, DocumentWindowLocalized::kOnlyInSelection(), {},
-                                             forPlefs::pDocumentRunSelectOnly));
-            userSet.children.append(Item::separatorItem());
-            for (qsizetype i = 0; i < sets.size(); ++i) {
-                if (sets[i] == QLatin1String("-")) {
-                    userSet.children.append(Item::separatorItem());
-                    continue;
-                }
-                Item set;
-                set.text = sets[i];
-                set.tagKind = TagKind::FormattingSet;
-                set.index = i;
-                userSet.children.append(set);
+    const QStringList sets = documentServices().ReadFormattingSetNames();
+    if (!sets.isEmpty()) {
+        Item userSet = submenu(Localized::kUserSet());
+        userSet.children.append(numbered(OnlyInSelection, DocumentWindowLocalized::kOnlyInSelection(), {},
+                                         forPlefs::pDocumentRunSelectOnly));
+        userSet.children.append(Item::separatorItem());
+        for (qsizetype i = 0; i < sets.size(); ++i) {
+            if (sets[i] == QLatin1String("-")) {
+                userSet.children.append(Item::separatorItem());
+                continue;
             }
-            menu.append(userSet);
+            Item set;
+            set.text = sets[i];
+            set.tagKind = TagKind::FormattingSet;
+            set.index = i;
+            userSet.children.append(set);
         }
+        menu.append(userSet);
     }
-    if (DL::ShowFormatPanel)
-        menu.append(numbered(FormatPanel, Localized::kFormatPanel(), shortcutOf("ToolsFormatPanel")));
+    menu.append(numbered(FormatPanel, Localized::kFormatPanel(), shortcutOf("ToolsFormatPanel")));
     menu.append(Item::separatorItem());
 
     Item groups = submenu(LocalizedMenu::kGroup());
-    if (DL::ShowRegisterFrameSheet)
-        groups.children.append(
-            numbered(Register, LocalizedMenu::kMenuRegister(), shortcutOf("WindowRegister")));
-    if (DL::ReadWindowGroupNames && DL::setGroup) {
-        const QStringList names = DL::ReadWindowGroupNames();
-        if (!names.isEmpty() && !groups.children.isEmpty()) groups.children.append(Item::separatorItem());
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            Item group;
-            group.text = names[i];
-            group.tagKind = TagKind::WindowGroup;
-            group.index = i;
-            if (i < 9) group.shortcut = QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1));
-            groups.children.append(group);
-        }
+    groups.children.append(numbered(Register, LocalizedMenu::kMenuRegister(), shortcutOf("WindowRegister")));
+    const QStringList names = documentServices().ReadWindowGroupNames();
+    if (!names.isEmpty()) groups.children.append(Item::separatorItem());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Item group;
+        group.text = names[i];
+        group.tagKind = TagKind::WindowGroup;
+        group.index = i;
+        if (i < 9) group.shortcut = QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1));
+        groups.children.append(group);
     }
-    if (!groups.children.isEmpty()) menu.append(groups);
+    menu.append(groups);
     menu.append(Item::separatorItem());
 
     Item themes = submenu(Localized::kThemes());
-    if (DL::ShowThemePanel) {
-        themes.children.append(
-            numbered(ThemeSetting, Localized::kMenu_Setting(), shortcutOf("ViewThemePanel")));
-        themes.children.append(Item::separatorItem());
-    }
+    themes.children.append(numbered(ThemeSetting, Localized::kMenu_Setting(), shortcutOf("ViewThemePanel")));
+    themes.children.append(Item::separatorItem());
     const qint64 ticked = view->sc ? Theme::ThemeID2ArrayIndex(view->sc->ParentThemeID) : -1;
     int digit = 0;
     for (qsizetype i = 0; i < Theme::ALL.size(); ++i) {
@@ -209,18 +189,15 @@ QList<Item> build(Window1* window) {
         if (digit < 9) entry.shortcut = QKeySequence(QStringLiteral("Shift+Alt+Ctrl+%1").arg(++digit));
         themes.children.append(entry);
     }
-    if (!themes.children.isEmpty()) menu.append(themes);
+    menu.append(themes);
 
     menu.append(Item::separatorItem());
-    if (DL::ShowStockPanel)
-        menu.append(numbered(StockPanel, Localized::kStockPanel(), shortcutOf("ToolsStockPanel")));
-    if (DL::ShowCheckupPanel)
-        menu.append(numbered(CheckupPanel, Localized::kCheckupPanel(), shortcutOf("ToolsCheckupPanel")));
-    if (DL::ShowCodepointPanel)
-        menu.append(numbered(CodepointPanel, Localized::kCodepointPanel(), shortcutOf("ToolsCodePoint")));
+    menu.append(numbered(StockPanel, Localized::kStockPanel(), shortcutOf("ToolsStockPanel")));
+    menu.append(numbered(CheckupPanel, Localized::kCheckupPanel(), shortcutOf("ToolsCheckupPanel")));
+    menu.append(numbered(CodepointPanel, Localized::kCodepointPanel(), shortcutOf("ToolsCodePoint")));
     menu.append(Item::separatorItem());
 
-    if (DL::ShowFindPanel) menu.append(numbered(Find, LocalizedMenu::kFindMenu(), shortcutOf("EditFind")));
+    menu.append(numbered(Find, LocalizedMenu::kFindMenu(), shortcutOf("EditFind")));
     menu.append(numbered(FindBar, LocalizedMenu::kFindBarMenu(), shortcutOf("EditFindBar")));
     menu.append(Item::separatorItem());
 
@@ -229,13 +206,11 @@ QList<Item> build(Window1* window) {
                          view->allowsNonContiguousLayout()));
     menu.append(Item::separatorItem());
 
-    if (DL::ShowPrefsPage) {
-        Item prefs = submenu(Localized::kPreferences());
-        prefs.children.append(numbered(PrefsOpen, Localized::kOpen()));
-        prefs.children.append(numbered(PrefsSave, LocalizedMenu::kSave()));
-        prefs.children.append(numbered(PrefsNew, LocalizedMenu::kNew()));
-        menu.append(prefs);
-    }
+    Item prefs = submenu(Localized::kPreferences());
+    prefs.children.append(numbered(PrefsOpen, Localized::kOpen()));
+    prefs.children.append(numbered(PrefsSave, LocalizedMenu::kSave()));
+    prefs.children.append(numbered(PrefsNew, LocalizedMenu::kNew()));
+    menu.append(prefs);
     return tidy(menu);
 }
 

@@ -7,15 +7,12 @@
 #include "shared/AliveTheme.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/EditedMark.h"
+#include "text/Installed.h"
 #include "themes/Theme.h"
 
 namespace Theme {
 
 namespace {
-
-ThemePanelHook panelHook;
-ColorPanelHook colorPanelHook;
-std::function<void(qint64)> themesMenuHook;
 
 // The panel's functions may be called only while the panel itself exists.
 bool themePanelExists() {
@@ -71,25 +68,13 @@ void applyToWindow(Window1& window, const ThemeClass& theme) {
 
 } // namespace
 
-void setThemePanelHook(ThemePanelHook hook) {
-    panelHook = std::move(hook);
-}
-
 bool themePanelIsVisible() {
-    return themePanelExists() && panelHook.isVisible && panelHook.isVisible();
-}
-
-void setColorPanelHook(ColorPanelHook hook) {
-    colorPanelHook = std::move(hook);
-}
-
-void setThemesMenuHook(std::function<void(qint64 index)> refrashViewThemeMenu) {
-    themesMenuHook = std::move(refrashViewThemeMenu);
+    return themePanelExists() && themeServices().themePanelIsVisible();
 }
 
 void SetTheme(const ThemePtr& given, bool toWindow, bool toPanel, bool toMenu) {
     // A colour picked from now on is ignored until the pressed well takes the panel again.
-    if (colorPanelHook.RemoveTarget) colorPanelHook.RemoveTarget();
+    themeServices().colorPanelRemoveTarget();
 
     ThemePtr theme = given;
     if (!theme) {
@@ -97,16 +82,14 @@ void SetTheme(const ThemePtr& given, bool toWindow, bool toPanel, bool toMenu) {
             AliveTheme::DefaultThemeClass ? AliveTheme::DefaultThemeClass : makeDefaultThemeClass();
         theme = makeNewThemeClassChild(*base);
     }
-    if (toMenu && themesMenuHook) themesMenuHook(ThemeID2ArrayIndex(theme->ParentThemeID));
+    if (toMenu) themeServices().RefrashViewThemeMenu(ThemeID2ArrayIndex(theme->ParentThemeID));
 
     if (toWindow && Shell::w && Shell::w->myTextView) applyToWindow(*Shell::w, *theme);
 
-    if (toPanel && themePanelExists() && panelHook.isVisible && panelHook.isVisible() && panelHook.showTheme)
-        panelHook.showTheme(theme);
+    if (toPanel && themePanelIsVisible()) themeServices().themePanelShowTheme(theme);
 
-    if (colorPanelHook.isVisible && colorPanelHook.isVisible() && themePanelExists() &&
-        panelHook.setPressedColorWellToColorPanel)
-        panelHook.setPressedColorWellToColorPanel();
+    if (themeServices().colorPanelIsVisible() && themePanelExists())
+        themeServices().setPressedColorWellToColorPanel();
 
     if (!Shell::w) AliveTheme::LastWindowThemeClass = theme;
 }
@@ -159,12 +142,16 @@ void SetColor(Color color, int target) {
         view.update();
     }
 
-    if (!themePanelExists() || !panelHook.workingCopy) return;
-    const ThemePtr copy = panelHook.workingCopy();
+    if (!themePanelExists()) return;
+    const ThemePtr copy = themeServices().themePanelWorkingCopy();
     if (!copy) return;
     *colorOfTarget(*copy, target) = color;
-    if (panelHook.showColor) panelHook.showColor(target);
+    themeServices().themePanelShowColor(target);
     if (!Shell::w) AliveTheme::LastWindowThemeClass = copy;
 }
 
 } // namespace Theme
+
+ThemeServices& themeServices() {
+    return Installed<ThemeServices>::get();
+}

@@ -1,11 +1,10 @@
 // Applying a theme to the current document window, the theme panel and the View > Themes
-// submenu, and one colour of the shared colour panel to the theme being edited.
+// submenu, and one colour of the shared colour panel to the theme being edited; the interface
+// through which this reaches those panels and that submenu above it.
 #pragma once
 
 #include "shared/ThemeClass.h"
 #include "text/forNSColor.h"
-
-#include <functional>
 
 namespace Theme {
 
@@ -34,37 +33,37 @@ void SetColor(Color color, int target);
 // The colour field of a theme that a target stands for; null for None and unknown targets.
 Color* colorOfTarget(ThemeClass& theme, int target);
 
-// What the theme panel lends to SetTheme and SetColor. Its functions are called only while
-// Alive::myThemePanel exists; an empty function skips its step.
-struct ThemePanelHook {
-    // The panel's IsVisible flag.
-    std::function<bool()> isVisible;
-    // Fills the panel from the theme with its isOpening flag set meanwhile: its working copy
-    // becomes a new child of the theme, then the saved-theme pop-up, the colour wells (margin 5),
-    // the tab unit, the check boxes, the font info, the spacing and tab labels, the font list and
-    // the different mark follow it.
-    std::function<void(const ThemePtr& theme)> showTheme;
-    // The panel's working copy.
-    std::function<ThemePtr()> workingCopy;
-    // With isOpening set: the colour well of `target` shows the working copy's colour (margin 5),
-    // then the different mark is updated.
-    std::function<void(int target)> showColor;
-    // Re-targets the shared colour panel to the pressed colour well, if one is pressed.
-    std::function<void()> setPressedColorWellToColorPanel;
-};
-void setThemePanelHook(ThemePanelHook hook);
 // The theme panel exists and its own IsVisible flag is set (not its window's visible state).
 bool themePanelIsVisible();
 
-// The shared colour panel: RemoveTarget sets its target to None; isVisible is true while it
-// exists and is shown.
-struct ColorPanelHook {
-    std::function<void()> RemoveTarget;
-    std::function<bool()> isVisible;
-};
-void setColorPanelHook(ColorPanelHook hook);
-
-// Rebuilds View > Themes with the saved theme at `index` of Theme::ALL ticked.
-void setThemesMenuHook(std::function<void(qint64 index)> refrashViewThemeMenu);
-
 } // namespace Theme
+
+// What SetTheme and SetColor ask of the theme panel, the shared colour panel and View > Themes above
+// them. The application implements it and installs it at launch (see text/Installed.h). The theme
+// panel's functions are called only while Alive::myThemePanel exists.
+class ThemeServices {
+public:
+    // The theme panel's IsVisible flag.
+    virtual bool themePanelIsVisible() = 0;
+    // Fills the theme panel from the theme with its isOpening flag set meanwhile: its working copy
+    // becomes a new child of the theme, then the saved-theme pop-up, the colour wells (margin 5),
+    // the tab unit, the check boxes, the font info, the spacing and tab labels, the font list and
+    // the different mark follow it.
+    virtual void themePanelShowTheme(const Theme::ThemePtr& theme) = 0;
+    // The theme panel's working copy.
+    virtual Theme::ThemePtr themePanelWorkingCopy() = 0;
+    // With isOpening set: the theme panel's colour well of `target` shows the working copy's colour
+    // (margin 5), then the different mark is updated.
+    virtual void themePanelShowColor(int target) = 0;
+    // Re-targets the shared colour panel to the theme panel's pressed colour well, if one is pressed.
+    virtual void setPressedColorWellToColorPanel() = 0;
+    // The shared colour panel: its target becomes None; visible while it exists and is shown.
+    virtual void colorPanelRemoveTarget() = 0;
+    virtual bool colorPanelIsVisible() = 0;
+    // Rebuilds View > Themes with the saved theme at `index` of Theme::ALL ticked.
+    virtual void RefrashViewThemeMenu(qint64 index) = 0;
+
+protected:
+    ~ThemeServices() = default;
+};
+ThemeServices& themeServices();

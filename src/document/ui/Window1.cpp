@@ -8,7 +8,7 @@
 #include "document/LineTools.h"
 #include "document/OpenedTextForm.h"
 #include "document/SaveDocument.h"
-#include "document/ui/DocumentLinks.h"
+#include "document/ui/DocumentServices.h"
 #include "document/ui/FindBar.h"
 #include "document/ui/Shell.h"
 #include "document/ui/SwitchBar.h"
@@ -109,7 +109,7 @@ Window1::Window1() : fc(std::make_shared<FileClass>()) {
     resize(655, 406);
     setMinimumSize(240, 64);
     setMaximumSize(32000, 32000);
-    Shell::installMenuBar(this);
+    shellServices().installMenuBar(this);
 
     auto* area = new DocumentArea(this);
     SwitchContainer1 = new SwitchContainer(area);
@@ -276,7 +276,7 @@ void Window1::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!closeReported_) {
         closeReported_ = true;
-        Shell::closeThisWindow(this);
+        shellServices().closeThisWindow(this);
     }
 }
 
@@ -321,8 +321,7 @@ void Window1::ShowAlertWarning() {
         request.explanation = QStringLiteral(
             "You can check details on Checkup panel. You can check it later on Checkup panel.");
     }
-    if (Other::showAlert(request) == Other::AlertButton::Action && DocumentLinks::ShowCheckupPanelAndStart)
-        DocumentLinks::ShowCheckupPanelAndStart();
+    if (Other::showAlert(request) == Other::AlertButton::Action) panelServices().ShowCheckupPanelAndStart();
 }
 
 // ---- Opening -----------------------------------------------------------------------------------
@@ -334,7 +333,7 @@ void Window1::showOpenedText(OpenedText opened) {
     // An XML file keeps its text as it is and is not checked.
     if (!text.isEmpty() && record->Extention.compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
         text = OpenedTextForm::prepare(std::move(text));
-        if (DocumentLinks::CheckupCommon) checkupHit = DocumentLinks::CheckupCommon(text);
+        checkupHit = documentServices().CheckupCommon(text);
     }
     // One load: caret at the start, scrolled to the top, unchanged, nothing to undo.
     myTextView->setString(text);
@@ -360,7 +359,7 @@ void Window1::showOpenedText(OpenedText opened) {
         record->useEncodingID = EncodingID::NotDetermined;
         record->LinebreaksID = LineBreakID::NotDetermined;
     }
-    Shell::SetOpenRecentMenu(opened.file); // the file goes to the top of Open Recent
+    shellServices().SetOpenRecentMenu(opened.file); // the file goes to the top of Open Recent
     if (checkupHit) AlertTimer->start();
 }
 
@@ -430,7 +429,7 @@ bool Window1::saveFile(const QString& file, bool rename) {
     if (rename) {
         setWindowTitle(result.title);
         setWindowFilePath(file);
-        Shell::SetOpenRecentMenu(file); // the list and its submenu
+        shellServices().SetOpenRecentMenu(file); // the list and its submenu
     }
     show();
     raise();

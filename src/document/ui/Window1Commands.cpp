@@ -2,7 +2,6 @@
 // Tools commands, the window modes and the information sheet.
 #include "document/InfoCounts.h"
 #include "document/LineTools.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/FindBar.h"
 #include "document/ui/InfoSheet.h"
 #include "document/ui/Shell.h"
@@ -37,7 +36,8 @@ bool fileExists(const QString& file) {
 
 // Ticks the shared menu item at once (the shell re-reads every tick before a menu opens).
 void tick(const char* name, bool on) {
-    if (QAction* action = Shell::menuAction(QString::fromLatin1(name)); action && action->isCheckable())
+    if (QAction* action = shellServices().menuAction(QString::fromLatin1(name));
+        action && action->isCheckable())
         action->setChecked(on);
 }
 
@@ -86,12 +86,11 @@ bool Window1::menuItemState(const QString& name, MenuItemState* state) {
                name == QLatin1String("ToolSortAscending") || name == QLatin1String("ToolSortDescending") ||
                name == QLatin1String("ToolsComposeCCCSelection")) {
         s.enabled = sel.length > 0;
-    } else if (name == QLatin1String("WindowRegister")) {
-        s.enabled = bool(DocumentLinks::ShowRegisterFrameSheet);
     } else if (name != QLatin1String("FileSaveAs") && name != QLatin1String("EditSeparateUndo") &&
                name != QLatin1String("EditDeleteSpecial") && name != QLatin1String("EditFindBar") &&
                name != QLatin1String("ViewZoomIn") && name != QLatin1String("ViewZoomOut") &&
-               name != QLatin1String("ViewInfo") && name != QLatin1String("WindowAdjustPosition")) {
+               name != QLatin1String("ViewInfo") && name != QLatin1String("WindowAdjustPosition") &&
+               name != QLatin1String("WindowRegister")) {
         return false;
     }
     if (state) *state = s;
@@ -319,7 +318,7 @@ void Window1::RunSelectCopy(bool on) {
 }
 
 void Window1::ShowRegisterFrameSheet() {
-    if (DocumentLinks::ShowRegisterFrameSheet) DocumentLinks::ShowRegisterFrameSheet(this);
+    panelServices().ShowRegisterFrameSheet(this);
 }
 
 void Window1::ViewInfo_Action() {

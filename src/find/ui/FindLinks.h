@@ -3,8 +3,9 @@
 
 namespace FindPanelLinks {
 
-// Fills Edit > Find and the switch bar's Find: both show the one find panel (made on first use)
-// after giving its fields the present invisible-character mapping. Called once at start-up.
-void install();
+// Edit > Find and the switch bar's Find: the one find panel (made on first use) shown after giving
+// its fields the present invisible-character mapping, its find field's text selected to be typed
+// over.
+void showFindPanel();
 
 } // namespace FindPanelLinks

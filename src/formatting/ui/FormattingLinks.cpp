@@ -1,7 +1,7 @@
 // The formatting engine's links to the document windows.
 #include "formatting/ui/FormattingLinks.h"
 
-#include "document/ui/DocumentLinks.h"
+#include "document/ui/DocumentServices.h"
 #include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "formatting/FormattingFile.h"
@@ -13,35 +13,31 @@ void SetTextToDocument(Window1* window, const QString& result, bool selectionOnl
     if (window) window->setTextToDocument(result, selectionOnly);
 }
 
+QStringList ReadFormattingSetNames() {
+    ReadFormattingXML();
+    QStringList names;
+    names.reserve(ALL.size());
+    for (const SetPtr& set : std::as_const(ALL))
+        names.append(set ? set->setname : QString());
+    return names;
+}
+
+QString runUserSetAt(qsizetype index, const QString& text) {
+    if (index < 0 || index >= ALL.size() || !ALL.at(index)) return text;
+    const SetPtr set = ALL.at(index); // held while it runs
+    return runUserSet(text, *set);
+}
+
+std::optional<TextEdits> runUserSetEditsAt(qsizetype index, const QString& text, qsizetype offset) {
+    if (index < 0 || index >= ALL.size() || !ALL.at(index)) return TextEdits();
+    const SetPtr set = ALL.at(index); // held while it runs
+    return runUserSetEdits(text, set->arrRow, offset, QStringList{set->id});
+}
+
 void install() {
-    Shell::services().getCharClassSetting = getCharClassSetting;
-    Shell::services().saveCharClassFile = [] { saveCharClassFile(); };
-    DocumentLinks::ReadFormattingSetNames = [] {
-        ReadFormattingXML();
-        QStringList names;
-        names.reserve(ALL.size());
-        for (const SetPtr& set : std::as_const(ALL))
-            names.append(set ? set->setname : QString());
-        return names;
-    };
-    DocumentLinks::runUserSet = [](qsizetype index, const QString& text) {
-        if (index < 0 || index >= ALL.size() || !ALL.at(index)) return text;
-        const SetPtr set = ALL.at(index); // held while it runs
-        return runUserSet(text, *set);
-    };
-    DocumentLinks::runUserSetEdits = [](qsizetype index, const QString& text,
-                                        qsizetype offset) -> std::optional<TextEdits> {
-        if (index < 0 || index >= ALL.size() || !ALL.at(index)) return TextEdits();
-        const SetPtr set = ALL.at(index); // held while it runs
-        return runUserSetEdits(text, set->arrRow, offset, QStringList{set->id});
-    };
-    // Looked up at each call, so the checkup subsystem may fill its links before or after this.
-    CheckupCommon = [](const QString& text) {
-        return DocumentLinks::CheckupCommon && DocumentLinks::CheckupCommon(text);
-    };
-    ShowCheckupPanel = [] {
-        if (DocumentLinks::ShowCheckupPanel) DocumentLinks::ShowCheckupPanel();
-    };
+    // Looked up at each call, so the checkup subsystem answers whatever is installed then.
+    CheckupCommon = [](const QString& text) { return documentServices().CheckupCommon(text); };
+    ShowCheckupPanel = [] { panelServices().showCheckupPanel(); };
 }
 
 } // namespace Formatting

@@ -2,7 +2,12 @@
 // and the switch bar's User Set submenu fed from the sets file.
 #pragma once
 
+#include "text/TextEdits.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class Window1;
 
@@ -13,11 +18,16 @@ namespace Formatting {
 // equal to that text changes nothing and adds no undo step; an empty result deletes it.
 void SetTextToDocument(Window1* window, const QString& result, bool selectionOnly);
 
-// Fills the links the document windows and the set runner call: the launch's reading and writing
-// of CharacterClasses.xml, the switch bar's list of sets
-// (Formatting.xml read anew each time) and the run of the set chosen there, and the checkup row's
-// calls, which reach the checkup subsystem through the document windows' links once it is there.
-// Called once at start-up, before anything is opened.
+// The switch bar's list of sets: Formatting.xml read anew, the sets' names in list order ("-" for
+// a separator); the positions are those the two runs below take until the next reading.
+QStringList ReadFormattingSetNames();
+// The text after the rows of the set at `index` of the last reading (the text as it is for an
+// index outside it), and the same as edits whose positions are moved by `offset`.
+QString runUserSetAt(qsizetype index, const QString& text);
+std::optional<TextEdits> runUserSetEditsAt(qsizetype index, const QString& text, qsizetype offset);
+
+// Fills the set runner's checkup-row calls, which reach the checkup subsystem through the document
+// windows' interfaces. Called once at start-up, before anything is opened.
 void install();
 
 } // namespace Formatting

@@ -1,11 +1,12 @@
 // Where the preferences window meets the shell and the document windows.
 #pragma once
 
+class PrefsWindow;
+
 namespace PrefsWindowLinks {
 
-// Fills the Preferences command (the window brought to the front on the page it shows) and the
-// switch bar's Preferences items (the window on the Open, Save or New page). Called once at
-// start-up.
-void install();
+// Preferences... and the switch bar's Preferences items: the window that exists or a new one,
+// shown, in front and active, with the menu bar's shortcuts (it has no menu bar of its own).
+PrefsWindow* showWindow();
 
 } // namespace PrefsWindowLinks

@@ -125,8 +125,4 @@ void resetForTesting() {
     delete cp.data();
 }
 
-void install() {
-    Theme::setColorPanelHook({&RemoveTarget, &isVisible});
-}
-
 } // namespace ColorPanel

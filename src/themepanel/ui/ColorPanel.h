@@ -43,7 +43,4 @@ QColorDialog* dialog();
 // before the first Show. For test programs that run many cases in one process.
 void resetForTesting();
 
-// Lends RemoveTarget and isVisible to Theme::SetTheme. Called once at start-up.
-void install();
-
 } // namespace ColorPanel

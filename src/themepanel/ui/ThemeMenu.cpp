@@ -19,7 +19,7 @@ namespace {
 constexpr qsizetype kFixedItems = 2;
 
 QMenu* submenu() {
-    return Shell::menu(QStringLiteral("ViewTheme"));
+    return shellServices().menu(QStringLiteral("ViewTheme"));
 }
 
 bool isSeparator(const Theme::ThemePtr& theme) {
@@ -62,12 +62,6 @@ void RefrashViewThemeMenu(qint64 index) {
         QObject::connect(action, &QAction::triggered, action,
                          [theme] { Theme::SetTheme(theme, true, true, true); });
     }
-}
-
-void install() {
-    Shell::services().RefrashViewThemeMenu = RefrashViewThemeMenu;
-    Theme::setThemesMenuHook(RefrashViewThemeMenu);
-    ColorPanel::install();
 }
 
 } // namespace ThemeMenu

@@ -15,8 +15,4 @@ void DeleteAllViewThemeMenu();
 // get Ctrl+Alt+Shift+1 to 9; separators take no number.
 void RefrashViewThemeMenu(qint64 index);
 
-// Lends the rebuild to the shell and to Theme::SetTheme and the colour panel to Theme::SetTheme.
-// Called once at start-up, before the launch first builds the submenu.
-void install();
-
 } // namespace ThemeMenu

@@ -5,7 +5,6 @@
 #include "controls/ui/ColorWellNEW.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SettingButton.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
@@ -60,20 +59,6 @@ QColor systemSelectionColour() {
 }
 
 void installHooks() {
-    Theme::ThemePanelHook hook;
-    hook.isVisible = [] { return thePanel && thePanel->IsVisible(); };
-    hook.showTheme = [](const Theme::ThemePtr& theme) {
-        if (thePanel) thePanel->showTheme(theme);
-    };
-    hook.workingCopy = [] { return thePanel ? thePanel->sc : Theme::ThemePtr(); };
-    hook.showColor = [](int target) {
-        if (thePanel) thePanel->showColor(target);
-    };
-    hook.setPressedColorWellToColorPanel = [] {
-        if (thePanel) thePanel->setPressedColorWellToColorPanel();
-    };
-    Theme::setThemePanelHook(std::move(hook));
-    ColorPanel::install();
     ColorPanel::setCloseHandler([] {
         if (thePanel) thePanel->releaseColorWells();
     });
@@ -83,8 +68,6 @@ void installHooks() {
 
 void ThemePanel::install() {
     installHooks();
-    Shell::services().showThemePanel = &ThemePanel::showPanel;
-    DocumentLinks::ShowThemePanel = &ThemePanel::showPanel;
 }
 
 ThemePanel* ThemePanel::instance() {

@@ -23,8 +23,8 @@ class UpDownArrows;
 class ThemePanel : public ToolPanel, public ThemePanelHost::Host {
     Q_OBJECT
 public:
-    // Sets the shell's theme-panel command, the switch bar's entry and the theme model's hooks.
-    // Called once at start-up.
+    // Sets the shared colour panel's close handler (the pressed colour well is released). Called
+    // once at start-up.
     static void install();
 
     // The one panel: the existing one, or a new one, opened at once (visible).

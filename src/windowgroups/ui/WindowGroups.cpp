@@ -2,7 +2,6 @@
 #include "windowgroups/ui/WindowGroups.h"
 #include "checkup/ui/CheckupPanel.h"
 #include "checkup/ui/CodepointPanel.h"
-#include "document/ui/DocumentLinks.h"
 #include "document/ui/Shell.h"
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
@@ -30,7 +29,7 @@ using RegisterFrame::FrameRect;
 using RegisterFrame::WindowKind;
 
 QMenu* submenu() {
-    return Shell::menu(QStringLiteral("WindowGroup"));
+    return shellServices().menu(QStringLiteral("WindowGroup"));
 }
 
 // The groups of the switch bar's last reading, which its items apply by position.
@@ -96,7 +95,7 @@ void AppWindowHost::makePanel(WindowKind kind) {
 }
 
 void AppWindowHost::newDocumentWindow() {
-    Shell::createNewWindow();
+    shellServices().createNewWindow();
 }
 
 void AppWindowHost::show(WindowKind kind) {
@@ -196,24 +195,19 @@ void RefrashGroupMenu() {
     }
 }
 
-void install() {
-    Shell::services().RefrashGroupMenu = RefrashGroupMenu;
-    DocumentLinks::ShowRegisterFrameSheet = [](Window1* window) {
-        RegisterFrameSheet::ShowRegisterFrameSheet(window);
-    };
-    DocumentLinks::ReadWindowGroupNames = [] {
-        lastReading() = RegisterFrame::ReadFile();
-        QStringList names;
-        for (const RegisterFrame::WindowGroupPtr& group : lastReading())
-            names.append(group ? group->Name : QString());
-        return names;
-    };
-    DocumentLinks::setGroup = [](qsizetype index, bool showingPass) {
-        if (index < 0 || index >= lastReading().size()) return;
-        // The group is held for both passes, whatever a pass might do to the list.
-        const RegisterFrame::WindowGroupPtr group = lastReading().at(index);
-        setGroup(group.get(), showingPass);
-    };
+QStringList ReadWindowGroupNames() {
+    lastReading() = RegisterFrame::ReadFile();
+    QStringList names;
+    for (const RegisterFrame::WindowGroupPtr& group : lastReading())
+        names.append(group ? group->Name : QString());
+    return names;
+}
+
+void setGroupAt(qsizetype index, bool showingPass) {
+    if (index < 0 || index >= lastReading().size()) return;
+    // The group is held for both passes, whatever a pass might do to the list.
+    const RegisterFrame::WindowGroupPtr group = lastReading().at(index);
+    setGroup(group.get(), showingPass);
 }
 
 } // namespace WindowGroups

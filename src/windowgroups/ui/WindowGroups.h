@@ -1,8 +1,10 @@
 // Window groups in the program: the Window Group submenu, applying a group to the windows, and
-// the hooks through which the shell and the document windows reach them.
+// what the application calls for the shell and the document windows.
 #pragma once
 
 #include "windowgroups/WindowLayout.h"
+
+#include <QStringList>
 
 namespace WindowGroups {
 
@@ -39,9 +41,10 @@ void DeleteAllGroupMenu();
 // Rebuilds the submenu's group items from RegisterFrame.xml.
 void RefrashGroupMenu();
 
-// Sets the shell's and the document windows' hooks: the submenu's rebuild at launch, the
-// window-group sheet of Window > Window Group > Register..., and the switch bar's list of groups
-// and their applying.
-void install();
+// The switch bar's list of groups: RegisterFrame.xml read anew, the groups' names in file order; the
+// positions are those setGroupAt takes until the next reading.
+QStringList ReadWindowGroupNames();
+// One pass of applying the group at `index` of the last reading (nothing outside it).
+void setGroupAt(qsizetype index, bool showingPass);
 
 } // namespace WindowGroups

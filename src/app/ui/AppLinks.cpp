@@ -1,0 +1,224 @@
+// What the application answers to the document layer's interfaces, and the one list of every
+// interface it installs itself into.
+#include "app/ui/AppLinks.h"
+
+#include "app/ui/App.h"
+#include "app/ui/MainMenuBar.h"
+#include "app/ui/OpenRecentMenu.h"
+#include "checkup/Checkup.h"
+#include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CodepointPanel.h"
+#include "document/ui/Window1.h"
+#include "find/Stock.h"
+#include "find/ui/FindLinks.h"
+#include "find/ui/StockPanel.h"
+#include "formatpanel/ui/FormatPanel.h"
+#include "formatting/FormattingFile.h"
+#include "formatting/ui/FormattingLinks.h"
+#include "prefswindow/ui/PrefsLinks.h"
+#include "prefswindow/ui/PrefsWindow.h"
+#include "text/Installed.h"
+#include "themepanel/ui/ColorPanel.h"
+#include "themepanel/ui/ThemeMenu.h"
+#include "themepanel/ui/ThemePanel.h"
+#include "windowgroups/ui/RegisterFrameSheet.h"
+#include "windowgroups/ui/WindowGroups.h"
+
+// ---- ShellServices -----------------------------------------------------------------------------
+
+QAction* AppLinks::menuAction(const QString& name) {
+    return App::menuAction(name);
+}
+
+QMenu* AppLinks::menu(const QString& name) {
+    return MainMenuBar::menu(name);
+}
+
+void AppLinks::installMenuBar(QMainWindow* window) {
+    App::installMenuBar(window);
+}
+
+void AppLinks::addMenuShortcutsTo(QWidget* panel) {
+    App::addMenuShortcutsTo(panel);
+}
+
+Window1* AppLinks::createNewWindow() {
+    return App::createNewWindow();
+}
+
+void AppLinks::closeThisWindow(Window1* window) {
+    App::closeThisWindow(window);
+}
+
+void AppLinks::SetOpenRecentMenu(const QString& file) {
+    OpenRecent::SetOpenRecentMenu(file);
+}
+
+void AppLinks::ShowCodepointPanel() {
+    App::ShowCodepointPanel();
+}
+
+// ---- LaunchServices ----------------------------------------------------------------------------
+
+void AppLinks::getCharClassSetting() {
+    Formatting::getCharClassSetting();
+}
+
+void AppLinks::saveCharClassFile() {
+    Formatting::saveCharClassFile();
+}
+
+void AppLinks::ReadStockFile() {
+    Stock::ReadStockFile();
+}
+
+bool AppLinks::ReadCheckupXML() {
+    return Checkup::ReadCheckupXML();
+}
+
+void AppLinks::SaveCheckupXML() {
+    Checkup::SaveCheckupXML();
+}
+
+void AppLinks::RefrashGroupMenu() {
+    WindowGroups::RefrashGroupMenu();
+}
+
+// ---- PanelServices -----------------------------------------------------------------------------
+
+void AppLinks::showPreferences() {
+    PrefsWindowLinks::showWindow();
+}
+
+void AppLinks::ShowPrefsPage(int page, int height) {
+    PrefsWindowLinks::showWindow()->ChangePage(page, height);
+}
+
+void AppLinks::showThemePanel() {
+    ThemePanel::showPanel();
+}
+
+void AppLinks::showFindPanel() {
+    FindPanelLinks::showFindPanel();
+}
+
+void AppLinks::showFormatPanel() {
+    FormatPanel::showPanel();
+}
+
+// The shell calls it only while the panel is visible; it checks again, as a shortcut may come after
+// the panel was hidden.
+void AppLinks::RunFormattingSet() {
+    FormatPanel* panel = FormatPanel::current();
+    if (panel && panel->isVisible()) panel->RunFormattingSet();
+}
+
+void AppLinks::showStockPanel() {
+    StockPanel::showPanel();
+}
+
+// Shown from the Tools menu, the switch bar and a formatting set's checkup row without a run; the
+// opening's alert shows it and runs it.
+void AppLinks::showCheckupPanel() {
+    Checkup::CheckupPanel::showPanel();
+}
+
+void AppLinks::ShowCheckupPanelAndStart() {
+    Checkup::CheckupPanel::showPanel()->CheckupStart();
+}
+
+void AppLinks::forgetCheckupTarget(Window1* window) {
+    Checkup::CheckupPanel* panel = Checkup::CheckupPanel::current();
+    if (panel && window && panel->TargetWin == window) panel->Initialize();
+}
+
+void AppLinks::showCodepointPanel(const std::optional<CodepointFill>& fill) {
+    CodepointPanel::showFilled(fill);
+}
+
+void AppLinks::ShowRegisterFrameSheet(Window1* window) {
+    RegisterFrameSheet::ShowRegisterFrameSheet(window);
+}
+
+// ---- DocumentServices --------------------------------------------------------------------------
+
+bool AppLinks::CheckupCommon(const QString& text) {
+    return Checkup::CheckupCommon(text);
+}
+
+QStringList AppLinks::ReadFormattingSetNames() {
+    return Formatting::ReadFormattingSetNames();
+}
+
+QString AppLinks::runUserSet(qsizetype index, const QString& text) {
+    return Formatting::runUserSetAt(index, text);
+}
+
+std::optional<TextEdits> AppLinks::runUserSetEdits(qsizetype index, const QString& text, qsizetype offset) {
+    return Formatting::runUserSetEditsAt(index, text, offset);
+}
+
+QStringList AppLinks::ReadWindowGroupNames() {
+    return WindowGroups::ReadWindowGroupNames();
+}
+
+void AppLinks::setGroup(qsizetype index, bool showingPass) {
+    WindowGroups::setGroupAt(index, showingPass);
+}
+
+// ---- ThemeServices -----------------------------------------------------------------------------
+
+bool AppLinks::themePanelIsVisible() {
+    const ThemePanel* panel = ThemePanel::existing();
+    return panel && panel->IsVisible();
+}
+
+void AppLinks::themePanelShowTheme(const Theme::ThemePtr& theme) {
+    if (ThemePanel* panel = ThemePanel::existing()) panel->showTheme(theme);
+}
+
+Theme::ThemePtr AppLinks::themePanelWorkingCopy() {
+    const ThemePanel* panel = ThemePanel::existing();
+    return panel ? panel->sc : Theme::ThemePtr();
+}
+
+void AppLinks::themePanelShowColor(int target) {
+    if (ThemePanel* panel = ThemePanel::existing()) panel->showColor(target);
+}
+
+void AppLinks::setPressedColorWellToColorPanel() {
+    if (ThemePanel* panel = ThemePanel::existing()) panel->setPressedColorWellToColorPanel();
+}
+
+void AppLinks::colorPanelRemoveTarget() {
+    ColorPanel::RemoveTarget();
+}
+
+bool AppLinks::colorPanelIsVisible() {
+    return ColorPanel::isVisible();
+}
+
+void AppLinks::RefrashViewThemeMenu(qint64 index) {
+    ThemeMenu::RefrashViewThemeMenu(index);
+}
+
+// ---- The one list ------------------------------------------------------------------------------
+
+namespace App {
+
+AppLinks& links() {
+    static AppLinks* const theLinks = new AppLinks;
+    return *theLinks;
+}
+
+void installLinks(AppLinks& links) {
+    // The document layer's interfaces.
+    Installed<ShellServices>::install(&links);
+    Installed<LaunchServices>::install(&links);
+    Installed<PanelServices>::install(&links);
+    Installed<DocumentServices>::install(&links);
+    Installed<ThemeServices>::install(&links);
+    // The lower layers' interfaces.
+}
+
+} // namespace App

@@ -1,0 +1,16 @@
+// The application's links with some functions answered by the test: a subclass overrides what it
+// stands in for, and while it lives it is installed into every interface in place of the
+// application's object, which is put back when it goes.
+#pragma once
+
+#include "app/ui/AppLinks.h"
+
+namespace tovtest {
+
+class StandInLinks : public AppLinks {
+public:
+    StandInLinks() { App::installLinks(*this); }
+    ~StandInLinks() override { App::installLinks(App::links()); }
+};
+
+} // namespace tovtest
