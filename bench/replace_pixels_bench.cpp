@@ -380,12 +380,14 @@ private:
             }
             if (now - clickAt > kTimeoutMs) return QStringLiteral("never idle after the press");
                 const QByteArray image = screen_.pixels(document_, part);
+            // The moment the new pixels were known, after the read that brought them.
+            const double seen = ms();
             if (!image.isEmpty() && image != shown) {
                 shown = image;
                 ++run.changes;
-                lastChange = now;
-                if (run.firstChange < 0) run.firstChange = (now - clickAt) / 1000;
-                if (options_.verbose) std::fprintf(stderr, "  pixels changed at %.1f ms\n", now - clickAt);
+                lastChange = seen;
+                if (run.firstChange < 0) run.firstChange = (seen - clickAt) / 1000;
+                if (options_.verbose) std::fprintf(stderr, "  pixels changed at %.1f ms\n", seen - clickAt);
             }
             const qint64 cpu = bench::proc::cpuNs(pid_);
             if (cpu < 0) return QStringLiteral("the program ended after the press");
