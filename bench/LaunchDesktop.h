@@ -139,6 +139,9 @@ public:
     // and nothing of the caller's desktop session.
     QProcessEnvironment environment() const { return environment_; }
 
+    // The window manager's process, for a benchmark that pauses it to see what waits for it.
+    pid_t windowManagerPid() const { return pid_t(wm_.processId()); }
+
     static QProcessEnvironment cleanEnvironment() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& key : env.keys())

@@ -44,6 +44,8 @@ void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& mess
         messages.showAttachNotFound();
         return;
     }
+    // What it writes is about the text; the search goes on polling meanwhile.
+    LongWork::expectWriting(view.length());
     view.breakUndoCoalescing();
     TextEdits edits;
     const bool done =

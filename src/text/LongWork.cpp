@@ -152,6 +152,13 @@ void beginWriting(qsizetype size) {
     if (g_host) g_host->cancellableChanged(*scope);
 }
 
+void expectWriting(qsizetype size) {
+    Scope* scope = g_current;
+    if (!scope || !onMainThread() || scope->writing_) return;
+    scope->expectedSize_ = std::max(scope->expectedSize_, size);
+    if (g_host) g_host->writingExpected(*scope);
+}
+
 bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize) {
     Scope scope(name, cancellable, expectedSize);
     try {

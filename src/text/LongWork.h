@@ -39,6 +39,9 @@ public:
     virtual void pump(Scope& scope) = 0;
     // The scope can no longer be cancelled: it writes now (its expected size may have grown).
     virtual void cancellableChanged(Scope& scope) = 0;
+    // The work will write about its expected size once it has found what to write, and polls until
+    // then (see expectWriting()).
+    virtual void writingExpected(Scope& scope) { (void)scope; }
 };
 
 void setHost(Host* host);
@@ -77,6 +80,7 @@ public:
 
 private:
     friend void beginWriting(qsizetype size);
+    friend void expectWriting(qsizetype size);
     friend void poll();
     friend void keepAlive();
     friend void whileWaiting();
@@ -116,6 +120,11 @@ const std::atomic<bool>* cancelFlag();
 // any more. `size` is what it writes (see Scope's expectedSize): writing a large text shows the
 // window at once, as the writing cannot poll.
 void beginWriting(qsizetype size = 0);
+// The command knows early that it will write about `size` and still polls before it does (a
+// search that found its first match): the window that writing that large shows at once is asked
+// for now, so that the window system brings it while the work goes on instead of the writing
+// waiting for it.
+void expectWriting(qsizetype size);
 
 // Runs `work` in a scope; false when it was cancelled (everything as it was).
 bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize = 0);

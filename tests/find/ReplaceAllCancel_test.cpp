@@ -62,4 +62,49 @@ TEST(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
     LongWork::setPumpIntervalMs(50);
 }
 
+// On a text large enough for its writing to show the window at once, the window is asked for as
+// soon as the search has found a match, so that it is on the screen (and Cancel works) while the
+// search goes on, and the writing need not wait for the window system; nothing found, none shows.
+TEST(ReplaceAllCancel, ALargeReplaceAllShowsItsWindowWhileItStillSearches) {
+    LongWorkHost host;
+    LongWork::setShowAfterMs(1'000'000'000); // never due by the clock within a test
+    LongWork::setPumpIntervalMs(0);
+    FindPanel::beeper = [] {};
+    FindPanelLinks::install();
+    Window1* window = App::createNewWindow();
+    QuimbrelTextView* view = window->myTextView;
+    App::services().showFindPanel();
+    QPointer<FindPanel> panel = FindPanel::existing();
+    QString original;
+    for (int i = 0; i < 100'000; ++i) original += QStringLiteral("one two\n");
+    LongWork::setShowAtOnceFrom(original.size());
+
+    struct Case {
+        const char* find;
+        bool shown;
+    };
+    for (const Case& c : {Case{"two", true}, Case{"three", false}}) {
+        SCOPED_TRACE(c.find);
+        view->setString(original);
+        panel->findTextArea->setString(QString::fromLatin1(c.find));
+        panel->replaceTextArea->setString(QStringLiteral("2"));
+        panel->CheckRegEx->setChecked(true);
+        bool cancelOffered = false; // a window with Cancel at a pump, which only the search makes
+        host.setPumpHook([&cancelOffered] {
+            QPushButton* cancel = LongWorkHost::cancelButton(LongWorkHost::progressWindow());
+            cancelOffered |= cancel && cancel->isEnabled();
+        });
+        QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
+        host.setPumpHook({});
+        EXPECT_EQ(cancelOffered, c.shown);
+        EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+        const QString replaced = QString(original).replace(QStringLiteral("two"), QStringLiteral("2"));
+        EXPECT_EQ(view->string(), c.shown ? replaced : original);
+    }
+    delete panel.data();
+    LongWork::setShowAfterMs(1000);
+    LongWork::setPumpIntervalMs(50);
+    LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
+}
+
 } // namespace

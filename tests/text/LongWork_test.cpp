@@ -331,6 +331,48 @@ TEST_F(LongWorkTest, WritingALargeTextShowsTheWindowBeforeItStarts) {
     }
 }
 
+// A command that knows early that it will write a large text asks for the window then: it comes
+// and is painted while the work still polls and can be cancelled, and the writing goes on in it.
+TEST_F(LongWorkTest, WritingExpectedEarlyShowsTheWindowWhileTheWorkStillPolls) {
+    LongWork::setShowAfterMs(1'000'000'000);
+    LongWork::setShowAtOnceFrom(100);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget && widget->window() == LongWorkHost::progressWindow())
+                ++paints;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    for (const qsizetype size : {99, 100}) {
+        SCOPED_TRACE(size);
+        counter.paints = 0;
+        QWidget* beforeWriting = nullptr;
+        QWidget* whileWriting = nullptr;
+        bool cancelBefore = false, cancelWhileWriting = false;
+        int paintedBeforeWriting = 0;
+        LongWork::run(QStringLiteral("Work"), true, [&] {
+            LongWork::expectWriting(size);
+            beforeWriting = LongWorkHost::progressWindow();
+            if (QPushButton* cancel = LongWorkHost::cancelButton(beforeWriting)) cancelBefore = cancel->isEnabled();
+            pollRounds(3);
+            paintedBeforeWriting = counter.paints;
+            LongWork::beginWriting(size);
+            whileWriting = LongWorkHost::progressWindow();
+            if (QPushButton* cancel = LongWorkHost::cancelButton(whileWriting)) cancelWhileWriting = cancel->isEnabled();
+        });
+        EXPECT_EQ(beforeWriting != nullptr, size == 100);
+        EXPECT_EQ(whileWriting, beforeWriting); // the same window, not a second one
+        EXPECT_EQ(cancelBefore, size == 100);
+        EXPECT_FALSE(cancelWhileWriting);
+        EXPECT_EQ(paintedBeforeWriting > 0, size == 100);
+        EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+    }
+    qApp->removeEventFilter(&counter);
+}
+
 // An alert that the work brings up answers the keyboard and the mouse as always.
 TEST_F(LongWorkTest, AnAlertThatComesMeanwhileAnswers) {
     QString typed;

@@ -53,8 +53,10 @@ public:
         layout->addWidget(label);
         layout->addLayout(row);
         setFixedWidth(360);
+        asked.start();
     }
     QPushButton* cancel = nullptr;
+    QElapsedTimer asked; // since the window was made, to be shown at once
 };
 
 ProgressWindow* windowOf(const LongWork::Scope& scope) {
@@ -164,11 +166,27 @@ void LongWorkHost::pump(LongWork::Scope& scope) {
 }
 
 void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
+    updateCancel(scope);
+    // Writing a large text cannot poll: its window shows before it starts. One asked for earlier
+    // may still be on its way.
+    if (scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom()) {
+        ProgressWindow* window = windowOf(scope);
+        if (!window) showWindowAtOnce(scope);
+        else if (window->windowHandle() && !window->windowHandle()->isExposed()) waitUntilPainted(window);
+    }
+}
+
+void LongWorkHost::writingExpected(LongWork::Scope& scope) {
+    // The window system takes a moment to show a window (a busy window manager, many): asked for
+    // now, it comes while the work still polls, whose pumps paint it, and is there when the
+    // writing starts.
+    if (!windowOf(scope) && scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom())
+        showWindow(scope);
+}
+
+void LongWorkHost::updateCancel(LongWork::Scope& scope) {
     ProgressWindow* window = windowOf(scope);
     if (window && window->cancel) window->cancel->setEnabled(scope.cancellable());
-    // Writing a large text cannot poll: its window shows before it starts.
-    if (!window && scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom())
-        showWindowAtOnce(scope);
 }
 
 QWidget* LongWorkHost::progressWindow() {
@@ -199,18 +217,20 @@ void LongWorkHost::showWindow(LongWork::Scope& scope) {
             window->windowHandle()->setTransientParent(over->windowHandle());
     }
     scope.hostData = window;
-    cancellableChanged(scope);
+    updateCancel(scope);
     window->show();
 }
 
 void LongWorkHost::showWindowAtOnce(LongWork::Scope& scope) {
     showWindow(scope);
+    waitUntilPainted(windowOf(scope));
+}
+
+void LongWorkHost::waitUntilPainted(QWidget* window) {
     // The work that follows holds the program: the window must be on the screen and painted
     // before it starts. The window system shows it a moment after it is asked to.
-    QWidget* window = windowOf(scope);
-    QElapsedTimer waited;
-    waited.start();
-    while (window->windowHandle() && !window->windowHandle()->isExposed() && waited.elapsed() < 500) {
+    const QElapsedTimer& asked = static_cast<ProgressWindow*>(window)->asked;
+    while (window->windowHandle() && !window->windowHandle()->isExposed() && asked.elapsed() < 500) {
         repaintNow();
         QThread::msleep(5);
     }

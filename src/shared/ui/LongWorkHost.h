@@ -37,6 +37,7 @@ public:
     void ending(LongWork::Scope& scope) override;
     void pump(LongWork::Scope& scope) override;
     void cancellableChanged(LongWork::Scope& scope) override;
+    void writingExpected(LongWork::Scope& scope) override;
 
     // The progress window of the innermost scope that shows one, else null.
     static QWidget* progressWindow();
@@ -54,6 +55,9 @@ protected:
 private:
     void showWindow(LongWork::Scope& scope);
     void showWindowAtOnce(LongWork::Scope& scope);
+    // Until the window is on the screen and painted, for at most half a second from its showing.
+    void waitUntilPainted(QWidget* window);
+    static void updateCancel(LongWork::Scope& scope);
     void repaintNow();
     bool isProgressWindow(const QWindow* window) const;
     // A window the work itself brought up (an alert, a question) or a popup of one: it answers as
