@@ -70,10 +70,9 @@ TEST(ReplaceAllCancel, ALargeReplaceAllShowsItsWindowWhileItStillSearches) {
     LongWork::setShowAfterMs(1'000'000'000); // never due by the clock within a test
     LongWork::setPumpIntervalMs(0);
     FindPanel::beeper = [] {};
-    FindPanelLinks::install();
     Window1* window = App::createNewWindow();
     QuimbrelTextView* view = window->myTextView;
-    App::services().showFindPanel();
+    panelServices().showFindPanel();
     QPointer<FindPanel> panel = FindPanel::existing();
     QString original;
     for (int i = 0; i < 100'000; ++i) original += QStringLiteral("one two\n");
