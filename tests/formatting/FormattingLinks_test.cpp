@@ -1,11 +1,11 @@
 // The switch bar's User Set submenu as the launched program has it: the sets read anew from
 // Formatting.xml under the test's HOME, a chosen set run on the whole text or the selection and
-// undone in one step, and the checkup row reaching the checkup links.
+// undone in one step, and the checkup row reaching the application's links.
 #include "../document/DocumentWindowTestSupport.h"
 #include "TestSupport.h"
 
 #include "app/ui/App.h"
-#include "document/ui/DocumentLinks.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/SwitchBar.h"
 #include "formatting/FormattingFile.h"
 #include "shared/forPlefs.h"
@@ -62,20 +62,29 @@ struct SetChooser {
     }
 };
 
+// The application's links, with the checkup row's calls recorded instead of reaching the checkup.
+struct CheckupWatch : AppLinks {
+    QStringList checked;
+    int panelShown = 0;
+    CheckupWatch() { Installed<FormattingServices>::install(this); }
+    ~CheckupWatch() override { Installed<FormattingServices>::install(&AppLinks::instance()); }
+    bool CheckupCommon(const QString& text) override {
+        checked.append(text);
+        return true;
+    }
+    void ShowCheckupPanel() override { ++panelShown; }
+};
+
 } // namespace
 
 TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     ASSERT_TRUE(tovtest::writeFile(Formatting::getFormattingFile(), kSets));
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
-    // Set after the launch, which installs the checkup's own.
-    QStringList checked;
-    int panelShown = 0;
-    DocumentLinks::CheckupCommon = [&](const QString& text) {
-        checked.append(text);
-        return true;
-    };
-    DocumentLinks::ShowCheckupPanel = [&] { ++panelShown; };
+    // Installed after the launch, which installs the application's own.
+    CheckupWatch checkupLinks;
+    const QStringList& checked = checkupLinks.checked;
+    const int& panelShown = checkupLinks.panelShown;
     ASSERT_FALSE(App::documentWindows().isEmpty());
     Window1* window = App::documentWindows().first();
     QuimbrelTextView* view = window->myTextView;

@@ -1,6 +1,7 @@
 // Launch and quit of the program: the platform, the single instance, the launch steps in their
 // order, the event loop, and the preferences written at quit.
 #include "app/MenuDefinition.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/AppOpenFileHost.h"
@@ -312,6 +313,9 @@ void installShell() {
     RowEditorLinks::install();
     CharClassLinks::install();
     SetSheetsLinks::install();
+    // The interfaces of the layers below the document windows, answered by the one application
+    // object.
+    AppLinks::installLower();
 }
 
 void resetForTesting() {

@@ -35,13 +35,6 @@ void install() {
         const SetPtr set = ALL.at(index); // held while it runs
         return runUserSetEdits(text, set->arrRow, offset, QStringList{set->id});
     };
-    // Looked up at each call, so the checkup subsystem may fill its links before or after this.
-    CheckupCommon = [](const QString& text) {
-        return DocumentLinks::CheckupCommon && DocumentLinks::CheckupCommon(text);
-    };
-    ShowCheckupPanel = [] {
-        if (DocumentLinks::ShowCheckupPanel) DocumentLinks::ShowCheckupPanel();
-    };
 }
 
 } // namespace Formatting

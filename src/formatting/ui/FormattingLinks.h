@@ -13,10 +13,9 @@ namespace Formatting {
 // equal to that text changes nothing and adds no undo step; an empty result deletes it.
 void SetTextToDocument(Window1* window, const QString& result, bool selectionOnly);
 
-// Fills the links the document windows and the set runner call: the launch's reading and writing
-// of CharacterClasses.xml, the switch bar's list of sets
-// (Formatting.xml read anew each time) and the run of the set chosen there, and the checkup row's
-// calls, which reach the checkup subsystem through the document windows' links once it is there.
+// Fills the links the document windows call: the launch's reading and writing of
+// CharacterClasses.xml, the switch bar's list of sets (Formatting.xml read anew each time) and the
+// run of the set chosen there.
 // Called once at start-up, before anything is opened.
 void install();
 

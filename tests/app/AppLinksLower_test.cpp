@@ -1,0 +1,48 @@
+// The launch's wiring of the lower layers' interfaces: after it, each of them is answered by the
+// application's one object, and the per-test reset puts that object back in place of a stand-in.
+#include "TestSupport.h"
+#include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
+#include "formatting/FormattingServices.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Wired {
+    const char* interface;
+    std::function<bool()> answeredByTheApplication;
+};
+
+template <class Interface> Wired wired(const char* name) {
+    return {name, [] {
+                Interface* application = &AppLinks::instance();
+                return Installed<Interface>::installed() == application;
+            }};
+}
+
+// Every interface of the layers below the document windows.
+std::vector<Wired> lowerInterfaces() {
+    return {
+        wired<FormattingServices>("FormattingServices"),
+    };
+}
+
+} // namespace
+
+TEST(AppLinksLower, TheLaunchInstallsTheApplicationsObjectIntoEveryInterface) {
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    for (const Wired& w : lowerInterfaces())
+        EXPECT_TRUE(w.answeredByTheApplication()) << w.interface;
+}
+
+TEST(AppLinksLower, TheShellsInstallationAloneAnswersTheLinks) {
+    // Nothing installed: the launch's one place fills every interface again.
+    Installed<FormattingServices>::install(nullptr);
+    App::installShell();
+    for (const Wired& w : lowerInterfaces())
+        EXPECT_TRUE(w.answeredByTheApplication()) << w.interface;
+}
