@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/AppLinks.h"
+#include "find/ui/FindServices.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,8 @@ template <class Interface> Wired wired(const char* name) {
 std::vector<Wired> lowerInterfaces() {
     return {
         wired<FormattingServices>("FormattingServices"),
+        wired<FindServices>("FindServices"),
+        wired<FormatPanelServices>("FormatPanelServices"),
     };
 }
 
@@ -42,6 +46,8 @@ TEST(AppLinksLower, TheLaunchInstallsTheApplicationsObjectIntoEveryInterface) {
 TEST(AppLinksLower, TheShellsInstallationAloneAnswersTheLinks) {
     // Nothing installed: the launch's one place fills every interface again.
     Installed<FormattingServices>::install(nullptr);
+    Installed<FindServices>::install(nullptr);
+    Installed<FormatPanelServices>::install(nullptr);
     App::installShell();
     for (const Wired& w : lowerInterfaces())
         EXPECT_TRUE(w.answeredByTheApplication()) << w.interface;

@@ -2,6 +2,7 @@
 // height, the options kept in the preferences, hiding and the real close, Tab and clicks between
 // the fields, the font-size arrows, the look-around pull-down, the gear menu and the bubble.
 #include "FitSupport.h"
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/InputMenuActions.h"
@@ -274,7 +275,7 @@ TEST(FindPanel, LookAroundGoesIntoTheFindFieldAndTicksRegEx) {
     }
 }
 
-TEST(FindPanel, GearMenuWithoutFormattingPanelOrRowEditor) {
+TEST(FindPanel, GearMenuWithoutFormattingPanel) {
     Panel panel;
     QMenu* menu = panel->buildSettingMenu(panel.p);
     const QList<QAction*> items = menu->actions();
@@ -283,16 +284,24 @@ TEST(FindPanel, GearMenuWithoutFormattingPanelOrRowEditor) {
     EXPECT_FALSE(items.at(0)->isEnabled());
     EXPECT_TRUE(items.at(1)->isSeparator());
     EXPECT_EQ(items.at(2)->text(), QStringLiteral("Save To Stock"));
-    EXPECT_FALSE(items.at(2)->isEnabled());
+    EXPECT_FALSE(items.at(2)->isEnabled()); // an empty find field has nothing to save
     EXPECT_TRUE(items.at(3)->isSeparator());
     EXPECT_TRUE(items.last()->isSeparator());
     delete menu;
+    // With a find text the row editor is offered for the stock; without a formatting panel there
+    // is still no set to add to.
+    panel->findTextArea->setString(QStringLiteral("x"));
+    menu = panel->buildSettingMenu(panel.p);
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+    EXPECT_TRUE(menu->actions().at(2)->isEnabled());
+    delete menu;
+    panel->findTextArea->setString(QString());
 
     // Once a formatting panel exists (shown or hidden), the first item names its current set, as
     // the formatting panel's link tells it.
     PanelWindow format;
-    const auto installed = FindGearMenu::CurrentSetName;
-    FindGearMenu::CurrentSetName = [] { return QStringLiteral("Set B"); };
+    tovtest::LinksStandIn links;
+    links.currentSetName = [] { return QStringLiteral("Set B"); };
     Alive::myFormatPanel = &format;
     menu = panel->buildSettingMenu(panel.p);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Add to \u201CSet B\u201D"));
@@ -302,7 +311,6 @@ TEST(FindPanel, GearMenuWithoutFormattingPanelOrRowEditor) {
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("\u201CSet B\u201D \u306B\u8FFD\u52A0"));
     delete menu;
     Alive::myFormatPanel = nullptr;
-    FindGearMenu::CurrentSetName = installed;
 }
 
 TEST(FindPanel, GearButtonPressShowsTheMenu) {

@@ -2,6 +2,7 @@
 // filling, colours by kind, +, −, Ctrl+D against the menu's Ctrl+D, drops, the double-click, the
 // close question, and Edit > Copy while the list has the focus.
 #include "FitSupport.h"
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -59,7 +60,6 @@ protected:
         panel = new StockPanel();
     }
     void TearDown() override {
-        StockPanel::ShowRowEditor = nullptr;
         quitting = true;
         if (panel) panel->close();
         deleteLaterNow();
@@ -285,18 +285,20 @@ TEST_F(StockWindow, ADropSavesWhetherOrNotItAddedARow) {
     EXPECT_EQ(savedNames(), (QStringList{"D", "A", "B", "C"}));
 }
 
-TEST_F(StockWindow, ADoubleClickOpensTheRowEditorOnTheSelectedRowOnceThereIsOne) {
+TEST_F(StockWindow, ADoubleClickOpensTheRowEditorOnTheSelectedRow) {
     showActive();
     App::fsTargetWin = 0;
-    QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {}, rowCentre(1));
-    EXPECT_EQ(App::fsTargetWin, 0); // no row editor yet: nothing opens
-
     QList<int> openedOn;
     QWidget editor;
-    StockPanel::ShowRowEditor = [&](StockPanel* p) {
+    tovtest::LinksStandIn links;
+    links.stockRowEditor = [&](StockPanel* p) {
         openedOn << p->Listbox1->selectedRow();
         return &editor;
     };
+    // The first double-click selects the row; nothing opens yet.
+    QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    EXPECT_EQ(App::fsTargetWin, 0);
+    EXPECT_TRUE(openedOn.isEmpty());
     // Below the last row no row is selected: nothing opens.
     QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {},
                        QPoint(rowCentre(2).x(), panel->Listbox1->viewport()->height() - 3));

@@ -3,6 +3,7 @@
 // a double-click (Ctrl and Alt held as the user holds them) and the gear menu's enabling and
 // commands.
 #include "FitSupport.h"
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
@@ -106,7 +107,6 @@ protected:
     }
     void TearDown() override {
         SettingButton::menuRunner = original;
-        FormatPanel::sheets = {};
         App::setModifierReader({});
         quitting = true;
         delete panel.data();
@@ -170,6 +170,8 @@ protected:
     QList<Shown> kindMenu;
     QPoint shownAt;
     tovtest::RecordingAlertSink alerts{Other::AlertButton::Cancel};
+    // The sheets as the application opens them, unless a test gives its own.
+    tovtest::LinksStandIn links;
     const std::function<QAction*(QMenu*, const QPoint&)> original = SettingButton::menuRunner;
 };
 
@@ -301,17 +303,15 @@ TEST_F(FormatPanelMenus, CaptionsTakeTheirColourFromKindTickAndAppearance) {
 }
 
 TEST_F(FormatPanelMenus, CtrlDoubleClickOpensTheRowEditorOnTheClickedRow) {
-    // Without the row editor nothing opens, and the menu's Find & Replace item is off.
-    FormatPanel::sheets.rowEditor = {};
-    EXPECT_FALSE(doubleClick(1, Qt::ControlModifier));
+    // The menu offers the row editor as its Find & Replace item.
     ASSERT_TRUE(doubleClick(1, Qt::NoModifier));
     ASSERT_FALSE(kindMenu.isEmpty());
     EXPECT_EQ(kindMenu[0].tag, QVariant(1));
-    EXPECT_FALSE(kindMenu[0].enabled);
+    EXPECT_TRUE(kindMenu[0].enabled);
 
     QList<int> openedOn;
     QWidget editor;
-    FormatPanel::sheets.rowEditor = [&](FormatPanel* p) {
+    links.rowEditor = [&](FormatPanel* p) {
         openedOn << p->Listbox1->selectedRow();
         return &editor;
     };
@@ -412,12 +412,6 @@ TEST_F(FormatPanelMenus, TheUserSetSubmenuLeavesOutTheShownSetAndSetsThatRunSets
 
 TEST_F(FormatPanelMenus, TheGearMenuEnablesItsItemsByTheState) {
     using T = FormatPanel::GearTag;
-    const auto withSheets = [] {
-        FormatPanel::sheets.rowEditor = [](FormatPanel*) { return nullptr; };
-        FormatPanel::sheets.nameSheet = [](FormatPanel*, std::function<void()>) {};
-        FormatPanel::sheets.manageSheet = [](FormatPanel*, std::function<void()>) {};
-        FormatPanel::sheets.charClassSheet = [](FormatPanel*) {};
-    };
     struct Case {
         const char* what;
         std::function<void()> make;
@@ -425,41 +419,33 @@ TEST_F(FormatPanelMenus, TheGearMenuEnablesItsItemsByTheState) {
     };
     const Case cases[] = {
         {"unchanged",
-         withSheets,
+         [] {},
          {T::kNew, T::kSaveAs, T::kChangeName, T::kManage, T::kCheckAll, T::kUncheckAll, T::kCharacterClass}},
         {"edited",
          [&] {
-             withSheets();
              rows()->moveRowsTo({1}, 0);
              panel->setDifferentMark();
          },
          {T::kNew, T::kSave, T::kDiscard, T::kCheckAll, T::kUncheckAll, T::kCharacterClass}},
         {"a row selected",
-         [&] {
-             withSheets();
-             panel->Listbox1->setSelectedRow(0);
-         },
+         [&] { panel->Listbox1->setSelectedRow(0); },
          {T::kNew, T::kSaveAs, T::kChangeName, T::kManage, T::kDuplicate, T::kCheckAll, T::kUncheckAll,
           T::kCharacterClass}},
         {"no set selected",
-         [&] {
-             withSheets();
-             panel->PopupFormSet->setCurrentIndex(-1);
-         },
+         [&] { panel->PopupFormSet->setCurrentIndex(-1); },
          {T::kNew, T::kChangeName, T::kManage, T::kCheckAll, T::kUncheckAll, T::kCharacterClass}},
-        {"no sheets yet", [] {}, {T::kCheckAll, T::kUncheckAll}},
         {"old sets to import",
          [] {
              tovtest::writeFile(forOldUserSet::oldUserSetFolder() + QStringLiteral("/Old.vornset"), "Old\n");
          },
-         {T::kCheckAll, T::kUncheckAll, T::kImportOld}},
+         {T::kNew, T::kSaveAs, T::kChangeName, T::kManage, T::kCheckAll, T::kUncheckAll, T::kCharacterClass,
+          T::kImportOld}},
     };
     const QList<int> all = {T::kNew,        T::kSave,           T::kSaveAs,    T::kChangeName,
                             T::kDiscard,    T::kManage,         T::kDuplicate, T::kCheckAll,
                             T::kUncheckAll, T::kCharacterClass, T::kImportOld};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FormatPanel::sheets = {};
         panel->selectSet(0);
         c.make();
         const QList<Shown> menu = gear();
@@ -515,7 +501,7 @@ TEST_F(FormatPanelMenus, NewAsksFirstAndOnlyDiscardOpensTheNamingSheet) {
     };
     int shown = 0;
     qint64 mode = -1;
-    FormatPanel::sheets.nameSheet = [&](FormatPanel*, std::function<void()>) {
+    links.nameSheet = [&](FormatPanel*, std::function<void()>) {
         ++shown;
         mode = Formatting::SetNameSheetMode;
     };

@@ -82,7 +82,6 @@ protected:
     void SetUp() override { writeSets(); }
     void TearDown() override {
         SettingButton::menuRunner = original;
-        FormatPanel::sheets = {};
     }
 
     // Launches with one real file holding `text` (none for the empty text) and shows the panel

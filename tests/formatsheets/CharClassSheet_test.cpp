@@ -7,7 +7,7 @@
 #include "controls/ui/SuperTextArea.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "formatsheets/CharClassRules.h"
-#include "formatsheets/ui/CharClassLinks.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatsheets/ui/CharClassSheet.h"
 #include "formatting/CharacterClasses.h"
 #include "formatting/FormattingFile.h"
@@ -253,8 +253,6 @@ TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     ToolPanel::setShell({[&quitting] { return quitting; }, App::addMenuShortcutsTo});
     QPointer<FormatPanel> panel = new FormatPanel();
     panel->show();
-    CharClassLinks::install();
-    ASSERT_TRUE(FormatPanel::sheets.charClassSheet);
     const auto choose = [&] {
         SettingButton::menuRunner = [](QMenu* menu, const QPoint&) -> QAction* {
             for (QAction* action : menu->actions())
@@ -269,7 +267,7 @@ TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->parentWidget(), panel.data());
     EXPECT_TRUE(sheet->isVisible());
-    FormatPanel::sheets.charClassSheet(panel); // a second opening brings the open one forward
+    formatPanelServices().showCharClassSheet(panel); // a second opening brings the open one forward
     EXPECT_EQ(panel->findChildren<CharClassSheet*>().size(), 1);
     QTest::mouseClick(sheet->PushButtonCancel, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -277,7 +275,6 @@ TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     EXPECT_TRUE(panel->findChildren<CharClassSheet*>().isEmpty());
 
     SettingButton::menuRunner = {};
-    FormatPanel::sheets = {};
     quitting = true;
     delete panel.data();
     ToolPanel::setShell({});

@@ -6,7 +6,6 @@
 
 #include "controls/ui/ManagingSheet.h"
 #include "controls/ui/SettingButton.h"
-#include "formatsheets/ui/SetSheetsLinks.h"
 #include "shared/ui/NamingSheet.h"
 
 #include <QMenu>
@@ -142,7 +141,7 @@ TEST_F(RowEditor, SaveStopsWithoutARowToWrite) {
 
     format->Listbox1->setSelectedRow(-1);
     App::fsTargetWin = 1;
-    QPointer<FormatSheet> unselected = keep(FormatPanel::sheets.rowEditor(format));
+    QPointer<FormatSheet> unselected = keep(formatPanelServices().showRowEditor(format));
     unselected->findTextArea->setString(QStringLiteral("f"));
     typeName(unselected, QStringLiteral("n"));
     unselected->PushButtonSave_Action();
@@ -262,7 +261,6 @@ TEST_F(RowEditor, FindPanelGearItemsOpenTheEditor) {
 // list: the find panel's "Add to …" is disabled, and a row editor opened from it earlier keeps its
 // row until the sheet has closed. Once the sheet is gone both add to the list again.
 TEST_F(RowEditor, NothingAddsToTheListWhileASetSheetIsOpen) {
-    SetSheetsLinks::install();
     findPanel(QStringLiteral("from"), QStringLiteral("to"), false, false);
     FormatSheet* editor = onFindPanel(4);
     QPointer<FormatSheet> guard = editor;
@@ -282,9 +280,9 @@ TEST_F(RowEditor, NothingAddsToTheListWhileASetSheetIsOpen) {
         SCOPED_TRACE(c.mode);
         if (c.mode >= 0) {
             Formatting::SetNameSheetMode = c.mode;
-            FormatPanel::sheets.nameSheet(format, {});
+            formatPanelServices().showNameSheet(format, {});
         } else {
-            FormatPanel::sheets.manageSheet(format, {});
+            formatPanelServices().showManageSheet(format, {});
         }
         ASSERT_TRUE(*c.alive);
         EXPECT_TRUE(format->hasSheetOpen());

@@ -9,7 +9,7 @@
 #include "controls/ui/ListBoxQB.h"
 #include "controls/ui/SettingButton.h"
 #include "formatpanel/ui/FormatPanel.h"
-#include "formatsheets/ui/SetSheetsLinks.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingFile.h"
 #include "shared/ui/ToolPanel.h"
 
@@ -73,7 +73,6 @@ protected:
         ASSERT_TRUE(Formatting::SaveFormattingXML());
         Formatting::ALL.clear();
         ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
-        SetSheetsLinks::install();
         panel = new FormatPanel();
         panel->show();
         panel->selectSet(current);
@@ -81,7 +80,6 @@ protected:
     }
     void TearDown() override {
         SettingButton::menuRunner = original;
-        FormatPanel::sheets = {};
         quitting = true;
         delete panel.data();
         ToolPanel::setShell({});

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "app/ui/App.h"
-#include "app/ui/AppLinks.h"
+#include "LinksStandIn.h"
 #include "document/ui/SwitchBar.h"
 #include "formatting/FormattingFile.h"
 #include "shared/forPlefs.h"
@@ -62,19 +62,6 @@ struct SetChooser {
     }
 };
 
-// The application's links, with the checkup row's calls recorded instead of reaching the checkup.
-struct CheckupWatch : AppLinks {
-    QStringList checked;
-    int panelShown = 0;
-    CheckupWatch() { Installed<FormattingServices>::install(this); }
-    ~CheckupWatch() override { Installed<FormattingServices>::install(&AppLinks::instance()); }
-    bool CheckupCommon(const QString& text) override {
-        checked.append(text);
-        return true;
-    }
-    void ShowCheckupPanel() override { ++panelShown; }
-};
-
 } // namespace
 
 TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
@@ -82,9 +69,14 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
     // Installed after the launch, which installs the application's own.
-    CheckupWatch checkupLinks;
-    const QStringList& checked = checkupLinks.checked;
-    const int& panelShown = checkupLinks.panelShown;
+    QStringList checked;
+    int panelShown = 0;
+    tovtest::LinksStandIn links;
+    links.checkupCommon = [&](const QString& text) {
+        checked.append(text);
+        return true;
+    };
+    links.showCheckupPanel = [&] { ++panelShown; };
     ASSERT_FALSE(App::documentWindows().isEmpty());
     Window1* window = App::documentWindows().first();
     QuimbrelTextView* view = window->myTextView;

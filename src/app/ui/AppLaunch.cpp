@@ -15,9 +15,6 @@
 #include "find/ui/FindLinks.h"
 #include "find/ui/StockLinks.h"
 #include "formatpanel/ui/FormatPanelLinks.h"
-#include "formatsheets/ui/CharClassLinks.h"
-#include "formatsheets/ui/RowEditorLinks.h"
-#include "formatsheets/ui/SetSheetsLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "prefswindow/ui/PrefsLinks.h"
 #include "shared/Alerts.h"
@@ -310,9 +307,6 @@ void installShell() {
     ThemeMenu::install();
     ThemePanel::install();
     FormatPanelLinks::install();
-    RowEditorLinks::install();
-    CharClassLinks::install();
-    SetSheetsLinks::install();
     // The interfaces of the layers below the document windows, answered by the one application
     // object.
     AppLinks::installLower();

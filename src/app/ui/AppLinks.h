@@ -6,20 +6,35 @@
 #pragma once
 
 // Interfaces of the layers below the document windows.
+#include "find/ui/FindServices.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
 
 class AppLinks
     // Bases of the layers below the document windows.
-    : public FormattingServices {
+    : public FormattingServices,
+      public FindServices,
+      public FormatPanelServices {
 public:
     // The application's object.
     static AppLinks& instance();
 
-    // Installs the application's object into the interfaces of the layers below the document
-    // windows.
-    static void installLower();
+    // Installs `links` (the application's object unless a test gives its own) into the
+    // interfaces of the layers below the document windows.
+    static void installLower(AppLinks* links = &instance());
 
     // Formatting: the checkup row reaches the checkup subsystem.
     bool CheckupCommon(const QString& text) override;
     void ShowCheckupPanel() override;
+
+    // Find panel and stock window: the row editor and the formatting panel's set name.
+    QWidget* showRowEditorOnFindPanel(FindPanel* panel) override;
+    QWidget* showRowEditorOnStock(StockPanel* panel) override;
+    QString CurrentSetName() override;
+
+    // Formatting panel: the sheets it opens.
+    QWidget* showRowEditor(FormatPanel* panel) override;
+    void showNameSheet(FormatPanel* panel, std::function<void()> closed) override;
+    void showManageSheet(FormatPanel* panel, std::function<void()> closed) override;
+    void showCharClassSheet(FormatPanel* panel) override;
 };

@@ -3,7 +3,6 @@
 
 #include "document/ui/DocumentLinks.h"
 #include "document/ui/Shell.h"
-#include "find/ui/FindGearMenu.h"
 #include "formatpanel/ui/FormatPanel.h"
 
 namespace FormatPanelLinks {
@@ -16,11 +15,6 @@ void install() {
     Shell::services().RunFormattingSet = [] {
         FormatPanel* panel = FormatPanel::current();
         if (panel && panel->isVisible()) panel->RunFormattingSet();
-    };
-    // The find panel's gear menu names the set the panel shows, hidden or not.
-    FindGearMenu::CurrentSetName = [] {
-        const FormatPanel* panel = FormatPanel::current();
-        return panel ? panel->PopupFormSet->currentText() : QString();
     };
 }
 
