@@ -1,6 +1,7 @@
 // Launch and quit as the user meets them: preferences read, data files loaded in their order,
 // remembered themes, the first untitled windows, the settings question with Ctrl (and Shift) held
 // and both answers, the preferences written at quit unless the run was marked.
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -212,7 +213,8 @@ TEST(AppLaunch, SettingsQuestionWithCtrlHeld) {
         forPlefs::resetToDefaults();
         App::IsPrefsDeleteMode = false;
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
-        App::setModifierReader([&c] { return c.keys; });
+        tovtest::LinksStandIn links;
+        links.modifiers = [&c] { return c.keys; };
         tovtest::RecordingAlertSink alerts(c.answer);
         QuitRecorder quit;
 
@@ -249,7 +251,10 @@ TEST(AppLaunch, SettingsQuestionWithCtrlHeld) {
 
 TEST(AppLaunch, DeleteAndQuitOpensNoWindow) {
     storePreferences(9);
-    App::setModifierReader([] { return Qt::KeyboardModifiers(Qt::ControlModifier); });
+    // Ctrl held through the launch, which installs the window system's own reading of the keys: a
+    // key event leaves the key down for it.
+    QWidget receiver;
+    QTest::keyPress(&receiver, Qt::Key_Control, Qt::ControlModifier);
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Action);
     App::startUp({});
     QuitRecorder quit;
@@ -299,11 +304,12 @@ TEST(AppLaunch, KeysAreReadOneAfterTheOther) {
         SCOPED_TRACE(testing::PrintToString(c.readsTaken) + (c.message ? c.message : "no question"));
         App::IsPrefsDeleteMode = false;
         int taken = 0;
-        App::setModifierReader([&] { return c.reads.value(taken++, none); });
+        tovtest::LinksStandIn links;
+        links.modifiers = [&] { return c.reads.value(taken++, none); };
         tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);
         App::Event_Open();
         const int readsAtLaunch = taken;
-        App::setModifierReader({});
+        links.modifiers = {};
         EXPECT_EQ(readsAtLaunch, c.readsTaken);
         if (c.message) {
             ASSERT_EQ(alerts.alerts.size(), 1);

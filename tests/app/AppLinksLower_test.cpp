@@ -6,6 +6,7 @@
 #include "find/ui/FindServices.h"
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
+#include "shared/ui/WindowSystemServices.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ std::vector<Wired> lowerInterfaces() {
         wired<FormattingServices>("FormattingServices"),
         wired<FindServices>("FindServices"),
         wired<FormatPanelServices>("FormatPanelServices"),
+        wired<WindowSystemServices>("WindowSystemServices"),
     };
 }
 
@@ -48,6 +50,7 @@ TEST(AppLinksLower, TheShellsInstallationAloneAnswersTheLinks) {
     Installed<FormattingServices>::install(nullptr);
     Installed<FindServices>::install(nullptr);
     Installed<FormatPanelServices>::install(nullptr);
+    Installed<WindowSystemServices>::install(nullptr);
     App::installShell();
     for (const Wired& w : lowerInterfaces())
         EXPECT_TRUE(w.answeredByTheApplication()) << w.interface;

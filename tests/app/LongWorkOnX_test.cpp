@@ -14,6 +14,7 @@
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "XStep.h"
 
@@ -248,7 +249,7 @@ bool commandKeyThenIntrusion(Scene& scene, const QString& command) {
 }
 
 // The set of one PCRE row, blanks to "_", chosen from the switch bar's menu.
-void installSet() {
+void installSet(tovtest::LinksStandIn& links) {
     forPlefs::pDocumentRunSelectOnly = false;
     DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Blanks")}; };
     DocumentLinks::runUserSet = [](qsizetype, const QString& text) {
@@ -260,7 +261,7 @@ void installSet() {
         return Formatting::runUserSet(text, {row});
     };
     DocumentLinks::runUserSetEdits = [](qsizetype, const QString&, qsizetype) { return std::optional<TextEdits>(); };
-    SwitchContainer::popupExec = [](QMenu* menu, const QPoint&) {
+    links.menu = [](QMenu* menu, const QPoint&) {
         return tovtest::actionAt(menu, {QStringLiteral("User Set"), QStringLiteral("Blanks")});
     };
 }
@@ -306,7 +307,8 @@ TEST(LongWorkOnXStep, Run) {
     OpenFile::setDetector({[](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },
                            [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
     App::startUp({file});
-    installSet(); // after the launch, which links the real sets
+    tovtest::LinksStandIn links;
+    installSet(links); // after the launch, which links the real sets
     SingleInstance instance;
     ASSERT_TRUE(instance.listen(App::receiveSecondLaunch));
     ASSERT_TRUE(xstep::spinUntil([&] { return (scene.document = windowTitled(QStringLiteral("doc.txt"))); }));

@@ -6,6 +6,7 @@
 #include "FitSupport.h"
 #include "LongWorkTestSupport.h"
 #include "PixelSupport.h"
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "checkup/Checkup.h"
@@ -97,8 +98,8 @@ QStringList column(const ContainerResult* results, int col) {
 
 // The gear menu's item of that text is chosen as the user chooses it.
 void chooseGearItem(ContainerSetting* pane, const QString& text, bool* wasEnabled = nullptr) {
-    const auto original = SettingButton::menuRunner;
-    SettingButton::menuRunner = [&](QMenu* menu, const QPoint&) -> QAction* {
+    tovtest::LinksStandIn links;
+    links.menu = [&](QMenu* menu, const QPoint&) -> QAction* {
         for (QAction* action : menu->actions())
             if (action->text() == text) {
                 if (wasEnabled) *wasEnabled = action->isEnabled();
@@ -107,7 +108,7 @@ void chooseGearItem(ContainerSetting* pane, const QString& text, bool* wasEnable
         return nullptr;
     };
     QTest::mouseClick(pane->SettingButton1, Qt::LeftButton, {}, {5, 5});
-    SettingButton::menuRunner = original;
+    links.menu = {};
 }
 
 // Answers the next file dialog with `path` (or cancels it), and notes the name it proposed.

@@ -1,6 +1,7 @@
 // The code-point panel on a real document window, driven by real events: filled from the Tools
 // menu and by Get, the copy menu of a double-clicked or dragged token, the input field's preview and
 // Input as one undoable change.
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -36,9 +37,11 @@ struct OfferedMenu {
 
 class CodepointPanelTest : public ::testing::Test {
 protected:
+    // The copy menu's choice is the test's.
+    tovtest::LinksStandIn links;
     void SetUp() override {
         Checkup::install();
-        CodepointPanel::menuRunner = [this](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [this](QMenu* menu, const QPoint&) -> QAction* {
             OfferedMenu offered;
             for (QAction* action : menu->actions()) {
                 offered.texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -51,7 +54,6 @@ protected:
         App::w = window;
     }
     void TearDown() override {
-        CodepointPanel::menuRunner = [](QMenu* menu, const QPoint& pos) { return menu->exec(pos); };
         delete Alive::myCodepointPanel.data();
     }
 

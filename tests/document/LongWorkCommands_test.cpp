@@ -2,6 +2,7 @@
 // and its Cancel leaves the text and the undo history as they were.
 #include "DocumentWindowTestSupport.h"
 #include "LongWorkTestSupport.h"
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 
 #include "document/ui/DocumentLinks.h"
@@ -41,7 +42,7 @@ protected:
         DocumentLinks::runUserSetEdits = [](qsizetype, const QString&, qsizetype) {
             return std::optional<TextEdits>();
         };
-        SwitchContainer::popupExec = [](QMenu* menu, const QPoint&) {
+        links.menu = [](QMenu* menu, const QPoint&) {
             return tovtest::actionAt(menu, {QStringLiteral("User Set"), QStringLiteral("Blanks")});
         };
     }
@@ -52,11 +53,11 @@ protected:
         DocumentLinks::ReadFormattingSetNames = {};
         DocumentLinks::runUserSet = {};
         DocumentLinks::runUserSetEdits = {};
-        SwitchContainer::popupExec = {};
     }
     void choose(Doc& doc) { QTest::mouseClick(doc->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8)); }
 
     LongWorkHost host;
+    tovtest::LinksStandIn links;
 };
 
 QString largeText(int lines = 100'000) {

@@ -1,6 +1,7 @@
 // The switch bar: its zones under real presses, its tints and lines, and its pop-up menu, built
 // anew at each opening from the sets, groups, themes and switches, and each choice carried out.
 #include "DocumentWindowTestSupport.h"
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 
 #include "app/ui/App.h"
@@ -40,12 +41,13 @@ void describe(const QMenu* menu, QStringList& lines, const QString& indent = QSt
 
 // Opens the menu with a press in the menu zone, records it and chooses `path` (nothing when empty).
 struct MenuUser {
+    tovtest::LinksStandIn links;
     QStringList lastMenu;
     int openings = 0;
     QStringList choice;
 
     MenuUser() {
-        SwitchContainer::popupExec = [this](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [this](QMenu* menu, const QPoint&) -> QAction* {
             ++openings;
             lastMenu.clear();
             describe(menu, lastMenu);
@@ -318,6 +320,7 @@ TEST(SwitchBar, ChoicesAreCarriedOut) {
 // taken for a mnemonic mark, and the item still carries out its choice.
 TEST(SwitchBar, NamesShowAnAmpersandAsItself) {
     QMenu* shownMenu = nullptr;
+    tovtest::LinksStandIn links;
     DocumentLinks::ReadFormattingSetNames = [] { return QStringList{QStringLiteral("Tabs & Spaces")}; };
     DocumentLinks::runUserSet = [](qsizetype, const QString& text) { return text; };
     DocumentLinks::ReadWindowGroupNames = [] { return QStringList{QStringLiteral("Left & Right")}; };
@@ -334,7 +337,7 @@ TEST(SwitchBar, NamesShowAnAmpersandAsItself) {
         return out;
     };
     QStringList texts;
-    SwitchContainer::popupExec = [&](QMenu* menu, const QPoint&) -> QAction* {
+    links.menu = [&](QMenu* menu, const QPoint&) -> QAction* {
         shownMenu = menu;
         QAction* theme = nullptr;
         for (QAction* top : menu->actions()) {

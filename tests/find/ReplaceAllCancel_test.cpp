@@ -1,6 +1,7 @@
 // Replace All as long work on a large text: its Cancel, pressed while it searches, leaves the text
 // and the undo history as they were.
 #include "LongWorkTestSupport.h"
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
@@ -28,7 +29,8 @@ TEST(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
     LongWorkHost host;
     LongWork::setShowAfterMs(0);
     LongWork::setPumpIntervalMs(0);
-    FindPanel::beeper = [] {};
+    tovtest::LinksStandIn links;
+    links.beeper = [] {};
     FindPanelLinks::install();
     Window1* window = App::createNewWindow();
     QuimbrelTextView* view = window->myTextView;

@@ -35,8 +35,9 @@ namespace {
 
 // A panel made and shown as Edit > Find does it, beeps counted.
 struct Panel {
+    tovtest::LinksStandIn links;
     Panel() {
-        FindPanel::beeper = [this] { ++beeps; };
+        links.beeper = [this] { ++beeps; };
         FindPanelLinks::install();
         App::services().showFindPanel();
         p = FindPanel::existing();
@@ -300,8 +301,7 @@ TEST(FindPanel, GearMenuWithoutFormattingPanel) {
     // Once a formatting panel exists (shown or hidden), the first item names its current set, as
     // the formatting panel's link tells it.
     PanelWindow format;
-    tovtest::LinksStandIn links;
-    links.currentSetName = [] { return QStringLiteral("Set B"); };
+    panel.links.currentSetName = [] { return QStringLiteral("Set B"); };
     Alive::myFormatPanel = &format;
     menu = panel->buildSettingMenu(panel.p);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Add to \u201CSet B\u201D"));
@@ -317,7 +317,7 @@ TEST(FindPanel, GearButtonPressShowsTheMenu) {
     Panel panel;
     QStringList seen;
     QPoint at;
-    SettingButton::menuRunner = [&](QMenu* menu, const QPoint& globalPos) -> QAction* {
+    panel.links.menu = [&](QMenu* menu, const QPoint& globalPos) -> QAction* {
         for (QAction* a : menu->actions())
             seen.append(a->text());
         at = globalPos;
@@ -326,7 +326,7 @@ TEST(FindPanel, GearButtonPressShowsTheMenu) {
     click(panel->SettingButton1);
     EXPECT_EQ(seen.value(0), QStringLiteral("Add to Formatting Set"));
     EXPECT_EQ(at, panel->SettingButton1->mapToGlobal(QPoint(-6, 20)));
-    SettingButton::menuRunner = {};
+    panel.links.menu = {};
 }
 
 // The bubble: text and colour per message, width from the text, one beep each, one bubble at a

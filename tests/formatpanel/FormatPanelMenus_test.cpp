@@ -106,8 +106,8 @@ protected:
         ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == panel; }, 5000));
     }
     void TearDown() override {
-        SettingButton::menuRunner = original;
-        App::setModifierReader({});
+        links.menu = {};
+        links.modifiers = {};
         quitting = true;
         delete panel.data();
         ToolPanel::setShell({});
@@ -124,7 +124,7 @@ protected:
     void clickAdd() { QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, QPoint(8, 9)); }
     void clickRemove() { QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, QPoint(26, 9)); }
     void hold(Qt::KeyboardModifiers keys) {
-        App::setModifierReader([keys] { return keys; });
+        links.modifiers = [keys] { return keys; };
     }
 
     // Double-clicks row r with `keys` held; the kind menu, if one shows, is described and the item
@@ -132,7 +132,7 @@ protected:
     bool doubleClick(int r, Qt::KeyboardModifiers keys, const QVariant& choose = {}) {
         hold(keys);
         bool showed = false;
-        SettingButton::menuRunner = [&](QMenu* menu, const QPoint& at) -> QAction* {
+        links.menu = [&](QMenu* menu, const QPoint& at) -> QAction* {
             showed = true;
             shownAt = at;
             kindMenu = describe(menu);
@@ -143,14 +143,14 @@ protected:
                               ? rowCentre(r)
                               : QPoint(rowCentre(0).x(), panel->Listbox1->viewport()->height() - 3);
         QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, keys, at);
-        App::setModifierReader({});
+        links.modifiers = {};
         return showed;
     }
 
     // Presses the gear; the menu is described and the item tagged `choose` chosen (-1: dismissed).
     QList<Shown> gear(int choose = -1) {
         QList<Shown> shown;
-        SettingButton::menuRunner = [&](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [&](QMenu* menu, const QPoint&) -> QAction* {
             shown = describe(menu);
             QAction* chosen = choose >= 0 ? findTag(menu, choose) : nullptr;
             return chosen && chosen->isEnabled() ? chosen : nullptr;
@@ -170,9 +170,9 @@ protected:
     QList<Shown> kindMenu;
     QPoint shownAt;
     tovtest::RecordingAlertSink alerts{Other::AlertButton::Cancel};
-    // The sheets as the application opens them, unless a test gives its own.
+    // The sheets as the application opens them, the menus' choices and the modifier keys the
+    // test's.
     tovtest::LinksStandIn links;
-    const std::function<QAction*(QMenu*, const QPoint&)> original = SettingButton::menuRunner;
 };
 
 } // namespace
@@ -616,7 +616,7 @@ TEST_F(FormatPanelMenus, AltPressedAndReleasedWhileTheKindMenuIsOpenShowsAndHide
     QList<QList<QVariant>> seen;
     int heightWithout = 0, heightWith = 0;
     bool stillOpen = true;
-    SettingButton::menuRunner = [&](QMenu* menu, const QPoint& at) -> QAction* {
+    links.menu = [&](QMenu* menu, const QPoint& at) -> QAction* {
         QMenu* ideograph = nullptr;
         for (QAction* action : menu->actions())
             if (action->menu() && action->text() == QStringLiteral("Ideograph")) ideograph = action->menu();

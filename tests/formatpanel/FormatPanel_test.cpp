@@ -3,6 +3,7 @@
 // the captions, the unsaved-change line, the question before edits are left (click, keys, wheel),
 // the real close and the next opening, and the run on a real document as one undo step.
 #include "PixelSupport.h"
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/ResponderItems.h"
@@ -81,7 +82,7 @@ class FormatPanelTest : public ::testing::Test {
 protected:
     void SetUp() override { writeSets(); }
     void TearDown() override {
-        SettingButton::menuRunner = original;
+        links.menu = {};
     }
 
     // Launches with one real file holding `text` (none for the empty text) and shows the panel
@@ -134,7 +135,7 @@ protected:
     static QByteArray savedSetsFile() { return tovtest::readFile(Formatting::getFormattingFile()); }
 
     tovtest::RecordingAlertSink alerts{Other::AlertButton::Cancel};
-    const std::function<QAction*(QMenu*, const QPoint&)> original = SettingButton::menuRunner;
+    tovtest::LinksStandIn links;
 };
 
 } // namespace

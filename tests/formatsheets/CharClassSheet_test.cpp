@@ -1,6 +1,7 @@
 // The character class sheet offscreen with real typing and clicks: restoring one class, an empty
 // field, classes refused at Save, Cancel, Return and Escape, Tab out of the text area, the file
 // written, a saved class reaching the conversions, and the formatting panel's item that opens it.
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/SettingButton.h"
@@ -249,12 +250,13 @@ TEST_F(CharClassSheetTest, ASavedClassChangesWhatTheConversionsDoNext) {
 }
 
 TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
+    tovtest::LinksStandIn links;
     bool quitting = false;
     ToolPanel::setShell({[&quitting] { return quitting; }, App::addMenuShortcutsTo});
     QPointer<FormatPanel> panel = new FormatPanel();
     panel->show();
     const auto choose = [&] {
-        SettingButton::menuRunner = [](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [](QMenu* menu, const QPoint&) -> QAction* {
             for (QAction* action : menu->actions())
                 if (action->data() == QVariant(int(FormatPanel::kCharacterClass)) && action->isEnabled())
                     return action;
@@ -274,7 +276,7 @@ TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     EXPECT_FALSE(Alive::myCharClassSheet);
     EXPECT_TRUE(panel->findChildren<CharClassSheet*>().isEmpty());
 
-    SettingButton::menuRunner = {};
+    links.menu = {};
     quitting = true;
     delete panel.data();
     ToolPanel::setShell({});

@@ -3,6 +3,7 @@
 // Stock.xml under the test's HOME, and the row editor linked to them as the program links it.
 #pragma once
 
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
@@ -156,6 +157,8 @@ protected:
     }
 
     bool quitting = false;
+    // The menus' choices and the modifier keys are the test's.
+    tovtest::LinksStandIn links;
     QPointer<FormatPanel> format;
     QPointer<StockPanel> stock;
     QPointer<FindPanel> find;

@@ -239,12 +239,12 @@ TEST_F(RowEditor, FindPanelGearItemsOpenTheEditor) {
     } cases[] = {{0, 4}, {2, 3}};
     for (const auto& c : cases) {
         int index = c.item;
-        SettingButton::menuRunner = [&index](QMenu* m, const QPoint&) -> QAction* {
+        links.menu = [&index](QMenu* m, const QPoint&) -> QAction* {
             QAction* item = m->actions().at(index);
             return item->isEnabled() ? item : nullptr;
         };
         QTest::mouseClick(find->SettingButton1, Qt::LeftButton);
-        SettingButton::menuRunner = {};
+        links.menu = {};
         auto* s = qobject_cast<FormatSheet*>(Alive::myFormatSheet.data());
         ASSERT_TRUE(s);
         sheets.append(s);
@@ -288,9 +288,9 @@ TEST_F(RowEditor, NothingAddsToTheListWhileASetSheetIsOpen) {
         EXPECT_TRUE(format->hasSheetOpen());
         EXPECT_FALSE(addItemEnabled());
         // The item chosen from a menu built before the sheet opened adds nothing either.
-        SettingButton::menuRunner = [](QMenu* m, const QPoint&) { return m->actions().at(0); };
+        links.menu = [](QMenu* m, const QPoint&) { return m->actions().at(0); };
         QTest::mouseClick(find->SettingButton1, Qt::LeftButton);
-        SettingButton::menuRunner = {};
+        links.menu = {};
         EXPECT_EQ(Alive::myFormatSheet.data(), editor);
         editor->PushButtonSave_Action();
         EXPECT_TRUE(isOpen(guard));

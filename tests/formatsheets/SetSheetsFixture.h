@@ -3,6 +3,7 @@
 // by choosing an item's tag.
 #pragma once
 
+#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
@@ -79,7 +80,7 @@ protected:
         fileBefore = tovtest::readFile(Formatting::getFormattingFile());
     }
     void TearDown() override {
-        SettingButton::menuRunner = original;
+        links.menu = {};
         quitting = true;
         delete panel.data();
         ToolPanel::setShell({});
@@ -89,7 +90,7 @@ protected:
     // dismissed). Returns the enabling by tag.
     QMap<int, bool> pressGear(SettingButton* button, int choose = -1) {
         QMap<int, bool> states;
-        SettingButton::menuRunner = [&](QMenu* menu, const QPoint& at) -> QAction* {
+        links.menu = [&](QMenu* menu, const QPoint& at) -> QAction* {
             states = enabledByTag(menu);
             menuAt = at;
             for (QAction* action : menu->actions())
@@ -122,7 +123,7 @@ protected:
     QByteArray fileBefore;
     QPoint menuAt;
     tovtest::RecordingAlertSink alerts{Other::AlertButton::Cancel};
-    const std::function<QAction*(QMenu*, const QPoint&)> original = SettingButton::menuRunner;
+    tovtest::LinksStandIn links;
 };
 
 } // namespace settest

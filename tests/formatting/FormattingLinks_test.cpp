@@ -48,14 +48,14 @@ QStringList userSetItems(QMenu* menu) {
 struct SetChooser {
     QStringList shown;
     QString set;
-    std::function<QAction*(QMenu*, const QPoint&)> previous = SwitchContainer::popupExec;
+    tovtest::LinksStandIn links;
     SetChooser() {
-        SwitchContainer::popupExec = [this](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [this](QMenu* menu, const QPoint&) -> QAction* {
             shown = userSetItems(menu);
             return tovtest::actionAt(menu, {QStringLiteral("User Set"), set});
         };
     }
-    ~SetChooser() { SwitchContainer::popupExec = previous; }
+    ~SetChooser() { links.menu = {}; }
     void choose(Window1* window, const QString& name) {
         set = name;
         QTest::mouseClick(window->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8));

@@ -1,5 +1,5 @@
 // The application's links with some answers given by the test: every function the test leaves
-// empty answers as the application does. Installed into the interfaces of the layers below the
+// empty answers as the links installed before did (the application's, or an enclosing stand-in's). Installed into the interfaces of the layers below the
 // document windows while it lives; the application's object is put back afterwards.
 #pragma once
 
@@ -11,8 +11,10 @@ namespace tovtest {
 
 class LinksStandIn : public AppLinks {
 public:
-    LinksStandIn() { AppLinks::installLower(this); }
-    ~LinksStandIn() override { AppLinks::installLower(&AppLinks::instance()); }
+    LinksStandIn() : previous_(dynamic_cast<AppLinks*>(Installed<FindServices>::installed())) {
+        AppLinks::installLower(this);
+    }
+    ~LinksStandIn() override { AppLinks::installLower(previous_ ? previous_ : &AppLinks::instance()); }
     LinksStandIn(const LinksStandIn&) = delete;
     LinksStandIn& operator=(const LinksStandIn&) = delete;
 
@@ -28,30 +30,50 @@ public:
     std::function<void(FormatPanel* panel, std::function<void()> closed)> nameSheet;
     std::function<void(FormatPanel* panel, std::function<void()> closed)> manageSheet;
     std::function<void(FormatPanel* panel)> charClassSheet;
+    // The window system's modal steps.
+    std::function<QAction*(QMenu* menu, const QPoint& globalPos)> menu;
+    std::function<QString(QFileDialog* dialog)> fileDialog;
+    std::function<void()> beeper;
+    std::function<Qt::KeyboardModifiers()> modifiers;
 
     bool CheckupCommon(const QString& text) override {
-        return checkupCommon ? checkupCommon(text) : AppLinks::CheckupCommon(text);
+        return checkupCommon ? checkupCommon(text) : fallback().CheckupCommon(text);
     }
-    void ShowCheckupPanel() override { showCheckupPanel ? showCheckupPanel() : AppLinks::ShowCheckupPanel(); }
+    void ShowCheckupPanel() override { showCheckupPanel ? showCheckupPanel() : fallback().ShowCheckupPanel(); }
     QWidget* showRowEditorOnFindPanel(FindPanel* panel) override {
-        return findRowEditor ? findRowEditor(panel) : AppLinks::showRowEditorOnFindPanel(panel);
+        return findRowEditor ? findRowEditor(panel) : fallback().showRowEditorOnFindPanel(panel);
     }
     QWidget* showRowEditorOnStock(StockPanel* panel) override {
-        return stockRowEditor ? stockRowEditor(panel) : AppLinks::showRowEditorOnStock(panel);
+        return stockRowEditor ? stockRowEditor(panel) : fallback().showRowEditorOnStock(panel);
     }
-    QString CurrentSetName() override { return currentSetName ? currentSetName() : AppLinks::CurrentSetName(); }
+    QString CurrentSetName() override { return currentSetName ? currentSetName() : fallback().CurrentSetName(); }
     QWidget* showRowEditor(FormatPanel* panel) override {
-        return rowEditor ? rowEditor(panel) : AppLinks::showRowEditor(panel);
+        return rowEditor ? rowEditor(panel) : fallback().showRowEditor(panel);
     }
     void showNameSheet(FormatPanel* panel, std::function<void()> closed) override {
-        nameSheet ? nameSheet(panel, std::move(closed)) : AppLinks::showNameSheet(panel, std::move(closed));
+        nameSheet ? nameSheet(panel, std::move(closed)) : fallback().showNameSheet(panel, std::move(closed));
     }
     void showManageSheet(FormatPanel* panel, std::function<void()> closed) override {
-        manageSheet ? manageSheet(panel, std::move(closed)) : AppLinks::showManageSheet(panel, std::move(closed));
+        manageSheet ? manageSheet(panel, std::move(closed)) : fallback().showManageSheet(panel, std::move(closed));
     }
     void showCharClassSheet(FormatPanel* panel) override {
-        charClassSheet ? charClassSheet(panel) : AppLinks::showCharClassSheet(panel);
+        charClassSheet ? charClassSheet(panel) : fallback().showCharClassSheet(panel);
     }
+    QAction* popUpMenu(QMenu* m, const QPoint& globalPos) override {
+        return menu ? menu(m, globalPos) : fallback().popUpMenu(m, globalPos);
+    }
+    QString runFileDialog(QFileDialog* dialog) override {
+        return fileDialog ? fileDialog(dialog) : fallback().runFileDialog(dialog);
+    }
+    void beep() override { beeper ? beeper() : fallback().beep(); }
+    Qt::KeyboardModifiers keyboardModifiers() override {
+        return modifiers ? modifiers() : fallback().keyboardModifiers();
+    }
+
+private:
+    // What answers where the test gives nothing: the links installed before this one.
+    AppLinks& fallback() { return previous_ ? *previous_ : AppLinks::instance(); }
+    AppLinks* previous_;
 };
 
 } // namespace tovtest

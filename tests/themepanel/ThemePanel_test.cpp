@@ -2,6 +2,7 @@
 // editing through every control, the colour wells and the shared colour panel, the font list and
 // its search, the gear menu, the close box and the real close.
 #include "FitSupport.h"
+#include "LinksStandIn.h"
 #include "themepanel/ui/ThemePanel.h"
 
 #include "../themes/ThemeTestSupport.h"
@@ -67,6 +68,8 @@ Theme::ThemePtr savedTheme(const QString& name, const QString& id) {
 
 class ThemePanelTest : public ::testing::Test {
 protected:
+    // The gear menu's choice is the test's.
+    tovtest::LinksStandIn links;
     void SetUp() override {
         AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
         Theme::ALL = {AliveTheme::DefaultThemeClass, savedTheme(QStringLiteral("Night"), kNight),
@@ -80,7 +83,7 @@ protected:
     void TearDown() override {
         if (ColorPanel::exists()) ColorPanel::Close();
         delete ThemePanel::existing();
-        SettingButton::menuRunner = {};
+        links.menu = {};
         Theme::setThemesMenuHook({});
         ToolPanel::setShell({});
     }
@@ -96,7 +99,7 @@ protected:
     // (-1: dismissed).
     QMap<int, bool> gearMenu(ThemePanel* panel, int choose = -1) {
         QMap<int, bool> items;
-        SettingButton::menuRunner = [&](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [&](QMenu* menu, const QPoint&) -> QAction* {
             QAction* chosen = nullptr;
             for (QAction* a : menu->actions()) {
                 if (a->isSeparator()) continue;
@@ -382,15 +385,20 @@ TEST_F(ThemePanelTest, ASearchShowsTheCurrentFontAsTheFourthVisibleRow) {
 
 TEST_F(ThemePanelTest, LoadingSheetShowsWhileTheCacheFillsOnlyOnce) {
     FontMenu::resetForTesting();
-    int fills = 0;
-    bool sheetShown = false;
-    FontMenu::setFillObserver([&] {
-        ++fills;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* sheet = qobject_cast<ThemeReadFontsSheet*>(w); sheet && sheet->isVisible())
-                for (QLabel* label : sheet->findChildren<QLabel*>())
-                    sheetShown |= label->text() == Localized::kLoadingFonts();
-    });
+    struct SheetWatch : FontMenu::FillObserver {
+        int fills = 0;
+        bool sheetShown = false;
+        void fillStarting() override {
+            ++fills;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* sheet = qobject_cast<ThemeReadFontsSheet*>(w); sheet && sheet->isVisible())
+                    for (QLabel* label : sheet->findChildren<QLabel*>())
+                        sheetShown |= label->text() == Localized::kLoadingFonts();
+        }
+    } watch;
+    const int& fills = watch.fills;
+    const bool& sheetShown = watch.sheetShown;
+    FontMenu::setFillObserver(&watch);
     ThemePanel* panel = show();
     EXPECT_EQ(fills, 1);
     EXPECT_TRUE(sheetShown);
@@ -401,7 +409,7 @@ TEST_F(ThemePanelTest, LoadingSheetShowsWhileTheCacheFillsOnlyOnce) {
     EXPECT_GT(panel->Listbox1->rows()->count(), 0);
     panel->makeFontList();
     EXPECT_EQ(fills, 1);
-    FontMenu::setFillObserver({});
+    FontMenu::setFillObserver(nullptr);
 }
 
 TEST_F(ThemePanelTest, ChoosingASavedThemeAppliesItEverywhere) {

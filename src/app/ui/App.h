@@ -29,7 +29,6 @@ using Shell::fsTargetWin;
 using Shell::keyboardModifiers;
 using Shell::Services;
 using Shell::services;
-using Shell::setModifierReader;
 using Shell::versionPCRE;
 using Shell::versionPerl;
 using Shell::w;

@@ -336,7 +336,6 @@ void resetForTesting() {
     MainMenuBar::resetForTesting();
     // The links as the launch installs them: a test may have put stand-ins in their place.
     installShell();
-    setModifierReader({});
     // A quit asked for and not yet carried out finds no shell to quit.
     Other::setQuitHandler({});
 }

@@ -9,12 +9,15 @@
 #include "find/ui/FindServices.h"
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
+#include "shared/ui/WindowSystemServices.h"
 
 class AppLinks
     // Bases of the layers below the document windows.
     : public FormattingServices,
       public FindServices,
-      public FormatPanelServices {
+      public FormatPanelServices,
+      // The real window system's modal steps.
+      public DesktopWindowSystem {
 public:
     // The application's object.
     static AppLinks& instance();

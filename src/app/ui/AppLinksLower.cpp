@@ -36,6 +36,7 @@ void AppLinks::installLower(AppLinks* links) {
     Installed<FormattingServices>::install(links);
     Installed<FindServices>::install(links);
     Installed<FormatPanelServices>::install(links);
+    Installed<WindowSystemServices>::install(links);
 }
 
 bool AppLinks::CheckupCommon(const QString& text) {

@@ -2,8 +2,8 @@
 #include "document/ui/Shell.h"
 
 #include "document/ui/Window1.h"
+#include "shared/ui/WindowSystemServices.h"
 
-#include <QGuiApplication>
 
 namespace Shell {
 
@@ -14,11 +14,6 @@ qint64 fsTargetWin = 0;
 
 namespace {
 
-std::function<Qt::KeyboardModifiers()>& modifierReader() {
-    static std::function<Qt::KeyboardModifiers()> reader;
-    return reader;
-}
-
 Functions& installed() {
     static Functions functions;
     return functions;
@@ -27,12 +22,7 @@ Functions& installed() {
 } // namespace
 
 Qt::KeyboardModifiers keyboardModifiers() {
-    if (modifierReader()) return modifierReader()();
-    return QGuiApplication::queryKeyboardModifiers();
-}
-
-void setModifierReader(std::function<Qt::KeyboardModifiers()> reader) {
-    modifierReader() = std::move(reader);
+    return windowSystem().keyboardModifiers();
 }
 
 void install(Functions functions) {

@@ -13,6 +13,7 @@
 #include "formatting/OldUserSet.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
+#include "shared/ui/WindowSystemServices.h"
 
 #include <QMenu>
 #include <QScrollBar>
@@ -145,7 +146,7 @@ void FormatPanel::Listbox1_DoubleClick(int clickedRow) {
     const QRect rowRect = Listbox1->visualRect(list->index(clickedRow, 0));
     const QPoint at(Listbox1->mapToGlobal(QPoint(0, 0)).x(),
                     Listbox1->viewport()->mapToGlobal(rowRect.bottomLeft()).y() + 1 + 5);
-    QAction* chosen = SettingButton::menuRunner(menu, at);
+    QAction* chosen = windowSystem().popUpMenu(menu, at);
     const QVariant tag = chosen ? chosen->data() : QVariant();
     menu->deleteLater();
     if (!chosen) return;

@@ -74,9 +74,6 @@ void installHooks() {
     };
     Theme::setThemePanelHook(std::move(hook));
     ColorPanel::install();
-    ColorPanel::setCloseHandler([] {
-        if (thePanel) thePanel->releaseColorWells();
-    });
 }
 
 } // namespace

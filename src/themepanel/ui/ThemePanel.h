@@ -5,6 +5,7 @@
 
 #include "shared/ThemeClass.h"
 #include "shared/ui/ToolPanel.h"
+#include "themepanel/ui/ColorPanel.h"
 #include "themepanel/ui/ThemePanelHost.h"
 
 #include <QFont>
@@ -20,7 +21,7 @@ class QLineEdit;
 class SettingButton;
 class UpDownArrows;
 
-class ThemePanel : public ToolPanel, public ThemePanelHost::Host {
+class ThemePanel : public ToolPanel, public ThemePanelHost::Host, public ColorPanel::Owner {
     Q_OBJECT
 public:
     // Sets the shell's theme-panel command, the switch bar's entry and the theme model's hooks.
@@ -69,6 +70,7 @@ public:
     void showColor(int target);
     // Releases all six colour wells (the colour panel closed).
     void releaseColorWells();
+    void colorPanelClosed() override { releaseColorWells(); }
 
     // The gear menu, as its click builds it; tests pick from it.
     void SettingButton1_Action();
