@@ -9,6 +9,7 @@
 #include "document/ui/Window1.h"
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
+#include "shared/SharedServices.h"
 #include "shared/Localization.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/WindowEx.h"
@@ -39,12 +40,11 @@ int storedMarginLR() {
 }
 
 // Counts the quit requests instead of quitting the test program.
-struct QuitRecorder {
+struct QuitRecorder : SharedServices {
     int requests = 0;
-    QuitRecorder() {
-        Other::setQuitHandler([this] { ++requests; });
-    }
-    ~QuitRecorder() { Other::setQuitHandler({}); }
+    QuitRecorder() { Installed<SharedServices>::install(this); }
+    ~QuitRecorder() override { Installed<SharedServices>::install(nullptr); }
+    void quit() override { ++requests; }
 };
 
 } // namespace

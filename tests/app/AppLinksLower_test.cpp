@@ -6,7 +6,10 @@
 #include "find/ui/FindServices.h"
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
+#include "shared/SharedServices.h"
+#include "shared/ui/ToolPanelServices.h"
 #include "shared/ui/WindowSystemServices.h"
+#include "text/TextServices.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,8 @@ std::vector<Wired> lowerInterfaces() {
         wired<FindServices>("FindServices"),
         wired<FormatPanelServices>("FormatPanelServices"),
         wired<WindowSystemServices>("WindowSystemServices"),
+        wired<ToolPanelServices>("ToolPanelServices"),
+        wired<TextServices>("TextServices"),
     };
 }
 
@@ -41,7 +46,10 @@ std::vector<Wired> lowerInterfaces() {
 TEST(AppLinksLower, TheLaunchInstallsTheApplicationsObjectIntoEveryInterface) {
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
-    for (const Wired& w : lowerInterfaces())
+    std::vector<Wired> all = lowerInterfaces();
+    // Only a launched program has the orderly quit.
+    all.push_back(wired<SharedServices>("SharedServices"));
+    for (const Wired& w : all)
         EXPECT_TRUE(w.answeredByTheApplication()) << w.interface;
 }
 
@@ -51,7 +59,11 @@ TEST(AppLinksLower, TheShellsInstallationAloneAnswersTheLinks) {
     Installed<FindServices>::install(nullptr);
     Installed<FormatPanelServices>::install(nullptr);
     Installed<WindowSystemServices>::install(nullptr);
+    Installed<ToolPanelServices>::install(nullptr);
+    Installed<TextServices>::install(nullptr);
     App::installShell();
     for (const Wired& w : lowerInterfaces())
         EXPECT_TRUE(w.answeredByTheApplication()) << w.interface;
+    // The quit waits for the launch.
+    EXPECT_EQ(Installed<SharedServices>::installed(), nullptr);
 }

@@ -763,9 +763,10 @@ TEST_F(CheckupPanelTest, SplitterCloseBoxResetAndTheClosingOfTheExaminedWindow) 
     EXPECT_EQ(CheckupPanel::current(), panel);
     EXPECT_EQ(panel->ContainerResult1->labelText(), QStringLiteral("Codepoints in Selection"));
     QPointer<CheckupPanel> alive(panel);
-    ToolPanel::setShell({[] { return true; }, {}});
+    tovtest::LinksStandIn links;
+    links.quitting = [] { return true; };
     panel->close();
-    ToolPanel::setShell({});
+    links.quitting = {};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
     EXPECT_FALSE(Alive::myCheckupPanel);

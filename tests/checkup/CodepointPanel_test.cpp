@@ -286,9 +286,9 @@ TEST_F(CodepointPanelTest, TheQuitStoresItsFrameAndTheNextPanelOpensThere) {
     QPointer<CodepointPanel> first = panel();
     first->move(first->pos() + QPoint(-37, 23)); // still inside the screen
     const QRect frame = first->geometry();
-    ToolPanel::setShell({[] { return true; }, {}});
+    links.quitting = [] { return true; };
     EXPECT_TRUE(first->close());
-    ToolPanel::setShell({});
+    links.quitting = {};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first);
     EXPECT_FALSE(Alive::myCodepointPanel);

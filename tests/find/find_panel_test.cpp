@@ -189,13 +189,12 @@ TEST(FindPanel, CloseBoxHidesAndQuitStoresFrameAndTexts) {
     EXPECT_EQ(panel->findTextArea->string(), QStringLiteral("find me"));
 
     panel->replaceTextArea->setString(QStringLiteral("with"));
-    ToolPanel::setShell({[] { return true; }, {}});
+    panel.links.quitting = [] { return true; };
     panel->close();
     EXPECT_EQ(forPlefs::pFindStr, QStringLiteral("find me"));
     EXPECT_EQ(forPlefs::pFindReplaceStr, QStringLiteral("with"));
     EXPECT_TRUE(Alive::myFindPanel.isNull());
     EXPECT_GE(forPlefs::pFindWinWidth, 523);
-    ToolPanel::setShell({});
 }
 
 // Tab (with or without Shift) moves between the fields; Return reaches the field.

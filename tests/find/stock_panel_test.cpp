@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         Bundle::setResourcesFolder(tovtest::freshFolder(QStringLiteral("no-resources")));
         MainMenuBar::build();
-        ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
+        links.quitting = [this] { return quitting; };
         ASSERT_TRUE(Stock::saveStockList({Stock::cellsOfItem(item("non-RegEx", "A")),
                                           Stock::cellsOfItem(item("RegEx: PCRE", "B")),
                                           Stock::cellsOfItem(item("RegEx: Perl", "C"))}));
@@ -63,7 +63,6 @@ protected:
         quitting = true;
         if (panel) panel->close();
         deleteLaterNow();
-        ToolPanel::setShell({});
         QFile::remove(Stock::getStocktFile());
         Stock::ALL.clear();
         Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
@@ -105,6 +104,8 @@ protected:
     void clickRemove() { QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, QPoint(26, 9)); }
 
     bool quitting = false;
+    // The quit and the row editor are the test's.
+    tovtest::LinksStandIn links;
     QPointer<StockPanel> panel;
     tovtest::RecordingAlertSink alerts;
 };
@@ -290,7 +291,6 @@ TEST_F(StockWindow, ADoubleClickOpensTheRowEditorOnTheSelectedRow) {
     App::fsTargetWin = 0;
     QList<int> openedOn;
     QWidget editor;
-    tovtest::LinksStandIn links;
     links.stockRowEditor = [&](StockPanel* p) {
         openedOn << p->Listbox1->selectedRow();
         return &editor;

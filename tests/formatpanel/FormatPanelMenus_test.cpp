@@ -99,7 +99,7 @@ protected:
         };
         ASSERT_TRUE(Formatting::SaveFormattingXML());
         Formatting::ALL.clear();
-        ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
+        links.quitting = [this] { return quitting; };
         panel = new FormatPanel();
         panel->show();
         panel->activateWindow();
@@ -110,7 +110,6 @@ protected:
         links.modifiers = {};
         quitting = true;
         delete panel.data();
-        ToolPanel::setShell({});
     }
 
     ListRows* rows() const { return panel->Listbox1->rows(); }

@@ -63,13 +63,14 @@ TEST(KindMenuAltOnXStep, Run) {
     ASSERT_TRUE(Formatting::SaveFormattingXML());
     Formatting::ALL.clear();
     bool quitting = false;
-    ToolPanel::setShell({[&quitting] { return quitting; }, {}});
+    tovtest::LinksStandIn links;
+    links.quitting = [&quitting] { return quitting; };
+    links.menuShortcuts = [](QWidget*) {};
     auto* panel = new FormatPanel();
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
 
     QList<bool> shown;
-    tovtest::LinksStandIn links;
     links.menu = [&](QMenu* menu, const QPoint& at) -> QAction* {
         QAction* item = nullptr;
         for (QAction* action : menu->actions())
@@ -96,5 +97,4 @@ TEST(KindMenuAltOnXStep, Run) {
     EXPECT_EQ(shown, (QList<bool>{false, true, false, true}));
     quitting = true;
     delete panel;
-    ToolPanel::setShell({});
 }

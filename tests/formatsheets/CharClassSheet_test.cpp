@@ -252,7 +252,7 @@ TEST_F(CharClassSheetTest, ASavedClassChangesWhatTheConversionsDoNext) {
 TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     tovtest::LinksStandIn links;
     bool quitting = false;
-    ToolPanel::setShell({[&quitting] { return quitting; }, App::addMenuShortcutsTo});
+    links.quitting = [&quitting] { return quitting; };
     QPointer<FormatPanel> panel = new FormatPanel();
     panel->show();
     const auto choose = [&] {
@@ -279,7 +279,6 @@ TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     links.menu = {};
     quitting = true;
     delete panel.data();
-    ToolPanel::setShell({});
 }
 
 TEST_F(CharClassSheetTest, AFailedWriteIsSaidAndTheSavedClassesStayInForce) {

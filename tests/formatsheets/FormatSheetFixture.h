@@ -81,7 +81,7 @@ protected:
         forPlefs::pFormatSheetWidth = 0;
         forPlefs::pFormatSheetHeight = 0;
         App::fsTargetWin = 0;
-        ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
+        links.quitting = [this] { return quitting; };
         FindPanelLinks::install();
         format = new FormatPanel();
         format->show();
@@ -98,7 +98,6 @@ protected:
         if (stock) delete stock.data();
         if (format) delete format.data();
         deleteLaterNow();
-        ToolPanel::setShell({});
         Other::setPerlCheckTimeoutMs(30000);
         Localization::setInterfaceLanguage(QStringLiteral("en"));
     }

@@ -73,7 +73,7 @@ protected:
         Formatting::ALL = sets;
         ASSERT_TRUE(Formatting::SaveFormattingXML());
         Formatting::ALL.clear();
-        ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
+        links.quitting = [this] { return quitting; };
         panel = new FormatPanel();
         panel->show();
         panel->selectSet(current);
@@ -83,7 +83,6 @@ protected:
         links.menu = {};
         quitting = true;
         delete panel.data();
-        ToolPanel::setShell({});
     }
 
     // Presses `button`; the menu's enabling is noted and the item tagged `choose` chosen (-1:

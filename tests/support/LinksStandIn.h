@@ -35,6 +35,9 @@ public:
     std::function<QString(QFileDialog* dialog)> fileDialog;
     std::function<void()> beeper;
     std::function<Qt::KeyboardModifiers()> modifiers;
+    // Tool panels.
+    std::function<bool()> quitting;
+    std::function<void(QWidget* panel)> menuShortcuts;
 
     bool CheckupCommon(const QString& text) override {
         return checkupCommon ? checkupCommon(text) : fallback().CheckupCommon(text);
@@ -68,6 +71,10 @@ public:
     void beep() override { beeper ? beeper() : fallback().beep(); }
     Qt::KeyboardModifiers keyboardModifiers() override {
         return modifiers ? modifiers() : fallback().keyboardModifiers();
+    }
+    bool isQuitting() override { return quitting ? quitting() : fallback().isQuitting(); }
+    void addMenuShortcutsToPanel(QWidget* panel) override {
+        menuShortcuts ? menuShortcuts(panel) : fallback().addMenuShortcutsToPanel(panel);
     }
 
 private:

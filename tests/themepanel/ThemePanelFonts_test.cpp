@@ -58,5 +58,4 @@ TEST(ThemePanelFonts, APlatformThemesFontGivesWayToTheInterfaceFont) {
     expectInterfaceFont(panel);
 
     delete ThemePanel::existing();
-    ToolPanel::setShell({});
 }

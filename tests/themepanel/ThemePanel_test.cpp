@@ -85,7 +85,6 @@ protected:
         delete ThemePanel::existing();
         links.menu = {};
         Theme::setThemesMenuHook({});
-        ToolPanel::setShell({});
     }
 
     // Shows the panel as the View menu's command does.
@@ -665,11 +664,11 @@ TEST_F(ThemePanelTest, JapaneseLayoutAndStoredFrame) {
         // The real close, at quit, stores the frame also of a hidden panel and unregisters it.
         panel->close();
         ASSERT_FALSE(panel->isVisible());
-        ToolPanel::setShell({[] { return true; }, {}});
+        links.quitting = [] { return true; };
         const WindowPlacement::StoredFrame frame = WindowEx::storedFrameOf(panel);
         forPlefs::pThemePanelWidth = 1;
         panel->close();
-        ToolPanel::setShell({});
+        links.quitting = {};
         EXPECT_EQ(forPlefs::pThemePanelWidth, frame.width);
         EXPECT_EQ(forPlefs::pThemePanelX, frame.x);
         EXPECT_TRUE(Alive::myThemePanel.isNull());

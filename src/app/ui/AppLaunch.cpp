@@ -337,7 +337,7 @@ void resetForTesting() {
     // The links as the launch installs them: a test may have put stand-ins in their place.
     installShell();
     // A quit asked for and not yet carried out finds no shell to quit.
-    Other::setQuitHandler({});
+    Installed<SharedServices>::install(nullptr);
 }
 
 void receiveSecondLaunch(const QStringList& files) {
@@ -383,9 +383,8 @@ void startUp(const QStringList& files) {
     MainMenuBar::build();
     if (!Other::alertSink()) installWidgetAlertSink();
     OpenFile::setHost(&host);
-    Other::setQuitHandler(quit);
-    ToolPanel::setShell({isQuitting, addMenuShortcutsTo});
-    ToolPanel::setMenuBarMaker(MainMenuBar::makeMenuBar);
+    // The orderly quit, once the launch is under way.
+    AppLinks::installQuit();
     if (!windowWatcher) {
         windowWatcher = new WindowWatcher(qApp);
         qApp->installEventFilter(windowWatcher);

@@ -9,13 +9,19 @@
 #include "find/ui/FindServices.h"
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
+#include "shared/SharedServices.h"
+#include "shared/ui/ToolPanelServices.h"
 #include "shared/ui/WindowSystemServices.h"
+#include "text/TextServices.h"
 
 class AppLinks
     // Bases of the layers below the document windows.
     : public FormattingServices,
       public FindServices,
       public FormatPanelServices,
+      public ToolPanelServices,
+      public SharedServices,
+      public TextServices,
       // The real window system's modal steps.
       public DesktopWindowSystem {
 public:
@@ -25,6 +31,8 @@ public:
     // Installs `links` (the application's object unless a test gives its own) into the
     // interfaces of the layers below the document windows.
     static void installLower(AppLinks* links = &instance());
+    // Installs the application's orderly quit (SharedServices), which only a launched program has.
+    static void installQuit();
 
     // Formatting: the checkup row reaches the checkup subsystem.
     bool CheckupCommon(const QString& text) override;
@@ -40,4 +48,15 @@ public:
     void showNameSheet(FormatPanel* panel, std::function<void()> closed) override;
     void showManageSheet(FormatPanel* panel, std::function<void()> closed) override;
     void showCharClassSheet(FormatPanel* panel) override;
+
+    // Tool panels: the quit, the menu bar's shortcuts and the shared menu bar.
+    bool isQuitting() override;
+    void addMenuShortcutsToPanel(QWidget* panel) override;
+    QMenuBar* makePanelMenuBar(QWidget* panel) override;
+
+    // The shared layer: the orderly quit.
+    void quit() override;
+
+    // The text primitives: their failures shown as alerts.
+    void reportTextError(const QString& message) override;
 };

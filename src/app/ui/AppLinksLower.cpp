@@ -1,6 +1,8 @@
 // The application's answers to the calls the layers below the document windows make upward.
 #include "app/ui/AppLinks.h"
 
+#include "app/ui/App.h"
+#include "app/ui/MainMenuBar.h"
 #include "checkup/Checkup.h"
 #include "checkup/ui/CheckupPanel.h"
 #include "find/ui/FindPanel.h"
@@ -10,6 +12,7 @@
 #include "formatsheets/ui/FormatManageSheet.h"
 #include "formatsheets/ui/FormatNameSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
+#include "shared/Alerts.h"
 #include "shared/ui/Alive.h"
 
 #include <QPointer>
@@ -37,6 +40,12 @@ void AppLinks::installLower(AppLinks* links) {
     Installed<FindServices>::install(links);
     Installed<FormatPanelServices>::install(links);
     Installed<WindowSystemServices>::install(links);
+    Installed<ToolPanelServices>::install(links);
+    Installed<TextServices>::install(links);
+}
+
+void AppLinks::installQuit() {
+    Installed<SharedServices>::install(&instance());
 }
 
 bool AppLinks::CheckupCommon(const QString& text) {
@@ -85,4 +94,24 @@ void AppLinks::showCharClassSheet(FormatPanel* panel) {
     sheet->openSheet([panel = QPointer<FormatPanel>(panel)](int) {
         if (panel) panel->setDifferentMark();
     });
+}
+
+bool AppLinks::isQuitting() {
+    return App::isQuitting();
+}
+
+void AppLinks::addMenuShortcutsToPanel(QWidget* panel) {
+    App::addMenuShortcutsTo(panel);
+}
+
+QMenuBar* AppLinks::makePanelMenuBar(QWidget* panel) {
+    return MainMenuBar::makeMenuBar(panel);
+}
+
+void AppLinks::quit() {
+    App::quit();
+}
+
+void AppLinks::reportTextError(const QString& message) {
+    Other::ShowModalOK(message, QString());
 }
