@@ -4,9 +4,9 @@
 // Add, Remove, the gear menu, the item sheet and the exchange files keep Checkup.xml and the list
 // in step; the splitter, the close box and the reset.
 #include "FitSupport.h"
+#include "LinksStandIn.h"
 #include "LongWorkTestSupport.h"
 #include "PixelSupport.h"
-#include "LinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "checkup/Checkup.h"

@@ -53,9 +53,7 @@ protected:
         window = App::createNewWindow();
         App::w = window;
     }
-    void TearDown() override {
-        delete Alive::myCodepointPanel.data();
-    }
+    void TearDown() override { delete Alive::myCodepointPanel.data(); }
 
     void selectInDocument(const QString& text, qsizetype start, qsizetype length) {
         window->myTextView->setString(text);

@@ -1,7 +1,7 @@
 // The settings and advance buttons: one event per press with its position, Ctrl choosing
 // CommandkeyAction, the picture by appearance, and a missing picture.
-#include "PixelSupport.h"
 #include "LinksStandIn.h"
+#include "PixelSupport.h"
 #include "TestSupport.h"
 #include "controls/ui/AdvanceButton.h"
 #include "controls/ui/SettingButton.h"

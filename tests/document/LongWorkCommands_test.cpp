@@ -1,8 +1,8 @@
 // Whole-document commands as long work: a set chosen from the switch bar shows the progress window
 // and its Cancel leaves the text and the undo history as they were.
 #include "DocumentWindowTestSupport.h"
-#include "LongWorkTestSupport.h"
 #include "LinksStandIn.h"
+#include "LongWorkTestSupport.h"
 #include "TestSupport.h"
 
 #include "document/ui/DocumentLinks.h"

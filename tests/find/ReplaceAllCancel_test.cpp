@@ -1,7 +1,7 @@
 // Replace All as long work on a large text: its Cancel, pressed while it searches, leaves the text
 // and the undo history as they were.
-#include "LongWorkTestSupport.h"
 #include "LinksStandIn.h"
+#include "LongWorkTestSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"

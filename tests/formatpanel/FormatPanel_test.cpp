@@ -2,8 +2,8 @@
 // Formatting.xml and RecentFormatting.xml under the test's HOME: the opening on the stored set,
 // the captions, the unsaved-change line, the question before edits are left (click, keys, wheel),
 // the real close and the next opening, and the run on a real document as one undo step.
-#include "PixelSupport.h"
 #include "LinksStandIn.h"
+#include "PixelSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/ResponderItems.h"
@@ -81,9 +81,7 @@ void click(QWidget* widget) {
 class FormatPanelTest : public ::testing::Test {
 protected:
     void SetUp() override { writeSets(); }
-    void TearDown() override {
-        links.menu = {};
-    }
+    void TearDown() override { links.menu = {}; }
 
     // Launches with one real file holding `text` (none for the empty text) and shows the panel
     // through Tools > Formatting Panel.

@@ -4,8 +4,8 @@
 #include "../document/DocumentWindowTestSupport.h"
 #include "TestSupport.h"
 
-#include "app/ui/App.h"
 #include "LinksStandIn.h"
+#include "app/ui/App.h"
 #include "document/ui/SwitchBar.h"
 #include "formatting/FormattingFile.h"
 #include "shared/forPlefs.h"

@@ -1,6 +1,7 @@
 // The application's links with some answers given by the test: every function the test leaves
-// empty answers as the links installed before did (the application's, or an enclosing stand-in's). Installed into the interfaces of the layers below the
-// document windows while it lives; the application's object is put back afterwards.
+// empty answers as the links installed before did (the application's, or an enclosing stand-in's). Installed
+// into the interfaces of the layers below the document windows while it lives; the application's object is
+// put back afterwards.
 #pragma once
 
 #include "app/ui/AppLinks.h"
@@ -42,14 +43,18 @@ public:
     bool CheckupCommon(const QString& text) override {
         return checkupCommon ? checkupCommon(text) : fallback().CheckupCommon(text);
     }
-    void ShowCheckupPanel() override { showCheckupPanel ? showCheckupPanel() : fallback().ShowCheckupPanel(); }
+    void ShowCheckupPanel() override {
+        showCheckupPanel ? showCheckupPanel() : fallback().ShowCheckupPanel();
+    }
     QWidget* showRowEditorOnFindPanel(FindPanel* panel) override {
         return findRowEditor ? findRowEditor(panel) : fallback().showRowEditorOnFindPanel(panel);
     }
     QWidget* showRowEditorOnStock(StockPanel* panel) override {
         return stockRowEditor ? stockRowEditor(panel) : fallback().showRowEditorOnStock(panel);
     }
-    QString CurrentSetName() override { return currentSetName ? currentSetName() : fallback().CurrentSetName(); }
+    QString CurrentSetName() override {
+        return currentSetName ? currentSetName() : fallback().CurrentSetName();
+    }
     QWidget* showRowEditor(FormatPanel* panel) override {
         return rowEditor ? rowEditor(panel) : fallback().showRowEditor(panel);
     }
@@ -57,7 +62,8 @@ public:
         nameSheet ? nameSheet(panel, std::move(closed)) : fallback().showNameSheet(panel, std::move(closed));
     }
     void showManageSheet(FormatPanel* panel, std::function<void()> closed) override {
-        manageSheet ? manageSheet(panel, std::move(closed)) : fallback().showManageSheet(panel, std::move(closed));
+        manageSheet ? manageSheet(panel, std::move(closed))
+                    : fallback().showManageSheet(panel, std::move(closed));
     }
     void showCharClassSheet(FormatPanel* panel) override {
         charClassSheet ? charClassSheet(panel) : fallback().showCharClassSheet(panel);

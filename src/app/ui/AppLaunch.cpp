@@ -1,9 +1,9 @@
 // Launch and quit of the program: the platform, the single instance, the launch steps in their
 // order, the event loop, and the preferences written at quit.
 #include "app/MenuDefinition.h"
-#include "app/ui/AppLinks.h"
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/AppOpenFileHost.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/OpenRecentMenu.h"

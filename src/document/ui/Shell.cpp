@@ -4,7 +4,6 @@
 #include "document/ui/Window1.h"
 #include "shared/ui/WindowSystemServices.h"
 
-
 namespace Shell {
 
 QPointer<Window1> w;

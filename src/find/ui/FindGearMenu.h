@@ -2,7 +2,6 @@
 // the stock.
 #pragma once
 
-
 class FindPanel;
 class QAction;
 class QMenu;

@@ -41,7 +41,6 @@ QColor platformOrange() {
 
 } // namespace
 
-
 PopupArrow::PopupArrow(bool up, QWidget* parent) : QWidget(parent), up_(up) {
     setFixedSize(10, 10);
     setFocusPolicy(Qt::TabFocus);

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QStringList>
 
-
 class AddRemoveButtons;
 class ListBoxQB;
 class QKeyEvent;

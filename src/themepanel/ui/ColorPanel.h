@@ -42,7 +42,8 @@ public:
 // The dialog itself; null until the first Show.
 QColorDialog* dialog();
 
-// Deletes the dialog and forgets the target and a pick not yet applied, as before the first Show. For test programs that run many cases in one process.
+// Deletes the dialog and forgets the target and a pick not yet applied, as before the first Show. For test
+// programs that run many cases in one process.
 void resetForTesting();
 
 // Lends RemoveTarget and isVisible to Theme::SetTheme. Called once at start-up.
