@@ -15,6 +15,7 @@
 //   find_bench [MiB] [runs]   (100 and 3 unless given)
 #include "EditBenchRuns.h"
 
+#include "app/ui/AppLinks.h"
 #include "controls/ui/TextAreaFind.h"
 #include "find/ui/FindLinks.h"
 #include "find/ui/FindPanel.h"
@@ -33,6 +34,13 @@
 #include <functional>
 
 namespace {
+
+// The application's links with the beep of a search that finds nothing left unheard.
+struct SilentBeep : AppLinks {
+    SilentBeep() { App::installLinks(*this); }
+    ~SilentBeep() override { App::installLinks(App::links()); }
+    void beep() override {}
+};
 
 using bench::kMiB;
 
@@ -97,10 +105,10 @@ void setFields(FindPanel* panel, const QString& find, const QString& replace, bo
 int replaceAllChild(const QString& file, const QString& opened, const QString& result) {
     bench::DismissingSink alerts;
     Other::setAlertSink(&alerts);
-    FindPanel::beeper = [] {};
     bench::FreshWindow fresh;
     Window1* window = fresh.open(file);
     if (!window) return 1;
+    SilentBeep silent; // after the launch, which installs the application's links
     const qsizetype length = window->myTextView->model()->length();
     QuimbrelTextView* view = window->myTextView;
     if (opened != QLatin1String("-") && !bench::writeAll(opened, view->string().toUtf8())) return 1;
@@ -152,7 +160,6 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     bench::CountingSink alerts;
     Other::setAlertSink(&alerts);
-    FindPanel::beeper = [] {};
     forPlefs::pFindWrapAround = false;
 
     QTemporaryDir dir;
@@ -225,6 +232,7 @@ int main(int argc, char** argv) {
 
     // The searches, in this process, in an offscreen document window.
     App::installShell();
+    SilentBeep silent;
     Window1* window = App::createNewWindow();
     QuimbrelTextView* view = window->myTextView;
     panelServices().showFindPanel();

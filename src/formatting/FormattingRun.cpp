@@ -6,6 +6,7 @@
 #include "formatting/BuiltInRows.h"
 #include "formatting/CharacterClasses.h"
 #include "formatting/EditChain.h"
+#include "formatting/FormattingServices.h"
 #include "formatting/LinePasses.h"
 #include "formatting/PartRun.h"
 #include "shared/Alerts.h"
@@ -23,9 +24,6 @@
 #include <vector>
 
 namespace Formatting {
-
-std::function<bool(const QString&)> CheckupCommon;
-std::function<void()> ShowCheckupPanel;
 
 namespace {
 
@@ -48,7 +46,8 @@ QString runNestedSet(const QString& text, const QString& id, const QStringList& 
 }
 
 void runCheckup(const QString& text) {
-    if (CheckupCommon && CheckupCommon(text) && ShowCheckupPanel) ShowCheckupPanel();
+    FormattingServices& services = formattingServices();
+    if (services.CheckupCommon(text)) services.ShowCheckupPanel();
 }
 
 // The enabled rows from `from` on that work line by line, up to the first one that does not, whose

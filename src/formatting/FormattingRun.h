@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace Formatting {
@@ -35,12 +34,6 @@ QString runUserSet(const QString& text, const SetClass& set);
 // on a part, or the text is empty: runUserSet then runs the rows, showing what they show.
 std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset = 0,
                                          const QStringList& chain = {});
-
-// The checkup row's two calls into the checkup subsystem, empty until that subsystem is there (the
-// row then does nothing): whether an enabled checkup item matches somewhere in the text, and
-// showing the checkup panel, made when it does not exist; the run does not wait for the panel.
-extern std::function<bool(const QString& text)> CheckupCommon;
-extern std::function<void()> ShowCheckupPanel;
 
 // The longest a Perl row's perl may run, in milliseconds (30 000 unless changed); killed then, the
 // row keeps its text.

@@ -2,7 +2,7 @@
 #include "shared/Alerts.h"
 
 #include "shared/Localized.h"
-#include "text/TextError.h"
+#include "shared/SharedServices.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -12,15 +12,10 @@
 namespace Other {
 namespace {
 AlertSink* g_sink = nullptr;
-std::function<void()>& quitHandler() {
-    static std::function<void()> handler;
-    return handler;
-}
 } // namespace
 
 void setAlertSink(AlertSink* sink) {
     g_sink = sink;
-    TextError::setReporter([](const QString& message) { ShowModalOK(message, QString()); });
 }
 AlertSink* alertSink() { return g_sink; }
 
@@ -83,15 +78,13 @@ int ShowAlertSaveCancelDiscard(const QString& saveCaption, const QString& messag
     }
 }
 
-void setQuitHandler(std::function<void()> handler) { quitHandler() = std::move(handler); }
-
 void AppQuit() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     // Queued: before exec() this runs as soon as the event loop starts.
     QTimer::singleShot(0, app, [] {
-        if (quitHandler())
-            quitHandler()();
+        if (SharedServices* shell = Installed<SharedServices>::installed())
+            shell->quit();
         else
             QCoreApplication::quit();
     });

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 namespace Other {
 
@@ -57,8 +56,7 @@ int ShowAlertSaveCancelDiscard(const QString& saveCaption, const QString& messag
 
 // Asks the application to terminate. The request is queued, so it works before the event loop
 // runs and the caller's remaining code runs first. The quit handler (the shell's orderly quit)
-// runs when set, else the application's event loop is asked to quit.
+// runs when installed (SharedServices), else the application's event loop is asked to quit.
 void AppQuit();
-void setQuitHandler(std::function<void()> handler);
 
 } // namespace Other

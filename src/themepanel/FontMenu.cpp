@@ -15,7 +15,7 @@ namespace FontMenu {
 namespace {
 
 QList<FontEntry> cache;
-std::function<void()> fillObserver;
+FillObserver* fillObserver = nullptr;
 
 struct FcPatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
@@ -86,7 +86,7 @@ const QList<FontEntry>& fonts() {
 }
 
 void getAllFont() {
-    if (fillObserver) fillObserver();
+    if (fillObserver) fillObserver->fillStarting();
     QList<FontEntry> faces = listFaces(QString());
     // fontconfig's order depends on the folders scanned; the list is kept by name. The same face
     // installed twice (a Type 1 and an OpenType copy) is one entry.
@@ -115,8 +115,8 @@ void resetForTesting() {
     cache.clear();
 }
 
-void setFillObserver(std::function<void()> observer) {
-    fillObserver = std::move(observer);
+void setFillObserver(FillObserver* observer) {
+    fillObserver = observer;
 }
 
 } // namespace FontMenu

@@ -4,8 +4,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 namespace FontMenu {
 
 // One installed face: the name a theme stores and the name the list shows.
@@ -27,7 +25,13 @@ QString displayNameOf(const QString& postScriptName);
 // Empties the cache (the state at launch).
 void resetForTesting();
 
-// Runs at the start of every fill, before fontconfig is asked; tests watch what shows meanwhile.
-void setFillObserver(std::function<void()> observer);
+// Told at the start of every fill, before fontconfig is asked; tests watch what shows meanwhile.
+class FillObserver {
+public:
+    virtual ~FillObserver() = default;
+    virtual void fillStarting() = 0;
+};
+// Null: no one watches.
+void setFillObserver(FillObserver* observer);
 
 } // namespace FontMenu

@@ -2,6 +2,7 @@
 // remembered themes, the first untitled windows, the settings question with Ctrl (and Shift) held
 // and both answers, the preferences written at quit unless the run was marked.
 #include "StandInLinks.h"
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -10,6 +11,7 @@
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
 #include "shared/Localization.h"
+#include "shared/SharedServices.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/WindowEx.h"
 #include "themes/Theme.h"
@@ -39,12 +41,11 @@ int storedMarginLR() {
 }
 
 // Counts the quit requests instead of quitting the test program.
-struct QuitRecorder {
+struct QuitRecorder : SharedServices {
     int requests = 0;
-    QuitRecorder() {
-        Other::setQuitHandler([this] { ++requests; });
-    }
-    ~QuitRecorder() { Other::setQuitHandler({}); }
+    QuitRecorder() { Installed<SharedServices>::install(this); }
+    ~QuitRecorder() override { Installed<SharedServices>::install(nullptr); }
+    void quit() override { ++requests; }
 };
 
 } // namespace
@@ -218,7 +219,8 @@ TEST(AppLaunch, SettingsQuestionWithCtrlHeld) {
         forPlefs::resetToDefaults();
         App::IsPrefsDeleteMode = false;
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
-        App::setModifierReader([&c] { return c.keys; });
+        tovtest::LowerLinksStandIn links;
+        links.modifiers = [&c] { return c.keys; };
         tovtest::RecordingAlertSink alerts(c.answer);
         QuitRecorder quit;
 
@@ -255,7 +257,10 @@ TEST(AppLaunch, SettingsQuestionWithCtrlHeld) {
 
 TEST(AppLaunch, DeleteAndQuitOpensNoWindow) {
     storePreferences(9);
-    App::setModifierReader([] { return Qt::KeyboardModifiers(Qt::ControlModifier); });
+    // Ctrl held through the launch, which installs the window system's own reading of the keys: a
+    // key event leaves the key down for it.
+    QWidget receiver;
+    QTest::keyPress(&receiver, Qt::Key_Control, Qt::ControlModifier);
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Action);
     App::startUp({});
     QuitRecorder quit;
@@ -305,11 +310,12 @@ TEST(AppLaunch, KeysAreReadOneAfterTheOther) {
         SCOPED_TRACE(testing::PrintToString(c.readsTaken) + (c.message ? c.message : "no question"));
         App::IsPrefsDeleteMode = false;
         int taken = 0;
-        App::setModifierReader([&] { return c.reads.value(taken++, none); });
+        tovtest::LowerLinksStandIn links;
+        links.modifiers = [&] { return c.reads.value(taken++, none); };
         tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);
         App::Event_Open();
         const int readsAtLaunch = taken;
-        App::setModifierReader({});
+        links.modifiers = {};
         EXPECT_EQ(readsAtLaunch, c.readsTaken);
         if (c.message) {
             ASSERT_EQ(alerts.alerts.size(), 1);

@@ -3,6 +3,7 @@
 // place of a stand-in.
 #include "app/ui/AppLinks.h"
 
+#include "TestSupport.h"
 #include "app/ui/App.h"
 #include "text/Installed.h"
 
@@ -37,16 +38,32 @@ const Interface kInterfaces[] = {
     row<DocumentServices>("DocumentServices"),
     row<ThemeServices>("ThemeServices"),
     // The lower layers'.
+    row<FormattingServices>("FormattingServices"),
+    row<FindServices>("FindServices"),
+    row<FormatPanelServices>("FormatPanelServices"),
+    row<WindowSystemServices>("WindowSystemServices"),
+    row<ToolPanelServices>("ToolPanelServices"),
+    row<TextServices>("TextServices"),
 };
+// Only a launched program quits in order (a test program's quit only ends the event loop).
+const Interface kLaunched = row<SharedServices>("SharedServices");
 
 } // namespace
 
 TEST(AppLinks, TheLaunchInstallsTheApplicationsObjectIntoEveryInterface) {
     for (const Interface& i : kInterfaces)
         i.empty();
+    kLaunched.empty();
     App::installShell();
     for (const Interface& i : kInterfaces)
         EXPECT_TRUE(i.holdsTheApplications()) << i.name;
+    EXPECT_FALSE(kLaunched.holdsTheApplications()) << "the quit waits for the launch";
+
+    tovtest::RecordingAlertSink alerts;
+    App::startUp({});
+    for (const Interface& i : kInterfaces)
+        EXPECT_TRUE(i.holdsTheApplications()) << i.name;
+    EXPECT_TRUE(kLaunched.holdsTheApplications()) << kLaunched.name;
 }
 
 TEST(AppLinks, TheResetPutsTheApplicationsObjectBackInPlaceOfAStandIn) {

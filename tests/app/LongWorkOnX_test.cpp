@@ -247,12 +247,10 @@ bool commandKeyThenIntrusion(Scene& scene, const QString& command) {
     return true;
 }
 
-// The set of one PCRE row, blanks to "_", chosen from the switch bar's menu.
+// The set of one PCRE row, blanks to "_", chosen from the switch bar's menu (the links below
+// choose it), run on the whole text.
 void chooseSet() {
     forPlefs::pDocumentRunSelectOnly = false;
-    SwitchContainer::popupExec = [](QMenu* menu, const QPoint&) {
-        return tovtest::actionAt(menu, {QStringLiteral("User Set"), QStringLiteral("Blanks")});
-    };
 }
 
 } // namespace

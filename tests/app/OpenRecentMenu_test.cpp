@@ -2,6 +2,7 @@
 // cleared list that stays cleared after a quit and a launch, the list rebuilt at launch, and what
 // choosing an entry does.
 #include "AppTestSupport.h"
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -127,9 +128,10 @@ TEST(OpenRecentMenu, CtrlRevealsTheFileAndChangesNothing) {
     OpenRecent::SetOpenRecentMenu(a);
     OpenRecent::SetOpenRecentMenu(b);
 
-    App::setModifierReader([] { return Qt::KeyboardModifiers(Qt::ControlModifier); });
+    tovtest::LowerLinksStandIn links;
+    links.modifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
     entryNamed(QStringLiteral("a.txt"))->trigger();
-    App::setModifierReader({});
+    links.modifiers = {};
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     ASSERT_EQ(recorder.opened.size(), 1);

@@ -25,6 +25,7 @@
 #include "controls/ui/TextAreaFind.h"
 #include "find/ui/FindPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/Formatting.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -446,14 +447,13 @@ void sheetAndOtherPanel() {
     FormatPanel* format = FormatPanel::showPanel();
     ASSERT_TRUE(format);
     ASSERT_TRUE(xstep::spinUntil([&] { return find->isVisible() && format->isVisible(); }));
-    ASSERT_TRUE(FormatPanel::sheets.nameSheet) << "the naming sheet is not part of this build";
     ASSERT_TRUE(xstep::activate(format));
     const QWidgetList tops = QApplication::topLevelWidgets();
     const QSet<QWidget*> before(tops.begin(), tops.end());
     // As the gear's Save As… opens it: from the event loop.
     QTimer::singleShot(0, format, [format] {
         Formatting::SetNameSheetMode = 0;
-        FormatPanel::sheets.nameSheet(format, [] {});
+        formatPanelServices().showNameSheet(format, [] {});
     });
     QWidget* sheet = nullptr;
     ASSERT_TRUE(xstep::spinUntil([&] {

@@ -4,6 +4,7 @@
 // Add, Remove, the gear menu, the item sheet and the exchange files keep Checkup.xml and the list
 // in step; the splitter, the close box and the reset.
 #include "FitSupport.h"
+#include "LowerLinksStandIn.h"
 #include "LongWorkTestSupport.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
@@ -97,8 +98,8 @@ QStringList column(const ContainerResult* results, int col) {
 
 // The gear menu's item of that text is chosen as the user chooses it.
 void chooseGearItem(ContainerSetting* pane, const QString& text, bool* wasEnabled = nullptr) {
-    const auto original = SettingButton::menuRunner;
-    SettingButton::menuRunner = [&](QMenu* menu, const QPoint&) -> QAction* {
+    tovtest::LowerLinksStandIn links;
+    links.menu = [&](QMenu* menu, const QPoint&) -> QAction* {
         for (QAction* action : menu->actions())
             if (action->text() == text) {
                 if (wasEnabled) *wasEnabled = action->isEnabled();
@@ -107,7 +108,7 @@ void chooseGearItem(ContainerSetting* pane, const QString& text, bool* wasEnable
         return nullptr;
     };
     QTest::mouseClick(pane->SettingButton1, Qt::LeftButton, {}, {5, 5});
-    SettingButton::menuRunner = original;
+    links.menu = {};
 }
 
 // Answers the next file dialog with `path` (or cancels it), and notes the name it proposed.
@@ -762,9 +763,10 @@ TEST_F(CheckupPanelTest, SplitterCloseBoxResetAndTheClosingOfTheExaminedWindow) 
     EXPECT_EQ(CheckupPanel::current(), panel);
     EXPECT_EQ(panel->ContainerResult1->labelText(), QStringLiteral("Codepoints in Selection"));
     QPointer<CheckupPanel> alive(panel);
-    ToolPanel::setShell({[] { return true; }, {}});
+    tovtest::LowerLinksStandIn links;
+    links.quitting = [] { return true; };
     panel->close();
-    ToolPanel::setShell({});
+    links.quitting = {};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
     EXPECT_FALSE(Alive::myCheckupPanel);

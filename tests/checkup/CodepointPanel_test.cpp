@@ -1,6 +1,7 @@
 // The code-point panel on a real document window, driven by real events: filled from the Tools
 // menu and by Get, the copy menu of a double-clicked or dragged token, the input field's preview and
 // Input as one undoable change.
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -35,8 +36,10 @@ struct OfferedMenu {
 
 class CodepointPanelTest : public ::testing::Test {
 protected:
+    // The copy menu's choice is the test's.
+    tovtest::LowerLinksStandIn links;
     void SetUp() override {
-        CodepointPanel::menuRunner = [this](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [this](QMenu* menu, const QPoint&) -> QAction* {
             OfferedMenu offered;
             for (QAction* action : menu->actions()) {
                 offered.texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -48,10 +51,7 @@ protected:
         window = App::createNewWindow();
         App::w = window;
     }
-    void TearDown() override {
-        CodepointPanel::menuRunner = [](QMenu* menu, const QPoint& pos) { return menu->exec(pos); };
-        delete Alive::myCodepointPanel.data();
-    }
+    void TearDown() override { delete Alive::myCodepointPanel.data(); }
 
     void selectInDocument(const QString& text, qsizetype start, qsizetype length) {
         window->myTextView->setString(text);
@@ -281,9 +281,9 @@ TEST_F(CodepointPanelTest, TheQuitStoresItsFrameAndTheNextPanelOpensThere) {
     QPointer<CodepointPanel> first = panel();
     first->move(first->pos() + QPoint(-37, 23)); // still inside the screen
     const QRect frame = first->geometry();
-    ToolPanel::setShell({[] { return true; }, {}});
+    links.quitting = [] { return true; };
     EXPECT_TRUE(first->close());
-    ToolPanel::setShell({});
+    links.quitting = {};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first);
     EXPECT_FALSE(Alive::myCodepointPanel);

@@ -1,5 +1,6 @@
 // The settings and advance buttons: one event per press with its position, Ctrl choosing
 // CommandkeyAction, the picture by appearance, and a missing picture.
+#include "LowerLinksStandIn.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
 #include "controls/ui/AdvanceButton.h"
@@ -114,12 +115,12 @@ TEST(SettingButton, TheMenuPopsUpAtTheButtonsBottomLeftCorner) {
     EXPECT_EQ(shownAt, expected);
 
     // What the runner chooses comes back.
-    const auto original = SettingButton::menuRunner;
+    tovtest::LowerLinksStandIn links;
     QAction* second = menu.addAction(QStringLiteral("New"));
-    SettingButton::menuRunner = [&](QMenu* m, const QPoint& at) {
+    links.menu = [&](QMenu* m, const QPoint& at) {
         EXPECT_EQ(at, expected);
         return m->actions().value(1);
     };
     EXPECT_EQ(button->popUpMenu(&menu), second);
-    SettingButton::menuRunner = original;
+    links.menu = {};
 }

@@ -1,6 +1,7 @@
 // Whole-document commands as long work: a set chosen from the switch bar shows the progress window
 // and its Cancel leaves the text and the undo history as they were.
 #include "DocumentWindowTestSupport.h"
+#include "LowerLinksStandIn.h"
 #include "LongWorkTestSupport.h"
 #include "TestSupport.h"
 
@@ -27,15 +28,11 @@ protected:
         LongWork::setShowAfterMs(0);
         LongWork::setPumpIntervalMs(0);
         forPlefs::pDocumentRunSelectOnly = false;
-        SwitchContainer::popupExec = [](QMenu* menu, const QPoint&) {
-            return tovtest::actionAt(menu, {QStringLiteral("User Set"), QStringLiteral("Blanks")});
-        };
     }
     void TearDown() override {
         LongWork::setShowAfterMs(1000);
         LongWork::setPumpIntervalMs(50);
         LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
-        SwitchContainer::popupExec = {};
     }
     void choose(Doc& doc) { QTest::mouseClick(doc->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8)); }
 

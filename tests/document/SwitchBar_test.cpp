@@ -1,6 +1,7 @@
 // The switch bar: its zones under real presses, its tints and lines, and its pop-up menu, built
 // anew at each opening from the sets, groups, themes and switches, and each choice carried out.
 #include "DocumentWindowTestSupport.h"
+#include "LowerLinksStandIn.h"
 #include "StandInLinks.h"
 #include "TestSupport.h"
 
@@ -40,12 +41,13 @@ void describe(const QMenu* menu, QStringList& lines, const QString& indent = QSt
 
 // Opens the menu with a press in the menu zone, records it and chooses `path` (nothing when empty).
 struct MenuUser {
+    tovtest::LowerLinksStandIn links;
     QStringList lastMenu;
     int openings = 0;
     QStringList choice;
 
     MenuUser() {
-        SwitchContainer::popupExec = [this](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [this](QMenu* menu, const QPoint&) -> QAction* {
             ++openings;
             lastMenu.clear();
             describe(menu, lastMenu);
@@ -138,7 +140,6 @@ TEST(SwitchBar, PaintsTheSwitchesAndTheTwoLines) {
 }
 
 TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
-    MenuUser user;
     struct Links : tovtest::StandInLinks {
         int reads = 0;
         QStringList sets = {QStringLiteral("Upper"), QStringLiteral("-"), QStringLiteral("Trim")};
@@ -149,6 +150,7 @@ TEST(SwitchBar, MenuIsBuiltAnewAtEachOpening) {
         }
         QStringList ReadWindowGroupNames() override { return groups; }
     } links;
+    MenuUser user; // after the links above, which answer every interface
     const int& reads = links.reads;
     QStringList& sets = links.sets;
     QStringList& groups = links.groups;
@@ -262,7 +264,6 @@ TEST(SwitchBar, MenuWithoutSetsGroupsOrThemesOffersTheRest) {
 }
 
 TEST(SwitchBar, ChoicesAreCarriedOut) {
-    MenuUser user;
     struct Links : tovtest::StandInLinks {
         std::vector<std::pair<qsizetype, bool>> groupCalls;
         QStringList calls;
@@ -279,6 +280,7 @@ TEST(SwitchBar, ChoicesAreCarriedOut) {
             calls.append(QStringLiteral("prefs %1 %2").arg(page).arg(height));
         }
     } links;
+    MenuUser user; // after the links above, which answer every interface
     const std::vector<std::pair<qsizetype, bool>>& groupCalls = links.groupCalls;
     const QStringList& calls = links.calls;
     Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0), savedTheme(QStringLiteral("Large"), 21.0)};
@@ -344,6 +346,7 @@ TEST(SwitchBar, NamesShowAnAmpersandAsItself) {
         QStringList ReadWindowGroupNames() override { return {QStringLiteral("Left & Right")}; }
         void setGroup(qsizetype, bool) override {}
     } links;
+    tovtest::LowerLinksStandIn lower; // after the links above, which answer every interface
     Theme::ALL = {savedTheme(QStringLiteral("Paper"), 12.0),
                   savedTheme(QStringLiteral("Black & White"), 14.0)};
     // What a menu shows of an item's text: "&&" is one "&", a lone "&" marks the next character.
@@ -356,7 +359,7 @@ TEST(SwitchBar, NamesShowAnAmpersandAsItself) {
         return out;
     };
     QStringList texts;
-    SwitchContainer::popupExec = [&](QMenu* menu, const QPoint&) -> QAction* {
+    lower.menu = [&](QMenu* menu, const QPoint&) -> QAction* {
         shownMenu = menu;
         QAction* theme = nullptr;
         for (QAction* top : menu->actions()) {

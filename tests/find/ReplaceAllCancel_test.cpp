@@ -1,5 +1,6 @@
 // Replace All as long work on a large text: its Cancel, pressed while it searches, leaves the text
 // and the undo history as they were.
+#include "LowerLinksStandIn.h"
 #include "LongWorkTestSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -28,7 +29,8 @@ TEST(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
     LongWorkHost host;
     LongWork::setShowAfterMs(0);
     LongWork::setPumpIntervalMs(0);
-    FindPanel::beeper = [] {};
+    tovtest::LowerLinksStandIn links;
+    links.beeper = [] {};
     Window1* window = App::createNewWindow();
     QuimbrelTextView* view = window->myTextView;
     panelServices().showFindPanel();
@@ -69,7 +71,8 @@ TEST(ReplaceAllCancel, ALargeReplaceAllShowsItsWindowWhileItStillSearches) {
     LongWorkHost host;
     LongWork::setShowAfterMs(1'000'000'000); // never due by the clock within a test
     LongWork::setPumpIntervalMs(0);
-    FindPanel::beeper = [] {};
+    tovtest::LowerLinksStandIn links;
+    links.beeper = [] {};
     Window1* window = App::createNewWindow();
     QuimbrelTextView* view = window->myTextView;
     panelServices().showFindPanel();

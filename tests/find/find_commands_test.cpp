@@ -1,5 +1,6 @@
 // The five buttons on a real document window, pressed with the mouse: what each finds or
 // replaces, the message and beeps of every outcome, and one undo step per change.
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/SettingButton.h"
@@ -23,8 +24,9 @@ namespace {
 
 // A document window with text and the find panel, as a user has them.
 struct Desk {
+    tovtest::LowerLinksStandIn links;
     Desk() {
-        FindPanel::beeper = [this] { ++beeps; };
+        links.beeper = [this] { ++beeps; };
         window = App::createNewWindow();
         view = window->myTextView;
         panelServices().showFindPanel();
@@ -512,7 +514,7 @@ TEST(FindCommands, GearMenuStockItems) {
     d.setUp(QStringLiteral("bbb"), {0, 0}, QStringLiteral("old"), QStringLiteral("old"), false, false);
     QStringList seen;
     QString pick = QStringLiteral("Bs");
-    SettingButton::menuRunner = [&](QMenu* m, const QPoint&) -> QAction* {
+    d.links.menu = [&](QMenu* m, const QPoint&) -> QAction* {
         seen.clear();
         QAction* chosen = nullptr;
         for (QAction* a : m->actions()) {
@@ -542,7 +544,7 @@ TEST(FindCommands, GearMenuStockItems) {
     EXPECT_FALSE(d.panel->CheckRegEx->isChecked());
     EXPECT_FALSE(d.panel->CheckIgnoreCase->isChecked());
     EXPECT_FALSE(forPlefs::pFindIgnoreCase);
-    SettingButton::menuRunner = {};
+    d.links.menu = {};
 }
 
 // Each item of the shipped stock, chosen from the gear menu and run by Replace All, does what its
@@ -568,7 +570,7 @@ TEST(FindCommands, ShippedStockThroughThePanel) {
         SCOPED_TRACE(c.name);
         d.setUp(QString::fromUtf16(c.before), {0, 0}, QString(), QString());
         const QString name = QString::fromUtf8(c.name);
-        SettingButton::menuRunner = [&](QMenu* m, const QPoint&) -> QAction* {
+        d.links.menu = [&](QMenu* m, const QPoint&) -> QAction* {
             for (QAction* a : m->actions())
                 if (a->text() == name) return a;
             return nullptr;
@@ -578,7 +580,7 @@ TEST(FindCommands, ShippedStockThroughThePanel) {
         d.press(d.panel->ButtonReplaceAll);
         EXPECT_EQ(d.view->string(), QString::fromUtf16(c.after));
     }
-    SettingButton::menuRunner = {};
+    d.links.menu = {};
 }
 
 // Typing before and after a replacement stays out of its undo step, for Replace (whose insertion

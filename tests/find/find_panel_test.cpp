@@ -2,6 +2,7 @@
 // height, the options kept in the preferences, hiding and the real close, Tab and clicks between
 // the fields, the font-size arrows, the look-around pull-down, the gear menu and the bubble.
 #include "FitSupport.h"
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/InputMenuActions.h"
@@ -34,8 +35,9 @@ namespace {
 
 // A panel made and shown as Edit > Find does it, beeps counted.
 struct Panel {
+    tovtest::LowerLinksStandIn links;
     Panel() {
-        FindPanel::beeper = [this] { ++beeps; };
+        links.beeper = [this] { ++beeps; };
         panelServices().showFindPanel();
         p = FindPanel::existing();
         QCoreApplication::processEvents();
@@ -186,13 +188,12 @@ TEST(FindPanel, CloseBoxHidesAndQuitStoresFrameAndTexts) {
     EXPECT_EQ(panel->findTextArea->string(), QStringLiteral("find me"));
 
     panel->replaceTextArea->setString(QStringLiteral("with"));
-    ToolPanel::setShell({[] { return true; }, {}});
+    panel.links.quitting = [] { return true; };
     panel->close();
     EXPECT_EQ(forPlefs::pFindStr, QStringLiteral("find me"));
     EXPECT_EQ(forPlefs::pFindReplaceStr, QStringLiteral("with"));
     EXPECT_TRUE(Alive::myFindPanel.isNull());
     EXPECT_GE(forPlefs::pFindWinWidth, 523);
-    ToolPanel::setShell({});
 }
 
 // Tab (with or without Shift) moves between the fields; Return reaches the field.
@@ -273,7 +274,7 @@ TEST(FindPanel, LookAroundGoesIntoTheFindFieldAndTicksRegEx) {
     }
 }
 
-TEST(FindPanel, GearMenuWithoutFormattingPanelOrRowEditor) {
+TEST(FindPanel, GearMenuWithoutFormattingPanel) {
     Panel panel;
     QMenu* menu = panel->buildSettingMenu(panel.p);
     const QList<QAction*> items = menu->actions();
@@ -282,16 +283,23 @@ TEST(FindPanel, GearMenuWithoutFormattingPanelOrRowEditor) {
     EXPECT_FALSE(items.at(0)->isEnabled());
     EXPECT_TRUE(items.at(1)->isSeparator());
     EXPECT_EQ(items.at(2)->text(), QStringLiteral("Save To Stock"));
-    EXPECT_FALSE(items.at(2)->isEnabled());
+    EXPECT_FALSE(items.at(2)->isEnabled()); // an empty find field has nothing to save
     EXPECT_TRUE(items.at(3)->isSeparator());
     EXPECT_TRUE(items.last()->isSeparator());
     delete menu;
+    // With a find text the row editor is offered for the stock; without a formatting panel there
+    // is still no set to add to.
+    panel->findTextArea->setString(QStringLiteral("x"));
+    menu = panel->buildSettingMenu(panel.p);
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+    EXPECT_TRUE(menu->actions().at(2)->isEnabled());
+    delete menu;
+    panel->findTextArea->setString(QString());
 
     // Once a formatting panel exists (shown or hidden), the first item names its current set, as
     // the formatting panel's link tells it.
     PanelWindow format;
-    const auto installed = FindGearMenu::CurrentSetName;
-    FindGearMenu::CurrentSetName = [] { return QStringLiteral("Set B"); };
+    panel.links.currentSetName = [] { return QStringLiteral("Set B"); };
     Alive::myFormatPanel = &format;
     menu = panel->buildSettingMenu(panel.p);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Add to \u201CSet B\u201D"));
@@ -301,14 +309,13 @@ TEST(FindPanel, GearMenuWithoutFormattingPanelOrRowEditor) {
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("\u201CSet B\u201D \u306B\u8FFD\u52A0"));
     delete menu;
     Alive::myFormatPanel = nullptr;
-    FindGearMenu::CurrentSetName = installed;
 }
 
 TEST(FindPanel, GearButtonPressShowsTheMenu) {
     Panel panel;
     QStringList seen;
     QPoint at;
-    SettingButton::menuRunner = [&](QMenu* menu, const QPoint& globalPos) -> QAction* {
+    panel.links.menu = [&](QMenu* menu, const QPoint& globalPos) -> QAction* {
         for (QAction* a : menu->actions())
             seen.append(a->text());
         at = globalPos;
@@ -317,7 +324,7 @@ TEST(FindPanel, GearButtonPressShowsTheMenu) {
     click(panel->SettingButton1);
     EXPECT_EQ(seen.value(0), QStringLiteral("Add to Formatting Set"));
     EXPECT_EQ(at, panel->SettingButton1->mapToGlobal(QPoint(-6, 20)));
-    SettingButton::menuRunner = {};
+    panel.links.menu = {};
 }
 
 // The bubble: text and colour per message, width from the text, one beep each, one bubble at a

@@ -2,6 +2,7 @@
 // filling, colours by kind, +, −, Ctrl+D against the menu's Ctrl+D, drops, the double-click, the
 // close question, and Edit > Copy while the list has the focus.
 #include "FitSupport.h"
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -52,18 +53,16 @@ protected:
     void SetUp() override {
         Bundle::setResourcesFolder(tovtest::freshFolder(QStringLiteral("no-resources")));
         MainMenuBar::build();
-        ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
+        links.quitting = [this] { return quitting; };
         ASSERT_TRUE(Stock::saveStockList({Stock::cellsOfItem(item("non-RegEx", "A")),
                                           Stock::cellsOfItem(item("RegEx: PCRE", "B")),
                                           Stock::cellsOfItem(item("RegEx: Perl", "C"))}));
         panel = new StockPanel();
     }
     void TearDown() override {
-        StockPanel::ShowRowEditor = nullptr;
         quitting = true;
         if (panel) panel->close();
         deleteLaterNow();
-        ToolPanel::setShell({});
         QFile::remove(Stock::getStocktFile());
         Stock::ALL.clear();
         Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
@@ -105,6 +104,8 @@ protected:
     void clickRemove() { QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, QPoint(26, 9)); }
 
     bool quitting = false;
+    // The quit and the row editor are the test's.
+    tovtest::LowerLinksStandIn links;
     QPointer<StockPanel> panel;
     tovtest::RecordingAlertSink alerts;
 };
@@ -285,18 +286,19 @@ TEST_F(StockWindow, ADropSavesWhetherOrNotItAddedARow) {
     EXPECT_EQ(savedNames(), (QStringList{"D", "A", "B", "C"}));
 }
 
-TEST_F(StockWindow, ADoubleClickOpensTheRowEditorOnTheSelectedRowOnceThereIsOne) {
+TEST_F(StockWindow, ADoubleClickOpensTheRowEditorOnTheSelectedRow) {
     showActive();
     App::fsTargetWin = 0;
-    QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {}, rowCentre(1));
-    EXPECT_EQ(App::fsTargetWin, 0); // no row editor yet: nothing opens
-
     QList<int> openedOn;
     QWidget editor;
-    StockPanel::ShowRowEditor = [&](StockPanel* p) {
+    links.stockRowEditor = [&](StockPanel* p) {
         openedOn << p->Listbox1->selectedRow();
         return &editor;
     };
+    // The first double-click selects the row; nothing opens yet.
+    QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    EXPECT_EQ(App::fsTargetWin, 0);
+    EXPECT_TRUE(openedOn.isEmpty());
     // Below the last row no row is selected: nothing opens.
     QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {},
                        QPoint(rowCentre(2).x(), panel->Listbox1->viewport()->height() - 3));

@@ -3,6 +3,7 @@
 // a double-click (Ctrl and Alt held as the user holds them) and the gear menu's enabling and
 // commands.
 #include "FitSupport.h"
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
@@ -98,19 +99,17 @@ protected:
         };
         ASSERT_TRUE(Formatting::SaveFormattingXML());
         Formatting::ALL.clear();
-        ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
+        links.quitting = [this] { return quitting; };
         panel = new FormatPanel();
         panel->show();
         panel->activateWindow();
         ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == panel; }, 5000));
     }
     void TearDown() override {
-        SettingButton::menuRunner = original;
-        FormatPanel::sheets = {};
-        App::setModifierReader({});
+        links.menu = {};
+        links.modifiers = {};
         quitting = true;
         delete panel.data();
-        ToolPanel::setShell({});
     }
 
     ListRows* rows() const { return panel->Listbox1->rows(); }
@@ -124,7 +123,7 @@ protected:
     void clickAdd() { QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, QPoint(8, 9)); }
     void clickRemove() { QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, QPoint(26, 9)); }
     void hold(Qt::KeyboardModifiers keys) {
-        App::setModifierReader([keys] { return keys; });
+        links.modifiers = [keys] { return keys; };
     }
 
     // Double-clicks row r with `keys` held; the kind menu, if one shows, is described and the item
@@ -132,7 +131,7 @@ protected:
     bool doubleClick(int r, Qt::KeyboardModifiers keys, const QVariant& choose = {}) {
         hold(keys);
         bool showed = false;
-        SettingButton::menuRunner = [&](QMenu* menu, const QPoint& at) -> QAction* {
+        links.menu = [&](QMenu* menu, const QPoint& at) -> QAction* {
             showed = true;
             shownAt = at;
             kindMenu = describe(menu);
@@ -143,14 +142,14 @@ protected:
                               ? rowCentre(r)
                               : QPoint(rowCentre(0).x(), panel->Listbox1->viewport()->height() - 3);
         QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, keys, at);
-        App::setModifierReader({});
+        links.modifiers = {};
         return showed;
     }
 
     // Presses the gear; the menu is described and the item tagged `choose` chosen (-1: dismissed).
     QList<Shown> gear(int choose = -1) {
         QList<Shown> shown;
-        SettingButton::menuRunner = [&](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [&](QMenu* menu, const QPoint&) -> QAction* {
             shown = describe(menu);
             QAction* chosen = choose >= 0 ? findTag(menu, choose) : nullptr;
             return chosen && chosen->isEnabled() ? chosen : nullptr;
@@ -170,7 +169,9 @@ protected:
     QList<Shown> kindMenu;
     QPoint shownAt;
     tovtest::RecordingAlertSink alerts{Other::AlertButton::Cancel};
-    const std::function<QAction*(QMenu*, const QPoint&)> original = SettingButton::menuRunner;
+    // The sheets as the application opens them, the menus' choices and the modifier keys the
+    // test's.
+    tovtest::LowerLinksStandIn links;
 };
 
 } // namespace
@@ -301,17 +302,15 @@ TEST_F(FormatPanelMenus, CaptionsTakeTheirColourFromKindTickAndAppearance) {
 }
 
 TEST_F(FormatPanelMenus, CtrlDoubleClickOpensTheRowEditorOnTheClickedRow) {
-    // Without the row editor nothing opens, and the menu's Find & Replace item is off.
-    FormatPanel::sheets.rowEditor = {};
-    EXPECT_FALSE(doubleClick(1, Qt::ControlModifier));
+    // The menu offers the row editor as its Find & Replace item.
     ASSERT_TRUE(doubleClick(1, Qt::NoModifier));
     ASSERT_FALSE(kindMenu.isEmpty());
     EXPECT_EQ(kindMenu[0].tag, QVariant(1));
-    EXPECT_FALSE(kindMenu[0].enabled);
+    EXPECT_TRUE(kindMenu[0].enabled);
 
     QList<int> openedOn;
     QWidget editor;
-    FormatPanel::sheets.rowEditor = [&](FormatPanel* p) {
+    links.rowEditor = [&](FormatPanel* p) {
         openedOn << p->Listbox1->selectedRow();
         return &editor;
     };
@@ -412,12 +411,6 @@ TEST_F(FormatPanelMenus, TheUserSetSubmenuLeavesOutTheShownSetAndSetsThatRunSets
 
 TEST_F(FormatPanelMenus, TheGearMenuEnablesItsItemsByTheState) {
     using T = FormatPanel::GearTag;
-    const auto withSheets = [] {
-        FormatPanel::sheets.rowEditor = [](FormatPanel*) { return nullptr; };
-        FormatPanel::sheets.nameSheet = [](FormatPanel*, std::function<void()>) {};
-        FormatPanel::sheets.manageSheet = [](FormatPanel*, std::function<void()>) {};
-        FormatPanel::sheets.charClassSheet = [](FormatPanel*) {};
-    };
     struct Case {
         const char* what;
         std::function<void()> make;
@@ -425,41 +418,33 @@ TEST_F(FormatPanelMenus, TheGearMenuEnablesItsItemsByTheState) {
     };
     const Case cases[] = {
         {"unchanged",
-         withSheets,
+         [] {},
          {T::kNew, T::kSaveAs, T::kChangeName, T::kManage, T::kCheckAll, T::kUncheckAll, T::kCharacterClass}},
         {"edited",
          [&] {
-             withSheets();
              rows()->moveRowsTo({1}, 0);
              panel->setDifferentMark();
          },
          {T::kNew, T::kSave, T::kDiscard, T::kCheckAll, T::kUncheckAll, T::kCharacterClass}},
         {"a row selected",
-         [&] {
-             withSheets();
-             panel->Listbox1->setSelectedRow(0);
-         },
+         [&] { panel->Listbox1->setSelectedRow(0); },
          {T::kNew, T::kSaveAs, T::kChangeName, T::kManage, T::kDuplicate, T::kCheckAll, T::kUncheckAll,
           T::kCharacterClass}},
         {"no set selected",
-         [&] {
-             withSheets();
-             panel->PopupFormSet->setCurrentIndex(-1);
-         },
+         [&] { panel->PopupFormSet->setCurrentIndex(-1); },
          {T::kNew, T::kChangeName, T::kManage, T::kCheckAll, T::kUncheckAll, T::kCharacterClass}},
-        {"no sheets yet", [] {}, {T::kCheckAll, T::kUncheckAll}},
         {"old sets to import",
          [] {
              tovtest::writeFile(forOldUserSet::oldUserSetFolder() + QStringLiteral("/Old.vornset"), "Old\n");
          },
-         {T::kCheckAll, T::kUncheckAll, T::kImportOld}},
+         {T::kNew, T::kSaveAs, T::kChangeName, T::kManage, T::kCheckAll, T::kUncheckAll, T::kCharacterClass,
+          T::kImportOld}},
     };
     const QList<int> all = {T::kNew,        T::kSave,           T::kSaveAs,    T::kChangeName,
                             T::kDiscard,    T::kManage,         T::kDuplicate, T::kCheckAll,
                             T::kUncheckAll, T::kCharacterClass, T::kImportOld};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FormatPanel::sheets = {};
         panel->selectSet(0);
         c.make();
         const QList<Shown> menu = gear();
@@ -515,7 +500,7 @@ TEST_F(FormatPanelMenus, NewAsksFirstAndOnlyDiscardOpensTheNamingSheet) {
     };
     int shown = 0;
     qint64 mode = -1;
-    FormatPanel::sheets.nameSheet = [&](FormatPanel*, std::function<void()>) {
+    links.nameSheet = [&](FormatPanel*, std::function<void()>) {
         ++shown;
         mode = Formatting::SetNameSheetMode;
     };
@@ -630,7 +615,7 @@ TEST_F(FormatPanelMenus, AltPressedAndReleasedWhileTheKindMenuIsOpenShowsAndHide
     QList<QList<QVariant>> seen;
     int heightWithout = 0, heightWith = 0;
     bool stillOpen = true;
-    SettingButton::menuRunner = [&](QMenu* menu, const QPoint& at) -> QAction* {
+    links.menu = [&](QMenu* menu, const QPoint& at) -> QAction* {
         QMenu* ideograph = nullptr;
         for (QAction* action : menu->actions())
             if (action->menu() && action->text() == QStringLiteral("Ideograph")) ideograph = action->menu();

@@ -2,6 +2,7 @@
 // Formatting.xml and RecentFormatting.xml under the test's HOME: the opening on the stored set,
 // the captions, the unsaved-change line, the question before edits are left (click, keys, wheel),
 // the real close and the next opening, and the run on a real document as one undo step.
+#include "LowerLinksStandIn.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -80,10 +81,7 @@ void click(QWidget* widget) {
 class FormatPanelTest : public ::testing::Test {
 protected:
     void SetUp() override { writeSets(); }
-    void TearDown() override {
-        SettingButton::menuRunner = original;
-        FormatPanel::sheets = {};
-    }
+    void TearDown() override { links.menu = {}; }
 
     // Launches with one real file holding `text` (none for the empty text) and shows the panel
     // through Tools > Formatting Panel.
@@ -135,7 +133,7 @@ protected:
     static QByteArray savedSetsFile() { return tovtest::readFile(Formatting::getFormattingFile()); }
 
     tovtest::RecordingAlertSink alerts{Other::AlertButton::Cancel};
-    const std::function<QAction*(QMenu*, const QPoint&)> original = SettingButton::menuRunner;
+    tovtest::LowerLinksStandIn links;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // keyboard while the menu is open shows and hides them, with no Alt+click, which openbox takes
 // for moving windows.
 #include "DesktopSession.h"
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
@@ -62,14 +63,15 @@ TEST(KindMenuAltOnXStep, Run) {
     ASSERT_TRUE(Formatting::SaveFormattingXML());
     Formatting::ALL.clear();
     bool quitting = false;
-    ToolPanel::setShell({[&quitting] { return quitting; }, {}});
+    tovtest::LowerLinksStandIn links;
+    links.quitting = [&quitting] { return quitting; };
+    links.menuShortcuts = [](QWidget*) {};
     auto* panel = new FormatPanel();
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
 
     QList<bool> shown;
-    const auto original = SettingButton::menuRunner;
-    SettingButton::menuRunner = [&](QMenu* menu, const QPoint& at) -> QAction* {
+    links.menu = [&](QMenu* menu, const QPoint& at) -> QAction* {
         QAction* item = nullptr;
         for (QAction* action : menu->actions())
             if (QMenu* sub = action->menu())
@@ -90,10 +92,9 @@ TEST(KindMenuAltOnXStep, Run) {
     };
     const QRect first = panel->Listbox1->visualRect(panel->Listbox1->rows()->index(0, 0));
     QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {}, first.center());
-    SettingButton::menuRunner = original;
+    links.menu = {};
     // Hidden at first, shown with Alt down, hidden again with Alt up; the menu stayed open.
     EXPECT_EQ(shown, (QList<bool>{false, true, false, true}));
     quitting = true;
     delete panel;
-    ToolPanel::setShell({});
 }

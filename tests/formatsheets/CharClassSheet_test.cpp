@@ -1,13 +1,14 @@
 // The character class sheet offscreen with real typing and clicks: restoring one class, an empty
 // field, classes refused at Save, Cancel, Return and Escape, Tab out of the text area, the file
 // written, a saved class reaching the conversions, and the formatting panel's item that opens it.
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/SettingButton.h"
 #include "controls/ui/SuperTextArea.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatsheets/CharClassRules.h"
-#include "formatsheets/ui/CharClassLinks.h"
 #include "formatsheets/ui/CharClassSheet.h"
 #include "formatting/CharacterClasses.h"
 #include "formatting/FormattingFile.h"
@@ -249,14 +250,13 @@ TEST_F(CharClassSheetTest, ASavedClassChangesWhatTheConversionsDoNext) {
 }
 
 TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
+    tovtest::LowerLinksStandIn links;
     bool quitting = false;
-    ToolPanel::setShell({[&quitting] { return quitting; }, App::addMenuShortcutsTo});
+    links.quitting = [&quitting] { return quitting; };
     QPointer<FormatPanel> panel = new FormatPanel();
     panel->show();
-    CharClassLinks::install();
-    ASSERT_TRUE(FormatPanel::sheets.charClassSheet);
     const auto choose = [&] {
-        SettingButton::menuRunner = [](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [](QMenu* menu, const QPoint&) -> QAction* {
             for (QAction* action : menu->actions())
                 if (action->data() == QVariant(int(FormatPanel::kCharacterClass)) && action->isEnabled())
                     return action;
@@ -269,18 +269,16 @@ TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->parentWidget(), panel.data());
     EXPECT_TRUE(sheet->isVisible());
-    FormatPanel::sheets.charClassSheet(panel); // a second opening brings the open one forward
+    formatPanelServices().showCharClassSheet(panel); // a second opening brings the open one forward
     EXPECT_EQ(panel->findChildren<CharClassSheet*>().size(), 1);
     QTest::mouseClick(sheet->PushButtonCancel, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(Alive::myCharClassSheet);
     EXPECT_TRUE(panel->findChildren<CharClassSheet*>().isEmpty());
 
-    SettingButton::menuRunner = {};
-    FormatPanel::sheets = {};
+    links.menu = {};
     quitting = true;
     delete panel.data();
-    ToolPanel::setShell({});
 }
 
 TEST_F(CharClassSheetTest, AFailedWriteIsSaidAndTheSavedClassesStayInForce) {

@@ -165,14 +165,14 @@ TEST_F(FormatNameSheetTest, NewSetsGoToTheEndWithUniqueIdsAndThePopupFollows) {
     // Save As copies the current set's stored rows, not the panel's working rows.
     panel->Listbox1->rows()->addRow({"working", "non-RegEx", "", "f", "r", "0", "", "1"}, true);
     Formatting::SetNameSheetMode = SetNames::SaveAs;
-    FormatPanel::sheets.nameSheet(panel, {});
+    formatPanelServices().showNameSheet(panel, {});
     auto* sheet = qobject_cast<FormatNameSheet*>(Alive::myFormatNameSheet.data());
     ASSERT_TRUE(sheet);
     QTest::mouseClick(sheet->SaveButton, Qt::LeftButton);
     // Two new sets within the same second.
     for (const char* name : {"N1", "N2"}) {
         Formatting::SetNameSheetMode = SetNames::New;
-        FormatPanel::sheets.nameSheet(panel, {});
+        formatPanelServices().showNameSheet(panel, {});
         sheet = qobject_cast<FormatNameSheet*>(Alive::myFormatNameSheet.data());
         ASSERT_TRUE(sheet);
         QTest::keyClicks(sheet->TextFieldSetName, QString::fromUtf8(name));

@@ -3,6 +3,7 @@
 // Stock.xml under the test's HOME, and the row editor linked to them as the program links it.
 #pragma once
 
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
@@ -10,13 +11,13 @@
 #include "controls/ui/SuperTextArea.h"
 #include "controls/ui/TextAreaFind.h"
 #include "find/Stock.h"
-#include "find/ui/FindGearMenu.h"
 #include "find/ui/FindLinks.h"
 #include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatsheets/ui/FormatSheet.h"
-#include "formatsheets/ui/RowEditorLinks.h"
 #include "formatting/FormattingFile.h"
 #include "shared/CheckRegExPerl.h"
 #include "shared/Localization.h"
@@ -80,8 +81,7 @@ protected:
         forPlefs::pFormatSheetWidth = 0;
         forPlefs::pFormatSheetHeight = 0;
         App::fsTargetWin = 0;
-        ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
-        RowEditorLinks::install();
+        links.quitting = [this] { return quitting; };
         format = new FormatPanel();
         format->show();
         stock = new StockPanel();
@@ -97,10 +97,6 @@ protected:
         if (stock) delete stock.data();
         if (format) delete format.data();
         deleteLaterNow();
-        FormatPanel::sheets = {};
-        StockPanel::ShowRowEditor = nullptr;
-        FindGearMenu::ShowRowEditor = nullptr;
-        ToolPanel::setShell({});
         Other::setPerlCheckTimeoutMs(30000);
         Localization::setInterfaceLanguage(QStringLiteral("en"));
     }
@@ -109,13 +105,13 @@ protected:
     FormatSheet* onFormatRow(int r) {
         format->Listbox1->setSelectedRow(r);
         App::fsTargetWin = 1;
-        return keep(FormatPanel::sheets.rowEditor(format));
+        return keep(formatPanelServices().showRowEditor(format));
     }
     // The row editor over the stock window on item `r` (target 2).
     FormatSheet* onStockRow(int r) {
         stock->Listbox1->setSelectedRow(r);
         App::fsTargetWin = 2;
-        return keep(StockPanel::ShowRowEditor(stock));
+        return keep(findServices().showRowEditorOnStock(stock));
     }
     // The find panel with these fields and ticks.
     FindPanel* findPanel(const QString& findText, const QString& replaceText, bool regEx, bool ignoreCase) {
@@ -132,7 +128,7 @@ protected:
     // The row editor over the find panel for target 3 or 4.
     FormatSheet* onFindPanel(qint64 target) {
         App::fsTargetWin = target;
-        return keep(FindGearMenu::ShowRowEditor(find));
+        return keep(findServices().showRowEditorOnFindPanel(find));
     }
     FormatSheet* keep(QWidget* widget) {
         auto* sheet = qobject_cast<FormatSheet*>(widget);
@@ -159,6 +155,8 @@ protected:
     }
 
     bool quitting = false;
+    // The menus' choices and the modifier keys are the test's.
+    tovtest::LowerLinksStandIn links;
     QPointer<FormatPanel> format;
     QPointer<StockPanel> stock;
     QPointer<FindPanel> find;

@@ -6,7 +6,6 @@
 
 #include "controls/ui/ManagingSheet.h"
 #include "controls/ui/SettingButton.h"
-#include "formatsheets/ui/SetSheetsLinks.h"
 #include "shared/ui/NamingSheet.h"
 
 #include <QMenu>
@@ -142,7 +141,7 @@ TEST_F(RowEditor, SaveStopsWithoutARowToWrite) {
 
     format->Listbox1->setSelectedRow(-1);
     App::fsTargetWin = 1;
-    QPointer<FormatSheet> unselected = keep(FormatPanel::sheets.rowEditor(format));
+    QPointer<FormatSheet> unselected = keep(formatPanelServices().showRowEditor(format));
     unselected->findTextArea->setString(QStringLiteral("f"));
     typeName(unselected, QStringLiteral("n"));
     unselected->PushButtonSave_Action();
@@ -240,12 +239,12 @@ TEST_F(RowEditor, FindPanelGearItemsOpenTheEditor) {
     } cases[] = {{0, 4}, {2, 3}};
     for (const auto& c : cases) {
         int index = c.item;
-        SettingButton::menuRunner = [&index](QMenu* m, const QPoint&) -> QAction* {
+        links.menu = [&index](QMenu* m, const QPoint&) -> QAction* {
             QAction* item = m->actions().at(index);
             return item->isEnabled() ? item : nullptr;
         };
         QTest::mouseClick(find->SettingButton1, Qt::LeftButton);
-        SettingButton::menuRunner = {};
+        links.menu = {};
         auto* s = qobject_cast<FormatSheet*>(Alive::myFormatSheet.data());
         ASSERT_TRUE(s);
         sheets.append(s);
@@ -262,7 +261,6 @@ TEST_F(RowEditor, FindPanelGearItemsOpenTheEditor) {
 // list: the find panel's "Add to …" is disabled, and a row editor opened from it earlier keeps its
 // row until the sheet has closed. Once the sheet is gone both add to the list again.
 TEST_F(RowEditor, NothingAddsToTheListWhileASetSheetIsOpen) {
-    SetSheetsLinks::install();
     findPanel(QStringLiteral("from"), QStringLiteral("to"), false, false);
     FormatSheet* editor = onFindPanel(4);
     QPointer<FormatSheet> guard = editor;
@@ -282,17 +280,17 @@ TEST_F(RowEditor, NothingAddsToTheListWhileASetSheetIsOpen) {
         SCOPED_TRACE(c.mode);
         if (c.mode >= 0) {
             Formatting::SetNameSheetMode = c.mode;
-            FormatPanel::sheets.nameSheet(format, {});
+            formatPanelServices().showNameSheet(format, {});
         } else {
-            FormatPanel::sheets.manageSheet(format, {});
+            formatPanelServices().showManageSheet(format, {});
         }
         ASSERT_TRUE(*c.alive);
         EXPECT_TRUE(format->hasSheetOpen());
         EXPECT_FALSE(addItemEnabled());
         // The item chosen from a menu built before the sheet opened adds nothing either.
-        SettingButton::menuRunner = [](QMenu* m, const QPoint&) { return m->actions().at(0); };
+        links.menu = [](QMenu* m, const QPoint&) { return m->actions().at(0); };
         QTest::mouseClick(find->SettingButton1, Qt::LeftButton);
-        SettingButton::menuRunner = {};
+        links.menu = {};
         EXPECT_EQ(Alive::myFormatSheet.data(), editor);
         editor->PushButtonSave_Action();
         EXPECT_TRUE(isOpen(guard));

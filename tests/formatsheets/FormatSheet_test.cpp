@@ -419,10 +419,10 @@ TEST_F(RowEditor, TheExamCaptionFitsItsButton) {
 TEST_F(RowEditor, CtrlDoubleClickOnAFormatRowOpensTheEditor) {
     format->activateWindow();
     ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == format; }, 5000));
-    App::setModifierReader([] { return Qt::KeyboardModifiers(Qt::ControlModifier); });
+    links.modifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
     const QPoint at = format->Listbox1->visualRect(formatRows()->index(kPerl, 0)).center();
     QTest::mouseDClick(format->Listbox1->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-    App::setModifierReader({});
+    links.modifiers = {};
     auto* s = qobject_cast<FormatSheet*>(format->CFS.data());
     ASSERT_TRUE(s);
     sheets.append(s);

@@ -3,13 +3,14 @@
 // by choosing an item's tag.
 #pragma once
 
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxQB.h"
 #include "controls/ui/SettingButton.h"
 #include "formatpanel/ui/FormatPanel.h"
-#include "formatsheets/ui/SetSheetsLinks.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingFile.h"
 #include "shared/ui/ToolPanel.h"
 
@@ -72,26 +73,23 @@ protected:
         Formatting::ALL = sets;
         ASSERT_TRUE(Formatting::SaveFormattingXML());
         Formatting::ALL.clear();
-        ToolPanel::setShell({[this] { return quitting; }, App::addMenuShortcutsTo});
-        SetSheetsLinks::install();
+        links.quitting = [this] { return quitting; };
         panel = new FormatPanel();
         panel->show();
         panel->selectSet(current);
         fileBefore = tovtest::readFile(Formatting::getFormattingFile());
     }
     void TearDown() override {
-        SettingButton::menuRunner = original;
-        FormatPanel::sheets = {};
+        links.menu = {};
         quitting = true;
         delete panel.data();
-        ToolPanel::setShell({});
     }
 
     // Presses `button`; the menu's enabling is noted and the item tagged `choose` chosen (-1:
     // dismissed). Returns the enabling by tag.
     QMap<int, bool> pressGear(SettingButton* button, int choose = -1) {
         QMap<int, bool> states;
-        SettingButton::menuRunner = [&](QMenu* menu, const QPoint& at) -> QAction* {
+        links.menu = [&](QMenu* menu, const QPoint& at) -> QAction* {
             states = enabledByTag(menu);
             menuAt = at;
             for (QAction* action : menu->actions())
@@ -124,7 +122,7 @@ protected:
     QByteArray fileBefore;
     QPoint menuAt;
     tovtest::RecordingAlertSink alerts{Other::AlertButton::Cancel};
-    const std::function<QAction*(QMenu*, const QPoint&)> original = SettingButton::menuRunner;
+    tovtest::LowerLinksStandIn links;
 };
 
 } // namespace settest

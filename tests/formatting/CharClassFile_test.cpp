@@ -107,7 +107,6 @@ TEST(CharClassFile, ReadingRules) {
 
 TEST(CharClassFile, LaunchTakesTheBuiltInsWhenTheFirstClassIsEmpty) {
     tovtest::RecordingAlertSink alerts;
-    Formatting::install();
 
     // No file: the built-ins are taken and written.
     ASSERT_FALSE(QFile::exists(getCharClassFile()));

@@ -1,10 +1,10 @@
 // The switch bar's User Set submenu as the launched program has it: the sets read anew from
 // Formatting.xml under the test's HOME, a chosen set run on the whole text or the selection and
-// undone in one step, and the checkup row reaching the checkup links.
+// undone in one step, and the checkup row reaching the application's links.
 #include "../document/DocumentWindowTestSupport.h"
-#include "StandInLinks.h"
 #include "TestSupport.h"
 
+#include "LowerLinksStandIn.h"
 #include "app/ui/App.h"
 #include "document/ui/SwitchBar.h"
 #include "formatting/FormattingFile.h"
@@ -48,14 +48,14 @@ QStringList userSetItems(QMenu* menu) {
 struct SetChooser {
     QStringList shown;
     QString set;
-    std::function<QAction*(QMenu*, const QPoint&)> previous = SwitchContainer::popupExec;
+    tovtest::LowerLinksStandIn links;
     SetChooser() {
-        SwitchContainer::popupExec = [this](QMenu* menu, const QPoint&) -> QAction* {
+        links.menu = [this](QMenu* menu, const QPoint&) -> QAction* {
             shown = userSetItems(menu);
             return tovtest::actionAt(menu, {QStringLiteral("User Set"), set});
         };
     }
-    ~SetChooser() { SwitchContainer::popupExec = previous; }
+    ~SetChooser() { links.menu = {}; }
     void choose(Window1* window, const QString& name) {
         set = name;
         QTest::mouseClick(window->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8));
@@ -69,17 +69,14 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
     // Installed after the launch, which installs the application's own.
-    struct Links : tovtest::StandInLinks {
-        QStringList checked;
-        int panelShown = 0;
-        bool CheckupCommon(const QString& text) override {
-            checked.append(text);
-            return true;
-        }
-        void showCheckupPanel() override { ++panelShown; }
-    } links;
-    const QStringList& checked = links.checked;
-    const int& panelShown = links.panelShown;
+    QStringList checked;
+    int panelShown = 0;
+    tovtest::LowerLinksStandIn links;
+    links.checkupCommon = [&](const QString& text) {
+        checked.append(text);
+        return true;
+    };
+    links.showCheckupPanel = [&] { ++panelShown; };
     ASSERT_FALSE(App::documentWindows().isEmpty());
     Window1* window = App::documentWindows().first();
     QuimbrelTextView* view = window->myTextView;

@@ -6,6 +6,7 @@
 #include "formatting/CharacterClasses.h"
 #include "formatting/FormattingMethods.h"
 #include "formatting/FormattingRun.h"
+#include "formatting/FormattingServices.h"
 
 #include "fileio/TextFileRead.h"
 
@@ -46,12 +47,21 @@ RowClass userSet(const QString& id) {
 
 const QString kError = QStringLiteral("RegEx Error: \n");
 
+// The checkup row's calls answered by the test, installed while it lives.
+struct CheckupStandIn : FormattingServices {
+    std::function<bool(const QString&)> common;
+    int shown = 0;
+    FormattingServices* previous = Installed<FormattingServices>::installed();
+    CheckupStandIn() { Installed<FormattingServices>::install(this); }
+    ~CheckupStandIn() override { Installed<FormattingServices>::install(previous); }
+    bool CheckupCommon(const QString& text) override { return common(text); }
+    void ShowCheckupPanel() override { ++shown; }
+};
+
 class FormattingRun : public ::testing::Test {
 protected:
     void TearDown() override {
         ALL.clear();
-        CheckupCommon = {};
-        ShowCheckupPanel = {};
         setPerlRowTimeoutMs(30000);
     }
     tovtest::RecordingAlertSink alerts;
@@ -125,12 +135,12 @@ TEST_F(FormattingRun, RowsRunInOrderOnThePreviousResult) {
 
 TEST_F(FormattingRun, AnEmptyTextRunsNothingAndAnEmptiedTextRunsOn) {
     QStringList checked;
-    int shown = 0;
-    CheckupCommon = [&](const QString& text) {
+    CheckupStandIn checkupLinks;
+    checkupLinks.common = [&](const QString& text) {
         checked.append(text);
         return true;
     };
-    ShowCheckupPanel = [&] { ++shown; };
+    const int& shown = checkupLinks.shown;
     const RowClass checkup = row(QStringLiteral("CheckupWarningChar"));
 
     EXPECT_EQ(runUserSet(QString(), {checkup, literal("", "x")}), QString());
@@ -144,12 +154,12 @@ TEST_F(FormattingRun, AnEmptyTextRunsNothingAndAnEmptiedTextRunsOn) {
 
 TEST_F(FormattingRun, CheckupRowShowsThePanelOnlyOnAHitAndKeepsTheText) {
     const RowClass checkup = row(QStringLiteral("checkupwarningchar"));
-    // Nothing installed: the row does nothing.
+    // The application's links without a checkup item: the row does nothing.
     EXPECT_EQ(runUserSet(QStringLiteral("a\u200B"), {checkup}), QStringLiteral("a\u200B"));
 
-    int shown = 0;
-    CheckupCommon = [](const QString& text) { return text.contains(QChar(0x200B)); };
-    ShowCheckupPanel = [&] { ++shown; };
+    CheckupStandIn checkupLinks;
+    checkupLinks.common = [](const QString& text) { return text.contains(QChar(0x200B)); };
+    const int& shown = checkupLinks.shown;
     EXPECT_EQ(runUserSet(QStringLiteral("plain"), {checkup}), QStringLiteral("plain"));
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(runUserSet(QStringLiteral("a\u200B"), {checkup, literal("a", "b")}), QStringLiteral("b\u200B"));

@@ -18,6 +18,7 @@
 #include "shared/EncodingTables.h"
 #include "shared/ResourcesFolder.h"
 #include "text/PcreRegex.h"
+#include "text/TextServices.h"
 #include "text/forRegExMBSGeneral.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
@@ -69,9 +70,15 @@ Pieces cut(QByteArrayView data) {
     return p;
 }
 
-class SilentAlerts : public Other::AlertSink {
+// Alerts, and the text primitives' failures, that go nowhere.
+class SilentAlerts : public Other::AlertSink, public TextServices {
 public:
     Other::AlertButton showAlert(const Other::AlertRequest&) override { return Other::AlertButton::None; }
+    void reportTextError(const QString&) override {}
+    void install() {
+        Other::setAlertSink(this);
+        Installed<TextServices>::install(this);
+    }
 };
 
 // The data-file readers' world: a private data folder (on /dev/shm when there is one, so that
@@ -92,7 +99,7 @@ public:
     }
     // Before each input: nothing left of the one before (a set-aside file, a written export).
     void reset() {
-        Other::setAlertSink(&silent_);
+        silent_.install();
         Bundle::setResourcesFolder(root_ + QStringLiteral("/Resources"));
         Bundle::setExecutableName(QStringLiteral("Tovarel"));
         QDir(root_ + QStringLiteral("/data")).removeRecursively();
@@ -498,7 +505,7 @@ QString controlChars(QByteArrayView data) {
 
 QString replaceAll(QByteArrayView data) {
     static SilentAlerts silent;
-    Other::setAlertSink(&silent); // a pattern that does not compile is reported, not shown
+    silent.install(); // a pattern that does not compile is reported, not shown
     const Pieces p = cut(data);
     PcreOptions options;
     options.caseless = p.flags & 1;

@@ -1,20 +1,24 @@
 // The quit request: queued, so it works before the event loop runs and lets the caller finish.
 #include "shared/Alerts.h"
+#include "shared/SharedServices.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 TEST(AppQuit, QueuedUntilTheEventLoopRuns) {
-    int calls = 0;
-    Other::setQuitHandler([&calls] {
-        ++calls;
-        QCoreApplication::exit(7);
-    });
+    struct Shell : SharedServices {
+        int calls = 0;
+        void quit() override {
+            ++calls;
+            QCoreApplication::exit(7);
+        }
+    } shell;
+    Installed<SharedServices>::install(&shell);
     Other::AppQuit();
-    EXPECT_EQ(calls, 0); // the caller's remaining code runs first
+    EXPECT_EQ(shell.calls, 0); // the caller's remaining code runs first
     EXPECT_EQ(QCoreApplication::exec(), 7);
-    EXPECT_EQ(calls, 1);
-    Other::setQuitHandler(nullptr);
+    EXPECT_EQ(shell.calls, 1);
+    Installed<SharedServices>::install(nullptr);
 }
 
 TEST(AppQuit, WithoutHandlerTheEventLoopEnds) {

@@ -1,6 +1,7 @@
 // Tool panels: the close box hides unless the program quits, the real close stores the frame and
 // ends the panel, the stored frame is raised to the minimum size, and the shell's hooks are used.
 #include "shared/ui/ToolPanel.h"
+#include "shared/ui/ToolPanelServices.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 
@@ -33,14 +34,16 @@ protected:
     void Event_Close() override { events << QStringLiteral("close"); }
 };
 
-// The shell's hooks for one test: whether the program quits, and the panels given shortcuts.
-struct ShellProbe {
+// The shell's answers for one test: whether the program quits, and the panels given shortcuts.
+struct ShellProbe : ToolPanelServices {
     bool quitting = false;
     QList<QWidget*> givenShortcuts;
-    ShellProbe() {
-        ToolPanel::setShell({[this] { return quitting; }, [this](QWidget* p) { givenShortcuts << p; }});
-    }
-    ~ShellProbe() { ToolPanel::setShell({}); }
+    ToolPanelServices* previous = Installed<ToolPanelServices>::installed();
+    ShellProbe() { Installed<ToolPanelServices>::install(this); }
+    ~ShellProbe() override { Installed<ToolPanelServices>::install(previous); }
+    bool isQuitting() override { return quitting; }
+    void addMenuShortcutsToPanel(QWidget* panel) override { givenShortcuts << panel; }
+    QMenuBar* makePanelMenuBar(QWidget* panel) override { return previous->makePanelMenuBar(panel); }
 };
 
 void deleteLaterNow() {

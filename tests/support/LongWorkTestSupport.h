@@ -2,6 +2,7 @@
 #pragma once
 
 #include "StandInLinks.h"
+#include "TestSupport.h"
 
 #include "formatting/FormattingRun.h"
 #include "shared/ui/LongWorkHost.h"
@@ -24,7 +25,7 @@ inline void cancelAtFirstWindow(LongWorkHost& host, QString& named) {
 }
 
 // The switch bar's one set, "Blanks": one PCRE row, blanks to "_", whose result comes whole, as a
-// set gives it when its rows cannot give edits.
+// set gives it when its rows cannot give edits; the switch bar's menu, when it pops up, chooses it.
 class BlanksSetLinks : public StandInLinks {
 public:
     QStringList ReadFormattingSetNames() override { return {QStringLiteral("Blanks")}; }
@@ -37,6 +38,9 @@ public:
         return Formatting::runUserSet(text, {row});
     }
     std::optional<TextEdits> runUserSetEdits(qsizetype, const QString&, qsizetype) override { return {}; }
+    QAction* popUpMenu(QMenu* menu, const QPoint&) override {
+        return actionAt(menu, {QStringLiteral("User Set"), QStringLiteral("Blanks")});
+    }
 };
 
 } // namespace tovtest

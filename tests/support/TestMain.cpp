@@ -97,8 +97,6 @@ public:
         Theme::ALL.clear();
         Formatting::ALL.clear();
         Checkup::ALL.clear();
-        Formatting::CheckupCommon = {};
-        Formatting::ShowCheckupPanel = {};
         Formatting::setPerlRowTimeoutMs(30000);
         AliveTheme::DefaultThemeClass.reset();
         AliveTheme::RecentThemeClass.reset();

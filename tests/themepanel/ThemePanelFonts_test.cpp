@@ -45,7 +45,6 @@ void expectInterfaceFont(ThemePanel* panel) {
 TEST(ThemePanelFonts, APlatformThemesFontGivesWayToTheInterfaceFont) {
     AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
     Theme::ALL = {AliveTheme::DefaultThemeClass};
-    ThemePanel::install();
 
     // Before the panel is made, and again while it shows.
     platformThemeSetsItsFont();
@@ -58,5 +57,4 @@ TEST(ThemePanelFonts, APlatformThemesFontGivesWayToTheInterfaceFont) {
     expectInterfaceFont(panel);
 
     delete ThemePanel::existing();
-    ToolPanel::setShell({});
 }

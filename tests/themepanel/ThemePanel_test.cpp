@@ -2,6 +2,7 @@
 // editing through every control, the colour wells and the shared colour panel, the font list and
 // its search, the gear menu, the close box and the real close.
 #include "FitSupport.h"
+#include "LowerLinksStandIn.h"
 #include "StandInLinks.h"
 #include "themepanel/ui/ThemePanel.h"
 
@@ -74,13 +75,11 @@ protected:
                       savedTheme(QStringLiteral("Paper"), kPaper)};
         Theme::ALL[3]->BackColor = Color(0xFFFFF0);
         Theme::ALL[3]->FontName = QStringLiteral("DejaVuSerif");
-        ThemePanel::install();
     }
     void TearDown() override {
         if (ColorPanel::exists()) ColorPanel::Close();
         delete ThemePanel::existing();
-        SettingButton::menuRunner = {};
-        ToolPanel::setShell({});
+        lower.menu = {};
     }
 
     // Shows the panel as the View menu's command does.
@@ -94,7 +93,7 @@ protected:
     // (-1: dismissed).
     QMap<int, bool> gearMenu(ThemePanel* panel, int choose = -1) {
         QMap<int, bool> items;
-        SettingButton::menuRunner = [&](QMenu* menu, const QPoint&) -> QAction* {
+        lower.menu = [&](QMenu* menu, const QPoint&) -> QAction* {
             QAction* chosen = nullptr;
             for (QAction* a : menu->actions()) {
                 if (a->isSeparator()) continue;
@@ -120,6 +119,8 @@ protected:
         void RefrashViewThemeMenu(qint64 index) override { ticks << index; }
     } links;
     QList<qint64>& menuTicks = links.ticks;
+    // The gear menu's choice and the quitting state are the test's, installed over the links above.
+    tovtest::LowerLinksStandIn lower;
 };
 
 TEST_F(ThemePanelTest, OpensRegisteredWithEveryThemeAndTheCurrentDocumentsTheme) {
@@ -384,15 +385,20 @@ TEST_F(ThemePanelTest, ASearchShowsTheCurrentFontAsTheFourthVisibleRow) {
 
 TEST_F(ThemePanelTest, LoadingSheetShowsWhileTheCacheFillsOnlyOnce) {
     FontMenu::resetForTesting();
-    int fills = 0;
-    bool sheetShown = false;
-    FontMenu::setFillObserver([&] {
-        ++fills;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* sheet = qobject_cast<ThemeReadFontsSheet*>(w); sheet && sheet->isVisible())
-                for (QLabel* label : sheet->findChildren<QLabel*>())
-                    sheetShown |= label->text() == Localized::kLoadingFonts();
-    });
+    struct SheetWatch : FontMenu::FillObserver {
+        int fills = 0;
+        bool sheetShown = false;
+        void fillStarting() override {
+            ++fills;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* sheet = qobject_cast<ThemeReadFontsSheet*>(w); sheet && sheet->isVisible())
+                    for (QLabel* label : sheet->findChildren<QLabel*>())
+                        sheetShown |= label->text() == Localized::kLoadingFonts();
+        }
+    } watch;
+    const int& fills = watch.fills;
+    const bool& sheetShown = watch.sheetShown;
+    FontMenu::setFillObserver(&watch);
     ThemePanel* panel = show();
     EXPECT_EQ(fills, 1);
     EXPECT_TRUE(sheetShown);
@@ -403,7 +409,7 @@ TEST_F(ThemePanelTest, LoadingSheetShowsWhileTheCacheFillsOnlyOnce) {
     EXPECT_GT(panel->Listbox1->rows()->count(), 0);
     panel->makeFontList();
     EXPECT_EQ(fills, 1);
-    FontMenu::setFillObserver({});
+    FontMenu::setFillObserver(nullptr);
 }
 
 TEST_F(ThemePanelTest, ChoosingASavedThemeAppliesItEverywhere) {
@@ -659,11 +665,11 @@ TEST_F(ThemePanelTest, JapaneseLayoutAndStoredFrame) {
         // The real close, at quit, stores the frame also of a hidden panel and unregisters it.
         panel->close();
         ASSERT_FALSE(panel->isVisible());
-        ToolPanel::setShell({[] { return true; }, {}});
+        lower.quitting = [] { return true; };
         const WindowPlacement::StoredFrame frame = WindowEx::storedFrameOf(panel);
         forPlefs::pThemePanelWidth = 1;
         panel->close();
-        ToolPanel::setShell({});
+        lower.quitting = {};
         EXPECT_EQ(forPlefs::pThemePanelWidth, frame.width);
         EXPECT_EQ(forPlefs::pThemePanelX, frame.x);
         EXPECT_TRUE(Alive::myThemePanel.isNull());

@@ -23,16 +23,21 @@ using themetest::Document;
 
 // The registry entry and the hook of a theme panel: a working copy, and a count of the colours
 // that reached it.
+// The theme panel as the colour panel sees it: a registered window told of each closing.
+struct ClosingCounter : PanelWindow, ColorPanel::Owner {
+    int closings = 0;
+    void colorPanelClosed() override { ++closings; }
+};
+
 struct FakePanel : tovtest::StandInLinks {
-    PanelWindow panel;
+    ClosingCounter panel;
     Theme::ThemePtr copy = std::make_shared<Theme::ThemeClass>(themetest::fullTheme());
     QList<int> shownTargets;
-    int closings = 0;
+    const int& closings = panel.closings;
     int pressedWell = Theme::TargetNone; // what setPressedColorWellToColorPanel binds to
     FakePanel() {
         ColorPanel::resetForTesting();
         Alive::myThemePanel = &panel;
-        ColorPanel::setCloseHandler([this] { ++closings; });
     }
     ~FakePanel() override {
         Alive::myThemePanel = nullptr;

@@ -5,6 +5,7 @@
 #include "themepanel/ui/ThemeManageSheet.h"
 
 #include "../themes/ThemeTestSupport.h"
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/MainMenuBar.h"
 #include "controls/ListRows.h"
@@ -38,6 +39,8 @@ using sheettest::setThemes;
 
 // Opens the sheet on a fake panel with `themes` saved and row `selected` of its pop-up selected.
 struct Fixture {
+    // The file dialogs' answers are the test's.
+    tovtest::LowerLinksStandIn links;
     std::unique_ptr<FakeHost> host;
     ThemeManageSheet* sheet = nullptr;
     Fixture(const QStringList& themes, int selected = -1) {
@@ -49,9 +52,6 @@ struct Fixture {
     }
     ~Fixture() {
         if (Alive::myThemeManageSheet) sheet->reject();
-        ThemeManageSheet::fileDialogRunner = [](QFileDialog* dialog) {
-            return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-        };
     }
     QStringList rows() const {
         QStringList texts;
@@ -63,7 +63,7 @@ struct Fixture {
     void select(int row) { sheet->ListboxTheme->setSelectedRow(row); }
     // The file dialogs answer with `path` (empty: dismissed) and note what they proposed.
     void answerDialogs(const QString& path, QString* proposed = nullptr) {
-        ThemeManageSheet::fileDialogRunner = [path, proposed](QFileDialog* dialog) {
+        links.fileDialog = [path, proposed](QFileDialog* dialog) {
             EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
             EXPECT_EQ(dialog->nameFilters(), QStringList{"Theme File (*.theme)"});
             if (proposed) *proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
@@ -75,14 +75,14 @@ struct Fixture {
 // The enabled state of the gear menu's items, in order: Delete, Add Separator, Export, Import.
 QList<bool> gearStates(ThemeManageSheet* sheet) {
     QList<bool> states;
-    const auto original = SettingButton::menuRunner;
-    SettingButton::menuRunner = [&](QMenu* menu, const QPoint&) {
+    tovtest::LowerLinksStandIn links;
+    links.menu = [&](QMenu* menu, const QPoint&) {
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) states << a->isEnabled();
         return nullptr;
     };
     Q_EMIT sheet->SettingButton1->Action(3, 3);
-    SettingButton::menuRunner = original;
+    links.menu = {};
     return states;
 }
 
@@ -184,11 +184,11 @@ TEST(ThemeManageSheet, BackspaceDeletesWhenThereAreRows) {
 TEST(ThemeManageSheet, AddSeparatorAppendsAFreshSeparator) {
     Fixture f({"A", "B"});
     f.select(0);
-    const auto original = SettingButton::menuRunner;
-    SettingButton::menuRunner = [](QMenu* menu, const QPoint&) { return menu->actions().value(2); };
+    tovtest::LowerLinksStandIn links;
+    links.menu = [](QMenu* menu, const QPoint&) { return menu->actions().value(2); };
     Q_EMIT f.sheet->SettingButton1->Action(0, 0);
     Q_EMIT f.sheet->SettingButton1->Action(0, 0);
-    SettingButton::menuRunner = original;
+    links.menu = {};
     EXPECT_EQ(f.rows(), (QStringList{"A", "B", "-", "-"}));
     EXPECT_EQ(f.selected(), 0);
     const Theme::ThemePtr first = f.sheet->entryOf(2);

@@ -27,7 +27,6 @@ namespace App {
 // the shell's side of what it shares with the windows.
 using Shell::fsTargetWin;
 using Shell::keyboardModifiers;
-using Shell::setModifierReader;
 using Shell::versionPCRE;
 using Shell::versionPerl;
 using Shell::w;

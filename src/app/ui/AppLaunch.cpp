@@ -11,10 +11,6 @@
 #include "app/ui/WindowMenu.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
-#include "formatpanel/ui/FormatPanelLinks.h"
-#include "formatsheets/ui/CharClassLinks.h"
-#include "formatsheets/ui/RowEditorLinks.h"
-#include "formatsheets/ui/SetSheetsLinks.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
@@ -294,12 +290,6 @@ void setPerlVersionTimeoutMs(int ms) {
 
 void installShell() {
     installLinks(links());
-    Formatting::install();
-    ThemePanel::install();
-    FormatPanelLinks::install();
-    RowEditorLinks::install();
-    CharClassLinks::install();
-    SetSheetsLinks::install();
 }
 
 void resetForTesting() {
@@ -326,9 +316,8 @@ void resetForTesting() {
     MainMenuBar::resetForTesting();
     // The links as the launch installs them: a test may have put stand-ins in their place.
     installShell();
-    setModifierReader({});
     // A quit asked for and not yet carried out finds no shell to quit.
-    Other::setQuitHandler({});
+    Installed<SharedServices>::install(nullptr);
 }
 
 void receiveSecondLaunch(const QStringList& files) {
@@ -374,9 +363,8 @@ void startUp(const QStringList& files) {
     MainMenuBar::build();
     if (!Other::alertSink()) installWidgetAlertSink();
     OpenFile::setHost(&host);
-    Other::setQuitHandler(quit);
-    ToolPanel::setShell({isQuitting, addMenuShortcutsTo});
-    ToolPanel::setMenuBarMaker(MainMenuBar::makeMenuBar);
+    // The orderly quit, once the launch is under way.
+    installQuit();
     if (!windowWatcher) {
         windowWatcher = new WindowWatcher(qApp);
         qApp->installEventFilter(windowWatcher);

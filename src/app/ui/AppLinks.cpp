@@ -218,7 +218,17 @@ void installLinks(AppLinks& links) {
     Installed<PanelServices>::install(&links);
     Installed<DocumentServices>::install(&links);
     Installed<ThemeServices>::install(&links);
-    // The lower layers' interfaces.
+    // The interfaces of the layers below the document windows.
+    Installed<FormattingServices>::install(&links);
+    Installed<FindServices>::install(&links);
+    Installed<FormatPanelServices>::install(&links);
+    Installed<WindowSystemServices>::install(&links);
+    Installed<ToolPanelServices>::install(&links);
+    Installed<TextServices>::install(&links);
+}
+
+void installQuit() {
+    Installed<SharedServices>::install(&links());
 }
 
 } // namespace App

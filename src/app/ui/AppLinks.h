@@ -8,6 +8,14 @@
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
+// Interfaces of the layers below the document windows.
+#include "find/ui/FindServices.h"
+#include "formatpanel/ui/FormatPanelServices.h"
+#include "formatting/FormattingServices.h"
+#include "shared/SharedServices.h"
+#include "shared/ui/ToolPanelServices.h"
+#include "shared/ui/WindowSystemServices.h"
+#include "text/TextServices.h"
 
 class AppLinks
     // The document layer's interfaces.
@@ -15,9 +23,16 @@ class AppLinks
       public LaunchServices,
       public PanelServices,
       public DocumentServices,
-      public ThemeServices
-// The lower layers' interfaces.
-{
+      public ThemeServices,
+      // The interfaces of the layers below the document windows.
+      public FormattingServices,
+      public FindServices,
+      public FormatPanelServices,
+      public ToolPanelServices,
+      public SharedServices,
+      public TextServices,
+      // The real window system's modal steps.
+      public DesktopWindowSystem {
 public:
     AppLinks() = default;
     AppLinks(const AppLinks&) = delete;
@@ -59,7 +74,8 @@ public:
     void showCodepointPanel(const std::optional<CodepointFill>& fill) override;
     void ShowRegisterFrameSheet(Window1* window) override;
 
-    // DocumentServices: the checkup items, the formatting sets and the window groups.
+    // DocumentServices: the checkup items, the formatting sets and the window groups. (The
+    // checkup test also answers FormattingServices, which asks the same of the checkup items.)
     bool CheckupCommon(const QString& text) override;
     QStringList ReadFormattingSetNames() override;
     QString runUserSet(qsizetype index, const QString& text) override;
@@ -78,6 +94,31 @@ public:
     void RefrashViewThemeMenu(qint64 index) override;
 
     // ---- The lower layers' interfaces (their functions are defined in AppLinksLower.cpp) ----
+
+    // Formatting: the checkup row reaches the checkup panel.
+    void ShowCheckupPanel() override;
+
+    // Find panel and stock window: the row editor and the formatting panel's set name.
+    QWidget* showRowEditorOnFindPanel(FindPanel* panel) override;
+    QWidget* showRowEditorOnStock(StockPanel* panel) override;
+    QString CurrentSetName() override;
+
+    // Formatting panel: the sheets it opens.
+    QWidget* showRowEditor(FormatPanel* panel) override;
+    void showNameSheet(FormatPanel* panel, std::function<void()> closed) override;
+    void showManageSheet(FormatPanel* panel, std::function<void()> closed) override;
+    void showCharClassSheet(FormatPanel* panel) override;
+
+    // Tool panels: the quit, the menu bar's shortcuts and the shared menu bar.
+    bool isQuitting() override;
+    void addMenuShortcutsToPanel(QWidget* panel) override;
+    QMenuBar* makePanelMenuBar(QWidget* panel) override;
+
+    // The shared layer: the orderly quit.
+    void quit() override;
+
+    // The text primitives: their failures shown as alerts.
+    void reportTextError(const QString& message) override;
 };
 
 namespace App {
@@ -86,7 +127,10 @@ namespace App {
 AppLinks& links();
 // Installs `links` into every interface a lower layer declares: the one list of them. The launch
 // (installShell) installs links(); a test installs its own subclass and the next test's reset puts
-// links() back.
+// links() back. The orderly quit is not among them: see installQuit.
 void installLinks(AppLinks& links);
+// Installs the application's orderly quit (SharedServices), which only a launched program has;
+// without it a quit only ends the event loop.
+void installQuit();
 
 } // namespace App

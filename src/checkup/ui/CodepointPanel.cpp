@@ -12,6 +12,7 @@
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
 #include "text/NSFont.h"
 
@@ -71,9 +72,6 @@ QPointer<CodepointPanel>& theInstance() {
 }
 
 } // namespace
-
-std::function<QAction*(QMenu*, const QPoint&)> CodepointPanel::menuRunner =
-    [](QMenu* menu, const QPoint& pos) { return menu->exec(pos); };
 
 CodepointPanel* CodepointPanel::instance() {
     if (!theInstance()) theInstance() = new CodepointPanel;
@@ -255,7 +253,7 @@ void CodepointPanel::CodePointArea_SelChange() {
     checker->setData(GoToUnicodeChecker);
     checker->setEnabled(isBootedUnicodeChecker());
 
-    QAction* chosen = menuRunner(&menu, QCursor::pos());
+    QAction* chosen = windowSystem().popUpMenu(&menu, QCursor::pos());
     if (!chosen) return;
     switch (chosen->data().toInt()) {
     case CopyToken:

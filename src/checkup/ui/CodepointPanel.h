@@ -7,7 +7,6 @@
 #include "editor/UndoStack.h"
 #include "shared/ui/ToolPanel.h"
 
-#include <functional>
 #include <optional>
 
 class QAction;
@@ -28,9 +27,6 @@ public:
 
     // True while the outside code-point application runs; it exists on macOS only, so never here.
     static bool isBootedUnicodeChecker();
-
-    // How the copy menu is run at a global position; tests choose the item themselves.
-    static std::function<QAction*(QMenu* menu, const QPoint& globalPos)> menuRunner;
 
     SuperTextArea* CodePointArea = nullptr;
     QLineEdit* TextField1 = nullptr;

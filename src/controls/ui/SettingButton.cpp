@@ -3,6 +3,7 @@
 
 #include "shared/Appearance.h"
 #include "shared/BundleResources.h"
+#include "shared/ui/WindowSystemServices.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -17,15 +18,12 @@ SettingButton::SettingButton(QWidget* parent)
 SettingButton::SettingButton(Accessor light, Accessor dark, QWidget* parent)
     : QWidget(parent), mLight(light), mDark(dark) {}
 
-std::function<QAction*(QMenu*, const QPoint&)> SettingButton::menuRunner =
-    [](QMenu* menu, const QPoint& pos) { return menu->exec(pos); };
-
 QPoint SettingButton::menuPosition() const {
     return mapToGlobal(QPoint(0, height())) - QPoint(1, 1);
 }
 
 QAction* SettingButton::popUpMenu(QMenu* menu) const {
-    return menu ? menuRunner(menu, menuPosition()) : nullptr;
+    return menu ? windowSystem().popUpMenu(menu, menuPosition()) : nullptr;
 }
 
 // The modifier is read from the keyboard at this moment, not from the event. The press is not

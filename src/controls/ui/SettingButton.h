@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QWidget>
 
-#include <functional>
-
 class QAction;
 class QMenu;
 
@@ -22,8 +20,6 @@ public:
     QPoint menuPosition() const;
     // Pops the menu up there and returns the chosen item, or null when the menu was dismissed.
     QAction* popUpMenu(QMenu* menu) const;
-    // How a menu is run at a global position; tests choose the item themselves.
-    static std::function<QAction*(QMenu* menu, const QPoint& globalPos)> menuRunner;
 
 Q_SIGNALS:
     void Action(int x, int y);

@@ -2,9 +2,8 @@
 #include "document/ui/Shell.h"
 
 #include "document/ui/Window1.h"
+#include "shared/ui/WindowSystemServices.h"
 #include "text/Installed.h"
-
-#include <QGuiApplication>
 
 namespace Shell {
 
@@ -13,22 +12,8 @@ QString versionPCRE;
 QString versionPerl;
 qint64 fsTargetWin = 0;
 
-namespace {
-
-std::function<Qt::KeyboardModifiers()>& modifierReader() {
-    static std::function<Qt::KeyboardModifiers()> reader;
-    return reader;
-}
-
-} // namespace
-
 Qt::KeyboardModifiers keyboardModifiers() {
-    if (modifierReader()) return modifierReader()();
-    return QGuiApplication::queryKeyboardModifiers();
-}
-
-void setModifierReader(std::function<Qt::KeyboardModifiers()> reader) {
-    modifierReader() = std::move(reader);
+    return windowSystem().keyboardModifiers();
 }
 
 } // namespace Shell

@@ -27,10 +27,9 @@ extern QString versionPerl;
 // What the row editor edits (a FormatSheetTarget code).
 extern qint64 fsTargetWin;
 
-// The modifier keys held at this moment (Ctrl stands for Command, Alt for Option). Tests give
-// their own reader; an empty reader goes back to the window system's.
+// The modifier keys held at this moment (Ctrl stands for Command, Alt for Option), as the window
+// system answers them (a test may answer instead).
 Qt::KeyboardModifiers keyboardModifiers();
-void setModifierReader(std::function<Qt::KeyboardModifiers()> reader);
 
 } // namespace Shell
 

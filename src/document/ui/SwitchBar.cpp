@@ -6,6 +6,7 @@
 #include "document/ui/Window1.h"
 #include "shared/Appearance.h"
 #include "shared/BundleResources.h"
+#include "shared/ui/WindowSystemServices.h"
 #include "text/forNSColor.h"
 
 #include <QMenu>
@@ -45,9 +46,6 @@ private:
 
 } // namespace
 
-std::function<QAction*(QMenu*, const QPoint&)> SwitchContainer::popupExec =
-    [](QMenu* menu, const QPoint& pos) { return menu->exec(pos); };
-
 SwitchContainer::SwitchContainer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SwitchContainer1"));
     setFocusPolicy(Qt::NoFocus);
@@ -82,7 +80,7 @@ void SwitchContainer::ShowPopupMenu(const QPoint& globalPos) {
     if (!w) return;
     const QList<SwitchBarMenu::Item> items = SwitchBarMenu::build(w);
     QMenu* menu = SwitchBarMenu::toMenu(items, this);
-    QAction* chosen = popupExec(menu, globalPos);
+    QAction* chosen = windowSystem().popUpMenu(menu, globalPos);
     const SwitchBarMenu::Item* item = SwitchBarMenu::itemOf(items, chosen);
     if (item && w) SwitchBarMenu::carryOut(w, *item);
     menu->deleteLater();

@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class QAction;
 class QMenu;
 class Window1;
@@ -27,10 +25,6 @@ public:
 
     // Builds the pop-up menu, shows it at the mouse, waits for the choice and carries it out.
     void ShowPopupMenu(const QPoint& globalPos);
-
-    // Shows a built menu and answers the chosen action (null when dismissed). The default runs the
-    // menu modally at `globalPos`; tests choose for the user.
-    static std::function<QAction*(QMenu* menu, const QPoint& globalPos)> popupExec;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -5,6 +5,7 @@
 #include "document/ui/Shell.h"
 #include "find/Stock.h"
 #include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
@@ -14,9 +15,6 @@
 #include <QMenu>
 
 namespace FindGearMenu {
-
-std::function<QWidget*(FindPanel* panel)> ShowRowEditor;
-std::function<QString()> CurrentSetName;
 
 namespace {
 
@@ -32,11 +30,6 @@ bool formatListFree() {
     return format && format->inherits("FormatPanel") && !SheetWindow::isOpenOn(format);
 }
 
-// The name the formatting panel's set pop-up shows.
-QString currentSetName() {
-    return CurrentSetName ? CurrentSetName() : QString();
-}
-
 } // namespace
 
 QMenu* build(FindPanel* panel, QWidget* parent) {
@@ -45,14 +38,12 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
     menu->setSeparatorsCollapsible(false);
     const bool japanese = Localization::isJapanese();
     const bool hasFindText = !panel->findTextArea->string().isEmpty();
-    // Without the row editor the two items that open it are shown disabled.
-    const bool rowEditor = bool(ShowRowEditor);
     if (Alive::myFormatPanel) {
-        const QString name = currentSetName();
+        const QString name = findServices().CurrentSetName();
         QAction* add = menu->addAction(japanese ? QStringLiteral("“") + name + QStringLiteral("” に追加")
                                                 : QStringLiteral("Add to “") + name + QStringLiteral("”"));
         add->setData(kAddToSetTag);
-        add->setEnabled(rowEditor && hasFindText && formatListFree());
+        add->setEnabled(hasFindText && formatListFree());
     } else {
         menu->addAction(japanese ? QStringLiteral("整形セットに追加")
                                  : QStringLiteral("Add to Formatting Set"))
@@ -61,7 +52,7 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
     menu->addSeparator();
     QAction* save = menu->addAction(Localized::kSaveToStock());
     save->setData(kSaveToStockTag);
-    save->setEnabled(rowEditor && hasFindText);
+    save->setEnabled(hasFindText);
     menu->addSeparator();
     // Perl rows cannot run in the panel, and an item without a name has no title to show.
     for (const Formatting::RowClass& item : std::as_const(Stock::ALL)) {
@@ -79,13 +70,13 @@ void carryOut(FindPanel* panel, QAction* chosen) {
     if (tag.typeId() != QMetaType::QStringList) {
         // The row editor's items check again what enabled them: the menu may be stale.
         const int which = tag.toInt();
-        if (!ShowRowEditor || panel->findTextArea->string().isEmpty()) return;
+        if (panel->findTextArea->string().isEmpty()) return;
         if (which == kAddToSetTag && formatListFree()) {
             Shell::fsTargetWin = kTargetNewFormatRow;
-            ShowRowEditor(panel);
+            findServices().showRowEditorOnFindPanel(panel);
         } else if (which == kSaveToStockTag) {
             Shell::fsTargetWin = kTargetNewStockItem;
-            ShowRowEditor(panel);
+            findServices().showRowEditorOnFindPanel(panel);
         }
         return;
     }

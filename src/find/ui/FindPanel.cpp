@@ -14,6 +14,7 @@
 #include "shared/Localization.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
 #include "text/NSFont.h"
 #include "text/forText.h"
@@ -39,8 +40,6 @@ QColor platformOrange() {
 }
 
 } // namespace
-
-std::function<void()> FindPanel::beeper = [] { QApplication::beep(); };
 
 PopupArrow::PopupArrow(bool up, QWidget* parent) : QWidget(parent), up_(up) {
     setFixedSize(10, 10);
@@ -406,7 +405,7 @@ void FindPanel::SettingButton1_Action() {
     QMenu* menu = buildSettingMenu(this);
     // The menu's top-left corner stands 6 points left of the gear button's bottom-left corner.
     const QPoint at = SettingButton1->mapToGlobal(QPoint(-6, SettingButton1->height()));
-    QAction* chosen = SettingButton::menuRunner ? SettingButton::menuRunner(menu, at) : menu->exec(at);
+    QAction* chosen = windowSystem().popUpMenu(menu, at);
     if (chosen) FindGearMenu::carryOut(this, chosen);
     menu->deleteLater();
 }
@@ -473,5 +472,5 @@ void FindPanel::showBadFindText() {
 }
 
 void FindPanel::beep() {
-    if (beeper) beeper();
+    windowSystem().beep();
 }

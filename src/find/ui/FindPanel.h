@@ -10,8 +10,6 @@
 
 #include <QPointer>
 
-#include <functional>
-
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -95,9 +93,6 @@ public:
 
     bool findTextAreaFocused() const override;
     bool replaceTextAreaFocused() const override;
-
-    // The system beep; tests count it.
-    static std::function<void()> beeper;
 
 protected:
     void Event_Close() override;

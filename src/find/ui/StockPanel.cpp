@@ -7,6 +7,7 @@
 #include "controls/ui/ListBoxQB.h"
 #include "document/ui/Shell.h"
 #include "find/Stock.h"
+#include "find/ui/FindServices.h"
 #include "shared/Alerts.h"
 #include "shared/Appearance.h"
 #include "shared/Localization.h"
@@ -32,8 +33,6 @@ bool isDuplicateKey(const QKeyEvent* event) {
 }
 
 } // namespace
-
-std::function<QWidget*(StockPanel* panel)> StockPanel::ShowRowEditor;
 
 StockPanel::StockPanel()
     : ToolPanel({&forPlefs::pStockPanelY, &forPlefs::pStockPanelX, &forPlefs::pStockPanelWidth,
@@ -150,10 +149,8 @@ void StockPanel::Listbox1_DoubleClick() {
         return;
     }
     if (row < 0) return;
-    // Without the row editor there is nothing to open the row in.
-    if (!ShowRowEditor) return;
     Shell::fsTargetWin = kTargetStockRow;
-    CFS = ShowRowEditor(this);
+    CFS = findServices().showRowEditorOnStock(this);
 }
 
 void StockPanel::Listbox1_KeyDown(QKeyEvent* event) {

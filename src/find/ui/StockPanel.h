@@ -12,8 +12,6 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <functional>
-
 class AddRemoveButtons;
 class ListBoxQB;
 class QKeyEvent;
@@ -30,11 +28,6 @@ public:
     static StockPanel* current();
     // The window, made when there is none, shown and brought to the front.
     static StockPanel* showPanel();
-
-    // How the row editor opens on the selected row: set by the row editor's subsystem, which
-    // reads the row and, when the user saves it, writes it back and calls SaveStock. While it is
-    // empty a double-click opens nothing.
-    static std::function<QWidget*(StockPanel* panel)> ShowRowEditor;
 
     ListBoxQB* Listbox1 = nullptr;
     AddRemoveButtons* CanvasListAddRemove = nullptr;

@@ -95,8 +95,6 @@ void FormatSetPopup::wheelEvent(QWheelEvent* event) {
     QComboBox::wheelEvent(event);
 }
 
-FormatPanel::Sheets FormatPanel::sheets;
-
 FormatPanel::FormatPanel()
     : ToolPanel({&forPlefs::pFormatPanelY, &forPlefs::pFormatPanelX, &forPlefs::pFormatPanelWidth,
                  &forPlefs::pFormatPanelHeight}) {

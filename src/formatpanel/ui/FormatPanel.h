@@ -66,19 +66,6 @@ public:
     // The panel, made when there is none, shown and brought to the front.
     static FormatPanel* showPanel();
 
-    // The sheets this panel opens, each shown modal on the panel, filled by the formatting sheets
-    // at launch. A panel without them (none filled) disables the items that open them, and
-    // Ctrl+double-click opens nothing. The naming and managing sheets return at once and run
-    // `closed` once they have closed, whether saved or cancelled.
-    struct Sheets {
-        std::function<QWidget*(FormatPanel* panel)> rowEditor; // on the selected row (target 1)
-        // In Formatting::SetNameSheetMode, set before the call.
-        std::function<void(FormatPanel* panel, std::function<void()> closed)> nameSheet;
-        std::function<void(FormatPanel* panel, std::function<void()> closed)> manageSheet;
-        std::function<void(FormatPanel* panel)> charClassSheet;
-    };
-    static Sheets sheets;
-
     // The document window of the latest run.
     QPointer<Window1> w;
     // True while the list's rows equal the stored set's (or no set is selected).

@@ -8,10 +8,12 @@
 #include "document/ui/Shell.h"
 #include "formatpanel/FormatPanelRows.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/OldUserSet.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
+#include "shared/ui/WindowSystemServices.h"
 
 #include <QMenu>
 #include <QScrollBar>
@@ -47,15 +49,14 @@ QString captionOf(int tag) {
 } // namespace
 
 void FormatPanel::openRowEditor() {
-    if (!sheets.rowEditor) return;
     Shell::fsTargetWin = kTargetFormatPanelRow;
-    CFS = sheets.rowEditor(this);
+    CFS = formatPanelServices().showRowEditor(this);
 }
 
 QMenu* FormatPanel::buildKindMenu(QWidget* parent) {
     namespace L = Localized;
     auto* menu = new QMenu(parent);
-    addItem(menu, L::kFindAndReplaceMenu(), 1, bool(sheets.rowEditor));
+    addItem(menu, L::kFindAndReplaceMenu(), 1);
     menu->addSeparator();
     addKind(menu, captionOf(23), 23);
     QMenu* sub = menu->addMenu(shown(L::kBeginningOfLine()));
@@ -145,7 +146,7 @@ void FormatPanel::Listbox1_DoubleClick(int clickedRow) {
     const QRect rowRect = Listbox1->visualRect(list->index(clickedRow, 0));
     const QPoint at(Listbox1->mapToGlobal(QPoint(0, 0)).x(),
                     Listbox1->viewport()->mapToGlobal(rowRect.bottomLeft()).y() + 1 + 5);
-    QAction* chosen = SettingButton::menuRunner(menu, at);
+    QAction* chosen = windowSystem().popUpMenu(menu, at);
     const QVariant tag = chosen ? chosen->data() : QVariant();
     menu->deleteLater();
     if (!chosen) return;
@@ -172,16 +173,16 @@ void FormatPanel::SettingButton1_Action() {
     const int sets = PopupFormSet->count();
     const bool selected = PopupFormSet->currentIndex() >= 0;
     QMenu menu(this);
-    addItem(&menu, LocalizedMenu::kNew() + QStringLiteral("..."), kNew, bool(sheets.nameSheet));
+    addItem(&menu, LocalizedMenu::kNew() + QStringLiteral("..."), kNew);
     menu.addSeparator();
     addItem(&menu, LocalizedMenu::kSave(), kSave, !isSame);
     // Save As duplicates the current set: without one there is nothing to duplicate.
-    addItem(&menu, LocalizedMenu::kSaveAsMenu(), kSaveAs, isSame && selected && bool(sheets.nameSheet));
-    addItem(&menu, L::kChangeSetNameMenu(), kChangeName, sets > 0 && isSame && bool(sheets.nameSheet));
+    addItem(&menu, LocalizedMenu::kSaveAsMenu(), kSaveAs, isSame && selected);
+    addItem(&menu, L::kChangeSetNameMenu(), kChangeName, sets > 0 && isSame);
     menu.addSeparator();
     addItem(&menu, L::kDiscardChanges(), kDiscard, !isSame);
     menu.addSeparator();
-    addItem(&menu, L::kManageMenu(), kManage, sets > 0 && isSame && bool(sheets.manageSheet));
+    addItem(&menu, L::kManageMenu(), kManage, sets > 0 && isSame);
     menu.addSeparator();
     // The shortcut is shown only; the list takes the key itself.
     QAction* duplicate = addItem(&menu, L::kDuplicateSelectedRow(), kDuplicate, Listbox1->selectedRow() >= 0);
@@ -189,7 +190,7 @@ void FormatPanel::SettingButton1_Action() {
     addItem(&menu, L::kCheckAll(), kCheckAll);
     addItem(&menu, L::kUncheckAll(), kUncheckAll);
     menu.addSeparator();
-    addItem(&menu, L::kCharacterClassMenu(), kCharacterClass, bool(sheets.charClassSheet));
+    addItem(&menu, L::kCharacterClassMenu(), kCharacterClass);
     menu.addSeparator();
     addItem(&menu, L::kImportOldTovarelUserSets(), kImportOld, forOldUserSet::isHaveOldUserSet());
 
@@ -205,7 +206,6 @@ void FormatPanel::SettingButton1_Action() {
     // The enabling may be stale when the choice arrives: each command checks its own condition.
     switch (chosen->data().toInt()) {
     case kNew:
-        if (!sheets.nameSheet) return;
         if (!isSame) {
             const int answer = ShowAlertWillChange();
             if (answer == 1) return;
@@ -215,7 +215,7 @@ void FormatPanel::SettingButton1_Action() {
             }
         }
         Formatting::SetNameSheetMode = 2;
-        sheets.nameSheet(this, afterSheet);
+        formatPanelServices().showNameSheet(this, afterSheet);
         return;
     case kSave:
         if (!isSame && PopupFormSet->currentIndex() >= 0) {
@@ -224,16 +224,16 @@ void FormatPanel::SettingButton1_Action() {
         }
         break;
     case kSaveAs:
-        if (sheets.nameSheet && isSame && PopupFormSet->currentIndex() >= 0) {
+        if (isSame && PopupFormSet->currentIndex() >= 0) {
             Formatting::SetNameSheetMode = 0;
-            sheets.nameSheet(this, afterSheet);
+            formatPanelServices().showNameSheet(this, afterSheet);
             return;
         }
         break;
     case kChangeName:
-        if (sheets.nameSheet && isSame && PopupFormSet->count() > 0) {
+        if (isSame && PopupFormSet->count() > 0) {
             Formatting::SetNameSheetMode = 1;
-            sheets.nameSheet(this, afterSheet);
+            formatPanelServices().showNameSheet(this, afterSheet);
             return;
         }
         break;
@@ -241,8 +241,8 @@ void FormatPanel::SettingButton1_Action() {
         setListFromPopup();
         break;
     case kManage:
-        if (sheets.manageSheet && isSame && PopupFormSet->count() > 0) {
-            sheets.manageSheet(this, afterSheet);
+        if (isSame && PopupFormSet->count() > 0) {
+            formatPanelServices().showManageSheet(this, afterSheet);
             return;
         }
         break;
@@ -260,7 +260,7 @@ void FormatPanel::SettingButton1_Action() {
         break;
     }
     case kCharacterClass:
-        if (sheets.charClassSheet) sheets.charClassSheet(this);
+        formatPanelServices().showCharClassSheet(this);
         break;
     case kImportOld:
         if (forOldUserSet::isHaveOldUserSet()) forOldUserSet::ImportOldUserSet(this);

@@ -34,10 +34,4 @@ std::optional<TextEdits> runUserSetEditsAt(qsizetype index, const QString& text,
     return runUserSetEdits(text, set->arrRow, offset, QStringList{set->id});
 }
 
-void install() {
-    // Looked up at each call, so the checkup subsystem answers whatever is installed then.
-    CheckupCommon = [](const QString& text) { return documentServices().CheckupCommon(text); };
-    ShowCheckupPanel = [] { panelServices().showCheckupPanel(); };
-}
-
 } // namespace Formatting

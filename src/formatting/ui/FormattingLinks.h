@@ -26,8 +26,4 @@ QStringList ReadFormattingSetNames();
 QString runUserSetAt(qsizetype index, const QString& text);
 std::optional<TextEdits> runUserSetEditsAt(qsizetype index, const QString& text, qsizetype offset);
 
-// Fills the set runner's checkup-row calls, which reach the checkup subsystem through the document
-// windows' interfaces. Called once at start-up, before anything is opened.
-void install();
-
 } // namespace Formatting

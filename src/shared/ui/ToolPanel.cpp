@@ -1,6 +1,7 @@
 // Tool panels: hiding on the close box, the real close at quit, and the stored frame.
 #include "shared/ui/ToolPanel.h"
 
+#include "shared/ui/ToolPanelServices.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowHints.h"
 #include "shared/ui/WindowOrder.h"
@@ -17,16 +18,6 @@
 
 namespace {
 
-ToolPanel::ShellHooks& shell() {
-    static ToolPanel::ShellHooks s;
-    return s;
-}
-
-std::function<QMenuBar*(QWidget*)>& menuBarMaker() {
-    static std::function<QMenuBar*(QWidget*)> maker;
-    return maker;
-}
-
 bool& menuBarsShown() {
     static bool shown = false;
     return shown;
@@ -39,14 +30,10 @@ QPointer<ToolPanel>& openingPanel() {
 
 } // namespace
 
-void ToolPanel::setShell(ShellHooks s) {
-    shell() = std::move(s);
-}
-
 ToolPanel::ToolPanel(FrameSetting frame) : PanelWindow(nullptr, Qt::Tool), frame_(frame) {
     // Menu commands given while a floating window is active go to the current document window.
     WindowOrder::registerWindow(this, WindowOrder::Kind::Floating);
-    if (shell().addMenuShortcutsTo) shell().addMenuShortcutsTo(this);
+    toolPanelServices().addMenuShortcutsToPanel(this);
     // A panel is made and filled in one go; once the event loop runs again its making is over.
     openingPanel() = this;
     QTimer::singleShot(0, this, [this] { opening_ = false; });
@@ -55,10 +42,6 @@ ToolPanel::ToolPanel(FrameSetting frame) : PanelWindow(nullptr, Qt::Tool), frame
 ToolPanel* ToolPanel::opening() {
     ToolPanel* panel = openingPanel();
     return panel && panel->opening_ ? panel : nullptr;
-}
-
-void ToolPanel::setMenuBarMaker(std::function<QMenuBar*(QWidget* panel)> maker) {
-    menuBarMaker() = std::move(maker);
 }
 
 void ToolPanel::setMenuBarsShown(bool shown) {
@@ -74,8 +57,7 @@ QMenuBar* ToolPanel::shownMenuBar() const {
 void ToolPanel::showMenuBar(bool shown) {
     if (shown == (menuBarHeight_ > 0)) return;
     if (shown && !menuBar_) {
-        if (!menuBarMaker()) return;
-        menuBar_ = menuBarMaker()(this);
+        menuBar_ = toolPanelServices().makePanelMenuBar(this);
         menuBar_->hide();
     }
     if (!menuBar_) return;
@@ -146,7 +128,7 @@ bool ToolPanel::Event_CancelClose(bool quitting) {
 }
 
 void ToolPanel::closeEvent(QCloseEvent* event) {
-    const bool quitting = shell().isQuitting && shell().isQuitting();
+    const bool quitting = toolPanelServices().isQuitting();
     if (Event_CancelClose(quitting)) {
         event->ignore();
         return;

@@ -7,8 +7,6 @@
 
 #include <QPointer>
 
-#include <functional>
-
 class QMenuBar;
 
 class ToolPanel : public PanelWindow {
@@ -24,18 +22,6 @@ public:
     };
 
     explicit ToolPanel(FrameSetting frame);
-
-    // What the shell gives the panels: the test whether the program is quitting (without one the
-    // close box always hides), and the giver of the menu bar's shortcuts, called on every panel as
-    // it is made.
-    struct ShellHooks {
-        std::function<bool()> isQuitting;
-        std::function<void(QWidget* panel)> addMenuShortcutsTo;
-    };
-    static void setShell(ShellHooks shell);
-    // The maker of a menu bar showing the shared menus, for a panel; without one no panel shows a
-    // menu bar.
-    static void setMenuBarMaker(std::function<QMenuBar*(QWidget* panel)> maker);
 
     // The one panel of its kind, registered in `slot` while it exists: made when there is none,
     // then shown in front.

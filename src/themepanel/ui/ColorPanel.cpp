@@ -14,7 +14,6 @@ namespace {
 
 QPointer<QColorDialog> cp;
 int myTarget = Theme::TargetNone;
-std::function<void()> closeHandler;
 
 // Loading a well's colour into the dialog is not a pick.
 bool loading = false;
@@ -55,7 +54,7 @@ void rebind(int target) {
 
 void dialogClosed() {
     applyPending();
-    if (!Alive::myThemePanel.isNull() && closeHandler) closeHandler();
+    if (auto* owner = dynamic_cast<Owner*>(Alive::myThemePanel.data())) owner->colorPanelClosed();
 }
 
 QColorDialog* makeDialog() {
@@ -110,10 +109,6 @@ bool isVisible() {
     return cp && cp->isVisible();
 }
 
-void setCloseHandler(std::function<void()> handler) {
-    closeHandler = std::move(handler);
-}
-
 QColorDialog* dialog() {
     return cp;
 }
@@ -121,7 +116,6 @@ QColorDialog* dialog() {
 void resetForTesting() {
     pickPending = false;
     myTarget = Theme::TargetNone;
-    closeHandler = {};
     delete cp.data();
 }
 

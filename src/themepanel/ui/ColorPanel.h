@@ -5,8 +5,6 @@
 
 #include "text/forNSColor.h"
 
-#include <functional>
-
 class QColorDialog;
 
 namespace ColorPanel {
@@ -19,7 +17,7 @@ void Show(int target, Color color);
 // Unbinds the dialog (target None) when it exists; it stays where it is, on screen or not.
 void RemoveTarget();
 
-// Unbinds and closes the dialog when it exists, which runs the close handler.
+// Unbinds and closes the dialog when it exists, which tells the theme panel.
 void Close();
 
 // The target the dialog is bound to; None before it exists.
@@ -32,15 +30,20 @@ bool exists();
 // The dialog exists and is on screen.
 bool isVisible();
 
-// Run whenever the dialog closes (its own close button, Escape or Close) while the theme panel
-// exists (Alive::myThemePanel): the panel releases its six wells. The target is kept.
-void setCloseHandler(std::function<void()> handler);
+// The window registered as the theme panel (Alive::myThemePanel) is told whenever the dialog closes
+// (its own close button, Escape or Close) when it is one of these: the theme panel releases its
+// six wells. The target is kept.
+class Owner {
+public:
+    virtual ~Owner() = default;
+    virtual void colorPanelClosed() = 0;
+};
 
 // The dialog itself; null until the first Show.
 QColorDialog* dialog();
 
-// Deletes the dialog and forgets the target, a pick not yet applied and the close handler, as
-// before the first Show. For test programs that run many cases in one process.
+// Deletes the dialog and forgets the target and a pick not yet applied, as before the first Show. For test
+// programs that run many cases in one process.
 void resetForTesting();
 
 } // namespace ColorPanel

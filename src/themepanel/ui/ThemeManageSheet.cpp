@@ -5,6 +5,7 @@
 #include "shared/NameRules.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/WindowSystemServices.h"
 #include "themepanel/ThemeNames.h"
 #include "themepanel/ui/ThemeMenu.h"
 #include "themepanel/ui/ThemePanelHost.h"
@@ -13,10 +14,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-
-std::function<QString(QFileDialog*)> ThemeManageSheet::fileDialogRunner = [](QFileDialog* dialog) {
-    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-};
 
 ThemeManageSheet::ThemeManageSheet(ThemePanelHost::Host* host)
     : ManagingSheet(host->sheetParent(), Alive::myThemeManageSheet, forPlefs::pThemeManageSheetWidth,
@@ -78,7 +75,7 @@ void ThemeManageSheet::ExportTheme() {
     dialog.setNameFilter(FileTypes1::nameFilter(FileTypes1::Theme()));
     dialog.setDefaultSuffix(QStringLiteral("theme"));
     dialog.selectFile(ThemeNames::exportFileName(theme->Name));
-    const QString path = fileDialogRunner(&dialog);
+    const QString path = windowSystem().runFileDialog(&dialog);
     if (path.isEmpty()) return;
     Theme::SaveThemeXMLFileSingle(path, *theme);
 }
@@ -89,7 +86,7 @@ void ThemeManageSheet::ImxportTheme() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(FileTypes1::nameFilter(FileTypes1::Theme()));
-    const QString path = fileDialogRunner(&dialog);
+    const QString path = windowSystem().runFileDialog(&dialog);
     if (path.isEmpty()) return;
     {
         // A file that cannot be read, or holds nothing, adds nothing.

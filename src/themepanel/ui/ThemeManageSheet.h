@@ -8,8 +8,6 @@
 
 #include <QHash>
 
-#include <functional>
-
 class QFileDialog;
 
 namespace ThemePanelHost {
@@ -30,10 +28,6 @@ public:
     void ExportTheme();
     void ImxportTheme();
     void SaveButton_Action() override;
-
-    // How a file dialog is run: the chosen path, or empty when it was dismissed. Tests choose the
-    // file themselves.
-    static std::function<QString(QFileDialog* dialog)> fileDialogRunner;
 
 protected:
     // Lists Theme::ALL, the pop-up's selected entry marked; then takes the stored size. With no

@@ -58,21 +58,10 @@ QColor systemSelectionColour() {
     return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
 }
 
-void installHooks() {
-    ColorPanel::setCloseHandler([] {
-        if (thePanel) thePanel->releaseColorWells();
-    });
-}
-
 } // namespace
-
-void ThemePanel::install() {
-    installHooks();
-}
 
 ThemePanel* ThemePanel::instance() {
     if (!thePanel) {
-        installHooks();
         thePanel = new ThemePanel;
         thePanel->Event_Open();
     }

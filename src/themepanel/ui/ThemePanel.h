@@ -5,6 +5,7 @@
 
 #include "shared/ThemeClass.h"
 #include "shared/ui/ToolPanel.h"
+#include "themepanel/ui/ColorPanel.h"
 #include "themepanel/ui/ThemePanelHost.h"
 
 #include <QFont>
@@ -20,13 +21,9 @@ class QLineEdit;
 class SettingButton;
 class UpDownArrows;
 
-class ThemePanel : public ToolPanel, public ThemePanelHost::Host {
+class ThemePanel : public ToolPanel, public ThemePanelHost::Host, public ColorPanel::Owner {
     Q_OBJECT
 public:
-    // Sets the shared colour panel's close handler (the pressed colour well is released). Called
-    // once at start-up.
-    static void install();
-
     // The one panel: the existing one, or a new one, opened at once (visible).
     static ThemePanel* instance();
     // The panel while it exists, else null; never makes one.
@@ -69,6 +66,7 @@ public:
     void showColor(int target);
     // Releases all six colour wells (the colour panel closed).
     void releaseColorWells();
+    void colorPanelClosed() override { releaseColorWells(); }
 
     // The gear menu, as its click builds it; tests pick from it.
     void SettingButton1_Action();

@@ -1,0 +1,95 @@
+// The application's answers to the calls the layers below the document windows make upward.
+#include "app/ui/AppLinks.h"
+
+#include "app/ui/App.h"
+#include "app/ui/MainMenuBar.h"
+#include "checkup/Checkup.h"
+#include "checkup/ui/CheckupPanel.h"
+#include "find/ui/FindPanel.h"
+#include "find/ui/StockPanel.h"
+#include "formatpanel/ui/FormatPanel.h"
+#include "formatsheets/ui/CharClassSheet.h"
+#include "formatsheets/ui/FormatManageSheet.h"
+#include "formatsheets/ui/FormatNameSheet.h"
+#include "formatsheets/ui/FormatSheet.h"
+#include "shared/Alerts.h"
+#include "shared/ui/Alive.h"
+
+#include <QPointer>
+
+namespace {
+
+// The sheet's open handler runs before it is shown, as a window's open event does.
+template <typename Sheet> void showSetSheet(FormatPanel* panel, std::function<void()> closed) {
+    auto* sheet = new Sheet(panel);
+    sheet->Event_Open();
+    sheet->openSheet([closed = std::move(closed)](int) {
+        if (closed) closed();
+    });
+}
+
+} // namespace
+
+void AppLinks::ShowCheckupPanel() {
+    Checkup::CheckupPanel::showPanel();
+}
+
+// Each caller of the row editor has set Shell::fsTargetWin; the sheet is modal within the caller's
+// window.
+QWidget* AppLinks::showRowEditorOnFindPanel(FindPanel* panel) {
+    return FormatSheet::showOn(panel);
+}
+
+QWidget* AppLinks::showRowEditorOnStock(StockPanel* panel) {
+    return FormatSheet::showOn(panel);
+}
+
+QWidget* AppLinks::showRowEditor(FormatPanel* panel) {
+    return FormatSheet::showOn(panel);
+}
+
+QString AppLinks::CurrentSetName() {
+    const FormatPanel* panel = FormatPanel::current();
+    return panel ? panel->PopupFormSet->currentText() : QString();
+}
+
+void AppLinks::showNameSheet(FormatPanel* panel, std::function<void()> closed) {
+    showSetSheet<FormatNameSheet>(panel, std::move(closed));
+}
+
+void AppLinks::showManageSheet(FormatPanel* panel, std::function<void()> closed) {
+    showSetSheet<FormatManageSheet>(panel, std::move(closed));
+}
+
+void AppLinks::showCharClassSheet(FormatPanel* panel) {
+    // One sheet at a time: an open one is brought forward instead.
+    if (QWidget* open = Alive::myCharClassSheet.data()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* sheet = new CharClassSheet(panel);
+    sheet->openSheet([panel = QPointer<FormatPanel>(panel)](int) {
+        if (panel) panel->setDifferentMark();
+    });
+}
+
+bool AppLinks::isQuitting() {
+    return App::isQuitting();
+}
+
+void AppLinks::addMenuShortcutsToPanel(QWidget* panel) {
+    App::addMenuShortcutsTo(panel);
+}
+
+QMenuBar* AppLinks::makePanelMenuBar(QWidget* panel) {
+    return MainMenuBar::makeMenuBar(panel);
+}
+
+void AppLinks::quit() {
+    App::quit();
+}
+
+void AppLinks::reportTextError(const QString& message) {
+    Other::ShowModalOK(message, QString());
+}

@@ -1,0 +1,30 @@
+// What the find panel and the stock window ask of the layers above them: the row editor, which the
+// formatting sheets' subsystem makes, and the name of the set the formatting panel shows. The
+// application answers them (see app/ui/AppLinks.h), installed at launch.
+#pragma once
+
+#include "text/Installed.h"
+
+#include <QString>
+
+class FindPanel;
+class QWidget;
+class StockPanel;
+
+class FindServices {
+public:
+    virtual ~FindServices() = default;
+
+    // The row editor over the find panel for the target code already set (4: a new row of the
+    // formatting panel's set, 3: a new stock item).
+    virtual QWidget* showRowEditorOnFindPanel(FindPanel* panel) = 0;
+    // The row editor on the stock window's selected row: it reads the row and, when the user saves
+    // it, writes it back and calls SaveStock.
+    virtual QWidget* showRowEditorOnStock(StockPanel* panel) = 0;
+    // The name of the set the formatting panel shows, hidden or not; empty without the panel.
+    virtual QString CurrentSetName() = 0;
+};
+
+inline FindServices& findServices() {
+    return Installed<FindServices>::get();
+}

@@ -1,0 +1,30 @@
+// What the formatting panel asks of the layers above it: the sheets it opens, each shown modal on
+// the panel, which the formatting sheets' subsystem makes. The application answers them (see
+// app/ui/AppLinks.h), installed at launch.
+#pragma once
+
+#include "text/Installed.h"
+
+#include <functional>
+
+class FormatPanel;
+class QWidget;
+
+class FormatPanelServices {
+public:
+    virtual ~FormatPanelServices() = default;
+
+    // The row editor on the panel's selected row (target 1, set before the call).
+    virtual QWidget* showRowEditor(FormatPanel* panel) = 0;
+    // The naming sheet, in Formatting::SetNameSheetMode set before the call, and the managing sheet:
+    // each returns at once and runs `closed` once it has closed, whether saved or cancelled.
+    virtual void showNameSheet(FormatPanel* panel, std::function<void()> closed) = 0;
+    virtual void showManageSheet(FormatPanel* panel, std::function<void()> closed) = 0;
+    // The character class sheet; one open already is brought forward instead. The panel
+    // recomputes its unsaved-changes mark once the sheet has closed.
+    virtual void showCharClassSheet(FormatPanel* panel) = 0;
+};
+
+inline FormatPanelServices& formatPanelServices() {
+    return Installed<FormatPanelServices>::get();
+}

@@ -1,0 +1,21 @@
+// What the formatting engine asks of the layers above it: the checkup row's two calls into the
+// checkup subsystem. The application answers them (see app/ui/AppLinks.h), installed at launch.
+#pragma once
+
+#include "text/Installed.h"
+
+#include <QString>
+
+class FormattingServices {
+public:
+    virtual ~FormattingServices() = default;
+
+    // Whether an enabled checkup item matches somewhere in `text`.
+    virtual bool CheckupCommon(const QString& text) = 0;
+    // Shows the checkup panel, made when it does not exist; the run does not wait for the panel.
+    virtual void ShowCheckupPanel() = 0;
+};
+
+inline FormattingServices& formattingServices() {
+    return Installed<FormattingServices>::get();
+}

@@ -1,0 +1,14 @@
+// What the shared layer asks of the application: its orderly quit, which Other::AppQuit runs. The
+// application installs its answer (see app/ui/AppLinks.h) as its launch starts up; a program
+// without the shell (a test, a benchmark) has none, and a quit then ends the event loop.
+#pragma once
+
+#include "text/Installed.h"
+
+class SharedServices {
+public:
+    virtual ~SharedServices() = default;
+
+    // Closes every window, asking where edits are unsaved, and quits unless one stays open.
+    virtual void quit() = 0;
+};
