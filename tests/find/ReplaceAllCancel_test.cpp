@@ -7,7 +7,6 @@
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "find/ui/FindLinks.h"
 #include "find/ui/FindPanel.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
@@ -25,18 +24,36 @@ struct Case {
     bool regEx;
 };
 
-TEST(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
+// A document window with a large text and the find panel over it, long work due at every pump;
+// the timings go back to the program's afterwards.
+class ReplaceAllCancel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LongWork::setPumpIntervalMs(0);
+        links.beeper = [] {};
+        window = App::createNewWindow();
+        view = window->myTextView;
+        panelServices().showFindPanel();
+        panel = FindPanel::existing();
+        for (int i = 0; i < 100'000; ++i) original += QStringLiteral("one two\n");
+    }
+    void TearDown() override {
+        delete panel.data();
+        LongWork::setShowAfterMs(1000);
+        LongWork::setPumpIntervalMs(50);
+        LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
+    }
+
     LongWorkHost host;
-    LongWork::setShowAfterMs(0);
-    LongWork::setPumpIntervalMs(0);
     tovtest::LowerLinksStandIn links;
-    links.beeper = [] {};
-    Window1* window = App::createNewWindow();
-    QuimbrelTextView* view = window->myTextView;
-    panelServices().showFindPanel();
-    QPointer<FindPanel> panel = FindPanel::existing();
+    Window1* window = nullptr;
+    QuimbrelTextView* view = nullptr;
+    QPointer<FindPanel> panel;
     QString original;
-    for (int i = 0; i < 100'000; ++i) original += QStringLiteral("one two\n");
+};
+
+TEST_F(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
+    LongWork::setShowAfterMs(0);
 
     for (const Case& c : {Case{"literal", false}, Case{"PCRE", true}}) {
         SCOPED_TRACE(c.what);
@@ -59,26 +76,13 @@ TEST(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
         view->undo();
         EXPECT_EQ(view->string(), original);
     }
-    delete panel.data();
-    LongWork::setShowAfterMs(1000);
-    LongWork::setPumpIntervalMs(50);
 }
 
 // On a text large enough for its writing to show the window at once, the window is asked for as
 // soon as the search has found a match, so that it is on the screen (and Cancel works) while the
 // search goes on, and the writing need not wait for the window system; nothing found, none shows.
-TEST(ReplaceAllCancel, ALargeReplaceAllShowsItsWindowWhileItStillSearches) {
-    LongWorkHost host;
+TEST_F(ReplaceAllCancel, ALargeReplaceAllShowsItsWindowWhileItStillSearches) {
     LongWork::setShowAfterMs(1'000'000'000); // never due by the clock within a test
-    LongWork::setPumpIntervalMs(0);
-    tovtest::LowerLinksStandIn links;
-    links.beeper = [] {};
-    Window1* window = App::createNewWindow();
-    QuimbrelTextView* view = window->myTextView;
-    panelServices().showFindPanel();
-    QPointer<FindPanel> panel = FindPanel::existing();
-    QString original;
-    for (int i = 0; i < 100'000; ++i) original += QStringLiteral("one two\n");
     LongWork::setShowAtOnceFrom(original.size());
 
     struct Case {
@@ -103,10 +107,6 @@ TEST(ReplaceAllCancel, ALargeReplaceAllShowsItsWindowWhileItStillSearches) {
         const QString replaced = QString(original).replace(QStringLiteral("two"), QStringLiteral("2"));
         EXPECT_EQ(view->string(), c.shown ? replaced : original);
     }
-    delete panel.data();
-    LongWork::setShowAfterMs(1000);
-    LongWork::setPumpIntervalMs(50);
-    LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
 }
 
 } // namespace

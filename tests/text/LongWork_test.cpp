@@ -76,18 +76,21 @@ TEST_F(LongWorkTest, TheProgressWindowNamesTheWorkOnlyOnceItIsDue) {
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
 }
 
+// Counts the paints of the progress window's widgets while it is installed on the application.
+struct ProgressPaints : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == LongWorkHost::progressWindow())
+            ++paints;
+        return false;
+    }
+};
+
 // The engine may not poll again for a while: the window that comes at a poll is painted before the
 // poll returns to the work, not at the next one.
 TEST_F(LongWorkTest, TheWindowIsPaintedBeforeThePollReturns) {
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (event->type() == QEvent::Paint && widget && widget->window() == LongWorkHost::progressWindow())
-                ++paints;
-            return false;
-        }
-    } counter;
+    ProgressPaints counter;
     qApp->installEventFilter(&counter);
     int paintedAtTheHook = -1;
     host.setPumpHook([&] {
@@ -336,15 +339,7 @@ TEST_F(LongWorkTest, WritingALargeTextShowsTheWindowBeforeItStarts) {
 TEST_F(LongWorkTest, WritingExpectedEarlyShowsTheWindowWhileTheWorkStillPolls) {
     LongWork::setShowAfterMs(1'000'000'000);
     LongWork::setShowAtOnceFrom(100);
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (event->type() == QEvent::Paint && widget && widget->window() == LongWorkHost::progressWindow())
-                ++paints;
-            return false;
-        }
-    } counter;
+    ProgressPaints counter;
     qApp->installEventFilter(&counter);
     for (const qsizetype size : {99, 100}) {
         SCOPED_TRACE(size);
