@@ -77,6 +77,9 @@ private:
         std::unique_ptr<Glyph[]> bmp[256]; // pages of 256 characters, made on first use
         QHash<char32_t, Glyph> astral;
         QHash<QString, Glyph> clusters;
+        // The short clusters (a base and a mark or two, the usual ones) by their UTF-16 units packed
+        // into one number, so that looking one up makes no string.
+        QHash<quint64, Glyph> shortClusters;
     };
     static std::shared_ptr<Tables> tablesFor(const QFont& font);
 
@@ -87,9 +90,9 @@ private:
         std::uint8_t glyphs;
         PairClass pair;
         bool lineBreak;              // a break opportunity before it
-        bool itemStart;              // QTextLayout starts a new item here
-        std::int32_t itemFirst = 0;  // first unit of its item
-        std::int32_t glyphStart = 0; // index of its first glyph in its item
+        bool itemStart;          // QTextLayout starts a new item here
+        std::int32_t itemFirst;  // first unit of its item
+        std::int32_t glyphStart; // index of its first glyph in its item
     };
     struct Row {
         qsizetype end = 0; // unit after the row, trailing blanks included
@@ -111,6 +114,8 @@ private:
     Glyph classify(char32_t c);
     Glyph measure(const QString& text, Kind kind);
     bool standsAlone(const QString& text, const Glyph& glyph);
+    // What is known of a base with its marks; null for a reader when it has not been learned.
+    const Glyph* clusterOf(QStringView cluster);
     enum class Built { Yes, Declined, NotLearned };
     Built buildUnits(QStringView text);
     bool findBreaks(QStringView text);
@@ -130,5 +135,8 @@ private:
     std::vector<Unit> units_;
     std::vector<std::int32_t> starts_; // each unit's offset in the text
     std::int64_t maxBearing_ = 0;
+    std::int64_t widest_ = 0;  // the largest sum of the advances of a start of the paragraph (tabs not counted)
+    bool hasTab_ = false;
+    bool sureBreaks_ = true;   // every break opportunity between two word units is set
     std::vector<std::uint8_t> breakBuffer_;
 };
