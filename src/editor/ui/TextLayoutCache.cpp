@@ -439,39 +439,28 @@ void TextLayoutCache::countInParallel(qsizetype first, qsizetype last) {
     batchTexts_.assign(size_t(n), QStringView());
     batchRows_.assign(size_t(n), -1);
     if (batchScratch_.size() < size_t(n)) batchScratch_.resize(size_t(n));
-    // The texts are found here: the model is read from one thread only.
-    qsizetype wanted = 0;
-    TextBuffer::LineWalker walker = model_.walkLines(first);
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype line = first + i;
-        qsizetype start = 0, end = 0;
-        walker.next(start, end);
-        if (line == preeditLine_ || lines_.count(line)) continue;
-        const qsizetype length = std::max<qsizetype>(0, end - start);
-        if (length > kPiece) continue;
-        if (length == 0) {
-            batchRows_[size_t(i)] = 1;
-            continue;
-        }
-        batchTexts_[size_t(i)] = model_.textView(start, length, batchScratch_[size_t(i)]);
-        ++wanted;
-    }
-    if (wanted == 0) return;
     if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
     QThreadPool& pool = countingThreads();
-    const qsizetype helpers = std::min<qsizetype>(pool.maxThreadCount(), (wanted - 1) / kShare);
+    const qsizetype helpers = std::min<qsizetype>(pool.maxThreadCount(), (n - 1) / kShare);
     if (qsizetype(readers_.size()) < helpers + 1) {
         readers_.clear();
         for (qsizetype k = 0; k <= pool.maxThreadCount(); ++k)
             readers_.push_back(measurer_->reader());
     }
+    // The helpers count the lines this thread has found so far while it finds the rest: the texts
+    // are found here, since the model is read from one thread only.
     std::atomic<qsizetype> next{0};
+    std::atomic<qsizetype> found{0};
     const double width = config_.wrapWidth;
     const auto count = [&](RowMeasurer& reader) {
-        for (qsizetype from = next.fetch_add(kShare); from < n; from = next.fetch_add(kShare))
-            for (qsizetype i = from; i < std::min(n, from + kShare); ++i)
+        for (qsizetype from = next.fetch_add(kShare); from < n; from = next.fetch_add(kShare)) {
+            const qsizetype to = std::min(n, from + kShare);
+            while (found.load(std::memory_order_acquire) < to)
+                std::this_thread::yield();
+            for (qsizetype i = from; i < to; ++i)
                 if (!batchTexts_[size_t(i)].isNull())
                     batchRows_[size_t(i)] = reader.rows(batchTexts_[size_t(i)], width);
+        }
     };
     // Nothing else runs on this thread meanwhile: the texts and the measurer's tables stay as they
     // are until every reader is done.
@@ -481,6 +470,19 @@ void TextLayoutCache::countInParallel(qsizetype first, qsizetype last) {
             count(readers_[size_t(k)]);
             done.count_down();
         });
+    TextBuffer::LineWalker walker = model_.walkLines(first);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype line = first + i;
+        qsizetype start = 0, end = 0;
+        walker.next(start, end);
+        const qsizetype length = std::max<qsizetype>(0, end - start);
+        if (length == 0 && line != preeditLine_ && !lines_.count(line))
+            batchRows_[size_t(i)] = 1;
+        else if (length <= kPiece && line != preeditLine_ && !lines_.count(line))
+            batchTexts_[size_t(i)] = model_.textView(start, length, batchScratch_[size_t(i)]);
+        if ((i + 1) % kShare == 0) found.store(i + 1, std::memory_order_release);
+    }
+    found.store(n, std::memory_order_release);
     count(readers_[0]);
     done.wait();
 }
@@ -527,23 +529,28 @@ bool TextLayoutCache::measureSome(int budgetMs) {
         const qsizetype first = measuredUpTo_;
         const qsizetype last = std::min(count, first + batchLines_);
         countInParallel(first, last);
-        for (qsizetype line = first; line < last; ++line) {
-            const int rows = batchRows_[size_t(line - first)];
-            measuredUpTo_ = line + 1;
-            if (rows >= 0) {
-                ++counted_;
-                if (rows_.setRows(line, rows)) extentChanged_ = true;
+        for (qsizetype line = first; line < last;) {
+            // The counted lines go into the index a run at a time.
+            qsizetype run = line;
+            while (run < last && batchRows_[size_t(run - first)] >= 0)
+                ++run;
+            if (run > line) {
+                if (rows_.setRows(line, batchRows_.data() + (line - first), run - line)) extentChanged_ = true;
+                counted_ += run - line;
+                measuredUpTo_ = line = run;
                 continue;
             }
+            measuredUpTo_ = line + 1;
             // Declined, not learned yet, or not a line the batch counts: this thread measures it,
             // reading the clock after each such line (learning characters and laying out take long).
-            measureLine(line);
+            measureLine(line++);
             if (timer.hasExpired(budgetMs)) return measuredUpTo_ < count;
         }
         // A busy machine can hold a thread up: the batch shrinks again when it took longer than the
-        // slice, so that typing and scrolling stay as quick.
+        // slice, so that typing and scrolling stay as quick. Each batch waits for its slowest
+        // thread, so it grows until it takes about half the slice.
         const qint64 took = timer.elapsed() - batchStart;
-        if (took * 4 < budgetMs)
+        if (took * 2 < budgetMs)
             batchLines_ = std::min(kLargestBatch, batchLines_ * 2);
         else if (took > budgetMs)
             batchLines_ = std::max(kFirstBatch, batchLines_ / 2);
