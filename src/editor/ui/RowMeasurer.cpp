@@ -263,12 +263,14 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
     // At most one unit per UTF-16 unit: written in place, cut to size at the end.
     units_.resize(size_t(length));
     starts_.resize(size_t(length));
+    // The state is kept in locals: the units' byte fields could alias the members.
+    Unit* const out = units_.data();
+    std::int32_t* const outStarts = starts_.data();
     size_t count = 0;
-    maxBearing_ = 0;
-    widest_ = 0;
-    hasTab_ = false;
-    sureBreaks_ = true;
-    std::int64_t x = 0;
+    std::int64_t maxBearing = 0, widest = 0, x = 0;
+    bool hasTab = false, sureBreaks = true;
+    Kind lastKind = Unknown;
+    PairClass lastPair = PairUnknown;
     std::unique_ptr<Glyph[]>* const bmp = tables_->bmp;
     const auto lookUp = [&](char32_t c) -> const Glyph& {
         if (c < 0x10000) {
@@ -352,7 +354,7 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
             script = s;
         }
         afterTab = glyph.kind == Tab;
-        hasTab_ |= afterTab;
+        hasTab |= afterTab;
         if (itemStart) {
             itemFirst = std::int32_t(count);
             glyphInItem = 0;
@@ -360,21 +362,27 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
         // Between two word units the opportunity is often the same in every context; where it is
         // not, findBreaks asks Qt's rules for all of them.
         bool lineBreak = false;
-        if (sureBreaks_ && count > 0 && glyph.kind == Plain && units_[count - 1].kind == Plain) {
-            const int decided = sure[units_[count - 1].pair][glyph.pair];
-            sureBreaks_ = decided >= 0;
+        if (sureBreaks && glyph.kind == Plain && lastKind == Plain) {
+            const int decided = sure[lastPair][glyph.pair];
+            sureBreaks = decided >= 0;
             lineBreak = decided > 0;
         }
-        units_[count] = Unit{glyph.advance, glyph.bearing, glyph.kind,  glyph.glyphs, glyph.pair,
-                             lineBreak,     itemStart,     itemFirst,   glyphInItem};
+        lastKind = glyph.kind;
+        lastPair = glyph.pair;
+        out[count] = Unit{glyph.advance, glyph.bearing, glyph.kind,  glyph.glyphs, glyph.pair,
+                          lineBreak,     itemStart,     itemFirst,   glyphInItem};
         glyphInItem += glyph.glyphs;
         x += glyph.advance;
-        widest_ = std::max(widest_, x);
-        maxBearing_ = std::max<std::int64_t>(maxBearing_, glyph.bound);
-        starts_[count] = std::int32_t(i);
+        widest = std::max(widest, x);
+        maxBearing = std::max<std::int64_t>(maxBearing, glyph.bound);
+        outStarts[count] = std::int32_t(i);
         ++count;
         i = end;
     }
+    maxBearing_ = maxBearing;
+    widest_ = widest;
+    hasTab_ = hasTab;
+    sureBreaks_ = sureBreaks;
     units_.resize(count);
     starts_.resize(count);
     return Built::Yes;
@@ -548,6 +556,11 @@ RowMeasurer::Row RowMeasurer::layRow(qsizetype from, bool anywhere, std::int32_t
         if (units_[size_t(before)].itemFirst == first) return before;
         // Across items the index is looked up in the wrong item's glyphs, as QTextLayout does.
         const std::int32_t index = units_[size_t(before)].glyphStart;
+        // Every unit has a glyph at least, so the one starting at that glyph, if any, lies at most
+        // `index` units into the item, and there when every unit before it has one glyph.
+        const qsizetype guess = first + index;
+        if (guess < n && units_[size_t(guess)].itemFirst == first && units_[size_t(guess)].glyphStart == index)
+            return guess;
         qsizetype u = first;
         while (u < n && (u == first || !units_[size_t(u)].itemStart)) {
             const Unit& unit = units_[size_t(u)];
