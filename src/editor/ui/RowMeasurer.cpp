@@ -12,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -84,7 +85,9 @@ std::shared_ptr<RowMeasurer::Tables> RowMeasurer::tablesFor(const QFont& font) {
 std::int32_t RowMeasurer::minRightBearing() const {
     if (!tables_->minRightBearingKnown) {
         if (reader_) return kNotCalculated;
-        tables_->minRightBearing = std::min(0, toFixed(QFontMetricsF(tables_->font).minRightBearing()));
+        const std::int32_t least = std::min(0, toFixed(QFontMetricsF(tables_->font).minRightBearing()));
+        std::unique_lock lock(tables_->lock);
+        tables_->minRightBearing = least;
         tables_->minRightBearingKnown = true;
     }
     return tables_->minRightBearing;
@@ -222,15 +225,23 @@ const RowMeasurer::Glyph& RowMeasurer::learnGlyph(char32_t c) {
         const auto it = tables.astral.constFind(c);
         return it == tables.astral.constEnd() ? notLearned : *it;
     }
+    // Learned first, then written while no reader looks (readers of other views may be counting).
     if (c < 0x10000) {
         std::unique_ptr<Glyph[]>& page = tables_->bmp[c >> 8];
-        if (!page) page = std::make_unique<Glyph[]>(256);
-        Glyph& glyph = page[c & 0xFF];
-        if (glyph.kind == Unknown) glyph = classify(c);
-        return glyph;
+        if (!page || page[c & 0xFF].kind == Unknown) {
+            const Glyph learned = classify(c);
+            std::unique_lock lock(tables_->lock);
+            if (!page) page = std::make_unique<Glyph[]>(256);
+            page[c & 0xFF] = learned;
+        }
+        return page[c & 0xFF];
     }
     auto it = tables_->astral.find(c);
-    if (it == tables_->astral.end()) it = tables_->astral.insert(c, classify(c));
+    if (it == tables_->astral.end()) {
+        const Glyph learned = classify(c);
+        std::unique_lock lock(tables_->lock);
+        it = tables_->astral.insert(c, learned);
+    }
     return *it;
 }
 
@@ -244,7 +255,9 @@ const RowMeasurer::Glyph* RowMeasurer::clusterOf(QStringView cluster) {
         auto it = std::as_const(tables_->shortClusters).constFind(key);
         if (it == tables_->shortClusters.constEnd()) {
             if (reader_) return nullptr;
-            it = tables_->shortClusters.insert(key, measure(cluster.toString(), Plain));
+            const Glyph learned = measure(cluster.toString(), Plain);
+            std::unique_lock lock(tables_->lock);
+            it = tables_->shortClusters.insert(key, learned);
         }
         return &*it;
     }
@@ -252,7 +265,9 @@ const RowMeasurer::Glyph* RowMeasurer::clusterOf(QStringView cluster) {
     auto it = std::as_const(tables_->clusters).constFind(text);
     if (it == tables_->clusters.constEnd()) {
         if (reader_) return nullptr;
-        it = tables_->clusters.insert(text, measure(text, Plain));
+        const Glyph learned = measure(text, Plain);
+        std::unique_lock lock(tables_->lock);
+        it = tables_->clusters.insert(text, learned);
     }
     return &*it;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 #include <vector>
 
 // QTextLayout spends most of its time shaping and itemizing; for plain text in one font a line's
@@ -55,6 +56,9 @@ public:
     // thread, while no reader runs.
     RowMeasurer reader() const;
     static constexpr int kNotLearned = -2;
+    // Readers count on other threads while the thread of the measurers learns: a reader holds this
+    // shared while it counts, and learning takes it alone for the moment it writes the tables.
+    std::shared_mutex& tablesLock() const { return tables_->lock; }
 
 private:
     enum Kind : std::uint8_t { Unknown, Plain, Space, Tab, Mark, Unsafe };
@@ -70,6 +74,7 @@ private:
     // What is known of one font's characters, shared by every measurer of that font: a text view
     // per window, one per wrap width, all look the same characters up.
     struct Tables {
+        std::shared_mutex lock;
         QFont font;
         std::int32_t minRightBearing = 0; // the font's, 26.6, <= 0
         bool minRightBearingKnown = false;
