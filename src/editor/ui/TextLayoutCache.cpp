@@ -48,7 +48,9 @@ struct TextLayoutCache::Batch {
     qsizetype first = 0;
     double width = 0.0;
     std::vector<RowMeasurer> readers; // one for each counting thread; the first for the cache's own
-    std::vector<char16_t> text;       // the lines' text, one after the other; never resized while counted
+    // The lines' text, one after the other: kBatchUnits, left uninitialised (only what is copied in
+    // is ever touched, so a batch of short lines takes memory for those alone).
+    std::unique_ptr<char16_t[]> text{new char16_t[size_t(kBatchUnits)]};
     std::vector<std::pair<qsizetype, qsizetype>> spans; // each line's place in text; no length: not counted
     std::vector<int> rows;            // each line's count, or what RowMeasurer gave instead
     std::atomic<qsizetype> next{0};   // the first line no thread has taken
@@ -77,7 +79,7 @@ struct TextLayoutCache::Batch {
             std::shared_lock lock(reader.tablesLock());
             for (qsizetype i = from; i < to; ++i) {
                 const auto [at, length] = spans[size_t(i)];
-                if (length > 0) rows[size_t(i)] = reader.rows(QStringView(text.data() + at, length), width);
+                if (length > 0) rows[size_t(i)] = reader.rows(QStringView(text.get() + at, length), width);
             }
         }
     }
@@ -508,7 +510,6 @@ void TextLayoutCache::startBatch() {
     const qsizetype lines = std::min(batchLines_, model_.lineCount() - b.first);
     b.spans.resize(size_t(lines));
     b.rows.assign(size_t(lines), -1);
-    if (b.text.size() < size_t(kBatchUnits)) b.text.resize(size_t(kBatchUnits));
     // The threads count the lines found so far while this one copies the rest.
     const qsizetype helpers = std::min<qsizetype>(pool.maxThreadCount(), (lines - 1) / kShare);
     b.pending.store(int(helpers));
@@ -531,9 +532,9 @@ void TextLayoutCache::startBatch() {
         } else if (length == 0) {
             b.rows[size_t(i)] = 1;
         } else {
-            if (used + length > qsizetype(b.text.size())) break;
+            if (used + length > kBatchUnits) break;
             const QStringView text = model_.textView(start, length, scratch_);
-            std::copy(text.utf16(), text.utf16() + length, b.text.data() + used);
+            std::copy(text.utf16(), text.utf16() + length, b.text.get() + used);
             b.spans[size_t(i)] = {used, length};
             used += length;
         }
