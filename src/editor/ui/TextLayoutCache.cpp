@@ -15,6 +15,9 @@
 #include <shared_mutex>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qsizetype kLookBack = 256;  // how far back a piece end looks for a break opportunity
@@ -27,7 +30,19 @@ constexpr qsizetype kFirstBatch = 1024;
 constexpr qsizetype kLargestBatch = 1 << 16;
 constexpr qsizetype kBatchUnits = 1 << 22;
 constexpr qsizetype kShare = 64; // lines a counting thread takes at a time
+// How long the cache's own thread counts beside the others in one call: it is the thread that shows
+// the window and answers the user, and the others go on without it.
+constexpr int kOwnCountMs = 2;
 constexpr qsizetype kNoMoreLines = std::numeric_limits<qsizetype>::max() / 2;
+
+// Counting runs in the background: its threads yield to the program's own thread, the display
+// server and the window manager, so that showing the window and answering the user come first.
+void yieldToForeground() {
+    static thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 5);
+}
 
 // Threads that count rows beside the main one, kept between batches: one less than the cores.
 QThreadPool& countingThreads() {
@@ -515,6 +530,7 @@ void TextLayoutCache::startBatch() {
     b.pending.store(int(helpers));
     for (qsizetype k = 1; k <= helpers; ++k)
         pool.start([batch, k] {
+            yieldToForeground();
             batch->count(batch->readers[size_t(k)]);
             batch->pending.fetch_sub(1, std::memory_order_release);
         });
@@ -615,9 +631,11 @@ bool TextLayoutCache::measureSome(int budgetMs) {
     if (batch_ && measuredUpTo_ != batch_->first + batch_->applied) dropBatch();
     for (;;) {
         if (batch_) {
-            // This thread counts beside the others for the slice; the others go on meanwhile.
-            batch_->count(batch_->readers[0], &timer, budgetMs);
-            if (batch_->pending.load(std::memory_order_acquire) > 0) return true;
+            // This thread counts beside the others for a moment; the others go on meanwhile.
+            batch_->count(batch_->readers[0], &timer, std::min(budgetMs, kOwnCountMs));
+            if (batch_->pending.load(std::memory_order_acquire) > 0 ||
+                batch_->next.load() < batch_->found.load(std::memory_order_acquire))
+                return true;
             if (!applyBatch(timer, budgetMs)) return true;
             spare_ = std::move(batch_);
         }
