@@ -41,7 +41,7 @@ void yieldToForeground() {
     static thread_local bool lowered = false;
     if (lowered) return;
     lowered = true;
-    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 5);
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
 }
 
 // Threads that count rows beside the main one, kept between batches: one less than the cores.
