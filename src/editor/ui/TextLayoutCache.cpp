@@ -501,12 +501,12 @@ int TextLayoutCache::countRows(qsizetype lineNo, const Piece& piece) {
 }
 
 void TextLayoutCache::dropBatch() {
-    if (!batch_) return;
-    batch_->next.store(kNoMoreLines); // the threads take no more lines of it
-    batch_.reset();
+    for (const std::shared_ptr<Batch>& batch : batches_)
+        batch->next.store(kNoMoreLines); // the threads take no more lines of it
+    batches_.clear();
 }
 
-void TextLayoutCache::startBatch() {
+void TextLayoutCache::startBatch(qsizetype first) {
     // The storage of the last batch is taken again once no thread holds it any more.
     std::shared_ptr<Batch> batch = std::move(spare_);
     if (!batch || batch.use_count() > 1) batch = std::make_shared<Batch>();
@@ -515,7 +515,7 @@ void TextLayoutCache::startBatch() {
     b.found.store(0);
     b.complete.store(false);
     b.applied = 0;
-    b.first = measuredUpTo_;
+    b.first = first;
     b.width = config_.wrapWidth;
     if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
     QThreadPool& pool = countingThreads();
@@ -558,12 +558,11 @@ void TextLayoutCache::startBatch() {
     }
     b.found.store(i, std::memory_order_release);
     b.complete.store(true, std::memory_order_release);
-    batch_ = std::move(batch);
+    batches_.push_back(std::move(batch));
     batchLines_ = std::min(kLargestBatch, batchLines_ * 2);
 }
 
-bool TextLayoutCache::applyBatch(const QElapsedTimer& timer, int budgetMs) {
-    Batch& b = *batch_;
+bool TextLayoutCache::applyBatch(Batch& b, const QElapsedTimer& timer, int budgetMs) {
     const qsizetype n = b.found.load(std::memory_order_acquire);
     for (qsizetype i = b.applied; i < n;) {
         // The counted lines go into the index a run at a time.
@@ -628,20 +627,35 @@ bool TextLayoutCache::measureSome(int budgetMs) {
     timer.start();
     const qsizetype count = model_.lineCount();
     if (batchLines_ <= 0) batchLines_ = kFirstBatch;
-    if (batch_ && measuredUpTo_ != batch_->first + batch_->applied) dropBatch();
+    if (!batches_.empty() && measuredUpTo_ != batches_.front()->first + batches_.front()->applied) dropBatch();
+    const auto allTaken = [](const Batch& b) { return b.next.load() >= b.found.load(std::memory_order_acquire); };
     for (;;) {
-        if (batch_) {
-            // This thread counts beside the others for a moment; the others go on meanwhile.
-            batch_->count(batch_->readers[0], &timer, std::min(budgetMs, kOwnCountMs));
-            if (batch_->pending.load(std::memory_order_acquire) > 0 ||
-                batch_->next.load() < batch_->found.load(std::memory_order_acquire))
-                return true;
-            if (!applyBatch(timer, budgetMs)) return true;
-            spare_ = std::move(batch_);
+        // What the threads are done with goes into the index, oldest first.
+        while (!batches_.empty() && allTaken(*batches_.front()) &&
+               batches_.front()->pending.load(std::memory_order_acquire) == 0) {
+            if (!applyBatch(*batches_.front(), timer, budgetMs)) return true;
+            spare_ = std::move(batches_.front());
+            batches_.pop_front();
         }
-        if (measuredUpTo_ >= count) return false;
-        if (timer.hasExpired(budgetMs)) return true;
-        startBatch();
+        if (batches_.empty() && measuredUpTo_ >= count) return false;
+        // The next batch is made ready once every line of the newest is taken.
+        const Batch* newest = batches_.empty() ? nullptr : batches_.back().get();
+        const qsizetype next = newest ? newest->first + newest->found.load() : measuredUpTo_;
+        if (next < count && batches_.size() < 2 && (!newest || allTaken(*newest))) {
+            startBatch(next);
+            continue;
+        }
+        // This thread counts beside the others for a moment; they go on meanwhile.
+        for (const std::shared_ptr<Batch>& batch : batches_)
+            if (!allTaken(*batch)) {
+                batch->count(batch->readers[0], &timer, std::min(budgetMs, kOwnCountMs));
+                break;
+            }
+        if (timer.hasExpired(std::min(budgetMs, kOwnCountMs))) return true;
+        // Every line is taken and the threads are still at the last of them.
+        if (std::all_of(batches_.begin(), batches_.end(), [&](const auto& b) { return allTaken(*b); }) &&
+            batches_.front()->pending.load(std::memory_order_acquire) > 0)
+            return true;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QTextLayout>
 
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -161,8 +162,8 @@ private:
     int estimateRows(qsizetype units) const;
     int countRows(qsizetype lineNo, const Piece& piece);
     struct Batch;
-    void startBatch();
-    bool applyBatch(const QElapsedTimer& timer, int budgetMs);
+    void startBatch(qsizetype first);
+    bool applyBatch(Batch& batch, const QElapsedTimer& timer, int budgetMs);
     void dropBatch();
     void measureLine(qsizetype lineNo);
     int lineRows(qsizetype lineNo);
@@ -182,7 +183,9 @@ private:
     qsizetype pendingLine_ = -1;            // line edited in place, waiting for contentsChanged
     qsizetype measuredUpTo_ = 0;            // idle measuring goes on from here
     std::unique_ptr<RowMeasurer> measurer_; // kept while font and tabs stay: its advances stay true
-    std::shared_ptr<Batch> batch_;          // being counted, or counted and not yet all applied
+    // Being counted, or counted and not yet all applied, oldest first: while one is still being
+    // counted the next is ready, so that the threads go on while this one is busy elsewhere.
+    std::deque<std::shared_ptr<Batch>> batches_;
     std::shared_ptr<Batch> spare_;          // the last batch, kept for its storage
     qsizetype batchLines_ = 0;              // how many lines the next batch takes: grows batch by batch
     QString scratch_;                       // a piece's text where it is not in one piece of storage
