@@ -28,7 +28,7 @@ constexpr qsizetype kEditMargin = 16; // pieces ending this close to an edit are
 // copy takes a few milliseconds.
 constexpr qsizetype kFirstBatch = 1024;
 constexpr qsizetype kLargestBatch = 1 << 16;
-constexpr qsizetype kBatchUnits = 1 << 22;
+constexpr qsizetype kBatchUnits = 1 << 21;
 constexpr qsizetype kShare = 64; // lines a counting thread takes at a time
 // How long the cache's own thread counts beside the others in one call: it is the thread that shows
 // the window and answers the user, and the others go on without it.
