@@ -621,6 +621,7 @@ void TextLayoutCache::measureLine(qsizetype line) {
 }
 
 bool TextLayoutCache::measureSome(int budgetMs) {
+    waits_ = false;
     if (!wraps() || !config_.measureAll) return false;
     QElapsedTimer timer;
     timer.start();
@@ -653,8 +654,10 @@ bool TextLayoutCache::measureSome(int budgetMs) {
         if (timer.hasExpired(std::min(budgetMs, kOwnCountMs))) return true;
         // Every line is taken and the threads are still at the last of them.
         if (std::all_of(batches_.begin(), batches_.end(), [&](const auto& b) { return allTaken(*b); }) &&
-            batches_.front()->pending.load(std::memory_order_acquire) > 0)
+            batches_.front()->pending.load(std::memory_order_acquire) > 0) {
+            waits_ = true;
             return true;
+        }
     }
 }
 

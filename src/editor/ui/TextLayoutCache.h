@@ -122,6 +122,9 @@ public:
     // them during a call; the rest, and what they cannot count without the font, this thread
     // measures once the batch is done.
     bool measureSome(int budgetMs);
+    // The last call found nothing to do but wait for the counting threads: the next may come a
+    // little later instead of at once, leaving them the processor.
+    bool measuringWaits() const { return waits_; }
     // Pieces counted since the last reset, and how many of them needed a layout.
     qsizetype countedPieces() const { return counted_; }
     qsizetype declinedPieces() const { return declined_; }
@@ -188,6 +191,7 @@ private:
     std::deque<std::shared_ptr<Batch>> batches_;
     std::shared_ptr<Batch> spare_;          // the last batch, kept for its storage
     qsizetype batchLines_ = 0;              // how many lines the next batch takes: grows batch by batch
+    bool waits_ = false;
     QString scratch_;                       // a piece's text where it is not in one piece of storage
     qsizetype counted_ = 0;
     qsizetype declined_ = 0;
