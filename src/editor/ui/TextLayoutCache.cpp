@@ -14,9 +14,6 @@
 #include <shared_mutex>
 #include <thread>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr qsizetype kLookBack = 256;  // how far back a piece end looks for a break opportunity
@@ -34,20 +31,13 @@ constexpr qsizetype kShare = 64; // lines a counting thread takes at a time
 constexpr int kOwnCountMs = 2;
 constexpr qsizetype kNoMoreLines = std::numeric_limits<qsizetype>::max() / 2;
 
-// Counting runs in the background: its threads yield to the program's own thread, the display
-// server and the window manager, so that showing the window and answering the user come first.
-void yieldToForeground() {
-    static thread_local bool lowered = false;
-    if (lowered) return;
-    lowered = true;
-    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
-}
-
-// Threads that count rows beside the main one, kept between batches: one less than the cores.
+// Threads that count rows in the background, kept between batches: two less than the cores, so
+// that the program's own thread has one, and the display server and the window manager another
+// to show the window and answer the user without waiting for them.
 QThreadPool& countingThreads() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
-        p->setMaxThreadCount(int(std::max(1u, std::thread::hardware_concurrency()) - 1));
+        p->setMaxThreadCount(int(std::max(3u, std::thread::hardware_concurrency()) - 2));
         p->setExpiryTimeout(5000);
         return p;
     }();
@@ -529,7 +519,6 @@ void TextLayoutCache::startBatch(qsizetype first) {
     b.pending.store(int(helpers));
     for (qsizetype k = 1; k <= helpers; ++k)
         pool.start([batch, k] {
-            yieldToForeground();
             batch->count(batch->readers[size_t(k)]);
             batch->pending.fetch_sub(1, std::memory_order_release);
         });
