@@ -48,3 +48,33 @@ TEST(RowIndex, ReplacedLinesMatchTheReference) {
         expectSame(index, rows);
     }
 }
+
+// Runs of lines set at once, across blocks of every size the edits leave, against one line at a time.
+TEST(RowIndex, RunsOfRowsSetAtOnceMatchTheReference) {
+    QRandomGenerator random(7);
+    std::vector<int> rows(6000, 1);
+    RowIndex index;
+    index.reset(qsizetype(rows.size()), [](qsizetype) { return 1; });
+    // Uneven blocks: lines inserted and removed in the middle.
+    index.replaceLines(100, 0, 3000, [](qsizetype) { return 1; });
+    index.replaceLines(5000, 700, 0, [](qsizetype) { return 1; });
+    rows.resize(rows.size() + 3000 - 700, 1);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const qsizetype first = random.bounded(qsizetype(rows.size()));
+        const qsizetype count = std::min<qsizetype>(qsizetype(rows.size()) - first, random.bounded(round % 2 ? 5 : 3000));
+        std::vector<int> fresh(static_cast<size_t>(count));
+        for (int& r : fresh)
+            r = round % 5 == 0 ? 1 : 1 + random.bounded(4);
+        bool changes = false;
+        for (qsizetype i = 0; i < count; ++i)
+            changes |= rows[size_t(first + i)] != fresh[size_t(i)];
+        EXPECT_EQ(index.setRows(first, fresh.data(), count), changes);
+        std::copy(fresh.begin(), fresh.end(), rows.begin() + first);
+        expectSame(index, rows);
+    }
+    // Past the end nothing changes.
+    const int more[2] = {3, 3};
+    EXPECT_FALSE(index.setRows(qsizetype(rows.size()) - 1, more, 2));
+    expectSame(index, rows);
+}

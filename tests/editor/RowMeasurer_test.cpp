@@ -380,3 +380,102 @@ TEST(RowMeasurer, ItsOwnBreakOpportunitiesAreQts) {
     }
     EXPECT_GT(checked, 10000);
 }
+
+// The count's shortcuts against QTextLayout at every width up to past the line's own: clusters
+// looked up by their packed units (one to four units, an astral base, marks in either order, and a
+// cluster too long for a packed key), break opportunities the classes decide with one that needs
+// Qt's rules late in the line, lines that fit whole with and without tabs, and pieces starting
+// after a change of script where the units before them have more than one glyph.
+TEST(RowMeasurer, ItsShortcutsCountWhatQTextLayoutCounts) {
+    const QStringList lines = {
+        QStringLiteral(u"e\u0301 e\u0300 e\u0301\u0300 e\u0300\u0301 a\u0301 e\u0301\u0301\u0301"),
+        QStringLiteral(u"が\u3099が\u3099\u3099が\u3099\u3099\u3099\u3099が"),
+        QStringLiteral(u"\U00020BB7\u3099野家\U00020BB7\u0301\u0301"),
+        QStringLiteral(u"e\u0301e\u0300e\u0301\u0300e\u0300\u0301cafe\u0301"),
+        QStringLiteral(u"漢字ABC漢字（括弧）かなカナ、。漢字ー漢字"),
+        QStringLiteral(u"これは日本語の文章です。Englishの text と数字2024年ゃゅょ"),
+        QStringLiteral(u"short"),
+        QStringLiteral(u"a\tb\tc漢字\tend"),
+        QStringLiteral(u"e\u0301\u0301\u0301漢字e\u0301\u0301かなe\u0301\u0301カナe\u0301\u0301 x"),
+        QStringLiteral(u"ｶﾀｶﾅが\u3099ＡＢＣ１２３e\u0301\u0301 cafe\u0301English words"),
+        QStringLiteral(u"\u3000全角空白\u3000\u3000Tokyo\u3000東京"),
+    };
+    for (const QString& family : {QStringLiteral("HiraKakuProN-W3"), QStringLiteral("DejaVu Sans")}) {
+        SCOPED_TRACE(family.toStdString());
+        const QFont font = viewFont(family, 12, false);
+        for (const QString& line : lines) {
+            const double whole = QFontMetricsF(font).horizontalAdvance(line) + 24;
+            QList<double> widths;
+            for (double width = 1.0; width < whole; width += 0.75)
+                widths.append(width);
+            const Outcome outcome = compare(font, 24, {line}, widths);
+            // Declining every width would make the comparison empty (DejaVu Sans has no kana: its
+            // lines with them go to QTextLayout).
+            if (family != QLatin1String("DejaVu Sans")) {
+                EXPECT_LT(outcome.declined, outcome.lines) << line.toStdString();
+            }
+        }
+    }
+}
+
+// Measuring goes on in the background between slices: an edit of lines the counting threads have
+// taken but not given back yet is measured as edited, and the rows at the end are those of a fresh
+// measuring of the edited text.
+TEST(RowMeasurer, AnEditWhileLinesAreCountedInTheBackgroundIsMeasuredAgain) {
+    const QStringList lines = corpus(6000, 31, false);
+    LayoutConfig config;
+    config.font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    config.tabDistance = 24;
+    config.wrapWidth = 150.5;
+    config.measureAll = true;
+    const auto rowsOf = [](const TextModel& model, const TextLayoutCache& cache) {
+        std::vector<int> rows;
+        for (qsizetype line = 0; line < model.lineCount(); ++line)
+            rows.push_back(cache.rowIndex().rows(line));
+        return rows;
+    };
+    // A line made longer, lines inserted, lines removed, and a composition shown in a line.
+    for (int edit = 0; edit < 4; ++edit) {
+        SCOPED_TRACE(edit);
+        TextModel model;
+        model.setText(lines.join(QLatin1Char('\n')));
+        TextLayoutCache cache(model);
+        cache.setConfig(config);
+        QObject::connect(&model, &TextModel::linesChanged,
+                         [&](qsizetype first, qsizetype removed, qsizetype added) {
+                             cache.linesChanged(first, removed, added);
+                         });
+        QObject::connect(&model, &TextModel::contentsChanged,
+                         [&](qsizetype position, qsizetype removed, qsizetype added) {
+                             cache.contentsChanged(position, removed, added);
+                         });
+        // Until a batch beyond the first is on its way.
+        while (cache.measureSome(0) && cache.countedPieces() < 1500) {
+        }
+        // Just after the lines measured so far: in the batch on its way.
+        const qsizetype line = cache.countedPieces() + 5 + 50 * edit;
+        const qsizetype start = model.lineStart(line);
+        switch (edit) {
+        case 0:
+            model.replace(start, 0, QStringLiteral(u"長い長い長い長い長い長い長い長い長い長い行 "));
+            break;
+        case 1:
+            model.replace(start, 0, QStringLiteral(u"新しい行\n\n二つ目の新しい行です。とても長い\n"));
+            break;
+        case 2:
+            model.replace(start, model.lineStart(line + 40) - start, QString());
+            break;
+        default:
+            cache.setPreedit(line, 0, QStringLiteral(u"にゅうりょくちゅうのながいもじれつ"), {});
+            break;
+        }
+        while (cache.measureSome(1000)) {
+        }
+        TextLayoutCache fresh(model);
+        fresh.setConfig(config);
+        if (edit == 3) fresh.setPreedit(line, 0, QStringLiteral(u"にゅうりょくちゅうのながいもじれつ"), {});
+        while (fresh.measureSome(1000)) {
+        }
+        EXPECT_EQ(rowsOf(model, cache), rowsOf(model, fresh));
+    }
+}

@@ -423,6 +423,7 @@ private:
     // kMeasurePauseMs later, so no slice runs between a key and its repaint while keys come.
     static constexpr int kMeasurePauseMs = 500;
     bool measurePaused_ = false;
+    bool measureWaits_ = false; // the slices come a millisecond apart while the threads count
     void startMeasuring();
     void pauseMeasuring();
     QElapsedTimer measureShown_; // since the scroll bars last took the measured rows

@@ -68,6 +68,27 @@ bool RowIndex::setRows(qsizetype line, int rows) {
     return true;
 }
 
+bool RowIndex::setRows(qsizetype first, const int* rows, qsizetype count) {
+    if (uniform_ || first < 0 || count <= 0 || first + count > lines_) return false;
+    bool changed = false;
+    Place p = place(first);
+    for (qsizetype done = 0; done < count; ++p.block, p.index = 0) {
+        Block& block = blocks_[size_t(p.block)];
+        const qsizetype take = std::min(count - done, qsizetype(block.rows.size()) - p.index);
+        std::int32_t* slot = block.rows.data() + p.index;
+        qsizetype delta = 0;
+        for (qsizetype i = 0; i < take; ++i) {
+            delta += rows[done + i] - slot[i];
+            changed |= slot[i] != rows[done + i];
+            slot[i] = rows[done + i];
+        }
+        block.sum += delta;
+        total_ += delta;
+        done += take;
+    }
+    return changed;
+}
+
 qsizetype RowIndex::rowsBefore(qsizetype line) const {
     line = std::clamp<qsizetype>(line, 0, lines_);
     if (uniform_) return line;

@@ -26,6 +26,8 @@ public:
     int rows(qsizetype line) const;
     // Changes one line's rows; false when it already had that many.
     bool setRows(qsizetype line, int rows);
+    // Changes the rows of `count` lines from `first` on, in one pass; false when none changed.
+    bool setRows(qsizetype first, const int* rows, qsizetype count);
     qsizetype rowsBefore(qsizetype line) const;
     // The line holding the row (row clamped into the text).
     qsizetype lineAtRow(qsizetype row) const;

@@ -9,8 +9,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -83,7 +85,9 @@ std::shared_ptr<RowMeasurer::Tables> RowMeasurer::tablesFor(const QFont& font) {
 std::int32_t RowMeasurer::minRightBearing() const {
     if (!tables_->minRightBearingKnown) {
         if (reader_) return kNotCalculated;
-        tables_->minRightBearing = std::min(0, toFixed(QFontMetricsF(tables_->font).minRightBearing()));
+        const std::int32_t least = std::min(0, toFixed(QFontMetricsF(tables_->font).minRightBearing()));
+        std::unique_lock lock(tables_->lock);
+        tables_->minRightBearing = least;
         tables_->minRightBearingKnown = true;
     }
     return tables_->minRightBearing;
@@ -221,34 +225,99 @@ const RowMeasurer::Glyph& RowMeasurer::learnGlyph(char32_t c) {
         const auto it = tables.astral.constFind(c);
         return it == tables.astral.constEnd() ? notLearned : *it;
     }
+    // Learned first, then written while no reader looks (readers of other views may be counting).
     if (c < 0x10000) {
         std::unique_ptr<Glyph[]>& page = tables_->bmp[c >> 8];
-        if (!page) page = std::make_unique<Glyph[]>(256);
-        Glyph& glyph = page[c & 0xFF];
-        if (glyph.kind == Unknown) glyph = classify(c);
-        return glyph;
+        if (!page || page[c & 0xFF].kind == Unknown) {
+            const Glyph learned = classify(c);
+            std::unique_lock lock(tables_->lock);
+            if (!page) page = std::make_unique<Glyph[]>(256);
+            page[c & 0xFF] = learned;
+        }
+        return page[c & 0xFF];
     }
     auto it = tables_->astral.find(c);
-    if (it == tables_->astral.end()) it = tables_->astral.insert(c, classify(c));
+    if (it == tables_->astral.end()) {
+        const Glyph learned = classify(c);
+        std::unique_lock lock(tables_->lock);
+        it = tables_->astral.insert(c, learned);
+    }
     return *it;
 }
 
+const RowMeasurer::Glyph* RowMeasurer::clusterOf(QStringView cluster) {
+    // No unit of a cluster is 0 (a base is printable, the rest are marks): packed with zeros after
+    // them, up to four units make a key of their own.
+    if (cluster.size() <= 4) {
+        quint64 key = 0;
+        for (const QChar unit : cluster)
+            key = key << 16 | unit.unicode();
+        auto it = std::as_const(tables_->shortClusters).constFind(key);
+        if (it == tables_->shortClusters.constEnd()) {
+            if (reader_) return nullptr;
+            const Glyph learned = measure(cluster.toString(), Plain);
+            std::unique_lock lock(tables_->lock);
+            it = tables_->shortClusters.insert(key, learned);
+        }
+        return &*it;
+    }
+    const QString text = cluster.toString();
+    auto it = std::as_const(tables_->clusters).constFind(text);
+    if (it == tables_->clusters.constEnd()) {
+        if (reader_) return nullptr;
+        const Glyph learned = measure(text, Plain);
+        std::unique_lock lock(tables_->lock);
+        it = tables_->clusters.insert(text, learned);
+    }
+    return &*it;
+}
+
 RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
-    units_.clear();
-    starts_.clear();
-    maxBearing_ = 0;
     const qsizetype length = text.size();
+    const char16_t* const units = text.utf16();
+    // At most one unit per UTF-16 unit: written in place, cut to size at the end.
+    units_.resize(size_t(length));
+    starts_.resize(size_t(length));
+    // The state is kept in locals: the units' byte fields could alias the members.
+    Unit* const out = units_.data();
+    std::int32_t* const outStarts = starts_.data();
+    size_t count = 0;
+    std::int64_t maxBearing = 0, widest = 0, x = 0;
+    bool hasTab = false, sureBreaks = true;
+    Kind lastKind = Unknown;
+    PairClass lastPair = PairUnknown;
+    std::unique_ptr<Glyph[]>* const bmp = tables_->bmp;
+    const auto lookUp = [&](char32_t c) -> const Glyph& {
+        if (c < 0x10000) {
+            const Glyph* page = bmp[c >> 8].get();
+            if (page && page[c & 0xFF].kind != Unknown) return page[c & 0xFF];
+        }
+        return learnGlyph(c);
+    };
     auto codePointAt = [&](qsizetype i, qsizetype* next) -> char32_t {
-        const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < length && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        const char16_t u = units[i];
+        if (!QChar::isSurrogate(u)) {
+            *next = i + 1;
+            return u;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < length && QChar::isLowSurrogate(units[i + 1])) {
             *next = i + 2;
-            return QChar::surrogateToUcs4(u, text[i + 1].unicode());
+            return QChar::surrogateToUcs4(u, units[i + 1]);
         }
         *next = i + 1;
-        return QChar::isSurrogate(u) ? char32_t(0xFFFD) | 0x80000000u : char32_t(u);
+        return char32_t(0xFFFD) | 0x80000000u;
     };
+    constexpr int kClasses = PairOpeningWide + 1;
+    static const auto sure = [] {
+        std::array<std::array<std::int8_t, kClasses>, kClasses> table{};
+        for (int before = 0; before < kClasses; ++before)
+            for (int after = 0; after < kClasses; ++after)
+                table[size_t(before)][size_t(after)] = std::int8_t(sureBreak(PairClass(before), PairClass(after)));
+        return table;
+    }();
     int script = QChar::Script_Common;
     bool afterTab = false;
+    std::int32_t itemFirst = 0, glyphInItem = 0;
     // The character after a unit is looked up once: to see whether it is a mark of the unit, and
     // kept for its own unit when it is not.
     Glyph ahead;
@@ -262,7 +331,7 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
         } else {
             const char32_t c = codePointAt(i, &next);
             if (c & 0x80000000u) return Built::Declined; // a lone surrogate
-            glyph = glyphOf(c);
+            glyph = lookUp(c);
         }
         if (glyph.kind == Unknown) return Built::NotLearned;
         if (glyph.kind == Unsafe || glyph.kind == Mark) return Built::Declined;
@@ -271,7 +340,7 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
             qsizetype after;
             const char32_t m = codePointAt(end, &after);
             if (m & 0x80000000u) break;
-            const Glyph& g = glyphOf(m);
+            const Glyph& g = lookUp(m);
             if (g.kind != Mark) {
                 ahead = g;
                 aheadAt = end;
@@ -282,63 +351,62 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
         }
         if (end > next) {
             if (glyph.kind != Plain) return Built::Declined;
-            const QString cluster = text.mid(i, end - i).toString();
-            auto it = std::as_const(tables_->clusters).constFind(cluster);
-            if (it == tables_->clusters.constEnd()) {
-                if (reader_) return Built::NotLearned;
-                it = tables_->clusters.insert(cluster, measure(cluster, Plain));
-            }
-            if (it->kind != Plain) return Built::Declined;
+            const Glyph* cluster = clusterOf(text.mid(i, end - i));
+            if (!cluster) return Built::NotLearned;
+            if (cluster->kind != Plain) return Built::Declined;
             const int base = glyph.script;
             const PairClass pair = glyph.pair; // marks take their base's class
-            glyph = *it;
+            glyph = *cluster;
             glyph.script = std::uint8_t(base);
             glyph.pair = pair;
         }
         // QTextLayout's items: runs of one script (common characters take the script around them),
         // and every tab an item of its own.
-        bool itemStart = units_.empty() || afterTab || glyph.kind == Tab;
+        bool itemStart = count == 0 || afterTab || glyph.kind == Tab;
         const int s = glyph.script;
         if (s > QChar::Script_Common && s != script) {
             if (script > QChar::Script_Common) itemStart = true;
             script = s;
         }
         afterTab = glyph.kind == Tab;
-        units_.push_back(
-            Unit{glyph.advance, glyph.bearing, glyph.kind, glyph.glyphs, glyph.pair, false, itemStart, 0, 0});
-        maxBearing_ = std::max<std::int64_t>(maxBearing_, glyph.bound);
-        starts_.push_back(std::int32_t(i));
+        hasTab |= afterTab;
+        if (itemStart) {
+            itemFirst = std::int32_t(count);
+            glyphInItem = 0;
+        }
+        // Between two word units the opportunity is often the same in every context; where it is
+        // not, findBreaks asks Qt's rules for all of them.
+        bool lineBreak = false;
+        if (sureBreaks && glyph.kind == Plain && lastKind == Plain) {
+            const int decided = sure[lastPair][glyph.pair];
+            sureBreaks = decided >= 0;
+            lineBreak = decided > 0;
+        }
+        lastKind = glyph.kind;
+        lastPair = glyph.pair;
+        out[count] = Unit{glyph.advance, glyph.bearing, glyph.kind,  glyph.glyphs, glyph.pair,
+                          lineBreak,     itemStart,     itemFirst,   glyphInItem};
+        glyphInItem += glyph.glyphs;
+        x += glyph.advance;
+        widest = std::max(widest, x);
+        maxBearing = std::max<std::int64_t>(maxBearing, glyph.bound);
+        outStarts[count] = std::int32_t(i);
+        ++count;
         i = end;
     }
-    // Where each unit's item starts and where its glyphs stand in the item's glyphs.
-    std::int32_t first = 0;
-    std::int32_t glyph = 0;
-    for (size_t u = 0; u < units_.size(); ++u) {
-        if (units_[u].itemStart) {
-            first = std::int32_t(u);
-            glyph = 0;
-        }
-        units_[u].itemFirst = first;
-        units_[u].glyphStart = glyph;
-        glyph += units_[u].glyphs;
-    }
+    maxBearing_ = maxBearing;
+    widest_ = widest;
+    hasTab_ = hasTab;
+    sureBreaks_ = sureBreaks;
+    units_.resize(count);
+    starts_.resize(count);
     return Built::Yes;
 }
 
 bool RowMeasurer::findBreaks(QStringView text) {
-    // Only the opportunities between two word units are ever looked at: a blank ends a word anyway.
-    bool sure = true;
-    for (size_t u = 1; u < units_.size(); ++u) {
-        Unit& unit = units_[u];
-        if (unit.kind != Plain || units_[u - 1].kind != Plain) continue;
-        const int decided = sureBreak(units_[u - 1].pair, unit.pair);
-        if (decided < 0) {
-            sure = false;
-            break;
-        }
-        unit.lineBreak = decided > 0;
-    }
-    if (sure) return true;
+    // Only the opportunities between two word units are ever looked at (a blank ends a word
+    // anyway); buildUnits set them where the classes of the two decide.
+    if (sureBreaks_) return true;
     // Qt's line-break opportunities, computed by the same code QTextLayout uses.
     for (Unit& unit : units_)
         unit.lineBreak = false;
@@ -503,6 +571,11 @@ RowMeasurer::Row RowMeasurer::layRow(qsizetype from, bool anywhere, std::int32_t
         if (units_[size_t(before)].itemFirst == first) return before;
         // Across items the index is looked up in the wrong item's glyphs, as QTextLayout does.
         const std::int32_t index = units_[size_t(before)].glyphStart;
+        // Every unit has a glyph at least, so the one starting at that glyph, if any, lies at most
+        // `index` units into the item, and there when every unit before it has one glyph.
+        const qsizetype guess = first + index;
+        if (guess < n && units_[size_t(guess)].itemFirst == first && units_[size_t(guess)].glyphStart == index)
+            return guess;
         qsizetype u = first;
         while (u < n && (u == first || !units_[size_t(u)].itemStart)) {
             const Unit& unit = units_[size_t(u)];
@@ -611,10 +684,13 @@ int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>
     const qsizetype n = qsizetype(units_.size());
     // A paragraph that fits whole, with the widest bearing any of its glyphs could add, is one row
     // whatever its break opportunities.
-    std::int64_t x = 0;
-    for (const Unit& unit : units_) {
-        x += unit.kind == Tab ? tabWidth(std::int32_t(std::min<std::int64_t>(x, kMaxFixed))) : unit.advance;
-        if (x + maxBearing_ > width) break;
+    std::int64_t x = widest_;
+    if (hasTab_) {
+        x = 0;
+        for (const Unit& unit : units_) {
+            x += unit.kind == Tab ? tabWidth(std::int32_t(std::min<std::int64_t>(x, kMaxFixed))) : unit.advance;
+            if (x + maxBearing_ > width) break;
+        }
     }
     if (x + maxBearing_ <= width) return 1;
     if (!findBreaks(text)) return -1;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 #include <vector>
 
 // QTextLayout spends most of its time shaping and itemizing; for plain text in one font a line's
@@ -55,6 +56,9 @@ public:
     // thread, while no reader runs.
     RowMeasurer reader() const;
     static constexpr int kNotLearned = -2;
+    // Readers count on other threads while the thread of the measurers learns: a reader holds this
+    // shared while it counts, and learning takes it alone for the moment it writes the tables.
+    std::shared_mutex& tablesLock() const { return tables_->lock; }
 
 private:
     enum Kind : std::uint8_t { Unknown, Plain, Space, Tab, Mark, Unsafe };
@@ -70,6 +74,7 @@ private:
     // What is known of one font's characters, shared by every measurer of that font: a text view
     // per window, one per wrap width, all look the same characters up.
     struct Tables {
+        std::shared_mutex lock;
         QFont font;
         std::int32_t minRightBearing = 0; // the font's, 26.6, <= 0
         bool minRightBearingKnown = false;
@@ -77,6 +82,9 @@ private:
         std::unique_ptr<Glyph[]> bmp[256]; // pages of 256 characters, made on first use
         QHash<char32_t, Glyph> astral;
         QHash<QString, Glyph> clusters;
+        // The short clusters (a base and a mark or two, the usual ones) by their UTF-16 units packed
+        // into one number, so that looking one up makes no string.
+        QHash<quint64, Glyph> shortClusters;
     };
     static std::shared_ptr<Tables> tablesFor(const QFont& font);
 
@@ -87,9 +95,9 @@ private:
         std::uint8_t glyphs;
         PairClass pair;
         bool lineBreak;              // a break opportunity before it
-        bool itemStart;              // QTextLayout starts a new item here
-        std::int32_t itemFirst = 0;  // first unit of its item
-        std::int32_t glyphStart = 0; // index of its first glyph in its item
+        bool itemStart;          // QTextLayout starts a new item here
+        std::int32_t itemFirst;  // first unit of its item
+        std::int32_t glyphStart; // index of its first glyph in its item
     };
     struct Row {
         qsizetype end = 0; // unit after the row, trailing blanks included
@@ -111,6 +119,8 @@ private:
     Glyph classify(char32_t c);
     Glyph measure(const QString& text, Kind kind);
     bool standsAlone(const QString& text, const Glyph& glyph);
+    // What is known of a base with its marks; null for a reader when it has not been learned.
+    const Glyph* clusterOf(QStringView cluster);
     enum class Built { Yes, Declined, NotLearned };
     Built buildUnits(QStringView text);
     bool findBreaks(QStringView text);
@@ -130,5 +140,8 @@ private:
     std::vector<Unit> units_;
     std::vector<std::int32_t> starts_; // each unit's offset in the text
     std::int64_t maxBearing_ = 0;
+    std::int64_t widest_ = 0;  // the largest sum of the advances of a start of the paragraph (tabs not counted)
+    bool hasTab_ = false;
+    bool sureBreaks_ = true;   // every break opportunity between two word units is set
     std::vector<std::uint8_t> breakBuffer_;
 };

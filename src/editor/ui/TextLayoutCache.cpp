@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <latch>
+#include <limits>
+#include <shared_mutex>
 #include <thread>
 
 namespace {
@@ -19,17 +20,24 @@ constexpr qsizetype kLookBack = 256;  // how far back a piece end looks for a br
 constexpr qsizetype kEditMargin = 16; // pieces ending this close to an edit are laid out again
 
 // Idle measuring counts lines in batches: the first small, so that a view shows its scroll bar soon
-// even while it learns the characters of a new font, then larger while a batch stays well inside the
-// time slice.
+// even while it learns the characters of a new font, then each twice as large, up to a size whose
+// copy takes a few milliseconds.
 constexpr qsizetype kFirstBatch = 1024;
 constexpr qsizetype kLargestBatch = 1 << 16;
+constexpr qsizetype kBatchUnits = 1 << 21;
 constexpr qsizetype kShare = 64; // lines a counting thread takes at a time
+// How long the cache's own thread counts beside the others in one call: it is the thread that shows
+// the window and answers the user, and the others go on without it.
+constexpr int kOwnCountMs = 2;
+constexpr qsizetype kNoMoreLines = std::numeric_limits<qsizetype>::max() / 2;
 
-// Threads that count rows beside the main one, kept between batches: one less than the cores.
+// Threads that count rows in the background, kept between batches: two less than the cores, so
+// that the program's own thread has one, and the display server and the window manager another
+// to show the window and answer the user without waiting for them.
 QThreadPool& countingThreads() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
-        p->setMaxThreadCount(int(std::max(1u, std::thread::hardware_concurrency()) - 1));
+        p->setMaxThreadCount(int(std::max(3u, std::thread::hardware_concurrency()) - 2));
         p->setExpiryTimeout(5000);
         return p;
     }();
@@ -38,15 +46,60 @@ QThreadPool& countingThreads() {
 
 } // namespace
 
+// Lines copied out of the text, so that the counting threads can go on while the text changes;
+// what they count after a change is dropped.
+struct TextLayoutCache::Batch {
+    qsizetype first = 0;
+    double width = 0.0;
+    std::vector<RowMeasurer> readers; // one for each counting thread; the first for the cache's own
+    // The lines' text, one after the other: kBatchUnits, left uninitialised (only what is copied in
+    // is ever touched, so a batch of short lines takes memory for those alone).
+    std::unique_ptr<char16_t[]> text{new char16_t[size_t(kBatchUnits)]};
+    std::vector<std::pair<qsizetype, qsizetype>> spans; // each line's place in text; no length: not counted
+    std::vector<int> rows;            // each line's count, or what RowMeasurer gave instead
+    std::atomic<qsizetype> next{0};   // the first line no thread has taken
+    std::atomic<qsizetype> found{0};  // lines whose text is in place
+    std::atomic<bool> complete{false}; // every line is in place: `found` is the batch's size
+    std::atomic<int> pending{0};      // counting threads not done
+    qsizetype applied = 0;            // lines put into the row index so far
+
+    // Counts lines a share at a time until none is left, or until `timer` passes `budgetMs`.
+    void count(RowMeasurer& reader, const QElapsedTimer* timer = nullptr, int budgetMs = 0) {
+        for (;;) {
+            if (timer && timer->hasExpired(budgetMs)) return;
+            const qsizetype from = next.fetch_add(kShare);
+            if (from >= kNoMoreLines) return;
+            qsizetype available = found.load(std::memory_order_acquire);
+            while (available < from + kShare) {
+                if (complete.load(std::memory_order_acquire)) {
+                    available = found.load(std::memory_order_acquire);
+                    break;
+                }
+                std::this_thread::yield();
+                available = found.load(std::memory_order_acquire);
+            }
+            const qsizetype to = std::min(from + kShare, available);
+            if (from >= to) return;
+            std::shared_lock lock(reader.tablesLock());
+            for (qsizetype i = from; i < to; ++i) {
+                const auto [at, length] = spans[size_t(i)];
+                if (length > 0) rows[size_t(i)] = reader.rows(QStringView(text.get() + at, length), width);
+            }
+        }
+    }
+};
+
 TextLayoutCache::TextLayoutCache(const TextModel& model) : model_(model) {
     reset();
 }
 
+TextLayoutCache::~TextLayoutCache() {
+    dropBatch();
+}
+
 void TextLayoutCache::setConfig(const LayoutConfig& config) {
-    if (measurer_ && (config.font != config_.font || config.tabDistance != config_.tabDistance)) {
-        readers_.clear();
+    if (measurer_ && (config.font != config_.font || config.tabDistance != config_.tabDistance))
         measurer_.reset();
-    }
     // A window settling its size (its frame arriving from the window manager, a scroll bar
     // appearing) changes only the wrap width, once the text is in: every line is measured again
     // anyway, so the rows known at the old width stand in as estimates instead of a pass over
@@ -60,6 +113,7 @@ void TextLayoutCache::setConfig(const LayoutConfig& config) {
 }
 
 void TextLayoutCache::reset(bool keepRows) {
+    dropBatch();
     counted_ = declined_ = 0;
     lines_.clear();
     lru_.clear();
@@ -413,6 +467,7 @@ void TextLayoutCache::setPreedit(qsizetype line, qsizetype offset, const QString
         }
     };
     invalidate(preeditLine_, preeditOffset_);
+    dropBatch();
     preeditLine_ = text.isEmpty() ? -1 : line;
     preeditOffset_ = offset;
     preeditText_ = text;
@@ -434,55 +489,93 @@ int TextLayoutCache::countRows(qsizetype lineNo, const Piece& piece) {
     return rows;
 }
 
-void TextLayoutCache::countInParallel(qsizetype first, qsizetype last) {
-    const qsizetype n = last - first;
-    batchTexts_.assign(size_t(n), QStringView());
-    batchRows_.assign(size_t(n), -1);
-    if (batchScratch_.size() < size_t(n)) batchScratch_.resize(size_t(n));
-    // The texts are found here: the model is read from one thread only.
-    qsizetype wanted = 0;
-    TextBuffer::LineWalker walker = model_.walkLines(first);
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype line = first + i;
-        qsizetype start = 0, end = 0;
-        walker.next(start, end);
-        if (line == preeditLine_ || lines_.count(line)) continue;
-        const qsizetype length = std::max<qsizetype>(0, end - start);
-        if (length > kPiece) continue;
-        if (length == 0) {
-            batchRows_[size_t(i)] = 1;
-            continue;
-        }
-        batchTexts_[size_t(i)] = model_.textView(start, length, batchScratch_[size_t(i)]);
-        ++wanted;
-    }
-    if (wanted == 0) return;
+void TextLayoutCache::dropBatch() {
+    for (const std::shared_ptr<Batch>& batch : batches_)
+        batch->next.store(kNoMoreLines); // the threads take no more lines of it
+    batches_.clear();
+}
+
+void TextLayoutCache::startBatch(qsizetype first) {
+    // The storage of the last batch is taken again once no thread holds it any more.
+    std::shared_ptr<Batch> batch = std::move(spare_);
+    if (!batch || batch.use_count() > 1) batch = std::make_shared<Batch>();
+    Batch& b = *batch;
+    b.next.store(0);
+    b.found.store(0);
+    b.complete.store(false);
+    b.applied = 0;
+    b.first = first;
+    b.width = config_.wrapWidth;
     if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
     QThreadPool& pool = countingThreads();
-    const qsizetype helpers = std::min<qsizetype>(pool.maxThreadCount(), (wanted - 1) / kShare);
-    if (qsizetype(readers_.size()) < helpers + 1) {
-        readers_.clear();
-        for (qsizetype k = 0; k <= pool.maxThreadCount(); ++k)
-            readers_.push_back(measurer_->reader());
-    }
-    std::atomic<qsizetype> next{0};
-    const double width = config_.wrapWidth;
-    const auto count = [&](RowMeasurer& reader) {
-        for (qsizetype from = next.fetch_add(kShare); from < n; from = next.fetch_add(kShare))
-            for (qsizetype i = from; i < std::min(n, from + kShare); ++i)
-                if (!batchTexts_[size_t(i)].isNull())
-                    batchRows_[size_t(i)] = reader.rows(batchTexts_[size_t(i)], width);
-    };
-    // Nothing else runs on this thread meanwhile: the texts and the measurer's tables stay as they
-    // are until every reader is done.
-    std::latch done(helpers);
+    b.readers.clear();
+    for (int k = 0; k <= pool.maxThreadCount(); ++k)
+        b.readers.push_back(measurer_->reader());
+    const qsizetype lines = std::min(batchLines_, model_.lineCount() - b.first);
+    b.spans.resize(size_t(lines));
+    b.rows.assign(size_t(lines), -1);
+    // The threads count the lines found so far while this one copies the rest.
+    const qsizetype helpers = std::min<qsizetype>(pool.maxThreadCount(), (lines - 1) / kShare);
+    b.pending.store(int(helpers));
     for (qsizetype k = 1; k <= helpers; ++k)
-        pool.start([&, k] {
-            count(readers_[size_t(k)]);
-            done.count_down();
+        pool.start([batch, k] {
+            batch->count(batch->readers[size_t(k)]);
+            batch->pending.fetch_sub(1, std::memory_order_release);
         });
-    count(readers_[0]);
-    done.wait();
+    TextBuffer::LineWalker walker = model_.walkLines(b.first);
+    qsizetype used = 0;
+    qsizetype i = 0;
+    for (; i < lines; ++i) {
+        const qsizetype line = b.first + i;
+        qsizetype start = 0, end = 0;
+        walker.next(start, end);
+        const qsizetype length = std::max<qsizetype>(0, end - start);
+        b.spans[size_t(i)] = {0, 0};
+        if (line == preeditLine_ || length > kPiece || lines_.count(line)) {
+            // Left to this thread.
+        } else if (length == 0) {
+            b.rows[size_t(i)] = 1;
+        } else {
+            if (used + length > kBatchUnits) break;
+            const QStringView text = model_.textView(start, length, scratch_);
+            std::copy(text.utf16(), text.utf16() + length, b.text.get() + used);
+            b.spans[size_t(i)] = {used, length};
+            used += length;
+        }
+        if ((i + 1) % kShare == 0) b.found.store(i + 1, std::memory_order_release);
+    }
+    b.found.store(i, std::memory_order_release);
+    b.complete.store(true, std::memory_order_release);
+    batches_.push_back(std::move(batch));
+    batchLines_ = std::min(kLargestBatch, batchLines_ * 2);
+}
+
+bool TextLayoutCache::applyBatch(Batch& b, const QElapsedTimer& timer, int budgetMs) {
+    const qsizetype n = b.found.load(std::memory_order_acquire);
+    for (qsizetype i = b.applied; i < n;) {
+        // The counted lines go into the index a run at a time.
+        qsizetype run = i;
+        while (run < n && b.rows[size_t(run)] >= 0)
+            ++run;
+        if (run > i) {
+            if (rows_.setRows(b.first + i, b.rows.data() + i, run - i)) extentChanged_ = true;
+            counted_ += run - i;
+            i = run;
+            measuredUpTo_ = b.first + i;
+            continue;
+        }
+        // Declined, not learned yet, or not a line the batch counts: this thread measures it,
+        // reading the clock after each such line (learning characters and laying out take long).
+        measuredUpTo_ = b.first + i + 1;
+        measureLine(b.first + i);
+        ++i;
+        if (timer.hasExpired(budgetMs)) {
+            b.applied = i;
+            return false;
+        }
+    }
+    b.applied = n;
+    return true;
 }
 
 void TextLayoutCache::measureLine(qsizetype line) {
@@ -517,41 +610,48 @@ void TextLayoutCache::measureLine(qsizetype line) {
 }
 
 bool TextLayoutCache::measureSome(int budgetMs) {
+    waits_ = false;
     if (!wraps() || !config_.measureAll) return false;
     QElapsedTimer timer;
     timer.start();
     const qsizetype count = model_.lineCount();
     if (batchLines_ <= 0) batchLines_ = kFirstBatch;
-    while (measuredUpTo_ < count && !timer.hasExpired(budgetMs)) {
-        const qint64 batchStart = timer.elapsed();
-        const qsizetype first = measuredUpTo_;
-        const qsizetype last = std::min(count, first + batchLines_);
-        countInParallel(first, last);
-        for (qsizetype line = first; line < last; ++line) {
-            const int rows = batchRows_[size_t(line - first)];
-            measuredUpTo_ = line + 1;
-            if (rows >= 0) {
-                ++counted_;
-                if (rows_.setRows(line, rows)) extentChanged_ = true;
-                continue;
-            }
-            // Declined, not learned yet, or not a line the batch counts: this thread measures it,
-            // reading the clock after each such line (learning characters and laying out take long).
-            measureLine(line);
-            if (timer.hasExpired(budgetMs)) return measuredUpTo_ < count;
+    if (!batches_.empty() && measuredUpTo_ != batches_.front()->first + batches_.front()->applied) dropBatch();
+    const auto allTaken = [](const Batch& b) { return b.next.load() >= b.found.load(std::memory_order_acquire); };
+    for (;;) {
+        // What the threads are done with goes into the index, oldest first.
+        while (!batches_.empty() && allTaken(*batches_.front()) &&
+               batches_.front()->pending.load(std::memory_order_acquire) == 0) {
+            if (!applyBatch(*batches_.front(), timer, budgetMs)) return true;
+            spare_ = std::move(batches_.front());
+            batches_.pop_front();
         }
-        // A busy machine can hold a thread up: the batch shrinks again when it took longer than the
-        // slice, so that typing and scrolling stay as quick.
-        const qint64 took = timer.elapsed() - batchStart;
-        if (took * 4 < budgetMs)
-            batchLines_ = std::min(kLargestBatch, batchLines_ * 2);
-        else if (took > budgetMs)
-            batchLines_ = std::max(kFirstBatch, batchLines_ / 2);
+        if (batches_.empty() && measuredUpTo_ >= count) return false;
+        // The next batch is made ready once every line of the newest is taken.
+        const Batch* newest = batches_.empty() ? nullptr : batches_.back().get();
+        const qsizetype next = newest ? newest->first + newest->found.load() : measuredUpTo_;
+        if (next < count && batches_.size() < 2 && (!newest || allTaken(*newest))) {
+            startBatch(next);
+            continue;
+        }
+        // This thread counts beside the others for a moment; they go on meanwhile.
+        for (const std::shared_ptr<Batch>& batch : batches_)
+            if (!allTaken(*batch)) {
+                batch->count(batch->readers[0], &timer, std::min(budgetMs, kOwnCountMs));
+                break;
+            }
+        if (timer.hasExpired(std::min(budgetMs, kOwnCountMs))) return true;
+        // Every line is taken and the threads are still at the last of them.
+        if (std::all_of(batches_.begin(), batches_.end(), [&](const auto& b) { return allTaken(*b); }) &&
+            batches_.front()->pending.load(std::memory_order_acquire) > 0) {
+            waits_ = true;
+            return true;
+        }
     }
-    return measuredUpTo_ < count;
 }
 
 void TextLayoutCache::linesChanged(qsizetype first, qsizetype removed, qsizetype added) {
+    dropBatch();
     rows_.replaceLines(first, removed + 1, added + 1, [&](qsizetype line) {
         return estimateRows(model_.lineEnd(line) - model_.lineStart(line));
     });
@@ -589,6 +689,7 @@ void TextLayoutCache::linesChanged(qsizetype first, qsizetype removed, qsizetype
 }
 
 void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsizetype added) {
+    dropBatch();
     const qsizetype lineNo = std::exchange(pendingLine_, -1);
     if (lineNo < 0) return;
     auto it = lines_.find(lineNo);

@@ -4,10 +4,12 @@
 #include "editor/ui/RowIndex.h"
 #include "editor/ui/RowMeasurer.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QList>
 #include <QTextLayout>
 
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -68,6 +70,9 @@ public:
     };
 
     explicit TextLayoutCache(const TextModel& model);
+    ~TextLayoutCache();
+    TextLayoutCache(const TextLayoutCache&) = delete;
+    TextLayoutCache& operator=(const TextLayoutCache&) = delete;
 
     const LayoutConfig& config() const { return config_; }
     bool wraps() const { return config_.wrapWidth > 0; }
@@ -112,10 +117,14 @@ public:
 
     // Measures unmeasured lines from where the last call stopped, for about `budgetMs`; false once
     // every line is measured. Rows are counted without a layout where RowMeasurer can promise
-    // QTextLayout's count, else the piece is laid out. Lines of one piece are counted by all the
-    // processor's cores while this thread waits for them; the rest, and what they cannot count
-    // without the font, on this thread.
+    // QTextLayout's count, else the piece is laid out. Lines of one piece are copied into a batch
+    // that the counting threads count in the background, between calls too, and this thread with
+    // them during a call; the rest, and what they cannot count without the font, this thread
+    // measures once the batch is done.
     bool measureSome(int budgetMs);
+    // The last call found nothing to do but wait for the counting threads: the next may come a
+    // little later instead of at once, leaving them the processor.
+    bool measuringWaits() const { return waits_; }
     // Pieces counted since the last reset, and how many of them needed a layout.
     qsizetype countedPieces() const { return counted_; }
     qsizetype declinedPieces() const { return declined_; }
@@ -155,7 +164,10 @@ private:
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     int estimateRows(qsizetype units) const;
     int countRows(qsizetype lineNo, const Piece& piece);
-    void countInParallel(qsizetype first, qsizetype last);
+    struct Batch;
+    void startBatch(qsizetype first);
+    bool applyBatch(Batch& batch, const QElapsedTimer& timer, int budgetMs);
+    void dropBatch();
     void measureLine(qsizetype lineNo);
     int lineRows(qsizetype lineNo);
     void updateLineRows(qsizetype lineNo);
@@ -174,11 +186,12 @@ private:
     qsizetype pendingLine_ = -1;            // line edited in place, waiting for contentsChanged
     qsizetype measuredUpTo_ = 0;            // idle measuring goes on from here
     std::unique_ptr<RowMeasurer> measurer_; // kept while font and tabs stay: its advances stay true
-    std::vector<RowMeasurer> readers_;      // of measurer_, one for each thread counting a batch
-    qsizetype batchLines_ = 0;              // how many lines one batch counts: grows while it is quick
-    std::vector<QStringView> batchTexts_;   // each line of the batch, null where it is not counted
-    std::vector<QString> batchScratch_;     // a batch line's text where it is not in one piece of storage
-    std::vector<int> batchRows_;            // each batch line's count, or what RowMeasurer gave instead
+    // Being counted, or counted and not yet all applied, oldest first: while one is still being
+    // counted the next is ready, so that the threads go on while this one is busy elsewhere.
+    std::deque<std::shared_ptr<Batch>> batches_;
+    std::shared_ptr<Batch> spare_;          // the last batch, kept for its storage
+    qsizetype batchLines_ = 0;              // how many lines the next batch takes: grows batch by batch
+    bool waits_ = false;
     QString scratch_;                       // a piece's text where it is not in one piece of storage
     qsizetype counted_ = 0;
     qsizetype declined_ = 0;

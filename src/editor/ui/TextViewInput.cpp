@@ -350,9 +350,19 @@ void QuimbrelTextView::timerEvent(QTimerEvent* e) {
         else
             autoScrollTimer_.stop();
     } else if (e->timerId() == measureTimer_.timerId()) {
-        if (std::exchange(measurePaused_, false)) measureTimer_.start(0, this);
+        if (std::exchange(measurePaused_, false)) {
+            measureTimer_.start(0, this);
+            measureWaits_ = false;
+        }
         const bool more = cache_.measureSome(8);
-        if (!more) measureTimer_.stop();
+        if (!more) {
+            measureTimer_.stop();
+        } else if (cache_.measuringWaits() != measureWaits_) {
+            // While only the counting threads have work, polling at once would take a processor
+            // from them.
+            measureWaits_ = cache_.measuringWaits();
+            measureTimer_.start(measureWaits_ ? 1 : 0, Qt::PreciseTimer, this);
+        }
         // The scroll bars follow the measured rows a few times a second and once at the end:
         // setting them after every slice of 8 ms added a fifth to the time measuring takes.
         if (!more || !measureShown_.isValid() || measureShown_.hasExpired(kMeasureShownMs)) {
@@ -371,6 +381,7 @@ void QuimbrelTextView::timerEvent(QTimerEvent* e) {
 void QuimbrelTextView::startMeasuring() {
     if (measurePaused_ && measureTimer_.isActive()) return; // goes on once the keys pause
     measurePaused_ = false;
+    measureWaits_ = false;
     measureTimer_.start(0, this);
 }
 
