@@ -15,11 +15,14 @@ namespace OpenedTextForm {
 namespace {
 
 // Composition never joins characters across a line feed, so a large text is composed in parts of
-// about a mebibyte that end after one, as many parts at a time as there are cores. Each round's parts
-// are written back into the text itself, in order, before the next round: composing rarely makes a
-// part longer, so the peak stays the text and one round of parts instead of the text twice. Should a
-// part come out longer than the room before the next part not yet read, the rest goes to a new
-// string.
+// about a mebibyte that end after one, as many parts at a time as there are cores, each into a
+// string of its slot that keeps its room from round to round (fresh memory for every part would
+// cost the kernel as much as composing). Each round's parts are written back into the text itself
+// before the next round: composing rarely makes a part longer, so the peak stays the text and one
+// round of parts instead of the text twice. Parts that changed are written back side by side, as
+// their places no longer hold anything unread; an unchanged part that must move goes in order.
+// Should a part come out longer than the room before the next part not yet read, the rest goes to
+// a new string.
 QString composeInParts(QString text) {
     constexpr qsizetype kPart = 1024 * 1024;
     const qsizetype n = text.size();
@@ -32,35 +35,56 @@ QString composeInParts(QString text) {
         bounds.push_back(std::min(end, n));
     }
     const size_t parts = bounds.size() - 1;
-    std::vector<QString> composed(Parallel::workerCount(parts));
+    const size_t slots = Parallel::workerCount(parts);
+    std::vector<QString> composed(slots);
+    std::vector<char> changed(slots);
+    std::vector<qsizetype> places(slots);
     QString grown;
     bool growing = false;
     qsizetype at = 0; // where the next part goes
-    for (size_t first = 0; first < parts; first += composed.size()) {
-        const size_t count = std::min(composed.size(), parts - first);
-        const auto compose = [&](size_t i) {
+    for (size_t first = 0; first < parts; first += slots) {
+        const size_t count = std::min(slots, parts - first);
+        Parallel::forEachPart(count, [&](std::size_t i, std::size_t) {
             const size_t k = first + i;
-            composed[i] = UnicodeNormalization::NFC_Safety(
-                QString::fromRawData(data + bounds[k], bounds[k + 1] - bounds[k]));
+            changed[i] = UnicodeNormalization::NFC_SafetyInto(
+                QStringView(data + bounds[k], bounds[k + 1] - bounds[k]), composed[i]);
+        });
+        const auto partOf = [&](size_t i) {
+            const size_t k = first + i;
+            return changed[i] ? QStringView(composed[i]) : QStringView(data + bounds[k], bounds[k + 1] - bounds[k]);
         };
-        Parallel::forEachPart(count, [&](std::size_t i, std::size_t) { compose(i); });
-        for (size_t i = 0; i < count; ++i) {
-            const size_t k = first + i;
-            QString& part = composed[i];
-            if (!growing && at + part.size() > bounds[k + 1]) {
+        // Where each part goes while the text keeps its room; `fits` parts do.
+        size_t fits = 0;
+        bool inOrder = false; // an unchanged part must move
+        for (qsizetype place = at; !growing && fits < count; ++fits) {
+            const size_t k = first + fits;
+            const qsizetype size = partOf(fits).size();
+            if (place + size > bounds[k + 1]) break;
+            places[fits] = place;
+            inOrder |= !changed[fits] && place != bounds[k];
+            place += size;
+        }
+        const auto writeBack = [&](size_t i) {
+            const QStringView part = partOf(i);
+            if (part.data() != data + places[i])
+                std::memmove(data + places[i], part.data(), size_t(part.size()) * sizeof(QChar));
+        };
+        if (inOrder) {
+            for (size_t i = 0; i < fits; ++i)
+                writeBack(i);
+        } else {
+            Parallel::forEachPart(fits, [&](std::size_t i, std::size_t) {
+                if (changed[i]) writeBack(i);
+            });
+        }
+        if (fits > 0) at = places[fits - 1] + partOf(fits - 1).size();
+        for (size_t i = fits; i < count; ++i) {
+            if (!growing) {
                 growing = true;
                 grown.reserve(n + n / 8);
                 grown.append(QStringView(data, at));
             }
-            if (growing) {
-                grown.append(part);
-            } else {
-                // A part that did not change is the text's own characters, maybe already in place.
-                if (part.constData() != data + at)
-                    std::memmove(data + at, part.constData(), size_t(part.size()) * sizeof(QChar));
-                at += part.size();
-            }
-            part = QString();
+            grown.append(partOf(i));
         }
     }
     if (growing) return grown;

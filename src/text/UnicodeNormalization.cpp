@@ -184,12 +184,14 @@ namespace {
 // it was: the runs between kept characters are composed separately, so nothing composes across a
 // kept character. This is ICU's filtered normaliser, done here on the plain one, which composes
 // several times faster than the filtered one and writes straight into the result.
-QString composeKeeping(const UNormalizer2* normalizer, const Protection* keep, const QString& text) {
-    // constData(), not utf16(): utf16() copies literal and raw-data strings to add a terminator.
-    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+//
+// Writes the composed text into `out`, reusing the room it has, and answers true; answers false,
+// `out` left as it was, when the text needs no change (or the normaliser fails).
+bool composeKeepingInto(const UNormalizer2* normalizer, const Protection* keep, QStringView text, QString& out) {
+    const char16_t* src = text.utf16(); // a view's own units, never a copy
     const qsizetype n = text.size();
     const qsizetype active = firstActiveUnit(src, n);
-    if (active == n || !normalizer) return text;
+    if (active == n || !normalizer) return false;
     const auto nextKept = [&](qsizetype from, qsizetype to, int& length) {
         length = 0;
         return keep ? keep->next(src, from, to, length) : to;
@@ -208,7 +210,7 @@ QString composeKeeping(const UNormalizer2* normalizer, const Protection* keep, c
                 UErrorCode status = U_ZERO_ERROR;
                 const qsizetype yes =
                     unorm2_spanQuickCheckYes(normalizer, src + done, int32_t(run - done), &status);
-                if (U_FAILURE(status)) return text;
+                if (U_FAILURE(status)) return false;
                 done += yes;
                 if (done < run) {
                     changes = true;
@@ -218,9 +220,10 @@ QString composeKeeping(const UNormalizer2* normalizer, const Protection* keep, c
             done = run + kept;
         }
     }
-    if (!changes) return text;
+    if (!changes) return false;
 
-    QString out(n + 16, Qt::Uninitialized);
+    // A string of its own with room for the text: one used before keeps its room.
+    out.resize(n + 16);
     Memory::adviseHugePages(out.data(), std::size_t(out.size()) * sizeof(QChar));
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     std::memcpy(dst, src, size_t(done) * sizeof(char16_t));
@@ -246,7 +249,7 @@ QString composeKeeping(const UNormalizer2* normalizer, const Protection* keep, c
                     reserve(length + (n - run) + 16);
                     continue;
                 }
-                if (U_FAILURE(status)) return text;
+                if (U_FAILURE(status)) return false;
                 written += length;
                 break;
             }
@@ -260,7 +263,17 @@ QString composeKeeping(const UNormalizer2* normalizer, const Protection* keep, c
         start = end;
     }
     out.resize(written);
-    return out;
+    return true;
+}
+
+QString composeKeeping(const UNormalizer2* normalizer, const Protection* keep, const QString& text) {
+    QString out;
+    return composeKeepingInto(normalizer, keep, text, out) ? out : text;
+}
+
+const Protection& safetyProtection() {
+    static const Protection keep(protectedRangesSafety());
+    return keep;
 }
 
 } // namespace
@@ -270,8 +283,11 @@ QString composeWith(const UNormalizer2* normalizer, const QString& text) {
 }
 
 QString NFC_Safety(const QString& text) {
-    static const Protection keep(protectedRangesSafety());
-    return composeKeeping(nfcInstance(), &keep, text);
+    return composeKeeping(nfcInstance(), &safetyProtection(), text);
+}
+
+bool NFC_SafetyInto(QStringView text, QString& out) {
+    return composeKeepingInto(nfcInstance(), &safetyProtection(), text, out);
 }
 
 QString NFC_SafetyMore(const QString& text) {

@@ -29,6 +29,10 @@ QString kProtectedClassSafetyMore();
 // characters are composed separately and joined, so nothing composes across a protected
 // character and a combining mark after one stays. An empty text gives an empty text.
 QString NFC_Safety(const QString& text);
+// The same, written into `out` (whose room is reused, so that one string serves many texts):
+// true with `out` holding the composed text, false when the text is already as NFC_Safety leaves
+// it (`out` is then left as it was).
+bool NFC_SafetyInto(QStringView text, QString& out);
 QString NFC_SafetyMore(const QString& text);
 // The text in NFC, nothing protected.
 QString NFC(const QString& text);

@@ -39,6 +39,8 @@ TEST(OpenedTextForm, LargeTextsComposeInPartsAsWhole) {
     } cases[] = {
         {"unchanged", largeText(kUnits, QString(), QString(), 0)},
         {"shrinks", largeText(kUnits, QStringLiteral(u"cafe\u0301 か\u3099"), QString(), 0)},
+        // Every part after the first moves up unchanged.
+        {"shrinks once, early", largeText(kUnits, QString(), QStringLiteral(u"cafe\u0301").repeated(50), 0.01)},
         // U+01D5 U+031B composes to three units: the text grows in its first part, or late.
         {"grows early",
          largeText(kUnits, QStringLiteral(u"e\u0301"), QStringLiteral(u"\u01D5\u031B").repeated(100), 0.01)},
