@@ -4,7 +4,9 @@
 
 #include "LaunchProbe.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -173,5 +175,22 @@ private:
     QString display_, busAddress_;
     QProcessEnvironment environment_;
 };
+
+// A fresh HOME with its XDG folders for one launch, so that the program starts with its defaults;
+// the cache folder is `cache` (kept per editor between launches) or one inside the home.
+inline QProcessEnvironment freshHome(const QProcessEnvironment& base, const QString& home,
+                                     const QString& cache = QString()) {
+    for (const char* sub : {"/.config", "/.local/share", "/.cache", "/runtime"})
+        QDir().mkpath(home + QLatin1String(sub));
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.isEmpty() ? home + QStringLiteral("/.cache") : cache);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    return env;
+}
 
 } // namespace bench

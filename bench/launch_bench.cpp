@@ -297,22 +297,6 @@ private:
     std::map<pid_t, qint64> tree_;
 };
 
-// A fresh HOME with its XDG folders for one launch; the cache folder is the editor's own.
-QProcessEnvironment freshHome(const QProcessEnvironment& base, const QString& home, const QString& cache) {
-    QDir().mkpath(home + QStringLiteral("/.config"));
-    QDir().mkpath(home + QStringLiteral("/.local/share"));
-    QDir().mkpath(home + QStringLiteral("/runtime"));
-    QFile::setPermissions(home + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = base;
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
-    return env;
-}
-
 // Tovarel's preferences file in a fresh home: everything at its default but Prioritize Speed.
 void writePrioritizeSpeed(const QString& configHome) {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
@@ -481,7 +465,7 @@ int main(int argc, char** argv) {
     auto launch = [&](const Editor& editor, const Sample& sample, const QString& screenshot) {
         const QString home = scratch.filePath(QStringLiteral("home-%1").arg(++launchNumber));
         const QProcessEnvironment env =
-            freshHome(desktop.environment(), home, scratch.filePath(QStringLiteral("cache-") + editor.name));
+            bench::freshHome(desktop.environment(), home, scratch.filePath(QStringLiteral("cache-") + editor.name));
         if (editor.prioritizeSpeed) writePrioritizeSpeed(home + QStringLiteral("/.config"));
         Launch one(editor.program, editor.options + (sample.cp932 ? editor.cp932Options : QStringList()),
                    sample.path, env, options);

@@ -449,21 +449,6 @@ private:
     Rect replaceAllAt_;
 };
 
-// A fresh home with its XDG folders for one launch: the program starts with its defaults.
-QProcessEnvironment freshHome(const QProcessEnvironment& base, const QString& home) {
-    for (const char* sub : {"/.config", "/.local/share", "/.cache", "/runtime"})
-        QDir().mkpath(home + QLatin1String(sub));
-    QFile::setPermissions(home + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = base;
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-    return env;
-}
-
 QByteArray seconds(double s) {
     return QByteArray::number(s, 'f', 3);
 }
@@ -519,7 +504,7 @@ int probeMain(const Options& options) {
         // perl first: its output is what the saved document is compared with.
         const bench::Timing p = bench::programSeconds(
             QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, opened}, {}, perlOutput);
-        Probe probe(screen, program, file, freshHome(desktop.environment(), home), options,
+        Probe probe(screen, program, file, bench::freshHome(desktop.environment(), home), options,
                     desktop.windowManagerPid());
         const Run run = probe.measure(perlOutput, i + 1);
         QFile::remove(file);
