@@ -13,9 +13,9 @@ namespace tovtest {
 class LowerLinksStandIn : public AppLinks {
 public:
     LowerLinksStandIn() : previous_(dynamic_cast<AppLinks*>(Installed<FindServices>::installed())) {
-        installLower(this);
+        App::installLowerLinks(*this);
     }
-    ~LowerLinksStandIn() override { installLower(previous_ ? previous_ : &App::links()); }
+    ~LowerLinksStandIn() override { App::installLowerLinks(previous_ ? *previous_ : App::links()); }
     LowerLinksStandIn(const LowerLinksStandIn&) = delete;
     LowerLinksStandIn& operator=(const LowerLinksStandIn&) = delete;
 
@@ -84,16 +84,6 @@ public:
     }
 
 private:
-    // Only the interfaces below the document windows: a stand-in for the document layer's calls
-    // (StandInLinks) may be installed around this one and keeps answering those.
-    static void installLower(AppLinks* links) {
-        Installed<FormattingServices>::install(links);
-        Installed<FindServices>::install(links);
-        Installed<FormatPanelServices>::install(links);
-        Installed<WindowSystemServices>::install(links);
-        Installed<ToolPanelServices>::install(links);
-        Installed<TextServices>::install(links);
-    }
     // What answers where the test gives nothing: the links installed before this one.
     AppLinks& fallback() { return previous_ ? *previous_ : App::links(); }
     AppLinks* previous_;

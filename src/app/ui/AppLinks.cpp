@@ -218,7 +218,10 @@ void installLinks(AppLinks& links) {
     Installed<PanelServices>::install(&links);
     Installed<DocumentServices>::install(&links);
     Installed<ThemeServices>::install(&links);
-    // The interfaces of the layers below the document windows.
+    installLowerLinks(links);
+}
+
+void installLowerLinks(AppLinks& links) {
     Installed<FormattingServices>::install(&links);
     Installed<FindServices>::install(&links);
     Installed<FormatPanelServices>::install(&links);

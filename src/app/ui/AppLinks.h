@@ -129,6 +129,9 @@ AppLinks& links();
 // (installShell) installs links(); a test installs its own subclass and the next test's reset puts
 // links() back. The orderly quit is not among them: see installQuit.
 void installLinks(AppLinks& links);
+// The part of that list that the layers below the document windows declare, alone (a test's
+// stand-in for their calls leaves the document layer's to what is installed there).
+void installLowerLinks(AppLinks& links);
 // Installs the application's orderly quit (SharedServices), which only a launched program has;
 // without it a quit only ends the event loop.
 void installQuit();
