@@ -1,5 +1,6 @@
 // Counting wrapped rows without laying out: every count the measurer gives must be the one
 // QTextLayout makes for the same paragraph, font, tab stops and width.
+#include "LayoutCacheSupport.h"
 #include "editor/TextModel.h"
 #include "editor/ui/RowMeasurer.h"
 #include "editor/ui/TextLayoutCache.h"
@@ -441,14 +442,7 @@ TEST(RowMeasurer, AnEditWhileLinesAreCountedInTheBackgroundIsMeasuredAgain) {
         model.setText(lines.join(QLatin1Char('\n')));
         TextLayoutCache cache(model);
         cache.setConfig(config);
-        QObject::connect(&model, &TextModel::linesChanged,
-                         [&](qsizetype first, qsizetype removed, qsizetype added) {
-                             cache.linesChanged(first, removed, added);
-                         });
-        QObject::connect(&model, &TextModel::contentsChanged,
-                         [&](qsizetype position, qsizetype removed, qsizetype added) {
-                             cache.contentsChanged(position, removed, added);
-                         });
+        tovtest::passChangesOn(model, cache);
         // Until a batch beyond the first is on its way.
         while (cache.measureSome(0) && cache.countedPieces() < 1500) {
         }

@@ -1,5 +1,6 @@
 // The text view's laid-out lines: wrapped, the pieces of a long line give the rows one layout of the
 // whole line gives.
+#include "LayoutCacheSupport.h"
 #include "editor/TextModel.h"
 #include "editor/ui/TextLayoutCache.h"
 
@@ -66,15 +67,7 @@ TEST(TextLayoutCache, WrappedPiecesOfALongLineJoinWithoutABreak) {
             TextModel model;
             model.setText(line + QStringLiteral("\nnext"));
             TextLayoutCache cache(model);
-            // As the view passes the model's changes on.
-            QObject::connect(&model, &TextModel::linesChanged,
-                             [&](qsizetype first, qsizetype removed, qsizetype added) {
-                                 cache.linesChanged(first, removed, added);
-                             });
-            QObject::connect(&model, &TextModel::contentsChanged,
-                             [&](qsizetype position, qsizetype removed, qsizetype added) {
-                                 cache.contentsChanged(position, removed, added);
-                             });
+            tovtest::passChangesOn(model, cache);
             const LayoutConfig config = wrappedAt(width);
             cache.setConfig(config);
             ASSERT_GT(cache.pieceCount(0), 2);
