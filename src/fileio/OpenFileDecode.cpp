@@ -1,10 +1,10 @@
 // The plain-text road: which encoding a file is in, reading it strictly, and cleaning the text.
-#include "fileio/Codecs.h"
 #include "fileio/EncodingAlert.h"
 #include "fileio/OpenFile.h"
 #include "fileio/TextFileRead.h"
 #include "fileio/TextGuess.h"
 #include "shared/EncodingTables.h"
+#include "text/LoneSurrogates.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -150,11 +150,13 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
         ShowAlertTooLarge(file, read.size, read.memoryNeeded);
         return;
     }
-    if (read.status == TextFileRead::ReadStatus::NotValid || !Codecs::isWellFormed(read.text)) {
+    // One pass over the text tells both whether it is well formed and whether it has NULs to drop.
+    const Utf16::Scan scan = read.ok() ? Utf16::scan(read.text) : Utf16::Scan();
+    if (read.status == TextFileRead::ReadStatus::NotValid || scan.firstLoneSurrogate >= 0) {
         EncodingAlert::ShowAlertNonUTF8(file, fc->useEncodingID);
         return;
     }
-    read.text.remove(QChar(u'\0'));
+    if (scan.hasNul) read.text.remove(QChar(u'\0'));
     opened.text = std::move(read.text);
     shell->OpenFileEnd(std::move(opened));
 }

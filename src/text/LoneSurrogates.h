@@ -1,4 +1,4 @@
-// Where UTF-16 text is not well formed.
+// Where UTF-16 text is not well formed, and whether it holds NUL characters.
 #pragma once
 
 #include <QStringView>
@@ -9,5 +9,13 @@ namespace Utf16 {
 // preceded by a high one), or -1 when the text is well formed. A long text is searched on all
 // cores.
 qsizetype firstLoneSurrogate(QStringView text);
+
+// What one pass over a text tells: firstLoneSurrogate(text), and whether the text holds any
+// U+0000 (looked for in the whole text, before and after a lone surrogate alike).
+struct Scan {
+    qsizetype firstLoneSurrogate = -1;
+    bool hasNul = false;
+};
+Scan scan(QStringView text);
 
 } // namespace Utf16

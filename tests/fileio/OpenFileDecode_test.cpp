@@ -15,6 +15,9 @@
 
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using Other::AlertButton;
@@ -181,6 +184,50 @@ TEST(OpenFileDecode, PrecedenceAndReaders) {
         }
     }
     EncodingSetting::nowOpenEncodingID = 0;
+}
+
+// A long text is looked at in parts on all cores: a NUL or a lone surrogate next to the edge of a
+// part (a mebibyte of units) still decides the outcome.
+TEST(OpenFileDecode, LongTextsCheckedInParts) {
+    constexpr qsizetype kPart = 1024 * 1024;
+    const qsizetype size = 4 * kPart + 3;
+    struct LongCase {
+        const char* name;
+        std::vector<std::pair<qsizetype, char16_t>> units; // written over a text of 'a's
+        bool shown;
+    };
+    const LongCase cases[] = {
+        {"NUL last in a part", {{2 * kPart - 1, 0}}, true},
+        {"NULs first in a part and at the end", {{3 * kPart, 0}, {size - 1, 0}}, true},
+        {"lone low first in a part", {{3 * kPart, 0xDC00}}, false},
+        {"lone high last in a part, NUL after", {{kPart - 1, 0xD800}, {kPart + 1, 0}}, false},
+        {"pair across a part edge, NUL before", {{5, 0}, {kPart - 1, 0xD83D}, {kPart, 0xDE00}}, true},
+    };
+    const QString folder = tovtest::freshFolder(QStringLiteral("decode-long"));
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text(size, u'a');
+        for (const auto& [at, unit] : c.units)
+            text[at] = QChar(unit);
+        QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        const QString path = folder + u'/' + QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt";
+        ASSERT_TRUE(tovtest::writeFile(path, bytes));
+        tovtest::FakeOpenFileHost host;
+        tovtest::FixedDetector detector;
+        detector.ea = E::UTF16LE;
+        tovtest::RecordingAlertSink sink;
+        OpenFile::OpenFileStart(path);
+        if (c.shown) {
+            EXPECT_TRUE(sink.alerts.isEmpty());
+            ASSERT_EQ(host.shown.size(), 1);
+            text.remove(QChar(u'\0'));
+            EXPECT_EQ(host.shown[0].text, text);
+        } else {
+            EXPECT_TRUE(host.shown.isEmpty());
+            ASSERT_EQ(sink.alerts.size(), 1);
+            EXPECT_TRUE(sink.alerts[0].message.endsWith(QStringLiteral("” is not text encoding UTF-16LE.")));
+        }
+    }
 }
 
 TEST(OpenFileDecode, EmptyFileOpensAtOnceWithoutDetection) {
