@@ -2,6 +2,7 @@
 #include "text/UnicodeNormalization.h"
 
 #include "text/HugePages.h"
+#include "text/ParallelParts.h"
 #include "text/TextError.h"
 
 #include <QRegularExpression>
@@ -11,9 +12,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace UnicodeNormalization {
 namespace {
@@ -66,50 +73,184 @@ QString bracketClass(std::span<const CodePointRange> ranges) {
     return text + QLatin1Char(']');
 }
 
-// The characters one protected class keeps: a bitmap of the Basic Multilingual Plane, and the
-// supplementary ranges, which are few.
-class Protection {
+// What composing with one normaliser, one protected class kept, knows of each unit of the Basic
+// Multilingual Plane, so that the normaliser sees only the few stretches of a text it may change.
+//
+// A stable unit is one the normaliser leaves as it is, standing alone, and that nothing before it
+// composes with (it has a boundary before it, and no combining class): a text of stable units only
+// is composed already, and a text cut before a stable unit composes as its two pieces do. Every
+// other unit is looked at: kept characters, surrogates, combining marks, characters that compose
+// with what comes before them, characters the normaliser changes.
+class Plan {
 public:
-    explicit Protection(std::span<const CodePointRange> ranges) {
-        for (const CodePointRange& r : ranges) {
+    Plan(const UNormalizer2* normalizer, std::span<const CodePointRange> keep) {
+        for (const CodePointRange& r : keep) {
             for (char32_t c = r.first; c <= std::min<char32_t>(r.last, 0xFFFF); ++c)
-                bmp_[c >> 6] |= quint64(1) << (c & 63);
+                if (!QChar::isSurrogate(c)) set(kept_, c);
             if (r.last > 0xFFFF) supplementary_.push_back({std::max<char32_t>(r.first, 0x10000), r.last});
-            lowest_ = std::min<char32_t>({lowest_, r.first, 0xD800}); // surrogates always looked at
         }
+        // Asking the normaliser about every unit takes a millisecond or two, on the way to the
+        // first text composed: on all cores, each part setting words of its own.
+        constexpr std::size_t kParts = 16;
+        Parallel::forEachPart(kParts, [&](std::size_t part, std::size_t) {
+            const char32_t end = char32_t(part + 1) * (0x10000 / kParts);
+            for (char32_t c = char32_t(part) * (0x10000 / kParts); c < end; ++c)
+                if (!isStable(normalizer, c) || has(kept_, c)) set(looked_, c);
+        });
+        findGaps();
     }
 
-    // Index of the first kept character in s[from, to), its length in units in `length`; `to` when
-    // there is none. A surrogate pair counts as its code point, a lone surrogate as nothing kept.
-    qsizetype next(const char16_t* s, qsizetype from, qsizetype to, int& length) const {
-        for (qsizetype i = from; i < to; ++i) {
-            const char16_t u = s[i];
-            if (u < lowest_) continue;
-            if (QChar::isHighSurrogate(u) && i + 1 < to && QChar::isLowSurrogate(s[i + 1])) {
-                if (keepsSupplementary(QChar::surrogateToUcs4(u, s[i + 1]))) {
-                    length = 2;
-                    return i;
-                }
-                ++i;
-            } else if (bmp_[u >> 6] >> (u & 63) & 1) {
-                length = 1;
-                return i;
+    // The length of the kept character at s[i] (2 for a pair), or 0. A surrogate pair counts as its
+    // code point, a lone surrogate (or the low half of a pair looked at alone) as nothing kept.
+    int keptAt(const char16_t* s, qsizetype i, qsizetype to) const {
+        const char16_t u = s[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < to && QChar::isLowSurrogate(s[i + 1]))
+            return keepsSupplementary(QChar::surrogateToUcs4(u, s[i + 1])) ? 2 : 0;
+        return int(has(kept_, u));
+    }
+
+    // Goes through s[from, to), which starts and ends where the normaliser has a boundary, from its
+    // start to its end, handing out each piece in order: stable(a, b) a stretch the normaliser
+    // leaves as it is, changing(a, b) a stretch it has to compose (starting and ending at a
+    // boundary, so that it composes alone as it does within the text), kept(a, b) a kept
+    // character. Stops when a call answers false, and then answers false.
+    template <class Stable, class Changing, class Kept>
+    bool walk(const char16_t* s, qsizetype from, qsizetype to, Stable&& stable, Changing&& changing,
+              Kept&& kept) const {
+        qsizetype handed = from;           // everything before it was handed out
+        qsizetype open = -1, openEnd = -1; // the stretch for the normaliser being gathered
+        // Hands out the open stretch and the stable units after it, up to `at`.
+        const auto handUpTo = [&](qsizetype at) {
+            if (open >= 0) {
+                if (!changing(open, openEnd)) return false;
+                handed = openEnd;
+                open = -1;
             }
-        }
-        length = 0;
-        return to;
+            if (at > handed && !stable(handed, at)) return false;
+            handed = std::max(handed, at);
+            return true;
+        };
+        // A unit looked at: kept, stable after all, or one more for the normaliser.
+        const auto look = [&](qsizetype i) {
+            if (i < handed || i < openEnd) return true; // the low half of a pair handed out
+            if (const int length = keptAt(s, i, to)) {
+                if (!handUpTo(i) || !kept(i, i + length)) return false;
+                handed = i + length;
+                return true;
+            }
+            if (!has(looked_, s[i])) return true; // stable, but in none of the gaps
+            if (open >= 0 && i - openEnd < kJoin) {
+                openEnd = i + 1; // near enough: one call of the normaliser is cheaper than two
+                return true;
+            }
+            // The stable unit before it, if not handed out yet, may compose with it.
+            const qsizetype begin = i > handed ? i - 1 : i;
+            if (!handUpTo(begin)) return false;
+            open = begin;
+            openEnd = i + 1;
+            return true;
+        };
+        qsizetype i = from;
+        for (; to - i >= kBlock; i += kBlock)
+            for (quint64 bits = lookedIn(s + i); bits; bits &= bits - 1)
+                if (!look(i + std::countr_zero(bits))) return false;
+        for (; i < to; ++i)
+            if (has(looked_, s[i]) && !look(i)) return false;
+        return handUpTo(to);
     }
 
 private:
+    static constexpr qsizetype kBlock = 64;
+    // Stable units between two looked at that are fewer than this go to the normaliser with them:
+    // it takes about as long to start as to go through that many.
+    static constexpr qsizetype kJoin = 24;
+    // Blocks of units are told apart several units at once by kGaps stretches of stable units (a
+    // unit in none of them is looked at one by one): those that hold the characters most texts are
+    // mostly written in (Latin, CJK punctuation, hiragana, katakana and ideographs, Hangul, the
+    // full-width forms), then the widest others.
+    static constexpr int kGaps = 6;
+    static constexpr char16_t kCommon[] = {u'a',      u'\u3002', u'\u3042', u'\u30A2',
+                                           u'\u6F22', u'\uD55C', u'\uFF21'};
+    struct Gap {
+        char16_t first = 0, size = 0; // size 0 holds nothing
+    };
+    using Bits = std::array<quint64, 0x10000 / 64>;
+
+    static void set(Bits& bits, char32_t c) { bits[c >> 6] |= quint64(1) << (c & 63); }
+    static bool has(const Bits& bits, char32_t c) { return bits[c >> 6] >> (c & 63) & 1; }
+
+    static bool isStable(const UNormalizer2* normalizer, char32_t c) {
+        if (!normalizer || QChar::isSurrogate(c)) return false;
+        const UChar unit = UChar(c);
+        UErrorCode status = U_ZERO_ERROR;
+        return unorm2_hasBoundaryBefore(normalizer, UChar32(c)) &&
+               unorm2_getCombiningClass(normalizer, UChar32(c)) == 0 &&
+               unorm2_isNormalized(normalizer, &unit, 1, &status) && U_SUCCESS(status);
+    }
+
+    void findGaps() {
+        std::vector<Gap> gaps;
+        for (char32_t u = 0; u <= 0xFFFF;) {
+            const char32_t first = u;
+            while (u <= 0xFFFF && !has(looked_, u))
+                ++u;
+            if (u > first) gaps.push_back({char16_t(first), char16_t(std::min<char32_t>(u - first, 0xFFFF))});
+            while (u <= 0xFFFF && has(looked_, u))
+                ++u;
+        }
+        const auto common = [](const Gap& gap) {
+            for (const char16_t c : kCommon)
+                if (char16_t(c - gap.first) < gap.size) return true;
+            return false;
+        };
+        std::stable_sort(gaps.begin(), gaps.end(), [&](const Gap& a, const Gap& b) {
+            return common(a) != common(b) ? common(a) : a.size > b.size;
+        });
+        std::copy_n(gaps.begin(), std::min<std::size_t>(gaps.size(), kGaps), gaps_.begin());
+    }
+
+    // A bit for each of the kBlock units from s that is looked at (and for a few stable ones
+    // outside the gaps, which look() passes over).
+    quint64 lookedIn(const char16_t* s) const {
+        quint64 bits = 0;
+#if defined(__SSE2__)
+        // In a gap: the unit less the gap's first below its size, unsigned; as a saturated
+        // subtraction, size - (unit - first) above 0.
+        __m128i first[kGaps], size[kGaps];
+        for (int g = 0; g < kGaps; ++g) {
+            first[g] = _mm_set1_epi16(short(gaps_[g].first));
+            size[g] = _mm_set1_epi16(short(gaps_[g].size));
+        }
+        const auto outside = [&](const char16_t* at) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            __m128i in = _mm_setzero_si128();
+            // Written out for every gap, so that all stay in registers.
+            [&]<int... g>(std::integer_sequence<int, g...>) {
+                ((in = _mm_or_si128(in, _mm_subs_epu16(size[g], _mm_sub_epi16(u, first[g])))), ...);
+            }
+            (std::make_integer_sequence<int, kGaps>());
+            return _mm_cmpeq_epi16(in, _mm_setzero_si128());
+        };
+        for (int k = 0; k < kBlock; k += 16)
+            bits |= quint64(unsigned(_mm_movemask_epi8(_mm_packs_epi16(outside(s + k), outside(s + k + 8)))))
+                    << k;
+#else
+        for (int k = 0; k < kBlock; ++k)
+            bits |= quint64(has(looked_, s[k])) << k;
+#endif
+        return bits;
+    }
+
     bool keepsSupplementary(char32_t c) const {
         for (const CodePointRange& r : supplementary_)
             if (c >= r.first && c <= r.last) return true;
         return false;
     }
 
-    std::array<quint64, 0x10000 / 64> bmp_{};
+    Bits kept_{};
+    Bits looked_{};
     std::vector<CodePointRange> supplementary_;
-    char32_t lowest_ = 0x10FFFF;
+    std::array<Gap, kGaps> gaps_{};
 };
 
 const UNormalizer2* nfcInstance() {
@@ -180,46 +321,38 @@ QString kProtectedClassSafetyMore() {
 
 namespace {
 
-// The text composed by `normalizer`, every character of `keep` (nothing when null) left exactly as
-// it was: the runs between kept characters are composed separately, so nothing composes across a
-// kept character. This is ICU's filtered normaliser, done here on the plain one, which composes
-// several times faster than the filtered one and writes straight into the result.
+// The text composed by the plan's normaliser, every character it keeps left exactly as it was:
+// the runs between kept characters are composed separately, so nothing composes across a kept
+// character. This is ICU's filtered normaliser, done here on the plain one, which composes several
+// times faster than the filtered one and writes straight into the result; the normaliser is only
+// given the stretches around the units it may change.
 //
 // Writes the composed text into `out`, reusing the room it has, and answers true; answers false,
 // `out` left as it was, when the text needs no change (or the normaliser fails).
-bool composeKeepingInto(const UNormalizer2* normalizer, const Protection* keep, QStringView text, QString& out) {
+bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStringView text, QString& out) {
     const char16_t* src = text.utf16(); // a view's own units, never a copy
     const qsizetype n = text.size();
     const qsizetype active = firstActiveUnit(src, n);
     if (active == n || !normalizer) return false;
-    const auto nextKept = [&](qsizetype from, qsizetype to, int& length) {
-        length = 0;
-        return keep ? keep->next(src, from, to, length) : to;
-    };
 
     // The unchanged prefix: the character before the first active unit may compose with it. It ends
     // where ICU's quick check stops, at a boundary, so the rest composes independently of it.
     qsizetype done = active > 0 ? active - 1 : 0;
-    bool changes = false;
-    while (done < n && !changes) {
-        const qsizetype end = pieceEnd(normalizer, src, n, done);
-        while (done < end) {
-            int kept = 0;
-            const qsizetype run = nextKept(done, end, kept);
-            if (run > done) {
-                UErrorCode status = U_ZERO_ERROR;
-                const qsizetype yes =
-                    unorm2_spanQuickCheckYes(normalizer, src + done, int32_t(run - done), &status);
-                if (U_FAILURE(status)) return false;
-                done += yes;
-                if (done < run) {
-                    changes = true;
-                    break;
-                }
-            }
-            done = run + kept;
-        }
-    }
+    bool changes = false, failed = false;
+    const auto check = [&](qsizetype a, qsizetype b) {
+        UErrorCode status = U_ZERO_ERROR;
+        const qsizetype yes = unorm2_spanQuickCheckYes(normalizer, src + a, int32_t(b - a), &status);
+        failed = U_FAILURE(status);
+        changes = !failed && a + yes < b;
+        done = failed ? done : a + yes;
+        return !failed && !changes;
+    };
+    const auto pass = [&](qsizetype, qsizetype b) {
+        done = b;
+        return true;
+    };
+    while (done < n && !changes && !failed)
+        plan.walk(src, done, pieceEnd(normalizer, src, n, done), pass, check, pass);
     if (!changes) return false;
 
     // A string of its own with room for the text: one used before keeps its room.
@@ -234,65 +367,69 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Protection* keep, 
         out.resize(std::max(out.size() + out.size() / 2, written + needed));
         dst = reinterpret_cast<char16_t*>(out.data());
     };
+    const auto copy = [&](qsizetype a, qsizetype b) {
+        reserve(b - a);
+        std::memcpy(dst + written, src + a, size_t(b - a) * sizeof(char16_t));
+        written += b - a;
+        return true;
+    };
+    const auto compose = [&](qsizetype a, qsizetype b) {
+        for (;;) {
+            const int32_t capacity = int32_t(std::min<qsizetype>(out.size() - written, INT_MAX));
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t length =
+                unorm2_normalize(normalizer, src + a, int32_t(b - a), dst + written, capacity, &status);
+            if (status == U_BUFFER_OVERFLOW_ERROR) {
+                // The text grew: room for this stretch and the rest at their present size, then redo it.
+                reserve(length + (n - b) + 16);
+                continue;
+            }
+            if (U_FAILURE(status)) return false;
+            written += length;
+            return true;
+        }
+    };
     for (qsizetype start = done; start < n;) {
         const qsizetype end = pieceEnd(normalizer, src, n, start);
-        for (qsizetype at = start; at < end;) {
-            int kept = 0;
-            const qsizetype run = nextKept(at, end, kept);
-            while (run > at) {
-                const int32_t capacity = int32_t(std::min<qsizetype>(out.size() - written, INT_MAX));
-                UErrorCode status = U_ZERO_ERROR;
-                const int32_t length = unorm2_normalize(normalizer, src + at, int32_t(run - at),
-                                                        dst + written, capacity, &status);
-                if (status == U_BUFFER_OVERFLOW_ERROR) {
-                    // The text grew: room for this run and the rest at their present size, then redo it.
-                    reserve(length + (n - run) + 16);
-                    continue;
-                }
-                if (U_FAILURE(status)) return false;
-                written += length;
-                break;
-            }
-            if (kept) {
-                reserve(kept);
-                std::memcpy(dst + written, src + run, size_t(kept) * sizeof(char16_t));
-                written += kept;
-            }
-            at = run + kept;
-        }
+        if (!plan.walk(src, start, end, copy, compose, copy)) return false;
         start = end;
     }
     out.resize(written);
     return true;
 }
 
-QString composeKeeping(const UNormalizer2* normalizer, const Protection* keep, const QString& text) {
+QString composeKeeping(const UNormalizer2* normalizer, const Plan& plan, const QString& text) {
     QString out;
-    return composeKeepingInto(normalizer, keep, text, out) ? out : text;
+    return composeKeepingInto(normalizer, plan, text, out) ? out : text;
 }
 
-const Protection& safetyProtection() {
-    static const Protection keep(protectedRangesSafety());
-    return keep;
+const Plan& safetyPlan() {
+    static const Plan plan(nfcInstance(), protectedRangesSafety());
+    return plan;
 }
 
 } // namespace
 
 QString composeWith(const UNormalizer2* normalizer, const QString& text) {
-    return composeKeeping(normalizer, nullptr, text);
+    if (!normalizer) return text;
+    if (normalizer == nfcInstance()) {
+        static const Plan plan(normalizer, {});
+        return composeKeeping(normalizer, plan, text);
+    }
+    return composeKeeping(normalizer, Plan(normalizer, {}), text);
 }
 
 QString NFC_Safety(const QString& text) {
-    return composeKeeping(nfcInstance(), &safetyProtection(), text);
+    return composeKeeping(nfcInstance(), safetyPlan(), text);
 }
 
 bool NFC_SafetyInto(QStringView text, QString& out) {
-    return composeKeepingInto(nfcInstance(), &safetyProtection(), text, out);
+    return composeKeepingInto(nfcInstance(), safetyPlan(), text, out);
 }
 
 QString NFC_SafetyMore(const QString& text) {
-    static const Protection keep(protectedRangesSafetyMore());
-    return composeKeeping(nfcInstance(), &keep, text);
+    static const Plan plan(nfcInstance(), protectedRangesSafetyMore());
+    return composeKeeping(nfcInstance(), plan, text);
 }
 
 QString NFC(const QString& text) {

@@ -223,6 +223,49 @@ TEST(UnicodeNormalization, FormsComposeAsICUsFilteredNormaliser) {
     }
 }
 
+// The composer looks at blocks of 64 units at once and hands the normaliser only the stretches
+// around units it may change, joined when fewer than a few dozen units lie between: every kind of
+// unit at every place around a block's edge, and two of them at every distance around that join,
+// on fillers that compose with a following mark or not, against ICU's filtered normaliser.
+TEST(UnicodeNormalization, ComposesAtEveryPlaceAroundBlockEdges) {
+    const std::u16string probes[] = {
+        u"\uF91D",       u"\U0002F800", u"\U0001D15E",   u"\U0002000B",   u"e\u0301",      u"\u0301",
+        u"\u304B\u3099", u"\u3099",     u"\u309A\u309B", u"\u302A",       u"\u3029\u3030", u"\u0300",
+        u"\u02FF\u0340", u"\uFE20",     u"\uFE1F\uFE30", u"\u1100\u1161", u"\uAC00\u11A8", u"\u03B1\u0301",
+        u"\u0410",       u"\xD800",     u"\xDC00",       u"\u212B",       u"\u2126\u0301", u"\r\n",
+    };
+    const char16_t fillers[] = {u'x', u'\u304B', u'\u6F22', u'\u03B1'};
+    const auto check = [](const QString& text) {
+        const QString safety = icuFiltered(protectedRangesSafety(), text);
+        EXPECT_EQ(NFC_Safety(text), safety) << hex(text);
+        EXPECT_EQ(NFC_SafetyMore(text), icuFiltered(protectedRangesSafetyMore(), text)) << hex(text);
+        EXPECT_EQ(NFC(text), icuFiltered({}, text)) << hex(text);
+        QString out = QStringLiteral("left as it was");
+        if (NFC_SafetyInto(text, out))
+            EXPECT_EQ(out, safety) << hex(text);
+        else
+            EXPECT_EQ(text, safety) << hex(text);
+    };
+    for (const char16_t filler : fillers) {
+        for (const std::u16string& probe : probes) {
+            const QString p = QString::fromStdU16String(probe);
+            for (qsizetype at : {0, 1, 55, 60, 61, 62, 63, 64, 65, 66, 120, 126, 127, 128, 129, 150}) {
+                QString text(160, QChar(filler));
+                text.insert(at, p);
+                check(text);
+                check(text.left(at + p.size())); // the probe last, in the short block at the end
+            }
+            // Two probes with n fillers between them, the first ending in one block.
+            for (qsizetype n = 18; n <= 30; ++n) {
+                QString text(200, QChar(filler));
+                text.insert(70 + n, p);
+                text.insert(60, p);
+                check(text);
+            }
+        }
+    }
+}
+
 TEST(UnicodeNormalization, LoneSurrogatesStayAndNeverCrash) {
     struct Case {
         QString in, safety, plain;
