@@ -63,39 +63,7 @@ bool appendTheRest(QFile& in, QByteArray& bytes, qint64 limit, ReadStatus& failu
     }
 }
 
-// The whole file; nothing when it cannot be read, TooLarge past largestOpenableSize(). A file of
-// many megabytes is read into huge pages in place of readAll's 4 KiB pages, whose faults cost more
-// than the reading.
-std::optional<QByteArray> readAllBytes(QFile& in, ReadStatus& failure) {
-    failure = ReadStatus::Unreadable;
-    const qint64 limit = largestOpenableSize();
-    const qint64 size = in.size();
-    if (size > limit) {
-        failure = ReadStatus::TooLarge;
-        return std::nullopt;
-    }
-    if (size <= 0) {
-        // A file that tells no size (those of /proc say 0): read it to its end, piece by piece.
-        QByteArray bytes;
-        if (!appendTheRest(in, bytes, limit, failure)) return std::nullopt;
-        return bytes;
-    }
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    Memory::adviseHugePages(bytes.data(), std::size_t(bytes.size()));
-    Memory::populateInParallel(bytes.data(), std::size_t(bytes.size()));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const qint64 n = in.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0) return std::nullopt;
-        if (n == 0) break; // the file became shorter since it was measured
-        got += qsizetype(n);
-    }
-    bytes.truncate(got);
-    // Or longer: what came since, within the limit.
-    if (got == size && !appendTheRest(in, bytes, limit, failure)) return std::nullopt;
-    if (in.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
-}
+bool readInParallel = true;
 
 // Line breaks in [from, to): LF, CR LF and a lone CR each end a line; a CR looks at the byte after
 // it, up to `end`. In UTF-16 a byte 0A or 0D may be half of another character: such a file is
@@ -127,13 +95,112 @@ qint64 countLinesInParallel(QByteArrayView bytes) {
     return std::accumulate(counts.begin(), counts.end(), qint64(0));
 }
 
+// Reads exactly `n` bytes at `offset`; false on an error or when the file ends first.
+bool readAt(int fd, char* out, qint64 n, qint64 offset) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, out, std::size_t(n), off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        out += got;
+        n -= got;
+        offset += got;
+    }
+    return true;
+}
+
+// A file from this size on is read on all cores, a part of kReadPart bytes at a time, each part's
+// line breaks counted while its bytes are fresh in the cache: the fresh pages of the buffer are
+// cleared by the kernel on every core at once as they are first written, and the copying and the
+// counting are shared too.
+constexpr qint64 kReadInPartsFrom = 8 * 1024 * 1024;
+constexpr qint64 kReadPart = 1024 * 1024;
+
+// Fills `bytes` with the file's first bytes.size() bytes in parts on all cores and counts their
+// lines as countLines() does; false when a part could not be read whole (the file failed, or
+// became shorter): the caller then reads it in order.
+bool readInParts(int fd, QByteArray& bytes, qint64& lines) {
+    const qint64 size = bytes.size();
+    const std::size_t count = std::size_t((size + kReadPart - 1) / kReadPart);
+    struct Part {
+        qint64 lines = 0;
+        char first = 0, last = 0;
+    };
+    std::vector<Part> parts(count);
+    std::atomic<bool> failed{false};
+    char* const base = bytes.data();
+    Parallel::forEachPart(count, [&](std::size_t k, std::size_t) {
+        if (failed.load(std::memory_order_relaxed)) return;
+        const qint64 from = qint64(k) * kReadPart;
+        const qint64 n = std::min(kReadPart, size - from);
+        char* const at = base + from;
+        if (!readAt(fd, at, n, from)) {
+            failed = true;
+            return;
+        }
+        // A CR at the part's end counts as a lone one here, and is made one CR LF below.
+        parts[k] = {countLines(at, at + n, at + n), at[0], at[n - 1]};
+    });
+    if (failed) return false;
+    lines = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        lines += parts[k].lines;
+        if (k > 0 && parts[k - 1].last == '\r' && parts[k].first == '\n') --lines;
+    }
+    return true;
+}
+
+// The whole file; nothing when it cannot be read, TooLarge past largestOpenableSize(). A file of
+// many megabytes is read into huge pages in place of readAll's 4 KiB pages, whose faults cost more
+// than the reading. `lines` is its countLines() when the reading counted them, else -1.
+std::optional<QByteArray> readAllBytes(QFile& in, ReadStatus& failure, qint64& lines) {
+    failure = ReadStatus::Unreadable;
+    lines = -1;
+    const qint64 limit = largestOpenableSize();
+    const qint64 size = in.size();
+    if (size > limit) {
+        failure = ReadStatus::TooLarge;
+        return std::nullopt;
+    }
+    if (size <= 0) {
+        // A file that tells no size (those of /proc say 0): read it to its end, piece by piece.
+        QByteArray bytes;
+        if (!appendTheRest(in, bytes, limit, failure)) return std::nullopt;
+        return bytes;
+    }
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    Memory::adviseHugePages(bytes.data(), std::size_t(bytes.size()));
+    qsizetype got = 0;
+    if (readInParallel && size >= kReadInPartsFrom && Parallel::workerCount(2) > 1 && in.handle() >= 0 &&
+        readInParts(in.handle(), bytes, lines)) {
+        got = bytes.size();
+        if (!in.seek(size)) return std::nullopt;
+    } else {
+        Memory::populateInParallel(bytes.data(), std::size_t(bytes.size()));
+        while (got < bytes.size()) {
+            const qint64 n = in.read(bytes.data() + got, bytes.size() - got);
+            if (n < 0) return std::nullopt;
+            if (n == 0) break; // the file became shorter since it was measured
+            got += qsizetype(n);
+        }
+        bytes.truncate(got);
+    }
+    // Or longer: what came since, within the limit.
+    if (got == size) {
+        if (!appendTheRest(in, bytes, limit, failure)) return std::nullopt;
+        if (bytes.size() != got) lines = -1; // counted again, whole
+    }
+    if (in.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+
 template <class Decode> ReadResult readWith(const QString& file, Decode decode) {
     if (file.isEmpty()) return {};
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return {};
     const qint64 available = availableMemory();
     ReadStatus failure = ReadStatus::Unreadable;
-    const std::optional<QByteArray> bytes = readAllBytes(in, failure);
+    qint64 lines = -1;
+    const std::optional<QByteArray> bytes = readAllBytes(in, failure, lines);
     if (!bytes) {
         ReadResult result{failure, QString()};
         if (failure == ReadStatus::TooLarge) {
@@ -143,7 +210,7 @@ template <class Decode> ReadResult readWith(const QString& file, Decode decode) 
         return result;
     }
     // Checked before decoding: the text and the window's lines are what take the memory.
-    const qint64 needed = memoryToOpen(bytes->size(), countLinesInParallel(*bytes));
+    const qint64 needed = memoryToOpen(bytes->size(), lines >= 0 ? lines : countLinesInParallel(*bytes));
     if (needed > available) return {ReadStatus::TooLarge, QString(), bytes->size(), needed};
     std::optional<QString> text = decode(*bytes);
     if (!text) return {ReadStatus::NotValid, QString()};
@@ -236,8 +303,6 @@ ReadResult readUTF8InBlocks(QFile& in) {
 
 namespace {
 
-bool readInParallel = true;
-
 // A UTF-8 file past kStreamFrom is read and decoded on all cores, kPart bytes at a time: the work
 // is as sure as the reading in blocks above (a first pass counts bytes, line breaks and the text's
 // length before anything is decoded; the bytes are never all in memory), and the clearing of the
@@ -247,19 +312,6 @@ constexpr qint64 kPart = 1024 * 1024;
 
 inline bool isContinuation(uchar c) {
     return (c & 0xC0) == 0x80;
-}
-
-// Reads exactly `n` bytes at `offset`; false on an error or when the file ends first.
-bool readAt(int fd, char* out, qint64 n, qint64 offset) {
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, out, std::size_t(n), off_t(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        out += got;
-        n -= got;
-        offset += got;
-    }
-    return true;
 }
 
 // One part of the file: its bytes begin and end where a sequence does (a part's nominal start moved

@@ -24,8 +24,8 @@ struct ReadResult {
 // UTF-8 (also used for ASCII). A leading byte-order mark stays in the text as U+FEFF, so that a
 // save as UTF-8 gives the same bytes back.
 ReadResult ReadUTF8(const QString& file);
-// A large UTF-8 file is read on all cores unless this is set false (to test the reading in blocks
-// that stands in when the file changes while it is read, and on a single core).
+// A large file is read on all cores unless this is set false (to test the reading in order, in
+// blocks for UTF-8, that stands in when the file changes while it is read, and on a single core).
 void setReadInParallelForTesting(bool parallel);
 // UTF-16 little-endian or big-endian; one leading byte-order mark is dropped (a save writes its own).
 ReadResult ReadUTF16LE(const QString& file);

@@ -143,6 +143,75 @@ TEST_P(LargeUtf8, ReadsAcrossEdgesAsAWhole) {
     TextFileRead::setAvailableMemoryForTesting(-1);
 }
 
+// A large file in another encoding is read in parts of a MiB on all cores, its line breaks counted
+// part by part, or in order when that cannot be done: either way a character or a CR LF split by a
+// part's edge gives the text one decoding of the whole gives, and the memory check counts the lines
+// a count of the whole counts.
+class LargeBytes : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { TextFileRead::setReadInParallelForTesting(GetParam()); }
+    void TearDown() override {
+        TextFileRead::setReadInParallelForTesting(true);
+        TextFileRead::setAvailableMemoryForTesting(-1);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(TextFileRead, LargeBytes, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InParts" : "InOrder";
+                         });
+
+// LF, CR LF and a lone CR, as the reader counts them.
+qint64 lineBreaks(const QByteArray& bytes) {
+    qint64 lines = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        lines += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    return lines;
+}
+
+TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
+    constexpr qsizetype kPart = 1024 * 1024;
+    const QByteArray a = "\x82\xA0"; // あ in CP932
+    const auto filler = [](qsizetype n) { return QByteArray(n, 'x'); };
+    struct Cp932Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Cp932Case cases[] = {
+        {"a character over an edge", filler(kPart - 1) + a + filler(8 * kPart)},
+        {"characters before and after edges", filler(3 * kPart - 2) + a + a + filler(6 * kPart - 2) + a},
+        {"CR LF over edges", filler(kPart - 1) + "\r\n" + filler(4 * kPart - 2) + "\r\n" + filler(4 * kPart)},
+        {"lone CR and LF at edges",
+         filler(kPart - 1) + "\r" + "x" + filler(kPart - 2) + "\n" + filler(7 * kPart) + "\r"},
+        {"CR last in a part, CR first in the next", filler(2 * kPart - 1) + "\r\r" + filler(7 * kPart)},
+    };
+    const QString folder = tovtest::freshFolder(QStringLiteral("large-bytes"));
+    const QString path = folder + u"/f.txt";
+    for (const Cp932Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
+        const qint64 needed = TextFileRead::memoryToOpen(c.bytes.size(), lineBreaks(c.bytes));
+        TextFileRead::setAvailableMemoryForTesting(needed);
+        const ReadResult result = TextFileRead::ReadCP932(path);
+        ASSERT_EQ(result.status, ReadStatus::OK);
+        EXPECT_TRUE(result.text == *Codecs::decodeCP932(c.bytes));
+        TextFileRead::setAvailableMemoryForTesting(needed - 1);
+        const ReadResult refused = TextFileRead::ReadCP932(path);
+        EXPECT_EQ(refused.status, ReadStatus::TooLarge);
+        EXPECT_EQ(refused.memoryNeeded, needed);
+        TextFileRead::setAvailableMemoryForTesting(-1);
+    }
+    // UTF-16: a unit and a CR LF split between parts, and the same with an odd last byte.
+    QByteArray utf16 = filler(kPart - 1) + QByteArray("\x42\x30\r\0\n\0", 6) + filler(8 * kPart - 7);
+    ASSERT_TRUE(tovtest::writeFile(path, utf16));
+    const ReadResult wide = TextFileRead::ReadUTF16LE(path);
+    ASSERT_EQ(wide.status, ReadStatus::OK);
+    EXPECT_TRUE(wide.text == *Codecs::decodeUTF16(utf16, false));
+    utf16.chop(1);
+    ASSERT_TRUE(tovtest::writeFile(path, utf16));
+    EXPECT_EQ(TextFileRead::ReadUTF16LE(path).status, ReadStatus::NotValid);
+}
+
 TEST(TextFileRead, MissingOrUnreadableFilesGiveNoText) {
     const QString folder = tovtest::freshFolder(QStringLiteral("missing"));
     const QString locked = folder + u"/locked.txt";
