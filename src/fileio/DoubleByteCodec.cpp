@@ -4,6 +4,8 @@
 #include "text/HugePages.h"
 #include "text/ParallelParts.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -126,7 +128,7 @@ void DoubleByteCodec::setUpFastPaths() {
     pair_.resize(0x10000);
     for (int lead = 0; lead < 256; ++lead)
         for (int next = 0; next < 256; ++next)
-            pair_[lead << 8 | next] =
+            pair_[next << 8 | lead] =
                 single_[lead] == kLeadByte ? double_[doubleIndex(quint8(lead), quint8(next))] : single_[lead];
 }
 
@@ -253,8 +255,13 @@ quint64 DoubleByteCodec::leadsInBlock(const uchar* in, bool trailFirst) const {
     return (evenRuns & kEven) | (canLead & ~evenRuns & ~kEven);
 }
 
-bool DoubleByteCodec::decodeBlocks(const uchar*& in, const uchar* end, char16_t*& o) const {
+bool DoubleByteCodec::decodeBlocks(const uchar*& from, const uchar* end, char16_t*& to) const {
+    // Held in locals: written through references, they would be stored again for every character.
+    const uchar* in = from;
+    char16_t* o = to;
+    const char16_t* const pair = pair_.data();
     bool trailFirst = false;
+    bool valid = true;
     for (; end - in > 64; in += 64) {
 #if defined(__SSE2__)
         if (plainAscii_ && !trailFirst && asciiBlock(in)) {
@@ -265,19 +272,24 @@ bool DoubleByteCodec::decodeBlocks(const uchar*& in, const uchar* end, char16_t*
 #endif
         const quint64 leads = leadsInBlock(in, trailFirst);
         // Every byte that is no trail begins a character; a lead at the block's end reads its
-        // trail from the next block, which is there.
+        // trail from the next block, which is there. The two bytes are read as one little-endian
+        // word, which is how the table is ordered.
         bool marker = false;
         for (quint64 starts = ~((leads << 1) | quint64(trailFirst)); starts; starts &= starts - 1) {
-            const int at = std::countr_zero(starts);
-            const char16_t value = pair_[in[at] << 8 | in[at + 1]];
+            const qsizetype at = std::countr_zero(starts);
+            const char16_t value = pair[qFromLittleEndian<quint16>(in + at)];
             *o++ = value;
             marker |= !isUnit(value);
         }
-        if (marker) return false;
+        if (marker) {
+            valid = false;
+            break;
+        }
         trailFirst = leads >> 63;
     }
-    in += trailFirst;
-    return true;
+    from = in + (valid ? trailFirst : 0);
+    to = o;
+    return valid;
 }
 
 qsizetype DoubleByteCodec::countUnits(const uchar* in, const uchar* end) const {

@@ -101,7 +101,7 @@ private:
     ByteRange leadRanges_[2] = {};
     bool plainAscii_ = false; // every byte below 0x80 decodes to itself, and the unit back to it
     std::array<quint64, 0x10000 / 64> heldAlone_{}; // a bit for each unit holdsEachUnit() takes
-    // With inBlocks_: what a character that begins with a byte decodes to, by that byte * 256 + the
-    // byte after it.
+    // With inBlocks_: what a character that begins with a byte decodes to, by the byte after it *
+    // 256 + that byte (the two read as one little-endian word).
     std::vector<char16_t> pair_;
 };
