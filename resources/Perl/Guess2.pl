@@ -57,8 +57,9 @@ sub guess {
     return 'UTF-8' if defined strict_decode('UTF-8', $bytes, $forgiven ? 3 : 0);
     my $cp932 = strict_decode('cp932', $bytes, $forgiven);
     # CP932 reads 80, A0 and FD to FF as U+0080 and private-use characters; in text those bytes
-    # are MacJapanese's backslash, no-break space, ©, ™ and ….
-    $cp932 = undef if defined $cp932 && $cp932 =~ /[\x{80}\x{F8F0}-\x{F8F3}]/;
+    # are MacJapanese's backslash, no-break space, ©, ™ and …. (U+0080 is looked for apart: a
+    # class that holds it and the others is tried at every character, several times slower.)
+    $cp932 = undef if defined $cp932 && ($cp932 =~ /[\x{F8F0}-\x{F8F3}]/ || index($cp932, "\x{80}") >= 0);
     my $macJapanese = strict_decode('MacJapanese', $bytes, $forgiven);
     # Trying again with the user-defined area replaced can only change the answer where that area
     # is used: bytes CP932 reads hold it exactly where CP932 gave U+E000 to U+E757 (the two read

@@ -92,6 +92,14 @@ const FileCase kFiles[] = {
     {"utf8_controls", "\x01" + kText.toUtf8() + "\x1F\x7F", -1, 1, By::Guess0},
     {"cp932_control", "\x10" + kCP932, -1, 11, By::Guess1},
     {"macjapanese_control", "\x02\xFD 2024 Apple\xFE\r", -1, 7, By::Guess2},
+    // Each byte CP932 reads as U+0080 or a private-use character tells MacJapanese on its own; as
+    // the trail of a two-byte code it is no such character.
+    {"macjapanese_backslash", "\x80" + kCP932, -1, 7, By::Guess2},
+    {"macjapanese_no_break_space", "\xA0" + kCP932, -1, 7, By::Guess2},
+    {"macjapanese_copyright", kCP932 + "\xFD", -1, 7, By::Guess2},
+    {"macjapanese_trade_mark", "\xFE" + kCP932, -1, 7, By::Guess2},
+    {"macjapanese_ellipsis", "\xFF" + kCP932, -1, 7, By::Guess2},
+    {"cp932_trail_80_and_a0", "\xFA\x40\x81\x80\x81\xA0" + kCP932, -1, 6, By::Guess2}, // ⅰ × □
     {"binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), -1, -1, By::Guess2},
     {"invalid_everywhere", "\x82\x20\xFF\xFF\x85\x40", -1, -1, By::Guess2},
     {"cp932_lone_lead_at_end", "abc\xFA", -1, -1, By::Guess2},
