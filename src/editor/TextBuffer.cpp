@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char16_t kCR = u'\r';
@@ -17,19 +21,48 @@ inline bool endsLine(char16_t unit, int next) {
     return unit == kCR && next != kLF;
 }
 
+// Most units are neither a control up to CR nor U+2028/U+2029, the units that may end a line.
+inline bool mayEndLine(char16_t c) {
+    return c <= kCR || (c & 0xFFFE) == 0x2028;
+}
+
+#if defined(__SSE2__)
+// A bit for each of the 64 units from p that mayEndLine() takes.
+inline quint64 mayEndLineIn(const char16_t* p) {
+    const __m128i cr = _mm_set1_epi16(short(kCR));
+    const __m128i evenMask = _mm_set1_epi16(short(0xFFFE));
+    const __m128i separators = _mm_set1_epi16(short(0x2028));
+    const auto may = [&](const char16_t* at) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // u <= CR, unsigned: nothing left of u - CR saturated at 0.
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(u, cr), _mm_setzero_si128());
+        return _mm_or_si128(low, _mm_cmpeq_epi16(_mm_and_si128(u, evenMask), separators));
+    };
+    quint64 bits = 0;
+    for (int k = 0; k < 64; k += 16)
+        bits |= quint64(unsigned(_mm_movemask_epi8(_mm_packs_epi16(may(p + k), may(p + k + 8))))) << k;
+    return bits;
+}
+#endif
+
 // Appends offset + i + 1 for every unit p[i] after which a line starts.
 void collectStarts(const QChar* data, qsizetype n, int next, std::vector<std::uint16_t>& out) {
     const char16_t* p = reinterpret_cast<const char16_t*>(data);
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        // Most units are neither a control below CR nor U+2028/U+2029.
-        if (c > kCR && (c & 0xFFFE) != 0x2028) continue;
-        if (endsLine(c, i + 1 < n ? int(p[i + 1]) : next)) out.push_back(std::uint16_t(i + 1));
-    }
+    const auto look = [&](qsizetype i) {
+        if (endsLine(p[i], i + 1 < n ? int(p[i + 1]) : next)) out.push_back(std::uint16_t(i + 1));
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // 64 units at a time, only those that may end a line looked at one by one.
+    for (; n - i >= 64; i += 64)
+        for (quint64 bits = mayEndLineIn(p + i); bits; bits &= bits - 1)
+            look(i + std::countr_zero(bits));
+#endif
+    for (; i < n; ++i)
+        if (mayEndLine(p[i])) look(i);
 }
 
 } // namespace
-
 
 // ---- CountTree ----
 
@@ -86,13 +119,16 @@ void TextBuffer::setText(const QString& text) {
     constexpr qsizetype kGroup = 512;
     Parallel::forEachPart(std::size_t((count + kGroup - 1) / kGroup), [&](std::size_t group, std::size_t) {
         const qsizetype last = std::min(count, qsizetype(group + 1) * kGroup);
+        std::vector<std::uint16_t> starts; // gathered here, so that each chunk's take one allocation
+        starts.reserve(kLoadChunk);
         for (qsizetype i = qsizetype(group) * kGroup; i < last; ++i) {
             const qsizetype from = i * kLoadChunk;
             const qsizetype n = std::min(kLoadChunk, length_ - from);
             Chunk& chunk = chunks_[std::size_t(i)];
             chunk.text = QString::fromRawData(data + from, n);
-            collectStarts(data + from, n, from + n < length_ ? int(data[from + n].unicode()) : -1,
-                          chunk.starts);
+            starts.clear();
+            collectStarts(data + from, n, from + n < length_ ? int(data[from + n].unicode()) : -1, starts);
+            chunk.starts.assign(starts.begin(), starts.end());
         }
     });
     rebuildTrees();

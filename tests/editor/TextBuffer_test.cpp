@@ -119,6 +119,34 @@ TEST(TextBuffer, CrLfAcrossAChunkSeam) {
     }
 }
 
+// Line breaks are looked for 64 units at a time: every kind of break, and units that look like one
+// to that test but end no line, at every place around the edges of those blocks and of a chunk.
+TEST(TextBuffer, BreaksAtEveryPlaceAroundBlockEdges) {
+    const char16_t* const pieces[] = {
+        u"\n",     u"\r",     u"\r\n",         u"\u2028",       u"\u2029",
+        u"\n\r",   u"\r\r\n", u"\u2029\r\n",   u"\t",           u"\u000B\u000C",
+        u"\u0000", u"\u000E", u"\u2027\u202A", u"\u2028\u2029", u"\r\u2028",
+    };
+    const qsizetype seam = TextBuffer::kLoadChunk;
+    for (const char16_t* piece : pieces) {
+        const QString p = QString::fromUtf16(piece);
+        for (qsizetype at = 0; at < 134; at = at == 3 ? 58 : at == 69 ? 122 : at + 1) {
+            // Around the edges of the first blocks, and of a seam of two chunks and its blocks.
+            for (const qsizetype base : {qsizetype(0), seam - 64}) {
+                QString text(seam + 200, QChar(u'\u3042'));
+                text.replace(base + at, p.size(), p);
+                TextBuffer buffer;
+                buffer.setText(text);
+                expectSame(buffer, text, false);
+                // The piece ending a text whose length ends in a short block.
+                const QString cut = text.left(base + at + p.size());
+                buffer.setText(cut);
+                expectSame(buffer, cut, false);
+            }
+        }
+    }
+}
+
 TEST(TextBuffer, LongLineReadsInWindowsAndGrowsAtItsEnd) {
     TextBuffer buffer;
     QString line(1000000, QLatin1Char('w'));
