@@ -65,11 +65,27 @@ bool appendTheRest(QFile& in, QByteArray& bytes, qint64 limit, ReadStatus& failu
 
 bool readInParallel = true;
 
+// The LF bytes in [from, to). Blocks of 64 bytes are counted into a byte without a branch, so
+// that the compiler vectorises the count (a plain count goes byte by byte).
+qint64 countLineFeeds(const char* from, const char* to) {
+    constexpr qsizetype kBlock = 64;
+    qint64 count = 0;
+    for (; to - from >= kBlock; from += kBlock) {
+        quint8 inBlock = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            inBlock += quint8(from[k] == '\n');
+        count += inBlock;
+    }
+    for (; from < to; ++from)
+        count += *from == '\n';
+    return count;
+}
+
 // Line breaks in [from, to): LF, CR LF and a lone CR each end a line; a CR looks at the byte after
 // it, up to `end`. In UTF-16 a byte 0A or 0D may be half of another character: such a file is
 // counted a little high, never low.
 qint64 countLines(const char* from, const char* to, const char* end) {
-    qint64 lines = std::count(from, to, '\n');
+    qint64 lines = countLineFeeds(from, to);
     for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(to - p)))); ++p)
         if (p + 1 == end || p[1] != '\n') ++lines;
     return lines;
@@ -328,8 +344,16 @@ struct FilePart {
 // The bytes of a part that are not continuation bytes, and the leads of four-byte sequences
 // (a surrogate pair each): exactly its decoded length when the part is valid.
 qint64 unitsOf(const uchar* b, qint64 n) {
-    qint64 units = 0;
-    for (qint64 i = 0; i < n; ++i)
+    // In blocks of 64 bytes counted into a byte (at most 2 a byte), which the compiler vectorises.
+    constexpr qint64 kBlock = 64;
+    qint64 units = 0, i = 0;
+    for (; n - i >= kBlock; i += kBlock) {
+        quint8 inBlock = 0;
+        for (qint64 k = 0; k < kBlock; ++k)
+            inBlock += quint8(quint8(!isContinuation(b[i + k])) + quint8(b[i + k] >= 0xF0));
+        units += inBlock;
+    }
+    for (; i < n; ++i)
         units += qint64(!isContinuation(b[i])) + qint64(b[i] >= 0xF0);
     return units;
 }
