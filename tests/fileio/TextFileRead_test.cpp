@@ -169,6 +169,14 @@ qint64 lineBreaks(const QByteArray& bytes) {
     return lines;
 }
 
+// 192 bytes with a LF at each place given.
+QByteArray lineFeedsAt(std::initializer_list<int> places) {
+    QByteArray bytes(192, 'x');
+    for (const int at : places)
+        bytes[at] = '\n';
+    return bytes;
+}
+
 TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
     constexpr qsizetype kPart = 1024 * 1024;
     const QByteArray a = "\x82\xA0"; // あ in CP932
@@ -184,6 +192,9 @@ TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
         {"lone CR and LF at edges",
          filler(kPart - 1) + "\r" + "x" + filler(kPart - 2) + "\n" + filler(7 * kPart) + "\r"},
         {"CR last in a part, CR first in the next", filler(2 * kPart - 1) + "\r\r" + filler(7 * kPart)},
+        // Line feeds are counted 64 bytes at a time: around those blocks, and last in a short one.
+        {"LFs around blocks of 64",
+         lineFeedsAt({0, 62, 63, 64, 65, 127, 128, 191}) + filler(9 * kPart) + "\n"},
     };
     const QString folder = tovtest::freshFolder(QStringLiteral("large-bytes"));
     const QString path = folder + u"/f.txt";
