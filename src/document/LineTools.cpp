@@ -33,11 +33,15 @@ Range clampSelection(QStringView document, Range selection) {
 }
 
 QString toLF(QString text) {
-    qsizetype cr = QStringView(text).indexOf(u'\r');
-    if (cr < 0) return text;
+    if (!QStringView(text).contains(u'\r')) return text;
     // The text only gets shorter, so it is rewritten in its own buffer (detached first when shared).
-    char16_t* d = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype n = text.size();
+    text.truncate(toLFInPlace(reinterpret_cast<char16_t*>(text.data()), text.size()));
+    return text;
+}
+
+qsizetype toLFInPlace(char16_t* d, qsizetype n) {
+    qsizetype cr = QStringView(d, n).indexOf(u'\r');
+    if (cr < 0) return n;
     qsizetype written = cr;
     while (cr >= 0) {
         d[written++] = u'\n';
@@ -48,8 +52,7 @@ QString toLF(QString text) {
         written += length;
         if (cr >= 0) cr += from;
     }
-    text.truncate(written);
-    return text;
+    return written;
 }
 
 QString toLF(QStringView text) {

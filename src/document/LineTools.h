@@ -41,6 +41,8 @@ QString toLF(QStringView text);
 // The same for a whole text of one's own: a text without CR comes back as it is (shared), and a text
 // held nowhere else is rewritten in its own buffer, so a large document is never copied.
 QString toLF(QString text);
+// The same on n units in place: their new length, at most n.
+qsizetype toLFInPlace(char16_t* units, qsizetype n);
 // The text without its line breaks.
 QString removeLineBreaks(QStringView text);
 

@@ -2,6 +2,8 @@
 // composing it whole gives, whether its parts shrink, grow or stay as they are.
 #include "document/OpenedTextForm.h"
 
+#include "document/LineTools.h"
+
 #include "shared/forPlefs.h"
 #include "text/UnicodeNormalization.h"
 
@@ -30,35 +32,51 @@ QString largeText(qsizetype units, const QString& piece, const QString& special,
 
 TEST(OpenedTextForm, LargeTextsComposeInPartsAsWhole) {
     const bool composite = forPlefs::pOpenConposite, toLF = forPlefs::pOpenReplaceAllWithLF;
-    forPlefs::pOpenConposite = true;
-    forPlefs::pOpenReplaceAllWithLF = false;
-    constexpr qsizetype kUnits = 12 * 1024 * 1024;
+    constexpr qsizetype kUnits = 5 * 1024 * 1024; // ten parts and more
+    QString crlf = largeText(kUnits, QStringLiteral(u"café\r\rが"), QString(), 0);
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     const struct {
         const char* name;
         QString text;
     } cases[] = {
         {"unchanged", largeText(kUnits, QString(), QString(), 0)},
-        {"shrinks", largeText(kUnits, QStringLiteral(u"cafe\u0301 か\u3099"), QString(), 0)},
+        {"shrinks", largeText(kUnits, QStringLiteral(u"café が"), QString(), 0)},
         // Every part after the first moves up unchanged.
-        {"shrinks once, early", largeText(kUnits, QString(), QStringLiteral(u"cafe\u0301").repeated(50), 0.01)},
+        {"shrinks once, early", largeText(kUnits, QString(), QStringLiteral(u"café").repeated(50), 0.01)},
         // U+01D5 U+031B composes to three units: the text grows in its first part, or late.
-        {"grows early",
-         largeText(kUnits, QStringLiteral(u"e\u0301"), QStringLiteral(u"\u01D5\u031B").repeated(100), 0.01)},
-        {"grows late", largeText(kUnits, QString(), QStringLiteral(u"\u01D5\u031B"), 0.9)},
-        {"no line feed", QStringLiteral(u"e\u0301").repeated(kUnits / 2)},
+        {"grows early", largeText(kUnits, QStringLiteral(u"é"), QStringLiteral(u"Ư̈̄").repeated(100), 0.01)},
+        {"grows late", largeText(kUnits, QString(), QStringLiteral(u"Ư̈̄"), 0.9)},
+        {"no line feed", QStringLiteral(u"é").repeated(kUnits / 2)},
+        // Line breaks made LF part by part: CR LF (each part ends after its LF) and lone CRs,
+        // in parts that compose and in parts that do not.
+        {"CR LF and lone CR", crlf},
+        {"lone CRs only", QStringLiteral(u"é\r日本語\r").repeated(kUnits / 6)},
+        {"CR LF, grows late", largeText(kUnits, QStringLiteral("\r\r\n"), QStringLiteral(u"Ư̈̄"), 0.9)},
     };
-    for (const auto& c : cases) {
-        const QString whole = UnicodeNormalization::NFC_Safety(c.text);
-        QString copy = c.text;
-        const QString parts = OpenedTextForm::prepare(std::move(copy));
-        EXPECT_EQ(parts.size(), whole.size()) << c.name;
-        EXPECT_TRUE(parts == whole) << c.name;
+    for (const bool composeIt : {true, false}) {
+        for (const bool lineFeeds : {false, true}) {
+            if (!composeIt && !lineFeeds) continue;
+            forPlefs::pOpenConposite = composeIt;
+            forPlefs::pOpenReplaceAllWithLF = lineFeeds;
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << (composeIt ? ", composed" : "") << (lineFeeds ? ", LF" : ""));
+                QString whole = composeIt ? UnicodeNormalization::NFC_Safety(c.text) : c.text;
+                if (lineFeeds) whole = LineTools::toLF(whole);
+                QString copy(c.text.constData(), c.text.size());
+                const QString parts = OpenedTextForm::prepare(std::move(copy));
+                EXPECT_EQ(parts.size(), whole.size());
+                EXPECT_TRUE(parts == whole);
+                if (lineFeeds) {
+                    // A text another string still holds is left as it was.
+                    const QString held = c.text;
+                    const QString again = OpenedTextForm::prepare(held);
+                    EXPECT_TRUE(held.constData() == c.text.constData() && held == c.text);
+                    EXPECT_TRUE(again == whole);
+                }
+            }
+        }
     }
-    // A text another string still holds is left as it was.
-    const QString held = cases[1].text;
-    const QString before = held;
-    OpenedTextForm::prepare(held);
-    EXPECT_TRUE(held == before);
     forPlefs::pOpenConposite = composite;
     forPlefs::pOpenReplaceAllWithLF = toLF;
 }
