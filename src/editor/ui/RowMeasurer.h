@@ -125,6 +125,17 @@ private:
     Built buildUnits(QStringView text);
     bool findBreaks(QStringView text);
     Row layRow(qsizetype from, bool anywhere, std::int32_t width) const;
+    // The usual paragraph counted in one pass, without units: the count rows() would give, or 0 when
+    // something in it needs the whole way (buildUnits and layRow) to decide.
+    int quickRows(QStringView text, std::int32_t width, std::vector<qsizetype>* starts);
+    // One pass with the break opportunities between word units taken from their classes (kNeedsBreaks
+    // when the context decides one and the paragraph does not fit whole), or with Qt's: `breaks`, one
+    // flag for each UTF-16 unit.
+    static constexpr int kNeedsBreaks = -3;
+    template <bool kQtBreaks>
+    int quickPass(QStringView text, std::int32_t width, std::vector<qsizetype>* starts,
+                  const std::uint8_t* breaks = nullptr);
+    struct UnitReader;
     std::int32_t tabWidth(std::int32_t x) const;
     // The font's minimum right bearing; 1 (never a bearing) for a reader that has not got it.
     std::int32_t minRightBearing() const;
@@ -144,4 +155,5 @@ private:
     bool hasTab_ = false;
     bool sureBreaks_ = true;   // every break opportunity between two word units is set
     std::vector<std::uint8_t> breakBuffer_;
+    std::vector<std::uint8_t> breakFlags_;
 };
