@@ -121,6 +121,7 @@ RowMeasurer RowMeasurer::reader() const {
     copy.units_ = {};
     copy.starts_ = {};
     copy.breakBuffer_ = {};
+    copy.breakFlags_ = {};
     return copy;
 }
 
@@ -684,9 +685,9 @@ struct RowMeasurer::UnitReader {
     qsizetype length;
     const Tables& tables;
 
+    // (A surrogate is never learned but as Unsafe, which ends the reading as well.)
     const Glyph* glyphAt(qsizetype at) const {
         const char16_t u = units[at];
-        if (QChar::isSurrogate(u)) return nullptr;
         const Glyph* page = tables.bmp[u >> 8].get();
         return page ? page + (u & 0xFF) : nullptr;
     }
