@@ -45,7 +45,7 @@ bool scriptIsPlain(QChar::Script script) {
 }
 
 // sureBreak for every pair of classes, looked up for each pair of units.
-constexpr int kClasses = RowMeasurer::PairOpeningWide + 1;
+constexpr int kClasses = RowMeasurer::PairSmallKana + 1;
 const auto kSureBreaks = [] {
     std::array<std::array<std::int8_t, kClasses>, kClasses> table{};
     for (int before = 0; before < kClasses; ++before)
@@ -491,7 +491,8 @@ RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
     case 0xFF5B:
     case 0xFF62:
         return PairOpeningWide;
-    // Small kana: the view's rules for them differ between strict and loose line breaking.
+    // Small kana and the long vowel marks: Qt breaks lines by the strict rules, which treat them as
+    // characters no row may start with.
     case 0x3041:
     case 0x3043:
     case 0x3045:
@@ -516,7 +517,18 @@ RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
     case 0x30EE:
     case 0x30F5:
     case 0x30F6:
-        return PairUnknown;
+    case 0x30FC:
+    case 0xFF67:
+    case 0xFF68:
+    case 0xFF69:
+    case 0xFF6A:
+    case 0xFF6B:
+    case 0xFF6C:
+    case 0xFF6D:
+    case 0xFF6E:
+    case 0xFF6F:
+    case 0xFF70:
+        return PairSmallKana;
     default:
         break;
     }
@@ -531,12 +543,13 @@ RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
 }
 
 int RowMeasurer::sureBreak(PairClass before, PairClass after) {
-    if (after == PairClosing || after == PairNoBreakBefore) return 0;
+    if (after == PairClosing || after == PairNoBreakBefore || after == PairSmallKana) return 0;
     if (before == PairOpening || before == PairOpeningWide) return 0;
     if (before == PairUnknown || after == PairUnknown) return -1;
     switch (before) {
     case PairIdeographic:
     case PairClosing:
+    case PairSmallKana:
         return 1;
     case PairAlphaNumeric:
         // Before a wide opening bracket a word may end; before a narrow one it may not.

@@ -40,6 +40,7 @@ public:
         PairNoBreakBefore, // ! ? , . : ; / ) ] and CJK marks no row may start with
         PairOpening,       // narrow opening brackets
         PairOpeningWide,   // full-width and CJK opening brackets
+        PairSmallKana,     // small kana and the long vowel marks: no row starts with them, one may end after them
     };
     static PairClass pairClassOf(char32_t c);
     // 1 for a break opportunity between the two, 0 for none, -1 when the context decides.
