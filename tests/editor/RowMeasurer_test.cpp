@@ -341,9 +341,9 @@ TEST(RowMeasurer, ReadersOnOtherThreadsCountWhatTheirOwnerCounts) {
 TEST(RowMeasurer, ItsOwnBreakOpportunitiesAreQts) {
     QStringList partners;
     for (const char16_t* text :
-         {u"a",  u"Z",  u"7",  u"é",  u"漢", u"あ", u"ア",      u"Ａ",      u"５", u"ｶ",
-          u"。", u"、", u"）", u"」", u"（", u"「", u"(",       u"[",       u")",  u"!",
-          u"?",  u".",  u",",  u"/",  u"・", u"々", u"e\u0301", u"が\u3099", u"っ", u"ー", u"ｯ", u"ｰ"})
+         {u"a",  u"Z",  u"7",  u"é",  u"漢",      u"あ",       u"ア", u"Ａ", u"５", u"ｶ", u"。",
+          u"、", u"）", u"」", u"（", u"「",      u"(",        u"[",  u")",  u"!",  u"?", u".",
+          u",",  u"/",  u"・", u"々", u"e\u0301", u"が\u3099", u"っ", u"ー", u"ｯ",  u"ｰ"})
         partners.append(QString::fromUtf16(text));
     const QStringList beginnings = {QString(),
                                     QStringLiteral("a"),

@@ -46,14 +46,18 @@ bool scriptIsPlain(QChar::Script script) {
 
 // sureBreak for every pair of classes, looked up for each pair of units.
 constexpr int kClasses = RowMeasurer::PairSmallKana + 1;
-const auto kSureBreaks = [] {
-    std::array<std::array<std::int8_t, kClasses>, kClasses> table{};
-    for (int before = 0; before < kClasses; ++before)
-        for (int after = 0; after < kClasses; ++after)
-            table[size_t(before)][size_t(after)] = std::int8_t(
-                RowMeasurer::sureBreak(RowMeasurer::PairClass(before), RowMeasurer::PairClass(after)));
+using SureBreaks = std::array<std::array<std::int8_t, kClasses>, kClasses>;
+const SureBreaks& sureBreakTable() {
+    static const SureBreaks table = [] {
+        SureBreaks t{};
+        for (int before = 0; before < kClasses; ++before)
+            for (int after = 0; after < kClasses; ++after)
+                t[size_t(before)][size_t(after)] = std::int8_t(
+                    RowMeasurer::sureBreak(RowMeasurer::PairClass(before), RowMeasurer::PairClass(after)));
+        return t;
+    }();
     return table;
-}();
+}
 
 bool directionIsPlain(QChar::Direction direction) {
     switch (direction) {
@@ -325,6 +329,7 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
         *next = i + 1;
         return char32_t(0xFFFD) | 0x80000000u;
     };
+    const SureBreaks& sure = sureBreakTable();
     int script = QChar::Script_Common;
     bool afterTab = false;
     std::int32_t itemFirst = 0, glyphInItem = 0;
@@ -388,7 +393,7 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
         // not, findBreaks asks Qt's rules for all of them.
         bool lineBreak = false;
         if (sureBreaks && glyph.kind == Plain && lastKind == Plain) {
-            const int decided = kSureBreaks[lastPair][glyph.pair];
+            const int decided = sure[lastPair][glyph.pair];
             sureBreaks = decided >= 0;
             lineBreak = decided > 0;
         }
@@ -808,6 +813,7 @@ int RowMeasurer::quickPass(QStringView text, std::int32_t width, std::vector<qsi
     // the last word that joined it ends and where the word being read starts.
     const UnitReader reader{text.utf16(), text.size(), *tables_};
     const qsizetype length = text.size();
+    const SureBreaks& sure = sureBreakTable();
     int rows = 0;
     int script = QChar::Script_Common;
     std::int32_t glyphInItem = 0;
@@ -903,7 +909,7 @@ int RowMeasurer::quickPass(QStringView text, std::int32_t width, std::vector<qsi
                 if constexpr (kQtBreaks) {
                     lineBreak = breaks[i] != 0;
                 } else {
-                    const int decided = kSureBreaks[lastPair][g->pair];
+                    const int decided = sure[lastPair][g->pair];
                     if (decided < 0) {
                         // The context decides: Qt's rules are asked only for a paragraph that does
                         // not fit whole, as rows() does.

@@ -19,6 +19,10 @@
 // fixed point, with the advances taken from QTextLayout itself for each character (or character
 // with its combining marks) on first sight.
 //
+// The usual paragraph (plain characters and blanks of the basic plane, break opportunities its
+// classes decide) is counted in one pass as its characters are read; anything else in it builds the
+// units of the whole paragraph first and lays their rows out one by one.
+//
 // Whatever it cannot promise to count exactly it declines (rows() gives -1) and the caller lays the
 // paragraph out: a font with kerning, letter or word spacing, characters drawn by a fallback font or
 // joined with their twin, controls and format characters, complex and right-to-left scripts, marks
@@ -40,7 +44,7 @@ public:
         PairNoBreakBefore, // ! ? , . : ; / ) ] and CJK marks no row may start with
         PairOpening,       // narrow opening brackets
         PairOpeningWide,   // full-width and CJK opening brackets
-        PairSmallKana,     // small kana and the long vowel marks: no row starts with them, one may end after them
+        PairSmallKana,     // small kana and long vowel marks: no row starts with them, one may end after
     };
     static PairClass pairClassOf(char32_t c);
     // 1 for a break opportunity between the two, 0 for none, -1 when the context decides.
