@@ -190,15 +190,19 @@ TEST(RowMeasurer, CountsWhatQTextLayoutCounts) {
             }
 }
 
-// The cases the fast count must decline rather than guess: they go to QTextLayout.
+// The cases the fast count must decline rather than guess: they go to QTextLayout. Alone, and late
+// in a line of the usual text, when the characters are new and once they are known.
 TEST(RowMeasurer, DeclinesWhatItCannotPromise) {
     const QFont font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
     RowMeasurer measurer(font, 24);
-    for (const QString& text : {QStringLiteral(u"a\u200Bb"), QStringLiteral(u"soft\u00ADhyphen"),
-                                QStringLiteral(u"\u05E9\u05DC\u05D5\u05DD"), QStringLiteral(u"\u0915\u093F"),
-                                QStringLiteral(u"x\u200Dy"), QStringLiteral(u"\u0301start"),
-                                QStringLiteral(u"a\rb"), QStringLiteral(u"\xD800x")})
-        EXPECT_EQ(measurer.rows(text, 200), -1) << text.toStdString();
+    const QString usual = QStringLiteral(u"これは日本語の文章です。English words e\u0301 ");
+    for (const QString& odd :
+         {QStringLiteral(u"a\u200Bb"), QStringLiteral(u"soft\u00ADhyphen"),
+          QStringLiteral(u"\u05E9\u05DC\u05D5\u05DD"), QStringLiteral(u"\u0915\u093F"),
+          QStringLiteral(u"x\u200Dy"), QStringLiteral(u"\u0301start"), QStringLiteral(u"a\rb"),
+          QStringLiteral(u"\xD800x"), QStringLiteral(u"\u2654 drawn by another font")})
+        for (const QString& text : {odd, QString(usual + odd), QString(usual + odd)})
+            EXPECT_EQ(measurer.rows(text, 200), -1) << text.toStdString();
 }
 
 // The view's own font takes the fast way for the usual Japanese and English text; only a row end
@@ -337,9 +341,9 @@ TEST(RowMeasurer, ReadersOnOtherThreadsCountWhatTheirOwnerCounts) {
 TEST(RowMeasurer, ItsOwnBreakOpportunitiesAreQts) {
     QStringList partners;
     for (const char16_t* text :
-         {u"a",  u"Z",  u"7",  u"é",  u"漢", u"あ", u"ア",      u"Ａ",      u"５", u"ｶ",
-          u"。", u"、", u"）", u"」", u"（", u"「", u"(",       u"[",       u")",  u"!",
-          u"?",  u".",  u",",  u"/",  u"・", u"々", u"e\u0301", u"が\u3099"})
+         {u"a",  u"Z",  u"7",  u"é",  u"漢",      u"あ",       u"ア", u"Ａ", u"５", u"ｶ", u"。",
+          u"、", u"）", u"」", u"（", u"「",      u"(",        u"[",  u")",  u"!",  u"?", u".",
+          u",",  u"/",  u"・", u"々", u"e\u0301", u"が\u3099", u"っ", u"ー", u"ｯ",  u"ｰ"})
         partners.append(QString::fromUtf16(text));
     const QStringList beginnings = {QString(),
                                     QStringLiteral("a"),
@@ -382,11 +386,16 @@ TEST(RowMeasurer, ItsOwnBreakOpportunitiesAreQts) {
     EXPECT_GT(checked, 10000);
 }
 
-// The count's shortcuts against QTextLayout at every width up to past the line's own: clusters
-// looked up by their packed units (one to four units, an astral base, marks in either order, and a
-// cluster too long for a packed key), break opportunities the classes decide with one that needs
-// Qt's rules late in the line, lines that fit whole with and without tabs, and pieces starting
-// after a change of script where the units before them have more than one glyph.
+// The count's shortcuts against QTextLayout at every width up to past the line's own and at the
+// width of every start of the line (and a 64th of a pixel either side): clusters looked up by their
+// packed units (one to four units, an astral base, marks in either order, and a cluster too long for
+// a packed key), break opportunities the classes decide with one that needs Qt's rules late in the
+// line, lines that fit whole with and without tabs, and pieces starting after a change of script
+// where the units before them have more than one glyph. The usual text is counted in one pass
+// without units, which hands everything else to the whole way: rows ending in blanks and lines
+// starting with them, Qt's rules for small kana, long vowel marks and apostrophes, words running
+// through several scripts, a tab or a character outside the basic plane late in a line, and a
+// slanted font whose glyphs reach past their advance.
 TEST(RowMeasurer, ItsShortcutsCountWhatQTextLayoutCounts) {
     const QStringList lines = {
         QStringLiteral(u"e\u0301 e\u0300 e\u0301\u0300 e\u0300\u0301 a\u0301 e\u0301\u0301\u0301"),
@@ -400,15 +409,29 @@ TEST(RowMeasurer, ItsShortcutsCountWhatQTextLayoutCounts) {
         QStringLiteral(u"e\u0301\u0301\u0301漢字e\u0301\u0301かなe\u0301\u0301カナe\u0301\u0301 x"),
         QStringLiteral(u"ｶﾀｶﾅが\u3099ＡＢＣ１２３e\u0301\u0301 cafe\u0301English words"),
         QStringLiteral(u"\u3000全角空白\u3000\u3000Tokyo\u3000東京"),
+        QStringLiteral(u"  leading blanks, words   and   more blanks   at the end   "),
+        QStringLiteral(u"漢字の後に空白   \u3000かな　カナ  ＡＢＣ  end\u3000\u3000"),
+        QStringLiteral(u"コンピューターのキャッシュ don't re-enter \"quoted\" ちょっと 3.14"),
+        QStringLiteral(u"abce\u0301\u0301αβγабвe\u0301xyz漢字abcαβγ\u0301δεζ"),
+        QStringLiteral(u"これは日本語の文章です。English text\tの後に漢字"),
+        QStringLiteral(u"これは日本語の文章です。\U00020BB7野家 and more"),
     };
-    for (const QString& family : {QStringLiteral("HiraKakuProN-W3"), QStringLiteral("DejaVu Sans")}) {
-        SCOPED_TRACE(family.toStdString());
-        const QFont font = viewFont(family, 12, false);
+    QFont slanted = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    slanted.setItalic(true);
+    for (const QFont& font : {viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false),
+                              viewFont(QStringLiteral("DejaVu Sans"), 12, false), slanted}) {
+        const QString family = font.family();
+        SCOPED_TRACE(family.toStdString() + (font.italic() ? " italic" : ""));
+        const QFontMetricsF metrics(font);
         for (const QString& line : lines) {
-            const double whole = QFontMetricsF(font).horizontalAdvance(line) + 24;
+            const double whole = metrics.horizontalAdvance(line) + 24;
             QList<double> widths;
             for (double width = 1.0; width < whole; width += 0.75)
                 widths.append(width);
+            for (qsizetype length = 1; length <= line.size(); ++length) {
+                const double width = metrics.horizontalAdvance(line.left(length));
+                widths.append({width - 1.0 / 64, width, width + 1.0 / 64});
+            }
             const Outcome outcome = compare(font, 24, {line}, widths);
             // Declining every width would make the comparison empty (DejaVu Sans has no kana: its
             // lines with them go to QTextLayout).

@@ -19,6 +19,10 @@
 // fixed point, with the advances taken from QTextLayout itself for each character (or character
 // with its combining marks) on first sight.
 //
+// The usual paragraph (plain characters and blanks of the basic plane, break opportunities its
+// classes decide) is counted in one pass as its characters are read; anything else in it builds the
+// units of the whole paragraph first and lays their rows out one by one.
+//
 // Whatever it cannot promise to count exactly it declines (rows() gives -1) and the caller lays the
 // paragraph out: a font with kerning, letter or word spacing, characters drawn by a fallback font or
 // joined with their twin, controls and format characters, complex and right-to-left scripts, marks
@@ -40,6 +44,7 @@ public:
         PairNoBreakBefore, // ! ? , . : ; / ) ] and CJK marks no row may start with
         PairOpening,       // narrow opening brackets
         PairOpeningWide,   // full-width and CJK opening brackets
+        PairSmallKana,     // small kana and long vowel marks: no row starts with them, one may end after
     };
     static PairClass pairClassOf(char32_t c);
     // 1 for a break opportunity between the two, 0 for none, -1 when the context decides.
@@ -125,6 +130,17 @@ private:
     Built buildUnits(QStringView text);
     bool findBreaks(QStringView text);
     Row layRow(qsizetype from, bool anywhere, std::int32_t width) const;
+    // The usual paragraph counted in one pass, without units: the count rows() would give, or 0 when
+    // something in it needs the whole way (buildUnits and layRow) to decide.
+    int quickRows(QStringView text, std::int32_t width, std::vector<qsizetype>* starts);
+    // One pass with the break opportunities between word units taken from their classes (kNeedsBreaks
+    // when the context decides one and the paragraph does not fit whole), or with Qt's: `breaks`, one
+    // flag for each UTF-16 unit.
+    static constexpr int kNeedsBreaks = -3;
+    template <bool kQtBreaks>
+    int quickPass(QStringView text, std::int32_t width, std::vector<qsizetype>* starts,
+                  const std::uint8_t* breaks = nullptr);
+    struct UnitReader;
     std::int32_t tabWidth(std::int32_t x) const;
     // The font's minimum right bearing; 1 (never a bearing) for a reader that has not got it.
     std::int32_t minRightBearing() const;
@@ -144,4 +160,5 @@ private:
     bool hasTab_ = false;
     bool sureBreaks_ = true;   // every break opportunity between two word units is set
     std::vector<std::uint8_t> breakBuffer_;
+    std::vector<std::uint8_t> breakFlags_;
 };

@@ -19,10 +19,11 @@ namespace {
 constexpr qsizetype kLookBack = 256;  // how far back a piece end looks for a break opportunity
 constexpr qsizetype kEditMargin = 16; // pieces ending this close to an edit are laid out again
 
-// Idle measuring counts lines in batches: the first small, so that a view shows its scroll bar soon
-// even while it learns the characters of a new font, then each twice as large, up to a size whose
-// copy takes a few milliseconds.
-constexpr qsizetype kFirstBatch = 1024;
+// Idle measuring counts lines in batches: the first small, then each twice as large, up to a size
+// whose copy takes a few milliseconds. With a new font the counting threads know no character yet and
+// give the first two batches back uncounted; this thread measures those lines alone, learning the
+// characters from the first of them, so the smaller they are the sooner the threads take over.
+constexpr qsizetype kFirstBatch = 128;
 constexpr qsizetype kLargestBatch = 1 << 16;
 constexpr qsizetype kBatchUnits = 1 << 21;
 constexpr qsizetype kShare = 64; // lines a counting thread takes at a time
