@@ -73,6 +73,7 @@ std::optional<QString> decodeUTF16(QByteArrayView bytes, bool bigEndian) {
 
 std::optional<QByteArray> encodeUTF16(QStringView text, bool bigEndian) {
     if (!isWellFormed(text)) return std::nullopt;
+    if (text.isEmpty()) return QByteArray(); // an empty view may hold no storage to copy from
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     if (bigEndian)
         qToBigEndian<quint16>(text.utf16(), text.size(), bytes.data());
