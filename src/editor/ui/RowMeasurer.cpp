@@ -418,25 +418,31 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
     return Built::Yes;
 }
 
-bool RowMeasurer::findBreaks(QStringView text) {
-    // Only the opportunities between two word units are ever looked at (a blank ends a word
-    // anyway); buildUnits set them where the classes of the two decide.
-    if (sureBreaks_) return true;
-    // Qt's line-break opportunities, computed by the same code QTextLayout uses.
-    for (Unit& unit : units_)
-        unit.lineBreak = false;
+template <class Found> bool RowMeasurer::forEachLineBreak(QStringView text, Found&& found) {
+    // Computed by the same code QTextLayout uses.
     const qsizetype length = text.size();
     breakBuffer_.resize(size_t(length + 1) * 4);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), length, breakBuffer_.data(),
                                qsizetype(breakBuffer_.size()));
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary())
+        if (!found(at)) return false;
+    return true;
+}
+
+bool RowMeasurer::findBreaks(QStringView text) {
+    // Only the opportunities between two word units are ever looked at (a blank ends a word
+    // anyway); buildUnits set them where the classes of the two decide.
+    if (sureBreaks_) return true;
+    for (Unit& unit : units_)
+        unit.lineBreak = false;
     size_t unit = 0;
-    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
+    return forEachLineBreak(text, [&](qsizetype at) {
         while (unit < starts_.size() && starts_[unit] < at)
             ++unit;
         if (unit == starts_.size() || starts_[unit] != at) return false;
         units_[unit].lineBreak = true;
-    }
-    return true;
+        return true;
+    });
 }
 
 RowMeasurer::PairClass RowMeasurer::pairClassOf(char32_t c) {
@@ -964,14 +970,11 @@ int RowMeasurer::quickPass(QStringView text, std::int32_t width, std::vector<qsi
 int RowMeasurer::quickRows(QStringView text, std::int32_t width, std::vector<qsizetype>* starts) {
     const int counted = quickPass<false>(text, width, starts);
     if (counted != kNeedsBreaks) return counted;
-    // Qt's line-break opportunities, computed by the same code QTextLayout uses.
-    const qsizetype length = text.size();
-    breakBuffer_.resize(size_t(length + 1) * 4);
-    breakFlags_.assign(size_t(length + 1), 0);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), length, breakBuffer_.data(),
-                               qsizetype(breakBuffer_.size()));
-    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary())
+    breakFlags_.assign(size_t(text.size() + 1), 0);
+    forEachLineBreak(text, [&](qsizetype at) {
         breakFlags_[size_t(at)] = 1;
+        return true;
+    });
     if (starts) starts->assign(1, 0);
     return quickPass<true>(text, width, starts, breakFlags_.data());
 }

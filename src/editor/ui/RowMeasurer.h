@@ -128,6 +128,9 @@ private:
     const Glyph* clusterOf(QStringView cluster);
     enum class Built { Yes, Declined, NotLearned };
     Built buildUnits(QStringView text);
+    // Qt's line-break opportunities within `text`: found(offset) for each, in order, until it answers
+    // false (and so does this).
+    template <class Found> bool forEachLineBreak(QStringView text, Found&& found);
     bool findBreaks(QStringView text);
     Row layRow(qsizetype from, bool anywhere, std::int32_t width) const;
     // The usual paragraph counted in one pass, without units: the count rows() would give, or 0 when
