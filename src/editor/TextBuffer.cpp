@@ -119,7 +119,7 @@ void TextBuffer::setText(const QString& text) {
     constexpr qsizetype kGroup = 512;
     Parallel::forEachPart(std::size_t((count + kGroup - 1) / kGroup), [&](std::size_t group, std::size_t) {
         const qsizetype last = std::min(count, qsizetype(group + 1) * kGroup);
-        std::vector<std::uint16_t> starts; // gathered here, so that each chunk's take one allocation
+        std::vector<std::uint16_t> starts; // gathered here, so that each chunk's starts take one allocation
         starts.reserve(kLoadChunk);
         for (qsizetype i = qsizetype(group) * kGroup; i < last; ++i) {
             const qsizetype from = i * kLoadChunk;
