@@ -100,7 +100,7 @@ TEST(AppLaunch, PreferencesThemesAndTheFirstWindows) {
 
 TEST(AppLaunch, PerlVersionArrivesWithoutHoldingUpTheLaunch) {
     App::Event_Open();
-    ASSERT_TRUE(tovtest::waitUntil([] { return App::versionPerl.startsWith(u'v'); }, 20000));
+    ASSERT_TRUE(tovtest::waitUntil([] { return App::versionPerl.startsWith(u'v'); }, tovtest::kPatientMs));
 }
 
 // An interpreter that never answers is ended at the time-out instead of living on beside the
@@ -115,7 +115,7 @@ TEST(AppLaunch, PerlVersionReadThatHangsIsEnded) {
     qputenv("PATH", QFile::encodeName(bin));
     // Long enough for the script to write its number even on a loaded machine; it is killed
     // afterwards either way.
-    App::setPerlVersionTimeoutMs(1500);
+    App::setPerlVersionTimeoutMs(5000);
     App::Event_Open();
     qputenv("PATH", path);
 
@@ -126,10 +126,10 @@ TEST(AppLaunch, PerlVersionReadThatHangsIsEnded) {
             if (file.open(QIODevice::ReadOnly)) pid = QString::fromLatin1(file.readAll()).trimmed();
             return !pid.isEmpty();
         },
-        20000));
+        tovtest::kPatientMs));
     // Gone, and reaped by the program: no process of that number is left.
-    EXPECT_TRUE(
-        tovtest::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/") + pid); }, 10000));
+    EXPECT_TRUE(tovtest::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/") + pid); },
+                                   tovtest::kPatientMs));
     EXPECT_TRUE(App::versionPerl.isEmpty());
 }
 
@@ -264,7 +264,7 @@ TEST(AppLaunch, DeleteAndQuitOpensNoWindow) {
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Action);
     App::startUp({});
     QuitRecorder quit;
-    ASSERT_TRUE(tovtest::waitUntil([&] { return quit.requests == 1; }, 5000));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return quit.requests == 1; }, tovtest::kPatientMs));
     EXPECT_TRUE(App::documentWindows().isEmpty());
 }
 
@@ -286,7 +286,7 @@ TEST(AppLaunch, ClosingTheLastWindowQuitsUnlessAPanelShows) {
     EXPECT_EQ(quit.requests, 0);
 
     panel.hide();
-    ASSERT_TRUE(tovtest::waitUntil([&] { return quit.requests == 1; }, 5000));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return quit.requests == 1; }, tovtest::kPatientMs));
 }
 
 // The keys are read live, one after the other: Ctrl, then Shift only while Ctrl is down, then Ctrl

@@ -278,7 +278,19 @@ TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
     EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.txt")});
 
     // OK, then quitting asks about the unsaved text; Don’t Save (Save, Cancel, Don’t Save) ends it.
+    // The alert is gone before Ctrl+Q, which it would otherwise take or hold from the window.
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    const QString pid = QString::number(tovarel.process.processId());
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] {
+            const std::optional<QByteArray> shown = runToEnd(
+                xdotool,
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid},
+                environment);
+            return shown && shown->trimmed() == window.toLatin1();
+        },
+        kTimeoutMs))
+        << "the alert stays";
     ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     ASSERT_TRUE(tovtest::waitUntil(
@@ -360,10 +372,11 @@ TEST(EndToEnd, ChangeLogWindowSitsInsideItsFrameAtTheTopLeft) {
         const qsizetype before = shownWindows();
         ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), untitled, QStringLiteral("16"),
                          QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")}));
-        if (!tovtest::waitUntil([&] { return shownWindows() > before; }, 10000)) continue; // File did not open
+        if (!tovtest::waitUntil([&] { return shownWindows() > before; }, kTimeoutMs))
+            continue; // File did not open
         ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
                          QStringLiteral("Left"), QStringLiteral("Return")}));
-        tovtest::waitUntil([&] { return !(changeLog = changeLogWindow()).isEmpty(); }, 10000);
+        tovtest::waitUntil([&] { return !(changeLog = changeLogWindow()).isEmpty(); }, kTimeoutMs);
     }
     ASSERT_FALSE(changeLog.isEmpty()) << "Help > Change Log showed no window";
 

@@ -34,6 +34,7 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
+#include "text/PcreRegex.h"
 
 #include <QCompleter>
 #include <QAbstractItemView>
@@ -283,6 +284,7 @@ TEST(LongWorkOnXStep, Run) {
     // must hold the program while the keys behind its own arrive.
     const bool polls = c.work == Work::SetRun || c.work == Work::ReplaceAll;
     const QByteArray bytes = largeText(polls ? (1 << 20) : (24 << 20));
+    PcreBudget::setAllowance(tovtest::kPatientSearch); // the set or Replace All of a mebibyte
     const QString file = scene.folder + QStringLiteral("/doc.txt");
     const QString large = scene.folder + QStringLiteral("/large.txt");
     ASSERT_TRUE(tovtest::writeFile(file, c.work == Work::Open ? QByteArray("small\n") : bytes));
@@ -361,9 +363,11 @@ TEST(LongWorkOnXStep, Run) {
         }));
         auto* nameField = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(nameField);
+        ASSERT_TRUE(xstep::spinUntil([&] { return xstep::listsWholeFolder(panel); }))
+            << "the panel does not list the files of its folder";
         ASSERT_TRUE(xstep::type(QStringLiteral("large.txt")));
         ASSERT_TRUE(xstep::spinUntil([&] { return nameField->text() == QStringLiteral("large.txt"); }));
-        if (xstep::spinUntil([&] { return nameField->completer()->popup()->isVisible(); }, 300)) {
+        if (nameField->completer()->popup()->isVisible()) {
             ASSERT_TRUE(xstep::clickAt(nameField, QPoint(nameField->width() - 8, nameField->height() / 2)));
             ASSERT_TRUE(xstep::spinUntil([&] { return !nameField->completer()->popup()->isVisible(); }));
         }

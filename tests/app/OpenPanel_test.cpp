@@ -149,7 +149,8 @@ TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {
 
     auto* panel = new OpenPanel::myNSOpenPanel(folder);
     auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
-    ASSERT_TRUE(tovtest::waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 4; }, 5000));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 4; },
+                                   tovtest::kPatientMs));
     auto* nameField = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     nameField->setFocus();
     // Typed key by key, as the user does: the list's selection follows only part of the names.
@@ -224,7 +225,7 @@ TEST(OpenPanel, PanelsShowQtsTextsInTheInterfaceLanguageWithUncutColumns) {
                             rows.append(row);
                     return rows.size() == 2;
                 },
-                5000));
+                tovtest::kPatientMs));
             const QFontMetrics metrics(tree->font());
             const int margins =
                 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);

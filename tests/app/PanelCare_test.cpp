@@ -44,7 +44,7 @@ public:
 void activate(QWidget* window) {
     window->show();
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, tovtest::kPatientMs));
 }
 
 } // namespace
@@ -88,7 +88,7 @@ TEST(PanelCare, WithoutDocumentWindowsAPanelShowsTheMenuBar) {
     Frame frame;
     TestPanel panel(frame);
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, tovtest::kPatientMs));
     const QRect before = panel.frameGeometry();
     EXPECT_FALSE(panel.shownMenuBar());
 
@@ -129,7 +129,7 @@ TEST(PanelCare, AMinimizedPanelShownAgainIsRestoredAndActive) {
     ToolPanel::bringToFront(&panel);
     EXPECT_FALSE(panel.isMinimized());
     EXPECT_TRUE(panel.isVisible());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&panel, tovtest::kPatientMs));
 }
 
 // A new document window stands down and right of the current one by the height of its title bar

@@ -138,7 +138,7 @@ bool menuEnabled(const char* name) {
 // The menu item is enabled once the window that the work brought to the front is the current one
 // again, which follows the work's end by a moment.
 bool menuEnabledSoon(const char* name) {
-    return xstep::spinUntil([name] { return menuEnabled(name); }, 5000);
+    return xstep::spinUntil([name] { return menuEnabled(name); });
 }
 
 QLineEdit* nameFieldOf(QWidget* panel) {
@@ -169,12 +169,14 @@ PanelClass* activePanel() {
 void confirm(QFileDialog* panel, const QString& name, Route route) {
     QLineEdit* nameField = nameFieldOf(panel);
     ASSERT_TRUE(nameField);
+    ASSERT_TRUE(xstep::spinUntil([&] { return xstep::listsWholeFolder(panel); }))
+        << "the panel does not list the files of its folder";
     if (route == Route::DoubleClick) {
         // The list or the detail view, whichever the panel shows.
         QAbstractItemView* list = panel->findChild<QAbstractItemView*>(QStringLiteral("listView"));
         if (!list || !list->isVisible()) list = panel->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
         ASSERT_TRUE(list && list->isVisible());
-        QModelIndex row;
+        QPersistentModelIndex row;
         ASSERT_TRUE(xstep::spinUntil([&] {
             const QAbstractItemModel* model = list->model();
             for (int r = 0; model && r < model->rowCount(list->rootIndex()); ++r)
@@ -183,7 +185,10 @@ void confirm(QFileDialog* panel, const QString& name, Route route) {
             return row.isValid();
         })) << "the list does not show " << name.toStdString();
         list->scrollTo(row);
-        xstep::settle(20);
+        const auto inView = [&] {
+            return row.isValid() && list->viewport()->rect().contains(list->visualRect(row));
+        };
+        ASSERT_TRUE(xstep::spinUntil(inView)) << "the list does not scroll to " << name.toStdString();
         ASSERT_TRUE(xstep::clickAt(list->viewport(), list->visualRect(row).center(), 2));
         return;
     }
@@ -193,15 +198,11 @@ void confirm(QFileDialog* panel, const QString& name, Route route) {
         << "typed: " << nameField->text().toStdString();
     if (route == Route::ReturnWithList) {
         ASSERT_TRUE(xstep::spinUntil([&] { return listShows(nameField); })) << "no completion list";
-    } else if (listShows(nameField) || xstep::spinUntil([&] { return listShows(nameField); }, 300)) {
-        // A click in the name field closes the list, as the user closes it; on a loaded machine the
-        // list may come again from the typing still being completed, and the user clicks again.
-        bool closed = false;
-        for (int click = 0; click < 5 && !closed; ++click) {
-            ASSERT_TRUE(xstep::clickAt(nameField, QPoint(nameField->width() - 8, nameField->height() / 2)));
-            closed = xstep::spinUntil([&] { return !listShows(nameField); }, 3000);
-        }
-        ASSERT_TRUE(closed) << "the completion list stays open";
+    } else if (listShows(nameField)) {
+        // A click in the name field closes the list, as the user closes it.
+        ASSERT_TRUE(xstep::clickAt(nameField, QPoint(nameField->width() - 8, nameField->height() / 2)));
+        ASSERT_TRUE(xstep::spinUntil([&] { return !listShows(nameField); }))
+            << "the completion list stays open";
     }
     switch (route) {
     case Route::Return:

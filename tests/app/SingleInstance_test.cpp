@@ -150,12 +150,12 @@ TEST(SingleInstance, AClientHandsItsBatchOver) {
     ASSERT_TRUE(first.listen(received.receiver()));
     QLocalSocket client;
     client.connectToServer(SingleInstance::socketPath());
-    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(client.waitForConnected(tovtest::kPatientMs));
     client.write(
         SingleInstance::encode({QStringLiteral("/abs/one.txt"), QStringLiteral("not/absolute.txt")}));
     client.flush();
     client.disconnectFromServer();
-    ASSERT_TRUE(tovtest::waitUntil([&] { return received.batches.size() == 1; }, 10000));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return received.batches.size() == 1; }, tovtest::kPatientMs));
     EXPECT_EQ(received.batches.first(), (QStringList{"/abs/one.txt"}));
 }
 
@@ -172,7 +172,7 @@ TEST(SingleInstance, SecondLaunchOfTheProgramHandsItsFilesToTheFirst) {
     second.start(builtProgram(),
                  {QStringLiteral("given.txt"), QStringLiteral("--"), QStringLiteral("-dash.txt"),
                   QStringLiteral("-reverse"), QStringLiteral("-style"), QStringLiteral("plain.txt")});
-    ASSERT_TRUE(second.waitForStarted(10000)) << builtProgram().toStdString();
+    ASSERT_TRUE(second.waitForStarted(tovtest::kPatientMs)) << builtProgram().toStdString();
     ASSERT_TRUE(tovtest::waitUntil([&] { return received.batches.size() == 1; }, 30000));
     EXPECT_EQ(received.batches.first(),
               (QStringList{folder + QStringLiteral("/given.txt"), folder + QStringLiteral("/-dash.txt"),
@@ -201,7 +201,7 @@ TEST(SingleInstance, ALaunchNeverTakesOverTheSocketOfARunningProgram) {
     // Once the running program answers again, a waiting launch hands its files over.
     QTimer::singleShot(0, [&] { running.answer(); });
     EXPECT_EQ(second.start({QStringLiteral("/abs/a.txt")}, received.receiver()), SingleInstance::Role::Sent);
-    ASSERT_TRUE(tovtest::waitUntil([&] { return running.batches.size() == 1; }, 10000));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return running.batches.size() == 1; }, tovtest::kPatientMs));
     EXPECT_EQ(running.batches.first(), QStringList{QStringLiteral("/abs/a.txt")});
     EXPECT_EQ(inodeOf(SingleInstance::socketPath()), socket);
     EXPECT_TRUE(received.batches.isEmpty());
@@ -217,7 +217,7 @@ TEST(SingleInstance, ASecondLaunchWaitsForABusyRunningProgram) {
     QProcess second;
     second.setWorkingDirectory(folder);
     second.start(builtProgram(), {QStringLiteral("given.txt")});
-    ASSERT_TRUE(second.waitForStarted(10000)) << builtProgram().toStdString();
+    ASSERT_TRUE(second.waitForStarted(tovtest::kPatientMs)) << builtProgram().toStdString();
     QByteArray errors;
     ASSERT_TRUE(tovtest::waitUntil(
         [&] {
@@ -255,7 +255,7 @@ TEST(SingleInstance, BatchesReachTheRunningProgram) {
             return !WindowMenu::entries().isEmpty() &&
                    WindowMenu::entries().last()->text() == QStringLiteral("sent.txt");
         },
-        10000));
+        tovtest::kPatientMs));
 }
 
 TEST(SingleInstance, ALaunchWithoutFilesGivesAWindowToWorkIn) {
@@ -367,7 +367,7 @@ TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
     App::Event_OpenDocument({trashed});
     EXPECT_EQ(shownDuringAlert, (QStringList{"a.txt", "b.txt"}));
     alerts.whileShown = {};
-    ASSERT_TRUE(tovtest::waitUntil([] { return apptest::entryTexts().size() == 3; }, 10000));
+    ASSERT_TRUE(tovtest::waitUntil([] { return apptest::entryTexts().size() == 3; }, tovtest::kPatientMs));
     EXPECT_EQ(apptest::entryTexts(), (QStringList{"a.txt", "b.txt", "c.txt"}));
 }
 
@@ -396,7 +396,7 @@ TEST(SingleInstance, ALaunchDuringTheEncodingGuessWaitsForTheOpeningInHand) {
     App::startUp({});
     App::receiveSecondLaunch({a});
     EXPECT_EQ(shownDuringGuess, (QStringList{"Untitled"}));
-    ASSERT_TRUE(tovtest::waitUntil([] { return apptest::entryTexts().size() == 2; }, 10000));
+    ASSERT_TRUE(tovtest::waitUntil([] { return apptest::entryTexts().size() == 2; }, tovtest::kPatientMs));
     EXPECT_EQ(apptest::entryTexts(), (QStringList{"a.txt", "b.txt"}));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }

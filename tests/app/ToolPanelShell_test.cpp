@@ -41,7 +41,7 @@ TEST(ToolPanelShell, ShortcutsAndCommandsReachTheCurrentDocumentWindow) {
     TestPanel panel(frame);
     panel.show();
     QApplication::setActiveWindow(&panel);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, tovtest::kPatientMs));
     EXPECT_EQ(App::keyDocumentWindow(), App::w.data());
 
     QTest::keyClick(&panel, Qt::Key_N, Qt::ControlModifier);

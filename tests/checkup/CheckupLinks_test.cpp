@@ -66,12 +66,12 @@ TEST_F(CheckupLaunch, OpeningAFileWithAPrivateUseCharacterShowsTheAlert) {
     ASSERT_EQ(App::documentWindows().size(), 2);
     bool waited = false;
     QTimer::singleShot(300, [&] { waited = true; });
-    ASSERT_TRUE(tovtest::waitUntil([&] { return waited; }, 5000));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return waited; }, tovtest::kPatientMs));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 
     App::Event_OpenDocument({pua});
     ASSERT_EQ(App::documentWindows().size(), 3);
-    ASSERT_TRUE(tovtest::waitUntil([&] { return !alerts.alerts.isEmpty(); }, 5000));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !alerts.alerts.isEmpty(); }, tovtest::kPatientMs));
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts.at(0).message, QStringLiteral("A specific character was detected."));
     EXPECT_EQ(alerts.alerts.at(0).actionCaption, QStringLiteral("Show Checkup"));

@@ -172,7 +172,7 @@ TEST_F(CheckupPanelTest, ShowCheckupOnTheOpeningsWarningListsThePrivateUseHit) {
     alerts.answer = Other::AlertButton::Action; // "Show Checkup"
     App::startUp({file});
     ASSERT_TRUE(tovtest::waitUntil(
-        [] { return CheckupPanel::current() && CheckupPanel::current()->isVisible(); }, 5000));
+        [] { return CheckupPanel::current() && CheckupPanel::current()->isVisible(); }, tovtest::kPatientMs));
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts.at(0).actionCaption, QStringLiteral("Show Checkup"));
 
@@ -360,6 +360,7 @@ TEST(CheckupResults, HitsSortAsNumbersByTheHeadingClickedAndItemsShowVariationSe
 
 TEST(CheckupResults, AMillionHitsListAndSortWithTheSelectionFollowingItsHit) {
     // U+200B, U+200C, U+200D and "a" in turn: a million hits.
+    PcreBudget::setAllowance(tovtest::kPatientSearch);
     const int hitsWanted = 1'000'000;
     QString text;
     text.reserve(hitsWanted * 2);
@@ -371,6 +372,7 @@ TEST(CheckupResults, AMillionHitsListAndSortWithTheSelectionFollowingItsHit) {
     QString error;
     auto hits = std::make_shared<const HitList>(RegExMBS_Checkup(
         PcreSubject(text), QStringLiteral("[\\x{200B}-\\x{200D}]"), QStringLiteral("Z"), error));
+    PcreBudget::setAllowance(PcreAllowance{});
     ASSERT_EQ(hits->size(), hitsWanted);
 
     ContainerResult results;

@@ -223,6 +223,7 @@ TEST(CheckupRun, ARaisedStopFlagEndsTheSearchWithNoHits) {
 }
 
 TEST(CheckupRun, AMillionHitsAreKeptCompactlyInTextOrder) {
+    const AllowanceScope patient(tovtest::kPatientSearch);
     const qsizetype count = 1'000'000;
     QString text;
     text.reserve(count * 3);

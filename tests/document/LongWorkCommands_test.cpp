@@ -10,6 +10,7 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
+#include "text/PcreRegex.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -27,12 +28,14 @@ protected:
     void SetUp() override {
         LongWork::setShowAfterMs(0);
         LongWork::setPumpIntervalMs(0);
+        PcreBudget::setAllowance(tovtest::kPatientSearch); // large texts on a loaded machine
         forPlefs::pDocumentRunSelectOnly = false;
     }
     void TearDown() override {
         LongWork::setShowAfterMs(1000);
         LongWork::setPumpIntervalMs(50);
         LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
+        PcreBudget::setAllowance(PcreAllowance{});
     }
     void choose(Doc& doc) { QTest::mouseClick(doc->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8)); }
 

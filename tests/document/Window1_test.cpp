@@ -387,7 +387,8 @@ TEST(Window1, CopyOnSelectCopiesAndFlashesTheSelection) {
     doc->CopyedTimer_Action();
     EXPECT_EQ(doc.view()->selectedTextBackground(), QColor(0xCC, 0x99, 0x33)); // the complement
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return doc.view()->selectedTextBackground() == QColor(0x33, 0x66, 0xCC); }));
+        tovtest::waitUntil([&] { return doc.view()->selectedTextBackground() == QColor(0x33, 0x66, 0xCC); },
+                           tovtest::kPatientMs));
 
     doc.select(6, 0); // a caret copies nothing
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));

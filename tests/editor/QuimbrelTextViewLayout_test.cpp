@@ -379,20 +379,22 @@ TEST(QuimbrelTextViewLayout, MeasuringCorrectsEstimatesWithoutMovingTheView) {
     v.picture();
     const qsizetype top = v.view.positionAt(QPointF(30, 5));
     const qsizetype estimated = v.view.totalRows();
+    EXPECT_FALSE(v.view.isMeasuringRows());
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(v.view.totalRows(), estimated); // estimates only, corrected where lines are shown
 
     forPlefs::pNewDocPrioritizeReadingSpeed = false;
     v.view.basicSettings(); // now measuring in idle time
-    for (int i = 0; i < 500; ++i)
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(v.view.isMeasuringRows());
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
     v.picture();
     EXPECT_EQ(v.view.positionAt(QPointF(30, 5)), top);
     EXPECT_NE(v.view.totalRows(), estimated);
     View measured(text, true);
-    for (int i = 0; i < 500; ++i)
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !measured.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
     EXPECT_EQ(measured.view.totalRows(), v.view.totalRows());
     v.view.setSelectedRange(text.size(), 0);
     v.view.scrollRangeToVisible(text.size(), 0);
@@ -408,8 +410,8 @@ TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
                 QStringLiteral("\n");
     forPlefs::pNewDocPrioritizeReadingSpeed = false;
     View measured(text, true);
-    while (measured.view.isMeasuringRows())
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !measured.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
 
     View v(QString(), true);
     v.view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // the width stays, as in a window
@@ -432,6 +434,9 @@ TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
              QCoreApplication::sendEvent(&v.view, &commit);
          }},
     };
+    // A pause longer than any test, so that however slow the machine no slice is due before the
+    // rows are looked at: a slice that comes anyway does not wait for the keys.
+    v.view.setMeasurePauseMs(3'600'000);
     for (const Input& input : inputs) {
         SCOPED_TRACE(input.name);
         const qsizetype before = v.view.totalRows();
@@ -442,9 +447,11 @@ TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
         EXPECT_EQ(v.view.totalRows(), before);
     }
     EXPECT_EQ(v.view.totalRows(), estimated);
-    // Once the keys stop, measuring goes on to the end.
-    while (v.view.isMeasuringRows())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Once the keys stop (after one more key with the usual pause), measuring goes on to the end.
+    v.view.setMeasurePauseMs(500);
+    QTest::keyClick(&v.view, Qt::Key_Left);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not go on after the keys";
     EXPECT_EQ(v.view.totalRows(), measured.view.totalRows());
 }
 

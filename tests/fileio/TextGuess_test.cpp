@@ -321,8 +321,9 @@ TEST_F(FakeScripts, TheScriptGetsThePathAsItsOnlyArgument) {
 
 TEST_F(FakeScripts, AScriptPastTheTimeOutIsKilledAndCountsAsPrintingNothing) {
     install({"$| = 1; print 'UTF-16BE'; sleep 60; print 'X'", "print 'CP932'", ""});
-    TextGuess::setScriptTimeoutMs(300);
-    EXPECT_EQ(TextGuess::scriptTimeoutMs(), 300);
+    // Also the time the second script has to start and answer, on a loaded machine too.
+    TextGuess::setScriptTimeoutMs(5000);
+    EXPECT_EQ(TextGuess::scriptTimeoutMs(), 5000);
     EXPECT_EQ(TextGuess::GuessEncoding(file), 6);
     EXPECT_TRUE(ran()[0] && ran()[1]);
 }

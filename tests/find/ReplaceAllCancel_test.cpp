@@ -1,7 +1,7 @@
 // Replace All as long work on a large text: its Cancel, pressed while it searches, leaves the text
 // and the undo history as they were.
-#include "LowerLinksStandIn.h"
 #include "LongWorkTestSupport.h"
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
@@ -10,6 +10,7 @@
 #include "find/ui/FindPanel.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
+#include "text/PcreRegex.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -24,12 +25,13 @@ struct Case {
     bool regEx;
 };
 
-// A document window with a large text and the find panel over it, long work due at every pump;
-// the timings go back to the program's afterwards.
+// A document window with a large text and the find panel over it, long work due at every pump and
+// room for the searches on a loaded machine; the timings go back to the program's afterwards.
 class ReplaceAllCancel : public ::testing::Test {
 protected:
     void SetUp() override {
         LongWork::setPumpIntervalMs(0);
+        PcreBudget::setAllowance(tovtest::kPatientSearch);
         links.beeper = [] {};
         window = App::createNewWindow();
         view = window->myTextView;
@@ -42,6 +44,7 @@ protected:
         LongWork::setShowAfterMs(1000);
         LongWork::setPumpIntervalMs(50);
         LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
+        PcreBudget::setAllowance(PcreAllowance{});
     }
 
     LongWorkHost host;

@@ -384,7 +384,7 @@ TEST(FindPanel, BubbleClosesOnceAndWhenThePointerLeavesAButton) {
     panel->closeAttachedWindow();
     panel->closeAttachedWindow();
     EXPECT_FALSE(panel->bubble());
-    EXPECT_TRUE(tovtest::waitUntil([&] { return shown.isNull(); }, 3000));
+    EXPECT_TRUE(tovtest::waitUntil([&] { return shown.isNull(); }, tovtest::kPatientMs));
 
     for (QPushButton* button : {panel->ButtonNext, panel->ButtonPrevious, panel->ButtonReplace,
                                 panel->ButtonReplaceFind, panel->ButtonReplaceAll}) {
@@ -430,7 +430,7 @@ TEST(FindPanel, ShowingPutsTheFocusInTheFindFieldWithItsTextSelected) {
     panel->close();
     panelServices().showFindPanel();
     QApplication::setActiveWindow(panel.p);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.p));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.p, tovtest::kPatientMs));
     EXPECT_EQ(QApplication::focusWidget(), panel->findTextArea);
     const TextRange selected = panel->findTextArea->selectedRange();
     EXPECT_EQ(selected.start, 0);

@@ -92,12 +92,13 @@ protected:
     void showActive() {
         panel->show();
         panel->activateWindow();
-        ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == panel; }, 5000));
+        ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == panel; },
+                                       tovtest::kPatientMs));
     }
     void focusList() {
         showActive();
         panel->Listbox1->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(tovtest::waitUntil([this] { return panel->Listbox1->HasFocus(); }, 5000));
+        ASSERT_TRUE(tovtest::waitUntil([this] { return panel->Listbox1->HasFocus(); }, tovtest::kPatientMs));
     }
     QPoint rowCentre(int row) const { return panel->Listbox1->visualRect(rows()->index(row, 0)).center(); }
     void clickAdd() { QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, QPoint(8, 9)); }
@@ -395,7 +396,8 @@ TEST_F(StockWindow, EditCopyIsOffWhileTheListHasTheFocus) {
     field.show();
     field.activateWindow();
     field.setFocus();
-    ASSERT_TRUE(tovtest::waitUntil([&] { return QApplication::focusWidget() == &field; }, 5000));
+    ASSERT_TRUE(
+        tovtest::waitUntil([&] { return QApplication::focusWidget() == &field; }, tovtest::kPatientMs));
     EXPECT_TRUE(ResponderItems::canEdit(QStringLiteral("EditCopy")));
 
     focusList();

@@ -103,7 +103,8 @@ protected:
         panel = new FormatPanel();
         panel->show();
         panel->activateWindow();
-        ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == panel; }, 5000));
+        ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == panel; },
+                                       tovtest::kPatientMs));
     }
     void TearDown() override {
         links.menu = {};
@@ -221,7 +222,7 @@ TEST_F(FormatPanelMenus, MinusRemovesTheSelectedRowAndSelectsItsSuccessor) {
 
 TEST_F(FormatPanelMenus, CtrlShiftDDuplicatesTheSelectedRowBelowIt) {
     panel->Listbox1->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(tovtest::waitUntil([this] { return panel->Listbox1->HasFocus(); }, 5000));
+    ASSERT_TRUE(tovtest::waitUntil([this] { return panel->Listbox1->HasFocus(); }, tovtest::kPatientMs));
     const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
     hold(both);
     QTest::keyClick(panel->Listbox1, Qt::Key_D, both); // no row selected

@@ -98,7 +98,8 @@ protected:
         EXPECT_TRUE(panel && panel->isVisible());
         if (panel) {
             panel->activateWindow();
-            tovtest::waitUntil([panel] { return QApplication::activeWindow() == panel; }, 5000);
+            tovtest::waitUntil([panel] { return QApplication::activeWindow() == panel; },
+                               tovtest::kPatientMs);
         }
         return panel;
     }
@@ -249,9 +250,9 @@ TEST_F(FormatPanelTest, TheLineAboveTheListTurnsRedWhileTheListDiffers) {
 TEST_F(FormatPanelTest, EditCopyIsOffWhileTheListHasTheFocus) {
     FormatPanel* panel = launch();
     panel->PushButton1->setFocus();
-    ASSERT_TRUE(tovtest::waitUntil([panel] { return panel->PushButton1->hasFocus(); }, 5000));
+    ASSERT_TRUE(tovtest::waitUntil([panel] { return panel->PushButton1->hasFocus(); }, tovtest::kPatientMs));
     panel->Listbox1->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(tovtest::waitUntil([panel] { return panel->Listbox1->HasFocus(); }, 5000));
+    ASSERT_TRUE(tovtest::waitUntil([panel] { return panel->Listbox1->HasFocus(); }, tovtest::kPatientMs));
     panel->Listbox1->setSelectedRow(0);
     EXPECT_FALSE(ResponderItems::canEdit(QStringLiteral("EditCopy")));
 }

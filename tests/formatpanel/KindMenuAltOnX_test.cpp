@@ -68,7 +68,7 @@ TEST(KindMenuAltOnXStep, Run) {
     links.menuShortcuts = [](QWidget*) {};
     auto* panel = new FormatPanel();
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, desk::kTimeoutMs));
 
     QList<bool> shown;
     links.menu = [&](QMenu* menu, const QPoint& at) -> QAction* {
@@ -79,7 +79,7 @@ TEST(KindMenuAltOnXStep, Run) {
                     if (inner->data() == QVariant(27)) item = inner;
         if (!item) return nullptr;
         menu->popup(at);
-        if (!QTest::qWaitForWindowExposed(menu)) return nullptr;
+        if (!QTest::qWaitForWindowExposed(menu, desk::kTimeoutMs)) return nullptr;
         QTest::qWait(0);
         shown << item->isVisible();
         if (altKey(xdotool, "keydown"))

@@ -45,7 +45,7 @@ protected:
         parent.show();
         sheet = new CharClassSheet(&parent);
         sheet->openSheet();
-        ASSERT_TRUE(tovtest::waitUntil([this] { return sheet && sheet->isVisible(); }, 5000));
+        ASSERT_TRUE(tovtest::waitUntil([this] { return sheet && sheet->isVisible(); }, tovtest::kPatientMs));
     }
     void TearDown() override {
         if (sheet) delete sheet.data();

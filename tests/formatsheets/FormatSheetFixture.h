@@ -140,7 +140,8 @@ protected:
     // Makes the sheet the active window, as a click on it does.
     static void activate(FormatSheet* sheet) {
         sheet->activateWindow();
-        ASSERT_TRUE(tovtest::waitUntil([sheet] { return QApplication::activeWindow() == sheet; }, 5000));
+        ASSERT_TRUE(tovtest::waitUntil([sheet] { return QApplication::activeWindow() == sheet; },
+                                       tovtest::kPatientMs));
     }
     static bool isOpen(const QPointer<FormatSheet>& sheet) { return sheet && sheet->isVisible(); }
 

@@ -364,7 +364,8 @@ TEST_F(RowEditor, RegistryFollowsActivationAndClosing) {
     EXPECT_EQ(Alive::myFormatSheet, nullptr);
     EXPECT_TRUE(second->isVisible());
     format->activateWindow(); // away and back
-    ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == format; }, 5000));
+    ASSERT_TRUE(
+        tovtest::waitUntil([this] { return QApplication::activeWindow() == format; }, tovtest::kPatientMs));
     activate(second);
     EXPECT_EQ(Alive::myFormatSheet, second);
 }
@@ -418,7 +419,8 @@ TEST_F(RowEditor, TheExamCaptionFitsItsButton) {
 // A double-click with Ctrl held on a row of the formatting panel opens the row editor on it.
 TEST_F(RowEditor, CtrlDoubleClickOnAFormatRowOpensTheEditor) {
     format->activateWindow();
-    ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == format; }, 5000));
+    ASSERT_TRUE(
+        tovtest::waitUntil([this] { return QApplication::activeWindow() == format; }, tovtest::kPatientMs));
     links.modifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
     const QPoint at = format->Listbox1->visualRect(formatRows()->index(kPerl, 0)).center();
     QTest::mouseDClick(format->Listbox1->viewport(), Qt::LeftButton, Qt::ControlModifier, at);

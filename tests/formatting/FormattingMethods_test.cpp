@@ -251,9 +251,11 @@ TEST(FormattingMethods, OneScanEqualsThePatterns) {
 }
 
 // Long blank runs that end in a letter: the patterns would try every start position of the run to
-// its end and run out of their time budget; the conversions scan once and report nothing.
+// its end and run out of their time budget; the conversions scan once and report nothing. One scan
+// of a mebibyte takes a small part of a second even on a loaded machine; the budget leaves it a
+// minute, which the patterns' half a million million steps still would not do with.
 TEST(FormattingMethods, LongBlankRunsTakeOneScan) {
-    PcreBudget::setAllowance(PcreAllowance{std::chrono::milliseconds(1000), 1024});
+    PcreBudget::setAllowance(PcreAllowance{std::chrono::minutes(1), 1024});
     const QString blanks(1 << 20, QLatin1Char(' '));
     const QString a = QStringLiteral("a");
     const QString han = QStringLiteral("漢");

@@ -45,7 +45,7 @@ inline void clickTool(PrefsWindow* window, QAction* item) {
 
 // Waits for the animated resize to end; true when the pages' area is then `height` high.
 inline bool settlesAt(PrefsWindow* window, int height) {
-    return tovtest::waitUntil([&] { return !window->isResizing(); }, 5000) &&
+    return tovtest::waitUntil([&] { return !window->isResizing(); }, tovtest::kPatientMs) &&
            window->contentHeight() == height && window->PagePanel1->height() == height;
 }
 

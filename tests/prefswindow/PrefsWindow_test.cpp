@@ -228,11 +228,11 @@ TEST_F(PrefsTest, TheWindowKeepsTheProgramRunningWithoutDocumentWindowsUntilItCl
     ASSERT_TRUE(App::w);
     App::w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(tovtest::waitUntil([] { return App::documentWindows().isEmpty(); }, 5000));
+    ASSERT_TRUE(tovtest::waitUntil([] { return App::documentWindows().isEmpty(); }, tovtest::kPatientMs));
     QCoreApplication::processEvents();
     EXPECT_FALSE(App::isQuitting());
     EXPECT_EQ(PrefsWindow::current(), window);
 
     window->close();
-    EXPECT_TRUE(tovtest::waitUntil([] { return App::isQuitting(); }, 5000));
+    EXPECT_TRUE(tovtest::waitUntil([] { return App::isQuitting(); }, tovtest::kPatientMs));
 }

@@ -18,6 +18,7 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/InterfaceStyle.h"
 #include "shared/ui/ToolPanel.h"
+#include "text/PcreRegex.h"
 #include "themes/Theme.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ public:
         Formatting::ALL.clear();
         Checkup::ALL.clear();
         Formatting::setPerlRowTimeoutMs(30000);
+        PcreBudget::setAllowance(PcreAllowance{}); // the default search budget again
         AliveTheme::DefaultThemeClass.reset();
         AliveTheme::RecentThemeClass.reset();
         AliveTheme::LastWindowThemeClass.reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shared/Alerts.h"
+#include "text/PcreRegex.h"
 
 #include <QList>
 #include <QObject>
@@ -56,6 +57,15 @@ void clickCheckBox(ListBoxGeneral* list, int row);
 // Processes events until `condition` holds or `timeoutMs` passed; returns whether it holds.
 // (QtTest's QTRY macros report nothing to GoogleTest, so tests wait with this instead.)
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// The deadline of a wait for something the program does by itself (a window shown or active, a
+// folder listed, a child process started): long enough that only a fault reaches it, even on a
+// machine of two cores busy with other work. A wait that passes costs nothing of it.
+inline constexpr int kPatientMs = 30000;
+
+// The search budget of a test that scans a large text but is not about the budget: the default's
+// ten seconds can pass on a loaded machine. The test main puts the default back after each test.
+inline constexpr PcreAllowance kPatientSearch{std::chrono::minutes(10), 1024};
 
 // Records every alert and answers with a chosen button; installs itself for its lifetime.
 class RecordingAlertSink : public Other::AlertSink {

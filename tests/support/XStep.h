@@ -8,13 +8,17 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -107,10 +111,11 @@ inline bool actWhenShown(const std::function<QWidget*()>& find, const std::funct
     return ended && acted && ok;
 }
 
-// Whether the screen shows more than black where the X window lies (more than half of its pixels), within a few seconds: the
-// pixels the user sees there, read back from the X server's root window on a connection of its own
-// (safe from any thread).
-inline bool windowShowsSomething(const QString& id, const QString& display = {}) {
+// Whether the screen shows more than black where the X window lies (more than half of its pixels)
+// before the time-out: the pixels the user sees there, read back from the X server's root window on
+// a connection of its own (safe from any thread). A window that paints late still counts.
+inline bool windowShowsSomething(const QString& id, const QString& display = {},
+                                 int timeoutMs = desk::kTimeoutMs) {
     xcb_connection_t* connection =
         xcb_connect(display.isEmpty() ? nullptr : display.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
@@ -120,7 +125,8 @@ inline bool windowShowsSomething(const QString& id, const QString& display = {})
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const auto window = xcb_window_t(id.toULongLong());
     bool something = false;
-    for (int attempt = 0; attempt < 20 && !something; ++attempt) {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (int attempt = 0; !something && (attempt == 0 || !deadline.hasExpired()); ++attempt) {
         if (attempt > 0) QThread::msleep(100);
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
@@ -249,6 +255,18 @@ inline bool click(const QAbstractButton* button) {
 inline bool activate(QWidget* window) {
     return xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())}) &&
            spinUntil([window] { return QApplication::activeWindow() == window; });
+}
+
+// Whether a file dialog's list holds every entry of the folder it shows (hidden ones aside, as
+// the dialog leaves them out). Its model reads the folder on a thread of its own; once it has, the
+// name field's completion list shows or stays closed with the typed keys themselves, never later,
+// and the list's rows stand still under the pointer.
+inline bool listsWholeFolder(const QFileDialog* dialog) {
+    const auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!list || !list->model()) return false;
+    const QDir folder(dialog->directory().absolutePath());
+    return list->model()->rowCount(list->rootIndex()) ==
+           folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
 }
 
 // The modal window that shows now other than `besides` (an alert, a question), or null.

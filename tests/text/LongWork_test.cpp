@@ -194,7 +194,8 @@ TEST_F(LongWorkTest, ADeletionAskedForMeanwhileWaitsForTheCallerToReturn) {
     });
     dialog->accept();
     EXPECT_TRUE(aliveAfterWork);
-    QTRY_VERIFY(alive.isNull()); // gone once the event loop runs again
+    EXPECT_TRUE(tovtest::waitUntil([&] { return alive.isNull(); }, tovtest::kPatientMs))
+        << "gone once the event loop runs again";
 }
 
 // Program timers wait for the work's end (a loop of the work's own alert runs them otherwise);
@@ -217,7 +218,10 @@ TEST_F(LongWorkTest, TimersAndDeferredRequestsWaitForTheEndInOrder) {
         pollRounds(2);
     });
     EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
-    QTRY_VERIFY(ran.contains(QStringLiteral("timer")) && ran.contains(QStringLiteral("second")));
+    EXPECT_TRUE(tovtest::waitUntil(
+        [&] { return ran.contains(QStringLiteral("timer")) && ran.contains(QStringLiteral("second")); },
+        tovtest::kPatientMs))
+        << ran.join(u',').toStdString();
     EXPECT_LT(ran.indexOf(QStringLiteral("first")), ran.indexOf(QStringLiteral("second")));
     EXPECT_EQ(ran.count(QStringLiteral("first")), 1);
     timer.stop();

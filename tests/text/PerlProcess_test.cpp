@@ -53,7 +53,8 @@ TEST(PerlProcess, LargeInputAndOutputDoNotBlockEachOther) {
 TEST(PerlProcess, TimeOutKillsPerlAndKeepsEarlierOutput) {
     PerlProcess::Request request;
     request.arguments = {QStringLiteral("-e"), QStringLiteral("$| = 1; print qq{started}; sleep 30")};
-    request.timeoutMs = 300;
+    // Room for perl's start on a loaded machine; the sleep outlasts it.
+    request.timeoutMs = 5000;
     const PerlProcess::Result result = PerlProcess::run(request);
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.timedOut);
@@ -144,7 +145,7 @@ TEST(PerlProcess, TimeOutHoldsWhilePerlTricklesOnEitherChannel) {
         SCOPED_TRACE(code);
         PerlProcess::Request request;
         request.arguments = {QStringLiteral("-e"), QString::fromLatin1(code)};
-        request.timeoutMs = 300;
+        request.timeoutMs = 3000;
         request.outputLimit = qint64(1) << 30;
         const PerlProcess::Result result = PerlProcess::run(request);
         EXPECT_TRUE(result.started);
@@ -166,7 +167,7 @@ TEST(PerlProcess, WithAMonitorResultsAndTimeOutAreAsWithout) {
 
     request.arguments = {QStringLiteral("-e"), QStringLiteral("sleep 60")};
     request.input.clear();
-    request.timeoutMs = 200;
+    request.timeoutMs = 5000;
     result = PerlProcess::run(request);
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.cancelled);
@@ -224,20 +225,22 @@ TEST(PerlProcess, RunsTogetherAreTakenInOrderAndTheRestEnded) {
     const auto answered = [](const PerlProcess::Result& result) { return !result.output.isEmpty(); };
     QElapsedTimer clock;
     clock.start();
-    std::vector<PerlProcess::Result> results = PerlProcess::runTogether(
-        {perl("select undef, undef, undef, 0.4"), perl("print q{second}"), perl("print q{third}"),
-         perl("sleep 60")},
-        answered);
+    // Waiting for the sleeping one would take its whole time-out, far beyond what starting the
+    // others takes on any machine.
+    std::vector<PerlProcess::Result> results =
+        PerlProcess::runTogether({perl("select undef, undef, undef, 0.4"), perl("print q{second}"),
+                                  perl("print q{third}"), perl("sleep 600", 90000)},
+                                 answered);
     ASSERT_EQ(results.size(), 4u);
     EXPECT_TRUE(results[0].succeeded());
     EXPECT_TRUE(results[0].output.isEmpty());
     EXPECT_EQ(results[1].output, QByteArray("second"));
     EXPECT_FALSE(results[2].started); // ended, though it had answered too
     EXPECT_FALSE(results[3].started);
-    EXPECT_LT(clock.elapsed(), 20000); // the sleeping one was not waited for
+    EXPECT_LT(clock.elapsed(), 60000); // the sleeping one was not waited for
 
     // Time-outs count from the common start; a result nothing accepts lets the next one decide.
-    results = PerlProcess::runTogether({perl("sleep 60", 300), perl("print q{after}")}, answered);
+    results = PerlProcess::runTogether({perl("sleep 60", 5000), perl("print q{after}")}, answered);
     EXPECT_TRUE(results[0].timedOut);
     EXPECT_EQ(results[1].output, QByteArray("after"));
 

@@ -152,6 +152,9 @@ public:
     bool allowsNonContiguousLayout() const { return !measureAll_; }
     // True while the rows of lines not laid out yet are still being measured in idle time.
     bool isMeasuringRows() const { return measureTimer_.isActive(); }
+    // How long idle measuring gives way after a key or an input method's text (tests lengthen it,
+    // so that no slice comes before they look, however slow the machine). From the next key on.
+    void setMeasurePauseMs(int ms) { measurePauseMs_ = ms; }
 
     // The selection's background as a fixed colour (the copy-on-select flash); `sc` is not touched.
     void setSelectedTextBackground(const QColor& color);
@@ -422,6 +425,7 @@ private:
     // Idle measuring gives way to typing: a key or an input method's text puts the next slice
     // kMeasurePauseMs later, so no slice runs between a key and its repaint while keys come.
     static constexpr int kMeasurePauseMs = 500;
+    int measurePauseMs_ = kMeasurePauseMs;
     bool measurePaused_ = false;
     bool measureWaits_ = false; // the slices come a millisecond apart while the threads count
     void startMeasuring();

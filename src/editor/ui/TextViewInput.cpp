@@ -388,7 +388,7 @@ void QuimbrelTextView::startMeasuring() {
 void QuimbrelTextView::pauseMeasuring() {
     if (!measureTimer_.isActive()) return;
     measurePaused_ = true;
-    measureTimer_.start(kMeasurePauseMs, this);
+    measureTimer_.start(measurePauseMs_, this);
 }
 
 void QuimbrelTextView::showFindIndicatorForRange(qsizetype start, qsizetype length) {
