@@ -9,14 +9,13 @@
 // could have appeared) that begins kQuietMs in which the tree used at most kIdleShare of one core:
 // a blinking caret does not count as work; the tree's processor time at that sample is its
 // processor time until painted and idle. Peak memory is the larger of the main process's VmHWM and
-// the largest sampled sum of the resident sizes of the whole tree. The CP932 file has no encoding attribute,
-// so Tovarel runs its detection; Kate does not detect CP932 (it shows the file as ISO-8859-15), so it is told
-// the encoding with
-// --encoding. Tovarel runs twice: with its defaults, which lay out every line in the background
-// after the text is shown, and as "Tovarel-speed" with Prioritize Speed on, which does not. An
-// alert a program shows beside the file's window (Tovarel's notice of characters the checkup
-// lists) is answered with Escape as soon as it shows, as a user who wants to read the text does,
-// and the time runs on until the program is idle after the answer.
+// the largest sampled sum of the resident sizes of the whole tree. The CP932 file has no encoding
+// attribute, so Tovarel runs its detection; Kate does not detect CP932 (it shows the file as
+// ISO-8859-15), so it is told the encoding with --encoding. Tovarel runs twice: with its defaults,
+// which lay out every line in the background after the text is shown, and as "Tovarel-speed" with
+// Prioritize Speed on, which does not. An alert a program shows beside the file's window (Tovarel's
+// notice of characters the checkup lists) is answered with Escape as soon as it shows, as a user
+// who wants to read the text does, and the time runs on until the program is idle after the answer.
 //
 // Every editor is measured twice: with all the cores of the machine, then held to two of them (the
 // first two this benchmark may use, as `taskset -c 0,1` would), where a busy or small machine leaves
