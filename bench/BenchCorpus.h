@@ -59,7 +59,8 @@ inline double processorSeconds() {
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
     const auto sum = [](const rusage& u) {
-        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
     return sum(self) + sum(children);
 }
@@ -116,17 +117,58 @@ inline QByteArray clocks(const Timing& t) {
     return text;
 }
 
-inline void printRatio(const char* what, const Timing& ours, const Timing& baseline) {
-    std::printf("%-48s ours %s; baseline %s; ratio %.3f\n", what, clocks(ours).constData(),
-                clocks(baseline).constData(), baseline.wall > 0 ? ours.wall / baseline.wall : 0.0);
+// The ratios of ours to the baseline on the wall clock and in processor time; a ratio is negative
+// when a side lacks that figure.
+struct Ratios {
+    double wall = -1;
+    double cpu = -1;
+};
+
+inline Ratios ratios(const Timing& ours, const Timing& baseline) {
+    return {baseline.wall > 0 && ours.wall >= 0 ? ours.wall / baseline.wall : -1,
+            baseline.cpu > 0 && ours.cpu >= 0 ? ours.cpu / baseline.cpu : -1};
 }
 
-// Whether `ours` took at most `goal` times the baseline's time (wall clock); false when missed.
+// "ratio 0.312 (processor 0.441)", the processor part left out when it was not measured.
+inline QByteArray ratioText(const Ratios& r) {
+    QByteArray text = "ratio " + QByteArray::number(r.wall, 'f', 3);
+    if (r.cpu >= 0) text += " (processor " + QByteArray::number(r.cpu, 'f', 3) + ')';
+    return text;
+}
+
+inline void printRatio(const char* what, const Timing& ours, const Timing& baseline) {
+    std::printf("%-48s ours %s; baseline %s; %s\n", what, clocks(ours).constData(),
+                clocks(baseline).constData(), ratioText(ratios(ours, baseline)).constData());
+}
+
+// The goal line: ours at most `goal` times the baseline on the wall clock and in processor time
+// alike. The wall clock of a busy machine holds the time other work took, and the processor time
+// holds what the program did on cores beside the one a command-line peer uses: only both together
+// tell that the program is faster. A ratio that cannot be taken misses the goal.
+inline bool judgeGoal(const Ratios& r, double goal) {
+    const bool wallMet = r.wall >= 0 && r.wall <= goal, cpuMet = r.cpu >= 0 && r.cpu <= goal;
+    const auto part = [](double ratio, bool met) {
+        return ratio < 0 ? QByteArray("not measured")
+                         : QByteArray::number(ratio, 'f', 3) + (met ? " met" : " missed");
+    };
+    std::printf(
+        "  goal: at most %.2fx the peer on the wall clock and in processor time: %s (wall %s, processor "
+        "%s)\n",
+        goal, wallMet && cpuMet ? "met" : "MISSED", part(r.wall, wallMet).constData(),
+        part(r.cpu, cpuMet).constData());
+    return wallMet && cpuMet;
+}
+
+// Whether `ours` took at most `goal` times the baseline's time, on both clocks; false when missed.
 inline bool printGoal(const Timing& ours, const Timing& baseline, double goal) {
-    const bool met = baseline.wall > 0 && ours.wall <= goal * baseline.wall;
-    std::printf("  goal: at most %.2fx the baseline's time (ours %s; baseline %s): %s\n", goal,
-                clocks(ours).constData(), clocks(baseline).constData(), met ? "met" : "MISSED");
-    return met;
+    return judgeGoal(ratios(ours, baseline), goal);
+}
+
+// A benchmark, or a part of one, that cannot run here: "SKIPPED: what (why)", a line that
+// bench/run.sh gathers and names at the end.
+inline void printSkipped(const char* what, const char* why) {
+    std::printf("SKIPPED: %s (%s)\n", what, why);
+    std::fflush(stdout);
 }
 
 } // namespace bench

@@ -69,26 +69,20 @@ inline Timing medianTiming(const std::vector<Timing>& runs) {
     return {median(wall), cpuKnown ? median(cpu) : -1};
 }
 
-// The runs, the medians, their ratio and whether the goal (ours at most `goal` times the peer's
-// median, wall clock) is met; false when a run failed or the goal is missed.
+// The runs, the medians, their ratios and whether the goal (ours at most `goal` times the peer's
+// median, on the wall clock and in processor time) is met; false when a run failed or the goal is
+// missed.
 inline bool printPaired(const char* what, const Paired& p, double goal) {
-    const bool failed = std::any_of(p.ours.begin(), p.ours.end(), [](const Timing& t) { return t.wall < 0; }) ||
-                        std::any_of(p.peer.begin(), p.peer.end(), [](const Timing& t) { return t.wall < 0; });
+    const bool failed =
+        std::any_of(p.ours.begin(), p.ours.end(), [](const Timing& t) { return t.wall < 0; }) ||
+        std::any_of(p.peer.begin(), p.peer.end(), [](const Timing& t) { return t.wall < 0; });
     const Timing ours = medianTiming(p.ours), peer = medianTiming(p.peer);
-    std::printf("%s\n  ours %s s (median %s)\n  peer %s s (median %s)\n", what, listed(p.ours).constData(),
-                clocks(ours).constData(), listed(p.peer).constData(), clocks(peer).constData());
-    if (goal <= 0) { // a figure to compare with, not a goal
-        std::printf("  ratio %.3f%s\n", peer.wall > 0 ? ours.wall / peer.wall : 0.0, failed ? "; FAILED RUN" : "");
-        return !failed;
-    }
-    const bool met = !failed && peer.wall > 0 && ours.wall <= goal * peer.wall;
-    std::printf("  ratio %.3f (processor %.3f); goal: at most %.2fx the peer: %s\n",
-                peer.wall > 0 ? ours.wall / peer.wall : 0.0, peer.cpu > 0 && ours.cpu >= 0 ? ours.cpu / peer.cpu : 0.0,
-                goal,
-                failed ? "FAILED RUN"
-                : met  ? "met"
-                       : "MISSED");
-    return met;
+    std::printf("%s\n  ours %s s (median %s)\n  peer %s s (median %s)\n  %s%s\n", what,
+                listed(p.ours).constData(), clocks(ours).constData(), listed(p.peer).constData(),
+                clocks(peer).constData(), ratioText(ratios(ours, peer)).constData(),
+                failed ? "; FAILED RUN" : "");
+    if (goal <= 0) return !failed; // a figure to compare with, not a goal
+    return judgeGoal(ratios(ours, peer), goal) && !failed;
 }
 
 } // namespace bench

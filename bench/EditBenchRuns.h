@@ -105,7 +105,11 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             Window1* window = App::w;
             if (window && window->myTextView->model()->length() > 0) {
-                // Painted and idle: what the opening left to do is done before anything is timed.
+                // Painted and idle: what the opening left to do is done before anything is timed,
+                // the rows of every line measured too, whose threads would otherwise add their
+                // processor time to what is timed next.
+                while (window->myTextView->isMeasuringRows() && timer.elapsed() < 600000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 for (int i = 0; i < 20; ++i)
                     QCoreApplication::processEvents();
                 return window;
@@ -149,30 +153,27 @@ inline double peakMiB() {
     return double(statusKiB("VmHWM:")) / 1024;
 }
 
-// The medians of ours and of the peer, wall and processor seconds, their ratio and the goal (on
-// the wall clock; none when goal <= 0); false when the goal is missed.
-inline bool printMedianRatio(const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& peer,
-                             double goal) {
+// The medians of ours and of the peer, wall and processor seconds, their ratios and the goal (on
+// both clocks; none when goal <= 0); false when the goal is missed.
+inline bool printMedianRatio(const char* what, const std::vector<Timing>& ours,
+                             const std::vector<Timing>& peer, double goal) {
     const Timing a = medianTiming(ours), b = medianTiming(peer);
-    std::printf("%s (median of %zu)\n  ours %s; peer %s; ratio %.3f (processor %.3f)\n", what, ours.size(),
-                clocks(a).constData(), clocks(b).constData(), b.wall > 0 ? a.wall / b.wall : 0.0,
-                b.cpu > 0 && a.cpu >= 0 ? a.cpu / b.cpu : 0.0);
-    if (goal <= 0) return true;
-    const bool met = b.wall > 0 && a.wall <= goal * b.wall;
-    std::printf("  goal: at most %.2fx the peer's time: %s\n", goal, met ? "met" : "MISSED");
-    return met;
+    std::printf("%s (median of %zu)\n  ours %s; peer %s; %s\n", what, ours.size(), clocks(a).constData(),
+                clocks(b).constData(), ratioText(ratios(a, b)).constData());
+    return goal <= 0 || judgeGoal(ratios(a, b), goal);
 }
 
 // The memory goal: the peak of the command and of its undo and redo (medians, MiB) against the
 // document at rest.
-inline bool printMemory(const char* command, const std::vector<double>& rest, const std::vector<double>& commandPeak,
-                        const std::vector<double>& undoPeak) {
+inline bool printMemory(const char* command, const std::vector<double>& rest,
+                        const std::vector<double>& commandPeak, const std::vector<double>& undoPeak) {
     const double restMiB = median(rest);
     const double peak = std::max(median(commandPeak), median(undoPeak));
     std::printf("memory: document at rest %.0f MiB, peak during %s %.0f MiB, during undo/redo %.0f MiB"
                 " (ratio %.2f)\n",
                 restMiB, command, median(commandPeak), median(undoPeak), restMiB > 0 ? peak / restMiB : 0.0);
-    std::printf("  goal: peak at most 2.0x the document at rest: %s\n", peak <= 2 * restMiB ? "met" : "MISSED");
+    std::printf("  goal: peak at most 2.0x the document at rest: %s\n",
+                peak <= 2 * restMiB ? "met" : "MISSED");
     return peak <= 2 * restMiB;
 }
 

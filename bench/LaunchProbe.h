@@ -1,4 +1,5 @@
-// What the launch benchmark reads of a running process tree from /proc: CPU time, memory, children.
+// What the launch benchmark reads of a running process tree from /proc: processor time, memory,
+// children.
 #pragma once
 
 #include <QByteArray>
@@ -49,18 +50,18 @@ inline bool alive(pid_t pid) {
     return !fields.isEmpty() && fields[0] != "Z" && fields[0] != "X";
 }
 
-// CPU time of all the threads of the process in nanoseconds (the scheduler's own sum, not ticks);
-// -1 when the process is gone.
-inline qint64 cpuNs(pid_t pid) {
-    const QDir tasks(QString::fromLatin1(procPath(pid, "/task")));
-    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (threads.isEmpty()) return -1;
-    qint64 sum = 0;
-    for (const QString& tid : threads) {
-        const QByteArray line = readSmall(procPath(pid, "/task/") + tid.toLatin1() + "/schedstat");
-        sum += line.left(line.indexOf(' ')).toLongLong();
-    }
-    return sum;
+// Processor seconds the process has used, from /proc/<pid>/stat: user and system time of all its
+// threads, those that have ended included, and of the children it has waited for (whose own
+// waited-for children are in theirs); negative when the process is gone. The kernel counts in
+// clock ticks (10 ms as a rule).
+inline double cpuSeconds(pid_t pid) {
+    const QList<QByteArray> fields = statFields(pid);
+    if (fields.size() < 15) return -1;
+    static const double tick = double(::sysconf(_SC_CLK_TCK));
+    qint64 ticks = 0;
+    for (int i = 11; i <= 14; ++i) // utime, stime, cutime, cstime
+        ticks += fields[i].toLongLong();
+    return double(ticks) / tick;
 }
 
 // A field of /proc/<pid>/status in KiB ("VmHWM:", "VmRSS:"), or -1 when it cannot be read.

@@ -59,13 +59,19 @@ inline void settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// Opens the file as File > Open does and returns its window at rest, or null.
+// Opens the file as File > Open does and returns its window at rest, or null. At rest includes the
+// rows of every line measured, whose threads would otherwise add their processor time to what is
+// timed next.
 inline Window1* openDocument(const QString& file) {
     App::Event_OpenDocument({file});
     Window1* window = App::w.data();
     if (!window || window->documentFile() != file) return nullptr;
     window->show();
     window->activateWindow();
+    QElapsedTimer clock;
+    clock.start();
+    while (window->myTextView->isMeasuringRows() && clock.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     settle();
     return window;
 }

@@ -2,7 +2,8 @@
 // text with a character of each item about every 10 KB, beside `pcre2grep -c -u -i` run once per
 // pattern; the hit counts are checked against `pcre2grep -o -u -i` on a 2 MiB slice. Then what
 // opening a file pays (the quick test over 100 MiB that finds nothing), and the listing and each
-// sort of a million hits.
+// sort of a million hits. The run's goal is judged on the wall clock and in processor time; without
+// pcre2grep (Debian's pcre2-utils) the rows beside it are skipped, and say so.
 //
 //   checkup_bench [MiB]   (100 unless given; a smaller text for a quick run)
 #include "BenchAlerts.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -255,6 +257,41 @@ bool millionHits() {
 
 #endif
 
+// The hit counts against pcre2grep's on a slice, then the run of the items beside pcre2grep once
+// per pattern over the whole text in `path`; false when a count differs or the goal is missed.
+bool runBesideGrep(const QString& text, const QByteArray& utf8, const QList<CheckupClass>& items,
+                   const QString& path) {
+    bool ok = sameHitCounts(text, items, path);
+    if (!bench::writeAll(path, utf8)) return false;
+
+    qsizetype hitCount = 0;
+    const bench::Timing ours = bench::best([&] {
+        hitCount = 0;
+        for (const Checkup::ItemResult& result : Checkup::CheckupStart(text, items))
+            hitCount += result.hits ? result.hits->size() : 0;
+    });
+    bench::Timing theirs(0, 0);
+    const PcreSubject subject(text);
+    for (const CheckupClass& item : items) {
+        QString error;
+        const double alone =
+            bench::best([&] { Checkup::RegExMBS_Checkup(subject, item.RegEx, item.Name, error); });
+        bool grepOk = true;
+        const bench::Timing seconds = bench::best([&] {
+            grepOk &= pcre2grep(
+                {QStringLiteral("-c"), QStringLiteral("-u"), QStringLiteral("-i"), item.RegEx, path},
+                nullptr);
+        });
+        ok &= grepOk;
+        theirs.add(seconds);
+        std::printf("  %-28s ours %8.3f s  pcre2grep -c %8.3f s\n", qPrintable(item.Name), alone,
+                    seconds.wall);
+    }
+    std::printf("  %lld hits in all\n", qlonglong(hitCount));
+    bench::printRatio("run of the eight items vs pcre2grep -c summed", ours, theirs);
+    return bench::printGoal(ours, theirs, kRunGoal) && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -285,34 +322,12 @@ int main(int argc, char** argv) {
                 qlonglong(text.count(QLatin1Char('\n')) + 1));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("text.txt"));
-    bool ok = sameHitCounts(text, items, path);
-    if (!bench::writeAll(path, utf8)) return 1;
-
-    qsizetype hitCount = 0;
-    const bench::Timing ours = bench::best([&] {
-        hitCount = 0;
-        for (const Checkup::ItemResult& result : Checkup::CheckupStart(text, items))
-            hitCount += result.hits ? result.hits->size() : 0;
-    });
-    bench::Timing theirs(0, 0);
-    const PcreSubject subject(text);
-    for (const CheckupClass& item : items) {
-        QString error;
-        const double alone =
-            bench::best([&] { Checkup::RegExMBS_Checkup(subject, item.RegEx, item.Name, error); });
-        bool grepOk = true;
-        const bench::Timing seconds = bench::best([&] {
-            grepOk &= pcre2grep(
-                {QStringLiteral("-c"), QStringLiteral("-u"), QStringLiteral("-i"), item.RegEx, path},
-                nullptr);
-        });
-        ok &= grepOk;
-        theirs.add(seconds);
-        std::printf("  %-28s ours %8.3f s  pcre2grep -c %8.3f s\n", qPrintable(item.Name), alone, seconds.wall);
-    }
-    std::printf("  %lld hits in all\n", qlonglong(hitCount));
-    bench::printRatio("run of the eight items vs pcre2grep -c summed", ours, theirs);
-    ok &= bench::printGoal(ours, theirs, kRunGoal);
+    bool ok = true;
+    if (QStandardPaths::findExecutable(QStringLiteral("pcre2grep")).isEmpty())
+        bench::printSkipped("checkup_bench: the hit counts and the run beside pcre2grep",
+                            "no pcre2grep: Debian's pcre2-utils");
+    else
+        ok = runBesideGrep(text, utf8, items, path);
 
     // What opening a file pays: the quick test over a text in which no item finds anything.
     const QString plain = withoutHits(text, items);

@@ -10,7 +10,8 @@
 // case) beside `pcre2grep -c -u` counting the same in the file: the goal is judged on the first
 // press on a text (which also prepares it for matching) against grep's median of three; the best of
 // three later presses is printed beside it. Without pcre2grep (Debian's pcre2-utils)
-// the search rows are skipped with a note.
+// the search rows are skipped, and say so. Every goal is judged on the wall clock and in processor
+// time.
 //
 //   find_bench [MiB] [runs]   (100 and 3 unless given)
 #include "EditBenchRuns.h"
@@ -190,14 +191,16 @@ int main(int argc, char** argv) {
         const bench::Figures f = bench::runChild(
             {QStringLiteral("--child"), endPath, run == 0 ? opened : QStringLiteral("-"), oursOut});
         const bench::Timing p = bench::programSeconds(
-            QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, opened}, {}, perlOut);
+            QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, opened}, {},
+            perlOut);
         if (f.isEmpty() || p < 0) {
             std::fprintf(stderr, "find_bench: a run of ours or of perl failed\n");
             return 1;
         }
         {
             QFile a(oursOut), b(perlOut);
-            const bool equal = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+            const bool equal =
+                a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
             std::printf("run %d: the document after Replace All %s perl's output\n", run + 1,
                         equal ? "equals" : "DIFFERS FROM");
             same &= equal;
@@ -210,15 +213,17 @@ int main(int argc, char** argv) {
         redo.push_back(bench::phase(f, "redo"));
         rest.push_back(f.value(QStringLiteral("rest_mib")));
         pressPeak.push_back(f.value(QStringLiteral("press_peak_mib")));
-        undoPeak.push_back(std::max(f.value(QStringLiteral("undo_peak_mib")), f.value(QStringLiteral("redo_peak_mib"))));
+        undoPeak.push_back(
+            std::max(f.value(QStringLiteral("undo_peak_mib")), f.value(QStringLiteral("redo_peak_mib"))));
         fewer = f.value(QStringLiteral("units_fewer"));
         perl.push_back(p);
     }
     std::printf("Replace All: %lld UTF-16 units fewer\n", (long long)fewer);
     bench::printRuns("first press, s", press);
-    std::printf("  of the first press: the click returned after %.3f s, the view's first paint after it began at "
-                "%.3f s (medians; -1: none before idle)\n",
-                bench::median(click), bench::median(paintStart));
+    std::printf(
+        "  of the first press: the click returned after %.3f s, the view's first paint after it began at "
+        "%.3f s (medians; -1: none before idle)\n",
+        bench::median(click), bench::median(paintStart));
     bench::printRuns("perl, s", perl);
     bench::printRuns("warmed press, s", warm);
     bench::printRuns("undo, s", undo);
@@ -240,7 +245,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const QString grep = QStandardPaths::findExecutable(QStringLiteral("pcre2grep"));
     if (grep.isEmpty()) {
-        std::printf("skipped: Next and Previous need pcre2grep (Debian package pcre2-utils)\n");
+        bench::printSkipped("find_bench: Next and Previous", "no pcre2grep: Debian's pcre2-utils");
         return alerts.count == 0 && same && met ? 0 : 1;
     }
     const Search searches[] = {

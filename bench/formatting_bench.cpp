@@ -1,18 +1,18 @@
-// Formatting sets over about 100 MiB of Japanese/English text, run as the switch bar runs them: each
-// run is a child process that opens the file as the program does at launch, into a real document
-// window with the default preferences, and calls the document window's runFormattingSet with the set
-// of the switch bar's list (long-work scope, kept mark and the writing of the result as one
-// undoable change, the first run counted), then Undo and Redo. The sets: a ten-row set of the
-// line-by-line conversions and a PCRE row, and each shipped set (Whitespace and Blank Lines,
+// Formatting sets over about 100 MiB of Japanese/English text, run as the switch bar runs them:
+// each run is a child process that opens the file as the program does at launch, into a real
+// document window with the default preferences, and calls the document window's runFormattingSet
+// with the set of the switch bar's list (long-work scope, kept mark and the writing of the result
+// as one undoable change, the first run counted), then Undo and Redo. The sets: a ten-row set of
+// the line-by-line conversions and a PCRE row, and each shipped set (Whitespace and Blank Lines,
 // Japanese Tidy-Up, Short Words Full Width, CP932 Characters). Runs alternate with one perl program
 // written from the set's rows (the conversions as perl tables and classes probed from ours, a set
 // with a row across line ends read whole with -0777); on every run the document after the set must
-// equal perl's output byte for byte. Medians of wall and processor seconds, ratios, goals (the set at
-// most 0.5x perl, its Undo and Redo at most 0.5x the set, peak memory at most 2x the document at
-// rest) and the load are printed. Then the whitespace rows on 4 and 16 MiB of blanks ending in a
-// letter: linear in processor time, and never the pattern budget's message. With --rows first,
-// each of the ten rows alone beside its perl program as well; with --set NAME only that set runs
-// (a name as below, or "ten rows").
+// equal perl's output byte for byte. Medians of wall and processor seconds, ratios, goals (the set
+// at most 0.5x perl, its Undo and Redo at most 0.5x the set, each on the wall clock and in
+// processor time; peak memory at most 2x the document at rest) and the load are printed. Then the
+// whitespace rows on 4 and 16 MiB of blanks ending in a letter: linear in processor time, and never
+// the pattern budget's message. With --rows first, each of the ten rows alone beside its perl
+// program as well; with --set NAME only that set runs (a name as below, or "ten rows").
 //
 //   formatting_bench [--rows] [--set NAME] [MiB] [runs]   (100 and 3 unless given)
 #include "EditBenchRuns.h"
@@ -127,7 +127,6 @@ QString perlTable(const Table& table, const QString& name) {
         .arg(name, hash, alternatives.join(QLatin1Char('|')));
 }
 
-
 // `perl -CSD -pe program` from one file to another; false when perl failed.
 bool runPerl(const QString& program, const QString& in, const QString& out) {
     QProcess perl;
@@ -223,7 +222,8 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
     if (!window) return 1;
     const qsizetype length = window->myTextView->model()->length();
     // What the opening made of the file (it may compose it) is what the peers are given.
-    if (opened != QLatin1String("-") && !bench::writeAll(opened, window->myTextView->string().toUtf8())) return 1;
+    if (opened != QLatin1String("-") && !bench::writeAll(opened, window->myTextView->string().toUtf8()))
+        return 1;
     // The switch bar's list, read as its menu reads it when it opens; the ten-row set joins it.
     const QStringList names = documentServices().ReadFormattingSetNames();
     qsizetype index = names.indexOf(setName);
@@ -305,15 +305,15 @@ bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemp
     const QString perlOut = folder.filePath(QStringLiteral("perl.txt"));
     const QString pipeOut = folder.filePath(QStringLiteral("pipe.txt"));
     bool same = true;
-    const QStringList perlArgs = c.whole ? QStringList{QStringLiteral("-CSD"), QStringLiteral("-0777"),
-                                                       QStringLiteral("-pe"), c.perl}
-                                         : QStringList{QStringLiteral("-CSD"), QStringLiteral("-pe"), c.perl};
+    const QStringList perlArgs =
+        c.whole ? QStringList{QStringLiteral("-CSD"), QStringLiteral("-0777"), QStringLiteral("-pe"), c.perl}
+                : QStringList{QStringLiteral("-CSD"), QStringLiteral("-pe"), c.perl};
     for (int run = 0; run < runs; ++run) {
         QFile::remove(ours);
         QFile::remove(perlOut);
         const bool first = !QFile::exists(opened);
-        const bench::Figures f =
-            bench::runChild({QStringLiteral("--child"), c.name, input, first ? opened : QStringLiteral("-"), ours});
+        const bench::Figures f = bench::runChild(
+            {QStringLiteral("--child"), c.name, input, first ? opened : QStringLiteral("-"), ours});
         const bench::Timing p = bench::programSeconds(QStringLiteral("perl"), perlArgs, opened, perlOut);
         const bench::Timing q = c.pipe.isEmpty() ? bench::Timing(0, 0) : pipeSeconds(c.pipe, opened, pipeOut);
         if (f.isEmpty() || p < 0 || q < 0) {
@@ -323,14 +323,16 @@ bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemp
         const QByteArray written = readAll(ours);
         const bool equal = written == readAll(perlOut) && (c.pipe.isEmpty() || written == readAll(pipeOut));
         std::printf("  run %d: the document after the set %s perl's output%s\n", run + 1,
-                    equal ? "equals" : "DIFFERS FROM", written == readAll(opened) ? " (and the text as opened!)" : "");
+                    equal ? "equals" : "DIFFERS FROM",
+                    written == readAll(opened) ? " (and the text as opened!)" : "");
         same &= equal;
         set.push_back(bench::phase(f, "set"));
         undo.push_back(bench::phase(f, "undo"));
         redo.push_back(bench::phase(f, "redo"));
         rest.push_back(f.value(QStringLiteral("rest_mib")));
         setPeak.push_back(f.value(QStringLiteral("set_peak_mib")));
-        undoPeak.push_back(std::max(f.value(QStringLiteral("undo_peak_mib")), f.value(QStringLiteral("redo_peak_mib"))));
+        undoPeak.push_back(
+            std::max(f.value(QStringLiteral("undo_peak_mib")), f.value(QStringLiteral("redo_peak_mib"))));
         perl.push_back(p);
         pipe.push_back(q);
     }
@@ -339,14 +341,15 @@ bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemp
     if (!c.pipe.isEmpty()) bench::printRuns("perl pipe of one perl per row, s", pipe);
     bench::printRuns("undo, s", undo);
     bench::printRuns("redo, s", redo);
-    bool met = bench::printMedianRatio(qPrintable(c.name + QStringLiteral(" vs one perl program with its rows")),
-                                       set, perl, kGoal);
+    bool met = bench::printMedianRatio(
+        qPrintable(c.name + QStringLiteral(" vs one perl program with its rows")), set, perl, kGoal);
     if (!c.pipe.isEmpty())
-        bench::printMedianRatio(qPrintable(c.name + QStringLiteral(" vs a pipe of one perl per row")), set, pipe, 0);
-    met &= bench::printMedianRatio(qPrintable(QStringLiteral("Undo of ") + c.name + QStringLiteral(" vs the set")),
-                                   undo, set, 0.5);
-    met &= bench::printMedianRatio(qPrintable(QStringLiteral("Redo of ") + c.name + QStringLiteral(" vs the set")),
-                                   redo, set, 0.5);
+        bench::printMedianRatio(qPrintable(c.name + QStringLiteral(" vs a pipe of one perl per row")), set,
+                                pipe, 0);
+    met &= bench::printMedianRatio(
+        qPrintable(QStringLiteral("Undo of ") + c.name + QStringLiteral(" vs the set")), undo, set, 0.5);
+    met &= bench::printMedianRatio(
+        qPrintable(QStringLiteral("Redo of ") + c.name + QStringLiteral(" vs the set")), redo, set, 0.5);
     met &= bench::printMemory("the set", rest, setPeak, undoPeak);
     std::printf("load average after: %s\n", bench::loadAverage().constData());
     std::fflush(stdout);
@@ -411,9 +414,12 @@ int main(int argc, char** argv) {
     const Table vertical = probe(FormattingMethods::PunctuationVerticalToNormal, range(0xFE10, 0xFE4F));
     // The CP932 Characters set's rows, as the shipped sets file has them.
     const QList<std::pair<QString, QString>> cp932Rows = {
-        {QStringLiteral("\u301C"), QStringLiteral("\uFF5E")}, {QStringLiteral("\u2212"), QStringLiteral("\uFF0D")},
-        {QStringLiteral("\u2016"), QStringLiteral("\u2225")}, {QStringLiteral("\u2014"), QStringLiteral("\u2015")},
-        {QStringLiteral("\u00A2"), QStringLiteral("\uFFE0")}, {QStringLiteral("\u00A3"), QStringLiteral("\uFFE1")},
+        {QStringLiteral("\u301C"), QStringLiteral("\uFF5E")},
+        {QStringLiteral("\u2212"), QStringLiteral("\uFF0D")},
+        {QStringLiteral("\u2016"), QStringLiteral("\u2225")},
+        {QStringLiteral("\u2014"), QStringLiteral("\u2015")},
+        {QStringLiteral("\u00A2"), QStringLiteral("\uFFE0")},
+        {QStringLiteral("\u00A3"), QStringLiteral("\uFFE1")},
         {QStringLiteral("\u00AC"), QStringLiteral("\uFFE2")},
     };
     QStringList changed;
@@ -454,11 +460,11 @@ int main(int argc, char** argv) {
                                QStringLiteral(" s/(\\R)(?:[\\t \\x{3000}]*\\R){2,}/$1$1/g;");
     // Short Words Full Width: letters and digits half-width, then standalone single letters and
     // digits (a line end or a full-width character on both sides) full-width.
-    const QString shortWords =
-        perlTable(letters, QStringLiteral("letters")) + QLatin1Char(' ') + perlTable(digits, QStringLiteral("digits")) +
-        QStringLiteral(" s/(?:^|(?<=%1))([A-Za-z])(?=%1|$)/chr(ord($1)+0xFEE0)/gme;"
-                       " s/(?:^|(?<=%1))([0-9])(?=%1|$)/chr(ord($1)+0xFEE0)/gme;")
-            .arg(k);
+    const QString shortWords = perlTable(letters, QStringLiteral("letters")) + QLatin1Char(' ') +
+                               perlTable(digits, QStringLiteral("digits")) +
+                               QStringLiteral(" s/(?:^|(?<=%1))([A-Za-z])(?=%1|$)/chr(ord($1)+0xFEE0)/gme;"
+                                              " s/(?:^|(?<=%1))([0-9])(?=%1|$)/chr(ord($1)+0xFEE0)/gme;")
+                                   .arg(k);
     QString cp932;
     for (const auto& [from, to] : cp932Rows)
         cp932 += QStringLiteral("s/%1/%2/g; ").arg(perlText(from), perlText(to));
@@ -466,8 +472,9 @@ int main(int argc, char** argv) {
         {kTenRows, perlRows.join(QLatin1Char(' ')), false, perlRows},
         {QStringLiteral("Whitespace and Blank Lines"), whitespace, true, {}},
         {QStringLiteral("Japanese Tidy-Up"),
-         perlTable(katakana, QStringLiteral("kana")) + QLatin1Char(' ') + perlTable(brackets, QStringLiteral("brackets")) +
-             QLatin1Char(' ') + shortWords + QLatin1Char(' ') + cp932 + whitespace,
+         perlTable(katakana, QStringLiteral("kana")) + QLatin1Char(' ') +
+             perlTable(brackets, QStringLiteral("brackets")) + QLatin1Char(' ') + shortWords +
+             QLatin1Char(' ') + cp932 + whitespace,
          true,
          {}},
         {QStringLiteral("Short Words Full Width"), shortWords, false, {}},
@@ -493,7 +500,8 @@ int main(int argc, char** argv) {
         QString from = input;
         for (int i = 0; i < rows.size(); ++i) {
             QString result;
-            const bench::Timing ours = bench::best([&] { result = Formatting::runUserSet(current, {rows[i]}); });
+            const bench::Timing ours =
+                bench::best([&] { result = Formatting::runUserSet(current, {rows[i]}); });
             const QString to = folder.filePath(QStringLiteral("out%1.txt").arg(i));
             bool perlOk = true;
             const bench::Timing perl = bench::best([&] { perlOk &= runPerl(perlRows[i], from, to); });
@@ -503,7 +511,8 @@ int main(int argc, char** argv) {
             perlSum.add(perl);
             bench::printRatio(qPrintable(QStringLiteral("%1 %2").arg(i + 1).arg(rows[i].kind)), ours, perl);
             if (!equal) std::printf("  OUTPUTS DIFFER\n");
-            if (result == current) std::printf("  (the row changed nothing: the pieces lack its characters)\n");
+            if (result == current)
+                std::printf("  (the row changed nothing: the pieces lack its characters)\n");
             current = result;
             from = to;
         }

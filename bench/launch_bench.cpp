@@ -2,22 +2,30 @@
 // program is idle, and its peak memory: Tovarel beside Kate, the same files, method and desktop.
 //
 // Each run starts the editor with a fresh HOME and XDG folders (the cache folder is kept per editor
-// and warmed by one unmeasured launch), then samples the CPU time of the process tree every few
-// milliseconds. Once a visible window of the process is titled with the file's name, the time is
-// the first sample (not before that window could have appeared) that begins kQuietMs in which the
-// tree used at most kIdleShare of one core: a blinking caret does not count as work. Peak memory
-// is the larger of the main process's VmHWM and the largest sampled sum of the resident sizes of
-// the whole tree. The CP932 file has no encoding attribute, so Tovarel runs its detection; Kate
-// does not detect CP932 (it shows the file as ISO-8859-15), so it is told the encoding with
-// --encoding. Tovarel runs twice: with its defaults, which lay out every line in the background
-// after the text is shown, and as "Tovarel-speed" with Prioritize Speed on, which does not. An
-// alert a program shows beside the file's window (Tovarel's notice of characters the checkup
-// lists) is answered with Escape as soon as it shows, as a user who wants to read the text does,
-// and the time runs on until the program is idle after the answer.
+// and warmed by one unmeasured launch), then samples the processor time of the process tree every
+// few milliseconds, as /proc/<pid>/stat gives it for each process of the tree (its threads, those
+// that have ended included, and the children it has waited for). Once a visible window of the
+// process is titled with the file's name, the time is the first sample (not before that window
+// could have appeared) that begins kQuietMs in which the tree used at most kIdleShare of one core:
+// a blinking caret does not count as work; the tree's processor time at that sample is its
+// processor time until painted and idle. Peak memory is the larger of the main process's VmHWM and
+// the largest sampled sum of the resident sizes of the whole tree. The CP932 file has no encoding
+// attribute, so Tovarel runs its detection; Kate does not detect CP932 (it shows the file as
+// ISO-8859-15), so it is told the encoding with --encoding. Tovarel runs twice: with its defaults,
+// which lay out every line in the background after the text is shown, and as "Tovarel-speed" with
+// Prioritize Speed on, which does not. An alert a program shows beside the file's window (Tovarel's
+// notice of characters the checkup lists) is answered with Escape as soon as it shows, as a user
+// who wants to read the text does, and the time runs on until the program is idle after the answer.
+//
+// Every editor is measured twice: with all the cores of the machine, then held to two of them (the
+// first two this benchmark may use, as `taskset -c 0,1` would), where a busy or small machine leaves
+// an editor no more. The goals against Kate: with all cores, painted and idle at most 0.5x on the
+// wall clock and 1.0x in processor time, the window shown at most 0.5x, the peak memory at most
+// 0.8x; on two cores, painted and idle at most 0.5x on the wall clock.
 //
 // Options: --mib N (100), --runs N (3), --corpus FOLDER (where the generated files are kept;
 // launch-corpus beside this program by default), --screenshots FOLDER, --logs FOLDER (keep each
-// launch's output), --only tovarel|kate, --verbose (CPU timeline on standard error).
+// launch's output), --only tovarel|kate, --verbose (processor timeline on standard error).
 #include "BenchCorpus.h"
 #include "LaunchDesktop.h"
 #include "LaunchProbe.h"
@@ -35,7 +43,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -65,8 +76,8 @@ struct Sample {
 struct Run {
     QString error;
     int alerts = 0;                     // alerts answered (Escape, as a user who wants the text does)
-    double seconds = 0, cpuSeconds = 0; // wall time, and CPU time of the tree, until idle
-    double shownSeconds = 0;            // wall time until the file's window was seen
+    double seconds = 0, cpuSeconds = 0; // wall time, and processor time of the tree, until idle
+    double shownSeconds = 0, shownCpuSeconds = 0; // the same until the file's window was seen
     double mainPeakMiB = 0, treePeakMiB = 0;
     double peakMiB() const { return std::max(mainPeakMiB, treePeakMiB); }
 };
@@ -115,13 +126,13 @@ QList<QByteArray> visibleWindows(pid_t pid, const QString& fileName, const QProc
     QString pattern = fileName;
     pattern.replace(QLatin1Char('.'), QStringLiteral("[.]"));
     if (fileName.isEmpty()) pattern = QStringLiteral(".*");
-    QList<QByteArray> ids = bench::toolOutput(QStringLiteral("xdotool"),
-                                              {QStringLiteral("search"), QStringLiteral("--all"),
-                                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                               QString::number(pid), QStringLiteral("--name"), pattern},
-                                              env)
-                                .trimmed()
-                                .split('\n');
+    QList<QByteArray> ids =
+        bench::toolOutput(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), pattern},
+                          env)
+            .trimmed()
+            .split('\n');
     ids.removeAll(QByteArray());
     return ids;
 }
@@ -137,20 +148,24 @@ bool answerAlert(pid_t pid, const QString& fileName, const QProcessEnvironment& 
     const QList<QByteArray> files = visibleWindows(pid, fileName, env);
     for (const QByteArray& id : visibleWindows(pid, QString(), env)) {
         if (files.contains(id)) continue;
-        bench::toolOutput(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromLatin1(id)},
-                          env);
+        bench::toolOutput(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromLatin1(id)}, env);
         bench::toolOutput(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, env);
         return true;
     }
     return false;
 }
 
+// The cores an editor may run on; all of the machine's when empty.
+using Cores = QList<int>;
+
 class Launch {
 public:
     Launch(const QString& program, const QStringList& arguments, const QString& file,
-           const QProcessEnvironment& env, const Options& options)
-        : program_(program), arguments_(arguments), file_(file), env_(env), options_(options) {}
+           const QProcessEnvironment& env, const Options& options, const Cores& cores)
+        : program_(program), arguments_(arguments), file_(file), env_(env), options_(options), cores_(cores) {
+    }
 
     Run measure(const QString& screenshot, const QString& logFile) {
         Run run;
@@ -158,6 +173,15 @@ public:
         program.setProcessEnvironment(env_);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setStandardOutputFile(logFile);
+        if (!cores_.isEmpty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (const int core : cores_)
+                CPU_SET(core, &set);
+            // In the started process before it runs the editor, as taskset does; what the editor
+            // starts inherits it.
+            program.setChildProcessModifier([set] { ::sched_setaffinity(0, sizeof set, &set); });
+        }
         clock_.start();
         program.start(program_, arguments_ + QStringList{file_});
         if (!program.waitForStarted(10000)) {
@@ -169,13 +193,15 @@ public:
         if (options_.verbose)
             std::fprintf(stderr, "run %s %s\n", qPrintable(QFileInfo(program_).fileName()),
                          qPrintable(file_));
-        tree_ = {{pid_, 0}};
+        tree_ = {pid_};
+        treeCpuMs_ = 0;
         const QString fileName = QFileInfo(file_).fileName();
-        // (time, CPU used so far) of every sample; the idle moment is looked for among them.
+        // (time, processor milliseconds used so far) of every sample; the idle moment is looked for
+        // among them.
         std::vector<std::pair<double, double>> samples{{0.0, 0.0}};
         size_t candidate = 0, after = 0;
         bool windowSeen = false;
-        double lastMissedCheck = 0, nextTreeScan = 0, nextWindowCheck = 0, nextAlertCheck = 0, cpu = 0;
+        double lastMissedCheck = 0, nextTreeScan = 0, nextWindowCheck = 0, nextAlertCheck = 0;
         for (;;) {
             const double now = ms();
             if (!bench::proc::alive(pid_)) {
@@ -184,19 +210,23 @@ public:
             }
             if (now >= nextTreeScan) {
                 for (const pid_t child : bench::proc::descendants(pid_))
-                    tree_.try_emplace(child, 0);
+                    tree_.insert(child);
                 nextTreeScan = now + 50;
             }
-            const double used = sampleCpu() / 1e6;
-            cpu += used;
+            const double cpu = treeCpuMs();
+            const double used = cpu - samples.back().second;
             samples.emplace_back(now, cpu);
             if (options_.verbose && used > 0)
-                std::fprintf(stderr, "  %8.1f ms  cpu %6.2f ms%s\n", now, used, windowSeen ? "  window" : "");
+                std::fprintf(stderr, "  %8.1f ms  processor %6.2f ms%s\n", now, used,
+                             windowSeen ? "  window" : "");
             run.treePeakMiB = std::max(run.treePeakMiB, treeRssMiB());
             if (!windowSeen && now >= nextWindowCheck) {
                 const double checkStart = ms();
                 windowSeen = fileWindowShown(pid_, fileName, env_);
-                if (windowSeen) run.shownSeconds = ms() / 1000;
+                if (windowSeen) {
+                    run.shownSeconds = ms() / 1000;
+                    run.shownCpuSeconds = cpu / 1000;
+                }
                 // The window appeared after the start of the last check that missed it.
                 if (!windowSeen) lastMissedCheck = checkStart;
                 nextWindowCheck = ms() + 25;
@@ -232,14 +262,11 @@ public:
         }
         if (options_.verbose && run.error.isEmpty()) {
             // What the program still does once counted idle: blinking carets, late timers.
-            const double from = ms();
-            double later = 0;
-            while (ms() - from < 2000) {
+            const double from = ms(), cpuFrom = treeCpuMs();
+            while (ms() - from < 2000)
                 QThread::usleep(2000);
-                later += sampleCpu();
-            }
-            std::fprintf(stderr, "  idle at %.1f ms; %.1f ms of CPU in the 2 s after\n", run.seconds * 1000,
-                         later / 1e6);
+            std::fprintf(stderr, "  idle at %.1f ms; %.1f ms of processor time in the 2 s after\n",
+                         run.seconds * 1000, treeCpuMs() - cpuFrom);
         }
         run.mainPeakMiB = double(bench::proc::statusKiB(pid_, "VmHWM:")) / 1024;
         if (!screenshot.isEmpty())
@@ -268,21 +295,21 @@ private:
         return false;
     }
 
-    // CPU nanoseconds the tree used since the last sample; a newcomer counts with all it used.
-    double sampleCpu() {
-        double used = 0;
-        for (auto& [pid, before] : tree_) {
-            const qint64 now = bench::proc::cpuNs(pid);
-            if (now < 0) continue;
-            used += double(now - before);
-            before = now;
-        }
-        return used;
+    // Processor milliseconds the tree has used so far: the sum over its processes that are still
+    // there, each with the children it has waited for, so that one that ended counts on in its
+    // parent's figures. It never goes back, although a process read just before its parent waited
+    // for it and missed just after would make the sum dip for a sample.
+    double treeCpuMs() {
+        double sum = 0;
+        for (const pid_t pid : tree_)
+            sum += std::max(0.0, bench::proc::cpuSeconds(pid));
+        treeCpuMs_ = std::max(treeCpuMs_, sum * 1000);
+        return treeCpuMs_;
     }
 
     double treeRssMiB() const {
         qint64 kib = 0;
-        for (const auto& [pid, cpu] : tree_)
+        for (const pid_t pid : tree_)
             kib += std::max<qint64>(0, bench::proc::statusKiB(pid, "VmRSS:"));
         return double(kib) / 1024;
     }
@@ -292,9 +319,11 @@ private:
     QString file_;
     QProcessEnvironment env_;
     const Options& options_;
+    Cores cores_;
     QElapsedTimer clock_;
     pid_t pid_ = 0;
-    std::map<pid_t, qint64> tree_;
+    std::set<pid_t> tree_; // every process of the tree seen so far
+    double treeCpuMs_ = 0;
 };
 
 // Tovarel's preferences file in a fresh home: everything at its default but Prioritize Speed.
@@ -314,26 +343,36 @@ double median(QList<double> values) {
 }
 
 struct Summary {
-    double seconds, cpuSeconds, peakMiB, shownSeconds;
+    double seconds, cpuSeconds, peakMiB, shownSeconds, shownCpuSeconds;
 };
 
 // The goals, as shares of Kate's figures.
-constexpr double kTimeGoal = 0.5;   // painted and idle
-constexpr double kShownGoal = 0.5;  // the file's window shown
-constexpr double kMemoryGoal = 0.8; // peak memory
+constexpr double kTimeGoal = 0.5;   // painted and idle, on the wall clock (with all cores and on two)
+constexpr double kCpuGoal = 1.0;    // painted and idle, in processor time (with all cores)
+constexpr double kShownGoal = 0.5;  // the file's window shown (with all cores)
+constexpr double kMemoryGoal = 0.8; // peak memory (with all cores)
 
 bool allMet = true;
 
-const char* met(double ratio, double goal) {
-    allMet &= ratio <= goal;
-    return ratio <= goal ? "met" : "MISSED";
+// "0.520 (3.101 s vs 5.960 s; goal <= 0.5: met)": ours against Kate's, and the goal when it is one.
+QByteArray judged(double ours, double kate, double goal, bool isGoal, const char* unit = " s") {
+    const double ratio = ours / kate;
+    QByteArray text = QByteArray::number(ratio, 'f', 3) + " (" + QByteArray::number(ours, 'f', 3) + unit +
+                      " vs " + QByteArray::number(kate, 'f', 3) + unit;
+    if (isGoal) {
+        const bool met = ratio <= goal;
+        allMet &= met;
+        text += "; goal <= " + QByteArray::number(goal, 'f', 1) + ": " + (met ? "met" : "MISSED");
+    }
+    return text + ')';
 }
 
-// The medians of each editor's runs, and each Tovarel's ratios to Kate.
-void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& runs) {
+// The medians of each editor's runs, and each Tovarel's ratios to Kate: with all cores every goal is
+// judged, on two cores the wall clock's painted and idle; the other ratios are printed beside them.
+void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& runs, bool twoCores) {
     std::map<QString, Summary> medians;
     for (const Editor& editor : editors) {
-        QList<double> seconds, cpu, peaks, shown;
+        QList<double> seconds, cpu, peaks, shown, shownCpu;
         QString line, failure;
         int alerts = 0;
         for (const Run& run : runs.at(editor.name)) {
@@ -341,39 +380,57 @@ void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& r
             alerts += run.alerts;
             seconds.append(run.seconds);
             shown.append(run.shownSeconds);
+            shownCpu.append(run.shownCpuSeconds);
             cpu.append(run.cpuSeconds);
             peaks.append(run.peakMiB());
-            line += QStringLiteral(" %1 s/%2 MiB").arg(run.seconds, 0, 'f', 3).arg(run.peakMiB(), 0, 'f', 0);
+            line += QStringLiteral(" %1 s/%2 s/%3 MiB")
+                        .arg(run.seconds, 0, 'f', 3)
+                        .arg(run.cpuSeconds, 0, 'f', 2)
+                        .arg(run.peakMiB(), 0, 'f', 0);
         }
         if (!failure.isEmpty()) {
             std::printf("  %-13s FAILED: %s\n", qPrintable(editor.name), qPrintable(failure));
             allMet = false;
             continue;
         }
-        if (alerts) std::printf("  %-13s alerts answered with Escape: %d in %lld runs (their time counted)\n",
-                                qPrintable(editor.name), alerts, qlonglong(runs.at(editor.name).size()));
-        const Summary m{median(seconds), median(cpu), median(peaks), median(shown)};
+        if (alerts)
+            std::printf("  %-13s alerts answered with Escape: %d in %lld runs (their time counted)\n",
+                        qPrintable(editor.name), alerts, qlonglong(runs.at(editor.name).size()));
+        const Summary m{median(seconds), median(cpu), median(peaks), median(shown), median(shownCpu)};
         medians[editor.name] = m;
-        std::printf("  %-13s time %6.3f s (best %6.3f, CPU %6.3f s, window shown %6.3f s)  peak %6.1f MiB   "
-                    "runs:%s\n",
-                    qPrintable(editor.name), m.seconds, *std::min_element(seconds.begin(), seconds.end()),
-                    m.cpuSeconds, m.shownSeconds, m.peakMiB, qPrintable(line));
+        std::printf(
+            "  %-13s painted and idle: wall %6.3f s (best %6.3f), processor %6.3f s; window shown: wall "
+            "%6.3f s, processor %6.3f s; peak %6.1f MiB   runs (wall/processor/peak):%s\n",
+            qPrintable(editor.name), m.seconds, *std::min_element(seconds.begin(), seconds.end()),
+            m.cpuSeconds, m.shownSeconds, m.shownCpuSeconds, m.peakMiB, qPrintable(line));
     }
     const auto kate = medians.find(QStringLiteral("Kate"));
     if (kate == medians.end()) return;
+    const Summary& k = kate->second;
     for (const auto& [name, m] : medians) {
         if (name == QLatin1String("Kate")) continue;
-        const Summary& k = kate->second;
-        const double time = m.seconds / k.seconds, shown = m.shownSeconds / k.shownSeconds;
-        const double memory = m.peakMiB / k.peakMiB;
         std::printf(
-            "  ratio %s/Kate: painted and idle %.3f (wall %.3f s vs %.3f s, processor %.3f s vs %.3f s, "
-            "processor ratio %.3f; goal <= %.1f: %s), window shown %.3f (goal <= %.1f: %s), peak memory %.3f "
-            "(goal <= %.1f: %s)\n",
-            qPrintable(name), time, m.seconds, k.seconds, m.cpuSeconds, k.cpuSeconds, m.cpuSeconds / k.cpuSeconds,
-            kTimeGoal, met(time, kTimeGoal), shown, kShownGoal, met(shown, kShownGoal), memory, kMemoryGoal,
-            met(memory, kMemoryGoal));
+            "  ratio %s/Kate%s: painted and idle: wall %s, processor %s; window shown: wall %s, processor "
+            "%s; peak memory %s\n",
+            qPrintable(name), twoCores ? " on two cores" : "",
+            judged(m.seconds, k.seconds, kTimeGoal, true).constData(),
+            judged(m.cpuSeconds, k.cpuSeconds, kCpuGoal, !twoCores).constData(),
+            judged(m.shownSeconds, k.shownSeconds, kShownGoal, !twoCores).constData(),
+            judged(m.shownCpuSeconds, k.shownCpuSeconds, 0, false).constData(),
+            judged(m.peakMiB, k.peakMiB, kMemoryGoal, !twoCores, " MiB").constData());
     }
+}
+
+// The first two cores this process may run on, for the runs held to two cores; empty when it may
+// run on fewer.
+Cores firstTwoCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    Cores cores;
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+    for (int core = 0; core < CPU_SETSIZE && cores.size() < 2; ++core)
+        if (CPU_ISSET(core, &set)) cores.append(core);
+    return cores.size() == 2 ? cores : Cores();
 }
 
 // The options; every one but --verbose takes the next argument as its value.
@@ -418,8 +475,8 @@ int main(int argc, char** argv) {
     if (!options.screenshots.isEmpty() && QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
         missing.append(QStringLiteral("import"));
     if (!missing.isEmpty()) {
-        std::printf("launch benchmark skipped: %s not installed\n",
-                    qPrintable(missing.join(QStringLiteral(", "))));
+        bench::printSkipped("launch_bench",
+                            qPrintable(QStringLiteral("no ") + missing.join(QStringLiteral(", no "))));
         return 0;
     }
     QTemporaryDir scratch;
@@ -444,7 +501,7 @@ int main(int argc, char** argv) {
     const QString kate = QStandardPaths::findExecutable(QStringLiteral("kate"));
     if (options.only != QLatin1String("tovarel")) {
         if (kate.isEmpty())
-            std::printf("kate is not installed (apt-get install kate): Kate's side is skipped\n");
+            bench::printSkipped("launch_bench: Kate's side and the goals against it", "no kate");
         else
             editors.append({QStringLiteral("Kate"),
                             kate,
@@ -462,13 +519,14 @@ int main(int argc, char** argv) {
     if (!options.logs.isEmpty()) QDir().mkpath(options.logs);
 
     int launchNumber = 0;
-    auto launch = [&](const Editor& editor, const Sample& sample, const QString& screenshot) {
+    auto launch = [&](const Editor& editor, const Sample& sample, const QString& screenshot,
+                      const Cores& cores) {
         const QString home = scratch.filePath(QStringLiteral("home-%1").arg(++launchNumber));
-        const QProcessEnvironment env =
-            bench::freshHome(desktop.environment(), home, scratch.filePath(QStringLiteral("cache-") + editor.name));
+        const QProcessEnvironment env = bench::freshHome(
+            desktop.environment(), home, scratch.filePath(QStringLiteral("cache-") + editor.name));
         if (editor.prioritizeSpeed) writePrioritizeSpeed(home + QStringLiteral("/.config"));
         Launch one(editor.program, editor.options + (sample.cp932 ? editor.cp932Options : QStringList()),
-                   sample.path, env, options);
+                   sample.path, env, options, cores);
         const QString logs = options.logs.isEmpty() ? scratch.path() : options.logs;
         const Run run = one.measure(
             screenshot,
@@ -478,7 +536,7 @@ int main(int argc, char** argv) {
     };
 
     for (const Editor& editor : editors) {
-        const Run run = launch(editor, {QStringLiteral("warm-up"), warmUp, false}, QString());
+        const Run run = launch(editor, {QStringLiteral("warm-up"), warmUp, false}, QString(), Cores());
         if (!run.error.isEmpty())
             std::printf("%s warm-up: %s\n", qPrintable(editor.name), qPrintable(run.error));
     }
@@ -487,27 +545,43 @@ int main(int argc, char** argv) {
                 "median of %d, Xvfb 1920x1080 + openbox\n",
                 kQuietMs, options.runs);
     std::printf("Tovarel-speed: Tovarel with Prioritize Speed on (no background layout of every line)\n");
+    std::printf("processor: user and system time of the editor's process tree by /proc/<pid>/stat (ended "
+                "threads and waited-for children included)\n");
     // Other work on the machine slows both editors; the load tells how far the times can be trusted.
     std::printf("load average before: %s\n", bench::proc::readSmall("/proc/loadavg").trimmed().constData());
-    for (const Sample& sample : samples) {
-        std::printf("== %s file, %.1f MiB (%s)\n", qPrintable(sample.label),
-                    double(QFileInfo(sample.path).size()) / (1024 * 1024),
-                    sample.cp932
-                        ? "CRLF, no encoding attribute: Tovarel detects, Kate is told --encoding CP932"
-                        : "LF");
-        std::fflush(stdout);
-        std::map<QString, QList<Run>> runs;
-        for (int i = 0; i < options.runs; ++i)
-            for (const Editor& editor : editors) {
-                const QString shot =
-                    options.screenshots.isEmpty() || i > 0
-                        ? QString()
-                        : QDir(options.screenshots)
-                              .filePath(editor.name + QLatin1Char('-') + sample.label + ".png");
-                runs[editor.name].append(launch(editor, sample, shot));
-            }
-        report(editors, runs);
-        std::fflush(stdout);
+    // All cores first, then two.
+    QList<Cores> passes{Cores()};
+    const Cores two = firstTwoCores();
+    if (two.isEmpty())
+        bench::printSkipped("launch_bench: the runs on two cores", "fewer than two cores");
+    else
+        passes.append(two);
+    for (const Cores& cores : passes) {
+        const QString where = cores.isEmpty()
+                                  ? QStringLiteral("all cores")
+                                  : QStringLiteral("held to cores %1,%2").arg(cores[0]).arg(cores[1]);
+        for (const Sample& sample : samples) {
+            std::printf("== %s file, %.1f MiB (%s), %s\n", qPrintable(sample.label),
+                        double(QFileInfo(sample.path).size()) / (1024 * 1024),
+                        sample.cp932
+                            ? "CRLF, no encoding attribute: Tovarel detects, Kate is told --encoding CP932"
+                            : "LF",
+                        qPrintable(where));
+            std::fflush(stdout);
+            std::map<QString, QList<Run>> runs;
+            for (int i = 0; i < options.runs; ++i)
+                for (const Editor& editor : editors) {
+                    const QString shot = options.screenshots.isEmpty() || i > 0
+                                             ? QString()
+                                             : QDir(options.screenshots)
+                                                   .filePath(editor.name + QLatin1Char('-') + sample.label +
+                                                             (cores.isEmpty() ? "" : "-two-cores") + ".png");
+                    runs[editor.name].append(launch(editor, sample, shot, cores));
+                }
+            report(editors, runs, !cores.isEmpty());
+            std::printf("load average: %s\n", bench::proc::readSmall("/proc/loadavg").trimmed().constData());
+            std::fflush(stdout);
+        }
     }
     std::printf("load average after: %s\n", bench::proc::readSmall("/proc/loadavg").trimmed().constData());
     return allMet ? 0 : 1;

@@ -1,10 +1,10 @@
 // Menu commands that do not change the text (Edit > Separate Undo, View > Tab Stops, View >
 // Invisibles) on an opened and edited document of about 100 MiB of Japanese/English text, through
 // the real document window on the offscreen platform with the default preferences, beside an arrow
-// key in the same window: each is the command until the window is at rest again (painted, no
-// events waiting). They take turns; the medians are compared. The two View commands change what
-// every visible row shows, so each draws the whole window again, which an arrow key does not: for
-// them the goal is to cost no more on the large document than on a 1 KiB one in a window of the
+// key in the same window: each is the command until the window is at rest again (painted, no events
+// waiting). They take turns; the medians are compared on both clocks. The two View commands change
+// what every visible row shows, so each draws the whole window again, which an arrow key does not:
+// for them the goal is to cost no more on the large document than on a 1 KiB one in a window of the
 // same size, beside it in the same run, and the arrow key's ratio is printed as well.
 //
 //   menu_bench [MiB] [runs]   (100 and 5 unless given)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -47,6 +48,10 @@ bool isProtected(char32_t c) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (QStandardPaths::findExecutable(QStringLiteral("uconv")).isEmpty()) {
+        bench::printSkipped("nfc_bench", "no uconv: Debian's icu-devtools");
+        return 0;
+    }
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.txt"));
 

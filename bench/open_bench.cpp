@@ -1,5 +1,8 @@
 // Opening about 100 MiB of Japanese text in UTF-8 and in CP932 through the program's own opening
-// pipeline (detection, strict decoding, LF, NFC_Safety), beside `uconv -x any-nfc` on the same files.
+// pipeline (detection, strict decoding, LF, NFC_Safety), beside `uconv -x nfc` on the same files:
+// ICU's normaliser, faster here than its any-nfc transliterator and than Python's
+// unicodedata.normalize. Its output must equal the transliterator's, checked on each file. The goal
+// is judged on the wall clock and in processor time.
 #include "BenchCorpus.h"
 #include "Cp932Corpus.h"
 
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -61,20 +65,25 @@ public:
     bool IsOpendThisFile(const QString&) override { return false; }
     bool isOptionKeyDown() override { return false; }
     void setFc(std::shared_ptr<FileClass> record) override { fc = std::move(record); }
-    void OpenFileEnd(OpenedText opened) override {
-        text = OpenedTextForm::prepare(std::move(opened.text));
-    }
+    void OpenFileEnd(OpenedText opened) override { text = OpenedTextForm::prepare(std::move(opened.text)); }
     std::shared_ptr<FileClass> fc;
     QString text;
 };
 
-// uconv end to end: start, read the file in `from`, compose to NFC, write UTF-8 into `out`.
-bool runUconv(const QString& from, const QString& in, const QString& out) {
+// uconv end to end: start, read the file in `from`, compose to NFC by the `transform` ("nfc" or
+// "any-nfc"), write UTF-8 into `out`.
+bool runUconv(const QString& from, const QString& in, const QString& out,
+              const QString& transform = QStringLiteral("nfc")) {
     QProcess uconv;
     uconv.start(QStringLiteral("uconv"),
                 {QStringLiteral("-f"), from, QStringLiteral("-t"), QStringLiteral("utf-8"),
-                 QStringLiteral("-x"), QStringLiteral("any-nfc"), QStringLiteral("-o"), out, in});
+                 QStringLiteral("-x"), transform, QStringLiteral("-o"), out, in});
     return uconv.waitForFinished(-1) && uconv.exitStatus() == QProcess::NormalExit && uconv.exitCode() == 0;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct Case {
@@ -95,6 +104,12 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
     const bool opened = alerts.unexpected == before && host.fc && host.text == c.expected;
     bool uconvOk = true;
     const bench::Timing uconv = bench::best([&] { uconvOk &= runUconv(c.uconvFrom, c.file, outFile); });
+    // The peer composes as the transliterator does.
+    const QString transliterated = outFile + QStringLiteral(".any-nfc");
+    const bool samePeer = uconvOk &&
+                          runUconv(c.uconvFrom, c.file, transliterated, QStringLiteral("any-nfc")) &&
+                          readAll(outFile) == readAll(transliterated);
+    QFile::remove(transliterated);
 
     // The stages alone, for seeing where the time goes.
     const qint64 code = host.fc ? host.fc->useEncodingID : EncodingID::NotDetermined;
@@ -117,17 +132,22 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
                 opened ? "text as expected" : "FAILED or text differs");
     std::printf("  stages: guess %.3f s, read and decode %.3f s, LF %.3f s, NFC_Safety %.3f s\n", guess,
                 decode, toLF, nfc);
-    if (!uconvOk) std::printf("  uconv failed (is icu-devtools installed?)\n");
-    const QString what = QStringLiteral("open %1 vs uconv -x any-nfc").arg(QLatin1String(c.name));
+    if (!uconvOk) std::printf("  uconv FAILED\n");
+    std::printf("  uconv -x nfc's output %s uconv -x any-nfc's\n", samePeer ? "equals" : "DIFFERS FROM");
+    const QString what = QStringLiteral("open %1 vs uconv -x nfc").arg(QLatin1String(c.name));
     bench::printRatio(qPrintable(what), ours, uconv);
     const bool met = bench::printGoal(ours, uconvOk ? uconv : bench::Timing(-1.0), kGoal);
-    return opened && uconvOk && met;
+    return opened && uconvOk && samePeer && met;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (QStandardPaths::findExecutable(QStringLiteral("uconv")).isEmpty()) {
+        bench::printSkipped("open_bench", "no uconv: Debian's icu-devtools");
+        return 0;
+    }
     if (argc > 1 && std::atoi(argv[1]) > 0) targetBytes = qsizetype(std::atoi(argv[1])) * 1024 * 1024;
     QTemporaryDir folder;
     if (!folder.isValid()) {
@@ -146,7 +166,8 @@ int main(int argc, char** argv) {
     const QString holdable = bench::cp932HoldableText(text);
     const QString utf8File = folder.filePath(QStringLiteral("text-utf8.txt"));
     const QString cp932File = folder.filePath(QStringLiteral("text-cp932.txt"));
-    if (!bench::writeAll(utf8File, text.toUtf8()) || !bench::writeAll(cp932File, *Codecs::encodeCP932(holdable))) {
+    if (!bench::writeAll(utf8File, text.toUtf8()) ||
+        !bench::writeAll(cp932File, *Codecs::encodeCP932(holdable))) {
         std::printf("cannot write the input files\n");
         return 1;
     }

@@ -12,7 +12,9 @@
 // the button's press. Three moments are printed per run: the first change of the window's pixels,
 // the last change before the program is idle again (the text as it stays), and that idle moment.
 // The goal is judged on the first change (the changed text is on the screen from then: the window
-// shows nothing else that changes). Ctrl+S then saves the document, and the saved file must equal
+// shows nothing else that changes), on the wall clock and in processor time, the program's from
+// /proc/<pid>/stat (its ended threads included) beside perl's as its parent's figures for waited-for
+// children give it. Ctrl+S then saves the document, and the saved file must equal
 // perl's output byte for byte, every run.
 //
 //   replace_pixels_bench [MiB] [runs] [--size WIDTHxHEIGHT] [--click-document] [--wm-pause MS]
@@ -67,7 +69,7 @@ const QString kPattern = QStringLiteral("([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF
 const QString kTemplate = QStringLiteral("\\1\\2");
 const QString kPerlCode = QStringLiteral("s/([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])/$1$2/g");
 
-constexpr double kQuietMs = 300;   // idle: this long with at most kIdleShare of one core used
+constexpr double kQuietMs = 300; // idle: this long with at most kIdleShare of one core used
 constexpr double kIdleShare = 0.05;
 constexpr qint64 kTimeoutMs = 300000;
 
@@ -75,8 +77,8 @@ struct Options {
     qsizetype mib = 100;
     int runs = 3;
     QString shots;
-    QString log;  // where the program's output goes (appended); nowhere when empty
-    QString size; // the document window's size, "WIDTHxHEIGHT"; as it opens when empty
+    QString log;                // where the program's output goes (appended); nowhere when empty
+    QString size;               // the document window's size, "WIDTHxHEIGHT"; as it opens when empty
     int wmPauseMs = 0;          // the window manager paused this long during the press
     bool clickDocument = false; // the document window active before the press, its caret at the top
     bool verbose = false;
@@ -119,10 +121,11 @@ public:
         return {x, y, a.width, a.height};
     }
 
-    // The pixels of a part of the window as the screen shows them now; empty when they cannot be read.
+    // The pixels of a part of the window as the screen shows them now; empty when they cannot be
+    // read.
     QByteArray pixels(Window window, const Rect& part) {
-        XImage* image =
-            XGetImage(display_, window, part.x, part.y, unsigned(part.width), unsigned(part.height), AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display_, window, part.x, part.y, unsigned(part.width),
+                                  unsigned(part.height), AllPlanes, ZPixmap);
         if (!image) return {};
         QByteArray bytes(image->data, qsizetype(image->bytes_per_line) * image->height);
         XDestroyImage(image);
@@ -163,10 +166,11 @@ private:
         int format = 0;
         unsigned long items = 0, rest = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &rest,
-                               &data) != Success)
+        if (XGetWindowProperty(display_, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &rest, &data) != Success)
             return false;
-        const bool mine = data && items == 1 && format == 32 && pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
+        const bool mine =
+            data && items == 1 && format == 32 && pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
         if (data) XFree(data);
         return mine;
     }
@@ -179,8 +183,8 @@ private:
         unsigned long items = 0, rest = 0;
         unsigned char* data = nullptr;
         QString text;
-        if (XGetWindowProperty(display_, window, atom, 0, 1024, False, utf8, &type, &format, &items, &rest, &data) ==
-                Success &&
+        if (XGetWindowProperty(display_, window, atom, 0, 1024, False, utf8, &type, &format, &items, &rest,
+                               &data) == Success &&
             data)
             text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(items));
         if (data) XFree(data);
@@ -192,11 +196,12 @@ private:
 
 struct Run {
     QString error;
-    double firstChange = -1; // seconds from the click until the window's pixels first differ
-    double lastChange = -1;  // ... until they last changed before the program was idle
-    double idle = -1;        // ... until the program was idle
-    double cpu = -1;         // processor seconds of the program from the click until idle
-    int changes = 0;         // how many different images the window showed in between
+    double firstChange = -1;    // seconds from the click until the window's pixels first differ
+    double lastChange = -1;     // ... until they last changed before the program was idle
+    double idle = -1;           // ... until the program was idle
+    double firstChangeCpu = -1; // processor seconds of the program from the click until the first change
+    double cpu = -1;            // ... until idle
+    int changes = 0;            // how many different images the window showed in between
     bool sameAsPerl = false;
 };
 
@@ -213,8 +218,10 @@ public:
         QProcess program;
         program.setProcessEnvironment(env_);
         program.setProcessChannelMode(QProcess::MergedChannels);
-        if (options_.log.isEmpty()) program.setStandardOutputFile(QProcess::nullDevice());
-        else program.setStandardOutputFile(options_.log, QIODevice::Append);
+        if (options_.log.isEmpty())
+            program.setStandardOutputFile(QProcess::nullDevice());
+        else
+            program.setStandardOutputFile(options_.log, QIODevice::Append);
         clock_.start();
         program.start(program_, {file_});
         if (!program.waitForStarted(10000)) {
@@ -247,28 +254,28 @@ private:
         return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
+    // Processor milliseconds the program has used so far (its ended threads included); negative
+    // once it is gone.
+    double cpuMs() const { return bench::proc::cpuSeconds(pid_) * 1000; }
+
     // Waits until the program has been idle for kQuietMs; false when it ended or never rested.
-    bool waitIdle(double* idleAt = nullptr, double* cpuUsed = nullptr) {
+    bool waitIdle(double* idleAt = nullptr) {
         const double start = ms();
-        double quietSince = ms();
-        qint64 cpuAtQuiet = bench::proc::cpuNs(pid_), cpuAtStart = cpuAtQuiet;
-        std::vector<std::pair<double, qint64>> samples{{quietSince, cpuAtQuiet}};
+        std::vector<std::pair<double, double>> samples{{ms(), cpuMs()}};
         while (ms() - start < kTimeoutMs) {
             QThread::usleep(5000);
-            const qint64 cpu = bench::proc::cpuNs(pid_);
+            const double cpu = cpuMs();
             if (cpu < 0) return false;
             samples.emplace_back(ms(), cpu);
             // The first sample that begins kQuietMs of (near) rest.
             while (samples.size() > 1 && samples.back().first - samples.front().first >= kQuietMs) {
-                const double used = double(samples.back().second - samples.front().second) / 1e6;
+                const double used = samples.back().second - samples.front().second;
                 if (used <= kIdleShare * (samples.back().first - samples.front().first)) {
                     if (idleAt) *idleAt = samples.front().first;
-                    if (cpuUsed) *cpuUsed = double(samples.front().second - cpuAtStart) / 1e9;
                     return true;
                 }
                 samples.erase(samples.begin());
             }
-            (void)quietSince;
         }
         return false;
     }
@@ -298,7 +305,8 @@ private:
         document_ = documentWindow()->first;
         if (!options_.size.isEmpty()) {
             const QStringList wh = options_.size.split(QLatin1Char('x'));
-            tool({QStringLiteral("windowmove"), QString::number(document_), QStringLiteral("0"), QStringLiteral("0")});
+            tool({QStringLiteral("windowmove"), QString::number(document_), QStringLiteral("0"),
+                  QStringLiteral("0")});
             tool({QStringLiteral("windowsize"), QString::number(document_), wh.value(0), wh.value(1)});
             if (!waitIdle()) return QStringLiteral("never idle after sizing the window");
         }
@@ -347,7 +355,7 @@ private:
         }
         if (before.isEmpty()) return QStringLiteral("the document window's pixels cannot be read");
         shoot(QStringLiteral("before-%1.png").arg(number));
-        const qint64 cpuBefore = bench::proc::cpuNs(pid_);
+        const double cpuBefore = cpuMs();
         const double clickAt = ms();
         if (options_.verbose)
             std::fprintf(stderr, "  click at %.3f ms of the monotonic clock\n",
@@ -365,13 +373,14 @@ private:
         double lastChange = -1;
         // Polled about every millisecond until the program is idle again; the image it shows then
         // is the one that stays.
-        std::vector<std::pair<double, qint64>> samples{{ms(), cpuBefore}};
+        std::vector<std::pair<double, double>> samples{{ms(), cpuBefore}};
         std::size_t windowsSeen = 2;
         double nextWindowLook = 0;
         for (;;) {
             const double now = ms();
             if (options_.verbose && now >= nextWindowLook) {
-                // Other windows of the program that come and go during the press (its progress window).
+                // Other windows of the program that come and go during the press (its progress
+                // window).
                 const std::size_t windows = screen_.windowsOf(pid_).size();
                 if (windows != windowsSeen)
                     std::fprintf(stderr, "  %zu windows shown at %.1f ms\n", windows, now - clickAt);
@@ -379,26 +388,29 @@ private:
                 nextWindowLook = ms() + 5;
             }
             if (now - clickAt > kTimeoutMs) return QStringLiteral("never idle after the press");
-                const QByteArray image = screen_.pixels(document_, part);
+            const QByteArray image = screen_.pixels(document_, part);
             // The moment the new pixels were known, after the read that brought them.
             const double seen = ms();
             if (!image.isEmpty() && image != shown) {
                 shown = image;
                 ++run.changes;
                 lastChange = seen;
-                if (run.firstChange < 0) run.firstChange = (seen - clickAt) / 1000;
+                if (run.firstChange < 0) {
+                    run.firstChange = (seen - clickAt) / 1000;
+                    run.firstChangeCpu = (cpuMs() - cpuBefore) / 1000;
+                }
                 if (options_.verbose) std::fprintf(stderr, "  pixels changed at %.1f ms\n", seen - clickAt);
             }
-            const qint64 cpu = bench::proc::cpuNs(pid_);
+            const double cpu = cpuMs();
             if (cpu < 0) return QStringLiteral("the program ended after the press");
             samples.emplace_back(ms(), cpu);
             bool idle = false;
             while (run.firstChange >= 0 && samples.size() > 1 &&
                    samples.back().first - samples.front().first >= kQuietMs) {
-                const double used = double(samples.back().second - samples.front().second) / 1e6;
+                const double used = samples.back().second - samples.front().second;
                 if (used <= kIdleShare * (samples.back().first - samples.front().first)) {
                     run.idle = (samples.front().first - clickAt) / 1000;
-                    run.cpu = double(samples.front().second - cpuBefore) / 1e9;
+                    run.cpu = (samples.front().second - cpuBefore) / 1000;
                     idle = true;
                     break;
                 }
@@ -427,15 +439,16 @@ private:
         }
         if (!waitIdle()) return QStringLiteral("never idle after saving");
         QFile ours(file_), perl(perlOutput);
-        run.sameAsPerl = ours.open(QIODevice::ReadOnly) && perl.open(QIODevice::ReadOnly) && ours.readAll() == perl.readAll();
+        run.sameAsPerl = ours.open(QIODevice::ReadOnly) && perl.open(QIODevice::ReadOnly) &&
+                         ours.readAll() == perl.readAll();
         return {};
     }
 
     void shoot(const QString& name) {
         if (options_.shots.isEmpty()) return;
-        bench::toolOutput(QStringLiteral("import"),
-                          {QStringLiteral("-window"), QStringLiteral("root"), QDir(options_.shots).filePath(name)},
-                          env_);
+        bench::toolOutput(
+            QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QDir(options_.shots).filePath(name)}, env_);
     }
 
     Screen& screen_;
@@ -454,14 +467,16 @@ QByteArray seconds(double s) {
 }
 
 int probeMain(const Options& options) {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Tovarel"));
+    const QString program =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Tovarel"));
     if (!QFileInfo(program).isExecutable()) {
         std::printf("replace_pixels_bench: no built program at %s\n", qPrintable(program));
         return 1;
     }
     for (const char* name : {"Xvfb", "openbox", "dbus-daemon", "xdotool", "perl"})
         if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty()) {
-            std::printf("skipped: Replace All on the X screen needs %s\n", name);
+            bench::printSkipped("replace_pixels_bench",
+                                qPrintable(QStringLiteral("no ") + QLatin1String(name)));
             return 0;
         }
     bench::stopStartedOnInterrupt();
@@ -475,8 +490,8 @@ int probeMain(const Options& options) {
         if (!bench::writeAll(opened, text.toUtf8())) return 1;
         // The replacement must change what the window shows first.
         const qsizetype matches = QRegularExpression(kPattern).globalMatch(text.left(2000)).hasNext() ? 1 : 0;
-        std::printf("text: %lld MiB of UTF-8; the pattern %s in its first 2000 characters\n", (long long)options.mib,
-                    matches ? "matches" : "DOES NOT MATCH");
+        std::printf("text: %lld MiB of UTF-8; the pattern %s in its first 2000 characters\n",
+                    (long long)options.mib, matches ? "matches" : "DOES NOT MATCH");
         if (!matches) return 1;
     }
 
@@ -503,24 +518,28 @@ int probeMain(const Options& options) {
         if (!QFile::copy(opened, file)) return 1;
         // perl first: its output is what the saved document is compared with.
         const bench::Timing p = bench::programSeconds(
-            QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, opened}, {}, perlOutput);
+            QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, opened}, {},
+            perlOutput);
         Probe probe(screen, program, file, bench::freshHome(desktop.environment(), home), options,
                     desktop.windowManagerPid());
         const Run run = probe.measure(perlOutput, i + 1);
         QFile::remove(file);
         if (!run.error.isEmpty() || p.wall < 0) {
-            std::printf("run %d: FAILED RUN: %s\n", i + 1, qPrintable(run.error.isEmpty() ? QStringLiteral("perl failed") : run.error));
+            std::printf("run %d: FAILED RUN: %s\n", i + 1,
+                        qPrintable(run.error.isEmpty() ? QStringLiteral("perl failed") : run.error));
             failed = true;
             continue;
         }
-        std::printf("run %d: pixels first changed %s s, last changed %s s (%d images), idle %s s "
-                    "(processor %s s); perl %s s; the saved document %s perl's output\n",
-                    i + 1, seconds(run.firstChange).constData(), seconds(run.lastChange).constData(), run.changes,
-                    seconds(run.idle).constData(), seconds(run.cpu).constData(), seconds(p.wall).constData(),
-                    run.sameAsPerl ? "equals" : "DIFFERS FROM");
+        std::printf(
+            "run %d: pixels first changed %s s (processor %s s), last changed %s s (%d images), idle %s s "
+            "(processor %s s); perl %s s (processor %s s); the saved document %s perl's output\n",
+            i + 1, seconds(run.firstChange).constData(), seconds(run.firstChangeCpu).constData(),
+            seconds(run.lastChange).constData(), run.changes, seconds(run.idle).constData(),
+            seconds(run.cpu).constData(), seconds(p.wall).constData(), seconds(p.cpu).constData(),
+            run.sameAsPerl ? "equals" : "DIFFERS FROM");
         std::fflush(stdout);
         allSame &= run.sameAsPerl;
-        firstChange.push_back(bench::Timing(run.firstChange, run.cpu));
+        firstChange.push_back(bench::Timing(run.firstChange, run.firstChangeCpu));
         lastChange.push_back(bench::Timing(run.lastChange));
         idle.push_back(bench::Timing(run.idle, run.cpu));
         perl.push_back(p);
@@ -546,19 +565,27 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     int positional = 0;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--shots") && i + 1 < args.size()) options.shots = args[++i];
-        else if (args[i] == QLatin1String("--size") && i + 1 < args.size()) options.size = args[++i];
-        else if (args[i] == QLatin1String("--log") && i + 1 < args.size()) options.log = args[++i];
-        else if (args[i] == QLatin1String("--click-document")) options.clickDocument = true;
-        else if (args[i] == QLatin1String("--wm-pause") && i + 1 < args.size()) options.wmPauseMs = args[++i].toInt();
-        else if (args[i] == QLatin1String("--verbose")) options.verbose = true;
-        else if (positional++ == 0) options.mib = std::max(1LL, args[i].toLongLong());
-        else options.runs = std::max(1, args[i].toInt());
+        if (args[i] == QLatin1String("--shots") && i + 1 < args.size())
+            options.shots = args[++i];
+        else if (args[i] == QLatin1String("--size") && i + 1 < args.size())
+            options.size = args[++i];
+        else if (args[i] == QLatin1String("--log") && i + 1 < args.size())
+            options.log = args[++i];
+        else if (args[i] == QLatin1String("--click-document"))
+            options.clickDocument = true;
+        else if (args[i] == QLatin1String("--wm-pause") && i + 1 < args.size())
+            options.wmPauseMs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--verbose"))
+            options.verbose = true;
+        else if (positional++ == 0)
+            options.mib = std::max(1LL, args[i].toLongLong());
+        else
+            options.runs = std::max(1, args[i].toInt());
     }
 #ifdef TOVAREL_BENCH_X11
     return probeMain(options);
 #else
-    std::printf("skipped: replace_pixels_bench was built without Xlib and XTest (libx11-dev, libxtst-dev)\n");
+    bench::printSkipped("replace_pixels_bench", "built without Xlib and XTest: libx11-dev, libxtst-dev");
     return 0;
 #endif
 }

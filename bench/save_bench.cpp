@@ -1,9 +1,12 @@
 // File > Save (Ctrl+S) of an opened and edited document of about 100 MiB of Japanese/English text,
 // through the real document window on the offscreen platform with the default preferences: kept
 // as UTF-8, then saved as CP932 (CR LF by the default preference). The peer is what a shell user
-// would run, as separate processes: the line breaks turned to CR LF by perl where the save turns
-// them, iconv converting file to file, cp copying the result and `sync FILE` putting the copy on the
-// disk, as the save syncs its file. Ours and the peer take turns, and the medians are compared. The peak memory of the saves is printed beside the memory at rest.
+// would run, as separate processes, and writes the same bytes: for UTF-8, which the save writes
+// as the text already is, `cp` of a file holding them and `sync FILE` putting the copy on the disk,
+// as the save syncs its file (goal: at most 1.5x); for CP932, the line breaks turned to CR LF by
+// perl, iconv converting file to file, then cp and sync the same way (goal: at most 1.0x). Ours and
+// the peer take turns, and the medians are compared on the wall clock and in processor time. The
+// peak memory of the saves is printed beside the memory at rest.
 //
 //   save_bench [MiB] [runs]   (100 and 3 unless given)
 #include "BenchCorpus.h"
@@ -21,15 +24,24 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
-// Whether a program ran to a successful end; its input from `in` when given.
-bool runProgram(const QString& program, const QStringList& args, const QString& in = {}, const QString& out = {}) {
+// One command of the peer: the program, its arguments, and its standard input and output files
+// when given.
+struct Step {
+    QString program;
+    QStringList args;
+    QString in, out;
+};
+
+// Whether the program ran to a successful end.
+bool runStep(const Step& step) {
     QProcess p;
-    if (!in.isEmpty()) p.setStandardInputFile(in);
-    if (!out.isEmpty()) p.setStandardOutputFile(out);
-    p.start(program, args);
+    if (!step.in.isEmpty()) p.setStandardInputFile(step.in);
+    if (!step.out.isEmpty()) p.setStandardOutputFile(step.out);
+    p.start(step.program, step.args);
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -40,10 +52,10 @@ QByteArray readAll(const QString& path) {
 
 struct SaveCase {
     const char* what;
-    qint64 saveEncodingID; // the save preference (0: the file's own)
-    QString peerInput;     // the window's text as UTF-8 with LF line breaks
-    QString peerEncoding;  // iconv's target
-    qint64 encodingID;     // what the save writes
+    qint64 saveEncodingID;  // the save preference (0: the file's own)
+    std::vector<Step> peer; // one after another; the last writes the file compared with ours
+    double goal;
+    qint64 encodingID; // what the save writes
     qint64 lineBreaksID;
 };
 
@@ -77,17 +89,40 @@ int main(int argc, char** argv) {
         bench::settle();
     };
     edit();
+    // The window's text as UTF-8 with LF line breaks, the peer's input.
+    const QString peerInput = dir.filePath(QStringLiteral("peer-lf.utf8"));
+    const QString peerOut = dir.filePath(QStringLiteral("peer.out"));
+    const QString peerCopy = dir.filePath(QStringLiteral("peer.copy"));
+    const QString peerCrLf = dir.filePath(QStringLiteral("peer-crlf.utf8"));
+    const Step copy{QStringLiteral("cp"), {peerOut, peerCopy}, {}, {}};
+    const Step sync{QStringLiteral("sync"), {peerCopy}, {}, {}};
     const SaveCase cases[] = {
-        {"Ctrl+S kept as UTF-8 (LF) vs iconv UTF-8 to UTF-8 plus cp", 0,
-         dir.filePath(QStringLiteral("peer-lf.utf8")), QStringLiteral("UTF-8"), EncodingID::UTF8,
+        {"Ctrl+S kept as UTF-8 (LF) vs cp of the same bytes plus sync",
+         0,
+         {{QStringLiteral("cp"), {peerInput, peerCopy}, {}, {}}, sync},
+         1.5,
+         EncodingID::UTF8,
          LineBreakID::LF},
-        {"Ctrl+S as CP932 with CR LF vs iconv UTF-8 to CP932 plus cp", EncodingID::CP932,
-         dir.filePath(QStringLiteral("peer-lf.utf8")), QStringLiteral("CP932"), EncodingID::CP932,
+        {"Ctrl+S as CP932 with CR LF vs perl for CR LF, iconv UTF-8 to CP932, cp and sync",
+         EncodingID::CP932,
+         {{QStringLiteral("perl"),
+           {QStringLiteral("-pe"), QStringLiteral("s/\\n/\\r\\n/")},
+           peerInput,
+           peerCrLf},
+          {QStringLiteral("iconv"),
+           {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("CP932"),
+            QStringLiteral("-o"), peerOut, peerCrLf},
+           {},
+           {}},
+          copy,
+          sync},
+         1.0,
+         EncodingID::CP932,
          LineBreakID::CRLF},
     };
     {
         const QString shown = view->string();
-        if (!bench::writeAll(cases[0].peerInput, shown.toUtf8())) return 1;
+        if (!bench::writeAll(peerInput, shown.toUtf8())) return 1;
         std::printf("document: %.1f MiB of UTF-8, %lld UTF-16 units, %lld lines\n",
                     QFile(docFile).size() / double(bench::kMiB), (long long)shown.size(),
                     (long long)view->model()->lineCount());
@@ -96,9 +131,6 @@ int main(int argc, char** argv) {
     const double rest = bench::residentMiB();
     std::printf("memory at rest, the document open and edited: %.0f MiB\n", rest);
 
-    const QString peerOut = dir.filePath(QStringLiteral("peer.out"));
-    const QString peerCopy = dir.filePath(QStringLiteral("peer.copy"));
-    const QString peerCrLf = dir.filePath(QStringLiteral("peer-crlf.utf8"));
     bool allSame = true, goalsMet = true;
     for (const SaveCase& c : cases) {
         forPlefs::pSaveEncodingID = c.saveEncodingID;
@@ -123,23 +155,13 @@ int main(int argc, char** argv) {
                 QFile::remove(peerCrLf);
                 bool ok = true;
                 const bench::Timing t = bench::timed([&] {
-                    QString in = c.peerInput;
-                    if (c.lineBreaksID == LineBreakID::CRLF) {
-                        ok = runProgram(QStringLiteral("perl"), {QStringLiteral("-pe"), QStringLiteral("s/\\n/\\r\\n/")},
-                                        in, peerCrLf);
-                        in = peerCrLf;
-                    }
-                    ok = ok &&
-                         runProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                                              QStringLiteral("-t"), c.peerEncoding,
-                                                              QStringLiteral("-o"), peerOut, in}) &&
-                         runProgram(QStringLiteral("cp"), {peerOut, peerCopy}) &&
-                         runProgram(QStringLiteral("sync"), {peerCopy});
+                    for (const Step& step : c.peer)
+                        ok = ok && runStep(step);
                 });
                 return ok ? t : bench::Timing(-1.0);
             });
         bench::printLoad("after the runs");
-        goalsMet &= bench::printPaired(c.what, p, 1.0);
+        goalsMet &= bench::printPaired(c.what, p, c.goal);
         const bool same = saved && readAll(docFile) == readAll(peerCopy);
         std::printf("  saved bytes equal to the peer's: %s\n", same ? "yes" : "NO");
         // Where our time goes: the check of the whole text, then its encoding for the file; the
