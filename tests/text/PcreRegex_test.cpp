@@ -417,12 +417,18 @@ TEST_F(PcreBudgetTest, WithOrWithoutJitEveryGroupIsWhatTheInterpreterFinds) {
                 if (found == QStringLiteral("limit")) continue;
                 ASSERT_EQ(found, expected) << qPrintable(pattern) << " start " << start << " in "
                                            << qPrintable(text.toUtf8().toPercentEncoding());
-                const QString interpreted = execGroups(without, subject, start);
-                if (interpreted != QStringLiteral("limit")) {
-                    ASSERT_EQ(interpreted, expected)
-                        << qPrintable(pattern) << " (interpreter) start " << start << " in "
-                        << qPrintable(text.toUtf8().toPercentEncoding());
+                // The interpreter also in stretches of two start positions, each taken up where
+                // the engine's look for a start position passed the one before.
+                for (const qsizetype slice : {1024, 2}) {
+                    PcreBudget::setAllowance({10s, slice});
+                    const QString interpreted = execGroups(without, subject, start);
+                    if (interpreted != QStringLiteral("limit")) {
+                        ASSERT_EQ(interpreted, expected)
+                            << qPrintable(pattern) << " (interpreter) start " << start << " slice " << slice
+                            << " in " << qPrintable(text.toUtf8().toPercentEncoding());
+                    }
                 }
+                PcreBudget::setAllowance(PcreAllowance{});
                 ++compared;
             }
         }
