@@ -61,12 +61,28 @@ QString errorText(int code) {
 struct CalloutData {
     PcreBudget* budget;
     PCRE2_SIZE runStart;
+    // An interpreted stretch: where the pattern goes on after its leading callout, the stretch's
+    // last start position, and the start position the engine came to past it. Unset otherwise.
+    PCRE2_SIZE leadingCallout = PCRE2_UNSET;
+    PCRE2_SIZE runEnd = PCRE2_UNSET;
+    PCRE2_SIZE passedTo = PCRE2_UNSET;
 };
 
 // Called at every start position of a pattern compiled with a leading (?C), and at the
 // pattern's own callouts. The run's first position was allowed as the run began.
+//
+// The interpreter looks for its next start position (by the pattern's first code unit or its set
+// of first characters) up to the end of the text before it compares it with the offset limit: a
+// search cut into stretches that way would read the rest of the text again for every stretch. An
+// interpreted stretch therefore ends here instead, at the first start position past it, which the
+// next stretch takes up. Its runs, like those that stop at an offset limit, look at no clock.
 int budgetCallout(pcre2_callout_block* block, void* data) {
-    const auto* d = static_cast<const CalloutData*>(data);
+    auto* d = static_cast<CalloutData*>(data);
+    if (block->pattern_position == d->leadingCallout) {
+        if (block->start_match <= d->runEnd) return 0; // an unset end is past every position
+        d->passedTo = block->start_match;
+        return PCRE2_ERROR_CALLOUT;
+    }
     if (block->start_match == d->runStart) return 0;
     return d->budget->spent() ? PCRE2_ERROR_CALLOUT : 0;
 }
@@ -470,6 +486,21 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
     pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODEUNIT, &firstCodeUnit);
     const uint8_t* firstBitmap = nullptr;
     pcre2_pattern_info(code_, PCRE2_INFO_FIRSTBITMAP, &firstBitmap);
+    // The pattern with a callout first of all, after the settings that must lead: it is reached
+    // at every start position the engine tries and changes no match, save one: with it the JIT
+    // code, like the interpreter, never starts a match at a line start between CR and LF (such as
+    // ^\n did without it). Null when it does not compile as the pattern did.
+    const qsizetype settingsEnd = startSettingsEnd(pattern);
+    calloutEnd_ = settingsEnd + 4;
+    const auto withCallout = [&]() -> pcre2_code* {
+        pcre2_code* code = compile(pattern.left(settingsEnd) + QStringLiteral("(?C)") +
+                                   QStringView(pattern).mid(settingsEnd).toString());
+        uint32_t calloutCount = 0;
+        if (code) pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &calloutCount);
+        if (code && calloutCount == count) return code;
+        pcre2_code_free(code);
+        return nullptr;
+    };
     // Where the interpreter's search may try a match, as its start-up optimizations allow: a CR,
     // and a LF (after a CR, the LF of a line end is tried only when the CR was not).
     const auto mayStartWith = [&](char16_t unit) {
@@ -484,31 +515,23 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
         mode_ = Mode::Whole; // anchored: one start position, which the match limit bounds
     } else if (firstCodeType == 2 || dependsOnRunStart(pattern)) {
         // Line starts only (the engine's own search for them cannot be repeated from just any
-        // position), or matches that depend on the run's start. A callout first of all, after
-        // the settings that must lead, is reached at every start position the engine tries and
-        // changes no match, save one: with it the JIT code, like the interpreter, never starts
-        // a match at a line start between CR and LF (such as ^\n did without it). Should it not
-        // compile, the search stays whole.
-        const qsizetype at = startSettingsEnd(pattern);
-        pcre2_code* withCallout =
-            compile(pattern.left(at) + QStringLiteral("(?C)") + QStringView(pattern).mid(at).toString());
-        uint32_t calloutCount = 0;
-        if (withCallout) pcre2_pattern_info(withCallout, PCRE2_INFO_CAPTURECOUNT, &calloutCount);
-        if (withCallout && calloutCount == count) {
+        // position), or matches that depend on the run's start: the callout looks at the budget.
+        // Should it not compile, the search stays whole.
+        if (pcre2_code* code = withCallout()) {
             pcre2_code_free(code_);
-            code_ = withCallout;
+            code_ = code;
             mode_ = Mode::Callouts;
-        } else {
-            pcre2_code_free(withCallout);
         }
     } else {
         mode_ = Mode::Stretches;
+        interpretedCode_ = withCallout(); // for the stretches the interpreter runs (see budgetCallout)
     }
     pcre2_compile_context_free(cc);
     matchData_ = pcre2_match_data_create_from_pattern(code_, nullptr);
     if (!matchData_) {
         pcre2_code_free(code_);
-        code_ = nullptr;
+        pcre2_code_free(interpretedCode_);
+        code_ = interpretedCode_ = nullptr;
         error_ = errorText(PCRE2_ERROR_NOMEMORY);
         return;
     }
@@ -533,10 +556,12 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
 PcreRegex::~PcreRegex() {
     pcre2_match_data_free(matchData_);
     pcre2_code_free(code_);
+    pcre2_code_free(interpretedCode_);
 }
 
 PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, PcreBudget& budget,
                                   quint32 matchOptions) {
+    runs_ = 0;
     if (!code_ || start < 0 || start > subject.size()) return Result::NoMatch;
     const auto units = reinterpret_cast<PCRE2_SPTR>(subject.units());
     const qsizetype size = subject.size();
@@ -550,11 +575,16 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
     qsizetype interpretUpTo = -1; // after a JIT limit: the interpreter takes these positions one by one
     qsizetype stretch = kFirstStretch;
     quint32 options = matchOptions | PCRE2_NO_UTF_CHECK;
-    const auto runTo = [&](qsizetype limit, bool jit) {
+    // An interpreted stretch ends at its leading callout, not at an offset limit (see budgetCallout).
+    const auto runTo = [&](qsizetype limit, bool jit, bool endsAtCallout) {
+        ++runs_;
         callout.runStart = PCRE2_SIZE(from);
-        pcre2_set_offset_limit(context, limit < 0 ? PCRE2_UNSET : PCRE2_SIZE(limit));
-        return pcre2_match(code_, units, PCRE2_SIZE(size), PCRE2_SIZE(from), options | (jit ? 0 : PCRE2_NO_JIT),
-                           matchData_, context);
+        callout.leadingCallout = endsAtCallout ? PCRE2_SIZE(calloutEnd_) : PCRE2_UNSET;
+        callout.runEnd = endsAtCallout && limit >= 0 ? PCRE2_SIZE(limit) : PCRE2_UNSET;
+        callout.passedTo = PCRE2_UNSET;
+        pcre2_set_offset_limit(context, limit < 0 || endsAtCallout ? PCRE2_UNSET : PCRE2_SIZE(limit));
+        return pcre2_match(endsAtCallout ? interpretedCode_ : code_, units, PCRE2_SIZE(size),
+                           PCRE2_SIZE(from), options | (jit ? 0 : PCRE2_NO_JIT), matchData_, context);
     };
     for (;;) {
         if (!budget.mayRun()) return tooLong();
@@ -564,15 +594,26 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
         const bool jit = jit_ && !retrying;
         const qsizetype positions = retrying ? 1 : qMin(stretch, budget.slice());
         qsizetype limit = inStretches && from + positions - 1 < size ? from + positions - 1 : -1;
-        int rc = runTo(limit, jit);
-        // The stretch's true end is only looked up once the run came near it: most runs match
-        // well before, and the text there is not in the cache yet. A run up to an end that
-        // cannot be one is made again. (A match's start is never before the start position
-        // tried, \K only moves it on.)
-        if (limit >= 0 && (rc == PCRE2_ERROR_NOMATCH || isLimit(rc) ||
-                           (rc > 0 && qsizetype(ovector_[0]) + 1 >= limit))) {
+        const bool endsAtCallout = inStretches && !jit && interpretedCode_;
+        int rc = runTo(limit, jit, endsAtCallout);
+        if (endsAtCallout) {
+            if (callout.passedTo != PCRE2_UNSET) {
+                // Nothing up to the stretch's end: the next stretch starts where the engine came to,
+                // as the same run would have gone on (past a line end's LF or a surrogate pair too).
+                from = qsizetype(callout.passedTo);
+                options &= ~quint32(PCRE2_NOTEMPTY_ATSTART);
+                stretch = qMin(stretch * 2, size + 1);
+                continue;
+            }
+            limit = -1; // the run went on to the end of the text
+        } else if (limit >= 0 && (rc == PCRE2_ERROR_NOMATCH || isLimit(rc) ||
+                                  (rc > 0 && qsizetype(ovector_[0]) + 1 >= limit))) {
+            // The stretch's true end is only looked up once the run came near it: most runs match
+            // well before, and the text there is not in the cache yet. A run up to an end that
+            // cannot be one is made again. (A match's start is never before the start position
+            // tried, \K only moves it on.)
             const qsizetype end = stretchEnd(subject.units(), size, from, positions);
-            if (end != limit && !isLimit(rc)) rc = runTo(end, jit);
+            if (end != limit && !isLimit(rc)) rc = runTo(end, jit, false);
             limit = end;
         }
         if (jit && isLimit(rc)) {
@@ -598,8 +639,9 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
         }
         if (rc != PCRE2_ERROR_NOMATCH || limit < 0) return Result::NoMatch; // or an error that is no limit
         // The bumpalong's next character; NOTEMPTY_ATSTART held at the search's start only.
-        from = limit + 1 < size && isLow(subject.units()[limit + 1]) && isHigh(subject.units()[limit]) ? limit + 2
-                                                                                                      : limit + 1;
+        from = limit + 1 < size && isLow(subject.units()[limit + 1]) && isHigh(subject.units()[limit])
+                   ? limit + 2
+                   : limit + 1;
         options &= ~quint32(PCRE2_NOTEMPTY_ATSTART);
         stretch = qMin(stretch * 2, size + 1);
     }

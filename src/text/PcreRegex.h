@@ -124,12 +124,18 @@ public:
     qsizetype groupStart(int group) const;
     qsizetype groupEnd(int group) const;
 
+    // For tests: whether searches run the JIT code, and how many runs of the engine the last exec
+    // made.
+    bool usesJit() const { return jit_; }
+    qsizetype lastSearchRuns() const { return runs_; }
+
     // The library's version text, e.g. "10.42 2022-12-11".
     static QString version();
 
 private:
     // How a search is cut so that the budget is looked at: into stretches of start positions
-    // (each run stops at an offset limit), by a callout at every start position tried (patterns
+    // (each run stops at an offset limit, or when interpreted, at the first start position past
+    // the stretch that the engine comes to), by a callout at every start position tried (patterns
     // that search line starts or whose matches depend on where a run starts), or not at all
     // (an anchored pattern, whose one start position the match limit bounds; a pattern with
     // (*PRUNE) or (*THEN), left as it was).
@@ -142,10 +148,15 @@ private:
     QString error_;
     int captures_ = 0;
     pcre2_real_code_16* code_ = nullptr;
+    // In stretches: the pattern after a callout that ends an interpreted run where the engine's
+    // search for a start position passes the stretch (see exec). Null where it did not compile.
+    pcre2_real_code_16* interpretedCode_ = nullptr;
     pcre2_real_match_data_16* matchData_ = nullptr;
     const size_t* ovector_ = nullptr; // the match data's offsets
     bool jit_ = false;
     bool lineEndIsOne_ = false; // the line-end rule applies (see exec)
     bool crMayStart_ = true;    // an attempt may start at a CR: then none starts at the LF after it
     Mode mode_ = Mode::Whole;
+    qsizetype calloutEnd_ = 0; // where the pattern goes on after the callout put first
+    qsizetype runs_ = 0;
 };

@@ -158,6 +158,29 @@ private:
     std::mt19937 random_;
 };
 
+// From every start in each subject, with and without the JIT code, cut into stretches of every
+// size, with each kind of match option: exec finds what one plain search finds.
+void expectEveryCutFindsWhatOnePlainSearchFinds(const QString& pattern, const QStringList& subjects) {
+    for (const bool jit : {true, false}) {
+        PcreRegex re(pattern, PcreOptions{}, jit);
+        ASSERT_TRUE(re.isValid()) << qPrintable(pattern);
+        for (const QString& subject : subjects)
+            for (qsizetype start = 0; start <= subject.size(); ++start) {
+                if (start > 0 && subject[start - 1].isHighSurrogate()) continue; // inside a pair
+                for (quint32 options : {0u, quint32(PCRE2_NOTEMPTY_ATSTART), quint32(PCRE2_ANCHORED)}) {
+                    const QString expected = plainSearch(pattern, subject, start, options);
+                    for (qsizetype slice : {1, 2, 3, 1024}) {
+                        PcreBudget::setAllowance({10s, slice});
+                        EXPECT_EQ(budgetedSearch(re, subject, start, options), expected)
+                            << qPrintable(pattern) << " start " << start << " options " << options
+                            << " slice " << slice << " jit " << jit << " in "
+                            << qPrintable(subject.toUtf8().toPercentEncoding());
+                    }
+                }
+            }
+    }
+}
+
 class PcreBudgetTest : public ::testing::Test {
 protected:
     void TearDown() override { PcreBudget::setAllowance(PcreAllowance{}); }
@@ -167,7 +190,7 @@ protected:
 
 TEST_F(PcreBudgetTest, EveryStretchSizeFindsWhatOnePlainSearchFinds) {
     // Stretch ends fall on every position: next to CR LF, inside surrogate pairs, at line starts.
-    const QString subjects[] = {
+    const QStringList subjects = {
         QStringLiteral("ab\r\nba\r\n\r\nbc a"),
         u(u"\U0001F600a\rb\n\U0001F600\r\nc\u3042 b"),
         QStringLiteral("xaxbx\n\nab\r\r\nba"),
@@ -223,25 +246,79 @@ TEST_F(PcreBudgetTest, EveryStretchSizeFindsWhatOnePlainSearchFinds) {
         "(*CRLF)\\sb",
         "(?<=\\s)b",
     };
-    for (const QString& pattern : patterns) {
-        for (const bool jit : {true, false}) {
-            PcreRegex re(pattern, PcreOptions{}, jit);
-            ASSERT_TRUE(re.isValid()) << qPrintable(pattern);
-            for (const QString& subject : subjects)
-                for (qsizetype start = 0; start <= subject.size(); ++start) {
-                    if (start > 0 && subject[start - 1].isHighSurrogate()) continue; // inside a pair
-                    for (quint32 options : {0u, quint32(PCRE2_NOTEMPTY_ATSTART), quint32(PCRE2_ANCHORED)}) {
-                        const QString expected = plainSearch(pattern, subject, start, options);
-                        for (qsizetype slice : {1, 2, 3, 1024}) {
-                            PcreBudget::setAllowance({10s, slice});
-                            EXPECT_EQ(budgetedSearch(re, subject, start, options), expected)
-                                << qPrintable(pattern) << " start " << start << " options " << options
-                                << " slice " << slice << " jit " << jit << " in "
-                                << qPrintable(subject.toUtf8().toPercentEncoding());
-                        }
-                    }
-                }
-        }
+    for (const QString& pattern : patterns)
+        expectEveryCutFindsWhatOnePlainSearchFinds(pattern, subjects);
+}
+
+// A class that holds a LF but no CR lets a match begin at the LF of a CR LF, which the JIT code
+// steps over: such a pattern is interpreted, unless it names CR or LF. Whichever engine runs it,
+// every cut of the search finds what one plain search finds.
+TEST_F(PcreBudgetTest, ClassesWithLineEndsRunOnTheirEngineAndFindWhatOnePlainSearchFinds) {
+    const struct {
+        const char* pattern;
+        bool jit;
+    } cases[] = {
+        // Ranges that hold LF but not CR, both, neither.
+        {"[\\x00-\\x0c]b", false},
+        {"[\\t-\\f]+", false},
+        {"[\\x00-\\x0c]", false},
+        {"[\\x00-\\x0d]b", true},
+        {"[\\t-\\r]+", true},
+        {"[\\x0e-\\x1f]b", true},
+        {"[\\t\\f]b", true},
+        // Negated classes.
+        {"[^\\r]b", true},
+        {"[^\\r]", true},
+        {"[^\\n]b", true},
+        {"[^\\r\\n]b", true},
+        {"[^\\x0b-\\x7f]b", false},
+        {"[^a]b", true},
+        // Escapes that name LF or CR, in classes, ranges and alone.
+        {"[\\x0a-\\x0c]", true},
+        {"[^\\x0d-\\x7f]b", true},
+        {"[\\t-\\n]b", true},
+        {"[\\x0a]b", true},
+        {"[\\n]b", true},
+        {"\\nb", true},
+        {"\\x0ab", true},
+        {"[\\f\\n]b", true},
+        {"[\\t\\x0a]", true},
+        {"\\t[\\x00-\\x0c]", true},
+        // Classes in look-behinds.
+        {"(?<=[\\x00-\\x0c])b", true},
+        {"(?<=[\\t-\\f])\\w", true},
+        {"(?<![\\t-\\f])b", true},
+    };
+    const QStringList subjects = {
+        u(u"\tb\r\nb\nb\fb\rb\vb a\r\n\r\nb"),
+        QStringLiteral("x\r\n\r\nb\n\r\tb"),
+        u(u"\U0001F600\r\n\f\U0001F600b\r"),
+    };
+    for (const auto& c : cases) {
+        const QString pattern = QString::fromLatin1(c.pattern);
+        EXPECT_EQ(PcreRegex(pattern, PcreOptions{}).usesJit(), c.jit) << c.pattern;
+        expectEveryCutFindsWhatOnePlainSearchFinds(pattern, subjects);
+    }
+}
+
+// The interpreter looks for its next start position up to the end of the text, past any offset
+// limit: a search that finds nothing in one stretch goes on where the engine came to, instead of
+// reading the same text again for every stretch (which took the whole budget on a long text).
+TEST_F(PcreBudgetTest, InterpretedSearchReadsTheTextPastAStretchOnce) {
+    PcreBudget::setAllowance({10s, 16});
+    const QString subject = QString(20'000, u'a') + QStringLiteral("\r\n\tb\fb");
+    const struct {
+        const char* pattern;
+        qsizetype runs;
+    } cases[] = {
+        {"[\\x00-\\x0c]b", 2},  {"[\\t-\\f]+", 2}, {"[\\x00-\\x0d]b", 2}, {"\\fb", 2},
+        {"(?<=[\\t-\\f])b", 2}, {"(?i)B", 2},      {"(?:c|\\t)x*b", 2},   {"z", 1},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = QString::fromLatin1(c.pattern);
+        PcreRegex re(pattern, PcreOptions{}, false);
+        EXPECT_EQ(budgetedSearch(re, subject, 0, 0), plainSearch(pattern, subject, 0, 0)) << c.pattern;
+        EXPECT_EQ(re.lastSearchRuns(), c.runs) << c.pattern;
     }
 }
 
@@ -340,12 +417,18 @@ TEST_F(PcreBudgetTest, WithOrWithoutJitEveryGroupIsWhatTheInterpreterFinds) {
                 if (found == QStringLiteral("limit")) continue;
                 ASSERT_EQ(found, expected) << qPrintable(pattern) << " start " << start << " in "
                                            << qPrintable(text.toUtf8().toPercentEncoding());
-                const QString interpreted = execGroups(without, subject, start);
-                if (interpreted != QStringLiteral("limit")) {
-                    ASSERT_EQ(interpreted, expected)
-                        << qPrintable(pattern) << " (interpreter) start " << start << " in "
-                        << qPrintable(text.toUtf8().toPercentEncoding());
+                // The interpreter also in stretches of two start positions, each taken up where
+                // the engine's look for a start position passed the one before.
+                for (const qsizetype slice : {1024, 2}) {
+                    PcreBudget::setAllowance({10s, slice});
+                    const QString interpreted = execGroups(without, subject, start);
+                    if (interpreted != QStringLiteral("limit")) {
+                        ASSERT_EQ(interpreted, expected)
+                            << qPrintable(pattern) << " (interpreter) start " << start << " slice " << slice
+                            << " in " << qPrintable(text.toUtf8().toPercentEncoding());
+                    }
                 }
+                PcreBudget::setAllowance(PcreAllowance{});
                 ++compared;
             }
         }

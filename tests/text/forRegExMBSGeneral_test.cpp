@@ -304,6 +304,45 @@ TEST(forRegExMBSGeneral, NoMatchStartsBetweenCrAndLfUnlessThePatternNamesThem) {
     EXPECT_TRUE(sink.alerts.isEmpty());
 }
 
+// Classes with and without line ends, in ranges, negated, by escapes and in look-behinds: a LF
+// after a CR is matched only where no match can begin with the CR, or the pattern names LF.
+TEST(forRegExMBSGeneral, ClassesWithLineEndsReplaceWhatTheyMatch) {
+    tovtest::RecordingAlertSink sink;
+    const QString subject = u(u"\tb\r\nb\nb\fb\rb\vb a\r\n\r\nb");
+    const struct {
+        const char* pattern;
+        const char16_t* replaced;
+    } cases[] = {
+        {"[\\x00-\\x0c]b", u"<\tb>\r<\nb><\nb><\fb>\rb<\vb> a\r\n\r<\nb>"},
+        {"[\\t-\\f]+", u"<\t>b\r<\n>b<\n>b<\f>b\rb<\v>b a\r<\n>\r<\n>b"},
+        {"[\\x0a-\\x0c]", u"\tb\r<\n>b<\n>b<\f>b\rb<\v>b a\r<\n>\r<\n>b"},
+        {"[\\x00-\\x0d]b", u"<\tb>\r<\nb><\nb><\fb><\rb><\vb> a\r\n\r<\nb>"},
+        {"[\\t-\\r]+", u"<\t>b<\r\n>b<\n>b<\f>b<\r>b<\v>b a<\r\n\r\n>b"},
+        {"[\\x0e-\\x1f]b", u"\tb\r\nb\nb\fb\rb\vb a\r\n\r\nb"},
+        {"[\\t\\f]b", u"<\tb>\r\nb\nb<\fb>\rb\vb a\r\n\r\nb"},
+        {"[^\\r]b", u"<\tb>\r\nb<\nb><\fb>\rb<\vb> a\r\n\r\nb"},
+        {"[^\\n]b", u"<\tb>\r\nb\nb<\fb><\rb><\vb> a\r\n\r\nb"},
+        {"[^\\r\\n]b", u"<\tb>\r\nb\nb<\fb>\rb<\vb> a\r\n\r\nb"},
+        {"[^\\x0d-\\x7f]b", u"<\tb>\r<\nb><\nb><\fb>\rb<\vb> a\r\n\r<\nb>"},
+        {"[^a]b", u"<\tb>\r\nb<\nb><\fb><\rb><\vb> a\r\n\r\nb"},
+        {"[^\\x0b-\\x7f]b", u"<\tb>\r<\nb><\nb>\fb\rb\vb a\r\n\r<\nb>"},
+        {"[\\t-\\n]b", u"<\tb>\r<\nb><\nb>\fb\rb\vb a\r\n\r<\nb>"},
+        {"[\\x0a]b", u"\tb\r<\nb><\nb>\fb\rb\vb a\r\n\r<\nb>"},
+        {"\\x0ab", u"\tb\r<\nb><\nb>\fb\rb\vb a\r\n\r<\nb>"},
+        {"[\\f\\n]b", u"\tb\r<\nb><\nb><\fb>\rb\vb a\r\n\r<\nb>"},
+        {"[\\t\\x0a]", u"<\t>b\r<\n>b<\n>b\fb\rb\vb a\r<\n>\r<\n>b"},
+        {"(?<=[\\x00-\\x0c])b", u"\t<b>\r\n<b>\n<b>\f<b>\rb\v<b> a\r\n\r\n<b>"},
+        {"(?<![\\t-\\f])b", u"\tb\r\nb\nb\fb\r<b>\vb a\r\n\r\nb"},
+        {"[^\\r]", u"<\t><b>\r\n<b><\n><b><\f><b>\r<b><\v><b>< ><a>\r\n\r\n<b>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            RegExMBS_ReplaceAll(subject, QString::fromLatin1(c.pattern), QStringLiteral("<\\0>"), false),
+            u(c.replaced))
+            << c.pattern;
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
 TEST(forRegExMBSGeneral, LoneSurrogatesMatchAsReplacementCharactersAndSurvive) {
     tovtest::RecordingAlertSink sink;
     QString subject = QStringLiteral("a?b?");
