@@ -194,8 +194,9 @@ TEST_F(LongWorkTest, ADeletionAskedForMeanwhileWaitsForTheCallerToReturn) {
     });
     dialog->accept();
     EXPECT_TRUE(aliveAfterWork);
-    EXPECT_TRUE(tovtest::waitUntil([&] { return alive.isNull(); }, tovtest::kPatientMs))
-        << "gone once the event loop runs again";
+    // Gone once the event loop runs again: QtTest's wait carries out deferred deletions, as the
+    // event loop does, where a bare processEvents does not.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, tovtest::kPatientMs));
 }
 
 // Program timers wait for the work's end (a loop of the work's own alert runs them otherwise);
