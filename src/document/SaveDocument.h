@@ -33,14 +33,15 @@ void saveFileSetting();
 // Where a save goes.
 struct SaveRoute {
     bool showSavePanel = false; // true: the save panel, starting in `file`'s folder when there is one
-    QString file;               // the document's file; empty when there is none
+    QString file;               // the document's file, also when nothing is at its path; else empty
 };
 
-// The document's file: the record's file when the record exists and its file resolves, else empty.
+// The document's file: the record's file (the path it was opened or saved at, kept through a
+// rename on disk), else empty.
 QString documentFile(const FileClass* fc);
 
 // saveFileStart: saves in place when the window shows its file (`representedFile`, the proxy icon)
-// and the record's file exists; otherwise the save panel.
+// and a file is at the record's path; otherwise the save panel.
 SaveRoute saveFileStart(const FileClass* fc, const QString& representedFile);
 
 // File > Save, and Save in the close question: saveFileSetting, then saveFileStart. The window

@@ -526,6 +526,7 @@ TEST(SaveDocument, SaveGoesInPlaceOrToThePanel) {
     fc.setFile(file);
     FileClass goneFc;
     goneFc.setFile(gone);
+    const QString goneCanonical = QFileInfo(gone).canonicalFilePath();
     ASSERT_TRUE(QFile::remove(gone));
     const QString canonical = QFileInfo(file).canonicalFilePath();
 
@@ -537,11 +538,11 @@ TEST(SaveDocument, SaveGoesInPlaceOrToThePanel) {
         bool panel;
         QString file;
     } cases[] = {
-        {&fc, file, false, canonical},     // the window shows its existing file
-        {&fc, QString(), true, canonical}, // no proxy icon (untitled, re-indented XML)
-        {&fc, gone, true, canonical},      // the proxy icon's file was deleted
-        {nullptr, file, true, QString()},  // no record
-        {&goneFc, file, true, QString()},  // the record's file no longer resolves
+        {&fc, file, false, canonical},        // the window shows its existing file
+        {&fc, QString(), true, canonical},    // no proxy icon (untitled, re-indented XML)
+        {&fc, gone, true, canonical},         // the proxy icon's file was deleted
+        {nullptr, file, true, QString()},     // no record
+        {&goneFc, file, true, goneCanonical}, // nothing at the record's path: the panel, proposing it
     };
     for (const auto& c : cases) {
         const SaveRoute route = saveFileStart(c.fc, c.proxy);

@@ -189,8 +189,9 @@ bool Window1::isDocumentChanged() const {
 }
 
 bool Window1::isReusableForOpening() const {
+    const QString file = documentFile();
     return !isDocumentChanged() && !myTextView->myTextHasChanged && myTextView->model()->length() == 0 &&
-           myTextView->isEditable() && (!fc || fc->File().isEmpty());
+           myTextView->isEditable() && (file.isEmpty() || !QFileInfo::exists(file));
 }
 
 QString Window1::documentFile() const {
