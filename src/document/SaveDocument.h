@@ -56,6 +56,21 @@ enum class SaveAlertAnswer { Save = 0, Cancel = 1, DontSave = 2 };
 // counts as Cancel. On Save the window goes on with FileSave, keeping the window open.
 SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window = nullptr);
 
+// Whether writing `file` would replace bytes the document never saw: `file` is the record's file
+// (its path, or the file the record took wherever it is now), something is there, and it is not in
+// the state the record took at the opening or the last save (another file, another size or another
+// modification time). Nothing at the path is no change: the save writes it anew.
+bool changedOnDisk(const FileClass* fc, const QString& file);
+
+// The question before such a write: "The file “name” has been changed by another program since it
+// was opened. Do you want to overwrite it?", Overwrite and Cancel, a sheet of `window`. Cancel is
+// the default button: Return and Escape both answer it. True only for Overwrite.
+bool askOverwriteChanged(const QString& file, QObject* window = nullptr);
+
+// True when `file` may be written now: it holds nothing the document did not see, or the user
+// chose Overwrite in the question.
+bool mayWriteOver(const FileClass* fc, const QString& file, QObject* window = nullptr);
+
 // "keep" (0) resolved against the document's record: the record's 1 to 4 (3 with a byte-order mark
 // becomes 2), else 1. Any other code is returned as it is.
 qint64 resolveEncodingID(qint64 encodingID, const FileClass* fc);
