@@ -566,6 +566,13 @@ bool appendTo(const QString& file, const QByteArray& bytes) {
     return f.open(QIODevice::Append) && f.write(bytes) == bytes.size();
 }
 
+// The record a window takes of the file as it is now.
+FileClass recordOf(const QString& file) {
+    FileClass fc;
+    fc.setFile(file);
+    return fc;
+}
+
 // Sets a file's modification time to `seconds` past the epoch, to the nanosecond.
 bool setModified(const QString& file, qint64 seconds, long nanoseconds = 0) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), nanoseconds}};
@@ -619,13 +626,11 @@ TEST(SaveDocument, ChangedOnDiskComparesFileSizeAndTime) {
             QFile::remove(f);
         ASSERT_TRUE(tovtest::writeFile(file, "abcd"));
         ASSERT_TRUE(setModified(file, 1000000000));
-        FileClass fc;
-        fc.setFile(file);
+        const FileClass fc = recordOf(file);
         c.change();
         EXPECT_EQ(changedOnDisk(&fc, c.target), c.changed);
         // Unchanged or not, a record taken now is what is on disk.
-        FileClass now;
-        now.setFile(c.target);
+        const FileClass now = recordOf(c.target);
         EXPECT_FALSE(changedOnDisk(&now, c.target));
     }
     // No record, or a record of no file, has nothing to compare.
@@ -639,8 +644,7 @@ TEST(SaveDocument, OverwriteQuestion) {
     const QString dir = tovtest::freshFolder(QStringLiteral("overwrite"));
     const QString file = dir + QStringLiteral("/メモ.txt");
     ASSERT_TRUE(tovtest::writeFile(file, "old"));
-    FileClass fc;
-    fc.setFile(file);
+    FileClass fc = recordOf(file);
     QObject window;
     for (const AlertButton answer : {AlertButton::Cancel, AlertButton::None, AlertButton::Action}) {
         tovtest::RecordingAlertSink sink(answer);
@@ -661,7 +665,7 @@ TEST(SaveDocument, OverwriteQuestion) {
         EXPECT_TRUE(a.cancelIsDefault);
         EXPECT_FALSE(a.showAlternate);
         EXPECT_EQ(a.parent, &window); // a sheet of the window
-        fc.setFile(file);
+        fc = recordOf(file);
     }
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     tovtest::RecordingAlertSink sink(AlertButton::Cancel);
