@@ -2,6 +2,8 @@
 // the atomic write and the text-encoding attribute.
 #include "document/SaveDocument.h"
 
+#include "document/SaveDocumentLocalized.h"
+
 #include "fileio/Codecs.h"
 #include "fileio/EncodingAlert.h"
 #include "fileio/TextConv.h"
@@ -88,6 +90,33 @@ SaveRoute saveFileStart(const FileClass* fc, const QString& representedFile) {
 SaveRoute FileSave(const FileClass* fc, const QString& representedFile) {
     saveFileSetting();
     return saveFileStart(fc, representedFile);
+}
+
+bool changedOnDisk(const FileClass* fc, const QString& file) {
+    if (!fc || fc->File().isEmpty() || file.isEmpty()) return false;
+    const FileClass::DiskState now = FileClass::diskStateOf(file);
+    if (!now.exists) return false;
+    const FileClass::DiskState& known = fc->diskState();
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    if (canonical != fc->File() && !now.sameFile(known)) return false; // another file: not ours
+    return now != known;
+}
+
+bool askOverwriteChanged(const QString& file, QObject* window) {
+    Other::AlertRequest r;
+    r.parent = window;
+    r.icon = Other::AlertIcon::Caution;
+    r.message = SaveDocumentLocalized::kChangedOnDisk().arg(QFileInfo(file).fileName());
+    r.actionCaption = SaveDocumentLocalized::kOverwrite();
+    r.cancelCaption = Localized::kCancel();
+    r.showCancel = true;
+    // Replacing another program's bytes is never the answer to a key pressed out of habit.
+    r.cancelIsDefault = true;
+    return Other::showAlert(r) == Other::AlertButton::Action;
+}
+
+bool mayWriteOver(const FileClass* fc, const QString& file, QObject* window) {
+    return !changedOnDisk(fc, file) || askOverwriteChanged(file, window);
 }
 
 SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window) {

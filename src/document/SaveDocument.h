@@ -33,14 +33,15 @@ void saveFileSetting();
 // Where a save goes.
 struct SaveRoute {
     bool showSavePanel = false; // true: the save panel, starting in `file`'s folder when there is one
-    QString file;               // the document's file; empty when there is none
+    QString file;               // the document's file, also when nothing is at its path; else empty
 };
 
-// The document's file: the record's file when the record exists and its file resolves, else empty.
+// The document's file: the record's file (the path it was opened or saved at, kept through a
+// rename on disk), else empty.
 QString documentFile(const FileClass* fc);
 
 // saveFileStart: saves in place when the window shows its file (`representedFile`, the proxy icon)
-// and the record's file exists; otherwise the save panel.
+// and a file is at the record's path; otherwise the save panel.
 SaveRoute saveFileStart(const FileClass* fc, const QString& representedFile);
 
 // File > Save, and Save in the close question: saveFileSetting, then saveFileStart. The window
@@ -54,6 +55,21 @@ enum class SaveAlertAnswer { Save = 0, Cancel = 1, DontSave = 2 };
 // application-modal, naming the window's title and standing on `window`. No answer (no alert shown)
 // counts as Cancel. On Save the window goes on with FileSave, keeping the window open.
 SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window = nullptr);
+
+// Whether writing `file` would replace bytes the document never saw: `file` is the record's file
+// (its path, or the file the record took wherever it is now), something is there, and it is not in
+// the state the record took at the opening or the last save (another file, another size or another
+// modification time). Nothing at the path is no change: the save writes it anew.
+bool changedOnDisk(const FileClass* fc, const QString& file);
+
+// The question before such a write: "The file “name” has been changed by another program since it
+// was opened. Do you want to overwrite it?", Overwrite and Cancel, a sheet of `window`. Cancel is
+// the default button: Return and Escape both answer it. True only for Overwrite.
+bool askOverwriteChanged(const QString& file, QObject* window = nullptr);
+
+// True when `file` may be written now: it holds nothing the document did not see, or the user
+// chose Overwrite in the question.
+bool mayWriteOver(const FileClass* fc, const QString& file, QObject* window = nullptr);
 
 // "keep" (0) resolved against the document's record: the record's 1 to 4 (3 with a byte-order mark
 // becomes 2), else 1. Any other code is returned as it is.

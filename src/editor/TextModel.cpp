@@ -115,6 +115,12 @@ void TextModel::markSaved() {
     reportModification(wasModified);
 }
 
+void TextModel::markUnsaved() {
+    const bool wasModified = isModified();
+    undo_.forgetSavedState();
+    reportModification(wasModified);
+}
+
 void TextModel::apply(qsizetype start, qsizetype length, const QString& text) {
     LineChange lines;
     buffer_.replace(start, length, text, &lines);

@@ -92,6 +92,9 @@ public:
     void clearUndo();
 
     void markSaved();
+    // The file no longer holds any state of this text: changed until the next save, whatever is
+    // undone or redone.
+    void markUnsaved();
     bool isModified() const { return undo_.isModified(); }
 
 Q_SIGNALS:

@@ -75,6 +75,9 @@ public:
     void clear();
 
     void markSaved();
+    // No position of the history is the saved state any more (the file now holds other bytes): the
+    // changed mark stays on until the next save.
+    void forgetSavedState() { savedIndex_ = -1; }
     bool isModified() const { return index_ != savedIndex_; }
 
     qsizetype count() const { return qsizetype(steps_.size()); }

@@ -19,6 +19,9 @@ struct AlertRequest {
     QString alternateCaption;
     bool showCancel = false;
     bool showAlternate = false;
+    // The cancel button is the default in the action button's place: Return answers it too, and
+    // the action needs a click (for an action that loses data).
+    bool cancelIsDefault = false;
     // The window the alert is a sheet of; none makes it application-modal.
     QObject* parent = nullptr;
     // The window an application-modal alert belongs to: it stands on that window and above it.

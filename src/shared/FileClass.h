@@ -1,8 +1,6 @@
-// The file record of one document: which file it belongs to and how its bytes were or will be
-// encoded.
+// The file record of one document: which file it belongs to, what that file was like when the
+// document last read or wrote it, and how its bytes were or will be encoded.
 #pragma once
-
-#include "shared/forAliasConvert.h"
 
 #include <QString>
 
@@ -17,14 +15,36 @@ public:
     bool useUserSpecifiedEncoding = false; // the user chose the encoding for opening
     QString Extention;               // the file name's extension
 
-    // The document's file (absolute path), resolved from the stored alias at every call: empty
-    // when there is none or it no longer resolves. Whether the file exists is the caller's test.
-    QString File() const;
-    // Stores the alias of the file; a file that does not exist is stored as no file.
-    void setFile(const QString& path);
+    // What a file on disk is: which file (device and inode) and which state of it (size and
+    // modification time). Another program's write changes the size or the time, or puts a new
+    // file in its place; the time alone may not show a change within the clock's granularity.
+    struct DiskState {
+        bool exists = false; // false: nothing was at the path
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
 
-    const AliasString& fileAlias() const { return mFileAlias; }
+        bool sameFile(const DiskState& other) const {
+            return exists && other.exists && device == other.device && inode == other.inode;
+        }
+        friend bool operator==(const DiskState&, const DiskState&) = default;
+    };
+    // The state of the file at `path` now (links followed: the bytes are the target's).
+    static DiskState diskStateOf(const QString& path);
+
+    // The document's file (absolute, its links resolved when it was set), or empty. It is kept as
+    // a path: a file renamed, moved or deleted on disk leaves the record naming the path it had,
+    // where a save writes. Whether a file is there now is the caller's test.
+    QString File() const { return mFile; }
+    // Stores the file and its state now (taken before the document reads it, and after the
+    // document wrote it); a file that does not exist is stored as no file.
+    void setFile(const QString& path);
+    // The file's state when setFile took it.
+    const DiskState& diskState() const { return mDiskState; }
 
 private:
-    AliasString mFileAlias;
+    QString mFile;
+    DiskState mDiskState;
 };

@@ -143,20 +143,29 @@ TEST(WindowMenu, TitlesFollowTheFile) {
     EXPECT_EQ(window->windowFilePath(), file);
     EXPECT_EQ(entryOf(window)->text(), QStringLiteral("first.txt"));
 
-    // Renamed while open: the window takes the new name when it becomes active again.
+    // Renamed while open: the window keeps the name it has, where its next save writes.
     const QString renamed = folder + QStringLiteral("/second & third.txt");
     ASSERT_TRUE(QFile::rename(file, renamed));
     Window1* other = App::createNewWindow();
     activate(other);
     activate(window);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("second & third.txt"));
-    EXPECT_EQ(entryOf(window)->text(), QStringLiteral("second && third.txt"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("first.txt"));
+    EXPECT_EQ(window->windowFilePath(), file);
+    EXPECT_EQ(entryOf(window)->text(), QStringLiteral("first.txt"));
 
-    // A deleted file leaves the last title; a document not read as plain text keeps its own.
-    ASSERT_TRUE(QFile::remove(renamed));
+    // A title with an ampersand shows it in the menu; a deleted file leaves the last title; a
+    // document not read as plain text keeps its own.
+    const QString ampersand = folder + QStringLiteral("/fourth & fifth.txt");
+    ASSERT_TRUE(tovtest::writeFile(ampersand, "x"));
+    giveFile(window, ampersand);
     activate(other);
     activate(window);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("second & third.txt"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("fourth & fifth.txt"));
+    EXPECT_EQ(entryOf(window)->text(), QStringLiteral("fourth && fifth.txt"));
+    ASSERT_TRUE(QFile::remove(ampersand));
+    activate(other);
+    activate(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("fourth & fifth.txt"));
 
     other->setWindowTitle(QStringLiteral("data.xml.txt"));
     window->setWindowTitle(QStringLiteral("changed"));

@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
 
 #include <csignal>
 #include <cstddef>
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -526,6 +528,7 @@ TEST(SaveDocument, SaveGoesInPlaceOrToThePanel) {
     fc.setFile(file);
     FileClass goneFc;
     goneFc.setFile(gone);
+    const QString goneCanonical = QFileInfo(gone).canonicalFilePath();
     ASSERT_TRUE(QFile::remove(gone));
     const QString canonical = QFileInfo(file).canonicalFilePath();
 
@@ -537,11 +540,11 @@ TEST(SaveDocument, SaveGoesInPlaceOrToThePanel) {
         bool panel;
         QString file;
     } cases[] = {
-        {&fc, file, false, canonical},     // the window shows its existing file
-        {&fc, QString(), true, canonical}, // no proxy icon (untitled, re-indented XML)
-        {&fc, gone, true, canonical},      // the proxy icon's file was deleted
-        {nullptr, file, true, QString()},  // no record
-        {&goneFc, file, true, QString()},  // the record's file no longer resolves
+        {&fc, file, false, canonical},        // the window shows its existing file
+        {&fc, QString(), true, canonical},    // no proxy icon (untitled, re-indented XML)
+        {&fc, gone, true, canonical},         // the proxy icon's file was deleted
+        {nullptr, file, true, QString()},     // no record
+        {&goneFc, file, true, goneCanonical}, // nothing at the record's path: the panel, proposing it
     };
     for (const auto& c : cases) {
         const SaveRoute route = saveFileStart(c.fc, c.proxy);
@@ -555,6 +558,125 @@ TEST(SaveDocument, SaveGoesInPlaceOrToThePanel) {
     EXPECT_FALSE(FileSave(&fc, file).showSavePanel);
     EXPECT_EQ(EncodingSetting::nowSaveEncodingID, E::CP932);
     EXPECT_EQ(EncodingSetting::nowSaveLineBreaksID, L::CRLF);
+}
+
+// What another program's `echo … >> file` does.
+bool appendTo(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    return f.open(QIODevice::Append) && f.write(bytes) == bytes.size();
+}
+
+// The record a window takes of the file as it is now.
+FileClass recordOf(const QString& file) {
+    FileClass fc;
+    fc.setFile(file);
+    return fc;
+}
+
+// Sets a file's modification time to `seconds` past the epoch, to the nanosecond.
+bool setModified(const QString& file, qint64 seconds, long nanoseconds = 0) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), nanoseconds}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0;
+}
+
+TEST(SaveDocument, ChangedOnDiskComparesFileSizeAndTime) {
+    const QString dir = tovtest::freshFolder(QStringLiteral("changed"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const QString moved = dir + QStringLiteral("/moved.txt");
+    const QString other = dir + QStringLiteral("/other.txt");
+    const struct {
+        const char* name;
+        std::function<void()> change; // what another program does after the record was taken
+        QString target;               // the file the save writes
+        bool changed;
+    } cases[] = {
+        {"nothing", [] {}, file, false},
+        {"a line appended", [&] { ASSERT_TRUE(appendTo(file, "more\n")); }, file, true},
+        {"the same size at another time",
+         [&] {
+             ASSERT_TRUE(tovtest::writeFile(file, "ABCD"));
+             ASSERT_TRUE(setModified(file, 1000000000, 1));
+         },
+         file, true},
+        {"the time alone, to the nanosecond", [&] { ASSERT_TRUE(setModified(file, 1000000000, 2)); }, file,
+         true},
+        {"another file renamed into its place",
+         [&] {
+             ASSERT_TRUE(tovtest::writeFile(other, "abcd"));
+             ASSERT_TRUE(setModified(other, 1000000000));
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()),
+                       0);
+         },
+         file, true},
+        {"deleted: written anew", [&] { ASSERT_TRUE(QFile::remove(file)); }, file, false},
+        {"renamed: nothing at its path", [&] { ASSERT_TRUE(QFile::rename(file, moved)); }, file, false},
+        {"renamed, then saved as under the new name", [&] { ASSERT_TRUE(QFile::rename(file, moved)); }, moved,
+         false},
+        {"renamed and changed, then saved as under the new name",
+         [&] {
+             ASSERT_TRUE(QFile::rename(file, moved));
+             ASSERT_TRUE(appendTo(moved, "x"));
+         },
+         moved, true},
+        {"another file", [&] { ASSERT_TRUE(tovtest::writeFile(other, "x")); }, other, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : {file, moved, other})
+            QFile::remove(f);
+        ASSERT_TRUE(tovtest::writeFile(file, "abcd"));
+        ASSERT_TRUE(setModified(file, 1000000000));
+        const FileClass fc = recordOf(file);
+        c.change();
+        EXPECT_EQ(changedOnDisk(&fc, c.target), c.changed);
+        // Unchanged or not, a record taken now is what is on disk.
+        const FileClass now = recordOf(c.target);
+        EXPECT_FALSE(changedOnDisk(&now, c.target));
+    }
+    // No record, or a record of no file, has nothing to compare.
+    ASSERT_TRUE(tovtest::writeFile(file, "abcd"));
+    EXPECT_FALSE(changedOnDisk(nullptr, file));
+    const FileClass untitled;
+    EXPECT_FALSE(changedOnDisk(&untitled, file));
+}
+
+TEST(SaveDocument, OverwriteQuestion) {
+    const QString dir = tovtest::freshFolder(QStringLiteral("overwrite"));
+    const QString file = dir + QStringLiteral("/メモ.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "old"));
+    FileClass fc = recordOf(file);
+    QObject window;
+    for (const AlertButton answer : {AlertButton::Cancel, AlertButton::None, AlertButton::Action}) {
+        tovtest::RecordingAlertSink sink(answer);
+        EXPECT_TRUE(mayWriteOver(&fc, file, &window)); // unchanged: no question
+        EXPECT_TRUE(sink.alerts.isEmpty());
+        ASSERT_TRUE(appendTo(file, "+"));
+        EXPECT_EQ(mayWriteOver(&fc, file, &window), answer == AlertButton::Action);
+        ASSERT_EQ(sink.alerts.size(), 1);
+        const Other::AlertRequest& a = sink.alerts[0];
+        EXPECT_EQ(a.icon, Other::AlertIcon::Caution);
+        EXPECT_EQ(a.message,
+                  QStringLiteral("The file “メモ.txt” has been changed by another program since it "
+                                 "was opened. Do you want to overwrite it?"));
+        EXPECT_EQ(a.explanation, QString());
+        EXPECT_EQ(a.actionCaption, QStringLiteral("Overwrite"));
+        EXPECT_EQ(a.cancelCaption, QStringLiteral("Cancel"));
+        EXPECT_TRUE(a.showCancel);
+        EXPECT_TRUE(a.cancelIsDefault);
+        EXPECT_FALSE(a.showAlternate);
+        EXPECT_EQ(a.parent, &window); // a sheet of the window
+        fc = recordOf(file);
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("ja"));
+    tovtest::RecordingAlertSink sink(AlertButton::Cancel);
+    EXPECT_FALSE(askOverwriteChanged(file));
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_EQ(
+        sink.alerts[0].message,
+        QStringLiteral(
+            "ファイル“メモ.txt”は、開いた後にほかのアプリケーションで変更されています。上書きしますか？"));
+    EXPECT_EQ(sink.alerts[0].actionCaption, QStringLiteral("上書き"));
+    EXPECT_EQ(sink.alerts[0].cancelCaption, QStringLiteral("キャンセル"));
 }
 
 TEST(SaveDocument, CloseQuestion) {

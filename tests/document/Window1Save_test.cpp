@@ -5,6 +5,7 @@
 #include "app/OpenRecentList.h"
 #include "app/ui/App.h"
 #include "document/SaveDocument.h"
+#include "fileio/OpenFileHost.h"
 #include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
 #include "shared/FileClass.h"
@@ -14,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <QComboBox>
 #include <QDir>
@@ -48,8 +51,34 @@ void saveThroughSheet(Doc& doc, const QString& folder, const QString& name) {
     doctest::confirmSavePanel(panel, folder, name);
 }
 
+// The save sheet up on the window, checked to start in `folder` with `name` proposed; null when
+// none is up.
+SavePanel::MyNSSavePanel* panelProposing(Doc& doc, const QString& folder, const QString& name) {
+    SavePanel::MyNSSavePanel* panel = doctest::savePanel(doc.window);
+    EXPECT_NE(panel, nullptr);
+    if (!panel) return nullptr;
+    EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(folder).canonicalPath());
+    EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), name);
+    return panel;
+}
+
 bool keepsUserAttributes(const QString& file) {
     return XAttr::set(file, "user.probe", "1") == 0 && XAttr::remove(file, "user.probe") == 0;
+}
+
+// What another program's `echo … >> file` does.
+void appendTo(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+bool isOverwriteQuestion(const Other::AlertRequest& alert) {
+    return alert.cancelIsDefault && alert.actionCaption == QStringLiteral("Overwrite");
+}
+
+int overwriteQuestions(const tovtest::RecordingAlertSink& sink) {
+    return int(std::count_if(sink.alerts.begin(), sink.alerts.end(), isOverwriteQuestion));
 }
 
 } // namespace
@@ -117,11 +146,8 @@ TEST(Window1Save, SaveAsStartsInTheFilesFolderAndTakesTheNewName) {
     doc.type(QStringLiteral("x"));
     saveThroughSheet(doc, dir, QStringLiteral("first.txt"));
     ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSaveAs")));
-    SavePanel::MyNSSavePanel* panel = doctest::savePanel(doc.window);
+    SavePanel::MyNSSavePanel* panel = panelProposing(doc, dir, QStringLiteral("first.txt"));
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(dir).canonicalPath());
-    EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
-              QStringLiteral("first.txt"));
     doctest::confirmSavePanel(panel, other, QStringLiteral("second.md")); // another extension stays
     EXPECT_EQ(tovtest::readFile(other + QStringLiteral("/second.md")), QByteArray("x"));
     EXPECT_EQ(doc->windowTitle(), QStringLiteral("second.md"));
@@ -295,4 +321,197 @@ TEST(Window1Save, RefusedSavesChangeNothing) {
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/ascii.txt")));
     EXPECT_EQ(doc->windowTitle(), QStringLiteral("Untitled"));
     EXPECT_TRUE(doc->isDocumentChanged());
+}
+
+TEST(Window1Save, FileChangedByAnotherProgramIsOverwrittenOnlyWhenAsked) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("changed"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    struct Case {
+        const char* name;
+        std::function<void(Doc&)> save; // the save that meets the changed file
+        AlertButton answer;             // to the overwrite question
+    };
+    const auto fileSave = [](Doc& doc) { doc->handleMenuCommand(QStringLiteral("FileSave")); };
+    const auto closeQuestionSave = [](Doc& doc) { doc->close(); };
+    // The save panel hands over the file chosen: the window's own.
+    const auto saveAsSameFile = [&](Doc& doc) { doc->saveFile(file, true); };
+    const Case cases[] = {
+        {"File > Save, Cancel", fileSave, AlertButton::Cancel},
+        {"File > Save, Escape or closed", fileSave, AlertButton::None},
+        {"File > Save, Overwrite", fileSave, AlertButton::Action},
+        {"the close question's Save, Cancel", closeQuestionSave, AlertButton::Cancel},
+        {"the close question's Save, Overwrite", closeQuestionSave, AlertButton::Action},
+        {"Save As onto the same file, Cancel", saveAsSameFile, AlertButton::Cancel},
+        {"Save As onto the same file, Overwrite", saveAsSameFile, AlertButton::Action},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        Doc doc;
+        doc.type(QStringLiteral("old"));
+        saveThroughSheet(doc, dir, QStringLiteral("doc.txt"));
+        ASSERT_EQ(tovtest::readFile(file), QByteArray("old"));
+        appendTo(file, "theirs\n");
+        doc.type(QStringLiteral(" mine"));
+
+        tovtest::RecordingAlertSink sink;
+        // The close question is answered Save; the overwrite question as the case says.
+        sink.whileShown = [&](const Other::AlertRequest& alert) {
+            sink.answer = isOverwriteQuestion(alert) ? c.answer : AlertButton::Action;
+        };
+        c.save(doc);
+        ASSERT_EQ(overwriteQuestions(sink), 1);
+        EXPECT_EQ(
+            sink.alerts.last().message,
+            QStringLiteral("The file “doc.txt” has been changed by another program since it was opened. "
+                           "Do you want to overwrite it?"));
+        EXPECT_EQ(sink.alerts.last().parent, doc.window.data());
+        const bool overwritten = c.answer == AlertButton::Action;
+        EXPECT_EQ(tovtest::readFile(file), overwritten ? QByteArray("old mine")
+                                                       : QByteArray("old"
+                                                                    "theirs\n"));
+        ASSERT_FALSE(doc.window.isNull());
+        EXPECT_EQ(doc->isDocumentChanged(), !overwritten);
+        EXPECT_EQ(doc->isWindowModified(), !overwritten);
+        EXPECT_EQ(doc->windowTitle(), QStringLiteral("doc.txt"));
+
+        // A save remembers what it wrote: the saves after it ask nothing.
+        sink.alerts.clear();
+        sink.whileShown = nullptr;
+        sink.answer = AlertButton::Cancel;
+        if (!overwritten) {
+            sink.answer = AlertButton::Action;
+            doc->handleMenuCommand(QStringLiteral("FileSave"));
+            ASSERT_EQ(overwriteQuestions(sink), 1);
+            sink.alerts.clear();
+            sink.answer = AlertButton::Cancel;
+        }
+        for (const char* more : {"!", "?"}) {
+            doc.type(QString::fromLatin1(more));
+            doc->handleMenuCommand(QStringLiteral("FileSave"));
+        }
+        EXPECT_TRUE(sink.alerts.isEmpty());
+        EXPECT_EQ(tovtest::readFile(file), QByteArray("old mine!?"));
+        EXPECT_FALSE(doc->isDocumentChanged());
+    }
+}
+
+TEST(Window1Save, UnchangedFileSavesWithoutAQuestion) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("unchanged"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "abc"));
+    // Opened as the opening does it: the record takes the file, then the text is read.
+    Doc doc;
+    OpenedText opened;
+    opened.fc = std::make_shared<FileClass>();
+    opened.fc->setFile(file);
+    opened.fc->isPleinText = true;
+    opened.fc->useEncodingID = EncodingID::UTF8;
+    opened.file = file;
+    opened.text = QStringLiteral("abc");
+    doc->showOpenedText(std::move(opened));
+    doc.type(QStringLiteral("x"));
+    tovtest::RecordingAlertSink sink(AlertButton::Cancel);
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSave")));
+    EXPECT_EQ(overwriteQuestions(sink), 0);
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("xabc"));
+}
+
+TEST(Window1Save, SaveOverAnotherWindowsFileMarksThatWindowChanged) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("two"));
+    const QString file = dir + QStringLiteral("/trial-2.txt");
+    Doc a;
+    a.type(QStringLiteral("A"));
+    saveThroughSheet(a, dir, QStringLiteral("trial-2.txt"));
+    Doc b;
+    b.type(QStringLiteral("B"));
+    tovtest::RecordingAlertSink sink(AlertButton::Cancel);
+    // B saves as over A's file (the panel's question whether to replace it answered Yes).
+    ASSERT_TRUE(b->saveFile(file, true));
+    EXPECT_TRUE(sink.alerts.isEmpty()); // not B's file: only the panel asks
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("B"));
+    EXPECT_FALSE(b->isDocumentChanged());
+    // A's text is not what the file holds any more: A counts as changed, also after undoing.
+    EXPECT_TRUE(a->isDocumentChanged());
+    EXPECT_TRUE(a->isWindowModified());
+    a.view()->undo();
+    EXPECT_TRUE(a->isDocumentChanged());
+    a.view()->redo();
+
+    // Closing A asks; its Save asks before it replaces B's bytes.
+    EXPECT_FALSE(a->close());
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_EQ(sink.alerts[0].alternateCaption, QStringLiteral("Don’t Save"));
+    sink.alerts.clear();
+    a.type(QStringLiteral("+"));
+    a->handleMenuCommand(QStringLiteral("FileSave"));
+    ASSERT_EQ(overwriteQuestions(sink), 1);
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("B"));
+    EXPECT_TRUE(a->isDocumentChanged());
+
+    // A overwrites: now B no longer matches the file, and closing B asks.
+    sink.alerts.clear();
+    sink.answer = AlertButton::Action;
+    a->handleMenuCommand(QStringLiteral("FileSave"));
+    ASSERT_EQ(overwriteQuestions(sink), 1);
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("A+"));
+    EXPECT_FALSE(a->isDocumentChanged());
+    EXPECT_TRUE(b->isDocumentChanged());
+    sink.alerts.clear();
+    sink.answer = AlertButton::Cancel;
+    EXPECT_FALSE(b->close());
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_EQ(sink.alerts[0].message,
+              QStringLiteral("Do you want to save the changes made to the document “trial-2.txt”?"));
+}
+
+TEST(Window1Save, RenamedFileKeepsTheWindowsName) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("renamed"));
+    const QString file = dir + QStringLiteral("/first.txt");
+    const QString renamed = dir + QStringLiteral("/second.txt");
+    Doc doc;
+    doc.type(QStringLiteral("text"));
+    saveThroughSheet(doc, dir, QStringLiteral("first.txt"));
+    ASSERT_TRUE(QFile::rename(file, renamed));
+    doc.type(QStringLiteral(" more"));
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("first.txt"));
+    EXPECT_EQ(doc->documentFile(), file);
+
+    // Nothing at the window's path: Save asks where, proposing that name in that folder, and
+    // writes a new file there without the overwrite question.
+    tovtest::RecordingAlertSink sink(AlertButton::Cancel);
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSave")));
+    SavePanel::MyNSSavePanel* panel = panelProposing(doc, dir, QStringLiteral("first.txt"));
+    ASSERT_NE(panel, nullptr);
+    doctest::confirmSavePanel(panel, dir, QStringLiteral("first.txt"));
+    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("text more"));
+    EXPECT_EQ(tovtest::readFile(renamed), QByteArray("text"));
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("first.txt"));
+    EXPECT_EQ(doc->representedFile(), file);
+    EXPECT_FALSE(doc->isDocumentChanged());
+
+    // Moved away, and another file put at its path: Save writes at the path in place, asking first.
+    ASSERT_TRUE(QFile::remove(renamed));
+    ASSERT_TRUE(QFile::rename(file, renamed));
+    ASSERT_TRUE(tovtest::writeFile(file, "another"));
+    doc.type(QStringLiteral("!"));
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSave")));
+    EXPECT_EQ(doctest::savePanel(doc.window), nullptr);
+    ASSERT_EQ(overwriteQuestions(sink), 1);
+    EXPECT_EQ(sink.alerts[0].message,
+              QStringLiteral("The file “first.txt” has been changed by another program since it was opened. "
+                             "Do you want to overwrite it?"));
+    EXPECT_EQ(tovtest::readFile(file), QByteArray("another"));
+    EXPECT_EQ(tovtest::readFile(renamed), QByteArray("text more"));
+    // The close question names the same file.
+    sink.alerts.clear();
+    EXPECT_FALSE(doc->close());
+    ASSERT_EQ(sink.alerts.size(), 1);
+    EXPECT_EQ(sink.alerts[0].message,
+              QStringLiteral("Do you want to save the changes made to the document “first.txt”?"));
 }

@@ -279,3 +279,28 @@ TEST(OpenFileStart, XmlRoadFetchesNoExternalEntity) {
 }
 
 } // namespace
+
+// The record takes the file's state before any of it is read: bytes another program writes
+// meanwhile are in the text but not in the record, so the first save asks before replacing them.
+TEST(OpenFileStart, RecordTakesTheFilesStateBeforeReadingIt) {
+    const QString path = tovtest::freshFolder(QStringLiteral("state")) + QStringLiteral("/a.txt");
+    ASSERT_TRUE(tovtest::writeFile(path, "text"));
+    const FileClass::DiskState before = FileClass::diskStateOf(path);
+    for (const bool writtenMeanwhile : {false, true}) {
+        SCOPED_TRACE(writtenMeanwhile ? "written meanwhile" : "left alone");
+        tovtest::FakeOpenFileHost host;
+        tovtest::FixedDetector detector;
+        detector.guess = EncodingID::UTF8;
+        if (writtenMeanwhile)
+            detector.onFirstCall = [&] {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write("+");
+            };
+        OpenFile::OpenFileStart(path);
+        ASSERT_EQ(host.shown.size(), 1);
+        EXPECT_EQ(host.shown[0].text, writtenMeanwhile ? QStringLiteral("text+") : QStringLiteral("text"));
+        EXPECT_EQ(host.fc->diskState(), before);
+        EXPECT_EQ(host.fc->diskState() == FileClass::diskStateOf(path), !writtenMeanwhile);
+    }
+}

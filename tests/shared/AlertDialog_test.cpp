@@ -58,6 +58,14 @@ Other::AlertRequest yesNoRequest() {
     return r;
 }
 
+// Cancel as the default, as before an action that loses data.
+Other::AlertRequest cancelDefaultRequest() {
+    Other::AlertRequest r = yesNoRequest();
+    r.actionCaption = QStringLiteral("Overwrite");
+    r.cancelIsDefault = true;
+    return r;
+}
+
 Other::AlertRequest okRequest() {
     Other::AlertRequest r;
     r.actionCaption = QStringLiteral("OK");
@@ -133,7 +141,15 @@ TEST_F(AlertDialogTest, SharedAlertsButtonsCaptionsAndIcons) {
 }
 
 TEST_F(AlertDialogTest, KeysAndWindowCloseChooseTheButton) {
-    enum Act { Return, Escape, ReturnWithCancelFocused, Close, ClickCancel };
+    enum Act {
+        Return,
+        Escape,
+        ReturnWithCancelFocused,
+        ReturnWithActionFocused,
+        Close,
+        ClickCancel,
+        ClickAction
+    };
     struct Case {
         const char* name;
         Other::AlertRequest request;
@@ -148,6 +164,12 @@ TEST_F(AlertDialogTest, KeysAndWindowCloseChooseTheButton) {
         {"closing counts as cancel", yesNoRequest(), Close, AlertButton::Cancel},
         {"closing a one-button alert counts as its button", okRequest(), Close, AlertButton::Action},
         {"Return on a one-button alert", okRequest(), Return, AlertButton::Action},
+        {"Return presses a default cancel button", cancelDefaultRequest(), Return, AlertButton::Cancel},
+        {"Escape presses a default cancel button", cancelDefaultRequest(), Escape, AlertButton::Cancel},
+        {"Return presses a default cancel button wherever the focus is", cancelDefaultRequest(),
+         ReturnWithActionFocused, AlertButton::Cancel},
+        {"the action beside a default cancel button takes a click", cancelDefaultRequest(), ClickAction,
+         AlertButton::Action},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,11 +188,19 @@ TEST_F(AlertDialogTest, KeysAndWindowCloseChooseTheButton) {
                     QApplication::processEvents();
                     press(d, Qt::Key_Return);
                     break;
+                case ReturnWithActionFocused:
+                    buttonOf(d, "action")->setFocus();
+                    QApplication::processEvents();
+                    press(d, Qt::Key_Return);
+                    break;
                 case Close:
                     d->close();
                     break;
                 case ClickCancel:
                     buttonOf(d, "cancel")->click();
+                    break;
+                case ClickAction:
+                    buttonOf(d, "action")->click();
                     break;
                 }
             },

@@ -94,8 +94,9 @@ void NSWindowDelegate::Event_windowDidBecomeMain() {
     if (!w) return;
     App::w = w;
 
-    // A document read as plain text, or saved, follows its file: a file renamed or moved while
-    // open gives its new name.
+    // A document read as plain text, or saved, is titled by its file's name. The record keeps the
+    // path it opened or saved: a file renamed or moved while open leaves the window's name as it
+    // was, the name its next save writes.
     const std::shared_ptr<FileClass> record = w->fc;
     if (record && record->isPleinText) {
         const QString file = record->File();

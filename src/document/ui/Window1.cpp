@@ -189,8 +189,9 @@ bool Window1::isDocumentChanged() const {
 }
 
 bool Window1::isReusableForOpening() const {
+    const QString file = documentFile();
     return !isDocumentChanged() && !myTextView->myTextHasChanged && myTextView->model()->length() == 0 &&
-           myTextView->isEditable() && (!fc || fc->File().isEmpty());
+           myTextView->isEditable() && (file.isEmpty() || !QFileInfo::exists(file));
 }
 
 QString Window1::documentFile() const {
@@ -207,6 +208,22 @@ QString Window1::displayTitle() const {
 
 void Window1::CheckUndo() {
     myTextView->syncChangedMark();
+}
+
+void Window1::markFileNoLongerMatches() {
+    myTextView->model()->markUnsaved();
+    CheckUndo();
+}
+
+void Window1::othersNoLongerMatchDisk(const FileClass::DiskState& replaced) {
+    const QString written = documentFile();
+    for (QWidget* window : WindowOrder::windowsOfKind(WindowOrder::Kind::Document)) {
+        auto* other = qobject_cast<Window1*>(window);
+        if (!other || other == this || !other->fc || other->documentFile().isEmpty()) continue;
+        // Its path, or the file it read (another name of it) written in place.
+        if (other->documentFile() == written || other->fc->diskState().sameFile(replaced))
+            other->markFileNoLongerMatches();
+    }
 }
 
 // ---- Events ------------------------------------------------------------------------------------
@@ -412,6 +429,9 @@ void Window1::showSavePanel(const QString& file) {
 }
 
 bool Window1::saveFile(const QString& file, bool rename) {
+    // Asked before the work begins: another program's bytes are never replaced unasked.
+    if (!SaveDocument::mayWriteOver(fc.get(), file, this)) return false;
+    const FileClass::DiskState replaced = FileClass::diskStateOf(file);
     const LongWork::Scope work(LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
                                myTextView->model()->length());
     // The bytes are encoded straight from the document's storage: no copy of its whole text.
@@ -426,6 +446,7 @@ bool Window1::saveFile(const QString& file, bool rename) {
     EncodingInfoLabel->setText(result.label);
     myTextView->clearChangedMark();
     myTextView->breakUndoCoalescing();
+    othersNoLongerMatchDisk(replaced);
     if (rename) {
         setWindowTitle(result.title);
         setWindowFilePath(file);

@@ -2,6 +2,8 @@
 // View, Edit and Tools commands on the document.
 #pragma once
 
+#include "shared/FileClass.h"
+
 #include <QColor>
 #include <QMainWindow>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class FileClass;
 class FindBar;
 class QLabel;
 class QTimer;
@@ -80,6 +81,9 @@ public:
     // The changed mark follows the undo history (compared with the last save); this brings the
     // window's mark and the view's flag in line with it.
     void CheckUndo();
+    // The file now holds bytes this window did not write (another window saved over it): the
+    // document counts as changed until its next save, so closing asks.
+    void markFileNoLongerMatches();
     // The copy-on-select flash: the selection in the complement of its colour for 0.1 s.
     void CopyedTimer_Action();
 
@@ -88,8 +92,10 @@ public:
     // The close question: 0 Save (saved, or the save panel is up), 1 Cancel, 2 Don't Save.
     int SaveAlert();
     // Writes the text to `file` with the save choices in force. With `rename` (a file chosen in the
-    // save panel) the window also takes the file's name, proxy icon and Open Recent entry. False,
-    // with the file and the window as they were, when the save was refused or failed.
+    // save panel) the window also takes the file's name, proxy icon and Open Recent entry. When
+    // `file` is the window's file and another program changed it since the opening or the last
+    // save, the user is asked first. Other windows showing `file` are marked changed. False, with
+    // the file and the window as they were, when the save was refused, cancelled or failed.
     bool saveFile(const QString& file, bool rename);
     // Loads the save preferences into the save choices.
     void saveFileSetting();
@@ -155,6 +161,9 @@ private:
     void composeSelection();
     void applyPanelTheme();
     void showEditedMark();
+    // After a save: the other document windows showing the file written, or the file that was at
+    // its path (`replaced`), no longer match it.
+    void othersNoLongerMatchDisk(const FileClass::DiskState& replaced);
 
     bool Quitting = false;      // "Don’t Save" was answered: a later close does not ask
     bool skipQuestion_ = false; // closeWithoutAsking is closing the window

@@ -183,8 +183,9 @@ void MyNSSavePanel::savePanelDidEnd(int result) {
 MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs) {
     if (!window) return nullptr;
     auto* panel = new MyNSSavePanel(window, isSaveAs);
+    // The file's folder also when the file itself has gone: the window's name is proposed there.
     const QFileInfo info(file);
-    if (!file.isEmpty() && info.exists()) {
+    if (!file.isEmpty() && QFileInfo(info.absolutePath()).isDir()) {
         panel->setDirectory(info.absolutePath());
     } else {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -48,7 +48,7 @@ private:
 };
 
 // Begins the save sheet on `window` and returns at once: the window's title as the proposed name,
-// the folder of `file` when it exists, the choices preset from EncodingSetting and the preferences.
+// the folder of `file` when that folder exists, the choices preset from EncodingSetting and the preferences.
 MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs);
 
 } // namespace SavePanel

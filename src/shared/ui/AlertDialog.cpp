@@ -80,8 +80,9 @@ AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent, bo
     explanation->setVisible(!request.explanation.isEmpty());
 
     action_ = makeButton(QStringLiteral("action"), request.actionCaption, true, this);
-    action_->setDefault(true);
     cancel_ = makeButton(QStringLiteral("cancel"), request.cancelCaption, request.showCancel, this);
+    QPushButton* defaultButton = request.cancelIsDefault && request.showCancel ? cancel_ : action_;
+    defaultButton->setDefault(true);
     alternate_ =
         makeButton(QStringLiteral("alternate"), request.alternateCaption, request.showAlternate, this);
     connect(action_, &QPushButton::clicked, this, [this] { finish(Other::AlertButton::Action); });
@@ -106,7 +107,7 @@ AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent, bo
     layout->setSizeConstraint(QLayout::SetFixedSize);
     message->setMinimumWidth(320);
 
-    action_->setFocus();
+    defaultButton->setFocus();
 }
 
 Other::AlertButton AlertDialog::run() {
@@ -135,7 +136,7 @@ void AlertDialog::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event); // Return and Enter press the default (action) button
+    QDialog::keyPressEvent(event); // Return and Enter press the default button
 }
 
 void AlertDialog::showEvent(QShowEvent* event) {

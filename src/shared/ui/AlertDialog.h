@@ -9,7 +9,8 @@
 class QPushButton;
 
 // Buttons from left to right: alternate, then (at the right) cancel and action. The action button
-// is the default and answers Return; the cancel button answers Escape. Without a cancel button
+// is the default and answers Return (the cancel button, when the request makes it the default);
+// the cancel button answers Escape. Without a cancel button
 // Escape does nothing. Closing the window through the window manager counts as the cancel
 // button when there is one, else as the action button, so a one-button alert always ends with
 // its only answer. The window has a title and no minimize or maximize button; it has a close
