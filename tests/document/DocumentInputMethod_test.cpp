@@ -2,15 +2,12 @@
 // checkup's alert after an opening) and while long work runs: nothing reaches the text, which stays
 // unchanged and unmarked; once the alert or the work has gone, the text takes it as always.
 #include "DocumentWindowTestSupport.h"
+#include "InputMethodTestSupport.h"
 
-#include "shared/Alerts.h"
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/InputMethodGate.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
-
-#include <QInputMethodEvent>
-#include <QInputMethodQueryEvent>
 
 #include <gtest/gtest.h>
 
@@ -18,22 +15,9 @@ using doctest::Doc;
 
 namespace {
 
-void compose(QWidget* target, const QString& text) {
-    QInputMethodEvent event(text, {});
-    QCoreApplication::sendEvent(target, &event);
-}
-
-void commit(QWidget* target, const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-bool takesInputMethod(QWidget* target) {
-    QInputMethodQueryEvent query(Qt::ImEnabled);
-    QCoreApplication::sendEvent(target, &query);
-    return query.value(Qt::ImEnabled).toBool();
-}
+using tovtest::commit;
+using tovtest::compose;
+using tovtest::takesInputMethod;
 
 class DocumentInputMethod : public testing::Test {
 protected:
@@ -44,13 +28,7 @@ TEST_F(DocumentInputMethod, NothingReachesTheTextUnderTheCheckupAlert) {
     Doc doc;
     doc.load(QStringLiteral("\u00A0text\n"));
     {
-        Other::AlertRequest request;
-        request.icon = Other::AlertIcon::Caution;
-        request.message = QStringLiteral("A specific character was detected.");
-        request.actionCaption = QStringLiteral("Show Checkup");
-        request.cancelCaption = QStringLiteral("OK");
-        request.showCancel = true;
-        AlertDialog alert(request, nullptr, false);
+        AlertDialog alert(tovtest::checkupAlert(), nullptr, false);
         alert.show();
         EXPECT_FALSE(takesInputMethod(doc.view()));
         compose(doc.view(), QStringLiteral("にほんご"));

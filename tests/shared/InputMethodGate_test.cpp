@@ -3,42 +3,27 @@
 // alert has gone. A sheet blocks only its own window.
 #include "shared/ui/InputMethodGate.h"
 
-#include "shared/Alerts.h"
+#include "InputMethodTestSupport.h"
+
 #include "shared/ui/AlertDialog.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QInputMethodEvent>
-#include <QInputMethodQueryEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
-// What an input method sends: its composition, then its commit.
-void compose(QWidget* target, const QString& text) {
-    QInputMethodEvent event(text, {});
-    QCoreApplication::sendEvent(target, &event);
-}
-
-void commit(QWidget* target, const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-// What an input method asks before it composes for the focus.
-bool takesInputMethod(QWidget* target) {
-    QInputMethodQueryEvent query(Qt::ImEnabled);
-    QCoreApplication::sendEvent(target, &query);
-    return query.value(Qt::ImEnabled).toBool();
-}
+using tovtest::checkupAlert;
+using tovtest::commit;
+using tovtest::compose;
+using tovtest::takesInputMethod;
 
 // A window with a text field, standing for a document.
 struct TextWindow {
@@ -49,14 +34,6 @@ struct TextWindow {
         text->setFocus();
     }
 };
-
-Other::AlertRequest checkupAlert() {
-    Other::AlertRequest request;
-    request.icon = Other::AlertIcon::Caution;
-    request.message = QStringLiteral("A specific character was detected.");
-    request.actionCaption = QStringLiteral("OK");
-    return request;
-}
 
 enum class Blocker { Alert, Sheet };
 

@@ -1,4 +1,5 @@
 // Long work: the busy cursor, the progress window, Cancel, and the keys typed meanwhile.
+#include "InputMethodTestSupport.h"
 #include "TestSupport.h"
 #include "shared/Localization.h"
 #include "shared/ui/LongWorkHost.h"
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QInputMethodEvent>
-#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -276,27 +276,16 @@ TEST_F(LongWorkTest, InputWaitingWhenTheWorkEndsIsDropped) {
 TEST_F(LongWorkTest, AnInputMethodReachesNoWindowMeanwhile) {
     QLineEdit editor;
     editor.show();
-    auto takesInputMethod = [&editor] {
-        QInputMethodQueryEvent query(Qt::ImEnabled);
-        QCoreApplication::sendEvent(&editor, &query);
-        return query.value(Qt::ImEnabled).toBool();
-    };
-    auto commit = [&editor](const QString& text) {
-        QInputMethodEvent event;
-        event.setCommitString(text);
-        QCoreApplication::sendEvent(&editor, &event);
-    };
     bool takenMeanwhile = true;
     LongWork::run(QStringLiteral("Work"), false, [&] {
-        takenMeanwhile = takesInputMethod();
-        QInputMethodEvent preedit(QStringLiteral("にほん"), {});
-        QCoreApplication::sendEvent(&editor, &preedit);
-        commit(QStringLiteral("日本"));
+        takenMeanwhile = tovtest::takesInputMethod(&editor);
+        tovtest::compose(&editor, QStringLiteral("にほん"));
+        tovtest::commit(&editor, QStringLiteral("日本"));
     });
     EXPECT_FALSE(takenMeanwhile);
     EXPECT_EQ(editor.text(), QString());
-    EXPECT_TRUE(takesInputMethod());
-    commit(QStringLiteral("語"));
+    EXPECT_TRUE(tovtest::takesInputMethod(&editor));
+    tovtest::commit(&editor, QStringLiteral("語"));
     EXPECT_EQ(editor.text(), QStringLiteral("語"));
 }
 

@@ -76,12 +76,12 @@ void readThrough(QEventLoop::ProcessEventsFlags flags, int timeoutMs) {
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     {
         const Fence fence(window, atom);
-        xcb_client_message_event_t message;
-        std::memset(&message, 0, sizeof message);
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = atom;
+        const xcb_client_message_event_t message{.response_type = XCB_CLIENT_MESSAGE,
+                                                 .format = 32,
+                                                 .sequence = 0,
+                                                 .window = window,
+                                                 .type = atom,
+                                                 .data = {}};
         xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_flush(c);
         const QDeadlineTimer deadline(timeoutMs);
