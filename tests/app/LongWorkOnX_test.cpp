@@ -1,16 +1,19 @@
 // What the user does while long work runs, on a virtual X server managed by openbox with real
-// input: during a set run, a Replace All, a save and an opening of a large text, keys typed (the
-// whole text selected), a close request of the window manager on the document window (the
-// WM_DELETE_WINDOW message its close button sends), Ctrl+W, Ctrl+Q, a second launch asked to open a
-// file and a file dropped on the text. Typed keys and shortcuts are dropped and reach no window
-// afterwards; the close request is carried out once the work has ended (with the save question
-// when the text is changed); the second launch's file opens after the work; the drop is refused or
-// applied after the work. Nothing of the text is lost and nothing crashes.
+// input: during a set run, a Replace All, a save, an opening of a large text and an undo of a set
+// run, keys typed (the whole text selected), a click in the text followed by keys, a close request
+// of the window manager on the document window (the WM_DELETE_WINDOW message its close button
+// sends), Ctrl+W, Ctrl+Q, a second launch asked to open a file and a file dropped on the text.
+// Typed keys, clicks and shortcuts are dropped and reach no window afterwards; the close request is
+// carried out once the work has ended (with the save question when the text is changed); the
+// second launch's file opens after the work; the drop is refused or applied after the work.
+// Nothing of the text is lost and nothing crashes.
 //
 // The work that polls gets its intrusion at its first pump (LongWorkHost's pump hook), so it comes
 // while the work runs whatever the machine's speed; the save and the opening, which hold the
 // program without polling, get theirs right behind the key that starts them, in the same stream
-// of X events, on a text large enough to take a while.
+// of X events, on a text large enough to take a while. The click and keys of "late input" come at
+// the very end of the work, after it last looked at the window system: they wait in the X
+// connection while the work still holds the program.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -36,8 +39,10 @@
 #include "text/LongWork.h"
 #include "text/PcreRegex.h"
 
-#include <QCompleter>
 #include <QAbstractItemView>
+#include <QCompleter>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -52,14 +57,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
 const char* const kStepVariable = "TOVAREL_LONG_WORK_STEP";
 
-enum class Work { SetRun, ReplaceAll, Save, Open };
-enum class Intrusion { Keys, CloseRequest, CtrlW, CtrlQ, SecondLaunch, Drop };
+enum class Work { SetRun, ReplaceAll, Save, Open, Undo };
+enum class Intrusion { Keys, LateInput, CloseRequest, CtrlW, CtrlQ, SecondLaunch, Drop };
 
 struct Case {
     const char* name;
@@ -69,27 +77,32 @@ struct Case {
 
 const Case kCases[] = {
     {"SetRunKeys", Work::SetRun, Intrusion::Keys},
+    {"SetRunLateInput", Work::SetRun, Intrusion::LateInput},
     {"SetRunCloseRequest", Work::SetRun, Intrusion::CloseRequest},
     {"SetRunCtrlW", Work::SetRun, Intrusion::CtrlW},
     {"SetRunCtrlQ", Work::SetRun, Intrusion::CtrlQ},
     {"SetRunSecondLaunch", Work::SetRun, Intrusion::SecondLaunch},
     {"SetRunDrop", Work::SetRun, Intrusion::Drop},
     {"ReplaceAllKeys", Work::ReplaceAll, Intrusion::Keys},
+    {"ReplaceAllLateInput", Work::ReplaceAll, Intrusion::LateInput},
     {"ReplaceAllCloseRequest", Work::ReplaceAll, Intrusion::CloseRequest},
     {"ReplaceAllCtrlW", Work::ReplaceAll, Intrusion::CtrlW},
     {"ReplaceAllCtrlQ", Work::ReplaceAll, Intrusion::CtrlQ},
     {"ReplaceAllSecondLaunch", Work::ReplaceAll, Intrusion::SecondLaunch},
     {"ReplaceAllDrop", Work::ReplaceAll, Intrusion::Drop},
     {"SaveKeys", Work::Save, Intrusion::Keys},
+    {"SaveLateInput", Work::Save, Intrusion::LateInput},
     {"SaveCloseRequest", Work::Save, Intrusion::CloseRequest},
     {"SaveCtrlW", Work::Save, Intrusion::CtrlW},
     {"SaveCtrlQ", Work::Save, Intrusion::CtrlQ},
     {"SaveSecondLaunch", Work::Save, Intrusion::SecondLaunch},
     {"OpenKeys", Work::Open, Intrusion::Keys},
+    {"OpenLateInput", Work::Open, Intrusion::LateInput},
     {"OpenCloseRequest", Work::Open, Intrusion::CloseRequest},
     {"OpenCtrlW", Work::Open, Intrusion::CtrlW},
     {"OpenCtrlQ", Work::Open, Intrusion::CtrlQ},
     {"OpenSecondLaunch", Work::Open, Intrusion::SecondLaunch},
+    {"UndoLateInput", Work::Undo, Intrusion::LateInput},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -156,7 +169,8 @@ bool sendCloseRequest(const QWidget* window) {
     message.type = atom("WM_PROTOCOLS");
     message.data.data32[0] = atom("WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     const bool sent = !xcb_connection_has_error(connection);
     xcb_disconnect(connection);
@@ -183,19 +197,24 @@ void postDrop(Scene& scene) {
     scene.dropped->setUrls({QUrl::fromLocalFile(scene.other)});
     scene.dropped->setText(QStringLiteral("dropped"));
     const QPointF at(40, 20);
-    QCoreApplication::postEvent(viewport, new QDragEnterEvent(at.toPoint(), Qt::CopyAction, scene.dropped.get(),
-                                                               Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(viewport, new QDragMoveEvent(at.toPoint(), Qt::CopyAction, scene.dropped.get(),
-                                                              Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(viewport,
-                                new QDropEvent(at, Qt::CopyAction, scene.dropped.get(), Qt::LeftButton, Qt::NoModifier));
+                                new QDragEnterEvent(at.toPoint(), Qt::CopyAction, scene.dropped.get(),
+                                                    Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(viewport,
+                                new QDragMoveEvent(at.toPoint(), Qt::CopyAction, scene.dropped.get(),
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        viewport, new QDropEvent(at, Qt::CopyAction, scene.dropped.get(), Qt::LeftButton, Qt::NoModifier));
 }
 
 // The user's act, while the work runs. Keys and the close request are in the program's X
 // connection when this returns.
 void intrude(Scene& scene, bool keysAfterCommand = false) {
+    if (scene.c->intrusion == Intrusion::LateInput) return; // at the work's end (see LateInput)
     scene.intruded = true;
     switch (scene.c->intrusion) {
+    case Intrusion::LateInput:
+        break;
     case Intrusion::Keys:
         if (!keysAfterCommand) {
             EXPECT_TRUE(xstep::type(QStringLiteral("abc")));
@@ -225,6 +244,41 @@ void intrude(Scene& scene, bool keysAfterCommand = false) {
     }
     QGuiApplication::sync(); // what the X server holds for the program is read
 }
+
+// A click in the text and two keys, while the work holds the program and shows that it is busy:
+// the X server has them when this returns, and the program has not looked at them yet.
+void intrudeLate(Scene& scene) {
+    scene.intruded = true;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    EXPECT_TRUE(cursor && cursor->shape() == Qt::WaitCursor) << "the work does not show that it is busy";
+    EXPECT_TRUE(xstep::clickAt(scene.document->myTextView->viewport(), QPoint(40, 20)));
+    EXPECT_TRUE(xstep::type(QStringLiteral("zz")));
+}
+
+// Stands between the work and the program's host: once the outermost work ends, before the host
+// has seen the end, the user acts (late input). Until then everything goes to the host.
+class LateInput : public LongWork::Host {
+public:
+    LateInput(LongWorkHost& host, std::function<void()> act) : host_(host), act_(std::move(act)) {
+        LongWork::setHost(this);
+    }
+    ~LateInput() override { LongWork::setHost(&host_); }
+    LateInput(const LateInput&) = delete;
+    LateInput& operator=(const LateInput&) = delete;
+
+    void begun(LongWork::Scope& scope) override { host_.begun(scope); }
+    void ending(LongWork::Scope& scope) override {
+        if (!scope.outer() && act_) std::exchange(act_, {})();
+        host_.ending(scope);
+    }
+    void pump(LongWork::Scope& scope) override { host_.pump(scope); }
+    void cancellableChanged(LongWork::Scope& scope) override { host_.cancellableChanged(scope); }
+    void writingExpected(LongWork::Scope& scope) override { host_.writingExpected(scope); }
+
+private:
+    LongWorkHost& host_;
+    std::function<void()> act_;
+};
 
 // The keys that follow the command's own key in one stream of X events.
 QStringList keysAfter(const Case& c) {
@@ -267,11 +321,14 @@ TEST_P(LongWorkOnX, WhatTheUserDoesMeanwhileWaitsOrIsDropped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Intrusions, LongWorkOnX, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The step, in a copy of this program on the X platform.
 TEST(LongWorkOnXStep, Run) {
-    if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by LongWorkOnX on its virtual display";
+    if (!qEnvironmentVariableIsSet(kStepVariable))
+        GTEST_SKIP() << "run by LongWorkOnX on its virtual display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     Scene scene;
     scene.c = caseNamed(qEnvironmentVariable(kStepVariable));
@@ -293,7 +350,8 @@ TEST(LongWorkOnXStep, Run) {
     }
 
     // The texts are ASCII: read as UTF-8 without asking the guess scripts.
-    OpenFile::setDetector({[](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },
+    OpenFile::setDetector({[](const QString&) { return qint64(-1); },
+                           [](const QString&) { return qint64(-1); },
                            [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
     App::startUp({file});
     // After the launch, which installs the application's links with the real sets.
@@ -314,6 +372,11 @@ TEST(LongWorkOnXStep, Run) {
         LongWork::setPumpIntervalMs(50);
         intrude(scene);
     });
+    // Late input comes at the end of the next work begun.
+    std::optional<LateInput> late;
+    auto armLateInput = [&] {
+        if (c.intrusion == Intrusion::LateInput) late.emplace(*host, [&scene] { intrudeLate(scene); });
+    };
 
     QString expected = QString::fromUtf8(bytes);
     // The save question that a close request brings after changing work is answered from outside
@@ -326,10 +389,25 @@ TEST(LongWorkOnXStep, Run) {
     case Work::SetRun:
         // The whole text selected: typed keys would replace it.
         ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));
-        ASSERT_TRUE(xstep::spinUntil([&] { return document->myTextView->selectedRange().length == expected.size(); }));
+        ASSERT_TRUE(xstep::spinUntil(
+            [&] { return document->myTextView->selectedRange().length == expected.size(); }));
+        armLateInput();
         ASSERT_TRUE(xstep::clickAt(document->SwitchContainer1, QPoint(8, 8)));
         expected.replace(u' ', u'_');
         break;
+    case Work::Undo: {
+        // The set run first; its undo, a whole-text step, is the work. The step undone is selected
+        // afterwards: typed keys would replace it.
+        ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(xstep::spinUntil(
+            [&] { return document->myTextView->selectedRange().length == expected.size(); }));
+        ASSERT_TRUE(xstep::clickAt(document->SwitchContainer1, QPoint(8, 8)));
+        const QString run = QString(expected).replace(u' ', u'_');
+        ASSERT_TRUE(xstep::spinUntil([&] { return !LongWork::current() && textOf(document) == run; }));
+        armLateInput();
+        ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+z")));
+        break;
+    }
     case Work::ReplaceAll: {
         panelServices().showFindPanel();
         findPanel = FindPanel::existing();
@@ -341,7 +419,9 @@ TEST(LongWorkOnXStep, Run) {
         // it. Replace All is pressed from the event loop, as the panel's button would be.
         ASSERT_TRUE(xstep::activate(document));
         ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));
-        ASSERT_TRUE(xstep::spinUntil([&] { return document->myTextView->selectedRange().length == expected.size(); }));
+        ASSERT_TRUE(xstep::spinUntil(
+            [&] { return document->myTextView->selectedRange().length == expected.size(); }));
+        armLateInput();
         QTimer::singleShot(0, findPanel, [findPanel] { findPanel->ButtonReplaceAll->click(); });
         expected.replace(QStringLiteral("two"), QStringLiteral("2"));
         break;
@@ -352,6 +432,7 @@ TEST(LongWorkOnXStep, Run) {
         expected.prepend(u'x');
         ASSERT_TRUE(xstep::spinUntil([&] { return textOf(document).startsWith(u'x'); }));
         ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));
+        armLateInput();
         ASSERT_TRUE(commandKeyThenIntrusion(scene, QStringLiteral("ctrl+s")));
         break;
     case Work::Open: {
@@ -371,6 +452,7 @@ TEST(LongWorkOnXStep, Run) {
             ASSERT_TRUE(xstep::clickAt(nameField, QPoint(nameField->width() - 8, nameField->height() / 2)));
             ASSERT_TRUE(xstep::spinUntil([&] { return !nameField->completer()->popup()->isVisible(); }));
         }
+        armLateInput();
         ASSERT_TRUE(commandKeyThenIntrusion(scene, QStringLiteral("Return")));
         break;
     }
@@ -389,10 +471,12 @@ TEST(LongWorkOnXStep, Run) {
         return QString(textOf(worked)).remove(QStringLiteral("dropped")) == expected;
     })) << "the work did not end as it should";
     host->setPumpHook({});
+    late.reset();
     xstep::settle(300);
 
     switch (c.intrusion) {
     case Intrusion::Keys:
+    case Intrusion::LateInput:
     case Intrusion::CtrlW:
     case Intrusion::CtrlQ:
         // Dropped: the texts are the work's, nothing closed, no question asks, no quit runs.
@@ -412,8 +496,9 @@ TEST(LongWorkOnXStep, Run) {
     case Intrusion::CloseRequest:
         if (changing) {
             // Carried out after the work: the save question; Escape cancels the close.
-            ASSERT_TRUE(xstep::spinUntil([&] { return alerts.shown == 1 && alerts.answered() && !xstep::modalShowing(); }))
-                << "the close request was lost";
+            ASSERT_TRUE(xstep::spinUntil([&] {
+                return alerts.shown == 1 && alerts.answered() && !xstep::modalShowing();
+            })) << "the close request was lost";
             EXPECT_EQ(alerts.blank(), 0) << "the save question showed as a blank window";
             ASSERT_TRUE(document && document->isVisible());
             EXPECT_TRUE(sameText(textOf(document), expected));
@@ -435,7 +520,8 @@ TEST(LongWorkOnXStep, Run) {
             << "the second launch's file did not open";
         ASSERT_TRUE(scene.secondLaunch);
         EXPECT_TRUE(xstep::spinUntil([&] { return scene.secondLaunch->state() == QProcess::NotRunning; }));
-        EXPECT_EQ(scene.secondLaunch->exitCode(), 0) << scene.secondLaunch->readAllStandardError().toStdString();
+        EXPECT_EQ(scene.secondLaunch->exitCode(), 0)
+            << scene.secondLaunch->readAllStandardError().toStdString();
         ASSERT_TRUE(worked);
         EXPECT_TRUE(sameText(textOf(worked), expected));
         break;

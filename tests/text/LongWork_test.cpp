@@ -1,4 +1,5 @@
 // Long work: the busy cursor, the progress window, Cancel, and the keys typed meanwhile.
+#include "InputMethodTestSupport.h"
 #include "TestSupport.h"
 #include "shared/Localization.h"
 #include "shared/ui/LongWorkHost.h"
@@ -9,6 +10,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -37,7 +40,8 @@ protected:
     }
     // Polls as an engine does until the work was cancelled or `rounds` polls were made.
     static void pollRounds(int rounds) {
-        for (int i = 0; i < rounds; ++i) LongWork::poll();
+        for (int i = 0; i < rounds; ++i)
+            LongWork::poll();
     }
     LongWorkHost host;
 };
@@ -212,7 +216,8 @@ TEST_F(LongWorkTest, TimersAndDeferredRequestsWaitForTheEndInOrder) {
         LongWork::whenIdle(nullptr, [&] { ran << QStringLiteral("second"); });
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 20) QCoreApplication::processEvents();
+        while (clock.elapsed() < 20)
+            QCoreApplication::processEvents();
         QEventLoop alertLoop; // as an alert of the work would
         QMetaObject::invokeMethod(&alertLoop, &QEventLoop::quit, Qt::QueuedConnection);
         alertLoop.exec();
@@ -251,6 +256,44 @@ TEST_F(LongWorkTest, KeysTypedAtAButtonMeanwhileNeverPressIt) {
     EXPECT_EQ(presses, 1);
 }
 
+// Work that holds the program without looking at the window system (a save, an undo) leaves what
+// was typed and clicked meanwhile waiting in the queues: it is read when the work ends and dropped
+// there, never delivered afterwards.
+TEST_F(LongWorkTest, InputWaitingWhenTheWorkEndsIsDropped) {
+    QLineEdit editor;
+    editor.show();
+    LongWork::run(QStringLiteral("Work"), false, [&] {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(&editor,
+                                        new QKeyEvent(type, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
+        auto* commit = new QInputMethodEvent;
+        commit->setCommitString(QStringLiteral("日本語"));
+        QCoreApplication::postEvent(&editor, commit);
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.text(), QString());
+    QTest::keyClicks(&editor, QStringLiteral("z"));
+    EXPECT_EQ(editor.text(), QStringLiteral("z"));
+}
+
+// While work runs an input method composes and commits into no window, and hears that none takes
+// its text; afterwards the window takes it again.
+TEST_F(LongWorkTest, AnInputMethodReachesNoWindowMeanwhile) {
+    QLineEdit editor;
+    editor.show();
+    bool takenMeanwhile = true;
+    LongWork::run(QStringLiteral("Work"), false, [&] {
+        takenMeanwhile = tovtest::takesInputMethod(&editor);
+        tovtest::compose(&editor, QStringLiteral("にほん"));
+        tovtest::commit(&editor, QStringLiteral("日本"));
+    });
+    EXPECT_FALSE(takenMeanwhile);
+    EXPECT_EQ(editor.text(), QString());
+    EXPECT_TRUE(tovtest::takesInputMethod(&editor));
+    tovtest::commit(&editor, QStringLiteral("語"));
+    EXPECT_EQ(editor.text(), QStringLiteral("語"));
+}
+
 TEST_F(LongWorkTest, OnceTheWorkWritesItCanNoLongerBeCancelled) {
     bool enabledBefore = false, enabledAfter = true;
     const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] {
@@ -276,7 +319,8 @@ TEST_F(LongWorkTest, KeepingAliveNeverThrowsTheNextPollDoes) {
         try {
             LongWork::keepAlive();
             QTest::mouseClick(LongWorkHost::cancelButton(LongWorkHost::progressWindow()), Qt::LeftButton);
-            for (int i = 0; i < 200; ++i) LongWork::keepAlive();
+            for (int i = 0; i < 200; ++i)
+                LongWork::keepAlive();
         } catch (const LongWork::Cancelled&) {
             thrownByKeepAlive = true;
         }
@@ -305,7 +349,8 @@ TEST_F(LongWorkTest, WorkersSeeTheCancelTakenWhileTheMainThreadWaits) {
             8,
             [&](std::size_t, std::size_t worker) {
                 if (worker == 0) return; // the main thread goes on to wait at once
-                while (!cancelled->load()) std::this_thread::yield();
+                while (!cancelled->load())
+                    std::this_thread::yield();
                 ++stoppedByTheFlag;
             },
             LongWork::whileWaiting, LongWork::pumpIntervalMs());
@@ -356,12 +401,14 @@ TEST_F(LongWorkTest, WritingExpectedEarlyShowsTheWindowWhileTheWorkStillPolls) {
         LongWork::run(QStringLiteral("Work"), true, [&] {
             LongWork::expectWriting(size);
             beforeWriting = LongWorkHost::progressWindow();
-            if (QPushButton* cancel = LongWorkHost::cancelButton(beforeWriting)) cancelBefore = cancel->isEnabled();
+            if (QPushButton* cancel = LongWorkHost::cancelButton(beforeWriting))
+                cancelBefore = cancel->isEnabled();
             pollRounds(3);
             paintedBeforeWriting = counter.paints;
             LongWork::beginWriting(size);
             whileWriting = LongWorkHost::progressWindow();
-            if (QPushButton* cancel = LongWorkHost::cancelButton(whileWriting)) cancelWhileWriting = cancel->isEnabled();
+            if (QPushButton* cancel = LongWorkHost::cancelButton(whileWriting))
+                cancelWhileWriting = cancel->isEnabled();
         });
         EXPECT_EQ(beforeWriting != nullptr, size == 100);
         EXPECT_EQ(whileWriting, beforeWriting); // the same window, not a second one

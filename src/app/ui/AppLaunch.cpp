@@ -23,6 +23,7 @@
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/AlertDialog.h"
+#include "shared/ui/InputMethodGate.h"
 #include "shared/ui/InterfaceStyle.h"
 #include "shared/ui/ToolPanel.h"
 #include "shared/ui/WindowEx.h"
@@ -369,6 +370,8 @@ void startUp(const QStringList& files) {
         windowWatcher = new WindowWatcher(qApp);
         qApp->installEventFilter(windowWatcher);
     }
+    // Before the first window: an input method's text never goes through an alert to its window.
+    InputMethodGate::install();
 
     Event_Open();
     if (!terminationRequested) {

@@ -2,11 +2,14 @@
 #include "shared/ui/LongWorkHost.h"
 
 #include "shared/Localized.h"
+#include "shared/ui/EventFence.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -21,13 +24,22 @@
 
 namespace {
 
+// Events that run nothing of the program: timers and sockets (another instance's request) wait for
+// the work's end, what else comes in passes the host's filter.
+constexpr auto kNoProgramEvents =
+    QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers;
+
+// How long the end of the work waits for the window system to hand over what it holds for the
+// program: only a broken connection takes that long.
+constexpr int kReadThroughMs = 5000;
+
 // The window naming the work. It never takes the keyboard: typing goes on in the window it was
 // typed in, and no key can press its Cancel.
 class ProgressWindow : public QWidget {
 public:
     explicit ProgressWindow(LongWork::Scope& scope)
-        : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowDoesNotAcceptFocus) {
+        : QWidget(nullptr,
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFocusPolicy(Qt::NoFocus);
         setWindowTitle(QGuiApplication::applicationDisplayName());
@@ -138,20 +150,35 @@ void LongWorkHost::begun(LongWork::Scope& scope) {
         beeped_ = false;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         qApp->installEventFilter(this);
+        // The input method hears that no window takes its text now (the filter answers so): it
+        // hands the keys on as keys, which are dropped, instead of composing with them.
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
     }
     // The menu that chose the command closes and the cursor changes before the work holds the
     // program.
     repaintNow();
-    if (scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom()) showWindowAtOnce(scope);
+    if (scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom())
+        showWindowAtOnce(scope);
 }
 
 void LongWorkHost::ending(LongWork::Scope& scope) {
     delete windowOf(scope);
     scope.hostData = nullptr;
-    if (--depth_ > 0) return;
+    if (depth_ > 1) {
+        --depth_;
+        return;
+    }
+    // Work that held the program without looking at the window system (a save, an undo, the
+    // writing of a whole text) left what was typed and clicked meanwhile in the window system's
+    // queue: it is read now, while the filter still drops it, so that none of it reaches a window
+    // after the work. The work counts as running until then.
+    EventFence::readThrough(kNoProgramEvents, kReadThroughMs);
+    depth_ = 0;
     qApp->removeEventFilter(this);
     restoreAlertCursors();
     QGuiApplication::restoreOverrideCursor();
+    // The focus takes an input method's text again.
+    QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
     carryOutWaiting();
 }
 
@@ -159,10 +186,7 @@ void LongWorkHost::pump(LongWork::Scope& scope) {
     // The work may not pump again for a while: the window is painted before it goes on.
     if (!windowOf(scope) && LongWork::elapsedMs(scope) >= LongWork::showAfterMs()) showWindowAtOnce(scope);
     if (pumpHook_) pumpHook_();
-    // Timers and sockets (another instance's request) wait for the work's end: what they would
-    // start is no part of it. What else comes in passes the filter below.
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers |
-                                    QEventLoop::ExcludeSocketNotifiers);
+    QCoreApplication::processEvents(kNoProgramEvents);
 }
 
 void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
@@ -171,8 +195,10 @@ void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
     // may still be on its way.
     if (scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom()) {
         ProgressWindow* window = windowOf(scope);
-        if (!window) showWindowAtOnce(scope);
-        else if (window->windowHandle() && !window->windowHandle()->isExposed()) waitUntilPainted(window);
+        if (!window)
+            showWindowAtOnce(scope);
+        else if (window->windowHandle() && !window->windowHandle()->isExposed())
+            waitUntilPainted(window);
     }
 }
 
@@ -269,7 +295,8 @@ void LongWorkHost::alertShown(QObject* watched, QEvent::Type type) {
 }
 
 void LongWorkHost::restoreAlertCursors() {
-    for (std::size_t i = 0; i < alerts_.size(); ++i) QGuiApplication::restoreOverrideCursor();
+    for (std::size_t i = 0; i < alerts_.size(); ++i)
+        QGuiApplication::restoreOverrideCursor();
     alerts_.clear();
 }
 
@@ -294,7 +321,17 @@ bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
         if (!isProgramTimer(watched)) return false;
         for (QObject* o = watched->parent(); o; o = o->parent())
             if (auto* widget = qobject_cast<QWidget*>(o))
-                return !(isAlertOfTheWork(widget->window()) || isProgressWindow(widget->window()->windowHandle()));
+                return !(isAlertOfTheWork(widget->window()) ||
+                         isProgressWindow(widget->window()->windowHandle()));
+        return true;
+    }
+    if (type == QEvent::InputMethodQuery) {
+        // No window but the work's own takes an input method's text meanwhile; what the others
+        // would answer may be half written.
+        const QWidget* top = topOf(watched);
+        if (top && (isAlertOfTheWork(top) || isProgressWindow(top->windowHandle()))) return false;
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        if (query->queries() & Qt::ImEnabled) query->setValue(Qt::ImEnabled, false);
         return true;
     }
     if (type == QEvent::DeferredDelete) {
@@ -327,8 +364,10 @@ bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
         beeped_ = true;
         QApplication::beep();
     }
-    if (close || drag) event->ignore(); // a drop is refused: where it would go is being rewritten
-    else event->accept();
+    if (close || drag)
+        event->ignore(); // a drop is refused: where it would go is being rewritten
+    else
+        event->accept();
     return true;
 }
 

@@ -5,7 +5,10 @@
 // loop run to keep the windows painted. Nothing else of the program may run in there: it would
 // find that call half done. So while work runs only painting, the progress window and the alerts
 // the work itself brings up see events. Keys are dropped (with one beep) and reach no window
-// afterwards; clicks elsewhere are dropped; drops are refused; a window manager's request to close
+// afterwards, also those that wait in the window system's queue when the work ends (work that
+// cannot poll leaves them there): they are read and dropped before the work counts as ended. An
+// input method's composition and commit are dropped too, and it hears that no window takes its
+// text meanwhile. Clicks elsewhere are dropped; drops are refused; a window manager's request to close
 // a window is carried out once the work has ended; no object is deleted and no timer of the program
 // fires until then (a deletion waits for the call that asked for it to return, as Qt's own rule
 // has it); requests of other instances and the program's own deferred calls wait for the work's end
