@@ -47,10 +47,6 @@ protected:
             // A key of the composition: the list neither completes, nor moves, nor closes on it.
             QCoreApplication::sendEvent(field_, event);
             return true;
-        case QEvent::Move:
-        case QEvent::Resize:
-            if (QGuiApplication::focusObject() == list_) placeInputItem();
-            return false;
         default:
             return false;
         }
@@ -65,29 +61,32 @@ private:
             composing_ = false; // the field's composition ends when it loses the focus
     }
 
-    // The field's answers, as QWidget gives them for a widget that takes input methods.
+    // The field's answers, as QWidget gives them for a widget that takes input methods, with its
+    // rectangles (caret, anchor, clip) moved from the field's coordinates into the list's.
     void answerFor(QInputMethodQueryEvent* query) {
         QInputMethodQueryEvent asked(query->queries());
         QCoreApplication::sendEvent(field_, &asked);
+        const QPointF offset = list_->mapFromGlobal(field_->mapToGlobal(QPointF(0, 0)));
         const unsigned queries = unsigned(query->queries().toInt());
         for (int bit = 0; bit < 32; ++bit) {
             if (!(queries & (1u << bit))) continue;
             const auto one = Qt::InputMethodQuery(1u << bit);
-            query->setValue(one, asked.value(one));
+            QVariant value = asked.value(one);
+            if (one == Qt::ImCursorRectangle || one == Qt::ImAnchorRectangle ||
+                one == Qt::ImInputItemClipRectangle)
+                value = value.toRectF().translated(offset);
+            query->setValue(one, value);
         }
         query->accept();
     }
 
-    // The field's rectangles (caret, selection) are in the field's own coordinates; the input
-    // method places them in the window with the focus, the list's, through the input item's
-    // transform, which Qt sets only for a widget that takes the focus itself.
+    // The input method maps the rectangles through the input item's transform, which Qt sets for
+    // the widget that took the focus last, the field, and sets anew for the list only when the
+    // list moves: the list is its own window, so no transform at all.
     void placeInputItem() {
-        QTransform transform;
-        const QPoint origin = list_->mapFromGlobal(field_->mapToGlobal(QPoint(0, 0)));
-        transform.translate(origin.x(), origin.y());
         QInputMethod* inputMethod = QGuiApplication::inputMethod();
-        inputMethod->setInputItemTransform(transform);
-        inputMethod->setInputItemRectangle(field_->rect());
+        inputMethod->setInputItemTransform(QTransform());
+        inputMethod->setInputItemRectangle(list_->rect());
         inputMethod->update(Qt::ImQueryAll);
     }
 
