@@ -2,6 +2,7 @@
 #include "shared/ui/AlertDialog.h"
 
 #include "shared/ui/ToolPanel.h"
+#include "shared/ui/WindowHints.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/NSFont.h"
 #include "text/PointSize.h"
@@ -149,6 +150,7 @@ void AlertDialog::keyPressEvent(QKeyEvent* event) {
 
 void AlertDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    WindowHints::leaveTheGroupItsFocus(this);
     raise();
     activateWindow();
 }
