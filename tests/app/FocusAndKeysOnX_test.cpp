@@ -2,8 +2,8 @@
 // with real input from xdotool: Ctrl+Space (the input method's switch) on the save question of a
 // changed document answers nothing, the question stays and the file is not written; after the find
 // panel's "RegEx Error" alert the find panel is the active window again and the next keys do not
-// reach the document; and with the row editor open on the find panel, the document window
-// activated through the window manager takes the focus and the typed text.
+// reach the document; and with the row editor or an alert open on the find panel, the document
+// window activated through the window manager takes the focus and the typed text.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -36,36 +36,37 @@ const char* const kStepVariable = "TOVAREL_FOCUS_KEYS_STEP";
 
 const QByteArray kText = "the text\n";
 
-Window1* windowTitled(const QString& title) {
-    for (Window1* window : App::documentWindows())
-        if (window->windowTitle() == title && window->isVisible()) return window;
-    return nullptr;
-}
-
 QString textOf(const Window1* window) {
     return window->myTextView->model()->text();
 }
 
-// The program launched on a file of its own, its window shown and active.
+// The program launched on a new file holding the text, its window shown and active.
 Window1* launchedOnFile(const QString& file) {
+    if (!tovtest::writeFile(file, kText)) return nullptr;
     // The text is ASCII: read as UTF-8 without asking the guess scripts.
     OpenFile::setDetector({[](const QString&) { return qint64(-1); },
                            [](const QString&) { return qint64(-1); },
                            [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
     App::startUp({file});
     Window1* document = nullptr;
-    xstep::spinUntil([&] { return (document = windowTitled(QFileInfo(file).fileName())); });
+    xstep::spinUntil([&] {
+        const QList<Window1*> windows = App::documentWindows();
+        document = windows.isEmpty() ? nullptr : windows.first();
+        return document && document->isVisible();
+    });
     if (document && !xstep::activate(document)) return nullptr;
     return document;
 }
 
-// The find panel shown, active, with the focus in its find field.
-FindPanel* activeFindPanel() {
+// The find panel shown and active, holding the text typed into its find field.
+FindPanel* findPanelHolding(const QString& text) {
     panelServices().showFindPanel();
     FindPanel* find = FindPanel::existing();
     if (!find || !xstep::spinUntil([find] { return find->isVisible(); }) || !xstep::activate(find))
         return nullptr;
     find->findTextArea->setFocus();
+    if (!xstep::type(text) || !xstep::spinUntil([&] { return find->findTextArea->string() == text; }))
+        return nullptr;
     return find;
 }
 
@@ -77,7 +78,6 @@ AlertDialog* activeAlert() {
 
 void ctrlSpaceOnTheSaveQuestion(const QString& folder) {
     const QString file = folder + QStringLiteral("/doc.txt");
-    ASSERT_TRUE(tovtest::writeFile(file, kText));
     QPointer<Window1> document = launchedOnFile(file);
     ASSERT_TRUE(document);
     ASSERT_TRUE(xstep::type(QStringLiteral("x")));
@@ -117,15 +117,11 @@ void ctrlSpaceOnTheSaveQuestion(const QString& folder) {
 }
 
 void focusAfterTheRegExAlert(const QString& folder) {
-    const QString file = folder + QStringLiteral("/doc.txt");
-    ASSERT_TRUE(tovtest::writeFile(file, kText));
-    QPointer<Window1> document = launchedOnFile(file);
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
-    QPointer<FindPanel> find = activeFindPanel();
+    QPointer<FindPanel> find = findPanelHolding(QStringLiteral("(abc"));
     ASSERT_TRUE(find);
     find->CheckRegEx->setChecked(true);
-    ASSERT_TRUE(xstep::type(QStringLiteral("(abc")));
-    ASSERT_TRUE(xstep::spinUntil([&] { return find->findTextArea->string() == QStringLiteral("(abc"); }));
 
     // Next brings the alert; Return closes it.
     ASSERT_TRUE(xstep::click(find->ButtonNext));
@@ -149,15 +145,23 @@ void focusAfterTheRegExAlert(const QString& folder) {
     EXPECT_EQ(textOf(document), QString::fromUtf8(kText)) << "keys reached the document";
 }
 
+// The window manager activates the document (as a task bar or a pager asks it) while a sheet or
+// an alert shows on a panel: the document takes the focus and the keys typed next.
+void documentTakesTheKeys(Window1* document, const QWidget* onPanel) {
+    ASSERT_TRUE(xstep::xdo({QStringLiteral("windowactivate"), QString::number(document->winId())}));
+    EXPECT_TRUE(xstep::spinUntil([&] { return QApplication::activeWindow() == document; }))
+        << "the active window is " << (QApplication::activeWindow() == onPanel ? "the panel's" : "another");
+    ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+Home")));
+    ASSERT_TRUE(xstep::type(QStringLiteral("z")));
+    EXPECT_TRUE(xstep::spinUntil([&] { return textOf(document).startsWith(u'z'); }))
+        << "the document took no keys";
+}
+
 void activationWhileTheRowEditorIsOpen(const QString& folder) {
-    const QString file = folder + QStringLiteral("/doc.txt");
-    ASSERT_TRUE(tovtest::writeFile(file, kText));
-    QPointer<Window1> document = launchedOnFile(file);
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
-    QPointer<FindPanel> find = activeFindPanel();
+    QPointer<FindPanel> find = findPanelHolding(QStringLiteral("abc"));
     ASSERT_TRUE(find);
-    ASSERT_TRUE(xstep::type(QStringLiteral("abc")));
-    ASSERT_TRUE(xstep::spinUntil([&] { return find->findTextArea->string() == QStringLiteral("abc"); }));
 
     // The row editor, as the gear's "Save to Stock" opens it: from the event loop.
     QTimer::singleShot(0, find, [find] {
@@ -170,19 +174,31 @@ void activationWhileTheRowEditorIsOpen(const QString& folder) {
         return editor && editor->isVisible() && QApplication::activeWindow() == editor;
     })) << "the row editor did not show";
     const QString editorText = editor->findTextArea->string();
-
-    // The window manager activates the document (as a task bar or a pager asks it).
-    ASSERT_TRUE(xstep::xdo({QStringLiteral("windowactivate"), QString::number(document->winId())}));
-    EXPECT_TRUE(xstep::spinUntil([&] { return QApplication::activeWindow() == document; }))
-        << "the active window is " << (QApplication::activeWindow() == editor ? "the row editor" : "another");
-    ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+Home")));
-    ASSERT_TRUE(xstep::type(QStringLiteral("z")));
-    EXPECT_TRUE(xstep::spinUntil([&] { return textOf(document).startsWith(u'z'); }))
-        << "the document took no keys";
+    documentTakesTheKeys(document, editor);
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->findTextArea->string(), editorText) << "keys reached the row editor";
     EXPECT_TRUE(editor->isVisible());
     editor->PushButtonCancel_Action();
+    document->closeWithoutAsking();
+}
+
+void activationWhileAnAlertIsOpenOnAPanel(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    QPointer<FindPanel> find = findPanelHolding(QStringLiteral("abc"));
+    ASSERT_TRUE(find);
+    QTimer::singleShot(0, find,
+                       [find] { Other::ShowAlertModalOK(QStringLiteral("On the panel"), QString(), find); });
+    // The alert runs its own event loop: the user acts from inside it.
+    ASSERT_TRUE(xstep::actWhenShown([]() -> QWidget* { return activeAlert(); },
+                                    [&](QWidget* alert) {
+                                        documentTakesTheKeys(document, alert);
+                                        // Still on its panel; activated again, it takes Return.
+                                        return alert->isVisible() && xstep::activate(alert) &&
+                                               xstep::key(QStringLiteral("Return"));
+                                    }))
+        << "no alert, or it stays";
+    EXPECT_EQ(find->findTextArea->string(), QStringLiteral("abc"));
     document->closeWithoutAsking();
 }
 
@@ -195,6 +211,7 @@ const Step kSteps[] = {
     {"CtrlSpaceOnTheSaveQuestion", ctrlSpaceOnTheSaveQuestion},
     {"FocusAfterTheRegExAlert", focusAfterTheRegExAlert},
     {"ActivationWhileTheRowEditorIsOpen", activationWhileTheRowEditorIsOpen},
+    {"ActivationWhileAnAlertIsOpenOnAPanel", activationWhileAnAlertIsOpenOnAPanel},
 };
 
 void PrintTo(const Step& step, std::ostream* out) {
