@@ -1,5 +1,9 @@
-// The shared alerts shown as dialogs: buttons, captions, icon, keys, sheets and modality.
+// The shared alerts shown as dialogs: buttons, captions, icon, keys, sheets, modality, and the window
+// active again after an alert.
 #include "shared/ui/AlertDialog.h"
+
+#include "TestSupport.h"
+#include "shared/ui/WindowOrder.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,6 +17,8 @@
 using Other::AlertButton;
 
 namespace {
+
+constexpr int kTimeoutMs = 60000; // only a fault waits this long
 
 QPushButton* buttonOf(QWidget* dialog, const char* name) {
     return dialog->findChild<QPushButton*>(name);
@@ -220,17 +226,56 @@ TEST_F(AlertDialogTest, KeysAndWindowCloseChooseTheButton) {
     }
 }
 
-TEST_F(AlertDialogTest, EscapeWithoutCancelButtonDoesNothing) {
+TEST_F(AlertDialogTest, EscapePressesTheOnlyButtonOfAOneButtonAlert) {
+    AlertButton pressedByEscape = AlertButton::None;
     AlertButton answer = AlertButton::None;
     whileAlertIsUp(
-        [](AlertDialog* d) {
+        [&](AlertDialog* d) {
             press(d, Qt::Key_Escape);
-            EXPECT_TRUE(d->isVisible());
-            EXPECT_EQ(d->pressedButton(), AlertButton::None);
-            press(d, Qt::Key_Enter);
+            pressedByEscape = d->pressedButton();
+            if (d->isVisible()) press(d, Qt::Key_Enter); // ends the alert all the same
         },
         [&] { answer = Other::showAlert(okRequest()); });
+    EXPECT_EQ(pressedByEscape, AlertButton::Action);
     EXPECT_EQ(answer, AlertButton::Action);
+}
+
+// The user was in a panel when an alert came on the document window (a sheet of it, or an
+// application-modal alert standing on it): the panel is the active window again afterwards.
+TEST_F(AlertDialogTest, TheWindowActiveBeforeAnAlertIsActiveAfterIt) {
+    QWidget document;
+    WindowOrder::registerWindow(&document, WindowOrder::Kind::Document);
+    document.setGeometry(100, 100, 400, 300);
+    document.show();
+    QWidget panel;
+    panel.setGeometry(600, 100, 200, 200);
+    for (bool sheet : {true, false}) {
+        SCOPED_TRACE(sheet ? "sheet of the document" : "application-modal alert on the document");
+        panel.show();
+        panel.activateWindow();
+        ASSERT_TRUE(tovtest::waitUntil([&] { return QApplication::activeWindow() == &panel; }, kTimeoutMs));
+        whileAlertIsUp(
+            [](AlertDialog* d) {
+                EXPECT_EQ(QApplication::activeWindow(), d);
+                press(d, Qt::Key_Return);
+            },
+            [&] {
+                Other::ShowModalOK(QStringLiteral("m"), QStringLiteral("e"), sheet ? &document : nullptr);
+            });
+        EXPECT_TRUE(tovtest::waitUntil([&] { return QApplication::activeWindow() == &panel; }, kTimeoutMs))
+            << "the active window is " << (QApplication::activeWindow() ? "another" : "none");
+    }
+    // A window that went while the alert showed is not brought back.
+    panel.activateWindow();
+    ASSERT_TRUE(tovtest::waitUntil([&] { return QApplication::activeWindow() == &panel; }, kTimeoutMs));
+    whileAlertIsUp(
+        [&panel](AlertDialog* d) {
+            panel.hide();
+            press(d, Qt::Key_Return);
+        },
+        [&] { Other::ShowModalOK(QStringLiteral("m"), QStringLiteral("e")); });
+    EXPECT_FALSE(panel.isVisible());
+    WindowOrder::unregisterWindow(&document);
 }
 
 TEST_F(AlertDialogTest, ThreeButtonsInTheirFixedOrder) {
@@ -312,7 +357,8 @@ TEST_F(AlertDialogTest, WindowAsksForATitleAndNoMinimizeOrMaximize) {
             EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
             EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
             EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-            EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.closeButton) << c.request.message.toStdString();
+            EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.closeButton)
+                << c.request.message.toStdString();
             EXPECT_EQ(dialog.parentWidget(), parent);
         }
     }

@@ -16,6 +16,7 @@
 #include "shared/Localization.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/ButtonKeys.h"
 #include "shared/ui/InterfaceStyle.h"
 #include "shared/ui/ToolPanel.h"
 #include "text/PcreRegex.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The program's own font and style, as it sets them at launch.
     InterfaceStyle::install();
+    // Space with Ctrl, Alt or Meta kept from buttons, as the launch does.
+    ButtonKeys::install();
     // The application's object in every interface and the links the subsystems fill, as the launch
     // installs them.
     App::installShell();

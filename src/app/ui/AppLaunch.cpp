@@ -23,6 +23,7 @@
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/AlertDialog.h"
+#include "shared/ui/ButtonKeys.h"
 #include "shared/ui/InputMethodGate.h"
 #include "shared/ui/InterfaceStyle.h"
 #include "shared/ui/ToolPanel.h"
@@ -438,6 +439,7 @@ int run(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tovarel"));
     QApplication::setQuitOnLastWindowClosed(false);
     InterfaceStyle::install();
+    ButtonKeys::install();
     const QStringList files = filesFromArguments(separator, argc, argv);
 
     SingleInstance instance;

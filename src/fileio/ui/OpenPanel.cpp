@@ -2,6 +2,7 @@
 #include "fileio/ui/OpenPanel.h"
 
 #include "fileio/OpenFile.h"
+#include "fileio/ui/NameFieldInput.h"
 #include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
@@ -200,6 +201,7 @@ myNSOpenPanel::myNSOpenPanel(const QString& startFolder) {
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(makeAccessory(this), grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
     fitDetailColumns(this);
+    NameFieldInput::follow(this);
 
     connect(this, &QDialog::finished, this, &myNSOpenPanel::savePanelDidEnd);
     setModal(false);

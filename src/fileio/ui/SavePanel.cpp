@@ -1,6 +1,7 @@
 // The save sheet and its accessory view.
 #include "fileio/ui/SavePanel.h"
 
+#include "fileio/ui/NameFieldInput.h"
 #include "fileio/ui/OpenPanel.h"
 #include "shared/Alerts.h"
 #include "shared/EncodingTables.h"
@@ -136,6 +137,7 @@ MyNSSavePanel::MyNSSavePanel(QWidget* window, bool isSaveAs)
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(customview, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
     OpenPanel::fitDetailColumns(this);
+    NameFieldInput::follow(this);
 }
 
 void MyNSSavePanel::encodingChosen(int index) {

@@ -2,6 +2,7 @@
 #include "shared/ui/AlertDialog.h"
 
 #include "shared/ui/ToolPanel.h"
+#include "shared/ui/WindowHints.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/NSFont.h"
 #include "text/PointSize.h"
@@ -46,7 +47,8 @@ QWidget* frontWindow() {
 } // namespace
 
 AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent, bool sheet)
-    : QDialog(parent ? parent->window() : nullptr), hasCancel_(request.showCancel) {
+    : QDialog(parent ? parent->window() : nullptr), hasCancel_(request.showCancel),
+      hasAlternate_(request.showAlternate) {
     // An alert asks the window manager for a title only: no minimize or maximize. A close button
     // is offered only when closing has a meaning of its own, the cancel button's.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -111,12 +113,17 @@ AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent, bo
 }
 
 Other::AlertButton AlertDialog::run() {
+    // The window manager gives the focus back to the alert's own window, which need not be the
+    // one the user was in (a panel whose search failed, over the document the alert stands on):
+    // the keys typed next go where they went before the alert.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     if (QWidget* owner = parentWidget()) {
         owner->raise();
         owner->activateWindow();
     }
     QPointer<AlertDialog> alive(this);
     exec();
+    if (previous && previous != this && previous->isVisible()) previous->activateWindow();
     return alive ? pressed_ : Other::AlertButton::None;
 }
 
@@ -132,7 +139,10 @@ void AlertDialog::reject() {
 
 void AlertDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (hasCancel_) cancel_->click();
+        if (hasCancel_)
+            cancel_->click();
+        else if (!hasAlternate_)
+            action_->click(); // the only answer, as closing the window gives it
         event->accept();
         return;
     }
@@ -141,6 +151,7 @@ void AlertDialog::keyPressEvent(QKeyEvent* event) {
 
 void AlertDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    WindowHints::leaveTheGroupItsFocus(this);
     raise();
     activateWindow();
 }

@@ -10,12 +10,12 @@ class QPushButton;
 
 // Buttons from left to right: alternate, then (at the right) cancel and action. The action button
 // is the default and answers Return (the cancel button, when the request makes it the default);
-// the cancel button answers Escape. Without a cancel button
-// Escape does nothing. Closing the window through the window manager counts as the cancel
-// button when there is one, else as the action button, so a one-button alert always ends with
-// its only answer. The window has a title and no minimize or maximize button; it has a close
-// button only when it has a cancel button. Child widgets are named "icon", "message", "explanation", "action", "cancel"
-// and "alternate"; buttons the request does not show are hidden.
+// the cancel button answers Escape, and in a one-button alert Escape presses its only button.
+// Closing the window through the window manager counts as the cancel button when there is one,
+// else as the action button, so a one-button alert always ends with its only answer. The window
+// has a title and no minimize or maximize button; it has a close button only when it has a cancel
+// button. Child widgets are named "icon", "message", "explanation", "action", "cancel" and
+// "alternate"; buttons the request does not show are hidden.
 class AlertDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,7 +25,8 @@ public:
     // behind its own window.
     explicit AlertDialog(const Other::AlertRequest& request, QWidget* parent = nullptr, bool sheet = true);
 
-    // Brings the application to the front, shows the alert and waits until it is dismissed.
+    // Brings the application to the front, shows the alert and waits until it is dismissed; the
+    // window that was active before it is then active again, when it still shows.
     Other::AlertButton run();
 
     // The button that dismissed the alert; None while it is open.
@@ -45,6 +46,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* alternate_ = nullptr;
     bool hasCancel_ = false;
+    bool hasAlternate_ = false;
     Other::AlertButton pressed_ = Other::AlertButton::None;
 };
 

@@ -33,5 +33,6 @@ void SheetWindow::openSheet(std::function<void(int result)> then) {
 
 void SheetWindow::showEvent(QShowEvent* event) {
     WindowHints::setSheetFrame(this, titleShown_);
+    WindowHints::leaveTheGroupItsFocus(this);
     PanelWindow::showEvent(event);
 }

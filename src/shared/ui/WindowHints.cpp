@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -27,8 +28,10 @@ xcb_connection_t* connection() {
 // panel's transient parent. Every panel has its own: Qt takes windows that share a transient
 // ancestor for one family, and a window-modal sheet on one panel would then block all the others.
 // The wrapper is the panel's child and goes with it; the root window itself is never touched.
+const QString kRootWindowName = QStringLiteral("tovarelRootWindow");
+
 QWindow* rootWindowFor(QWidget* panel) {
-    static const QString name = QStringLiteral("tovarelRootWindow");
+    const QString& name = kRootWindowName;
     if (auto* root = panel->findChild<QWindow*>(name, Qt::FindDirectChildrenOnly)) return root;
     xcb_connection_t* c = connection();
     if (!c) return nullptr;
@@ -99,16 +102,43 @@ constexpr std::uint32_t kDecorBorder = 2;
 constexpr std::uint32_t kDecorResizeHandle = 4;
 constexpr std::uint32_t kDecorTitle = 8;
 
+// The atom of a name; none when the server does not answer.
+xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
 void writeMotifHints(QWidget* window, const MotifHints& hints) {
     xcb_connection_t* c = connection();
     if (!c) return;
-    const char name[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply) return;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
+    const xcb_atom_t atom = atomOf(c, "_MOTIF_WM_HINTS");
+    if (atom == XCB_ATOM_NONE) return;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom, atom, 32, 5, &hints);
+    xcb_flush(c);
+}
+
+// Asks the window manager to take the modal state off a mapped window (EWMH _NET_WM_STATE).
+void sendNotModal(QWidget* window) {
+    xcb_connection_t* c = connection();
+    if (!c) return;
+    const xcb_atom_t state = atomOf(c, "_NET_WM_STATE");
+    const xcb_atom_t modal = atomOf(c, "_NET_WM_STATE_MODAL");
+    if (state == XCB_ATOM_NONE || modal == XCB_ATOM_NONE) return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = state;
+    message.data.data32[0] = 0; // remove
+    message.data.data32[1] = modal;
+    message.data.data32[3] = 1; // asked by an application
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
     xcb_flush(c);
 }
 
@@ -126,6 +156,20 @@ void followDocumentLevels() {
     const bool above = floatingDocumentShown();
     for (QWidget* panel : WindowOrder::windowsOfKind(WindowOrder::Kind::Floating))
         setStaysOnTop(panel, above);
+}
+
+void leaveTheGroupItsFocus(QWidget* window) {
+    if (!window || !window->isWindow() || window->windowModality() != Qt::WindowModal || !connection())
+        return;
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QWindow* ownerHandle = owner ? owner->windowHandle() : nullptr;
+    const QWindow* ownersParent = ownerHandle ? ownerHandle->transientParent() : nullptr;
+    if (!ownersParent || ownersParent->objectName() != kRootWindowName) return; // not on a panel
+    // Qt writes the modal state just before it maps the window, and a window manager takes a
+    // change of a mapped window's state only as a message: sent once the showing has returned.
+    QTimer::singleShot(0, window, [window] {
+        if (window->isVisible()) sendNotModal(window);
+    });
 }
 
 void setSheetFrame(QWidget* sheet, bool titleShown) {

@@ -25,4 +25,12 @@ void followDocumentLevels();
 // sheet. Window managers that honour the Motif hints (openbox among them) follow it.
 void setSheetFrame(QWidget* sheet, bool titleShown);
 
+// Tells the window manager that a window-modal window on a tool panel (a sheet, an alert) is not
+// modal, once it is mapped. Window managers such as openbox give the focus of a window to its
+// modal transients, and a panel is transient for the whole group: every document window activated
+// through the window manager would hand its focus, and the keys typed next, to the sheet. The
+// program still blocks the panel itself and sends its activation on to the sheet. Windows on other
+// windows are left as they are. Called at each showing of the window.
+void leaveTheGroupItsFocus(QWidget* window);
+
 } // namespace WindowHints

@@ -1,0 +1,107 @@
+// The name field answers the input method for its completion list.
+#include "fileio/ui/NameFieldInput.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTransform>
+
+namespace NameFieldInput {
+
+namespace {
+
+class ListInputRelay : public QObject {
+public:
+    ListInputRelay(QLineEdit* field, QWidget* list) : QObject(field), field_(field), list_(list) {
+        field->installEventFilter(this);
+        list->installEventFilter(this);
+        connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this](QObject* focus) {
+            if (focus == list_) placeInputItem();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == field_) {
+            noteComposition(event);
+            return false;
+        }
+        if (watched != list_ || !field_) return false;
+        switch (event->type()) {
+        case QEvent::InputMethodQuery:
+            answerFor(static_cast<QInputMethodQueryEvent*>(event));
+            return true;
+        case QEvent::InputMethod:
+            // To the field alone: the list would take a committed text for a search of its rows.
+            QCoreApplication::sendEvent(field_, event);
+            return true;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (!composing_) return false;
+            // A key of the composition: the list neither completes, nor moves, nor closes on it.
+            QCoreApplication::sendEvent(field_, event);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void noteComposition(QEvent* event) {
+        if (event->type() == QEvent::InputMethod)
+            composing_ = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+        else if (event->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            composing_ = false; // the field's composition ends when it loses the focus
+    }
+
+    // The field's answers, as QWidget gives them for a widget that takes input methods, with its
+    // rectangles (caret, anchor, clip) moved from the field's coordinates into the list's.
+    void answerFor(QInputMethodQueryEvent* query) {
+        QInputMethodQueryEvent asked(query->queries());
+        QCoreApplication::sendEvent(field_, &asked);
+        const QPointF offset = list_->mapFromGlobal(field_->mapToGlobal(QPointF(0, 0)));
+        const unsigned queries = unsigned(query->queries().toInt());
+        for (int bit = 0; bit < 32; ++bit) {
+            if (!(queries & (1u << bit))) continue;
+            const auto one = Qt::InputMethodQuery(1u << bit);
+            QVariant value = asked.value(one);
+            if (one == Qt::ImCursorRectangle || one == Qt::ImAnchorRectangle ||
+                one == Qt::ImInputItemClipRectangle)
+                value = value.toRectF().translated(offset);
+            query->setValue(one, value);
+        }
+        query->accept();
+    }
+
+    // The input method maps the rectangles through the input item's transform, which Qt sets for
+    // the widget that took the focus last, the field, and sets anew for the list only when the
+    // list moves: the list is its own window, so no transform at all.
+    void placeInputItem() {
+        QInputMethod* inputMethod = QGuiApplication::inputMethod();
+        inputMethod->setInputItemTransform(QTransform());
+        inputMethod->setInputItemRectangle(list_->rect());
+        inputMethod->update(Qt::ImQueryAll);
+    }
+
+    QPointer<QLineEdit> field_;
+    QPointer<QWidget> list_;
+    bool composing_ = false;
+};
+
+} // namespace
+
+void follow(QFileDialog* dialog) {
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QCompleter* completer = field ? field->completer() : nullptr;
+    if (!completer) return;
+    new ListInputRelay(field, completer->popup());
+}
+
+} // namespace NameFieldInput

@@ -1,0 +1,248 @@
+// Keys and the focus around questions, alerts and sheets, on a virtual X server managed by openbox
+// with real input from xdotool: Ctrl+Space (the input method's switch) on the save question of a
+// changed document answers nothing, the question stays and the file is not written; after the find
+// panel's "RegEx Error" alert the find panel is the active window again and the next keys do not
+// reach the document; and with the row editor or an alert open on the find panel, the document
+// window activated through the window manager takes the focus and the typed text.
+//
+// The program's windows run in a copy of this test program on the X platform (a step).
+#include "DesktopSession.h"
+#include "TestSupport.h"
+#include "XStep.h"
+
+#include "app/ui/App.h"
+#include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
+#include "document/ui/Window1.h"
+#include "editor/TextModel.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "fileio/OpenFile.h"
+#include "fileio/TextGuess.h"
+#include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
+#include "formatsheets/ui/FormatSheet.h"
+#include "shared/EncodingTables.h"
+#include "shared/ui/AlertDialog.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kStepVariable = "TOVAREL_FOCUS_KEYS_STEP";
+
+const QByteArray kText = "the text\n";
+
+QString textOf(const Window1* window) {
+    return window->myTextView->model()->text();
+}
+
+// The program launched on a new file holding the text, its window shown and active.
+Window1* launchedOnFile(const QString& file) {
+    if (!tovtest::writeFile(file, kText)) return nullptr;
+    // The text is ASCII: read as UTF-8 without asking the guess scripts.
+    OpenFile::setDetector({[](const QString&) { return qint64(-1); },
+                           [](const QString&) { return qint64(-1); },
+                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
+    App::startUp({file});
+    Window1* document = nullptr;
+    xstep::spinUntil([&] {
+        const QList<Window1*> windows = App::documentWindows();
+        document = windows.isEmpty() ? nullptr : windows.first();
+        return document && document->isVisible();
+    });
+    if (document && !xstep::activate(document)) return nullptr;
+    return document;
+}
+
+// The find panel shown and active, holding the text typed into its find field.
+FindPanel* findPanelHolding(const QString& text) {
+    panelServices().showFindPanel();
+    FindPanel* find = FindPanel::existing();
+    if (!find || !xstep::spinUntil([find] { return find->isVisible(); }) || !xstep::activate(find))
+        return nullptr;
+    find->findTextArea->setFocus();
+    if (!xstep::type(text) || !xstep::spinUntil([&] { return find->findTextArea->string() == text; }))
+        return nullptr;
+    return find;
+}
+
+// The alert that shows now and is the active window, or null.
+AlertDialog* activeAlert() {
+    auto* alert = qobject_cast<AlertDialog*>(xstep::modalShowing());
+    return alert && QApplication::activeWindow() == alert ? alert : nullptr;
+}
+
+void ctrlSpaceOnTheSaveQuestion(const QString& folder) {
+    const QString file = folder + QStringLiteral("/doc.txt");
+    QPointer<Window1> document = launchedOnFile(file);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(xstep::type(QStringLiteral("x")));
+    ASSERT_TRUE(xstep::spinUntil([&] { return document->myTextView->model()->isModified(); }));
+
+    // Ctrl+W asks whether to save, with the focus on Save. The question runs its own event loop:
+    // it is acted on from inside that loop.
+    ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+w")));
+    bool focusOnSave = false;
+    bool stayed = false;
+    bool written = false;
+    ASSERT_TRUE(xstep::actWhenShown(
+        []() -> QWidget* { return activeAlert(); },
+        [&](QWidget* shown) {
+            QPointer<AlertDialog> question = static_cast<AlertDialog*>(shown);
+            QWidget* save = question->findChild<QPushButton*>(QStringLiteral("action"));
+            focusOnSave = xstep::spinUntil([&] { return question->focusWidget() == save; });
+            // Ctrl+Space, then Tab, whose moving of the focus shows that
+            // the keys before it were taken.
+            if (!xstep::key(QStringLiteral("ctrl+space")) || !xstep::key(QStringLiteral("Tab"))) return false;
+            xstep::spinUntil(
+                [&] { return !question || !question->isVisible() || question->focusWidget() != save; });
+            stayed =
+                question && question->isVisible() && question->pressedButton() == Other::AlertButton::None;
+            written = tovtest::readFile(file) != kText;
+            // Escape cancels: the window stays with its changes.
+            return !stayed || xstep::key(QStringLiteral("Escape"));
+        }))
+        << "no save question";
+    EXPECT_TRUE(focusOnSave);
+    EXPECT_TRUE(stayed) << "Ctrl+Space answered the question";
+    EXPECT_FALSE(written) << "the file was written";
+    ASSERT_TRUE(document && document->isVisible());
+    EXPECT_TRUE(document->myTextView->model()->isModified());
+    EXPECT_TRUE(tovtest::readFile(file) == kText);
+    document->closeWithoutAsking();
+}
+
+void focusAfterTheRegExAlert(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    QPointer<FindPanel> find = findPanelHolding(QStringLiteral("(abc"));
+    ASSERT_TRUE(find);
+    find->CheckRegEx->setChecked(true);
+
+    // Next brings the alert; Return closes it.
+    ASSERT_TRUE(xstep::click(find->ButtonNext));
+    ASSERT_TRUE(xstep::actWhenShown([]() -> QWidget* { return activeAlert(); },
+                                    [](QWidget*) { return xstep::key(QStringLiteral("Return")); }))
+        << "no alert, or it stays";
+
+    // The find panel is active again, for the window manager too, and takes the next keys: Tab
+    // moves its focus from Next, and nothing reached the document.
+    EXPECT_TRUE(xstep::spinUntil([&] {
+        const std::optional<QByteArray> active = desk::runToEnd(
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")), {QStringLiteral("getactivewindow")});
+        return QApplication::activeWindow() == find && active &&
+               active->trimmed().toULongLong() == qulonglong(find->winId());
+    })) << "the active window is not the find panel";
+    QWidget* focused = find->focusWidget();
+    ASSERT_TRUE(xstep::type(QStringLiteral("z")));
+    ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
+    EXPECT_TRUE(xstep::spinUntil([&] { return find->focusWidget() != focused; }))
+        << "the find panel took no keys";
+    EXPECT_EQ(textOf(document), QString::fromUtf8(kText)) << "keys reached the document";
+}
+
+// The window manager activates the document (as a task bar or a pager asks it) while a sheet or
+// an alert shows on a panel: the document takes the focus and the keys typed next.
+void documentTakesTheKeys(Window1* document, const QWidget* onPanel) {
+    ASSERT_TRUE(xstep::xdo({QStringLiteral("windowactivate"), QString::number(document->winId())}));
+    EXPECT_TRUE(xstep::spinUntil([&] { return QApplication::activeWindow() == document; }))
+        << "the active window is " << (QApplication::activeWindow() == onPanel ? "the panel's" : "another");
+    ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+Home")));
+    ASSERT_TRUE(xstep::type(QStringLiteral("z")));
+    EXPECT_TRUE(xstep::spinUntil([&] { return textOf(document).startsWith(u'z'); }))
+        << "the document took no keys";
+}
+
+void activationWhileTheRowEditorIsOpen(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    QPointer<FindPanel> find = findPanelHolding(QStringLiteral("abc"));
+    ASSERT_TRUE(find);
+
+    // The row editor, as the gear's "Save to Stock" opens it: from the event loop.
+    QTimer::singleShot(0, find, [find] {
+        Shell::fsTargetWin = 3; // a new stock item
+        findServices().showRowEditorOnFindPanel(find);
+    });
+    QPointer<FormatSheet> editor;
+    ASSERT_TRUE(xstep::spinUntil([&] {
+        editor = find->findChild<FormatSheet*>();
+        return editor && editor->isVisible() && QApplication::activeWindow() == editor;
+    })) << "the row editor did not show";
+    const QString editorText = editor->findTextArea->string();
+    documentTakesTheKeys(document, editor);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->findTextArea->string(), editorText) << "keys reached the row editor";
+    EXPECT_TRUE(editor->isVisible());
+    editor->PushButtonCancel_Action();
+    document->closeWithoutAsking();
+}
+
+void activationWhileAnAlertIsOpenOnAPanel(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    QPointer<FindPanel> find = findPanelHolding(QStringLiteral("abc"));
+    ASSERT_TRUE(find);
+    QTimer::singleShot(0, find,
+                       [find] { Other::ShowAlertModalOK(QStringLiteral("On the panel"), QString(), find); });
+    // The alert runs its own event loop: the user acts from inside it.
+    ASSERT_TRUE(xstep::actWhenShown([]() -> QWidget* { return activeAlert(); },
+                                    [&](QWidget* alert) {
+                                        documentTakesTheKeys(document, alert);
+                                        // Still on its panel; activated again, it takes Return.
+                                        return alert->isVisible() && xstep::activate(alert) &&
+                                               xstep::key(QStringLiteral("Return"));
+                                    }))
+        << "no alert, or it stays";
+    EXPECT_EQ(find->findTextArea->string(), QStringLiteral("abc"));
+    document->closeWithoutAsking();
+}
+
+struct Step {
+    const char* name;
+    void (*run)(const QString& folder);
+};
+
+const Step kSteps[] = {
+    {"CtrlSpaceOnTheSaveQuestion", ctrlSpaceOnTheSaveQuestion},
+    {"FocusAfterTheRegExAlert", focusAfterTheRegExAlert},
+    {"ActivationWhileTheRowEditorIsOpen", activationWhileTheRowEditorIsOpen},
+    {"ActivationWhileAnAlertIsOpenOnAPanel", activationWhileAnAlertIsOpenOnAPanel},
+};
+
+void PrintTo(const Step& step, std::ostream* out) {
+    *out << step.name;
+}
+
+} // namespace
+
+class FocusAndKeysOnX : public ::testing::TestWithParam<Step> {};
+
+TEST_P(FocusAndKeysOnX, OnADesktop) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("FocusAndKeysOnXStep.Run"),
+                                                      kStepVariable, QLatin1String(GetParam().name));
+    if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
+    EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FocusAndKeysOnX, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<Step>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The step, in a copy of this program on the X platform.
+TEST(FocusAndKeysOnXStep, Run) {
+    if (!qEnvironmentVariableIsSet(kStepVariable))
+        GTEST_SKIP() << "run by FocusAndKeysOnX on its virtual display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString name = qEnvironmentVariable(kStepVariable);
+    for (const Step& step : kSteps)
+        if (name == QLatin1String(step.name))
+            return step.run(tovtest::freshFolder(QStringLiteral("focus-keys")));
+    FAIL() << "no step " << name.toStdString();
+}

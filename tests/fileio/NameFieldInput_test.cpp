@@ -1,0 +1,111 @@
+// The input method in the save sheet's name field while the field's completion list shows: the
+// field answers for the list, takes the compositions sent to the list and the keys of a composition,
+// and a name composed there is the name saved.
+#include "../document/DocumentWindowTestSupport.h"
+
+#include "shared/forPlefs.h"
+
+#include "TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using doctest::Doc;
+
+namespace {
+
+constexpr int kTimeoutMs = 60000; // only a fault waits this long
+
+// The keys that reach the name field.
+class KeySpy : public QObject {
+public:
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) keys.append(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+};
+
+bool listShows(QLineEdit* field) {
+    return field->completer() && field->completer()->popup() && field->completer()->popup()->isVisible();
+}
+
+// Sent where the input method sends it: to the object with the focus.
+void toInputMethodTarget(QEvent* event) {
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), event);
+}
+
+void key(int code) {
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    toInputMethodTarget(&press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    toInputMethodTarget(&release);
+}
+
+} // namespace
+
+TEST(NameFieldInput, ANameComposedWhileTheCompletionListShowsIsTheNameSaved) {
+    forPlefs::pSaveForciblyAddTXT = true;
+    const QString folder = tovtest::freshFolder(QStringLiteral("names")) + QStringLiteral("/docs");
+    for (const char* sub : {"/folder", "/folder2"})
+        ASSERT_TRUE(QDir().mkpath(folder + QLatin1String(sub)));
+    Doc doc;
+    doc.load(QStringLiteral("x"));
+    doc->handleMenuCommand(QStringLiteral("FileSaveAs"));
+    SavePanel::MyNSSavePanel* panel = doctest::savePanel(doc.window);
+    ASSERT_NE(panel, nullptr);
+    auto* field = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(field);
+    KeySpy spy;
+    field->installEventFilter(&spy);
+
+    // A folder's path typed into the field brings the list of what it holds.
+    field->setFocus();
+    field->clear();
+    const QString typed = folder + u'/';
+    QTest::keyClicks(field, typed);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return listShows(field); }, kTimeoutMs)) << "no completion list";
+
+    // Whatever has the focus answers as the field: it takes compositions, and the caret is the field's.
+    QInputMethodQueryEvent asked(Qt::ImEnabled | Qt::ImSurroundingText | Qt::ImCursorRectangle);
+    toInputMethodTarget(&asked);
+    EXPECT_TRUE(asked.value(Qt::ImEnabled).toBool());
+    EXPECT_EQ(asked.value(Qt::ImSurroundingText).toString(), typed);
+    QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+    const QRectF caret = QGuiApplication::inputMethod()->cursorRectangle();
+    ASSERT_TRUE(QGuiApplication::focusWindow());
+    const QPoint caretOnScreen = QGuiApplication::focusWindow()->mapToGlobal(caret.center().toPoint());
+    EXPECT_TRUE(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).contains(caretOnScreen))
+        << "the caret is placed at " << caretOnScreen.x() << ", " << caretOnScreen.y();
+
+    // A composition goes into the field; its keys reach the field, and the list neither moves to a
+    // row nor completes on them.
+    QInputMethodEvent preedit(QStringLiteral("かいぎめも"), {});
+    toInputMethodTarget(&preedit);
+    EXPECT_TRUE(listShows(field));
+    for (int code : {Qt::Key_Down, Qt::Key_Return}) {
+        spy.keys.clear();
+        key(code);
+        EXPECT_EQ(spy.keys, QList<int>{code});
+        EXPECT_EQ(field->text(), typed);
+        EXPECT_TRUE(panel->isVisible());
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("会議メモ"));
+    toInputMethodTarget(&commit);
+    EXPECT_EQ(field->text(), typed + QStringLiteral("会議メモ"));
+
+    // Return saves under the composed name.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(tovtest::waitUntil(
+        [&] { return QFileInfo::exists(folder + QStringLiteral("/会議メモ.txt")); }, kTimeoutMs))
+        << "the folder holds " << QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
+}
