@@ -6,7 +6,9 @@
 #   fuzz     the core library and the fuzzing harnesses with clang and sanitizers, into build-fuzz/
 # Usage: tools/build.sh program|tests|bench|fuzz
 # The folders are $BUILD and $FUZZ_BUILD when set, $JOBS the parallel jobs (all cores), and
-# $CMAKE_FLAGS extra options for CMake.
+# $CMAKE_FLAGS extra options for CMake. Warnings in the tests' files count as errors only when
+# CMAKE_FLAGS holds -DTOVAREL_TESTS_WERROR=ON (as .ci/run gives it): every build says OFF first, so
+# CMake's cache does not carry the CI's choice over to a later build in the same folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -25,5 +27,6 @@ case ${1:-} in
     ;;
 esac
 # shellcheck disable=SC2086 # CMAKE_FLAGS holds several options
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" ${CMAKE_FLAGS:-}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" -DTOVAREL_TESTS_WERROR=OFF \
+    ${CMAKE_FLAGS:-}
 cmake --build "$build" -j "$jobs"

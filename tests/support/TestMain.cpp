@@ -24,7 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -52,7 +52,8 @@ struct TempHome {
         ::chmod(QFile::encodeName(path + QStringLiteral("/run")).constData(), 0700);
     }
     ~TempHome() {
-        if (path.startsWith(QLatin1String("/tmp/tovarel-test-"))) QDir(path).removeRecursively();
+        if (path.startsWith(QLatin1String("/tmp/tovarel-test-")))
+            tovtest::removeTree(QFile::encodeName(path));
     }
 };
 
@@ -115,15 +116,7 @@ public:
         EncodingSetting::nowIsAddEA = false;
         releaseModifierKeys();
         if (!home_.startsWith(QLatin1String("/tmp/tovarel-test-"))) return; // never another folder
-        const QDir home(home_);
-        for (const QString& name :
-             home.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString path = home.filePath(name);
-            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-                QDir(path).removeRecursively();
-            else
-                QFile::remove(path);
-        }
+        tovtest::removeContents(QFile::encodeName(home_));
         TempHome::makeFolders(home_);
     }
 

@@ -22,24 +22,68 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tovtest {
 
-QString homeDir() { return qEnvironmentVariable("HOME"); }
-QString dataHome() { return homeDir() + QStringLiteral("/.local/share"); }
-QString configHome() { return homeDir() + QStringLiteral("/.config"); }
+QString homeDir() {
+    return qEnvironmentVariable("HOME");
+}
+QString dataHome() {
+    return homeDir() + QStringLiteral("/.local/share");
+}
+QString configHome() {
+    return homeDir() + QStringLiteral("/.config");
+}
 
 QString freshFolder(const QString& name) {
     QDir dir(homeDir() + QStringLiteral("/work/") + name);
     dir.removeRecursively();
     QDir().mkpath(dir.path());
     return dir.path();
+}
+
+namespace {
+namespace fs = std::filesystem;
+
+bool removeEntries(const fs::path& folder);
+
+bool removeEntry(const fs::path& path) {
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(path, error))) removeEntries(path);
+    fs::remove(path, error);
+    return !fs::exists(fs::symlink_status(path, error));
+}
+
+bool removeEntries(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(folder, error))) return false;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, error);
+    // The names are read first: a folder is not changed while it is being read.
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        entries.push_back(entry->path());
+    bool removed = !error;
+    for (const fs::path& entry : entries)
+        removed = removeEntry(entry) && removed;
+    return removed;
+}
+
+} // namespace
+
+bool removeContents(const QByteArray& path) {
+    return removeEntries(fs::path(path.toStdString()));
+}
+
+bool removeTree(const QByteArray& path) {
+    return removeEntry(fs::path(path.toStdString()));
 }
 
 QString controlPicturesFolder() {
@@ -110,7 +154,9 @@ RecordingAlertSink::RecordingAlertSink(Other::AlertButton a) : answer(a), previo
     Other::setAlertSink(this);
 }
 
-RecordingAlertSink::~RecordingAlertSink() { Other::setAlertSink(previous_); }
+RecordingAlertSink::~RecordingAlertSink() {
+    Other::setAlertSink(previous_);
+}
 
 Other::AlertButton RecordingAlertSink::showAlert(const Other::AlertRequest& request) {
     alerts.append(request);
@@ -181,7 +227,8 @@ namespace {
 long statusBytes(const QByteArray& field) {
     const QByteArray status = readFile(QStringLiteral("/proc/self/status"));
     for (const QByteArray& line : status.split('\n'))
-        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').first().toLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLong() * 1024;
     return 0;
 }
 
@@ -266,7 +313,8 @@ void runThisTestAsNobody() {
     ASSERT_NE(test, nullptr);
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty())
-        GTEST_SKIP() << "root passes this test's permission checks, and setpriv is not installed to run it as nobody";
+        GTEST_SKIP()
+            << "root passes this test's permission checks, and setpriv is not installed to run it as nobody";
     const QString program = QCoreApplication::applicationFilePath();
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -285,8 +333,8 @@ void runThisTestAsNobody() {
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     // setpriv's own codes for a program it could not start.
     if (child.exitCode() == 126 || child.exitCode() == 127)
-        GTEST_SKIP() << "root passes this test's permission checks, and nobody cannot start " << program.toStdString()
-                     << " to run it: " << output.trimmed().toStdString();
+        GTEST_SKIP() << "root passes this test's permission checks, and nobody cannot start "
+                     << program.toStdString() << " to run it: " << output.trimmed().toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();

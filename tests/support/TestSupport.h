@@ -27,6 +27,13 @@ QString configHome(); // $HOME/.config
 // Makes a fresh, empty folder inside the temporary HOME.
 QString freshFolder(const QString& name);
 
+// Removes everything in the folder `path`, keeping the folder, or the folder and everything in it.
+// Paths are bytes, so that names that are not UTF-8 (which QDir cannot name) go too; links are
+// removed, never followed, and folders a test left without write permission are opened first.
+// True when nothing is left.
+bool removeContents(const QByteArray& path);
+bool removeTree(const QByteArray& path);
+
 // Where tests put the pictures they render for a person to look at: control-pictures/ in the build
 // folder (made when missing), never in the sources.
 QString controlPicturesFolder();
