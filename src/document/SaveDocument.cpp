@@ -15,6 +15,7 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
+#include "shared/MemoryAlert.h"
 #include "shared/forPlefs.h"
 #include "text/HugePages.h"
 
@@ -334,7 +335,11 @@ SaveResult saveFile(const TextPieces& text, const QString& file, const FileClass
         return code < 0 ? EILSEQ : code; // checked above: the text cannot fail now
     };
     if (const int code = writeFileAtomically(file, bytes, attribute)) {
-        showSaveErrorAlert(file, code, window);
+        // No memory for bytes that had to be held whole: the save is too large, the folder is fine.
+        if (code == ENOMEM)
+            Other::ShowAlertResultTooLarge(LocalizedMenu::kSave(), window);
+        else
+            showSaveErrorAlert(file, code, window);
         result.error = code;
         result.status = SaveStatus::WriteFailed;
         return result;

@@ -108,13 +108,13 @@ CountTree::Found CountTree::search(qsizetype limit) const {
 TextBuffer::TextBuffer() = default;
 
 void TextBuffer::setText(const QString& text) {
-    chunks_.clear();
+    // Everything is made aside first, so that memory that runs out leaves the buffer as it was.
     // Data this buffer does not own (raw or static) is copied; owned data is shared.
-    loaded_ = text.data_ptr().isMutable() ? text : QString(text.constData(), text.size());
-    length_ = loaded_.size();
-    const qsizetype count = (length_ + kLoadChunk - 1) / kLoadChunk;
-    chunks_.resize(std::size_t(count));
-    const QChar* data = loaded_.constData();
+    QString loaded = text.data_ptr().isMutable() ? text : QString(text.constData(), text.size());
+    const qsizetype length = loaded.size();
+    const qsizetype count = (length + kLoadChunk - 1) / kLoadChunk;
+    std::vector<Chunk> chunks(static_cast<std::size_t>(count));
+    const QChar* data = loaded.constData();
     // The chunks are independent: a large text's are indexed on all cores, in groups.
     constexpr qsizetype kGroup = 512;
     Parallel::forEachPart(std::size_t((count + kGroup - 1) / kGroup), [&](std::size_t group, std::size_t) {
@@ -123,15 +123,19 @@ void TextBuffer::setText(const QString& text) {
         starts.reserve(kLoadChunk);
         for (qsizetype i = qsizetype(group) * kGroup; i < last; ++i) {
             const qsizetype from = i * kLoadChunk;
-            const qsizetype n = std::min(kLoadChunk, length_ - from);
-            Chunk& chunk = chunks_[std::size_t(i)];
+            const qsizetype n = std::min(kLoadChunk, length - from);
+            Chunk& chunk = chunks[std::size_t(i)];
             chunk.text = QString::fromRawData(data + from, n);
             starts.clear();
-            collectStarts(data + from, n, from + n < length_ ? int(data[from + n].unicode()) : -1, starts);
+            collectStarts(data + from, n, from + n < length ? int(data[from + n].unicode()) : -1, starts);
             chunk.starts.assign(starts.begin(), starts.end());
         }
     });
-    rebuildTrees();
+    Trees trees = treesOf(chunks);
+    chunks_ = std::move(chunks);
+    loaded_ = std::move(loaded);
+    length_ = length;
+    setTrees(std::move(trees));
     pristine_ = true;
 }
 
@@ -453,16 +457,27 @@ std::vector<TextBuffer::Chunk> TextBuffer::cutChunks(Pieces& source, qsizetype o
     return made;
 }
 
-void TextBuffer::rebuildTrees() {
-    hint_ = {};
-    std::vector<qsizetype> sizes(chunks_.size());
-    std::vector<qsizetype> counts(chunks_.size());
-    breaks_ = 0;
-    for (std::size_t i = 0; i < chunks_.size(); ++i) {
-        sizes[i] = chunks_[i].text.size();
-        counts[i] = qsizetype(chunks_[i].starts.size());
-        breaks_ += counts[i];
+TextBuffer::Trees TextBuffer::treesOf(const std::vector<Chunk>& chunks) {
+    Trees trees;
+    std::vector<qsizetype> sizes(chunks.size());
+    std::vector<qsizetype> counts(chunks.size());
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        sizes[i] = chunks[i].text.size();
+        counts[i] = qsizetype(chunks[i].starts.size());
+        trees.breaks += counts[i];
     }
-    units_.assign(sizes);
-    lines_.assign(counts);
+    trees.units.assign(sizes);
+    trees.lines.assign(counts);
+    return trees;
+}
+
+void TextBuffer::setTrees(Trees&& trees) noexcept {
+    hint_ = {};
+    units_ = std::move(trees.units);
+    lines_ = std::move(trees.lines);
+    breaks_ = trees.breaks;
+}
+
+void TextBuffer::rebuildTrees() {
+    setTrees(treesOf(chunks_));
 }

@@ -197,6 +197,14 @@ private:
     // one is cut into new chunks rather than copied aside first.
     static constexpr qsizetype kMostRewritten = 16 * kMaxChunk;
     void applyToChunks(const TextEdits& edits);
+    // The trees over chunks, made before they are taken, so that taking them cannot fail.
+    struct Trees {
+        CountTree units;
+        CountTree lines;
+        qsizetype breaks = 0;
+    };
+    static Trees treesOf(const std::vector<Chunk>& chunks);
+    void setTrees(Trees&& trees) noexcept;
     void rebuildTrees();
 
     std::vector<Chunk> chunks_;

@@ -1,6 +1,8 @@
 // The text of one document: exact UTF-16 text, its lines, edits by range and their undo history.
 #include "editor/TextModel.h"
 
+#include "text/MemoryBound.h"
+
 TextModel::TextModel(QObject* parent) : QObject(parent) {}
 
 QString TextModel::lineText(qsizetype line) const {
@@ -72,6 +74,21 @@ std::optional<TextRange> TextModel::redo() {
 
 namespace {
 
+// A step's changes, undone or redone: what each replaces and what it puts in.
+qint64 memoryOf(const UndoStep* step, bool undoing) {
+    qint64 bytes = 0;
+    if (step)
+        for (const TextChange& change : step->changes) {
+            if (change.edits)
+                bytes += change.edits->memoryToWrite();
+            else if (undoing)
+                bytes += MemoryBound::bytesToWrite(change.inserted.size(), change.removed.size());
+            else
+                bytes += MemoryBound::bytesToWrite(change.removed.size(), change.inserted.size());
+        }
+    return bytes;
+}
+
 qsizetype reachOf(const UndoStep* step) {
     qsizetype reach = 0;
     if (step)
@@ -89,6 +106,14 @@ qsizetype TextModel::undoReach() const {
 
 qsizetype TextModel::redoReach() const {
     return reachOf(undo_.nextRedo());
+}
+
+qint64 TextModel::undoMemory() const {
+    return memoryOf(undo_.nextUndo(), true);
+}
+
+qint64 TextModel::redoMemory() const {
+    return memoryOf(undo_.nextRedo(), false);
 }
 
 // The group's edits become a step only here, which is when the changed mark can change.

@@ -75,6 +75,10 @@ public:
     // step removes and inserts. 0 when there is no step.
     qsizetype undoReach() const;
     qsizetype redoReach() const;
+    // What the next undo (redo) takes to write, in bytes (MemoryBound::bytesToWrite of what its
+    // changes replace and put in); 0 when there is no step.
+    qint64 undoMemory() const;
+    qint64 redoMemory() const;
 
     void breakUndoCoalescing() { undo_.breakCoalescing(); }
     // Edits between the outermost begin and end are one undo step (nesting is counted).

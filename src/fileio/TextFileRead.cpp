@@ -3,19 +3,18 @@
 
 #include "fileio/Codecs.h"
 #include "text/HugePages.h"
+#include "text/MemoryBound.h"
 #include "text/ParallelParts.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -23,28 +22,6 @@
 namespace TextFileRead {
 
 namespace {
-
-qint64 availableMemoryForTesting = -1;
-
-// The number after `field` in a "/proc/meminfo"-like text, in bytes; nothing when it is not there.
-std::optional<qint64> meminfoField(const QByteArray& text, QByteArrayView field) {
-    for (const QByteArray& line : text.split('\n')) {
-        if (!line.startsWith(field)) continue;
-        QByteArray number = line.mid(field.size()).trimmed();
-        const bool kB = number.endsWith(" kB");
-        if (kB) number.chop(3);
-        bool ok = false;
-        const qint64 value = number.trimmed().toLongLong(&ok);
-        if (ok) return kB ? value * 1024 : value;
-    }
-    return std::nullopt;
-}
-
-QByteArray readSmallFile(const char* path) {
-    QFile in(QString::fromLatin1(path));
-    if (!in.open(QIODevice::ReadOnly)) return {};
-    return in.read(64 * 1024);
-}
 
 // Appends what is left of the file, through a small piece at a time, so that a file that tells
 // no size, or grew since it was measured, is read no further than the limit and nothing is taken
@@ -488,30 +465,11 @@ ReadResult ReadCP932(const QString& file) {
 }
 
 qint64 availableMemory() {
-    if (availableMemoryForTesting >= 0) return availableMemoryForTesting;
-    const QByteArray meminfo = readSmallFile("/proc/meminfo");
-    const qint64 memory = meminfoField(meminfo, "MemAvailable:").value_or(0);
-    const qint64 swap = meminfoField(meminfo, "SwapFree:").value_or(0);
-    qint64 available = memory + swap;
-    if (available <= 0) available = std::numeric_limits<qint64>::max();
-    // A control group's limit (cgroup v2) binds before the machine's memory does.
-    bool ok = false;
-    const qint64 groupMax = readSmallFile("/sys/fs/cgroup/memory.max").trimmed().toLongLong(&ok);
-    if (ok) {
-        const qint64 groupNow = readSmallFile("/sys/fs/cgroup/memory.current").trimmed().toLongLong();
-        available = std::min(available, std::max<qint64>(0, groupMax - groupNow));
-    }
-    // So does an address-space limit (ulimit -v), less what the process maps already.
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        const qint64 mapped = meminfoField(readSmallFile("/proc/self/status"), "VmSize:").value_or(0);
-        available = std::min(available, std::max<qint64>(0, qint64(limit.rlim_cur) - mapped));
-    }
-    return available;
+    return MemoryBound::availableMemory();
 }
 
 void setAvailableMemoryForTesting(qint64 bytes) {
-    availableMemoryForTesting = bytes;
+    MemoryBound::setAvailableMemoryForTesting(bytes);
 }
 
 qint64 memoryToOpen(qint64 bytes, qint64 lines) {

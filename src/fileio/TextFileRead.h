@@ -50,11 +50,9 @@ inline constexpr qint64 kMemoryPerLine = 6;
 // What opening `bytes` bytes in `lines` lines takes.
 qint64 memoryToOpen(qint64 bytes, qint64 lines);
 
-// The memory the program can still take: the system's available memory and free swap, within the
-// process's address-space limit and its control group's limit. The figure set by
-// setAvailableMemoryForTesting when one is set.
+// The memory the program can still take (MemoryBound::availableMemory, which the commands that
+// build whole texts measure too), and the figure that stands for it in tests (-1: measured again).
 qint64 availableMemory();
-// -1 goes back to measuring.
 void setAvailableMemoryForTesting(qint64 bytes);
 
 // The largest file that opening takes: availableMemory() / kMemoryPerFileByte. A larger one is

@@ -2,6 +2,7 @@
 #include "find/FindCommands.h"
 
 #include "text/LongWork.h"
+#include "text/MemoryBound.h"
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
 
@@ -59,9 +60,11 @@ void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& mess
         messages.showAttachNoChange();
         return;
     }
-    // Under long work, a cancel up to here leaves the document as it was.
-    LongWork::beginWriting(view.length() + edits.delta());
+    // Under long work, a cancel up to here leaves the document as it was, and so does a change
+    // that writing would not find the memory for.
     whole.reset();
+    MemoryBound::ensureAvailable(edits.memoryToWrite());
+    LongWork::beginWriting(view.length() + edits.delta());
     view.releaseSubject();
     view.breakUndoCoalescing();
     if (view.length() + edits.delta() > 0)
@@ -130,9 +133,12 @@ void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& message
     }
     view->breakUndoCoalescing();
     const QString result = replaced(in, source);
-    // Under long work, a cancel up to here leaves the document as it was.
+    // Under long work, a cancel up to here leaves the document as it was, and so does a change
+    // that writing would not find the memory for.
+    const bool same = result == source;
+    if (!same) MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(source.size(), result.size()));
     LongWork::beginWriting(result.size());
-    if (result == source) {
+    if (same) {
         messages.beep();
         messages.showAttachNoChange();
         return;

@@ -2,6 +2,7 @@
 // only for the few code points that can be in the table.
 #include "formatting/CjkTables.h"
 #include "formatting/FormattingMethods.h"
+#include "text/MemoryBound.h"
 
 #include <QStringView>
 
@@ -131,6 +132,8 @@ template <class MayBe> QString scan(const QString& text, const Table& table, May
             }
         }
         if (replacement) {
+            // A sequence may be longer than what it replaces: the result is bounded as it grows.
+            MemoryBound::checkUnits(out.size() + (i - copied) + replacement->size());
             if (!changed) out.reserve(n + n / 8);
             changed = true;
             out += QStringView(text).mid(copied, i - copied);

@@ -1,6 +1,7 @@
 // Edit lists one after another, composed without building the text between them.
 #include "formatting/EditChain.h"
 
+#include "text/MemoryBound.h"
 #include "text/SpareText.h"
 
 #include <algorithm>
@@ -25,9 +26,10 @@ struct SecondEdit {
     QStringView replacement;
 };
 
-// Appends [from, to) of the text between the lists to `out`: a first edit's replacement where one
-// lies, else the original, `delta` (the size change of the first edits before) behind it. `at`
-// and `delta` move on with the position; positions only grow from one call to the next.
+// Appends [from, to) of the text between the lists to `out`, within the memory bound: a first
+// edit's replacement where one lies, else the original, `delta` (the size change of the first edits
+// before) behind it. `at` and `delta` move on with the position; positions only grow from one call
+// to the next.
 void appendBetween(QString& out, QStringView original, const std::vector<FirstEdit>& firsts, std::size_t& at,
                    qsizetype& delta, qsizetype from, qsizetype to) {
     while (from < to) {
@@ -38,10 +40,12 @@ void appendBetween(QString& out, QStringView original, const std::vector<FirstEd
         if (at < firsts.size() && firsts[at].start <= from) {
             const FirstEdit& e = firsts[at];
             const qsizetype n = std::min(to, e.end) - from;
+            MemoryBound::checkUnits(out.size() + n);
             out.append(e.replacement.mid(from - e.start, n));
             from += n;
         } else {
             const qsizetype next = at < firsts.size() ? std::min(to, firsts[at].start) : to;
+            MemoryBound::checkUnits(out.size() + (next - from));
             out.append(original.mid(from - delta, next - from));
             from = next;
         }
@@ -95,6 +99,7 @@ TextEdits composeEdits(QStringView original, const TextEdits& first, const TextE
         qsizetype from = groupStart;
         for (const SecondEdit& e : seconds) {
             appendBetween(texts, original, firsts, at, walkDelta, from, e.start);
+            MemoryBound::checkUnits(texts.size() + e.replacement.size());
             texts.append(e.replacement);
             from = e.end;
         }

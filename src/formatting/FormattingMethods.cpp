@@ -4,6 +4,7 @@
 
 #include "formatting/CharClassSet.h"
 #include "formatting/FormattingScans.h"
+#include "text/MemoryBound.h"
 #include "text/SpareText.h"
 #include "text/forRegExMBSGeneral.h"
 
@@ -267,6 +268,7 @@ QString standaloneRuns(const QString& text, const CharClassSet& fullWidth, bool 
         const bool right = i == n || isLineBreak(s[i]) || memberAt(s, n, i, fullWidth);
         if (!left || !right) continue;
         if (!d) {
+            MemoryBound::checkUnits(n);
             out = text;
             d = out.data();
         }
@@ -464,6 +466,7 @@ QString MergeDuplicateRows(const QString& text) {
     while (firstBreak < n && !isLineBreak(s[firstBreak]))
         ++firstBreak;
     if (firstBreak == n) return text;
+    MemoryBound::checkUnits(n);
     QString out;
     out.reserve(n);
     QStringView previous;
@@ -511,6 +514,7 @@ QString Katakana_RepAllWithFull(const QString& text) {
                            base == 0x30C6 || base == 0x30C8;
         return kToTo || hToHo ? char16_t(base + 1) : 0;
     };
+    MemoryBound::checkUnits(n);
     QString out;
     out.reserve(n);
     out += QStringView(text).first(i);

@@ -7,7 +7,8 @@
 // give, found in one scan of the text; a class that is not one bracket expression runs the patterns
 // themselves. A pattern that does not compile leaves the text as the pattern's step would, and the
 // first failure ("RegEx Error: ", LF and the engine's message) is put into error when error is
-// still empty, so that a row reports once. Main thread only.
+// still empty, so that a row reports once. Within a command's memory bound (MemoryBound::Scope) a
+// result that would pass it throws MemoryBound::TooLarge. Main thread only.
 #pragma once
 
 #include <QString>

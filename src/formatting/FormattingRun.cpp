@@ -12,6 +12,7 @@
 #include "shared/Alerts.h"
 #include "shared/Localization.h"
 #include "text/LongWork.h"
+#include "text/MemoryBound.h"
 #include "text/PerlProcess.h"
 #include "text/SpareText.h"
 #include "text/UnicodeNormalization.h"
@@ -91,6 +92,7 @@ QString runRow(const RowClass& row, const QString& text, const QStringList& chai
 
 QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStringList& chain) {
     if (text.isEmpty()) return QString();
+    MemoryBound::measure();
     // The chain holds the text it was given, the current result and the next one; a result done
     // with is given back, for a later row to build its result in.
     static thread_local int depth = 0;
@@ -106,6 +108,8 @@ QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStri
         if (!current.isSharedWith(text) && !current.isSharedWith(next)) SpareText::giveBack(std::move(current));
         current = std::move(next);
         LongWork::poll();
+        // The next row's result is bounded by what the texts held so far leave.
+        MemoryBound::measure();
     };
     const qsizetype count = rows.size();
     for (qsizetype i = 0; i < count;) {
@@ -202,6 +206,8 @@ std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowCla
     TextEdits total;
     QString current = text;
     for (std::size_t i = 0; i < steps.size(); ++i) {
+        // Each step's edits are bounded by what the lists and the text held so far leave.
+        MemoryBound::measure();
         TextEdits edits;
         if (steps[i].whole) {
             edits = wholeRowEdits(*steps[i].whole, current);
@@ -284,6 +290,10 @@ QString Replace_Perl(const QString& text, const QString& program) {
     const PerlProcess::Result result = PerlProcess::run(request);
     if (result.outputTooLarge) showOutputTooLarge(request.outputLimit);
     if (!result.succeeded()) return text;
+    // Within a command, output that fits the bound may still make a text too large for what is
+    // left: it is given at most one unit a byte.
+    MemoryBound::measure();
+    MemoryBound::checkUnits(result.output.size());
     std::optional<QString> output = Codecs::decodeUTF8(result.output);
     return output ? *std::move(output) : text;
 }

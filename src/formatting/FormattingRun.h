@@ -21,6 +21,9 @@ constexpr qsizetype kMaxSetNesting = 32;
 // comes back empty at once (no row runs, a checkup row shows nothing). `chain` holds the ids of the
 // sets being run, outermost first: a run of a set passes that set's id, a run of rows that belong
 // to no set passes none. No row stops the run; a row that fails keeps the text it was given.
+// Within a command's memory bound (MemoryBound::Scope, measured again before each row) a result
+// that would pass it ends the run: MemoryBound::TooLarge is thrown. runUserSetEdits does the same
+// (measured before each step); so does a Perl row's output that would make too large a text.
 QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStringList& chain = {});
 // The rows of `set`, its id starting the chain.
 QString runUserSet(const QString& text, const SetClass& set);

@@ -5,6 +5,7 @@
 #include "formatting/PartDifference.h"
 
 #include "text/LongWork.h"
+#include "text/MemoryBound.h"
 #include "text/ParallelParts.h"
 #include "text/SpareText.h"
 
@@ -116,10 +117,12 @@ std::optional<QString> runByParts(const QString& text, const std::vector<LinePas
             out = SpareText::take(text.size());
             out.append(text.constData(), start);
         }
-        if (part.changed)
+        if (part.changed) {
+            MemoryBound::checkUnits(out.size() + part.result.size());
             out += part.result;
-        else if (changed)
+        } else if (changed) {
             out.append(text.constData() + start, end - start);
+        }
     });
     if (!ok) return std::nullopt;
     if (!changed) return text;

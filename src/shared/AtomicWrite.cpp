@@ -3,6 +3,7 @@
 // in-place write whose old bytes stay in a backup until the new ones are synced.
 #include "shared/AtomicWrite.h"
 #include "shared/ExtendedAttributes.h"
+#include "text/MemoryBound.h"
 
 #include <QFile>
 #include <QList>
@@ -397,13 +398,27 @@ int writeFileInPlace(const QString& path, const QByteArray& bytes,
 
 namespace {
 
+// The parts handed to `part`; memory that runs out while they are made fails the write as ENOMEM,
+// leaving the old file as any failed write does.
+int partsTo(const ByteParts& bytes, const BytePart& part) {
+    try {
+        return bytes(part);
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
 // The in-place write of bytes given in parts: all of them first (unless they are at hand whole),
-// then the write.
+// then the write. The new bytes, and where no backup can be made the old ones too, are held at
+// once: the new ones may take half of the memory available as they are gathered, past which the
+// write fails as ENOMEM before the file is touched.
 int inPlaceGathered(const QByteArray& target, const ByteParts& bytes, const QByteArray* whole,
                     const std::optional<AttributeChange>& attribute) {
     if (whole) return inPlace(target, *whole, attribute);
     QByteArray gathered;
-    const int code = bytes([&gathered](const char* data, qint64 size) {
+    const qint64 most = MemoryBound::availableMemory() / 2;
+    const int code = partsTo(bytes, [&gathered, most](const char* data, qint64 size) {
+        if (gathered.size() + size > most) return ENOMEM;
         try {
             gathered.append(data, qsizetype(size));
         } catch (const std::bad_alloc&) {
@@ -454,7 +469,7 @@ int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* w
     }
     applyAttributeChange(fd, attribute);
     qint64 written = 0;
-    code = bytes([fd, &written](const char* data, qint64 size) {
+    code = partsTo(bytes, [fd, &written](const char* data, qint64 size) {
         const int failed = writeAt(fd, data, size, written);
         written += size;
         return failed;

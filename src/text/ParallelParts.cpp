@@ -5,11 +5,51 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace Parallel {
+
+namespace {
+
+// The first exception that the work of a part threw, on whichever thread, thrown again on the
+// calling thread once every helper has stopped: a thread that ends by an exception would end the
+// program, and memory that runs out in a part is the caller's to answer.
+class FirstFailure {
+public:
+    // From inside a catch.
+    void keep() {
+        const std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        failed_.store(true, std::memory_order_relaxed);
+    }
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
+    void throwKept() {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::exception_ptr failure_;
+    std::atomic<bool> failed_{false};
+};
+
+// Starts up to `count` helpers, each running run(its number from 1); fewer when the system gives
+// no more threads (its memory or a limit of the process), the others doing their share.
+template <class Run> void startHelpers(std::vector<std::thread>& helpers, std::size_t count, const Run& run) {
+    helpers.reserve(count);
+    for (std::size_t worker = 1; worker <= count; ++worker) {
+        try {
+            helpers.emplace_back(run, worker);
+        } catch (...) {
+            break;
+        }
+    }
+}
+
+} // namespace
 
 std::size_t workerCount(std::size_t parts) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -28,18 +68,23 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
     std::mutex mutex;
     std::condition_variable allDone;
     std::size_t helpersDone = 0;
+    FirstFailure failure;
     const auto run = [&](std::size_t worker) {
-        for (std::size_t part; (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;)
-            work(part, worker);
+        for (std::size_t part;
+             !failure.failed() && (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+            try {
+                work(part, worker);
+            } catch (...) {
+                failure.keep();
+            }
+        }
         if (worker == 0) return;
         const std::lock_guard lock(mutex);
         ++helpersDone;
         allDone.notify_one();
     };
     std::vector<std::thread> helpers;
-    helpers.reserve(workers - 1);
-    for (std::size_t worker = 1; worker < workers; ++worker)
-        helpers.emplace_back(run, worker);
+    startHelpers(helpers, workers - 1, run);
     run(0);
     if (waiting) {
         const auto interval = std::chrono::milliseconds(std::max(1, intervalMs));
@@ -53,6 +98,7 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
     }
     for (std::thread& helper : helpers)
         helper.join();
+    failure.throwKept();
 }
 
 bool makeInOrder(std::size_t parts, std::size_t slots,
@@ -65,31 +111,40 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
     std::size_t taken = 0; // parts handed to helpers
     std::size_t used = 0;  // parts used
     bool stop = false;
-    const auto helper = [&] {
+    FirstFailure failure;
+    const auto helper = [&](std::size_t) {
         std::unique_lock lock(mutex);
         for (;;) {
             changed.wait(lock, [&] { return stop || taken == parts || taken < used + slots; });
             if (stop || taken == parts) return;
             const std::size_t part = taken++;
             lock.unlock();
-            make(part, part % slots);
+            try {
+                make(part, part % slots);
+            } catch (...) {
+                failure.keep();
+            }
             lock.lock();
             made[part] = 1;
             changed.notify_all();
         }
     };
     std::vector<std::thread> helpers;
-    const std::size_t count = workerCount(parts);
-    helpers.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        helpers.emplace_back(helper);
+    startHelpers(helpers, workerCount(parts), helper);
     bool all = true;
     for (std::size_t part = 0; part < parts && all; ++part) {
-        {
+        if (helpers.empty()) {
+            make(part, part % slots); // no thread could be had: made here, in turn
+        } else {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return made[part] != 0; });
         }
-        all = use(part, part % slots);
+        try {
+            all = !failure.failed() && use(part, part % slots);
+        } catch (...) {
+            failure.keep();
+            all = false;
+        }
         std::lock_guard lock(mutex);
         used = part + 1;
         stop = !all;
@@ -97,6 +152,7 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
     }
     for (std::thread& thread : helpers)
         thread.join();
+    failure.throwKept();
     return all;
 }
 

@@ -14,7 +14,9 @@ std::size_t workerCount(std::size_t parts);
 // workerCount(parts) - 1 helper threads each take the next part not taken yet as they finish
 // one, so uneven parts still keep every core busy. `worker` is below workerCount(parts) and names
 // the thread, so that each can keep buffers of its own from part to part. Returns once every part
-// is done. `work` must not throw.
+// is done. Should `work` throw (memory that ran out), no further part is begun, and the first
+// exception is thrown again on the calling thread once every helper has stopped. When the system
+// gives fewer threads, fewer threads do the parts.
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work);
 
 // The same, but once no part is left for the calling thread it calls `waiting` at once and then
@@ -29,7 +31,8 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
 // as it is made, while the helpers make the next ones. At most `slots` parts are made and not yet
 // used; `slot` (part % slots) names the place part's result is kept in, free again once it is used.
 // use() returns false to stop: no more parts are then used, and those begun are finished. Returns
-// whether every part was used. make must not throw.
+// whether every part was used. Should make or use throw, parts stop being used as at a stop, and
+// the first exception is thrown again once every helper has stopped.
 bool makeInOrder(std::size_t parts, std::size_t slots,
                  const std::function<void(std::size_t part, std::size_t slot)>& make,
                  const std::function<bool(std::size_t part, std::size_t slot)>& use);

@@ -2,6 +2,7 @@
 #include "text/SpareText.h"
 
 #include "text/HugePages.h"
+#include "text/MemoryBound.h"
 
 namespace SpareText {
 namespace {
@@ -11,6 +12,7 @@ thread_local QString spare;
 } // namespace
 
 QString take(qsizetype units) {
+    MemoryBound::checkUnits(units);
     QString out;
     // A much larger one stays kept for a text of its size: a small text would hold all its memory.
     if (spare.isDetached() && spare.capacity() >= units && spare.capacity() / 2 <= units) {

@@ -11,7 +11,8 @@ namespace SpareText {
 
 // An empty string with room for at least `units`: the one given back last on this thread when it
 // has that room and not more than twice that, else a new one (in huge pages when large, its memory
-// taken on all cores at once).
+// taken on all cores at once). Throws MemoryBound::TooLarge when a text of `units` passes the
+// bound of a command that runs.
 QString take(qsizetype units);
 // Keeps a string no longer needed for the next take on this thread. Only a string that nothing
 // else shares is kept, and only one: a kept one of less room gives way.

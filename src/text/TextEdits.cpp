@@ -1,6 +1,8 @@
 // Replacements in one text, kept apart and in order, with their new texts side by side.
 #include "text/TextEdits.h"
 
+#include "text/MemoryBound.h"
+
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -82,6 +84,7 @@ void TextEdits::push(qsizetype start, qsizetype length, qsizetype size) {
 
 bool TextEdits::add(qsizetype start, qsizetype length, QStringView replacement) {
     if (start < 0 || length < 0 || (count_ > 0 && start < last_.end())) return false;
+    MemoryBound::check(bytes() + replacement.size() * qint64(sizeof(QChar)));
     texts_.append(replacement);
     return addAppended(start, length, replacement.size());
 }
@@ -91,6 +94,7 @@ bool TextEdits::addAppended(qsizetype start, qsizetype length, qsizetype size) {
         texts_.chop(size);
         return false;
     }
+    MemoryBound::check(bytes());
     delta_ += size - length;
     if (count_ > 0 && start == last_.end()) {
         const unsigned char* gap = codes_.data() + lastAt_;
@@ -122,6 +126,11 @@ void TextEdits::swapLengthsAndSizes() {
 void TextEdits::turnIntoUndo(QString replacedTexts) {
     swapLengthsAndSizes();
     texts_ = std::move(replacedTexts);
+}
+
+qint64 TextEdits::memoryToWrite() const {
+    // The replacements' units less the delta are the units the edits replace.
+    return MemoryBound::bytesToWrite(texts_.size() - delta_, texts_.size()) + qint64(codes_.size());
 }
 
 void TextEdits::clear() {

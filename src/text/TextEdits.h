@@ -51,7 +51,8 @@ public:
     };
 
     // Adds an edit after the last one. False, with nothing added, when it would start before the
-    // last one ends or at a negative position.
+    // last one ends or at a negative position. Both adds throw MemoryBound::TooLarge when the list
+    // passes the bound of a command that runs.
     bool add(qsizetype start, qsizetype length, QStringView replacement);
     // The same with a replacement that the caller has just appended to texts().
     bool addAppended(qsizetype start, qsizetype length, qsizetype size);
@@ -69,6 +70,11 @@ public:
     qsizetype lastEnd() const { return last_.end(); }
     // The new text's length minus the old one's.
     qsizetype delta() const { return delta_; }
+    // The memory the list holds: its replacements and positions.
+    qint64 bytes() const { return texts_.size() * qint64(sizeof(QChar)) + qint64(codes_.size()); }
+    // What applying the list to a document takes beyond the list itself: MemoryBound::bytesToWrite
+    // of what it replaces and puts in, and its positions written anew.
+    qint64 memoryToWrite() const;
     // The bytes the positions take, beside the replacements.
     std::size_t positionBytes() const { return codes_.size(); }
     void clear();

@@ -2,6 +2,7 @@
 #include "text/UnicodeNormalization.h"
 
 #include "text/HugePages.h"
+#include "text/MemoryBound.h"
 #include "text/ParallelParts.h"
 #include "text/TextError.h"
 
@@ -356,6 +357,7 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStrin
     if (!changes) return false;
 
     // A string of its own with room for the text: one used before keeps its room.
+    MemoryBound::checkUnits(n + 16);
     out.resize(n + 16);
     Memory::adviseHugePages(out.data(), std::size_t(out.size()) * sizeof(QChar));
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
@@ -364,6 +366,7 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStrin
     // Makes room for `needed` more units beyond what is written.
     const auto reserve = [&](qsizetype needed) {
         if (out.size() - written >= needed) return;
+        MemoryBound::checkUnits(written + needed); // the text grew
         out.resize(std::max(out.size() + out.size() / 2, written + needed));
         dst = reinterpret_cast<char16_t*>(out.data());
     };

@@ -6,6 +6,7 @@
 
 #include "text/HugePages.h"
 #include "text/LongWork.h"
+#include "text/MemoryBound.h"
 #include "text/SpareText.h"
 #include "text/TextError.h"
 
@@ -97,16 +98,20 @@ std::vector<TemplatePiece> parseTemplate(const QString& replacement) {
     return pieces;
 }
 
+// A result that grows past what the memory available can take stops here, before it takes it.
 void appendExpansion(QString& out, const std::vector<TemplatePiece>& pieces, const PcreRegex& re,
                      const QString& text) {
     for (const TemplatePiece& piece : pieces) {
         if (piece.group < 0) {
+            MemoryBound::checkUnits(out.size() + piece.literal.size());
             out += piece.literal;
             continue;
         }
         const qsizetype s = re.groupStart(piece.group);
         const qsizetype e = re.groupEnd(piece.group);
-        if (s >= 0 && e > s) out += QStringView(text).mid(s, e - s);
+        if (s < 0 || e <= s) continue;
+        MemoryBound::checkUnits(out.size() + (e - s));
+        out += QStringView(text).mid(s, e - s);
     }
 }
 

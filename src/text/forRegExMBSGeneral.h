@@ -20,7 +20,8 @@
 // through TextError (shown as an alert) as "RegEx Error: ", LF and the engine's message, and the
 // operation returns its neutral value. So is an operation that outruns its time budget (PcreBudget:
 // all the searches of a replace-all or a scan share one), with the message "the search took too
-// long". Main thread only.
+// long". Within a command's memory bound (MemoryBound::Scope) a replace-all whose result or edits
+// would pass it throws MemoryBound::TooLarge. Main thread only.
 namespace forRegExMBSGeneral {
 
 // True when the pattern matches anywhere in the subject.

@@ -2,6 +2,7 @@
 #include "text/forText.h"
 
 #include "text/LongWork.h"
+#include "text/MemoryBound.h"
 #include "text/SpareText.h"
 
 #include <QFontMetricsF>
@@ -49,6 +50,7 @@ QString replaceAll(const QString& source, const QString& find, const QString& re
     qsizetype from = 0;
     const bool any = forEachHit(source, find, cs, [&](qsizetype hit) {
         if (from == 0 && result.isEmpty()) result = SpareText::take(source.size());
+        MemoryBound::checkUnits(result.size() + (hit - from) + replacement.size());
         result.append(whole.sliced(from, hit - from));
         result.append(replacement);
         from = hit + find.size();

@@ -30,7 +30,8 @@ private:
 
 // Every occurrence of find, taken left to right without overlap and ignoring letter case (as
 // FindMatcher finds them), replaced by replacement as given. An empty source gives an empty
-// text; an empty find gives the source unchanged.
+// text; an empty find gives the source unchanged. Within a command's memory bound
+// (MemoryBound::Scope) a result or list of edits that would pass it throws MemoryBound::TooLarge.
 QString ReplaceFastAll(const QString& source, const QString& find, const QString& replacement);
 
 // The same with occurrences that are identical unit for unit (no case folding, no normalization).

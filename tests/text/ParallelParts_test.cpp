@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,54 @@ TEST(ParallelParts, MakeInOrderStopsWhereAUseSaysSo) {
     EXPECT_FALSE(all);
     EXPECT_EQ(usedOrder.size(), 11u);
     EXPECT_LE(made.load(), 11u + 4u);
+}
+
+// Memory that runs out in a part, on any thread, reaches the caller once every helper has stopped;
+// a part that fails in makeInOrder is never used, nor any after it.
+TEST(ParallelParts, APartThatThrowsReachesTheCaller) {
+    for (const std::size_t failing : {std::size_t(0), std::size_t(7), std::size_t(99)}) {
+        SCOPED_TRACE(failing);
+        std::atomic<std::size_t> running{0};
+        bool thrown = false;
+        try {
+            Parallel::forEachPart(100, [&](std::size_t part, std::size_t) {
+                ++running;
+                if (part == failing) {
+                    --running;
+                    throw std::bad_alloc();
+                }
+                --running;
+            });
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(running.load(), 0u); // every helper had stopped
+    }
+
+    for (const bool inMake : {true, false}) {
+        SCOPED_TRACE(inMake ? "make" : "use");
+        std::vector<std::size_t> usedOrder;
+        bool thrown = false;
+        try {
+            Parallel::makeInOrder(
+                200, 4,
+                [&](std::size_t part, std::size_t) {
+                    if (inMake && part == 20) throw std::bad_alloc();
+                },
+                [&](std::size_t part, std::size_t) {
+                    if (!inMake && part == 20) throw std::bad_alloc();
+                    usedOrder.push_back(part);
+                    return true;
+                });
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_LE(usedOrder.size(), 20u);
+        for (std::size_t i = 0; i < usedOrder.size(); ++i)
+            EXPECT_EQ(usedOrder[i], i);
+    }
 }
 
 } // namespace

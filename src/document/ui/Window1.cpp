@@ -26,6 +26,7 @@
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/LongWorkLocalized.h"
+#include "shared/MemoryAlert.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
 #include "shared/ui/WindowEx.h"
@@ -432,16 +433,20 @@ bool Window1::saveFile(const QString& file, bool rename) {
     // Asked before the work begins: another program's bytes are never replaced unasked.
     if (!SaveDocument::mayWriteOver(fc.get(), file, this)) return false;
     const FileClass::DiskState replaced = FileClass::diskStateOf(file);
-    const LongWork::Scope work(LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
-                               myTextView->model()->length());
-    // The bytes are encoded straight from the document's storage: no copy of its whole text.
-    const TextModel* model = myTextView->model();
-    const SaveDocument::TextPieces text{
-        model->length(),
-        [model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
-    const SaveDocument::SaveResult result =
-        SaveDocument::saveFile(text, file, fc.get(), SaveDocument::choicesInForce(), this);
-    if (result.status != SaveDocument::SaveStatus::Saved) return false;
+    SaveDocument::SaveResult result;
+    // Memory that runs out while the bytes are made ends the save with an alert, the file and the
+    // document as they were.
+    const bool completed = Other::runWithinMemory(LocalizedMenu::kSave(), this, [&] {
+        const LongWork::Scope work(LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
+                                   myTextView->model()->length());
+        // The bytes are encoded straight from the document's storage: no copy of its whole text.
+        const TextModel* model = myTextView->model();
+        const SaveDocument::TextPieces text{
+            model->length(),
+            [model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
+        result = SaveDocument::saveFile(text, file, fc.get(), SaveDocument::choicesInForce(), this);
+    });
+    if (!completed || result.status != SaveDocument::SaveStatus::Saved) return false;
     fc = std::make_shared<FileClass>(result.fc);
     EncodingInfoLabel->setText(result.label);
     myTextView->clearChangedMark();

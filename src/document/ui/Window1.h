@@ -127,7 +127,8 @@ public:
     bool setEditsToDocument(TextEdits edits);
     // Runs a formatting set named `name` on the window's whole text or its selection as long work,
     // which Cancel ends with the document as it was, and writes what it gives as one undo step (the
-    // window may close meanwhile). Over the whole text `edits`, when given, is tried first: rows
+    // window may close meanwhile). A result too large for the memory available ends it the same
+    // way, with an alert naming the set. Over the whole text `edits`, when given, is tried first: rows
     // that work line by line give only what they change, or nothing when the rows cannot; `whole`
     // gives the set's whole result. Neither sees a UTF-8 byte-order mark the text keeps first.
     using SetEdits = std::function<std::optional<TextEdits>(const QString& past, qsizetype offset)>;

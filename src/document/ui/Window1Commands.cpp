@@ -12,11 +12,13 @@
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/LongWorkLocalized.h"
+#include "shared/MemoryAlert.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowHints.h"
 #include "text/KeptMark.h"
 #include "text/LongWork.h"
+#include "text/MemoryBound.h"
 #include "text/TextEdits.h"
 #include "text/UnicodeNormalization.h"
 
@@ -203,10 +205,10 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
     QuimbrelTextView* view = window->myTextView;
     if (view->model()->length() == 0 || (selectionOnly && view->selectedRange().length == 0)) return;
     const QPointer<Window1> target(window);
-    // The work shows itself before its first whole-text step: reading the text is part of it.
-    LongWork::run(
-        LongWorkLocalized::kWorkRunningSet().arg(name), true,
-        [&] {
+    // A result too large for the memory available ends the run with the document as it was.
+    Other::runWithinMemory(name, window, [&] {
+        // The work shows itself before its first whole-text step: reading the text is part of it.
+        LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
             QString text = selectionOnly ? forNSTextView::selText(view) : view->string();
             if (text.isEmpty()) return;
             const qsizetype start = selectionOnly ? view->selectedRange().start : 0;
@@ -217,6 +219,7 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
                     // The document's own text is no longer held here, so that writing the changes
                     // may reuse its memory.
                     text = QString();
+                    MemoryBound::ensureAvailable(changes->memoryToWrite());
                     LongWork::beginWriting(size);
                     if (target) target->setEditsToDocument(*std::move(changes));
                     return;
@@ -224,9 +227,14 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
             }
             const QString result = KeptMark::workPastMark(text, start, whole);
             text = QString();
+            // The whole text is written as the edits that turn the present one into it.
+            const qsizetype replaced = selectionOnly ? view->selectedRange().length : view->model()->length();
+            MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(replaced, result.size()) +
+                                         (selectionOnly ? 0 : result.size() * qint64(sizeof(QChar))));
             LongWork::beginWriting(result.size());
             if (target) target->setTextToDocument(result, selectionOnly);
         });
+    });
 }
 
 void Window1::composeSelection() {

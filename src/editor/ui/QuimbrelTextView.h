@@ -346,6 +346,8 @@ private:
     void startDrag();
     void insertFromMimeData(const QMimeData* data, qsizetype at, bool moveFromSelf);
     void resetCaretBlink();
+    // Undo (`undoing`) or redo of the next step, unless the memory available cannot take it.
+    void takeStep(bool undoing);
     // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
     void updateRows(qsizetype from, qsizetype to);
     void clearPreedit();

@@ -4,7 +4,9 @@
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewLocalized.h"
 #include "shared/LongWorkLocalized.h"
+#include "shared/MemoryAlert.h"
 #include "text/LongWork.h"
+#include "text/MemoryBound.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -146,27 +148,28 @@ void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, qsi
 } // namespace
 
 void QuimbrelTextView::undo() {
-    if (!editable_ || !model_->canUndo()) return;
-    std::optional<LongWork::Scope> work;
-    busyOnLargeText(work, model_->length(), model_->undoReach(), LongWorkLocalized::kWorkUndoing());
-    clearPreedit();
-    if (const auto range = model_->undo()) {
-        setSelectionInternal(range->start, range->end());
-        Event_textDidChange();
-        ensureCaretVisible();
-    }
+    if (editable_ && model_->canUndo()) takeStep(true);
 }
 
 void QuimbrelTextView::redo() {
-    if (!editable_ || !model_->canRedo()) return;
-    std::optional<LongWork::Scope> work;
-    busyOnLargeText(work, model_->length(), model_->redoReach(), LongWorkLocalized::kWorkRedoing());
-    clearPreedit();
-    if (const auto range = model_->redo()) {
-        setSelectionInternal(range->start, range->end());
-        Event_textDidChange();
-        ensureCaretVisible();
-    }
+    if (editable_ && model_->canRedo()) takeStep(false);
+}
+
+// A step that the memory available cannot take is not begun: an alert names the command, and the
+// text and its history stay as they were.
+void QuimbrelTextView::takeStep(bool undoing) {
+    Other::runWithinMemory(undoing ? TextViewLocalized::kUndo() : TextViewLocalized::kRedo(), w, [&] {
+        MemoryBound::ensureAvailable(undoing ? model_->undoMemory() : model_->redoMemory());
+        std::optional<LongWork::Scope> work;
+        busyOnLargeText(work, model_->length(), undoing ? model_->undoReach() : model_->redoReach(),
+                        undoing ? LongWorkLocalized::kWorkUndoing() : LongWorkLocalized::kWorkRedoing());
+        clearPreedit();
+        if (const auto range = undoing ? model_->undo() : model_->redo()) {
+            setSelectionInternal(range->start, range->end());
+            Event_textDidChange();
+            ensureCaretVisible();
+        }
+    });
 }
 
 // ---- Caret movement ----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "find/ui/TextViewFindTarget.h"
 #include "shared/Localization.h"
 #include "shared/LongWorkLocalized.h"
+#include "shared/MemoryAlert.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
@@ -335,8 +336,11 @@ void FindPanel::runReplaceAll() {
     const FindInputs in = inputs();
     // Cancelled while it searches, the document stays as it was.
     const QString shown = in.findText.size() > 40 ? in.findText.left(39) + QChar(0x2026) : in.findText;
-    LongWork::run(LongWorkLocalized::kWorkReplacingAll().arg(shown), true,
-                  [&] { FindCommands::runReplaceAll(in, target.get(), *this); });
+    // So is it when its result is too large for the memory available, with an alert.
+    Other::runWithinMemory(FindPanelLocalized::kReplaceAll(), Shell::w, [&] {
+        LongWork::run(LongWorkLocalized::kWorkReplacingAll().arg(shown), true,
+                      [&] { FindCommands::runReplaceAll(in, target.get(), *this); });
+    });
 }
 
 bool FindPanel::isBadFindText() {

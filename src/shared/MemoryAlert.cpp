@@ -1,0 +1,35 @@
+// The alert of a command whose result is too large for the memory available, and its boundary.
+#include "shared/MemoryAlert.h"
+
+#include "shared/Alerts.h"
+#include "shared/Localized.h"
+#include "text/MemoryBound.h"
+
+#include <QLocale>
+#include <QPointer>
+
+#include <new>
+
+namespace Other {
+
+void ShowAlertResultTooLarge(const QString& name, QObject* parent) {
+    const QString available =
+        QLocale::c().formattedDataSize(MemoryBound::availableMemory(), 1, QLocale::DataSizeIecFormat);
+    ShowAlertModalOK(Localized::kAlertResultTooLarge().arg(name),
+                     Localized::kAlertResultTooLargeInfo().arg(available), parent);
+}
+
+bool runWithinMemory(const QString& name, QObject* parent, const std::function<void()>& command) {
+    const QPointer<QObject> window(parent);
+    try {
+        const MemoryBound::Scope bound;
+        command();
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Shown only here, out of the command and its long work, with its memory given back.
+    }
+    ShowAlertResultTooLarge(name, window.data());
+    return false;
+}
+
+} // namespace Other

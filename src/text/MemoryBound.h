@@ -1,0 +1,70 @@
+// The memory the program can still take, and the bound it sets on what a whole-text command builds.
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <limits>
+#include <new>
+
+namespace MemoryBound {
+
+// The memory the program can still take: the system's available memory and free swap, within the
+// process's address-space limit and its control group's limit. The figure set by
+// setAvailableMemoryForTesting when one is set.
+qint64 availableMemory();
+// -1 goes back to measuring.
+void setAvailableMemoryForTesting(qint64 bytes);
+
+// Thrown where what a command builds would not fit the memory available. It is a std::bad_alloc, so
+// that the one catch where the command began takes it and an allocation that failed anyway alike.
+class TooLarge : public std::bad_alloc {
+public:
+    const char* what() const noexcept override;
+};
+
+// One text (or list of edits) that a command builds may take this share of the memory available:
+// a third, as the output of a Perl row may, since writing a result into a document takes about
+// three times its size again (the result, the text it replaces kept for undo, the new storage).
+inline constexpr qint64 kShare = 3;
+
+// While a command runs, between the opening and the closing of its Scope (on the main thread), each
+// text and list of edits that its engines build is bounded: past availableMemory() / kShare bytes,
+// measured as the scope opens and again at each measure(), the engine throws TooLarge. Outside a
+// scope nothing is bounded. Scopes nest; the outermost one ends the bound.
+class Scope {
+public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+// Inside a scope, measures the memory available again: between the steps of a command, as what
+// the steps before hold is no longer available.
+void measure();
+
+namespace detail {
+inline std::atomic<qint64> mostBytes{std::numeric_limits<qint64>::max()};
+} // namespace detail
+
+// Throws TooLarge when something of `bytes` passes the bound: a load and a compare, for engines to
+// call as their output grows, on any thread.
+inline void check(qint64 bytes) {
+    if (bytes > detail::mostBytes.load(std::memory_order_relaxed)) throw TooLarge();
+}
+// The same for a text of `units` UTF-16 units.
+inline void checkUnits(qint64 units) {
+    check(units * qint64(sizeof(char16_t)));
+}
+
+// Inside a scope, throws TooLarge when `bytes` are more than the memory available now: for a
+// command whose next step's need is known before it begins (writing its result).
+void ensureAvailable(qint64 bytes);
+
+// What writing a change into a document takes beyond the change itself, for `removed` units
+// replaced by `inserted` ones: the replaced text kept for undo, the new text in the document's own
+// storage, and as much again for the index and layout of their lines.
+qint64 bytesToWrite(qint64 removed, qint64 inserted);
+
+} // namespace MemoryBound

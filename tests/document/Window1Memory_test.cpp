@@ -1,0 +1,260 @@
+// The document window's whole-text commands when memory runs out: each runs in a copy of this
+// process whose address space may grow only a little (RLIMIT_AS), and ends with an alert naming
+// it, the program alive, and the text and its undo history as they were.
+#include "DocumentWindowTestSupport.h"
+#include "TestSupport.h"
+
+#include "formatting/FormattingRun.h"
+#include "text/TextEdits.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+#include <unistd.h>
+
+using doctest::Doc;
+
+namespace {
+
+constexpr long kMiB = 1L << 20;
+
+Formatting::RowClass row(const char* kind, const QString& find, const QString& replace = {}) {
+    Formatting::RowClass r;
+    r.kind = QString::fromLatin1(kind);
+    r.find = find;
+    r.replace = replace;
+    r.caseless = QStringLiteral("0");
+    r.use = QStringLiteral("1");
+    return r;
+}
+
+QList<Formatting::RowClass> times(int count, const Formatting::RowClass& one) {
+    return QList<Formatting::RowClass>(count, one);
+}
+
+QString lines(int count, const QString& line) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+// Whether the view holds exactly `expected`, read piece by piece: no copy of a large text is made
+// where memory is short.
+bool holds(const QuimbrelTextView* view, QStringView expected) {
+    if (view->model()->length() != expected.size()) return false;
+    qsizetype at = 0;
+    return view->model()->forEachPiece([&](QStringView piece) {
+        const bool same = piece == expected.mid(at, piece.size());
+        at += piece.size();
+        return same;
+    });
+}
+
+// What the text and the undo history of a document are, to be found again after a command.
+struct State {
+    QString text;
+    bool canUndo = false;
+    bool canRedo = false;
+    qsizetype undoReach = 0;
+    qsizetype redoReach = 0;
+    bool modified = false;
+
+    explicit State(const Doc& doc)
+        : text(doc.text()), canUndo(doc.view()->model()->canUndo()), canRedo(doc.view()->model()->canRedo()),
+          undoReach(doc.view()->model()->undoReach()), redoReach(doc.view()->model()->redoReach()),
+          modified(doc.view()->model()->isModified()) {}
+    bool isFoundIn(const Doc& doc) const {
+        const TextModel* model = doc.view()->model();
+        return holds(doc.view(), text) && model->canUndo() == canUndo && model->canRedo() == canRedo &&
+               model->undoReach() == undoReach && model->redoReach() == redoReach &&
+               model->isModified() == modified && doc->isDocumentChanged() == modified;
+    }
+};
+
+// Runs `command` on `doc` in a copy of this process whose address space may grow by `room` bytes
+// from then on. The report: whether the document is as it was before, and each alert shown.
+QByteArray underLimit(const Doc& doc, long room, const std::function<void()>& command) {
+    const State before(doc);
+    const tovtest::ChildRun child = tovtest::runInChild(
+        [&]() -> QByteArray {
+            tovtest::RecordingAlertSink alerts;
+            if (!tovtest::limitAddressSpaceGrowth(room)) return "no limit";
+            command();
+            QByteArray report = before.isFoundIn(doc) ? "as it was" : "changed";
+            for (const Other::AlertRequest& alert : alerts.alerts)
+                report += "\n" + alert.message.toUtf8();
+            return report;
+        },
+        120000, 8L << 30);
+    EXPECT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0) << child.report.constData();
+    return child.report;
+}
+
+QByteArray tooLarge(const char* command) {
+    return QByteArray("as it was\n\xE2\x80\x9C") + command +
+           "\xE2\x80\x9D could not be completed: its result is too large for the memory available.";
+}
+
+// A loaded text with one typed step after it, for the history to be found again.
+void loadAndType(Doc& doc, const QString& text) {
+    doc.load(text);
+    doc.select(0, 0);
+    doc.type(QStringLiteral("x"));
+}
+
+class Window1Memory : public testing::Test {
+protected:
+    void TearDown() override { Formatting::ALL.clear(); }
+};
+
+// A set of rows that makes a result too large, the text it runs on and the room it has.
+struct SetCase {
+    const char* name;
+    std::function<QList<Formatting::RowClass>()> rows;
+    std::function<QString()> text;
+    long room;
+};
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SetMemory : public Window1Memory, public testing::WithParamInterface<SetCase> {};
+
+QString shortLines() {
+    return lines(200, QString(32, QLatin1Char('a')));
+}
+
+QList<Formatting::RowClass> doublings() {
+    return times(30, row("RegEx: PCRE", QStringLiteral("(?s)(.+)"), QStringLiteral("\\1\\1")));
+}
+
+// A set that runs a set of doublings.
+QList<Formatting::RowClass> nestedDoublings() {
+    auto nested = std::make_shared<Formatting::SetClass>();
+    nested->id = QStringLiteral("2024-01-01 00:00:00");
+    nested->setname = QStringLiteral("Nested");
+    nested->arrRow = doublings();
+    Formatting::ALL.append(nested);
+    Formatting::RowClass runNested = row("UserSet", {});
+    runNested.note = nested->id;
+    return {runNested};
+}
+
+// Every kind of row that can make a result too large: rows that double the text until it outgrows
+// what the memory available can take, a Perl row whose output fits its own bound but not the
+// memory left for its text, and conversions of a text as large as the bound allows. On the whole
+// text and on a selection of all of it.
+TEST_P(SetMemory, AResultThatOutgrowsTheMemoryEndsWithAnAlert) {
+    const SetCase& c = GetParam();
+    const QList<Formatting::RowClass> rows = c.rows();
+    const QStringList chain{QStringLiteral("set")};
+    for (const bool selectionOnly : {false, true}) {
+        SCOPED_TRACE(selectionOnly ? "in the selection" : "on the whole text");
+        Doc doc;
+        loadAndType(doc, c.text());
+        if (selectionOnly) doc.select(0, doc.view()->model()->length());
+        const QByteArray report = underLimit(doc, c.room, [&] {
+            Window1::runFormattingSet(
+                doc.window, QString::fromLatin1(c.name), selectionOnly,
+                [&](const QString& past, qsizetype offset) {
+                    return Formatting::runUserSetEdits(past, rows, offset, chain);
+                },
+                [&](const QString& text) { return Formatting::runUserSet(text, rows, chain); });
+        });
+        EXPECT_EQ(report, tooLarge(c.name));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window1Memory, SetMemory,
+    testing::Values(
+        SetCase{"literal",
+                [] { return times(30, row("non-RegEx", QStringLiteral("a"), QStringLiteral("aa"))); },
+                shortLines, 64 * kMiB},
+        SetCase{
+            "PCRE in lines",
+            [] { return times(30, row("RegEx: PCRE", QStringLiteral("(.+)"), QStringLiteral("\\1\\1"))); },
+            shortLines, 64 * kMiB},
+        SetCase{"PCRE across lines", doublings, shortLines, 64 * kMiB},
+        SetCase{"nested set", nestedDoublings, shortLines, 64 * kMiB},
+        SetCase{"Perl",
+                [] { return QList<Formatting::RowClass>{row("RegEx: Perl", QStringLiteral("$_ x= 24"))}; },
+                [] { return lines(40'000, QStringLiteral("abcdefghijklmnopqrstuvwxy")); }, 96 * kMiB},
+        SetCase{"built-in conversion",
+                [] { return QList<Formatting::RowClass>{row("Alphabet: RepAllWithFull", {})}; },
+                [] { return lines(400'000, QStringLiteral("abcdefghijklmnopqrstuvwxyz")); }, 48 * kMiB},
+        SetCase{"composition",
+                [] { return QList<Formatting::RowClass>{row("Compose: CombiningCharacterSequence", {})}; },
+                [] { return lines(400'000, QStringLiteral(u"abcdefghijklmnopqrstuvwxe\u0301")); },
+                48 * kMiB}),
+    [](const testing::TestParamInfo<SetCase>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z]+(.)")), QStringLiteral("\\1"));
+        return name.toStdString();
+    });
+
+// An undo or redo of a whole-text step that the memory available cannot take is not begun.
+TEST_F(Window1Memory, AWholeTextUndoOrRedoTooLargeForTheMemoryIsNotBegun) {
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "redo" : "undo");
+        Doc doc;
+        doc.load(lines(100'000, QString(36, QLatin1Char('a'))));
+        const QList<Formatting::RowClass> rows{row("RegEx: PCRE", QStringLiteral("a"), QStringLiteral("c"))};
+        Window1::runFormattingSet(
+            doc.window, QStringLiteral("all"), false,
+            [&](const QString& past, qsizetype offset) {
+                return Formatting::runUserSetEdits(past, rows, offset);
+            },
+            [&](const QString& text) { return Formatting::runUserSet(text, rows); });
+        ASSERT_TRUE(doc.view()->model()->canUndo());
+        if (redo) doc.view()->undo();
+        const QByteArray report = underLimit(doc, 4 * kMiB, [&] {
+            if (redo)
+                doc.view()->redo();
+            else
+                doc.view()->undo();
+        });
+        EXPECT_EQ(report, tooLarge(redo ? "Redo" : "Undo"));
+    }
+}
+
+// A save that must hold its bytes whole (a file with another hard link is written in place) and
+// cannot ends with the alert, the file as it was; a save written as it is made needs no such room.
+TEST_F(Window1Memory, ASaveThatCannotHoldItsBytesEndsWithAnAlert) {
+    const QString folder = tovtest::freshFolder(QStringLiteral("memory-save"));
+    const QString linked = folder + QStringLiteral("/linked.txt");
+    const QString plain = folder + QStringLiteral("/plain.txt");
+    ASSERT_TRUE(tovtest::writeFile(linked, "old"));
+    ASSERT_TRUE(tovtest::writeFile(plain, "old"));
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(),
+                     QFile::encodeName(folder + QStringLiteral("/other")).constData()),
+              0);
+    Doc doc;
+    const QString text = lines(140'000, QStringLiteral("abcdefghijklmnopqrstuvwxy"));
+    loadAndType(doc, text);
+    EXPECT_EQ(underLimit(doc, 6 * kMiB, [&] { doc->saveFile(linked, false); }), tooLarge("Save"));
+    EXPECT_EQ(tovtest::readFile(linked), QByteArray("old"));
+
+    const tovtest::ChildRun streamed = tovtest::runInChild(
+        [&]() -> QByteArray {
+            tovtest::RecordingAlertSink alerts;
+            if (!tovtest::limitAddressSpaceGrowth(6 * kMiB)) return "no limit";
+            const bool saved = doc->saveFile(plain, false);
+            return QByteArray(saved ? "saved" : "not saved") + " alerts " +
+                   QByteArray::number(alerts.alerts.size());
+        },
+        120000, 8L << 30);
+    EXPECT_EQ(streamed.exitCode, 0) << streamed.report.constData();
+    EXPECT_EQ(streamed.report, QByteArray("saved alerts 0"));
+    EXPECT_EQ(tovtest::readFile(plain), (QStringLiteral("x") + text).toUtf8());
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// Replace All whose result outgrows the memory available: pressed in a copy of this process whose
+// address space may grow only a little (RLIMIT_AS), it ends with an alert naming it, the program
+// alive, and the text and its undo history as they were.
+#include "LowerLinksStandIn.h"
+#include "TestSupport.h"
+#include "app/ui/App.h"
+#include "controls/ui/TextAreaFind.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "find/ui/FindPanel.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReplaceAllMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        links.beeper = [] {};
+        window = App::createNewWindow();
+        view = window->myTextView;
+        panelServices().showFindPanel();
+        panel = FindPanel::existing();
+    }
+    void TearDown() override { delete panel.data(); }
+
+    tovtest::LowerLinksStandIn links;
+    Window1* window = nullptr;
+    QuimbrelTextView* view = nullptr;
+    QPointer<FindPanel> panel;
+};
+
+TEST_F(ReplaceAllMemory, AResultTooLargeForTheMemoryEndsWithAnAlert) {
+    QString original;
+    for (int i = 0; i < 20'000; ++i)
+        original += QStringLiteral("one two three four\n");
+    const struct {
+        const char* what;
+        bool regEx;
+        bool inSelection;
+    } cases[] = {{"literal", false, false}, {"PCRE", true, false}, {"PCRE in the selection", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setString(original);
+        window->CheckUndo();
+        view->setSelectedRange(0, 0);
+        QTest::keyClicks(view, QStringLiteral("x")); // one step to find again
+        const QString before = view->string();
+        if (c.inSelection) view->selectAll();
+        panel->findTextArea->setString(QStringLiteral("o"));
+        panel->replaceTextArea->setString(QString(400, QLatin1Char('o')));
+        panel->CheckRegEx->setChecked(c.regEx);
+        panel->CheckInSelection->setChecked(c.inSelection);
+        const tovtest::ChildRun child = tovtest::runInChild(
+            [&]() -> QByteArray {
+                tovtest::RecordingAlertSink alerts;
+                if (!tovtest::limitAddressSpaceGrowth(64L << 20)) return "no limit";
+                QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
+                const TextModel* model = view->model();
+                // The text is compared piece by piece: no copy of it is made where memory is short.
+                qsizetype at = 0;
+                const bool same =
+                    model->length() == before.size() && model->forEachPiece([&](QStringView piece) {
+                        const bool equal = piece == QStringView(before).mid(at, piece.size());
+                        at += piece.size();
+                        return equal;
+                    });
+                QByteArray report = same && model->canUndo() && model->undoReach() == 1 && !model->canRedo()
+                                        ? "as it was"
+                                        : "changed";
+                for (const Other::AlertRequest& alert : alerts.alerts)
+                    report += "\n" + alert.message.toUtf8();
+                return report;
+            },
+            120000, 8L << 30);
+        EXPECT_TRUE(child.finished);
+        EXPECT_EQ(child.exitCode, 0) << child.report.constData();
+        EXPECT_EQ(child.report,
+                  QByteArray("as it was\n\xE2\x80\x9CReplace All\xE2\x80\x9D could not be completed: its "
+                             "result is too large for the memory available."));
+    }
+}
+
+} // namespace
