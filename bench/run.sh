@@ -16,7 +16,7 @@ trap 'rm -f "$log"' EXIT
 for b in "$build"/bench/*_bench; do
   found=1
   name=$(basename "$b")
-  echo "== $name"
+  echo "== $name (load average $(cut -d" " -f1-3 /proc/loadavg))"
   "$b" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   if [ "$status" -ne 0 ]; then
