@@ -315,7 +315,7 @@ class LongWorkOnX : public ::testing::TestWithParam<Case> {};
 TEST_P(LongWorkOnX, WhatTheUserDoesMeanwhileWaitsOrIsDropped) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
     const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("LongWorkOnXStep.Run"), kStepVariable,
-                                                      QLatin1String(GetParam().name), {}, 120000);
+                                                      QLatin1String(GetParam().name));
     if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
     EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
 }

@@ -365,7 +365,7 @@ class PanelsOnX : public ::testing::TestWithParam<Case> {};
 TEST_P(PanelsOnX, ConfirmedTwentyTimes) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
     const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("PanelsOnXStep.Run"), kStepVariable,
-                                                      QLatin1String(GetParam().name), {}, 200000);
+                                                      QLatin1String(GetParam().name));
     if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
     EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
 }

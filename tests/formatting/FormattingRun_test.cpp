@@ -274,7 +274,8 @@ TEST_F(FormattingRun, PerlRowOutputBeyondTheMemoryAvailableKeepsTheTextAndSaysSo
 
 TEST_F(FormattingRun, PerlRowsTakeALargeText) {
     // Far beyond what one argument or a pipe's buffer holds: the text is written while the output
-    // is read.
+    // is read. Megabytes through perl take minutes on two busy cores, not the usual half minute.
+    setPerlRowTimeoutMs(600000);
     QString text;
     const QString line = QStringLiteral("かなカナ abc 漢字 'q' \\ end\n");
     const qsizetype lines = (24 << 20) / line.toUtf8().size();

@@ -29,7 +29,7 @@
 namespace {
 
 const char* const kStepVariable = "TOVAREL_ALERT_STACKING_STEP";
-constexpr int kTimeoutMs = 20000; // a safety net only: every wait ends at its own event
+constexpr int kTimeoutMs = desk::kTimeoutMs; // a safety net only: every wait ends at its own event
 
 QString xprop() {
     return QStandardPaths::findExecutable(QStringLiteral("xprop"));

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 20000; // a safety net only: every wait ends at its own event
+constexpr int kTimeoutMs = desk::kTimeoutMs; // a safety net only: every wait ends at its own event
 const char* const kStepVariable = "TOVAREL_FRAME_EXTENTS_STEP";
 
 // Waits until the window manager has done all it was asked so far and this process has handled
@@ -77,7 +77,7 @@ TEST(FrameExtentsOnX, TheFirstWindowHasItsStoredFrameFromTheStart) {
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("HOME"), environment.value(QStringLiteral("HOME")));
     const desk::StepRun step = desk::runStep(QStringLiteral("FrameExtentsOnXStep.Run"), kStepVariable,
-                                             QStringLiteral("1"), x.display, extra, 3 * kTimeoutMs);
+                                             QStringLiteral("1"), x.display, extra);
     EXPECT_TRUE(step.passed) << step.output.toStdString();
 }
 

@@ -23,7 +23,7 @@
 namespace {
 
 const char* const kStepVariable = "TOVAREL_PANEL_MODALITY_STEP";
-constexpr int kTimeoutMs = 20000; // a safety net only: every wait ends at its own event
+constexpr int kTimeoutMs = desk::kTimeoutMs; // a safety net only: every wait ends at its own event
 
 struct Frame {
     qint64 y = 0, x = 0, width = 0, height = 0;

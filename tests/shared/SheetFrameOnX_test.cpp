@@ -33,7 +33,7 @@
 namespace {
 
 const char* const kStepVariable = "TOVAREL_SHEET_FRAME_STEP";
-constexpr int kTimeoutMs = 20000; // a safety net only: every wait ends at its own event
+constexpr int kTimeoutMs = desk::kTimeoutMs; // a safety net only: every wait ends at its own event
 
 // The Motif hints' fields and bits.
 constexpr qulonglong kFunctions = 1, kDecorations = 2;

@@ -25,6 +25,8 @@
 namespace desk {
 
 inline constexpr int kTimeoutMs = 30000; // a safety net only: every step waits for its own event
+// A whole step in a copy of the test program: only a hung step reaches it, however busy the machine.
+inline constexpr int kStepTimeoutMs = 600000;
 
 // The folder that holds the built program (and its Resources).
 inline QString buildFolder() {
@@ -215,8 +217,9 @@ struct StepRun {
     bool passed = false;
     QByteArray output;
 };
-inline StepRun runStep(const QString& filter, const char* stepVariable, const QString& step, const QString& display,
-                       const QProcessEnvironment& extra = {}, int timeoutMs = 3 * kTimeoutMs) {
+inline StepRun runStep(const QString& filter, const char* stepVariable, const QString& step,
+                       const QString& display, const QProcessEnvironment& extra = {},
+                       int timeoutMs = kStepTimeoutMs) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display);

@@ -45,7 +45,7 @@ struct DesktopRun {
 
 // A virtual X server managed by openbox, and the step `step` of the test `filter` on it.
 inline DesktopRun runOnDesktop(const QString& filter, const char* stepVariable, const QString& step,
-                               const QProcessEnvironment& extra = {}, int timeoutMs = 3 * desk::kTimeoutMs) {
+                               const QProcessEnvironment& extra = {}, int timeoutMs = desk::kStepTimeoutMs) {
     DesktopRun run;
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const desk::Tools tools = desk::findTools({"openbox", "xprop", "xdotool"});

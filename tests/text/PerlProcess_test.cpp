@@ -263,7 +263,8 @@ QByteArray runUnderAddressLimit(const char* code, qint64 outputLimit, long room)
             if (!tovtest::limitAddressSpaceGrowth(room)) return "no limit";
             PerlProcess::Request request;
             request.arguments = {QStringLiteral("-e"), QString::fromLatin1(code)};
-            request.timeoutMs = 60000;
+            // Hundreds of megabytes through the pipes: minutes on two busy cores.
+            request.timeoutMs = 300000;
             request.outputLimit = outputLimit;
             const PerlProcess::Result result = PerlProcess::run(request);
             return QByteArray("too large ") + (result.outputTooLarge ? "1" : "0") + " succeeded " +
@@ -271,7 +272,7 @@ QByteArray runUnderAddressLimit(const char* code, qint64 outputLimit, long room)
                    " errors " + QByteArray::number(result.errors.size()) + " timed out " +
                    (result.timedOut ? "1" : "0");
         },
-        90000, 8L << 30);
+        360000, 8L << 30);
     EXPECT_TRUE(child.finished);
     EXPECT_EQ(child.exitCode, 0) << child.report.constData();
     return child.report;

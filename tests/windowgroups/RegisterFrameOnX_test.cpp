@@ -33,7 +33,7 @@ using namespace RegisterFrame;
 
 namespace {
 
-constexpr int kTimeoutMs = 20000; // a safety net only: every step waits for its own event
+constexpr int kTimeoutMs = desk::kTimeoutMs; // a safety net only: every step waits for its own event
 const char* const kStepVariable = "TOVAREL_WINDOW_GROUP_STEP";
 const char* const kFileVariable = "TOVAREL_WINDOW_GROUP_FILE";
 
@@ -63,8 +63,7 @@ Window1* shownDocumentWindow() {
 desk::StepRun runStep(const QString& step, const QString& display, const QString& file) {
     QProcessEnvironment extra;
     extra.insert(QString::fromLatin1(kFileVariable), file);
-    return desk::runStep(QStringLiteral("RegisterFrameOnXStep.Run"), kStepVariable, step, display, extra,
-                         3 * kTimeoutMs);
+    return desk::runStep(QStringLiteral("RegisterFrameOnXStep.Run"), kStepVariable, step, display, extra);
 }
 
 } // namespace
