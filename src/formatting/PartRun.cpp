@@ -74,6 +74,8 @@ template <class Take> bool inWaves(const QString& text, const std::vector<LinePa
         {
             const QuietScope quiet;
             Parallel::forEachPart(parts, [&](std::size_t part, std::size_t worker) {
+                // The wave's results are held together: each may take its share of the memory bound.
+                const MemoryBound::Share share{qint64(parts)};
                 const QString in = QString::fromRawData(text.constData() + cuts[part], cuts[part + 1] - cuts[part]);
                 QString current = in;
                 for (const LinePass& pass : passes) {

@@ -46,13 +46,27 @@ void measure();
 
 namespace detail {
 inline std::atomic<qint64> mostBytes{std::numeric_limits<qint64>::max()};
+inline thread_local qint64 shares = 1;
 } // namespace detail
 
-// Throws TooLarge when something of `bytes` passes the bound: a load and a compare, for engines to
-// call as their output grows, on any thread.
+// Throws TooLarge when something of `bytes` passes the bound (this thread's share of it): two loads,
+// a product and a compare, for engines to call as their output grows, on any thread.
 inline void check(qint64 bytes) {
-    if (bytes > detail::mostBytes.load(std::memory_order_relaxed)) throw TooLarge();
+    if (bytes * detail::shares > detail::mostBytes.load(std::memory_order_relaxed)) throw TooLarge();
 }
+
+// While it lives, what this thread builds is one of `count` results held at once (the parts of a
+// text on all cores): each may take that share of the bound.
+class Share {
+public:
+    explicit Share(qint64 count) : previous_(detail::shares) { detail::shares = count > 0 ? count : 1; }
+    ~Share() { detail::shares = previous_; }
+    Share(const Share&) = delete;
+    Share& operator=(const Share&) = delete;
+
+private:
+    qint64 previous_;
+};
 // The same for a text of `units` UTF-16 units.
 inline void checkUnits(qint64 units) {
     check(units * qint64(sizeof(char16_t)));

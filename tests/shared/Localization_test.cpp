@@ -147,6 +147,10 @@ TEST(Localization, EnglishTextsAreExact) {
          "The encoding of the document \xE2\x80\x9C%1\xE2\x80\x9D cannot be guessed: "
          "the program \xE2\x80\x9Cperl\xE2\x80\x9D was not found."},
         {&Localized::kAlertNoPerlInfo, "Install perl, or choose the encoding in the Open panel."},
+        {&Localized::kAlertResultTooLarge,
+         "\xE2\x80\x9C%1\xE2\x80\x9D could not be completed: its result is too "
+         "large for the memory available."},
+        {&Localized::kAlertResultTooLargeInfo, "The document was not changed; %1 of memory is available."},
         {&Localized::kGuessingEncoding, "Guessing the encoding of \xE2\x80\x9C%1\xE2\x80\x9D\xE2\x80\xA6"},
         {&Localized::kCharClassNotOneBracketExpression,
          "A character class must be one bracket expression: \xE2\x80\x9C[\xE2\x80\x9D, the characters, "
@@ -167,7 +171,7 @@ TEST(Localization, EveryConstantHasItsKeyAndAJapaneseText) {
     int localized = 0;
     for (const Constant& c : allConstants())
         if (QByteArray(c.key).startsWith("Localized.")) ++localized;
-    EXPECT_EQ(localized, 162);
+    EXPECT_EQ(localized, 164);
 
     const QHash<QString, QString> japanese = shippedJapanese();
     Localization::setInterfaceLanguage(QStringLiteral("ja"));

@@ -54,6 +54,18 @@ TEST(MemoryBound, AScopeBoundsEachResultToAShareOfTheMemoryAvailable) {
     EXPECT_FALSE(stopsAsTooLarge([] { MemoryBound::ensureAvailable(1'000'000'000); }));
 }
 
+// Results built at once on several threads share the bound.
+TEST(MemoryBound, ResultsHeldAtOnceShareTheBound) {
+    const Available available(3000 * MemoryBound::kShare);
+    const MemoryBound::Scope scope;
+    {
+        const MemoryBound::Share share(4);
+        EXPECT_FALSE(stopsAsTooLarge([] { MemoryBound::check(750); }));
+        EXPECT_TRUE(stopsAsTooLarge([] { MemoryBound::check(751); }));
+    }
+    EXPECT_FALSE(stopsAsTooLarge([] { MemoryBound::check(3000); }));
+}
+
 // One catch takes the bound and an allocation that failed alike.
 TEST(MemoryBound, TooLargeIsABadAlloc) {
     const Available available(30);

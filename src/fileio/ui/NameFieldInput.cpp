@@ -1,7 +1,7 @@
 // The name field answers the input method for its completion list.
 #include "fileio/ui/NameFieldInput.h"
 
-#include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -17,17 +17,19 @@ namespace {
 
 class ListInputRelay : public QObject {
 public:
-    ListInputRelay(QLineEdit* field, QWidget* list) : QObject(field), field_(field), list_(list) {
+    explicit ListInputRelay(QLineEdit* field) : QObject(field), field_(field) {
         field->installEventFilter(this);
-        list->installEventFilter(this);
         connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this](QObject* focus) {
-            if (focus == list_) placeInputItem();
+            if (focus && focus == list_) placeInputItem();
         });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == field_) {
+            if (!list_ && event->type() == QEvent::FocusOut &&
+                static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+                watchList();
             noteComposition(event);
             return false;
         }
@@ -53,6 +55,15 @@ protected:
     }
 
 private:
+    // The list is made when it first shows, which takes the focus from the field: it is watched
+    // from then on, before the window system gives it the focus and the input method asks it.
+    void watchList() {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || popup->focusProxy() != field_) return;
+        list_ = popup;
+        popup->installEventFilter(this);
+    }
+
     void noteComposition(QEvent* event) {
         if (event->type() == QEvent::InputMethod)
             composing_ = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
@@ -99,9 +110,8 @@ private:
 
 void follow(QFileDialog* dialog) {
     auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QCompleter* completer = field ? field->completer() : nullptr;
-    if (!completer) return;
-    new ListInputRelay(field, completer->popup());
+    if (!field || !field->completer()) return;
+    new ListInputRelay(field);
 }
 
 } // namespace NameFieldInput
