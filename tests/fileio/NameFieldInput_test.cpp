@@ -68,7 +68,10 @@ TEST(NameFieldInput, ANameComposedWhileTheCompletionListShowsIsTheNameSaved) {
     field->installEventFilter(&spy);
 
     // A folder's path typed into the field brings the list of what it holds.
+    panel->activateWindow();
     field->setFocus();
+    ASSERT_TRUE(tovtest::waitUntil([&] { return QApplication::activeWindow() == panel && field->hasFocus(); },
+                                   kTimeoutMs));
     field->clear();
     const QString typed = folder + u'/';
     QTest::keyClicks(field, typed);

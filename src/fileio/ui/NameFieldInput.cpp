@@ -20,6 +20,7 @@ public:
     explicit ListInputRelay(QLineEdit* field) : QObject(field), field_(field) {
         field->installEventFilter(this);
         connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this](QObject* focus) {
+            if (!list_) watchList(qobject_cast<QWidget*>(focus));
             if (focus && focus == list_) placeInputItem();
         });
     }
@@ -29,7 +30,7 @@ protected:
         if (watched == field_) {
             if (!list_ && event->type() == QEvent::FocusOut &&
                 static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
-                watchList();
+                watchList(QApplication::activePopupWidget());
             noteComposition(event);
             return false;
         }
@@ -56,9 +57,10 @@ protected:
 
 private:
     // The list is made when it first shows, which takes the focus from the field: it is watched
-    // from then on, before the window system gives it the focus and the input method asks it.
-    void watchList() {
-        QWidget* popup = QApplication::activePopupWidget();
+    // from then on, before the window system gives it the focus and the input method asks it. (A
+    // list that showed while the field had no focus is taken up when it gets the focus, and the
+    // input method is then told to ask again.)
+    void watchList(QWidget* popup) {
         if (!popup || popup->focusProxy() != field_) return;
         list_ = popup;
         popup->installEventFilter(this);
