@@ -409,14 +409,13 @@ int partsTo(const ByteParts& bytes, const BytePart& part) {
 }
 
 // The in-place write of bytes given in parts: all of them first (unless they are at hand whole),
-// then the write. The new bytes, and where no backup can be made the old ones too, are held at
-// once: the new ones may take half of the memory available as they are gathered, past which the
-// write fails as ENOMEM before the file is touched.
+// then the write. The bytes gathered may take the memory available when gathering began, past
+// which the write fails as ENOMEM before the file is touched.
 int inPlaceGathered(const QByteArray& target, const ByteParts& bytes, const QByteArray* whole,
                     const std::optional<AttributeChange>& attribute) {
     if (whole) return inPlace(target, *whole, attribute);
     QByteArray gathered;
-    const qint64 most = MemoryBound::availableMemory() / 2;
+    const qint64 most = MemoryBound::availableMemory();
     const int code = partsTo(bytes, [&gathered, most](const char* data, qint64 size) {
         if (gathered.size() + size > most) return ENOMEM;
         try {

@@ -133,14 +133,15 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
     startHelpers(helpers, workerCount(parts), helper);
     bool all = true;
     for (std::size_t part = 0; part < parts && all; ++part) {
+        const std::size_t slot = helpers.empty() ? 0 : part % slots;
         if (helpers.empty()) {
-            make(part, part % slots); // no thread could be had: made here, in turn
+            make(part, slot); // no thread could be had: made here, right before it is used
         } else {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return made[part] != 0; });
         }
         try {
-            all = !failure.failed() && use(part, part % slots);
+            all = !failure.failed() && use(part, slot);
         } catch (...) {
             failure.keep();
             all = false;

@@ -32,7 +32,8 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
 // used; `slot` (part % slots) names the place part's result is kept in, free again once it is used.
 // use() returns false to stop: no more parts are then used, and those begun are finished. Returns
 // whether every part was used. Should make or use throw, parts stop being used as at a stop, and
-// the first exception is thrown again once every helper has stopped.
+// the first exception is thrown again once every helper has stopped. When the system gives no
+// thread, the calling thread makes each part itself, in slot 0, right before it uses it.
 bool makeInOrder(std::size_t parts, std::size_t slots,
                  const std::function<void(std::size_t part, std::size_t slot)>& make,
                  const std::function<bool(std::size_t part, std::size_t slot)>& use);

@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -84,6 +87,9 @@ QByteArray underLimit(const Doc& doc, long room, const std::function<void()>& co
     const tovtest::ChildRun child = tovtest::runInChild(
         [&]() -> QByteArray {
             tovtest::RecordingAlertSink alerts;
+            // The copy keeps the stacks of the threads this process ran; the first thread it starts
+            // gives them back. Started now, before the room is measured, that room is what it has.
+            std::thread([] {}).join();
             if (!tovtest::limitAddressSpaceGrowth(room)) return "no limit";
             command();
             QByteArray report = before.isFoundIn(doc) ? "as it was" : "changed";
@@ -111,6 +117,9 @@ void loadAndType(Doc& doc, const QString& text) {
 
 class Window1Memory : public testing::Test {
 protected:
+    // Large blocks are mapped and given back to the system, never kept in the heap: the room a
+    // child is given is then all the room it has, whatever the test made before.
+    void SetUp() override { ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
     void TearDown() override { Formatting::ALL.clear(); }
 };
 
@@ -186,15 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"PCRE across lines", doublings, shortLines, 64 * kMiB},
         SetCase{"nested set", nestedDoublings, shortLines, 64 * kMiB},
         SetCase{"Perl",
-                [] { return QList<Formatting::RowClass>{row("RegEx: Perl", QStringLiteral("$_ x= 24"))}; },
+                [] { return QList<Formatting::RowClass>{row("RegEx: Perl", QStringLiteral("$_ x= 28"))}; },
                 [] { return lines(40'000, QStringLiteral("abcdefghijklmnopqrstuvwxy")); }, 96 * kMiB},
         SetCase{"built-in conversion",
                 [] { return QList<Formatting::RowClass>{row("Alphabet: RepAllWithFull", {})}; },
-                [] { return lines(400'000, QStringLiteral("abcdefghijklmnopqrstuvwxyz")); }, 48 * kMiB},
+                [] { return lines(400'000, QStringLiteral("abcdefghijklmnopqrstuvwxyz")); }, 16 * kMiB},
         SetCase{"composition",
                 [] { return QList<Formatting::RowClass>{row("Compose: CombiningCharacterSequence", {})}; },
                 [] { return lines(400'000, QStringLiteral(u"abcdefghijklmnopqrstuvwxe\u0301")); },
-                48 * kMiB}),
+                16 * kMiB}),
     [](const testing::TestParamInfo<SetCase>& info) {
         QString name = QString::fromLatin1(info.param.name);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z]+(.)")), QStringLiteral("\\1"));
@@ -240,13 +249,14 @@ TEST_F(Window1Memory, ASaveThatCannotHoldItsBytesEndsWithAnAlert) {
     Doc doc;
     const QString text = lines(140'000, QStringLiteral("abcdefghijklmnopqrstuvwxy"));
     loadAndType(doc, text);
-    EXPECT_EQ(underLimit(doc, 6 * kMiB, [&] { doc->saveFile(linked, false); }), tooLarge("Save"));
+    EXPECT_EQ(underLimit(doc, 2 * kMiB, [&] { doc->saveFile(linked, false); }), tooLarge("Save"));
     EXPECT_EQ(tovtest::readFile(linked), QByteArray("old"));
 
     const tovtest::ChildRun streamed = tovtest::runInChild(
         [&]() -> QByteArray {
             tovtest::RecordingAlertSink alerts;
-            if (!tovtest::limitAddressSpaceGrowth(6 * kMiB)) return "no limit";
+            std::thread([] {}).join();
+            if (!tovtest::limitAddressSpaceGrowth(4 * kMiB)) return "no limit";
             const bool saved = doc->saveFile(plain, false);
             return QByteArray(saved ? "saved" : "not saved") + " alerts " +
                    QByteArray::number(alerts.alerts.size());

@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <malloc.h>
+
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +24,9 @@ namespace {
 class ReplaceAllMemory : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Large blocks are mapped and given back to the system, never kept in the heap: the room a
+        // child is given is then all the room it has, whatever the test made before.
+        ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         links.beeper = [] {};
         window = App::createNewWindow();
         view = window->myTextView;
@@ -58,6 +65,10 @@ TEST_F(ReplaceAllMemory, AResultTooLargeForTheMemoryEndsWithAnAlert) {
         const tovtest::ChildRun child = tovtest::runInChild(
             [&]() -> QByteArray {
                 tovtest::RecordingAlertSink alerts;
+                // The copy keeps the stacks of the threads this process ran; the first thread it
+                // starts gives them back. Started now, before the room is measured, that room is
+                // what it has.
+                std::thread([] {}).join();
                 if (!tovtest::limitAddressSpaceGrowth(64L << 20)) return "no limit";
                 QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
                 const TextModel* model = view->model();
