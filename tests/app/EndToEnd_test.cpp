@@ -36,6 +36,25 @@ bool documentWindowSaves() {
     return handles;
 }
 
+// Ctrl+Q once the save's bytes are in `file`. A key that reaches the program while its save still
+// runs is dropped with a beep, on purpose (keys never land after long work): a loaded machine may
+// still be ending the save's work when the bytes are there, so Ctrl+Q is pressed again, as a user
+// does after the beep, until the program has ended.
+bool quitOnceSaved(const QString& xdotool, const QProcessEnvironment& environment, QProcess& program,
+                   const QString& file, const QByteArray& saved) {
+    if (!tovtest::waitUntil([&] { return tovtest::readFile(file) == saved; }, desk::kTimeoutMs)) {
+        ADD_FAILURE() << "the save did not write " << saved.toStdString();
+        return false;
+    }
+    return tovtest::waitUntil(
+        [&] {
+            if (!runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+q")}, environment))
+                return false;
+            return program.waitForFinished(2000);
+        },
+        desk::kStepTimeoutMs);
+}
+
 } // namespace
 
 TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
@@ -76,22 +95,16 @@ TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
     ASSERT_TRUE(icon);
     EXPECT_TRUE(icon->contains("_NET_WM_ICON(CARDINAL) =")) << icon->toStdString();
 
-    auto quitAndWait = [&] {
-        ASSERT_TRUE(runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+q")}, environment));
-        ASSERT_TRUE(tovarel.process.waitForFinished(kTimeoutMs));
-        EXPECT_EQ(tovarel.process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(tovarel.process.exitCode(), 0);
-        EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.config/quimbrel/Tovarel.ini")));
-    };
-
     ASSERT_TRUE(runToEnd(
         xdotool,
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("abc")},
         environment));
     ASSERT_TRUE(runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+s")}, environment));
-    quitAndWait();
-
-    EXPECT_EQ(tovtest::readFile(file), QStringLiteral("abc日本語\nテスト\n").toUtf8());
+    ASSERT_TRUE(quitOnceSaved(xdotool, environment, tovarel.process, file,
+                              QStringLiteral("abc日本語\nテスト\n").toUtf8()));
+    EXPECT_EQ(tovarel.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tovarel.process.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.config/quimbrel/Tovarel.ini")));
     EXPECT_EQ(XAttr::get(file, "user.com.apple.TextEncoding"), QByteArray("utf-8;134217984"));
 }
 
@@ -131,11 +144,9 @@ TEST(EndToEnd, MenuShortcutAndPrimarySelectionInTheTextView) {
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("shift+Left")}));
     ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("150"),
                      QStringLiteral("250"), QStringLiteral("click"), QStringLiteral("2")}));
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
-                     QStringLiteral("ctrl+s"), QStringLiteral("ctrl+q")}));
-    ASSERT_TRUE(tovarel.process.waitForFinished(kTimeoutMs));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(quitOnceSaved(xdotool, environment, tovarel.process, file, QByteArray("ab\nabb")));
     EXPECT_EQ(tovarel.process.exitCode(), 0);
-    EXPECT_EQ(tovtest::readFile(file), QByteArray("ab\nabb"));
 }
 
 TEST(EndToEnd, InstallPutsEverythingInItsPlace) {
@@ -370,8 +381,9 @@ TEST(EndToEnd, ChangeLogWindowSitsInsideItsFrameAtTheTopLeft) {
         ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")}));
         ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), untitled}));
         const qsizetype before = shownWindows();
-        ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), untitled, QStringLiteral("16"),
-                         QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(
+            xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), untitled, QStringLiteral("16"),
+                 QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")}));
         if (!tovtest::waitUntil([&] { return shownWindows() > before; }, kTimeoutMs))
             continue; // File did not open
         ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
@@ -389,14 +401,16 @@ TEST(EndToEnd, ChangeLogWindowSitsInsideItsFrameAtTheTopLeft) {
                 propertyNumbers(xprop, {QStringLiteral("-id"), changeLog}, "_NET_FRAME_EXTENTS", environment);
             content = clientRect(xwininfo, changeLog, environment);
             return extents.size() == 4 && content.size() == QSize(600, 400) &&
-                   content.topLeft() - QPoint(int(extents[0]), int(extents[2])) == QPoint(int(area[0]) + 18, int(area[1]) + 18);
+                   content.topLeft() - QPoint(int(extents[0]), int(extents[2])) ==
+                       QPoint(int(area[0]) + 18, int(area[1]) + 18);
         },
         kTimeoutMs);
     EXPECT_TRUE(placed);
     EXPECT_EQ(content.size(), QSize(600, 400));
     ASSERT_EQ(extents.size(), 4);
     EXPECT_GT(extents[2], 0u) << "the window manager gave the window no title bar";
-    EXPECT_EQ(content.topLeft() - QPoint(int(extents[0]), int(extents[2])), QPoint(int(area[0]) + 18, int(area[1]) + 18));
+    EXPECT_EQ(content.topLeft() - QPoint(int(extents[0]), int(extents[2])),
+              QPoint(int(area[0]) + 18, int(area[1]) + 18));
 
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     EXPECT_TRUE(tovarel.process.waitForFinished(kTimeoutMs));
