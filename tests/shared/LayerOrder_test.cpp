@@ -6,10 +6,11 @@
 // then in src/, a name in angle brackets in src/ (which is on the include path) before the system's
 // folders; ".." is followed. Nothing outside src/ may be included but the headers of the system and
 // the libraries (found in the folders the program's libraries are built with, none of them in this
-// repository): a header that only the tests need lies in tests/ and is included by tests alone. An
-// include the check cannot follow (a computed name, #include_next) is a fault of its own. A Qt
-// Widgets header named from the core is one too: the core library's include path lacks QtWidgets/,
-// but <QtWidgets/QWidget> still builds there through Qt's root folder, so this check keeps it out.
+// repository but the build's generated ones): a header that only the tests need lies in tests/ and
+// is included by tests alone. An include the check cannot follow (a computed name, #include_next) is
+// a fault of its own. A Qt Widgets header named from the core is one too: the core library's include
+// path lacks QtWidgets/, but <QtWidgets/QWidget> still builds there through Qt's root folder, so
+// this check keeps it out.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -46,14 +47,19 @@ QString sourceDir() {
     return QStringLiteral(TOVAREL_SOURCE_DIR "/src");
 }
 
-// The folders of the system's and the libraries' headers, without those of this repository.
+// The folders of the system's and the libraries' headers and of the build's generated ones, without
+// the other folders of this repository.
 QStringList headerDirs() {
     static const QStringList dirs = [] {
+        auto within = [](const QString& dir, const QString& folder) {
+            return dir == folder || dir.startsWith(folder + u'/');
+        };
         const QString repository = QDir::cleanPath(QStringLiteral(TOVAREL_SOURCE_DIR));
+        const QString build = QDir::cleanPath(QStringLiteral(TOVAREL_BUILD_DIR));
         QStringList found;
         for (const QString& dir : QStringLiteral(TOVAREL_HEADER_DIRS).split(u':', Qt::SkipEmptyParts)) {
             const QString clean = QDir::cleanPath(dir);
-            if (clean != repository && !clean.startsWith(repository + u'/') && !found.contains(clean))
+            if ((!within(clean, repository) || within(clean, build)) && !found.contains(clean))
                 found << clean;
         }
         return found;
