@@ -36,13 +36,13 @@ void setDetector(Detector detector);
 // reach a look-alike file); drops a missing file, a folder or anything else that is not a regular
 // file (a named pipe, a device), records the file as the last one used, stops when a window already
 // shows it, refuses .rtf, .rtfd, .doc and .docx (any letter case), refuses a file larger than
-// TextFileRead::largestOpenableSize() with the too-large alert, puts a new record on App.fc, then
+// TextFileRead::largestOpenableSize() with the too-large alert, hands a new record to the host, then
 // takes the indented-XML road (an ".xml" file while Option is held) or the plain-text road. Running
 // out of memory on the way ends the opening with the too-large alert, never the program. Returns
 // when the file is shown, refused or dropped; every alert on the way is answered before it returns.
 void OpenFileStart(const QString& file);
 
-// The plain-text road for `file`, whose new record is `fc` (also on App.fc): decides the encoding
+// The plain-text road for `file`, whose new record is `fc` (the host's too): decides the encoding
 // (byte-order mark, attribute, the encoding chosen for opening, the guess), reads the text strictly,
 // removes NUL characters and hands the text to the host, or stops with an alert.
 void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc);

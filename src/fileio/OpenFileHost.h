@@ -11,7 +11,7 @@
 struct OpenedText {
     QString text; // the decoded text (NULs removed), or the re-indented XML; may be empty
     QString file; // absolute path of the file, as it was asked for
-    // The record of the file, the same one the host holds as App.fc; the window takes it as its fc.
+    // The record of the file, the same one the host was given by setFc; the window keeps it.
     // On the plain-text road isPleinText is true; useEncodingID, HasBOM, HasEA, isGuessedEncoding and
     // useUserSpecifiedEncoding tell how the encoding was found; Extention is the name's extension.
     std::shared_ptr<FileClass> fc;
@@ -25,18 +25,18 @@ class OpenFileHost {
 public:
     virtual ~OpenFileHost() = default;
 
-    // App.IsOpendThisFile: when a document window already shows `file` (FileIdentity::sameFile),
-    // brings it to the front and answers true.
+    // When a document window already shows `file` (FileIdentity::sameFile), brings it to the front
+    // and answers true.
     virtual bool IsOpendThisFile(const QString& file) = 0;
 
     // Whether Option (Alt) is held at this moment.
     virtual bool isOptionKeyDown() = 0;
 
-    // App.fc: the record of the file being opened. Cleared (null) when an opening starts, then set
-    // to the new record once the file passed the refusals; it keeps it until the next opening.
+    // The record of the file being opened: null when an opening starts, then the new record once
+    // the file passed the refusals; the host keeps it until the next opening.
     virtual void setFc(std::shared_ptr<FileClass> fc) = 0;
 
-    // OpenFile.OpenFileEnd: shows the text in a document window (the current one when it is
+    // Shows the text in a document window (the current one when it is
     // untouched, empty, editable and has no file, else a new one), prepares it by the open
     // preferences unless the extension is "xml", hands the record over and updates the title,
     // proxy icon, Window menu, encoding label, Open Recent and the checkup warning. A file that has

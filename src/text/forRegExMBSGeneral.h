@@ -54,7 +54,7 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString
 // "syntax OK", or "syntax error", LF and the engine's message. Shows nothing.
 QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless);
 
-// The PCRE library's version text, for App.versionPCRE.
+// The PCRE library's version text, which the regular-expression controls show after "PCRE ".
 QString PCREVersion();
 
 // RegExMBS_ReplaceAll with explicit compile options (the clipboard trim turns multiline off).

@@ -1,6 +1,6 @@
-// The open panel: its accessory laid out as specified in both languages, the encoding pop-up and
-// its interplay with the encoding for opening, the files handed on in the panel's order, Cancel,
-// and the choice of files by type.
+// The open panel: its accessory (the encoding caption and pop-up, centred in one row) in both
+// languages, the encoding pop-up and its interplay with the encoding for opening, the files handed
+// on in the panel's order, Cancel, and the choice of files by type.
 #include "TestSupport.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"

@@ -245,7 +245,7 @@ TEST(OpenFileStart, XmlErrorsOpenNothing) {
         if (c.messageStart.endsWith(QStringLiteral(": "))) {
             EXPECT_GT(sink.alerts[0].message.size(), c.messageStart.size()) << c.name;
         }
-        // The record stays on App.fc as after any stop of the pipeline.
+        // The host keeps the new record, as after any stop of the pipeline.
         ASSERT_NE(host.fc, nullptr);
         EXPECT_FALSE(host.fc->isPleinText);
     }

@@ -33,7 +33,7 @@ public:
 
     QStringList openFiles; // files the windows show
     bool option = false;
-    std::shared_ptr<FileClass> fc; // App.fc
+    std::shared_ptr<FileClass> fc; // the latest record given by setFc
     QStringList asked, broughtToFront;
     int optionReads = 0;
     QList<OpenedText> shown;

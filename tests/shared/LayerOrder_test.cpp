@@ -2,11 +2,15 @@
 // folder) uses no widget. The table of layers is the design: a change of it is a change of design.
 //
 // The check reads every include as the compiler does: comments, raw strings and the dead branches
-// of #if 0 hold none; a quoted name is looked for beside the including file first and then in src/,
-// a name in angle brackets in src/ (which is on the include path) before the system's folders; ".."
-// is followed. What it cannot find in src/ is not ours, unless it is a Qt Widgets header named from
-// the core: the core library's include path lacks QtWidgets/, but <QtWidgets/QWidget> still builds
-// there through Qt's root folder, so this check is what keeps it out.
+// of #if 0 hold none; "%:" is "#"; a quoted name is looked for beside the including file first and
+// then in src/, a name in angle brackets in src/ (which is on the include path) before the system's
+// folders; ".." is followed. Nothing outside src/ may be included but the headers of the system and
+// the libraries (found in the folders the program's libraries are built with, none of them in this
+// repository but the build's generated ones): a header that only the tests need lies in tests/ and
+// is included by tests alone. An include the check cannot follow (a computed name, #include_next) is
+// a fault of its own. A Qt Widgets header named from the core is one too: the core library's include
+// path lacks QtWidgets/, but <QtWidgets/QWidget> still builds there through Qt's root folder, so
+// this check keeps it out.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -43,6 +47,35 @@ QString sourceDir() {
     return QStringLiteral(TOVAREL_SOURCE_DIR "/src");
 }
 
+// The folders of the system's and the libraries' headers and of the build's generated ones, without
+// the other folders of this repository.
+QStringList headerDirs() {
+    static const QStringList dirs = [] {
+        auto within = [](const QString& dir, const QString& folder) {
+            return dir == folder || dir.startsWith(folder + u'/');
+        };
+        const QString repository = QDir::cleanPath(QStringLiteral(TOVAREL_SOURCE_DIR));
+        const QString build = QDir::cleanPath(QStringLiteral(TOVAREL_BUILD_DIR));
+        QStringList found;
+        for (const QString& dir : QStringLiteral(TOVAREL_HEADER_DIRS).split(u':', Qt::SkipEmptyParts)) {
+            const QString clean = QDir::cleanPath(dir);
+            if ((!within(clean, repository) || within(clean, build)) && !found.contains(clean))
+                found << clean;
+        }
+        return found;
+    }();
+    return dirs;
+}
+
+// Whether a header of the system or of a library answers to the name, inside its own folder.
+bool isSystemHeader(const QString& name) {
+    for (const QString& dir : headerDirs()) {
+        const QString path = QDir::cleanPath(dir + u'/' + name);
+        if (path.startsWith(dir + u'/') && QFileInfo(path).isFile()) return true;
+    }
+    return false;
+}
+
 QStringList widgetHeaders() {
     static const QStringList headers =
         QDir(QStringLiteral(TOVAREL_QT_WIDGETS_INCLUDE)).entryList(QDir::Files);
@@ -69,8 +102,9 @@ bool isMain(const QString& relativePath) {
 }
 
 struct Include {
-    QString target; // as written between the quotes or angle brackets
+    QString target; // as written between the quotes or angle brackets, or the whole computed name
     bool quoted;
+    bool followed; // false for a computed name and for #include_next, which the check cannot place
 };
 
 bool isIdentifierChar(QChar c) {
@@ -136,7 +170,7 @@ QString preprocessorText(QString text) {
 // The includes of the live lines: a branch of #if 0 (or the #else of #if 1) is dead; a branch whose
 // condition depends on a macro may be compiled, so it counts.
 std::vector<Include> includesOf(const QString& source) {
-    static const QRegularExpression directive(QStringLiteral(R"(^\s*#\s*(\w+)\s*(.*?)\s*$)"));
+    static const QRegularExpression directive(QStringLiteral(R"(^\s*(?:#|%:)\s*(\w+)\s*(.*?)\s*$)"));
     static const QRegularExpression include(QStringLiteral(R"(^([<"])([^>"]*)[>"])"));
     enum class Truth { False, True, Unknown };
     auto truthOf = [](const QString& condition) {
@@ -171,9 +205,12 @@ std::vector<Include> includesOf(const QString& source) {
             b.live = b.parentLive && !b.takenForSure;
         } else if (name == u"endif" && !branches.empty()) {
             branches.pop_back();
-        } else if (name == u"include" && live()) {
+        } else if ((name == u"include" || name == u"import" || name == u"include_next") && live()) {
             const auto m = include.match(rest);
-            if (m.hasMatch()) found.push_back({m.captured(2), m.captured(1) == u"\""});
+            if (m.hasMatch())
+                found.push_back({m.captured(2), m.captured(1) == u"\"", name != u"include_next"});
+            else
+                found.push_back({rest, false, false});
         }
     }
     return found;
@@ -182,6 +219,7 @@ std::vector<Include> includesOf(const QString& source) {
 // What breaks the layer order in the tree under root (a src/ folder), one line per finding.
 struct Findings {
     QStringList misplaced; // files outside every layer's folder
+    QStringList outside;   // includes of what is neither in src/ nor the system's or a library's
     QStringList upward;    // includes against the layer order (up, across, core to widgets)
     QStringList widgets;   // Qt Widgets headers named from the core
 };
@@ -214,14 +252,24 @@ Findings check(const QString& root) {
                     break;
                 }
             const QString what = from + QStringLiteral(" includes ") + include.target;
-            if (found.isEmpty()) { // not in src/: the system's, Qt's or a generated file
+            if (!include.followed) {
+                findings.outside << what + QStringLiteral(" (an include the check cannot follow)");
+                continue;
+            }
+            if (found.isEmpty()) { // not in src/: it must be the system's or a library's
                 const QString header = QDir::cleanPath(include.target);
                 if (core && (header == u"QtWidgets" || header.startsWith(QStringLiteral("QtWidgets/")) ||
                              widgetHeaders().contains(header)))
                     findings.widgets << what;
+                else if (!isSystemHeader(include.target))
+                    findings.outside << what +
+                                            QStringLiteral(" (no header of src/, the system or a library)");
                 continue;
             }
-            if (!found.startsWith(src.path() + u'/')) continue; // beside src/, not a layer's
+            if (!found.startsWith(src.path() + u'/')) {
+                findings.outside << what + QStringLiteral(" (") + found + QStringLiteral(", outside src/)");
+                continue;
+            }
             if (isMain(from)) continue;
             const QString to = src.relativeFilePath(found);
             const QString toFolder = folderOf(to);
@@ -249,19 +297,26 @@ TEST(LayerOrder, NoIncludeRunsUpwardOrAcrossALayer) {
     EXPECT_TRUE(upward.isEmpty()) << upward.join(u'\n').toStdString();
 }
 
+TEST(LayerOrder, NothingOutsideTheSourcesIsIncludedButSystemAndLibraryHeaders) {
+    ASSERT_TRUE(isSystemHeader(QStringLiteral("vector")));
+    ASSERT_TRUE(isSystemHeader(QStringLiteral("QString")));
+    const QStringList outside = check(sourceDir()).outside;
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+}
+
 TEST(LayerOrder, TheCoreIncludesNoWidgetHeader) {
     ASSERT_TRUE(widgetHeaders().contains(QStringLiteral("QWidget")));
     const QStringList found = check(sourceDir()).widgets;
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
-// Each probe is one file in a small tree of the real folders' names; the check must find a fault in
-// the tree exactly when the probe breaks the order.
+// Each probe is one file in a small src/ tree of the real folders' names, beside a test folder; the
+// check must find a fault in the tree exactly when the probe breaks the order.
 TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
-    const char* tree[] = {"main.cpp",          "text/Text.h",         "text/app/Local.h",
-                          "shared/Shared.h",   "editor/Editor.h",     "document/ui/Shell.h",
-                          "find/Find.h",       "find/ui/FindPanel.h", "checkup/Checkup.h",
-                          "app/App.h",         "app/ui/App.h"};
+    const char* tree[] = {"src/main.cpp",        "src/text/Text.h",         "src/text/app/Local.h",
+                          "src/shared/Shared.h", "src/editor/Editor.h",     "src/document/ui/Shell.h",
+                          "src/find/Find.h",     "src/find/ui/FindPanel.h", "src/checkup/Checkup.h",
+                          "src/app/App.h",       "src/app/ui/App.h",        "tests/support/StandIn.h"};
     struct Probe {
         const char* file;
         const char* text;
@@ -281,6 +336,22 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
         {"find/Probe.cpp", "#  include\"app/App.h\"", true},
         {"find/Probe.cpp", "#include \\\n  \"app/App.h\"", true},
         {"find/Probe.cpp", "/* a note */ #include \"app/App.h\"", true},
+        {"find/Probe.cpp", "%:include \"app/App.h\"", true},
+        {"find/Probe.cpp", " %: include <app/ui/App.h>", true},
+        {"find/Probe.cpp", "#import \"app/App.h\"", true},
+        {"find/Probe.cpp", "\xEF\xBB\xBF#include \"app/App.h\"", true},
+        // Beyond src/: the tests' files by any road, a name nothing answers to, and includes the
+        // check cannot follow.
+        {"app/ui/Probe.h", "#include \"../../../tests/support/StandIn.h\"", true},
+        {"main.cpp", "#include \"../tests/support/StandIn.h\"", true},
+        {"text/Probe.cpp", "#include <../tests/support/StandIn.h>", true},
+        {"app/ui/Probe.h", "#include \"StandIn.h\"", true},
+        {"app/ui/Probe.h", "#include <tests/support/StandIn.h>", true},
+        {"find/Probe.cpp", "#include <QtCore/../../../../../../../../../../../../../../etc/passwd>", true},
+        {"find/Probe.cpp", "#include_next <app/App.h>", true},
+        {"find/Probe.cpp", "#include_next <vector>", true},
+        {"find/Probe.cpp", "#define HEADER \"text/Text.h\"\n#include HEADER", true},
+        {"find/Probe.cpp", "#include HEADER(Text)", true},
         // Widget headers in the core.
         {"find/Probe.cpp", "#include <QWidget>", true},
         {"find/Probe.cpp", "#include <QtWidgets/QWidget>", true},
@@ -296,6 +367,7 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
         {"find/Probe.cpp", "#if 0\n#else\n#include \"app/App.h\"\n#endif", true},
         {"find/Probe.cpp", "#ifdef SOMETHING\n#include \"app/App.h\"\n#endif", true},
         {"find/Probe.cpp", "#if 0\n#elif defined(X)\n#include \"app/App.h\"\n#endif", true},
+        {"find/Probe.cpp", "%:if 0\n%:else\n#include \"app/App.h\"\n%:endif", true},
         {"find/Probe.cpp", "const char c = '\"';\n#include \"app/App.h\"", true},
         {"find/Probe.cpp", "auto s = \"/*\";\n#include \"app/App.h\"", true},
         {"find/Probe.cpp", "int n = 1'000'0;\n#include \"app/App.h\"", true},
@@ -306,12 +378,16 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
         {"find/ui/Probe.cpp", "#include \"../Find.h\"\n#include \"FindPanel.h\"", false},
         {"find/ui/Probe.cpp", "#include \"document/ui/Shell.h\"\n#include <QWidget>", false},
         {"find/Probe.cpp", "#include <QString>\n#include <QtGui/QFont>\n#include <vector>", false},
+        {"find/Probe.cpp", "#include <pcre2.h>\n#include <unicode/unistr.h>\n#include <libxml/tree.h>",
+         false},
+        {"find/ui/Probe.cpp", "#include <xcb/xcb.h>\n#include \"QComboBox\"", false},
         {"text/Probe.cpp", "#include \"app/Local.h\"", false}, // beside the file before src/
         {"main.cpp", "#include \"app/ui/App.h\"\n#include <QApplication>", false},
         {"find/Probe.cpp", "// #include \"app/ui/App.h\"", false},
         {"find/Probe.cpp", "/*\n#include \"app/ui/App.h\"\n*/", false},
         {"find/Probe.cpp", "// a note \\\n#include \"app/ui/App.h\"", false},
         {"find/Probe.cpp", "#if 0\n#include \"app/ui/App.h\"\n#endif", false},
+        {"find/Probe.cpp", "%:if 0\n#include \"app/ui/App.h\"\n#include_next HEADER\n%:endif", false},
         {"find/Probe.cpp",
          "#if 0\n#ifdef X\n#else\n#endif\n#include \"app/App.h\"\n#else\n#include \"text/Text.h\"\n#endif",
          false},
@@ -331,9 +407,9 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
             file.write(text);
         };
         for (const char* name : tree) write(QString::fromUtf8(name), QByteArray());
-        write(QString::fromUtf8(probe.file), QByteArray(probe.text) + '\n');
-        const Findings f = check(dir.path());
-        const QStringList all = f.misplaced + f.upward + f.widgets;
+        write(QStringLiteral("src/") + QString::fromUtf8(probe.file), QByteArray(probe.text) + '\n');
+        const Findings f = check(dir.path() + QStringLiteral("/src"));
+        const QStringList all = f.misplaced + f.outside + f.upward + f.widgets;
         EXPECT_EQ(!all.isEmpty(), probe.breach)
             << probe.file << ":\n" << probe.text << "\n-> " << all.join(u'\n').toStdString();
     }
