@@ -11,7 +11,7 @@
 #include <array>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TOVAREL_UTF8_SSSE3 1
+#define TOVAREL_UTF8_AVX2 1
 #include <immintrin.h>
 #endif
 
@@ -79,7 +79,7 @@ inline uchar* writeUtf8Char(const char16_t*& s, uchar* o) {
     return o;
 }
 
-#if defined(TOVAREL_UTF8_SSSE3)
+#if defined(TOVAREL_UTF8_AVX2)
 
 // For four units that each take one to three bytes, laid out a unit to 32 bits with its bytes in
 // order from the lowest: which bytes make the UTF-8, by the units that take two bytes or more (the
@@ -103,56 +103,8 @@ struct Utf8Gather {
 };
 constexpr Utf8Gather kUtf8Gather;
 
-// Four units, none a surrogate, each in 32 bits: their UTF-8 written at `o` as one store of 16
-// bytes, of which the first are the UTF-8.
-__attribute__((target("ssse3"))) inline uchar* writeFourUnits(__m128i v, uchar* o) {
-    const __m128i low6 = _mm_and_si128(v, _mm_set1_epi32(0x3F));
-    const __m128i middle6 = _mm_and_si128(_mm_srli_epi32(v, 6), _mm_set1_epi32(0x3F));
-    const __m128i three =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_srli_epi32(v, 12), _mm_set1_epi32(0xE0)),
-                                  _mm_slli_epi32(_mm_or_si128(middle6, _mm_set1_epi32(0x80)), 8)),
-                     _mm_slli_epi32(_mm_or_si128(low6, _mm_set1_epi32(0x80)), 16));
-    const __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(v, 6), _mm_set1_epi32(0xC0)),
-                                     _mm_slli_epi32(_mm_or_si128(low6, _mm_set1_epi32(0x80)), 8));
-    const __m128i takesTwo = _mm_cmpgt_epi32(v, _mm_set1_epi32(0x7F));
-    const __m128i takesThree = _mm_cmpgt_epi32(v, _mm_set1_epi32(0x7FF));
-    const __m128i bytes =
-        _mm_or_si128(_mm_and_si128(takesThree, three),
-                     _mm_andnot_si128(takesThree, _mm_or_si128(_mm_and_si128(takesTwo, two),
-                                                               _mm_andnot_si128(takesTwo, v))));
-    const int index =
-        _mm_movemask_ps(_mm_castsi128_ps(takesTwo)) | _mm_movemask_ps(_mm_castsi128_ps(takesThree)) << 4;
-    const __m128i gather =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Gather.shuffle[index].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(bytes, gather));
-    return o + kUtf8Gather.length[index];
-}
-
-// Eight units at a time. The store of four units' bytes writes 16 bytes, which the room of three
-// bytes a unit holds while six units or more are left from the first of the four.
-__attribute__((target("ssse3"))) uchar* writeUtf8Blocks(const char16_t*& from, const char16_t* end,
-                                                        uchar* o) {
-    const char16_t* s = from;
-    const __m128i zero = _mm_setzero_si128();
-    while (end - s >= 10) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xF800))),
-                                                   _mm_set1_epi16(short(0xD800)));
-        if (_mm_movemask_epi8(surrogates) != 0) {
-            // A pair may end one unit past the eight.
-            for (const char16_t* const stop = s + 8; s < stop;)
-                o = writeUtf8Char(s, o);
-            continue;
-        }
-        o = writeFourUnits(_mm_unpacklo_epi16(units, zero), o);
-        o = writeFourUnits(_mm_unpackhi_epi16(units, zero), o);
-        s += 8;
-    }
-    from = s;
-    return o;
-}
-
-// Eight units, none a surrogate, each in 32 bits: writeFourUnits for each half, with AVX2.
+// Eight units, none a surrogate, each in 32 bits: their UTF-8 written at `o` as two stores of 16
+// bytes, one for each four units, each store's first bytes being their UTF-8.
 __attribute__((target("avx2"))) inline uchar* writeEightUnits(__m256i v, uchar* o) {
     const __m256i low6 = _mm256_and_si256(v, _mm256_set1_epi32(0x3F));
     const __m256i middle6 = _mm256_and_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0x3F));
@@ -180,32 +132,30 @@ __attribute__((target("avx2"))) inline uchar* writeEightUnits(__m256i v, uchar* 
     return o + kUtf8Gather.length[second];
 }
 
-// Sixteen units at a time while the room holds every store (see writeUtf8Blocks), the rest by it.
-__attribute__((target("avx2"))) uchar* writeUtf8WideBlocks(const char16_t*& from, const char16_t* end,
-                                                           uchar* o) {
+// Eight units at a time. The store of four units' bytes writes 16 bytes, which the room of three
+// bytes a unit holds while six units or more are left from the first of the four.
+__attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, const char16_t* end, uchar* o) {
     const char16_t* s = from;
-    while (end - s >= 18) {
-        const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        const __m256i surrogates = _mm256_cmpeq_epi16(
-            _mm256_and_si256(units, _mm256_set1_epi16(short(0xF800))), _mm256_set1_epi16(short(0xD800)));
-        if (!_mm256_testz_si256(surrogates, surrogates)) {
-            // A pair may end one unit past the sixteen.
-            for (const char16_t* const stop = s + 16; s < stop;)
+    while (end - s >= 10) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xF800))),
+                                                   _mm_set1_epi16(short(0xD800)));
+        if (_mm_movemask_epi8(surrogates) != 0) {
+            // A pair may end one unit past the eight.
+            for (const char16_t* const stop = s + 8; s < stop;)
                 o = writeUtf8Char(s, o);
             continue;
         }
-        o = writeEightUnits(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(units)), o);
-        o = writeEightUnits(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(units, 1)), o);
-        s += 16;
+        o = writeEightUnits(_mm256_cvtepu16_epi32(units), o);
+        s += 8;
     }
     from = s;
-    return writeUtf8Blocks(from, end, o);
+    return o;
 }
 
-// 0: neither, 1: SSSE3, 2: AVX2 as well.
-const int kUtf8Blocks = [] {
+const bool kHasAvx2 = [] {
     __builtin_cpu_init(); // may run before the constructors that would have done it
-    return __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+    return __builtin_cpu_supports("avx2") != 0;
 }();
 
 #endif
@@ -215,11 +165,8 @@ const int kUtf8Blocks = [] {
 uchar* writeUtf8(QStringView text, uchar* o) {
     const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
-#if defined(TOVAREL_UTF8_SSSE3)
-    if (kUtf8Blocks == 2)
-        o = writeUtf8WideBlocks(s, end, o);
-    else if (kUtf8Blocks == 1)
-        o = writeUtf8Blocks(s, end, o);
+#if defined(TOVAREL_UTF8_AVX2)
+    if (kHasAvx2) o = writeUtf8Blocks(s, end, o);
 #endif
     while (s < end)
         o = writeUtf8Char(s, o);
