@@ -29,32 +29,6 @@ TextPieces piecesOf(const QString& text) {
 
 namespace {
 
-// The UTF-8 of a well-formed text, as QString::toUtf8 writes it.
-uchar* writeUtf8(QStringView text, uchar* o) {
-    const char16_t* s = text.utf16();
-    const char16_t* const end = s + text.size();
-    while (s < end) {
-        const char16_t c = *s++;
-        if (c < 0x80) {
-            *o++ = uchar(c);
-        } else if (c < 0x800) {
-            *o++ = uchar(0xC0 | (c >> 6));
-            *o++ = uchar(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c)) { // its low surrogate follows: the text is well-formed
-            const char32_t u = 0x10000 + (char32_t(c - 0xD800) << 10) + char32_t(*s++ - 0xDC00);
-            *o++ = uchar(0xF0 | (u >> 18));
-            *o++ = uchar(0x80 | ((u >> 12) & 0x3F));
-            *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
-            *o++ = uchar(0x80 | (u & 0x3F));
-        } else {
-            *o++ = uchar(0xE0 | (c >> 12));
-            *o++ = uchar(0x80 | ((c >> 6) & 0x3F));
-            *o++ = uchar(0x80 | (c & 0x3F));
-        }
-    }
-    return o;
-}
-
 bool convertsBreaks(qint64 lineBreaksID) {
     return lineBreaksID == LineBreakID::LF || lineBreaksID == LineBreakID::CRLF ||
            lineBreaksID == LineBreakID::CR;
@@ -249,11 +223,17 @@ bool PieceEncoder::encodeLines(QStringView run) {
     uchar* o = room(run.size() * breakLength);
     const char16_t* s = run.utf16();
     const char16_t* const end = s + run.size();
-    if (afterCR_ && *s == u'\n') ++s; // the LF of a CR LF whose CR ended the last run
+    const bool takesLF = afterCR_ && *s == u'\n';
+    if (takesLF) ++s; // the LF of a CR LF whose CR ended the last run
+    // A run whose breaks are all in the asked form already is encoded as it is, in one go.
+    const char16_t otherBreak = lineBreaksID_ == LineBreakID::LF   ? u'\r'
+                                : lineBreaksID_ == LineBreakID::CR ? u'\n'
+                                                                   : u'\0';
+    const bool asItIs = otherBreak != u'\0' && !QStringView(s, end).contains(QChar(otherBreak));
     while (s < end) {
-        const char16_t* const lineEnd = findBreak(s, end);
+        const char16_t* const lineEnd = asItIs ? end : findBreak(s, end);
         const QStringView line(s, lineEnd - s);
-        o = codec_ ? codec_->encodeInto(line, o) : writeUtf8(line, o);
+        o = codec_ ? codec_->encodeInto(line, o) : Codecs::writeUtf8(line, o);
         if (!o) return false;
         if (lineEnd == end) break;
         o = std::copy(breakBytes, breakBytes + breakLength, o);
@@ -292,7 +272,7 @@ bool PieceEncoder::encodeRun(QStringView run) {
     uchar* end = o;
     switch (encodingID_) {
     case EncodingID::UTF8:
-        end = writeUtf8(text, o);
+        end = Codecs::writeUtf8(text, o);
         break;
     case EncodingID::UTF16:
     case EncodingID::UTF16LE:
@@ -355,7 +335,7 @@ std::vector<QStringView> slicesOf(const TextPieces& text) {
 }
 
 // Units of a part of a large save encoded on its own.
-constexpr qsizetype kPartUnits = 1024 * 1024;
+constexpr qsizetype kPartUnits = 256 * 1024;
 
 // Consecutive slices encoded on their own.
 struct SavePart {

@@ -8,6 +8,13 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <array>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TOVAREL_UTF8_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace Codecs {
 
 std::optional<QString> decodeCP932(QByteArrayView bytes) {
@@ -46,6 +53,124 @@ std::optional<QString> decodeUTF8(QByteArrayView bytes) {
     if (decoder.hasError()) return std::nullopt;
     text.truncate(end - text.constData());
     return text;
+}
+
+namespace {
+
+// One character (one unit, or a surrogate pair) of a well-formed text; `s` moves past it.
+inline uchar* writeUtf8Char(const char16_t*& s, uchar* o) {
+    const char16_t c = *s++;
+    if (c < 0x80) {
+        *o++ = uchar(c);
+    } else if (c < 0x800) {
+        *o++ = uchar(0xC0 | (c >> 6));
+        *o++ = uchar(0x80 | (c & 0x3F));
+    } else if (QChar::isHighSurrogate(c)) { // its low surrogate follows: the text is well-formed
+        const char32_t u = 0x10000 + (char32_t(c - 0xD800) << 10) + char32_t(*s++ - 0xDC00);
+        *o++ = uchar(0xF0 | (u >> 18));
+        *o++ = uchar(0x80 | ((u >> 12) & 0x3F));
+        *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
+        *o++ = uchar(0x80 | (u & 0x3F));
+    } else {
+        *o++ = uchar(0xE0 | (c >> 12));
+        *o++ = uchar(0x80 | ((c >> 6) & 0x3F));
+        *o++ = uchar(0x80 | (c & 0x3F));
+    }
+    return o;
+}
+
+#if defined(TOVAREL_UTF8_AVX2)
+
+// For four units that each take one to three bytes, laid out a unit to 32 bits with its bytes in
+// order from the lowest: which bytes make the UTF-8, by the units that take two bytes or more (the
+// low four bits of the index) and three (the high four), and how many they are.
+struct Utf8Gather {
+    alignas(16) std::array<std::array<qint8, 16>, 256> shuffle{};
+    std::array<quint8, 256> length{};
+    constexpr Utf8Gather() {
+        for (int index = 0; index < 256; ++index) {
+            int at = 0;
+            for (int unit = 0; unit < 4; ++unit) {
+                const int bytes = 1 + ((index >> unit) & 1) + ((index >> (unit + 4)) & 1);
+                for (int b = 0; b < bytes; ++b)
+                    shuffle[index][at++] = qint8(unit * 4 + b);
+            }
+            for (int rest = at; rest < 16; ++rest)
+                shuffle[index][rest] = qint8(-128); // a zero byte
+            length[index] = quint8(at);
+        }
+    }
+};
+constexpr Utf8Gather kUtf8Gather;
+
+// Eight units, none a surrogate, each in 32 bits: their UTF-8 written at `o` as two stores of 16
+// bytes, one for each four units, each store's first bytes being their UTF-8.
+__attribute__((target("avx2"))) inline uchar* writeEightUnits(__m256i v, uchar* o) {
+    const __m256i low6 = _mm256_and_si256(v, _mm256_set1_epi32(0x3F));
+    const __m256i middle6 = _mm256_and_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0x3F));
+    const __m256i three = _mm256_or_si256(
+        _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(v, 12), _mm256_set1_epi32(0xE0)),
+                        _mm256_slli_epi32(_mm256_or_si256(middle6, _mm256_set1_epi32(0x80)), 8)),
+        _mm256_slli_epi32(_mm256_or_si256(low6, _mm256_set1_epi32(0x80)), 16));
+    const __m256i two = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0xC0)),
+                                        _mm256_slli_epi32(_mm256_or_si256(low6, _mm256_set1_epi32(0x80)), 8));
+    const __m256i takesTwo = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7F));
+    const __m256i takesThree = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7FF));
+    const __m256i bytes = _mm256_blendv_epi8(_mm256_blendv_epi8(v, two, takesTwo), three, takesThree);
+    const int two8 = _mm256_movemask_ps(_mm256_castsi256_ps(takesTwo));
+    const int three8 = _mm256_movemask_ps(_mm256_castsi256_ps(takesThree));
+    const int first = (two8 & 15) | (three8 & 15) << 4;
+    const int second = two8 >> 4 | (three8 >> 4) << 4;
+    const __m256i gather = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Gather.shuffle[first].data()))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Gather.shuffle[second].data())), 1);
+    const __m256i gathered = _mm256_shuffle_epi8(bytes, gather);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(gathered));
+    o += kUtf8Gather.length[first];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(gathered, 1));
+    return o + kUtf8Gather.length[second];
+}
+
+// Eight units at a time. The store of four units' bytes writes 16 bytes, which the room of three
+// bytes a unit holds while six units or more are left from the first of the four.
+__attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, const char16_t* end, uchar* o) {
+    const char16_t* s = from;
+    while (end - s >= 10) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xF800))),
+                                                   _mm_set1_epi16(short(0xD800)));
+        if (_mm_movemask_epi8(surrogates) != 0) {
+            // A pair may end one unit past the eight.
+            for (const char16_t* const stop = s + 8; s < stop;)
+                o = writeUtf8Char(s, o);
+            continue;
+        }
+        o = writeEightUnits(_mm256_cvtepu16_epi32(units), o);
+        s += 8;
+    }
+    from = s;
+    return o;
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init(); // may run before the constructors that would have done it
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+#endif
+
+} // namespace
+
+uchar* writeUtf8(QStringView text, uchar* o) {
+    const char16_t* s = text.utf16();
+    const char16_t* const end = s + text.size();
+#if defined(TOVAREL_UTF8_AVX2)
+    if (kHasAvx2) o = writeUtf8Blocks(s, end, o);
+#endif
+    while (s < end)
+        o = writeUtf8Char(s, o);
+    return o;
 }
 
 bool isWellFormed(QStringView text) {

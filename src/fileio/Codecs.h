@@ -45,6 +45,11 @@ std::optional<QByteArray> encodeUTF16(QStringView text, bool bigEndian);
 // encoding.
 bool isWellFormed(QStringView text);
 
+// The UTF-8 of a well-formed text, as QString::toUtf8 gives it, written to `out`, which has room
+// for three bytes a unit; returns the end of what it wrote. It may write scratch bytes past that
+// end, never past the room of three bytes a unit.
+uchar* writeUtf8(QStringView text, uchar* out);
+
 // Characters U+0000 to U+007F only.
 std::optional<QByteArray> encodeASCII(QStringView text);
 

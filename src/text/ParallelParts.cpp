@@ -106,7 +106,9 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
                  const std::function<bool(std::size_t part, std::size_t slot)>& use) {
     slots = std::max<std::size_t>(slots, 1);
     std::mutex mutex;
-    std::condition_variable changed;
+    // Helpers wait for a free slot, the calling thread for the part it uses next: each is woken
+    // only by what it waits for.
+    std::condition_variable slotFreed, partMade;
     std::vector<char> made(parts, 0);
     std::size_t taken = 0; // parts handed to helpers
     std::size_t used = 0;  // parts used
@@ -115,9 +117,10 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
     const auto helper = [&](std::size_t) {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return stop || taken == parts || taken < used + slots; });
+            slotFreed.wait(lock, [&] { return stop || taken == parts || taken < used + slots; });
             if (stop || taken == parts) return;
             const std::size_t part = taken++;
+            if (taken == parts) slotFreed.notify_all(); // the helpers still waiting have nothing left
             lock.unlock();
             try {
                 make(part, part % slots);
@@ -126,7 +129,7 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
             }
             lock.lock();
             made[part] = 1;
-            changed.notify_all();
+            partMade.notify_one();
         }
     };
     std::vector<std::thread> helpers;
@@ -138,7 +141,7 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
             make(part, slot); // no thread could be had: made here, right before it is used
         } else {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return made[part] != 0; });
+            partMade.wait(lock, [&] { return made[part] != 0; });
         }
         try {
             all = !failure.failed() && use(part, slot);
@@ -149,7 +152,10 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
         std::lock_guard lock(mutex);
         used = part + 1;
         stop = !all;
-        changed.notify_all();
+        if (stop)
+            slotFreed.notify_all();
+        else
+            slotFreed.notify_one();
     }
     for (std::thread& thread : helpers)
         thread.join();

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QProcess>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -198,8 +200,14 @@ TEST(DoubleByte, DecodesToAgreesWithDecodingAndComparing) {
                   {Codecs::decodeMacJapanese, Codecs::macJapaneseDecodesTo}};
     // Plain, double-byte, MacJapanese sequences (85AB, 8591), the user area, and invalid input.
     const QByteArray inputs[] = {
-        QByteArray(), QByteArray("abc"), QByteArray("\x82\xa0\x88\x9f\r\n"), QByteArray("x\x85\xab\x85\x91y"),
-        QByteArray("\xf0\x40"), QByteArray("abc\x81"), QByteArray("\x81\x20xyz"), QByteArray("\xfd\xfe\xff\x80\xa0"),
+        QByteArray(),
+        QByteArray("abc"),
+        QByteArray("\x82\xa0\x88\x9f\r\n"),
+        QByteArray("x\x85\xab\x85\x91y"),
+        QByteArray("\xf0\x40"),
+        QByteArray("abc\x81"),
+        QByteArray("\x81\x20xyz"),
+        QByteArray("\xfd\xfe\xff\x80\xa0"),
     };
     for (const auto& codec : codecs)
         for (const QByteArray& bytes : inputs) {
@@ -302,6 +310,48 @@ TEST(Utf8, ReadsStrictlyAndKeepsTheMark) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Codecs::decodeUTF8(c.bytes), c.text) << c.bytes.toHex().constData();
+}
+
+// The UTF-8 writer gives Qt's bytes for texts of every length around its blocks of eight units,
+// with characters of each width (a surrogate pair also across a block's edge and at the very end)
+// in every mix, and never writes past the room of three bytes a unit it is promised.
+TEST(Utf8, WritesAsQtDoesAndStaysInItsRoom) {
+    const QString characters[] = {
+        QStringLiteral("a"),          QString(QChar(0x7F)),     QString(QChar(0x80)),
+        QStringLiteral("\u00E9"),     QStringLiteral("\u07FF"), QStringLiteral("\u0800"),
+        QStringLiteral("あ"),         QStringLiteral("\uD7FF"), QStringLiteral("\uE000"),
+        QStringLiteral("\uFFFF"),     QStringLiteral("\r\n"),   QStringLiteral("\U0001F600"),
+        QStringLiteral("\U0010FFFF"),
+    };
+    constexpr int kCount = int(std::size(characters));
+    std::vector<QString> texts;
+    quint32 state = 7;
+    for (int length = 0; length <= 40; ++length) {
+        for (int mix = 0; mix < 24; ++mix) {
+            QString text;
+            while (text.size() < length) {
+                state = state * 1664525u + 1013904223u;
+                // Some mixes draw from few characters, so that runs of one width come up too.
+                const int from = mix % 4 == 0 ? (mix / 4) % kCount : 0;
+                const int span = mix % 4 == 0 ? 1 : mix % 4 == 1 ? 3 : kCount;
+                text += characters[(from + int(state >> 16) % span) % kCount];
+            }
+            texts.push_back(text);
+        }
+    }
+    for (int at = 0; at < 20; ++at) // a pair at every place around the first blocks' edges
+        texts.push_back(QStringLiteral("あ").repeated(at) + QStringLiteral("\U0001F600") +
+                        QStringLiteral("x").repeated(20 - at));
+    for (const QString& text : texts) {
+        const qsizetype room = text.size() * 3;
+        std::vector<uchar> out(std::size_t(room) + 32, 0xA5);
+        const uchar* end = Codecs::writeUtf8(text, out.data());
+        const QByteArray expected = text.toUtf8();
+        ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), end - out.data()), expected)
+            << text.toUtf8().toHex(' ').constData();
+        EXPECT_TRUE(std::all_of(out.begin() + room, out.end(), [](uchar b) { return b == 0xA5; }))
+            << "written past its room: " << text.toUtf8().toHex(' ').constData();
+    }
 }
 
 TEST(Utf16, DropsOneMarkAndRefusesUnpairedSurrogates) {
