@@ -44,7 +44,9 @@ struct LayoutRow {
 // ends where a row of the whole line starts (the rest of its last row goes to the next piece), so
 // that the rows are those the whole line would wrap into. That takes the rows of every piece before
 // the one shown, and after an edit those of the pieces behind it until the rows meet the ones of
-// before (in text with spaces within a row or two; in a line of one letter repeated, never).
+// before (in text with spaces within a row or two; in a line of one letter repeated, never). So a
+// line is split only as far as it is shown or asked for: the rows of the rest are estimated (after
+// an edit, from the pieces of before, moved with it) until idle measuring splits it to its end.
 //
 // Rows have one height: lines are placed with their baselines at `ascent` in their row, whatever
 // fallback fonts they use. So without wrapping the text is lineCount rows high and nothing needs
@@ -86,7 +88,12 @@ public:
     int pieceRows(qsizetype line, int piece);
     int rowsBeforePiece(qsizetype line, int piece);
 
+    // Every piece of the line: splits the whole line.
     int pieceCount(qsizetype line);
+    // Whether the line has a piece `index`, splitting it only that far.
+    bool hasPiece(qsizetype line, int index);
+    // `index` clamped to the pieces of the line, splitting it only that far.
+    int clampPiece(qsizetype line, int index);
     const Piece& piece(qsizetype line, int index);
     // The piece holding an offset of the line (the last piece for the line's end).
     int pieceAt(qsizetype line, qsizetype offset);
@@ -128,6 +135,12 @@ public:
     // Pieces counted since the last reset, and how many of them needed a layout.
     qsizetype countedPieces() const { return counted_; }
     qsizetype declinedPieces() const { return declined_; }
+    // Pieces cut from lines so far, and the units they held: what a call split on its way.
+    qsizetype piecesSplit() const { return piecesSplit_; }
+    qsizetype unitsSplit() const { return unitsSplit_; }
+    // Some line is split only as far as it was shown (a long line after an edit): idle measuring
+    // has it to finish.
+    bool hasUnfinishedLines() const;
 
     // How many pieces all caches of the program have laid out so far: what a change that should
     // only repaint must leave as it was.
@@ -153,8 +166,14 @@ private:
         bool operator==(const Key&) const = default;
     };
 
+    // The line's entry with at least its first piece.
     Line& entry(qsizetype line);
     void split(Line& line, qsizetype lineNo, bool all);
+    // Splits until the line has `pieces` pieces and one that holds `offset` (or is whole).
+    void splitUpTo(Line& line, qsizetype lineNo, size_t pieces, qsizetype offset = -1);
+    // Rows of what is not split yet: the pieces of before the edit where they still lie, else an
+    // estimate.
+    int unsplitRows(const Line& line) const;
     // Wrapped: where each row of the text starts, as QTextLayout breaks it at the wrap width.
     std::vector<qsizetype> rowStarts(QStringView text);
     // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row; sets
@@ -168,7 +187,8 @@ private:
     void startBatch(qsizetype first);
     bool applyBatch(Batch& batch, const QElapsedTimer& timer, int budgetMs);
     void dropBatch();
-    void measureLine(qsizetype lineNo);
+    // Measures a line, for `budgetMs` at most when it is long; false when it is not done.
+    bool measureLine(qsizetype lineNo, const QElapsedTimer& timer, int budgetMs);
     int lineRows(qsizetype lineNo);
     void updateLineRows(qsizetype lineNo);
     void touch(Key key);
@@ -195,6 +215,8 @@ private:
     QString scratch_;                       // a piece's text where it is not in one piece of storage
     qsizetype counted_ = 0;
     qsizetype declined_ = 0;
+    qsizetype piecesSplit_ = 0;
+    qsizetype unitsSplit_ = 0;
 
     qsizetype preeditLine_ = -1;
     qsizetype preeditOffset_ = 0;
