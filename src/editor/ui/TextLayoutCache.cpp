@@ -167,22 +167,40 @@ void TextLayoutCache::splitUpTo(Line& line, qsizetype lineNo, size_t pieces, qsi
 
 int TextLayoutCache::unsplitRows(const Line& line) const {
     if (line.complete) return 0;
-    qsizetype from = line.pieces.empty() ? 0 : line.pieces.back().end();
-    // A gap shorter than a row adds none: the rows of the split part and of the pieces of before
-    // each end with a short row already.
-    const auto gapRows = [&](qsizetype units) {
-        return units <= 0 ? 0 : int(std::floor(double(units) * config_.charWidth / config_.wrapWidth));
-    };
-    int rows = 0;
-    for (auto it = line.after.rbegin(); it != line.after.rend(); ++it) {
-        if (it->start < from) continue;
-        rows += gapRows(it->start - from);
-        rows += it->rows >= 0 ? it->rows : estimateRows(it->length);
-        from = it->end();
+    const qsizetype from = line.pieces.empty() ? 0 : line.pieces.back().end();
+    if (line.after.empty()) return from < line.length ? estimateRows(line.length - from) : 0;
+    // The gaps between the pieces of before: shorter than a row they add none, as the rows of the
+    // split part and of those pieces each end with a short row already.
+    const qsizetype gaps = line.length - from - line.afterUnits;
+    const int gapRows = gaps <= 0 ? 0 : int(std::floor(double(gaps) * config_.charWidth / config_.wrapWidth));
+    return line.afterRows + gapRows;
+}
+
+int TextLayoutCache::rowsBefore(Line& line, size_t pieces) {
+    pieces = std::min(pieces, line.pieces.size());
+    if (line.prefix.size() < pieces + 1) line.prefix.resize(pieces + 1);
+    for (; line.prefixKnown <= pieces; ++line.prefixKnown) {
+        const size_t i = line.prefixKnown;
+        line.prefix[i] = line.prefix[i - 1] + rowsOf(line.pieces[i - 1]);
     }
-    if (from < line.length)
-        rows += line.after.empty() ? estimateRows(line.length - from) : gapRows(line.length - from);
-    return rows;
+    return line.prefix[pieces];
+}
+
+TextLayoutCache::Piece TextLayoutCache::popAfter(Line& line) {
+    Piece piece = std::move(line.after.back());
+    line.after.pop_back();
+    line.afterRows -= rowsOf(piece);
+    line.afterUnits -= piece.length;
+    piece.start += line.afterShift;
+    return piece;
+}
+
+void TextLayoutCache::pushAfter(Line& line, Piece piece) {
+    piece.layout.reset();
+    piece.start -= line.afterShift;
+    line.afterRows += rowsOf(piece);
+    line.afterUnits += piece.length;
+    line.after.push_back(std::move(piece));
 }
 
 bool TextLayoutCache::hasUnfinishedLines() const {
@@ -190,9 +208,10 @@ bool TextLayoutCache::hasUnfinishedLines() const {
                        [](const auto& entry) { return !entry.second.complete; });
 }
 
-qsizetype TextLayoutCache::nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length) const {
-    if (length - start <= kPiece) return length;
-    const qsizetype target = start + kPiece;
+qsizetype TextLayoutCache::nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length,
+                                        qsizetype size) const {
+    if (length - start <= size) return length;
+    const qsizetype target = start + size;
     const qsizetype lineStart = model_.lineStart(lineNo);
     const QString window = model_.text(lineStart + target - kLookBack, kLookBack + 4);
     for (auto type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
@@ -238,14 +257,13 @@ qsizetype TextLayoutCache::rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizety
 void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
     qsizetype start = line.pieces.empty() ? 0 : line.pieces.back().end();
     while (start < line.length || line.pieces.empty()) {
-        while (!line.after.empty() && line.after.back().start < start)
-            line.after.pop_back();
-        if (!line.after.empty() && line.after.back().start == start && start > 0) {
+        while (!line.after.empty() && line.after.back().start + line.afterShift < start)
+            popAfter(line);
+        if (!line.after.empty() && line.after.back().start + line.afterShift == start && start > 0) {
             // The pieces of before are taken as far as they follow each other: several edits
             // leave gaps between them, split again when reached.
-            while (!line.after.empty() && line.after.back().start == start) {
-                Piece kept = std::move(line.after.back());
-                line.after.pop_back();
+            while (!line.after.empty() && line.after.back().start + line.afterShift == start) {
+                Piece kept = popAfter(line);
                 kept.xKnown = false;
                 start = kept.end();
                 line.pieces.push_back(std::move(kept));
@@ -256,11 +274,27 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
         Piece piece;
         piece.start = start;
         ++piecesSplit_;
-        qsizetype end = nextBoundary(lineNo, start, line.length);
+        // The piece that would hold the last edit ends a little after it, or before it when it
+        // starts far before it: the next keystroke there lays out a few rows, not a whole piece.
+        qsizetype size = kPiece;
+        const qsizetype near =
+            wraps() ? std::clamp<qsizetype>(qsizetype(3 * config_.wrapWidth / config_.charWidth), kLookBack,
+                                            kPiece / 4)
+                    : kLookBack;
+        if (line.edited >= start && line.edited < start + kPiece)
+            size = line.edited - start > 2 * near ? line.edited - start - near : line.edited - start + near;
+        qsizetype end = nextBoundary(lineNo, start, line.length, size);
         // Wrapped, a piece is a paragraph of its own: it ends where a row of the whole line
         // starts, so that the next piece's first row is the row the whole line has there (no
         // piece ends in a row cut short).
-        if (wraps() && end < line.length) end = rowAlignedEnd(lineNo, piece, end);
+        if (wraps() && end < line.length) {
+            end = rowAlignedEnd(lineNo, piece, end);
+            if (size < kPiece && piece.rows < 0) {
+                // A small piece within one row would end in the middle of it.
+                end = nextBoundary(lineNo, start, line.length, kPiece);
+                if (end < line.length) end = rowAlignedEnd(lineNo, piece, end);
+            }
+        }
         piece.length = end - start;
         unitsSplit_ += piece.length;
         piece.xKnown = line.pieces.empty();
@@ -269,7 +303,9 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
         if (!all) break;
     }
     line.complete = start >= line.length;
-    if (line.complete) line.after.clear();
+    // What the pieces now cover is no longer counted among the pieces of before.
+    while (!line.after.empty() && (line.complete || line.after.back().start + line.afterShift < start))
+        popAfter(line);
 }
 
 int TextLayoutCache::pieceCount(qsizetype line) {
@@ -306,19 +342,14 @@ int TextLayoutCache::pieceRows(qsizetype line, int index) {
     index = clampPiece(line, index);
     if (l.pieces.size() == 1 && l.complete)
         return l.pieces[0].rows >= 0 ? l.pieces[0].rows : rows_.rows(line);
-    const Piece& p = l.pieces[size_t(index)];
-    return p.rows >= 0 ? p.rows : estimateRows(p.length);
+    return rowsOf(l.pieces[size_t(index)]);
 }
 
 int TextLayoutCache::rowsBeforePiece(qsizetype line, int index) {
     if (!wraps() || index <= 0) return 0;
-    // Summed in place: in a long line this runs over thousands of pieces for every row placed.
     Line& l = entry(line);
     splitUpTo(l, line, size_t(index));
-    int rows = 0;
-    for (size_t i = 0; i < std::min(size_t(index), l.pieces.size()); ++i)
-        rows += l.pieces[i].rows >= 0 ? l.pieces[i].rows : estimateRows(l.pieces[i].length);
-    return rows;
+    return rowsBefore(l, size_t(index));
 }
 
 bool TextLayoutCache::nextRow(LayoutRow& ref) {
@@ -362,10 +393,7 @@ int TextLayoutCache::lineRows(qsizetype lineNo) {
     const auto it = lines_.find(lineNo);
     if (it == lines_.end()) return estimateRows(model_.lineEnd(lineNo) - model_.lineStart(lineNo));
     Line& l = entry(lineNo);
-    int rows = unsplitRows(l);
-    for (const Piece& p : l.pieces)
-        rows += p.rows >= 0 ? p.rows : estimateRows(p.length);
-    return std::max(rows, 1);
+    return std::max(rowsBefore(l, l.pieces.size()) + unsplitRows(l), 1);
 }
 
 void TextLayoutCache::updateLineRows(qsizetype lineNo) {
@@ -439,6 +467,7 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
     piece.rows = std::max(rows, 1);
     piece.width = width;
     if (wraps()) {
+        if (const auto it = lines_.find(lineNo); it != lines_.end()) forgetRows(it->second, size_t(index));
         updateLineRows(lineNo);
     } else {
         if (oldWidth >= 0 && oldWidth != width) {
@@ -514,6 +543,7 @@ void TextLayoutCache::setPreedit(qsizetype line, qsizetype offset, const QString
         Piece& p = entryLine.pieces[size_t(index)];
         dropLayout({l, index});
         p.rows = -1;
+        forgetRows(entryLine, size_t(index));
         if (!wraps() && p.width >= 0) {
             p.width = -1;
             for (size_t i = size_t(index) + 1; i < entryLine.pieces.size(); ++i) {
@@ -663,6 +693,7 @@ bool TextLayoutCache::measureLine(qsizetype line, const QElapsedTimer& timer, in
             const int rows = countRows(line, piece);
             if (rows >= 0) {
                 piece.rows = rows;
+                forgetRows(l, i);
                 changed = true;
             } else {
                 build(line, piece, int(i));
@@ -786,31 +817,38 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
         ++keep;
     // One pass over the layouts kept: a long line has many pieces after the edit.
     lru_.remove_if([&](const Key& key) { return key.line == lineNo && key.piece >= int(keep); });
-    std::vector<Piece> after; // last first
     if (wraps()) {
         // Wrapped, the pieces after the edit keep their rows if the rows split again meet them:
         // those split so far and those of an earlier edit not met yet, wholly after this one.
-        const qsizetype splitEnd = l.pieces.empty() ? 0 : l.pieces.back().end();
-        while (!l.after.empty() && l.after.back().start < splitEnd)
-            l.after.pop_back();
+        const qsizetype delta = added - removed;
         const qsizetype editEnd = offset + removed + kEditMargin;
-        after.reserve(l.after.size() + l.pieces.size() - keep);
-        for (Piece& p : l.after) {
-            if (p.start >= editEnd) {
-                p.start += added - removed;
-                after.push_back(std::move(p));
-            } else if (p.end() + kEditMargin <= offset) {
-                after.push_back(std::move(p));
+        if (!l.after.empty() && l.after.back().start + l.afterShift < editEnd) {
+            // An edit among them (past what is split): each is moved now, those it touches go.
+            std::vector<Piece> old = std::move(l.after);
+            const qsizetype shift = std::exchange(l.afterShift, 0);
+            l.after.clear();
+            l.afterRows = 0;
+            l.afterUnits = 0;
+            for (Piece& p : old) {
+                p.start += shift;
+                if (p.start >= editEnd) {
+                    p.start += delta;
+                    pushAfter(l, std::move(p));
+                } else if (p.end() + kEditMargin <= offset) {
+                    pushAfter(l, std::move(p));
+                }
             }
+        } else {
+            l.afterShift += delta; // all of them lie after it
         }
         for (size_t i = l.pieces.size(); i-- > keep && l.pieces[i].start >= editEnd;) {
             Piece& p = l.pieces[i];
-            p.layout.reset();
-            p.start += added - removed;
-            after.push_back(std::move(p));
+            p.start += delta;
+            pushAfter(l, std::move(p));
         }
     }
-    l.after = std::move(after);
+    l.edited = offset + added;
+    forgetRows(l, keep);
     if (keep == 0 && l.after.empty()) {
         lines_.erase(it);
     } else {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <deque>
 #include <list>
 #include <map>
@@ -158,7 +159,17 @@ private:
         // Wrapped, after an edit: the pieces that lay wholly after it, moved with it. Once the
         // pieces split again reach the start of one of them, it and those after it are taken as
         // they were (the rows from a row start on depend on the text from there on only).
-        std::vector<Piece> after; // last first
+        std::vector<Piece> after; // last first; each lies afterShift units later than its start says
+        qsizetype afterShift = 0; // the edits since, moved lazily: one sum instead of every piece
+        int afterRows = 0;        // the rows of `after`, measured or estimated
+        qsizetype afterUnits = 0; // and its units
+        // Rows before each piece, known for the first prefixKnown entries (the first is 0): summing
+        // thousands of pieces for every row placed in a long line took most of a keystroke.
+        std::vector<int> prefix{0};
+        size_t prefixKnown = 1;
+        // Where it was last edited: the pieces around it are split small, so that each keystroke
+        // lays out a little text.
+        qsizetype edited = -1;
     };
     struct Key {
         qsizetype line;
@@ -174,12 +185,23 @@ private:
     // Rows of what is not split yet: the pieces of before the edit where they still lie, else an
     // estimate.
     int unsplitRows(const Line& line) const;
+    int rowsOf(const Piece& piece) const { return piece.rows >= 0 ? piece.rows : estimateRows(piece.length); }
+    // The rows of the first `pieces` pieces.
+    int rowsBefore(Line& line, size_t pieces);
+    static void forgetRows(Line& line, size_t from) {
+        line.prefixKnown = std::min(line.prefixKnown, from + 1);
+    }
+    // `after` taken from and added to (the start where the piece lies now), keeping its sums.
+    Piece popAfter(Line& line);
+    void pushAfter(Line& line, Piece piece);
     // Wrapped: where each row of the text starts, as QTextLayout breaks it at the wrap width.
     std::vector<qsizetype> rowStarts(QStringView text);
     // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row; sets
     // the piece's rows.
     qsizetype rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end);
-    qsizetype nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length) const;
+    // Where a piece from `start` ends: about `size` units on, at a line-break opportunity.
+    qsizetype nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length,
+                           qsizetype size = kPiece) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     int estimateRows(qsizetype units) const;
     int countRows(qsizetype lineNo, const Piece& piece);
