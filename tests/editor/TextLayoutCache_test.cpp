@@ -121,16 +121,15 @@ TEST(TextLayoutCache, AnEditInALongLineSplitsOnlyWhatIsShownUntilIdleMeasuring) 
 
         // Typing near the start, then somewhere not split yet, then near the start again.
         for (const qsizetype at : {qsizetype(10), qsizetype(20) * TextLayoutCache::kPiece, qsizetype(12)}) {
-            const qsizetype splitBefore = cache.piecesSplit();
+            const qsizetype splitBefore = cache.unitsSplit();
             model.replace(at, 0, QStringLiteral("7"));
             show(at);
             if (at < TextLayoutCache::kPiece) {
-                EXPECT_LE(cache.piecesSplit() - splitBefore, 3);
+                EXPECT_LE(cache.unitsSplit() - splitBefore, 2 * TextLayoutCache::kPiece);
             }
             EXPECT_TRUE(cache.hasUnfinishedLines());
         }
-        const qsizetype splitSoFar = cache.piecesSplit();
-        EXPECT_LT(splitSoFar, kPieces);
+        EXPECT_LT(cache.unitsSplit(), model.lineText(0).size());
 
         while (cache.measureSome(5)) {
         }

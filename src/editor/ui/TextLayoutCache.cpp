@@ -283,6 +283,8 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
                     : kLookBack;
         if (line.edited >= start && line.edited < start + kPiece)
             size = line.edited - start > 2 * near ? line.edited - start - near : line.edited - start + near;
+        else if (line.edited >= 0 && start > line.edited && start < line.edited + kPiece / 2)
+            size = 2 * near; // the rows shown after the edit flow anew at each keystroke
         qsizetype end = nextBoundary(lineNo, start, line.length, size);
         // Wrapped, a piece is a paragraph of its own: it ends where a row of the whole line
         // starts, so that the next piece's first row is the row the whole line has there (no
