@@ -148,19 +148,6 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
     return opened && uconvOk && samePeer && met;
 }
 
-// `units` random digits, the same for every run.
-QString randomDigits(qsizetype units) {
-    QString digits(units, Qt::Uninitialized);
-    quint64 state = 88172645463325252ull;
-    for (QChar& c : digits) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        c = QChar(u'0' + char16_t(state % 10));
-    }
-    return digits;
-}
-
 // Sees the first paint of a text view holding a large text.
 class PaintWatch : public QObject {
 public:
@@ -215,17 +202,9 @@ int windowMain(int argc, char** argv) {
     QTemporaryDir folder;
     const QString longPath = folder.filePath(QStringLiteral("long-line.txt"));
     const QString linesPath = folder.filePath(QStringLiteral("lines.txt"));
-    {
-        const QString digits = randomDigits(mib * 1024 * 1024);
-        QString lines;
-        lines.reserve(digits.size() + digits.size() / 80 + 1);
-        for (qsizetype i = 0; i < digits.size(); i += 80)
-            lines += QStringView(digits).mid(i, 80) + QLatin1Char('\n');
-        lines.chop(1);
-        if (!bench::writeAll(longPath, digits.toLatin1()) || !bench::writeAll(linesPath, lines.toLatin1())) {
-            std::printf("cannot write the input files\n");
-            return 1;
-        }
+    if (!bench::writeLongLineFiles(mib * 1024 * 1024, longPath, linesPath)) {
+        std::printf("cannot write the input files\n");
+        return 1;
     }
     // A window holding a little text stays open, so the files open in windows of their own.
     if (Window1* spare = App::w.data()) spare->myTextView->setString(QStringLiteral("spare"));

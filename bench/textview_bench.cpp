@@ -425,19 +425,6 @@ void longLine(const QString& line) {
     }
 }
 
-// `units` random digits, the same for every run.
-QString randomDigits(qsizetype units) {
-    QString digits(units, Qt::Uninitialized);
-    quint64 state = 88172645463325252ull;
-    for (QChar& c : digits) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        c = QChar(u'0' + char16_t(state % 10));
-    }
-    return digits;
-}
-
 // The window of the opened file, shown, or null.
 Window1* openShown(const QString& path) {
     App::Event_OpenDocument({path});
@@ -480,16 +467,10 @@ std::vector<Timing> typeAtThreePlaces(const QString& path, int keys) {
 
 void longLineTyping(int runs, qsizetype mib) {
     constexpr int kLongLineKeys = 100;
-    const QString digits = randomDigits(mib * kMiB);
-    QString lines;
-    lines.reserve(digits.size() + digits.size() / 80 + 1);
-    for (qsizetype i = 0; i < digits.size(); i += 80)
-        lines += QStringView(digits).mid(i, 80) + QLatin1Char('\n');
-    lines.chop(1);
     QTemporaryDir dir;
     const QString longPath = dir.filePath(QStringLiteral("long-line.txt"));
     const QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
-    if (!bench::writeAll(longPath, digits.toLatin1()) || !bench::writeAll(linesPath, lines.toLatin1())) {
+    if (!bench::writeLongLineFiles(mib * kMiB, longPath, linesPath)) {
         std::fprintf(stderr, "textview_bench: cannot write the texts\n");
         std::exit(1);
     }
