@@ -110,6 +110,28 @@ inline bool writeAll(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A file of one line of `bytes` random digits (the same in every run) and one of the same digits in
+// lines of 80 characters: a long line against the same text in short ones. False when they cannot
+// be written.
+inline bool writeLongLineFiles(qsizetype bytes, const QString& longPath, const QString& linesPath) {
+    QByteArray digits(bytes, Qt::Uninitialized);
+    quint64 state = 88172645463325252ull;
+    for (char& c : digits) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        c = char('0' + state % 10);
+    }
+    QByteArray lines;
+    lines.reserve(bytes + bytes / 80 + 1);
+    for (qsizetype i = 0; i < bytes; i += 80) {
+        lines.append(digits.constData() + i, std::min<qsizetype>(80, bytes - i));
+        lines += '\n';
+    }
+    lines.chop(1);
+    return writeAll(longPath, digits) && writeAll(linesPath, lines);
+}
+
 // "wall 1.234 s, processor 2.345 s" (processor left out when it was not measured).
 inline QByteArray clocks(const Timing& t) {
     QByteArray text = "wall " + QByteArray::number(t.wall, 'f', t.wall < 0.01 ? 5 : 3) + " s";

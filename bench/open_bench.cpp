@@ -3,8 +3,15 @@
 // ICU's normaliser, faster here than its any-nfc transliterator and than Python's
 // unicodedata.normalize. Its output must equal the transliterator's, checked on each file. The goal
 // is judged on the wall clock and in processor time.
+// Then, in a copy of itself started with "window", a file of one line of 200 MiB of random digits
+// opened in the program's window against the same text in lines of 80 characters: from the request
+// until the window has painted the text and answers the next event, at most twice the time.
+//
+//   open_bench [MiB]            (about 100 MiB unless given)
+//   open_bench window [MiB] [runs]   (the long line alone: 200 MiB, 3 runs unless given)
 #include "BenchCorpus.h"
 #include "Cp932Corpus.h"
+#include "WindowBench.h"
 
 #include "document/LineTools.h"
 #include "document/OpenedTextForm.h"
@@ -18,6 +25,7 @@
 #include "shared/forPlefs.h"
 #include "text/UnicodeNormalization.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -140,13 +148,96 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
     return opened && uconvOk && samePeer && met;
 }
 
+// Sees the first paint of a text view holding a large text.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            const auto* view = qobject_cast<QuimbrelTextView*>(watched->parent());
+            // The event posted once this is seen comes after the paint.
+            if (view && view->viewport() == watched && view->model()->length() > 1024 * 1024) painted = true;
+        }
+        return false;
+    }
+};
+
+// From the request to open the file until its window has painted the text and handled an event
+// posted after that paint; the window is closed afterwards.
+bench::Timing openUntilAnswering(const QString& path) {
+    PaintWatch watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    Window1* window = nullptr;
+    const bench::Timing timing = bench::timed([&] {
+        App::Event_OpenDocument({path});
+        window = App::w.data();
+        if (!window || window->documentFile() != path) return;
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        bool answered = false;
+        QMetaObject::invokeMethod(
+            window, [&] { answered = true; }, Qt::QueuedConnection);
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    if (!window || window->documentFile() != path) return bench::Timing(-1.0);
+    window->closeWithoutAsking();
+    bench::settle();
+    return timing;
+}
+
+int windowMain(int argc, char** argv) {
+    QTemporaryDir home;
+    bench::useFreshHome(home);
+    QApplication app(argc, argv);
+    bench::CountingSink alerts;
+    Other::setAlertSink(&alerts);
+    if (!bench::startProgram()) return 1;
+    Checkup::ALL.clear(); // its notice after opening is not what is measured
+    const qsizetype mib = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 200;
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : kRuns;
+    QTemporaryDir folder;
+    const QString longPath = folder.filePath(QStringLiteral("long-line.txt"));
+    const QString linesPath = folder.filePath(QStringLiteral("lines.txt"));
+    if (!bench::writeLongLineFiles(mib * 1024 * 1024, longPath, linesPath)) {
+        std::printf("cannot write the input files\n");
+        return 1;
+    }
+    // A window holding a little text stays open, so the files open in windows of their own.
+    if (Window1* spare = App::w.data()) spare->myTextView->setString(QStringLiteral("spare"));
+    const bench::Paired paired = bench::alternate(
+        runs, [&] { return openUntilAnswering(longPath); }, [&] { return openUntilAnswering(linesPath); });
+    const QByteArray what = "open one line of " + QByteArray::number(mib) +
+                            " MiB of digits until painted and answering, vs the same text in lines of 80";
+    const bool met = bench::printPaired(what.constData(), paired, 2.0);
+    Other::setAlertSink(nullptr);
+    std::fflush(stdout);
+    // The windows and panels of the launch go with the process.
+    std::_Exit(met && alerts.count == 0 ? 0 : 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && QByteArrayView(argv[1]) == "window") return windowMain(argc, argv);
     QCoreApplication app(argc, argv);
+    bool windowOk = true;
+    {
+        // The window's part in a process of its own: it needs the whole program and its windows.
+        QProcess window;
+        window.setProcessChannelMode(QProcess::ForwardedChannels);
+        window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("window")});
+        std::fflush(stdout);
+        windowOk = window.waitForFinished(-1) && window.exitStatus() == QProcess::NormalExit &&
+                   window.exitCode() == 0;
+        if (!windowOk) std::printf("the window's part FAILED or missed its goal\n");
+    }
     if (QStandardPaths::findExecutable(QStringLiteral("uconv")).isEmpty()) {
         bench::printSkipped("open_bench", "no uconv: Debian's icu-devtools");
-        return 0;
+        return windowOk ? 0 : 1;
     }
     if (argc > 1 && std::atoi(argv[1]) > 0) targetBytes = qsizetype(std::atoi(argv[1])) * 1024 * 1024;
     QTemporaryDir folder;
@@ -188,5 +279,5 @@ int main(int argc, char** argv) {
     ok &= runCase({"CP932", cp932File, QStringLiteral("cp932"), prepared(holdable)}, host, alerts, outFile);
     OpenFile::setHost(nullptr);
     Other::setAlertSink(nullptr);
-    return ok ? 0 : 1;
+    return ok && windowOk ? 0 : 1;
 }

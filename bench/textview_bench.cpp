@@ -11,8 +11,13 @@
 // with the same texts and lines. For reference the keystrokes are also timed in each text's own
 // middle line (lines of different lengths), then loading 100 MiB into a bare view with its first
 // paint, and one keystroke at the end of a line of a million characters.
+// Then a keystroke at the start, in the middle and at the end of one line of 200 MiB of random
+// digits against the same text cut into lines of 80 characters, each opened in the program's
+// window and typed into once it is at rest: the goal is at most twice the time, both clocks.
 //
-//   textview_bench [runs] [typing]   (3 runs unless given; "typing": only the keystrokes)
+//   textview_bench [runs] [typing|longline] [MiB]
+//   (3 runs unless given; "typing": only the first keystrokes, "longline": only the long line's,
+//   of a line of MiB, 200 unless given)
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
@@ -420,6 +425,83 @@ void longLine(const QString& line) {
     }
 }
 
+// The window of the opened file, shown, or null.
+Window1* openShown(const QString& path) {
+    App::Event_OpenDocument({path});
+    Window1* window = App::w.data();
+    if (!window || window->documentFile() != path) return nullptr;
+    (void)QTest::qWaitForWindowExposed(window);
+    window->myTextView->undoCheckDelayMs = 0;
+    window->myTextView->setFocus();
+    return window;
+}
+
+void waitAtRest(QuimbrelTextView* view) {
+    while (view->isMeasuringRows())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    settle();
+}
+
+// Keystrokes at the start, the middle and the end of the text, each once the window is at rest.
+std::vector<Timing> typeAtThreePlaces(const QString& path, int keys) {
+    std::vector<Timing> timings;
+    Window1* window = openShown(path);
+    if (!window) {
+        std::fprintf(stderr, "textview_bench: %s did not open\n", qPrintable(path));
+        std::exit(1);
+    }
+    QuimbrelTextView* view = window->myTextView;
+    for (const double where : {0.0, 0.5, 1.0}) {
+        waitAtRest(view);
+        const qsizetype at = qsizetype(where * double(view->model()->length()));
+        view->setSelectedRange(at, 0);
+        view->scrollRangeToVisible(at, 0);
+        view->viewport()->repaint();
+        waitAtRest(view);
+        timings.push_back(keystrokes(view, keys));
+    }
+    window->closeWithoutAsking();
+    settle();
+    return timings;
+}
+
+void longLineTyping(int runs, qsizetype mib) {
+    constexpr int kLongLineKeys = 100;
+    QTemporaryDir dir;
+    const QString longPath = dir.filePath(QStringLiteral("long-line.txt"));
+    const QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
+    if (!bench::writeLongLineFiles(mib * kMiB, longPath, linesPath)) {
+        std::fprintf(stderr, "textview_bench: cannot write the texts\n");
+        std::exit(1);
+    }
+    std::printf("One keystroke and its repaint in one line of %lld MiB of random digits against the same "
+                "text in lines of 80 characters, once the window is at rest (default preferences), %d runs, "
+                "%d keys each\n",
+                (long long)mib, runs, kLongLineKeys);
+    const char* places[] = {"at the start", "in the middle", "at the end"};
+    std::vector<Timing> longRuns[3], linesRuns[3];
+    for (int run = 0; run < runs; ++run) {
+        const std::vector<Timing> inLong = typeAtThreePlaces(longPath, kLongLineKeys);
+        const std::vector<Timing> inLines = typeAtThreePlaces(linesPath, kLongLineKeys);
+        for (size_t i = 0; i < 3; ++i) {
+            longRuns[i].push_back(inLong[i]);
+            linesRuns[i].push_back(inLines[i]);
+        }
+    }
+    bool met = true;
+    for (size_t i = 0; i < 3; ++i) {
+        const Timing one = median(longRuns[i]), cut = median(linesRuns[i]);
+        std::printf("  %-14s one line %.3f ms, lines of 80 %.3f ms, ratio %.2f (on the clock %.3f ms, "
+                    "%.3f ms, ratio %.2f)\n",
+                    places[i], one.cpu * 1e3, cut.cpu * 1e3, one.cpu / cut.cpu, one.wall * 1e3,
+                    cut.wall * 1e3, one.wall / cut.wall);
+        met &= one.cpu <= kGoal * cut.cpu && one.wall <= kGoal * cut.wall;
+    }
+    std::printf("  goal: a keystroke in the long line at most %.1fx the one in lines of 80 characters, "
+                "in processor time and on the clock, at every place: %s\n",
+                kGoal, met ? "met" : "MISSED");
+}
+
 // A private HOME with its XDG folders, so the program starts with a new user's preferences.
 QString privateHome() {
     char pattern[] = "/tmp/textview-bench-XXXXXX";
@@ -454,6 +536,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
+    const QByteArrayView part = argc > 2 ? QByteArrayView(argv[2]) : QByteArrayView();
+    const qsizetype longLineMiB = std::max<qsizetype>(1, argc > 3 ? std::atoll(argv[3]) : 200);
     // The build folder's resources (the benchmark lies in build/bench).
     const QString resources = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
     if (QDir(resources).exists()) Bundle::setResourcesFolder(QDir(resources).canonicalPath());
@@ -461,22 +545,27 @@ int main(int argc, char** argv) {
     Other::setAlertSink(&alerts);
     std::printf("load average before: %s\n", loadAverage().constData());
 
-    const qsizetype bytes = 100 * kMiB;
-    const QString large = bench::japaneseEnglishText(bytes);
-    const QString small = bench::japaneseEnglishText(1024);
-
     App::startUp({});
     // A window holding a little text stays open throughout, so closing a measured window never
     // leaves the program without one, and the next file opens in a window of its own.
     Window1* spare = App::w.data();
     if (spare) spare->myTextView->setString(QStringLiteral("spare"));
+    if (part == "longline") {
+        longLineTyping(runs, longLineMiB);
+        finish(home, alerts.count);
+    }
+
+    const qsizetype bytes = 100 * kMiB;
+    const QString large = bench::japaneseEnglishText(bytes);
+    const QString small = bench::japaneseEnglishText(1024);
     typing(runs, large, small);
-    if (argc > 2 && QByteArrayView(argv[2]) == "typing") finish(home, alerts.count);
+    if (part == "typing") finish(home, alerts.count);
 
     QString line = bench::japaneseEnglishText(4 * kMiB, 99);
     line.remove(QLatin1Char('\n'));
     line.truncate(1000000);
     load(large, bytes);
     longLine(line);
+    longLineTyping(runs, longLineMiB);
     finish(home, alerts.count);
 }

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/RowIndex.h"
+#include "editor/ui/TextLayoutCache.h"
 
 #include "shared/forPlefs.h"
 #include "text/NSFont.h"
@@ -453,6 +454,30 @@ TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
     ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
         << "measuring does not go on after the keys";
     EXPECT_EQ(v.view.totalRows(), measured.view.totalRows());
+}
+
+TEST(QuimbrelTextViewLayout, KeysInALongLineLeaveItsRestToIdleMeasuring) {
+    // Digits many pieces long: a key near the start splits the line again only where it is
+    // shown, and the rest is measured once the keys pause, to the rows a fresh view measures.
+    QString digits;
+    QRandomGenerator random(11);
+    while (digits.size() < 24 * TextLayoutCache::kPiece)
+        digits += QChar(u'0' + char16_t(random.bounded(10)));
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    View v(digits + QStringLiteral("\nend"), true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    v.view.setSelectedRange(5, 0);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&v.view, Qt::Key_7);
+    EXPECT_TRUE(v.view.isMeasuringRows());
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    View measured(v.view.string(), true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !measured.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    EXPECT_EQ(v.view.totalRows(), measured.view.totalRows());
+    EXPECT_EQ(v.view.string().left(9), digits.left(5) + QStringLiteral("777") + digits.at(5));
 }
 
 TEST(QuimbrelTextViewLayout, WheelPagesAndTheFindIndicator) {

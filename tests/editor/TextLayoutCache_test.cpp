@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QTextLayout>
 
 #include <vector>
@@ -84,5 +85,57 @@ TEST(TextLayoutCache, WrappedPiecesOfALongLineJoinWithoutABreak) {
                 rows += cache.pieceRows(0, i);
             EXPECT_EQ(size_t(rows), rowsOfOneLayout(model.lineText(0), config).size());
         }
+    }
+}
+
+// A long line is split only as far as it is shown, also again after an edit near its start (in
+// digits, whose rows never meet those of before the edit, and in one letter repeated); idle
+// measuring then splits the rest, after which its rows are those of one layout of the whole line.
+TEST(TextLayoutCache, AnEditInALongLineSplitsOnlyWhatIsShownUntilIdleMeasuring) {
+    constexpr int kPieces = 32;
+    QString digits;
+    QRandomGenerator random(7);
+    while (digits.size() < kPieces * TextLayoutCache::kPiece)
+        digits += QChar(u'0' + char16_t(random.bounded(10)));
+    const QString letters = QString(kPieces * TextLayoutCache::kPiece, u'a');
+    for (const QString& line : {digits, letters}) {
+        SCOPED_TRACE(line.left(8).toStdString());
+        TextModel model;
+        model.setText(line + QStringLiteral("\nnext"));
+        TextLayoutCache cache(model);
+        tovtest::passChangesOn(model, cache);
+        LayoutConfig config = wrappedAt(300.0);
+        config.measureAll = true;
+        cache.setConfig(config);
+        // What a window shows of the line: its first rows, and the caret's piece.
+        const auto show = [&](qsizetype caret) {
+            LayoutRow ref{0, cache.pieceAt(0, caret), 0};
+            for (int row = 0; row < 40; ++row) {
+                cache.layout(ref.line, ref.piece);
+                if (!cache.nextRow(ref)) break;
+            }
+        };
+        show(0);
+        EXPECT_LE(cache.piecesSplit(), 3);
+        EXPECT_LE(cache.unitsSplit(), 3 * TextLayoutCache::kPiece);
+
+        // Typing near the start, then somewhere not split yet, then near the start again.
+        for (const qsizetype at : {qsizetype(10), qsizetype(20) * TextLayoutCache::kPiece, qsizetype(12)}) {
+            const qsizetype splitBefore = cache.unitsSplit();
+            model.replace(at, 0, QStringLiteral("7"));
+            show(at);
+            if (at < TextLayoutCache::kPiece) {
+                EXPECT_LE(cache.unitsSplit() - splitBefore, 2 * TextLayoutCache::kPiece);
+            }
+            EXPECT_TRUE(cache.hasUnfinishedLines());
+        }
+        EXPECT_LT(cache.unitsSplit(), model.lineText(0).size());
+
+        while (cache.measureSome(5)) {
+        }
+        EXPECT_FALSE(cache.hasUnfinishedLines());
+        const std::vector<qsizetype> whole = rowsOfOneLayout(model.lineText(0), config);
+        EXPECT_EQ(size_t(cache.rowIndex().rows(0)), whole.size());
+        EXPECT_EQ(rowsOfPieces(cache), whole);
     }
 }

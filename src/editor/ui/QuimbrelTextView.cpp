@@ -513,10 +513,24 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
     if (editLineRows_ >= 0 && std::abs(line - anchor_.line) < 1000) {
         const QRectF at = caretRect(position); // lays the line out, so its rows are measured
         partial = cache_.rowIndex().rows(line) == editLineRows_;
-        if (partial) updateRows(position, model_->lineEnd(line));
-        (void)at;
+        // Locating the end of a long line would split all of it: without wrapping the line is one
+        // row, and wrapped it is repainted to the bottom of the view instead.
+        const qsizetype end = model_->lineEnd(line);
+        if (partial && !cache_.wraps())
+            updateRows(position, position);
+        else if (partial && end - position > TextLayoutCache::kPiece)
+            viewport()->update(
+                QRect(0, int(std::max(0.0, at.top() - 1)), viewport()->width(), viewport()->height()));
+        else if (partial)
+            updateRows(position, end);
     }
     editLineRows_ = -1;
+    // A long line is split again only as far as it is shown: the rest is measured once the keys
+    // pause.
+    if (measureAll_ && wrap_ && !measureTimer_.isActive() && cache_.hasUnfinishedLines()) {
+        measurePaused_ = true;
+        measureTimer_.start(measurePauseMs_, this);
+    }
     updateScrollBars();
     if (!partial) viewport()->update();
 }

@@ -156,13 +156,62 @@ TextLayoutCache::Line& TextLayoutCache::entry(qsizetype lineNo) {
         line.length = std::max<qsizetype>(0, model_.lineEnd(lineNo) - model_.lineStart(lineNo));
         it = lines_.emplace(lineNo, std::move(line)).first;
     }
-    if (!it->second.complete) split(it->second, lineNo, true);
+    if (it->second.pieces.empty()) split(it->second, lineNo, false);
     return it->second;
 }
 
-qsizetype TextLayoutCache::nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length) const {
-    if (length - start <= kPiece) return length;
-    const qsizetype target = start + kPiece;
+void TextLayoutCache::splitUpTo(Line& line, qsizetype lineNo, size_t pieces, qsizetype offset) {
+    while (!line.complete && (line.pieces.size() < pieces || line.pieces.back().end() <= offset))
+        split(line, lineNo, false);
+}
+
+int TextLayoutCache::unsplitRows(const Line& line) const {
+    if (line.complete) return 0;
+    const qsizetype from = line.pieces.empty() ? 0 : line.pieces.back().end();
+    if (line.after.empty()) return from < line.length ? estimateRows(line.length - from) : 0;
+    // The gaps between the pieces of before: shorter than a row they add none, as the rows of the
+    // split part and of those pieces each end with a short row already.
+    const qsizetype gaps = line.length - from - line.afterUnits;
+    const int gapRows = gaps <= 0 ? 0 : int(std::floor(double(gaps) * config_.charWidth / config_.wrapWidth));
+    return line.afterRows + gapRows;
+}
+
+int TextLayoutCache::rowsBefore(Line& line, size_t pieces) {
+    pieces = std::min(pieces, line.pieces.size());
+    if (line.prefix.size() < pieces + 1) line.prefix.resize(pieces + 1);
+    for (; line.prefixKnown <= pieces; ++line.prefixKnown) {
+        const size_t i = line.prefixKnown;
+        line.prefix[i] = line.prefix[i - 1] + rowsOf(line.pieces[i - 1]);
+    }
+    return line.prefix[pieces];
+}
+
+TextLayoutCache::Piece TextLayoutCache::popAfter(Line& line) {
+    Piece piece = std::move(line.after.back());
+    line.after.pop_back();
+    line.afterRows -= rowsOf(piece);
+    line.afterUnits -= piece.length;
+    piece.start += line.afterShift;
+    return piece;
+}
+
+void TextLayoutCache::pushAfter(Line& line, Piece piece) {
+    piece.layout.reset();
+    piece.start -= line.afterShift;
+    line.afterRows += rowsOf(piece);
+    line.afterUnits += piece.length;
+    line.after.push_back(std::move(piece));
+}
+
+bool TextLayoutCache::hasUnfinishedLines() const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [](const auto& entry) { return !entry.second.complete; });
+}
+
+qsizetype TextLayoutCache::nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length,
+                                        qsizetype size) const {
+    if (length - start <= size) return length;
+    const qsizetype target = start + size;
     const qsizetype lineStart = model_.lineStart(lineNo);
     const QString window = model_.text(lineStart + target - kLookBack, kLookBack + 4);
     for (auto type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
@@ -208,44 +257,83 @@ qsizetype TextLayoutCache::rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizety
 void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
     qsizetype start = line.pieces.empty() ? 0 : line.pieces.back().end();
     while (start < line.length || line.pieces.empty()) {
-        while (!line.after.empty() && line.after.back().start < start)
-            line.after.pop_back();
-        if (!line.after.empty() && line.after.back().start == start && start > 0) {
-            for (auto kept = line.after.rbegin(); kept != line.after.rend(); ++kept) {
-                kept->xKnown = false;
-                line.pieces.push_back(std::move(*kept));
+        while (!line.after.empty() && line.after.back().start + line.afterShift < start)
+            popAfter(line);
+        if (!line.after.empty() && line.after.back().start + line.afterShift == start && start > 0) {
+            // The pieces of before are taken as far as they follow each other: several edits
+            // leave gaps between them, split again when reached.
+            while (!line.after.empty() && line.after.back().start + line.afterShift == start) {
+                Piece kept = popAfter(line);
+                kept.xKnown = false;
+                start = kept.end();
+                line.pieces.push_back(std::move(kept));
             }
-            line.after.clear();
-            start = line.pieces.back().end();
-            break;
+            if (!all) break;
+            continue;
         }
         Piece piece;
         piece.start = start;
-        qsizetype end = nextBoundary(lineNo, start, line.length);
+        ++piecesSplit_;
+        // The piece that would hold the last edit ends a little after it, or before it when it
+        // starts far before it: the next keystroke there lays out a few rows, not a whole piece.
+        qsizetype size = kPiece;
+        const qsizetype near =
+            wraps() ? std::clamp<qsizetype>(qsizetype(3 * config_.wrapWidth / config_.charWidth), kLookBack,
+                                            kPiece / 4)
+                    : kLookBack;
+        if (line.edited >= start && line.edited < start + kPiece)
+            size = line.edited - start > 2 * near ? line.edited - start - near : line.edited - start + near;
+        else if (line.edited >= 0 && start > line.edited && start < line.edited + kPiece / 2)
+            size = 2 * near; // the rows shown after the edit flow anew at each keystroke
+        qsizetype end = nextBoundary(lineNo, start, line.length, size);
         // Wrapped, a piece is a paragraph of its own: it ends where a row of the whole line
         // starts, so that the next piece's first row is the row the whole line has there (no
         // piece ends in a row cut short).
-        if (wraps() && end < line.length) end = rowAlignedEnd(lineNo, piece, end);
+        if (wraps() && end < line.length) {
+            end = rowAlignedEnd(lineNo, piece, end);
+            if (size < kPiece && piece.rows < 0) {
+                // A small piece within one row would end in the middle of it.
+                end = nextBoundary(lineNo, start, line.length, kPiece);
+                if (end < line.length) end = rowAlignedEnd(lineNo, piece, end);
+            }
+        }
         piece.length = end - start;
+        unitsSplit_ += piece.length;
         piece.xKnown = line.pieces.empty();
         start = piece.end();
         line.pieces.push_back(std::move(piece));
         if (!all) break;
     }
     line.complete = start >= line.length;
+    // What the pieces now cover is no longer counted among the pieces of before.
+    while (!line.after.empty() && (line.complete || line.after.back().start + line.afterShift < start))
+        popAfter(line);
 }
 
 int TextLayoutCache::pieceCount(qsizetype line) {
-    return int(entry(line).pieces.size());
+    Line& l = entry(line);
+    if (!l.complete) split(l, line, true);
+    return int(l.pieces.size());
+}
+
+int TextLayoutCache::clampPiece(qsizetype line, int index) {
+    Line& l = entry(line);
+    splitUpTo(l, line, size_t(std::max(index, 0)) + 1);
+    return std::clamp(index, 0, int(l.pieces.size()) - 1);
+}
+
+bool TextLayoutCache::hasPiece(qsizetype line, int index) {
+    return index >= 0 && clampPiece(line, index) == index;
 }
 
 const TextLayoutCache::Piece& TextLayoutCache::piece(qsizetype line, int index) {
     Line& l = entry(line);
-    return l.pieces[size_t(std::clamp(index, 0, int(l.pieces.size()) - 1))];
+    return l.pieces[size_t(clampPiece(line, index))];
 }
 
 int TextLayoutCache::pieceAt(qsizetype line, qsizetype offset) {
-    const Line& l = entry(line);
+    Line& l = entry(line);
+    splitUpTo(l, line, 1, offset);
     const auto it = std::upper_bound(l.pieces.begin(), l.pieces.end(), offset,
                                      [](qsizetype off, const Piece& p) { return off < p.start; });
     return std::max(0, int(it - l.pieces.begin()) - 1);
@@ -253,17 +341,17 @@ int TextLayoutCache::pieceAt(qsizetype line, qsizetype offset) {
 
 int TextLayoutCache::pieceRows(qsizetype line, int index) {
     Line& l = entry(line);
-    if (l.pieces.size() == 1) return l.pieces[0].rows >= 0 ? l.pieces[0].rows : rows_.rows(line);
-    const Piece& p = l.pieces[size_t(std::clamp(index, 0, int(l.pieces.size()) - 1))];
-    return p.rows >= 0 ? p.rows : estimateRows(p.length);
+    index = clampPiece(line, index);
+    if (l.pieces.size() == 1 && l.complete)
+        return l.pieces[0].rows >= 0 ? l.pieces[0].rows : rows_.rows(line);
+    return rowsOf(l.pieces[size_t(index)]);
 }
 
 int TextLayoutCache::rowsBeforePiece(qsizetype line, int index) {
-    if (!wraps()) return 0;
-    int rows = 0;
-    for (int i = 0; i < index; ++i)
-        rows += pieceRows(line, i);
-    return rows;
+    if (!wraps() || index <= 0) return 0;
+    Line& l = entry(line);
+    splitUpTo(l, line, size_t(index));
+    return rowsBefore(l, size_t(index));
 }
 
 bool TextLayoutCache::nextRow(LayoutRow& ref) {
@@ -272,7 +360,7 @@ bool TextLayoutCache::nextRow(LayoutRow& ref) {
             ++ref.row;
             return true;
         }
-        if (ref.piece + 1 < pieceCount(ref.line)) {
+        if (hasPiece(ref.line, ref.piece + 1)) {
             ++ref.piece;
             ref.row = 0;
             return true;
@@ -307,10 +395,7 @@ int TextLayoutCache::lineRows(qsizetype lineNo) {
     const auto it = lines_.find(lineNo);
     if (it == lines_.end()) return estimateRows(model_.lineEnd(lineNo) - model_.lineStart(lineNo));
     Line& l = entry(lineNo);
-    int rows = 0;
-    for (const Piece& p : l.pieces)
-        rows += p.rows >= 0 ? p.rows : estimateRows(p.length);
-    return std::max(rows, 1);
+    return std::max(rowsBefore(l, l.pieces.size()) + unsplitRows(l), 1);
 }
 
 void TextLayoutCache::updateLineRows(qsizetype lineNo) {
@@ -320,7 +405,7 @@ void TextLayoutCache::updateLineRows(qsizetype lineNo) {
 double TextLayoutCache::pieceX(qsizetype line, int index) {
     if (wraps()) return 0.0;
     Line& l = entry(line);
-    index = std::clamp(index, 0, int(l.pieces.size()) - 1);
+    index = clampPiece(line, index);
     for (int i = 0; i <= index; ++i) {
         Piece& p = l.pieces[size_t(i)];
         if (!p.xKnown) {
@@ -384,6 +469,7 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
     piece.rows = std::max(rows, 1);
     piece.width = width;
     if (wraps()) {
+        if (const auto it = lines_.find(lineNo); it != lines_.end()) forgetRows(it->second, size_t(index));
         updateLineRows(lineNo);
     } else {
         if (oldWidth >= 0 && oldWidth != width) {
@@ -404,7 +490,7 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
 
 QTextLayout* TextLayoutCache::layout(qsizetype line, int index) {
     Line& l = entry(line);
-    index = std::clamp(index, 0, int(l.pieces.size()) - 1);
+    index = clampPiece(line, index);
     if (!wraps()) pieceX(line, index);
     Piece& p = l.pieces[size_t(index)];
     if (!p.layout) {
@@ -443,7 +529,7 @@ void TextLayoutCache::prune() {
     if (qsizetype(lines_.size()) <= 2 * kCapacity) return;
     for (auto it = lines_.begin(); it != lines_.end();) {
         const Line& l = it->second;
-        if (l.pieces.size() <= 1 && (l.pieces.empty() || !l.pieces[0].layout))
+        if (l.complete && l.pieces.size() <= 1 && (l.pieces.empty() || !l.pieces[0].layout))
             it = lines_.erase(it);
         else
             ++it;
@@ -459,6 +545,7 @@ void TextLayoutCache::setPreedit(qsizetype line, qsizetype offset, const QString
         Piece& p = entryLine.pieces[size_t(index)];
         dropLayout({l, index});
         p.rows = -1;
+        forgetRows(entryLine, size_t(index));
         if (!wraps() && p.width >= 0) {
             p.width = -1;
             for (size_t i = size_t(index) + 1; i < entryLine.pieces.size(); ++i) {
@@ -567,8 +654,12 @@ bool TextLayoutCache::applyBatch(Batch& b, const QElapsedTimer& timer, int budge
         }
         // Declined, not learned yet, or not a line the batch counts: this thread measures it,
         // reading the clock after each such line (learning characters and laying out take long).
+        measuredUpTo_ = b.first + i;
+        if (!measureLine(b.first + i, timer, budgetMs)) {
+            b.applied = i;
+            return false;
+        }
         measuredUpTo_ = b.first + i + 1;
-        measureLine(b.first + i);
         ++i;
         if (timer.hasExpired(budgetMs)) {
             b.applied = i;
@@ -579,7 +670,7 @@ bool TextLayoutCache::applyBatch(Batch& b, const QElapsedTimer& timer, int budge
     return true;
 }
 
-void TextLayoutCache::measureLine(qsizetype line) {
+bool TextLayoutCache::measureLine(qsizetype line, const QElapsedTimer& timer, int budgetMs) {
     const auto it = lines_.find(line);
     if (it == lines_.end()) {
         // A line of one piece is counted without an entry of its own.
@@ -589,25 +680,38 @@ void TextLayoutCache::measureLine(qsizetype line) {
             const int rows = countRows(line, piece);
             if (rows >= 0) {
                 if (rows_.setRows(line, rows)) extentChanged_ = true;
-                return;
+                return true;
             }
         }
     }
     Line& l = entry(line);
-    bool counted = false;
-    for (size_t i = 0; i < l.pieces.size(); ++i) {
-        Piece& piece = l.pieces[i];
-        if (piece.rows >= 0) continue;
-        const int rows = countRows(line, piece);
-        if (rows >= 0) {
-            piece.rows = rows;
-            counted = true;
-        } else {
-            build(line, piece, int(i));
+    bool changed = false;
+    // A long line is split a piece at a time, reading the clock after each: what is left waits
+    // for the next call, estimated meanwhile.
+    for (size_t i = 0;;) {
+        for (; i < l.pieces.size(); ++i) {
+            Piece& piece = l.pieces[i];
+            if (piece.rows >= 0) continue;
+            const int rows = countRows(line, piece);
+            if (rows >= 0) {
+                piece.rows = rows;
+                forgetRows(l, i);
+                changed = true;
+            } else {
+                build(line, piece, int(i));
+            }
         }
+        if (l.complete) break;
+        if (timer.hasExpired(budgetMs)) {
+            if (changed) updateLineRows(line);
+            return false;
+        }
+        split(l, line, false);
+        changed = true;
     }
-    if (counted) updateLineRows(line);
+    if (changed) updateLineRows(line);
     if (l.pieces.size() == 1 && !l.pieces[0].layout) lines_.erase(line);
+    return true;
 }
 
 bool TextLayoutCache::measureSome(int budgetMs) {
@@ -617,8 +721,21 @@ bool TextLayoutCache::measureSome(int budgetMs) {
     timer.start();
     const qsizetype count = model_.lineCount();
     if (batchLines_ <= 0) batchLines_ = kFirstBatch;
-    if (!batches_.empty() && measuredUpTo_ != batches_.front()->first + batches_.front()->applied) dropBatch();
-    const auto allTaken = [](const Batch& b) { return b.next.load() >= b.found.load(std::memory_order_acquire); };
+    if (!batches_.empty() && measuredUpTo_ != batches_.front()->first + batches_.front()->applied)
+        dropBatch();
+    const auto allTaken = [](const Batch& b) {
+        return b.next.load() >= b.found.load(std::memory_order_acquire);
+    };
+    // Lines an edit left split only part of the way are finished first.
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (it->second.complete) {
+            ++it;
+            continue;
+        }
+        const qsizetype lineNo = it->first;
+        if (!measureLine(lineNo, timer, budgetMs)) return true;
+        it = lines_.upper_bound(lineNo);
+    }
     for (;;) {
         // What the threads are done with goes into the index, oldest first.
         while (!batches_.empty() && allTaken(*batches_.front()) &&
@@ -700,20 +817,40 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
     size_t keep = 0;
     while (keep < l.pieces.size() && l.pieces[keep].end() + kEditMargin <= offset)
         ++keep;
-    for (size_t i = keep; i < l.pieces.size(); ++i)
-        lru_.remove(Key{lineNo, int(i)});
-    l.after.clear();
+    // One pass over the layouts kept: a long line has many pieces after the edit.
+    lru_.remove_if([&](const Key& key) { return key.line == lineNo && key.piece >= int(keep); });
     if (wraps()) {
-        // Wrapped, the pieces after the edit keep their rows if the rows split again meet them.
-        for (size_t i = keep; i < l.pieces.size(); ++i) {
+        // Wrapped, the pieces after the edit keep their rows if the rows split again meet them:
+        // those split so far and those of an earlier edit not met yet, wholly after this one.
+        const qsizetype delta = added - removed;
+        const qsizetype editEnd = offset + removed + kEditMargin;
+        if (!l.after.empty() && l.after.back().start + l.afterShift < editEnd) {
+            // An edit among them (past what is split): each is moved now, those it touches go.
+            std::vector<Piece> old = std::move(l.after);
+            const qsizetype shift = std::exchange(l.afterShift, 0);
+            l.after.clear();
+            l.afterRows = 0;
+            l.afterUnits = 0;
+            for (Piece& p : old) {
+                p.start += shift;
+                if (p.start >= editEnd) {
+                    p.start += delta;
+                    pushAfter(l, std::move(p));
+                } else if (p.end() + kEditMargin <= offset) {
+                    pushAfter(l, std::move(p));
+                }
+            }
+        } else {
+            l.afterShift += delta; // all of them lie after it
+        }
+        for (size_t i = l.pieces.size(); i-- > keep && l.pieces[i].start >= editEnd;) {
             Piece& p = l.pieces[i];
-            if (p.start < offset + removed + kEditMargin) continue;
-            p.layout.reset();
-            p.start += added - removed;
-            l.after.push_back(std::move(p));
+            p.start += delta;
+            pushAfter(l, std::move(p));
         }
     }
-    std::reverse(l.after.begin(), l.after.end());
+    l.edited = offset + added;
+    forgetRows(l, keep);
     if (keep == 0 && l.after.empty()) {
         lines_.erase(it);
     } else {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <deque>
 #include <list>
 #include <map>
@@ -44,7 +45,9 @@ struct LayoutRow {
 // ends where a row of the whole line starts (the rest of its last row goes to the next piece), so
 // that the rows are those the whole line would wrap into. That takes the rows of every piece before
 // the one shown, and after an edit those of the pieces behind it until the rows meet the ones of
-// before (in text with spaces within a row or two; in a line of one letter repeated, never).
+// before (in text with spaces within a row or two; in a line of one letter repeated, never). So a
+// line is split only as far as it is shown or asked for: the rows of the rest are estimated (after
+// an edit, from the pieces of before, moved with it) until idle measuring splits it to its end.
 //
 // Rows have one height: lines are placed with their baselines at `ascent` in their row, whatever
 // fallback fonts they use. So without wrapping the text is lineCount rows high and nothing needs
@@ -86,7 +89,12 @@ public:
     int pieceRows(qsizetype line, int piece);
     int rowsBeforePiece(qsizetype line, int piece);
 
+    // Every piece of the line: splits the whole line.
     int pieceCount(qsizetype line);
+    // Whether the line has a piece `index`, splitting it only that far.
+    bool hasPiece(qsizetype line, int index);
+    // `index` clamped to the pieces of the line, splitting it only that far.
+    int clampPiece(qsizetype line, int index);
     const Piece& piece(qsizetype line, int index);
     // The piece holding an offset of the line (the last piece for the line's end).
     int pieceAt(qsizetype line, qsizetype offset);
@@ -128,6 +136,12 @@ public:
     // Pieces counted since the last reset, and how many of them needed a layout.
     qsizetype countedPieces() const { return counted_; }
     qsizetype declinedPieces() const { return declined_; }
+    // Pieces cut from lines so far, and the units they held: what a call split on its way.
+    qsizetype piecesSplit() const { return piecesSplit_; }
+    qsizetype unitsSplit() const { return unitsSplit_; }
+    // Some line is split only as far as it was shown (a long line after an edit): idle measuring
+    // has it to finish.
+    bool hasUnfinishedLines() const;
 
     // How many pieces all caches of the program have laid out so far: what a change that should
     // only repaint must leave as it was.
@@ -145,7 +159,17 @@ private:
         // Wrapped, after an edit: the pieces that lay wholly after it, moved with it. Once the
         // pieces split again reach the start of one of them, it and those after it are taken as
         // they were (the rows from a row start on depend on the text from there on only).
-        std::vector<Piece> after; // last first
+        std::vector<Piece> after; // last first; each lies afterShift units later than its start says
+        qsizetype afterShift = 0; // the edits since, moved lazily: one sum instead of every piece
+        int afterRows = 0;        // the rows of `after`, measured or estimated
+        qsizetype afterUnits = 0; // and its units
+        // Rows before each piece, known for the first prefixKnown entries (the first is 0): summing
+        // thousands of pieces for every row placed in a long line took most of a keystroke.
+        std::vector<int> prefix{0};
+        size_t prefixKnown = 1;
+        // Where it was last edited: the pieces around it are split small, so that each keystroke
+        // lays out a little text.
+        qsizetype edited = -1;
     };
     struct Key {
         qsizetype line;
@@ -153,14 +177,31 @@ private:
         bool operator==(const Key&) const = default;
     };
 
+    // The line's entry with at least its first piece.
     Line& entry(qsizetype line);
     void split(Line& line, qsizetype lineNo, bool all);
+    // Splits until the line has `pieces` pieces and one that holds `offset` (or is whole).
+    void splitUpTo(Line& line, qsizetype lineNo, size_t pieces, qsizetype offset = -1);
+    // Rows of what is not split yet: the pieces of before the edit where they still lie, else an
+    // estimate.
+    int unsplitRows(const Line& line) const;
+    int rowsOf(const Piece& piece) const { return piece.rows >= 0 ? piece.rows : estimateRows(piece.length); }
+    // The rows of the first `pieces` pieces.
+    int rowsBefore(Line& line, size_t pieces);
+    static void forgetRows(Line& line, size_t from) {
+        line.prefixKnown = std::min(line.prefixKnown, from + 1);
+    }
+    // `after` taken from and added to (the start where the piece lies now), keeping its sums.
+    Piece popAfter(Line& line);
+    void pushAfter(Line& line, Piece piece);
     // Wrapped: where each row of the text starts, as QTextLayout breaks it at the wrap width.
     std::vector<qsizetype> rowStarts(QStringView text);
     // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row; sets
     // the piece's rows.
     qsizetype rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end);
-    qsizetype nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length) const;
+    // Where a piece from `start` ends: about `size` units on, at a line-break opportunity.
+    qsizetype nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length,
+                           qsizetype size = kPiece) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     int estimateRows(qsizetype units) const;
     int countRows(qsizetype lineNo, const Piece& piece);
@@ -168,7 +209,8 @@ private:
     void startBatch(qsizetype first);
     bool applyBatch(Batch& batch, const QElapsedTimer& timer, int budgetMs);
     void dropBatch();
-    void measureLine(qsizetype lineNo);
+    // Measures a line, for `budgetMs` at most when it is long; false when it is not done.
+    bool measureLine(qsizetype lineNo, const QElapsedTimer& timer, int budgetMs);
     int lineRows(qsizetype lineNo);
     void updateLineRows(qsizetype lineNo);
     void touch(Key key);
@@ -195,6 +237,8 @@ private:
     QString scratch_;                       // a piece's text where it is not in one piece of storage
     qsizetype counted_ = 0;
     qsizetype declined_ = 0;
+    qsizetype piecesSplit_ = 0;
+    qsizetype unitsSplit_ = 0;
 
     qsizetype preeditLine_ = -1;
     qsizetype preeditOffset_ = 0;

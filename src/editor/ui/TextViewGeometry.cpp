@@ -44,7 +44,7 @@ void QuimbrelTextView::clampAnchor() {
         anchor_.piece = 0;
         anchor_.row = 0;
     } else {
-        anchor_.piece = std::clamp(anchor_.piece, 0, cache_.pieceCount(anchor_.line) - 1);
+        anchor_.piece = cache_.clampPiece(anchor_.line, anchor_.piece);
         anchor_.row = std::clamp(anchor_.row, 0, cache_.pieceRows(anchor_.line, anchor_.piece) - 1);
     }
     const double rh = rowHeight();
@@ -70,8 +70,7 @@ void QuimbrelTextView::setScrollY(double y) {
     int inLine = int(row - index.rowsBefore(line));
     int piece = 0;
     if (cache_.wraps()) {
-        const int pieces = cache_.pieceCount(line);
-        while (piece + 1 < pieces && inLine >= cache_.pieceRows(line, piece)) {
+        while (inLine >= cache_.pieceRows(line, piece) && cache_.hasPiece(line, piece + 1)) {
             inLine -= cache_.pieceRows(line, piece);
             ++piece;
         }
@@ -221,9 +220,8 @@ qsizetype QuimbrelTextView::positionInRow(const RowRef& ref, double viewportX) {
     int piece = ref.piece;
     if (!cache_.wraps()) {
         x += hOffset_;
-        const int pieces = cache_.pieceCount(ref.line);
         piece = 0;
-        while (piece + 1 < pieces && cache_.pieceX(ref.line, piece + 1) <= x)
+        while (cache_.hasPiece(ref.line, piece + 1) && cache_.pieceX(ref.line, piece + 1) <= x)
             ++piece;
         x -= cache_.pieceX(ref.line, piece);
     }

@@ -68,14 +68,13 @@ void TextViewPainter::paintRow(QPainter& painter, const LayoutRow& ref, double t
     // meet the visible width.
     int firstPiece = ref.piece, lastPiece = ref.piece;
     if (!cache_.wraps()) {
-        const int pieces = cache_.pieceCount(ref.line);
         const double left = hOffset + area.left() - textLeft;
         const double right = hOffset + area.right() - textLeft;
         firstPiece = 0;
-        while (firstPiece + 1 < pieces && cache_.pieceX(ref.line, firstPiece + 1) <= left)
+        while (cache_.hasPiece(ref.line, firstPiece + 1) && cache_.pieceX(ref.line, firstPiece + 1) <= left)
             ++firstPiece;
         lastPiece = firstPiece;
-        while (lastPiece + 1 < pieces && cache_.pieceX(ref.line, lastPiece + 1) <= right)
+        while (cache_.hasPiece(ref.line, lastPiece + 1) && cache_.pieceX(ref.line, lastPiece + 1) <= right)
             ++lastPiece;
     }
     for (int piece = firstPiece; piece <= lastPiece; ++piece) {
@@ -86,7 +85,7 @@ void TextViewPainter::paintRow(QPainter& painter, const LayoutRow& ref, double t
         const QPointF origin(cache_.wraps() ? textLeft : textLeft - hOffset + cache_.pieceX(ref.line, piece),
                              top - rowInLayout * rh);
         const bool lastRowOfLine =
-            piece + 1 == cache_.pieceCount(ref.line) && rowInLayout == layout->lineCount() - 1;
+            !cache_.hasPiece(ref.line, piece + 1) && rowInLayout == layout->lineCount() - 1;
 
         // Layout positions (preedit included) back to offsets of the line.
         const int preeditAt = layout->preeditAreaText().isEmpty() ? INT_MAX : layout->preeditAreaPosition();
@@ -150,8 +149,7 @@ void TextViewPainter::paintInvisibles(QPainter& painter, qsizetype line, int pie
     }
     // The line break is not part of any layout: its substitutes follow the last row of the line.
     const int breakLength = model_.lineBreakLength(line);
-    if (breakLength == 0 || piece + 1 != cache_.pieceCount(line) ||
-        row.lineNumber() != layout->lineCount() - 1)
+    if (breakLength == 0 || cache_.hasPiece(line, piece + 1) || row.lineNumber() != layout->lineCount() - 1)
         return;
     double x = origin.x() + row.cursorToX(rowEnd);
     const qsizetype breakAt = model_.lineEnd(line);
