@@ -17,6 +17,7 @@
 // process starts the desktop and the step.
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "XProgram.h"
 #include "XStep.h"
 
 #include "app/ui/App.h"
@@ -123,11 +124,7 @@ QByteArray shiftJisTextOf(int round, bool large) {
     return text;
 }
 
-Window1* windowTitled(const QString& title) {
-    for (Window1* window : App::documentWindows())
-        if (window->windowTitle() == title && window->isVisible()) return window;
-    return nullptr;
-}
+using xstep::windowTitled;
 
 bool menuEnabled(const char* name) {
     App::Event_EnableMenuItems();
