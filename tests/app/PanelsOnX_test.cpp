@@ -222,7 +222,7 @@ void confirm(QFileDialog* panel, const QString& name, Route route) {
                             .arg(list->viewport()->mapToGlobal(at).x())
                             .arg(list->viewport()->mapToGlobal(at).y())
                             .toStdString();
-        ASSERT_TRUE(xstep::clickAt(list->viewport(), at, 2));
+        ASSERT_TRUE(xstep::doubleClickAt(list->viewport(), at));
         return;
     }
     ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));

@@ -264,9 +264,9 @@ inline bool type(const QString& text) {
 }
 
 // Qt takes two presses for a double-click only when the X server's times of them lie within the
-// double-click interval, and the pause that xdotool makes between them grows without bound on a
-// busy machine: the interval is widened from before the clicks until the double-click has come
-// (or the wait's deadline passed), then put back.
+// double-click interval, and the pause between them grows without bound on a busy machine: the
+// interval is widened from before the clicks until the double-click has come (or a wait's
+// deadline passed), then put back.
 class WideDoubleClick : public QObject {
 public:
     WideDoubleClick() : previous_(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
@@ -297,17 +297,40 @@ private:
     bool ended_ = false;
 };
 
-// A real click (or double-click) at a point of a widget. The point is given relative to its
-// window as the X server places it, which the program may learn of a moment later.
-inline bool clickAt(const QWidget* widget, QPoint local, int clicks = 1) {
+// A real click at a point of a widget. The point is given relative to its window as the X server
+// places it, which the program may learn of a moment later.
+inline bool clickAt(const QWidget* widget, QPoint local) {
     const QWidget* window = widget->window();
     const QPoint at = widget->mapTo(window, local);
-    if (clicks > 1) new WideDoubleClick;
     // No --sync: it waits for a motion that never comes when the pointer is there already. The
-    // X server takes the move and the clicks in order.
+    // X server takes the move and the click in order.
     return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window->winId()),
-                QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+                QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Counts the mouse presses that a widget takes.
+class PressesTaken : public QObject {
+public:
+    explicit PressesTaken(const QWidget* widget) : widget_(widget) { qApp->installEventFilter(this); }
+    ~PressesTaken() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::MouseButtonPress) ++count;
+        return false;
+    }
+
+private:
+    const QWidget* widget_;
+};
+
+// A real double-click at a point of a widget: its second click follows once the widget took the
+// first press, and the two make a double-click however long the machine keeps them apart.
+inline bool doubleClickAt(const QWidget* widget, QPoint local) {
+    new WideDoubleClick;
+    const PressesTaken presses(widget);
+    return clickAt(widget, local) && spinUntil([&] { return presses.count > 0; }) && clickAt(widget, local);
 }
 
 inline bool click(const QAbstractButton* button) {
