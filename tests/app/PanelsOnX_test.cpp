@@ -308,7 +308,8 @@ void saveOnce(Window1* document, const Case& c, int round, const QString& folder
                 return yes && xstep::click(yes);
             }))
             << "no question about replacing the file; aimed at " << clicksAimedAt << "; seen: " << clicks.seen
-            << " the name field holds " << (panel ? nameFieldOf(panel)->text().toStdString() : "(the panel went)");
+            << " the name field holds "
+            << (panel ? nameFieldOf(panel)->text().toStdString() : "(the panel went)");
     }
     if (c.saveFails) {
         expectSaveAlertAnswered(shownBefore, panel);

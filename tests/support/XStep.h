@@ -35,10 +35,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
-#include <memory>
 #include <vector>
 
 namespace xstep {
@@ -79,7 +79,8 @@ inline DesktopRun runOnDesktop(const QString& filter, const char* stepVariable, 
 inline void closeModalWindows() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible() || (!top->isModal() && top->windowType() != Qt::Popup)) continue;
-        std::fprintf(stderr, "a wait's deadline passed with a %s open: it is closed\n", top->metaObject()->className());
+        std::fprintf(stderr, "a wait's deadline passed with a %s open: it is closed\n",
+                     top->metaObject()->className());
         if (auto* dialog = qobject_cast<QDialog*>(top))
             dialog->reject();
         else
@@ -305,7 +306,8 @@ inline bool clickAt(const QWidget* widget, QPoint local) {
     // No --sync: it waits for a motion that never comes when the pointer is there already. The
     // X server takes the move and the click in order.
     return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window->winId()),
-                QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+                QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                QStringLiteral("1")});
 }
 
 // Counts the mouse presses that a widget takes.
