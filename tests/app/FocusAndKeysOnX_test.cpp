@@ -8,23 +8,17 @@
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "XProgram.h"
 #include "XStep.h"
 
-#include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/Shell.h"
-#include "document/ui/Window1.h"
-#include "editor/TextModel.h"
-#include "editor/ui/QuimbrelTextView.h"
-#include "fileio/OpenFile.h"
-#include "fileio/TextGuess.h"
-#include "find/ui/FindPanel.h"
 #include "find/ui/FindServices.h"
 #include "formatsheets/ui/FormatSheet.h"
-#include "shared/EncodingTables.h"
 #include "shared/ui/AlertDialog.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -36,34 +30,19 @@ const char* const kStepVariable = "TOVAREL_FOCUS_KEYS_STEP";
 
 const QByteArray kText = "the text\n";
 
-QString textOf(const Window1* window) {
-    return window->myTextView->model()->text();
-}
+using xstep::textOf;
 
 // The program launched on a new file holding the text, its window shown and active.
 Window1* launchedOnFile(const QString& file) {
     if (!tovtest::writeFile(file, kText)) return nullptr;
-    // The text is ASCII: read as UTF-8 without asking the guess scripts.
-    OpenFile::setDetector({[](const QString&) { return qint64(-1); },
-                           [](const QString&) { return qint64(-1); },
-                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
-    App::startUp({file});
-    Window1* document = nullptr;
-    xstep::spinUntil([&] {
-        const QList<Window1*> windows = App::documentWindows();
-        document = windows.isEmpty() ? nullptr : windows.first();
-        return document && document->isVisible();
-    });
-    if (document && !xstep::activate(document)) return nullptr;
-    return document;
+    xstep::launchOn(file);
+    return xstep::shownAndActive(QFileInfo(file).fileName());
 }
 
 // The find panel shown and active, holding the text typed into its find field.
 FindPanel* findPanelHolding(const QString& text) {
-    panelServices().showFindPanel();
-    FindPanel* find = FindPanel::existing();
-    if (!find || !xstep::spinUntil([find] { return find->isVisible(); }) || !xstep::activate(find))
-        return nullptr;
+    FindPanel* find = xstep::shownFindPanel();
+    if (!find || !xstep::activate(find)) return nullptr;
     find->findTextArea->setFocus();
     if (!xstep::type(text) || !xstep::spinUntil([&] { return find->findTextArea->string() == text; }))
         return nullptr;

@@ -19,21 +19,14 @@
 #include "DesktopSession.h"
 #include "LongWorkTestSupport.h"
 #include "TestSupport.h"
+#include "XProgram.h"
 #include "XStep.h"
 
-#include "app/ui/App.h"
 #include "app/ui/SingleInstance.h"
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/SwitchBar.h"
-#include "document/ui/Window1.h"
-#include "editor/TextModel.h"
-#include "editor/ui/QuimbrelTextView.h"
-#include "fileio/OpenFile.h"
-#include "fileio/TextGuess.h"
 #include "fileio/ui/OpenPanel.h"
-#include "find/ui/FindPanel.h"
 #include "formatting/FormattingRun.h"
-#include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
@@ -125,15 +118,8 @@ QByteArray largeText(qsizetype bytes) {
     return text;
 }
 
-Window1* windowTitled(const QString& title) {
-    for (Window1* window : App::documentWindows())
-        if (window->windowTitle() == title && window->isVisible()) return window;
-    return nullptr;
-}
-
-QString textOf(const Window1* window) {
-    return window->myTextView->model()->text();
-}
+using xstep::textOf;
+using xstep::windowTitled;
 
 // Texts of megabytes compared: where they part, not the whole of them.
 ::testing::AssertionResult sameText(const QString& actual, const QString& expected) {
@@ -349,19 +335,15 @@ TEST(LongWorkOnXStep, Run) {
         ASSERT_TRUE(tovtest::writeFile(large, bytes));
     }
 
-    // The texts are ASCII: read as UTF-8 without asking the guess scripts.
-    OpenFile::setDetector({[](const QString&) { return qint64(-1); },
-                           [](const QString&) { return qint64(-1); },
-                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
-    App::startUp({file});
+    xstep::launchOn(file);
     // After the launch, which installs the application's links with the real sets.
     tovtest::BlanksSetLinks links;
     chooseSet();
     SingleInstance instance;
     ASSERT_TRUE(instance.listen(App::receiveSecondLaunch));
-    ASSERT_TRUE(xstep::spinUntil([&] { return (scene.document = windowTitled(QStringLiteral("doc.txt"))); }));
+    scene.document = xstep::shownAndActive(QStringLiteral("doc.txt"));
+    ASSERT_TRUE(scene.document);
     QPointer<Window1> document = scene.document; // the close request may delete it
-    ASSERT_TRUE(xstep::activate(document));
 
     // At the first pump of work that polls, the user acts.
     auto* host = dynamic_cast<LongWorkHost*>(LongWork::host());
@@ -409,10 +391,8 @@ TEST(LongWorkOnXStep, Run) {
         break;
     }
     case Work::ReplaceAll: {
-        panelServices().showFindPanel();
-        findPanel = FindPanel::existing();
+        findPanel = xstep::shownFindPanel();
         ASSERT_TRUE(findPanel);
-        ASSERT_TRUE(xstep::spinUntil([&] { return findPanel->isVisible(); }));
         findPanel->findTextArea->setString(QStringLiteral("two"));
         findPanel->replaceTextArea->setString(QStringLiteral("2"));
         // The document's whole text selected, as its window is active: typed keys would replace

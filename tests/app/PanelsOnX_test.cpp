@@ -17,6 +17,7 @@
 // process starts the desktop and the step.
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "XProgram.h"
 #include "XStep.h"
 
 #include "app/ui/App.h"
@@ -44,6 +45,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -123,11 +125,7 @@ QByteArray shiftJisTextOf(int round, bool large) {
     return text;
 }
 
-Window1* windowTitled(const QString& title) {
-    for (Window1* window : App::documentWindows())
-        if (window->windowTitle() == title && window->isVisible()) return window;
-    return nullptr;
-}
+using xstep::windowTitled;
 
 bool menuEnabled(const char* name) {
     App::Event_EnableMenuItems();
@@ -164,8 +162,36 @@ PanelClass* activePanel() {
     return found && QApplication::activeWindow() == found ? found : nullptr;
 }
 
+// The mouse presses and double-clicks that widgets took, for the message of a double-click that
+// confirmed nothing.
+class ClicksSeen : public QObject {
+public:
+    ClicksSeen() { qApp->installEventFilter(this); }
+    ~ClicksSeen() override { qApp->removeEventFilter(this); }
+    std::string seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        if ((press || event->type() == QEvent::MouseButtonDblClick) && watched->isWidgetType()) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->globalPosition().toPoint();
+            seen += QStringLiteral("%1 on %2 %3 at %4,%5 (time %6); ")
+                        .arg(press ? QStringLiteral("press") : QStringLiteral("double-click"),
+                             QLatin1String(watched->metaObject()->className()), watched->objectName())
+                        .arg(at.x())
+                        .arg(at.y())
+                        .arg(mouse->timestamp())
+                        .toStdString();
+        }
+        return false;
+    }
+};
+
 // Types the name into the panel's name field, the completion list showing or closed as the route
 // needs it, and confirms the panel by the route. A double-click chooses the file in the list.
+std::string clicksAimedAt;
+
 void confirm(QFileDialog* panel, const QString& name, Route route) {
     QLineEdit* nameField = nameFieldOf(panel);
     ASSERT_TRUE(nameField);
@@ -189,7 +215,14 @@ void confirm(QFileDialog* panel, const QString& name, Route route) {
             return row.isValid() && list->viewport()->rect().contains(list->visualRect(row));
         };
         ASSERT_TRUE(xstep::spinUntil(inView)) << "the list does not scroll to " << name.toStdString();
-        ASSERT_TRUE(xstep::clickAt(list->viewport(), list->visualRect(row).center(), 2));
+        const QPoint at = list->visualRect(row).center();
+        clicksAimedAt = QStringLiteral("the row %1 of %2 at %3,%4")
+                            .arg(row.row())
+                            .arg(name)
+                            .arg(list->viewport()->mapToGlobal(at).x())
+                            .arg(list->viewport()->mapToGlobal(at).y())
+                            .toStdString();
+        ASSERT_TRUE(xstep::doubleClickAt(list->viewport(), at));
         return;
     }
     ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));
@@ -260,6 +293,7 @@ void saveOnce(Window1* document, const Case& c, int round, const QString& folder
     ASSERT_EQ(panel->directory().absolutePath(), folder);
     const int shownBefore = alertsSeen->shown;
     if (c.saveFails) alertsSeen->answerNextWith(QStringLiteral("Return"));
+    const ClicksSeen clicks;
     confirm(panel, name, c.route);
     if (::testing::Test::HasFatalFailure()) return;
     if (c.route == Route::DoubleClick) {
@@ -273,7 +307,9 @@ void saveOnce(Window1* document, const Case& c, int round, const QString& folder
                 QAbstractButton* yes = static_cast<QMessageBox*>(question)->button(QMessageBox::Yes);
                 return yes && xstep::click(yes);
             }))
-            << "no question about replacing the file";
+            << "no question about replacing the file; aimed at " << clicksAimedAt << "; seen: " << clicks.seen
+            << " the name field holds "
+            << (panel ? nameFieldOf(panel)->text().toStdString() : "(the panel went)");
     }
     if (c.saveFails) {
         expectSaveAlertAnswered(shownBefore, panel);

@@ -6,6 +6,7 @@
 #include "shared/ExtendedAttributes.h"
 #include "shared/ResourcesFolder.h"
 
+#include "GrowingTimeOut.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -320,11 +321,17 @@ TEST_F(FakeScripts, TheScriptGetsThePathAsItsOnlyArgument) {
 }
 
 TEST_F(FakeScripts, AScriptPastTheTimeOutIsKilledAndCountsAsPrintingNothing) {
-    install({"$| = 1; print 'UTF-16BE'; sleep 60; print 'X'", "print 'CP932'", ""});
-    // Also the time the second script has to start and answer, on a loaded machine too.
-    TextGuess::setScriptTimeoutMs(5000);
-    EXPECT_EQ(TextGuess::scriptTimeoutMs(), 5000);
-    EXPECT_EQ(TextGuess::GuessEncoding(file), 6);
+    // The time-out is also the time both scripts have to start, and the second to answer: it grows
+    // until they did. The first one's output never counts.
+    int guess = -1;
+    EXPECT_TRUE(tovtest::withGrowingTimeOut([&](int timeoutMs) {
+        install({"$| = 1; print 'UTF-16BE'; sleep 600; print 'X'", "print 'CP932'", ""});
+        TextGuess::setScriptTimeoutMs(timeoutMs);
+        EXPECT_EQ(TextGuess::scriptTimeoutMs(), timeoutMs);
+        guess = TextGuess::GuessEncoding(file);
+        return guess == 4 || (guess == 6 && ran()[0] && ran()[1]);
+    }));
+    EXPECT_EQ(guess, 6);
     EXPECT_TRUE(ran()[0] && ran()[1]);
 }
 

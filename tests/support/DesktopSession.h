@@ -86,8 +86,11 @@ struct VirtualDisplay {
     QString display;
 
     bool start(const QString& xvfb, const QString& screen = QStringLiteral("1280x1024x24")) {
+        // No auto-repeat (-r): xdotool presses and releases each key as two requests, and on a busy
+        // machine the time between them can pass the repeat delay, which would type the key again.
         server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                            QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            QStringLiteral("-r")});
         if (!server.waitForStarted(kTimeoutMs)) return false;
         QByteArray number;
         while (!number.contains('\n')) {

@@ -10,16 +10,20 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCollator>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,11 +32,13 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace xstep {
@@ -68,8 +74,23 @@ inline DesktopRun runOnDesktop(const QString& filter, const char* stepVariable, 
     return run;
 }
 
+// Closes the modal windows and pop-ups that show: a wait whose deadline passed while one of them
+// runs its own event loop inside the wait's cannot return before that loop ends.
+inline void closeModalWindows() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || (!top->isModal() && top->windowType() != Qt::Popup)) continue;
+        std::fprintf(stderr, "a wait's deadline passed with a %s open: it is closed\n",
+                     top->metaObject()->className());
+        if (auto* dialog = qobject_cast<QDialog*>(top))
+            dialog->reject();
+        else
+            top->close();
+    }
+}
+
 // Runs the event loop, as the program's main loop does, until `condition` holds; false when it
-// did not within `timeoutMs` (a hang fails the step instead of holding it).
+// did not within `timeoutMs` (a hang fails the step instead of holding it). A modal window that
+// opens meanwhile and stays past the deadline is closed, so that the wait ends.
 inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = desk::kTimeoutMs) {
     if (condition()) return true;
     QEventLoop loop;
@@ -79,8 +100,14 @@ inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = de
         if (condition()) loop.quit();
     });
     QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bool expired = false;
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        // Still here after the loop was told to quit: a nested loop holds it.
+        if (expired) closeModalWindows();
+        expired = true;
+        deadline.setInterval(1000);
+        loop.quit();
+    });
     check.start();
     deadline.start(timeoutMs);
     loop.exec();
@@ -237,14 +264,75 @@ inline bool type(const QString& text) {
     return xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
 }
 
-// A real click (or double-click) at a point of a widget.
-inline bool clickAt(const QWidget* widget, QPoint local, int clicks = 1) {
-    const QPoint at = widget->mapToGlobal(local);
+// Qt takes two presses for a double-click only when the X server's times of them lie within the
+// double-click interval, and the pause between them grows without bound on a busy machine: the
+// interval is widened from before the clicks until the double-click has come (or a wait's
+// deadline passed), then put back.
+class WideDoubleClick : public QObject {
+public:
+    WideDoubleClick() : previous_(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(desk::kTimeoutMs);
+        qApp->installEventFilter(this);
+        QTimer::singleShot(desk::kTimeoutMs, this, [this] { end(); });
+    }
+    ~WideDoubleClick() override { putBack(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) end();
+        return false;
+    }
+
+private:
+    void putBack() {
+        if (ended_) return;
+        ended_ = true;
+        qApp->removeEventFilter(this);
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(previous_);
+    }
+    void end() {
+        putBack();
+        deleteLater();
+    }
+    int previous_;
+    bool ended_ = false;
+};
+
+// A real click at a point of a widget. The point is given relative to its window as the X server
+// places it, which the program may learn of a moment later.
+inline bool clickAt(const QWidget* widget, QPoint local) {
+    const QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, local);
     // No --sync: it waits for a motion that never comes when the pointer is there already. The
-    // X server takes the move and the clicks in order.
-    return xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"),
+    // X server takes the move and the click in order.
+    return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window->winId()),
+                QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
                 QStringLiteral("1")});
+}
+
+// Counts the mouse presses that a widget takes.
+class PressesTaken : public QObject {
+public:
+    explicit PressesTaken(const QWidget* widget) : widget_(widget) { qApp->installEventFilter(this); }
+    ~PressesTaken() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::MouseButtonPress) ++count;
+        return false;
+    }
+
+private:
+    const QWidget* widget_;
+};
+
+// A real double-click at a point of a widget: its second click follows once the widget took the
+// first press, and the two make a double-click however long the machine keeps them apart.
+inline bool doubleClickAt(const QWidget* widget, QPoint local) {
+    new WideDoubleClick;
+    const PressesTaken presses(widget);
+    return clickAt(widget, local) && spinUntil([&] { return presses.count > 0; }) && clickAt(widget, local);
 }
 
 inline bool click(const QAbstractButton* button) {
@@ -258,15 +346,31 @@ inline bool activate(QWidget* window) {
 }
 
 // Whether a file dialog's list holds every entry of the folder it shows (hidden ones aside, as
-// the dialog leaves them out). Its model reads the folder on a thread of its own; once it has, the
-// name field's completion list shows or stays closed with the typed keys themselves, never later,
-// and the list's rows stand still under the pointer.
+// the dialog leaves them out), in the order it sorts them in: folders first, then by name, numbers
+// by their value and case aside. Its model reads the folder on a thread of its own and sorts the
+// rows a moment after they came (till then a row can move away from under the pointer); once it
+// has, the name field's completion list shows or stays closed with the typed keys themselves,
+// never later, and the list's rows stand still under the pointer.
 inline bool listsWholeFolder(const QFileDialog* dialog) {
     const auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     if (!list || !list->model()) return false;
+    const QAbstractItemModel* model = list->model();
     const QDir folder(dialog->directory().absolutePath());
-    return list->model()->rowCount(list->rootIndex()) ==
-           folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    const int rows = model->rowCount(list->rootIndex());
+    if (rows != folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()) return false;
+    QCollator byName;
+    byName.setNumericMode(true);
+    byName.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto rowAt = [&](int row) {
+        const QString name = model->index(row, 0, list->rootIndex()).data().toString();
+        return std::make_pair(!QFileInfo(folder, name).isDir(), name);
+    };
+    for (int row = 1; row < rows; ++row) {
+        const auto [fileBefore, before] = rowAt(row - 1);
+        const auto [file, name] = rowAt(row);
+        if (fileBefore > file || (fileBefore == file && byName.compare(before, name) > 0)) return false;
+    }
+    return true;
 }
 
 // The modal window that shows now other than `besides` (an alert, a question), or null.

@@ -1,11 +1,11 @@
 // Running perl with an argument list: input, separate and merged channels, exit codes, time-out.
 #include "text/PerlProcess.h"
 
+#include "GrowingTimeOut.h"
 #include "TestSupport.h"
 #include "text/LongWork.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -52,10 +52,14 @@ TEST(PerlProcess, LargeInputAndOutputDoNotBlockEachOther) {
 
 TEST(PerlProcess, TimeOutKillsPerlAndKeepsEarlierOutput) {
     PerlProcess::Request request;
-    request.arguments = {QStringLiteral("-e"), QStringLiteral("$| = 1; print qq{started}; sleep 30")};
-    // Room for perl's start on a loaded machine; the sleep outlasts it.
-    request.timeoutMs = 5000;
-    const PerlProcess::Result result = PerlProcess::run(request);
+    request.arguments = {QStringLiteral("-e"), QStringLiteral("$| = 1; print qq{started}; sleep 600")};
+    PerlProcess::Result result;
+    // Perl prints before the time-out once the time-out leaves room for its start.
+    EXPECT_TRUE(tovtest::withGrowingTimeOut([&](int timeoutMs) {
+        request.timeoutMs = timeoutMs;
+        result = PerlProcess::run(request);
+        return !result.output.isEmpty() || !result.timedOut;
+    })) << "perl printed nothing";
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.succeeded());
@@ -223,10 +227,7 @@ TEST(PerlProcess, RunsTogetherAreTakenInOrderAndTheRestEnded) {
         return request;
     };
     const auto answered = [](const PerlProcess::Result& result) { return !result.output.isEmpty(); };
-    QElapsedTimer clock;
-    clock.start();
-    // Waiting for the sleeping one would take its whole time-out, far beyond what starting the
-    // others takes on any machine.
+    // The sleeping one, once waited for, would come back started and timed out.
     std::vector<PerlProcess::Result> results =
         PerlProcess::runTogether({perl("select undef, undef, undef, 0.4"), perl("print q{second}"),
                                   perl("print q{third}"), perl("sleep 600", 90000)},
@@ -236,8 +237,7 @@ TEST(PerlProcess, RunsTogetherAreTakenInOrderAndTheRestEnded) {
     EXPECT_TRUE(results[0].output.isEmpty());
     EXPECT_EQ(results[1].output, QByteArray("second"));
     EXPECT_FALSE(results[2].started); // ended, though it had answered too
-    EXPECT_FALSE(results[3].started);
-    EXPECT_LT(clock.elapsed(), 60000); // the sleeping one was not waited for
+    EXPECT_FALSE(results[3].started); // the sleeping one was not waited for
 
     // Time-outs count from the common start; a result nothing accepts lets the next one decide.
     results = PerlProcess::runTogether({perl("sleep 60", 5000), perl("print q{after}")}, answered);

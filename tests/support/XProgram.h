@@ -1,0 +1,56 @@
+// The program's own windows in an X step: launched on a file of ASCII text, found by title, and its
+// find panel shown.
+#pragma once
+
+#include "XStep.h"
+
+#include "app/ui/App.h"
+#include "document/ui/Shell.h"
+#include "document/ui/Window1.h"
+#include "editor/TextModel.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "fileio/OpenFile.h"
+#include "fileio/TextGuess.h"
+#include "find/ui/FindPanel.h"
+#include "shared/EncodingTables.h"
+
+#include <QApplication>
+#include <QString>
+
+namespace xstep {
+
+inline QString textOf(const Window1* window) {
+    return window->myTextView->model()->text();
+}
+
+// The visible document window of that title, or null.
+inline Window1* windowTitled(const QString& title) {
+    for (Window1* window : App::documentWindows())
+        if (window->windowTitle() == title && window->isVisible()) return window;
+    return nullptr;
+}
+
+// Launches the program on the file. The tests' texts are ASCII: they are read as UTF-8 without
+// asking the guess scripts.
+inline void launchOn(const QString& file) {
+    OpenFile::setDetector({[](const QString&) { return qint64(-1); },
+                           [](const QString&) { return qint64(-1); },
+                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
+    App::startUp({file});
+}
+
+// The document window of that title once it shows, made the active window; null when it did not.
+inline Window1* shownAndActive(const QString& title) {
+    Window1* window = nullptr;
+    if (!spinUntil([&] { return (window = windowTitled(title)); })) return nullptr;
+    return activate(window) ? window : nullptr;
+}
+
+// The find panel, shown; null when it did not show.
+inline FindPanel* shownFindPanel() {
+    panelServices().showFindPanel();
+    FindPanel* find = FindPanel::existing();
+    return find && spinUntil([find] { return find->isVisible(); }) ? find : nullptr;
+}
+
+} // namespace xstep
