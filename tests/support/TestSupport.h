@@ -124,10 +124,11 @@ struct ChildRun {
 };
 
 // Runs `body` in a forked copy of this test process and hands back what it returned. The copy is
-// killed when it runs longer than `timeoutMs`, so that a hang fails the test instead of holding
-// the test program, and it may take at most `memoryBytes` more data memory than this process
-// holds, so that a runaway read fails (exit code 3) instead of filling the machine's memory.
-ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs = 20000,
+// killed when it runs longer than `timeoutMs` (by default a time only a hang reaches, even on a
+// busy machine), so that a hang fails the test instead of holding the test program, and it may
+// take at most `memoryBytes` more data memory than this process holds, so that a runaway read
+// fails (exit code 3) instead of filling the machine's memory.
+ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs = kPatientMs * 4,
                     long memoryBytes = 512L * 1024 * 1024);
 
 // In a child of runInChild: lets this process's address space (VmSize) grow by `bytes` at most
