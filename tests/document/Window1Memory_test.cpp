@@ -1,6 +1,7 @@
 // The document window's whole-text commands when memory runs out: each runs in a copy of this
 // process whose address space may grow only a little (RLIMIT_AS), and ends with an alert naming
 // it, the program alive, and the text and its undo history as they were.
+#include "AddressSpaceLimit.h"
 #include "DocumentWindowTestSupport.h"
 #include "TestSupport.h"
 
@@ -16,7 +17,6 @@
 
 #include <functional>
 #include <ostream>
-#include <thread>
 
 #include <unistd.h>
 
@@ -84,23 +84,10 @@ struct State {
 // from then on. The report: whether the document is as it was before, and each alert shown.
 QByteArray underLimit(const Doc& doc, long room, const std::function<void()>& command) {
     const State before(doc);
-    const tovtest::ChildRun child = tovtest::runInChild(
-        [&]() -> QByteArray {
-            tovtest::RecordingAlertSink alerts;
-            // The copy keeps the stacks of the threads this process ran; the first thread it starts
-            // gives them back. Started now, before the room is measured, that room is what it has.
-            std::thread([] {}).join();
-            if (!tovtest::limitAddressSpaceGrowth(room)) return "no limit";
-            command();
-            QByteArray report = before.isFoundIn(doc) ? "as it was" : "changed";
-            for (const Other::AlertRequest& alert : alerts.alerts)
-                report += "\n" + alert.message.toUtf8();
-            return report;
-        },
-        120000, 8L << 30);
-    EXPECT_TRUE(child.finished);
-    EXPECT_EQ(child.exitCode, 0) << child.report.constData();
-    return child.report;
+    return tovtest::runUnderAddressSpaceLimit(room, [&]() -> QByteArray {
+        command();
+        return before.isFoundIn(doc) ? "as it was" : "changed";
+    });
 }
 
 QByteArray tooLarge(const char* command) {
@@ -119,7 +106,10 @@ class Window1Memory : public testing::Test {
 protected:
     // Large blocks are mapped and given back to the system, never kept in the heap: the room a
     // child is given is then all the room it has, whatever the test made before.
-    void SetUp() override { ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+    void SetUp() override {
+        TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+        ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    }
     void TearDown() override { Formatting::ALL.clear(); }
 };
 
@@ -252,18 +242,10 @@ TEST_F(Window1Memory, ASaveThatCannotHoldItsBytesEndsWithAnAlert) {
     EXPECT_EQ(underLimit(doc, 2 * kMiB, [&] { doc->saveFile(linked, false); }), tooLarge("Save"));
     EXPECT_EQ(tovtest::readFile(linked), QByteArray("old"));
 
-    const tovtest::ChildRun streamed = tovtest::runInChild(
-        [&]() -> QByteArray {
-            tovtest::RecordingAlertSink alerts;
-            std::thread([] {}).join();
-            if (!tovtest::limitAddressSpaceGrowth(4 * kMiB)) return "no limit";
-            const bool saved = doc->saveFile(plain, false);
-            return QByteArray(saved ? "saved" : "not saved") + " alerts " +
-                   QByteArray::number(alerts.alerts.size());
-        },
-        120000, 8L << 30);
-    EXPECT_EQ(streamed.exitCode, 0) << streamed.report.constData();
-    EXPECT_EQ(streamed.report, QByteArray("saved alerts 0"));
+    EXPECT_EQ(
+        tovtest::runUnderAddressSpaceLimit(
+            4 * kMiB, [&]() -> QByteArray { return doc->saveFile(plain, false) ? "saved" : "not saved"; }),
+        QByteArray("saved"));
     EXPECT_EQ(tovtest::readFile(plain), (QStringLiteral("x") + text).toUtf8());
 }
 

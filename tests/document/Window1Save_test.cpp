@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QLabel>
 
-
 using doctest::Doc;
 using Other::AlertButton;
 
@@ -264,9 +263,8 @@ TEST(Window1Save, FailedSaveLeavesTheFileAndTheWindow) {
     EXPECT_FALSE(doc->saveFile(dir + QStringLiteral("/no folder/other.txt"), true));
     // A write stopped half way (the file size limit) in place.
     bool savedInPlace{};
-    ASSERT_TRUE(tovtest::withFileSizeLimit(4096, [&] {
-        savedInPlace = doc->handleMenuCommand(QStringLiteral("FileSave"));
-    }));
+    ASSERT_TRUE(tovtest::withFileSizeLimit(
+        4096, [&] { savedInPlace = doc->handleMenuCommand(QStringLiteral("FileSave")); }));
     EXPECT_TRUE(savedInPlace); // handled
 
     ASSERT_EQ(sink.alerts.size(), 2);
@@ -480,6 +478,13 @@ TEST(Window1Save, RenamedFileKeepsTheWindowsName) {
     doc.type(QStringLiteral(" more"));
     EXPECT_EQ(doc->windowTitle(), QStringLiteral("first.txt"));
     EXPECT_EQ(doc->documentFile(), file);
+
+    // Save As proposes the window's name in its folder, not the name the file has now.
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSaveAs")));
+    SavePanel::MyNSSavePanel* saveAs = panelProposing(doc, dir, QStringLiteral("first.txt"));
+    ASSERT_NE(saveAs, nullptr);
+    saveAs->reject();
+    delete saveAs;
 
     // Nothing at the window's path: Save asks where, proposing that name in that folder, and
     // writes a new file there without the overwrite question.

@@ -3,6 +3,7 @@
 
 #include "fileio/Codecs.h"
 
+#include "AddressSpaceLimit.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -248,15 +249,13 @@ TEST(TextFileRead, MissingOrUnreadableFilesGiveNoText) {
 // bytes takes no more than those bytes: checked in a copy of this process whose address space may
 // grow by 64 MiB only, where asking for the largest size would fail.
 TEST(TextFileRead, ASmallFileTakesNoMemoryForWhatMightFollowIt) {
+    TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
     const QString file = tovtest::freshFolder(QStringLiteral("small")) + u"/four.txt";
     ASSERT_TRUE(tovtest::writeFile(file, "abcd"));
-    const tovtest::ChildRun child = tovtest::runInChild([&]() -> QByteArray {
+    const QByteArray report = tovtest::runUnderAddressSpaceLimit(64L << 20, [&]() -> QByteArray {
         TextFileRead::setAvailableMemoryForTesting(qint64(48) << 30);
-        if (!tovtest::limitAddressSpaceGrowth(64L << 20)) return "no limit";
         const ReadResult result = TextFileRead::ReadUTF8(file);
         return (result.status == ReadStatus::OK ? "OK " : "not OK ") + result.text.toUtf8();
     });
-    EXPECT_TRUE(child.finished);
-    EXPECT_EQ(child.exitCode, 0);
-    EXPECT_EQ(child.report, QByteArray("OK abcd"));
+    EXPECT_EQ(report, QByteArray("OK abcd"));
 }

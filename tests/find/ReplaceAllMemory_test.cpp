@@ -1,6 +1,7 @@
 // Replace All whose result outgrows the memory available: pressed in a copy of this process whose
 // address space may grow only a little (RLIMIT_AS), it ends with an alert naming it, the program
 // alive, and the text and its undo history as they were.
+#include "AddressSpaceLimit.h"
 #include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -15,8 +16,6 @@
 
 #include <malloc.h>
 
-#include <thread>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +23,7 @@ namespace {
 class ReplaceAllMemory : public ::testing::Test {
 protected:
     void SetUp() override {
+        TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
         // Large blocks are mapped and given back to the system, never kept in the heap: the room a
         // child is given is then all the room it has, whatever the test made before.
         ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
@@ -62,35 +62,20 @@ TEST_F(ReplaceAllMemory, AResultTooLargeForTheMemoryEndsWithAnAlert) {
         panel->replaceTextArea->setString(QString(400, QLatin1Char('o')));
         panel->CheckRegEx->setChecked(c.regEx);
         panel->CheckInSelection->setChecked(c.inSelection);
-        const tovtest::ChildRun child = tovtest::runInChild(
-            [&]() -> QByteArray {
-                tovtest::RecordingAlertSink alerts;
-                // The copy keeps the stacks of the threads this process ran; the first thread it
-                // starts gives them back. Started now, before the room is measured, that room is
-                // what it has.
-                std::thread([] {}).join();
-                if (!tovtest::limitAddressSpaceGrowth(64L << 20)) return "no limit";
-                QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
-                const TextModel* model = view->model();
-                // The text is compared piece by piece: no copy of it is made where memory is short.
-                qsizetype at = 0;
-                const bool same =
-                    model->length() == before.size() && model->forEachPiece([&](QStringView piece) {
-                        const bool equal = piece == QStringView(before).mid(at, piece.size());
-                        at += piece.size();
-                        return equal;
-                    });
-                QByteArray report = same && model->canUndo() && model->undoReach() == 1 && !model->canRedo()
-                                        ? "as it was"
-                                        : "changed";
-                for (const Other::AlertRequest& alert : alerts.alerts)
-                    report += "\n" + alert.message.toUtf8();
-                return report;
-            },
-            120000, 8L << 30);
-        EXPECT_TRUE(child.finished);
-        EXPECT_EQ(child.exitCode, 0) << child.report.constData();
-        EXPECT_EQ(child.report,
+        const QByteArray report = tovtest::runUnderAddressSpaceLimit(64L << 20, [&]() -> QByteArray {
+            QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
+            const TextModel* model = view->model();
+            // The text is compared piece by piece: no copy of it is made where memory is short.
+            qsizetype at = 0;
+            const bool same = model->length() == before.size() && model->forEachPiece([&](QStringView piece) {
+                const bool equal = piece == QStringView(before).mid(at, piece.size());
+                at += piece.size();
+                return equal;
+            });
+            return same && model->canUndo() && model->undoReach() == 1 && !model->canRedo() ? "as it was"
+                                                                                            : "changed";
+        });
+        EXPECT_EQ(report,
                   QByteArray("as it was\n\xE2\x80\x9CReplace All\xE2\x80\x9D could not be completed: its "
                              "result is too large for the memory available."));
     }

@@ -1,6 +1,7 @@
 // Running perl with an argument list: input, separate and merged channels, exit codes, time-out.
 #include "text/PerlProcess.h"
 
+#include "AddressSpaceLimit.h"
 #include "GrowingTimeOut.h"
 #include "TestSupport.h"
 #include "text/LongWork.h"
@@ -258,9 +259,9 @@ namespace {
 // Runs perl in a forked copy of this process whose address space may grow by `room` bytes only
 // (RLIMIT_AS, which the program's own idea of available memory honours); reports the result.
 QByteArray runUnderAddressLimit(const char* code, qint64 outputLimit, long room) {
-    const tovtest::ChildRun child = tovtest::runInChild(
+    return tovtest::runUnderAddressSpaceLimit(
+        room,
         [&]() -> QByteArray {
-            if (!tovtest::limitAddressSpaceGrowth(room)) return "no limit";
             PerlProcess::Request request;
             request.arguments = {QStringLiteral("-e"), QString::fromLatin1(code)};
             // Hundreds of megabytes through the pipes: minutes on two busy cores.
@@ -272,10 +273,7 @@ QByteArray runUnderAddressLimit(const char* code, qint64 outputLimit, long room)
                    " errors " + QByteArray::number(result.errors.size()) + " timed out " +
                    (result.timedOut ? "1" : "0");
         },
-        360000, 8L << 30);
-    EXPECT_TRUE(child.finished);
-    EXPECT_EQ(child.exitCode, 0) << child.report.constData();
-    return child.report;
+        360000);
 }
 
 } // namespace
@@ -284,6 +282,7 @@ QByteArray runUnderAddressLimit(const char* code, qint64 outputLimit, long room)
 // and the program lives on; output within it comes whole; a bound whose storage cannot be had
 // ends perl the same way at once.
 TEST(PerlProcess, TheOutputBoundHoldsUnderAnAddressSpaceLimit) {
+    TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
     const long room = 400L << 20;
     const qint64 bound = qint64(256) << 20;
     EXPECT_EQ(runUnderAddressLimit("print qq{x} x 10000000 for 1..100000", bound, room),
