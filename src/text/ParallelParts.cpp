@@ -1,6 +1,8 @@
 // Work split into independent parts, done on all cores.
 #include "text/ParallelParts.h"
 
+#include "text/LongWork.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -57,7 +59,8 @@ std::size_t workerCount(std::size_t parts) {
 }
 
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work) {
-    forEachPart(parts, work, {}, 0);
+    // Long work on the main thread keeps its own window painted while the helpers finish.
+    forEachPart(parts, work, LongWork::keepPainting, LongWork::pumpIntervalMs());
 }
 
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work,
@@ -77,6 +80,7 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
             } catch (...) {
                 failure.keep();
             }
+            if (worker == 0) LongWork::keepPainting();
         }
         if (worker == 0) return;
         const std::lock_guard lock(mutex);
@@ -138,7 +142,13 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
             make(part, slot); // no thread could be had: made here, right before it is used
         } else {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return made[part] != 0; });
+            // Long work on the main thread keeps its own window painted while it waits.
+            while (!changed.wait_for(lock, std::chrono::milliseconds(std::max(1, LongWork::pumpIntervalMs())),
+                                     [&] { return made[part] != 0; })) {
+                lock.unlock();
+                LongWork::keepPainting();
+                lock.lock();
+            }
         }
         try {
             all = !failure.failed() && use(part, slot);
@@ -146,10 +156,13 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
             failure.keep();
             all = false;
         }
-        std::lock_guard lock(mutex);
-        used = part + 1;
-        stop = !all;
-        changed.notify_all();
+        {
+            std::lock_guard lock(mutex);
+            used = part + 1;
+            stop = !all;
+            changed.notify_all();
+        }
+        LongWork::keepPainting();
     }
     for (std::thread& thread : helpers)
         thread.join();
