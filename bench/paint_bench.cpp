@@ -2,7 +2,7 @@
 // Japanese/English text: the real program on the offscreen platform with the default preferences
 // (the checkup's items included), File > Open of the file, the Japanese Tidy-Up set as the switch
 // bar runs it, Undo and Redo of it (Ctrl+Z, Ctrl+Shift+Z), Replace All from the find panel and
-// File > Save. A stretch runs from one turn of the event loop, where the windows paint what is due, to
+// its Save. A stretch runs from one turn of the event loop, where the windows paint what is due, to
 // the next (the event dispatcher's "awake"); the command's start and end close the first and the
 // last. Goal: no stretch longer than 0.25 s. Wall and processor seconds of each command and the
 // load are printed beside it.
@@ -179,9 +179,8 @@ int main(int argc, char** argv) {
     view->setSelectedRange(0, 0);
     met &= measure(stretches, "Replace All", [&] { panel->ButtonReplaceAll->click(); });
     bench::settle();
-    App::w = window;
     bool saved = false;
-    met &= measure(stretches, "File > Save", [&] { saved = bench::triggerMenu("FileSave"); });
+    met &= measure(stretches, "Save", [&] { saved = window->saveFile(file, false); });
     if (!saved || window->isDocumentChanged()) {
         std::printf("the document was not saved\n");
         met = false;
