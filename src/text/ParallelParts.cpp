@@ -72,7 +72,10 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
     std::condition_variable allDone;
     std::size_t helpersDone = 0;
     FirstFailure failure;
-    const auto run = [&](std::size_t worker) {
+    // Long work on the main thread leaves every part to the helpers: on a busy machine a single
+    // part may take longer there than the window may go unpainted.
+    const bool callerWaits = waiting && LongWork::host() && LongWork::cancelFlag();
+    const auto takeParts = [&](std::size_t worker) {
         for (std::size_t part;
              !failure.failed() && (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
             try {
@@ -80,16 +83,17 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
             } catch (...) {
                 failure.keep();
             }
-            if (worker == 0) LongWork::keepPainting();
         }
-        if (worker == 0) return;
+    };
+    const auto run = [&](std::size_t number) {
+        takeParts(callerWaits ? number - 1 : number);
         const std::lock_guard lock(mutex);
         ++helpersDone;
         allDone.notify_one();
     };
     std::vector<std::thread> helpers;
-    startHelpers(helpers, workers - 1, run);
-    run(0);
+    startHelpers(helpers, callerWaits ? workers : workers - 1, run);
+    if (!callerWaits || helpers.empty()) takeParts(0);
     if (waiting) {
         const auto interval = std::chrono::milliseconds(std::max(1, intervalMs));
         waiting();

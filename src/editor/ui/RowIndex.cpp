@@ -29,6 +29,7 @@ void RowIndex::reset(qsizetype lines, const std::function<int(qsizetype)>& rowsO
         }
         total_ += block.sum;
         blocks_.push_back(std::move(block));
+        LongWork::keepPainting(); // millions of lines
     }
 }
 
