@@ -1,6 +1,7 @@
 // The document's exact UTF-16 text in chunks, with a compact index of line starts.
 #include "editor/TextBuffer.h"
 
+#include "text/LongWork.h"
 #include "text/ParallelParts.h"
 
 #include <algorithm>
@@ -171,6 +172,8 @@ QString TextBuffer::text(qsizetype start, qsizetype length) const {
         std::copy_n(chunk.constData() + place.offset, n, dest);
         dest += n;
         left -= n;
+        // A whole large text takes a while to copy.
+        LongWork::keepPainting();
     }
     return out;
 }

@@ -1,6 +1,8 @@
 // Many edits of the chunked text at once, and the edits between the text and another one.
 #include "editor/TextBuffer.h"
 
+#include "text/LongWork.h"
+
 #include <algorithm>
 
 namespace {
@@ -38,6 +40,7 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
     TextEdits trimmed;
     QChar* texts = edits.texts().isEmpty() ? nullptr : edits.texts().data();
     qsizetype written = 0;
+    unsigned trimmedCount = 0;
     for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
         const TextEdits::Edit& e = r.edit();
         const QChar* replacement = r.replacement().data();
@@ -50,6 +53,8 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
             ++tail;
         const qsizetype removed = e.length - head - tail;
         const qsizetype inserted = e.size - head - tail;
+        // Millions of edits take seconds to trim: the work's window keeps painting meanwhile.
+        if ((++trimmedCount & 1023) == 0) LongWork::keepPainting();
         if (removed == 0 && inserted == 0) continue;
         const qsizetype start = e.start + head;
         std::copy_n(replacement + head, inserted, texts + written); // never ahead of what is read
@@ -168,6 +173,7 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
     Pieces source;
     TextEdits::Reader r(edits);
     while (!r.atEnd()) {
+        LongWork::keepPainting(); // a group is at most a few chunks: milliseconds
         while (c + 1 < count && r.edit().start > cStart + chunks_[c].text.size()) {
             cStart += chunks_[c].text.size();
             out.push_back(std::move(chunks_[c++]));
@@ -244,8 +250,10 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
     for (; c < count; ++c)
         out.push_back(std::move(chunks_[c]));
     chunks_ = std::move(out);
-    for (const std::size_t i : touched)
+    for (const std::size_t i : touched) {
         scanStarts(chunks_[i], firstUnitOf(qsizetype(i) + 1));
+        LongWork::keepPainting();
+    }
     rebuildTrees();
 }
 

@@ -1,6 +1,7 @@
 // Edit lists one after another, composed without building the text between them.
 #include "formatting/EditChain.h"
 
+#include "text/LongWork.h"
 #include "text/MemoryBound.h"
 #include "text/SpareText.h"
 
@@ -107,6 +108,7 @@ TextEdits composeEdits(QStringView original, const TextEdits& first, const TextE
         const qsizetype originalStart = groupStart - deltaBefore;
         const qsizetype originalEnd = groupEnd - delta;
         out.addAppended(originalStart, originalEnd - originalStart, texts.size() - before);
+        LongWork::keepAlive(); // millions of groups take seconds
     }
     return out;
 }
@@ -118,6 +120,7 @@ QString appliedEdits(const QString& text, const TextEdits& edits) {
         out.append(text.constData() + copied, r.edit().start - copied);
         out.append(r.replacement());
         copied = r.edit().end();
+        LongWork::keepAlive();
     }
     out.append(text.constData() + copied, text.size() - copied);
     return out;

@@ -49,6 +49,16 @@ private:
     LongWork::Scope* scope_;
 };
 
+// Once the calling thread has no part left, it keeps the windows painted until the helpers are
+// done; nothing that the passes poll meanwhile is this loop's.
+void waitForHelpers() {
+    LongWork::Scope* scope = LongWork::current();
+    if (!scope) return;
+    scope->setQuiet(false);
+    LongWork::whileWaiting();
+    scope->setQuiet(true);
+}
+
 // What one part became: its result, or the edits to it, and whether it changed at all.
 struct PartOutcome {
     bool changed = false;
@@ -73,7 +83,7 @@ template <class Take> bool inWaves(const QString& text, const std::vector<LinePa
         const std::size_t parts = cuts.size() - 1;
         {
             const QuietScope quiet;
-            Parallel::forEachPart(parts, [&](std::size_t part, std::size_t worker) {
+            const auto work = [&](std::size_t part, std::size_t worker) {
                 // The wave's results are held together: each may take its share of the memory bound.
                 const MemoryBound::Share share{qint64(parts)};
                 const QString in = QString::fromRawData(text.constData() + cuts[part], cuts[part + 1] - cuts[part]);
@@ -95,12 +105,14 @@ template <class Take> bool inWaves(const QString& text, const std::vector<LinePa
                 } else {
                     outcome.result = std::move(current);
                 }
-            });
+            };
+            Parallel::forEachPart(parts, work, waitForHelpers, LongWork::pumpIntervalMs());
         }
         if (failed) return false;
         for (std::size_t part = 0; part < parts; ++part) {
             take(cuts[part], cuts[part + 1], outcomes[part]);
             outcomes[part] = PartOutcome();
+            LongWork::keepAlive();
         }
         done = cuts.back();
         LongWork::poll();
@@ -135,8 +147,10 @@ std::optional<TextEdits> editsByParts(const QString& text, const std::vector<Lin
                                       qsizetype offset) {
     TextEdits edits;
     const bool ok = inWaves(text, passes, true, [&](qsizetype start, qsizetype, const PartOutcome& part) {
-        for (TextEdits::Reader r(part.edits); !r.atEnd(); r.next())
+        for (TextEdits::Reader r(part.edits); !r.atEnd(); r.next()) {
             edits.add(offset + start + r.edit().start, r.edit().length, r.replacement());
+            LongWork::keepAlive();
+        }
     });
     if (!ok) return std::nullopt;
     return edits;

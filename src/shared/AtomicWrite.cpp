@@ -3,6 +3,7 @@
 // in-place write whose old bytes stay in a backup until the new ones are synced.
 #include "shared/AtomicWrite.h"
 #include "shared/ExtendedAttributes.h"
+#include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
 #include <QFile>
@@ -74,12 +75,22 @@ bool isTemporarySuffix(const QByteArray& suffix) {
 }
 
 // Writes `size` bytes at `offset`; `done` receives the end of what reached the file.
+// fsync(): 0 or its errno. Putting a large file on a busy disk may take seconds, which long work
+// spends keeping its window painted.
+int syncFile(int fd) {
+    int code = 0;
+    LongWork::besidePainting([fd, &code] { code = ::fsync(fd) != 0 ? errno : 0; });
+    return code;
+}
+
 int writeAt(int fd, const char* data, qint64 size, qint64 offset, qint64* done = nullptr) {
     qint64 at = 0;
     int code = 0;
     while (at < size) {
+        // A few megabytes at a time: long work keeps its window painted between them.
+        LongWork::keepPainting();
         const ssize_t written =
-            ::pwrite(fd, data + at, size_t(std::min<qint64>(size - at, 1 << 30)), off_t(offset + at));
+            ::pwrite(fd, data + at, size_t(std::min<qint64>(size - at, 8 << 20)), off_t(offset + at));
         if (written < 0) {
             if (errno == EINTR) continue;
             code = errno;
@@ -270,7 +281,7 @@ struct OldBytes {
         if (code != 0) return code;
         code = copyBytes(fd, copy, old.st.st_size);
         if (code == 0) (void)giveIdentity(copy, target, old, false);
-        if (code == 0 && ::fsync(copy) != 0) code = errno;
+        if (code == 0) code = syncFile(copy);
         if (code == 0) code = nameBackup(temporary, target, &backupName);
         if (code != 0) {
             ::unlink(temporary.constData());
@@ -306,7 +317,7 @@ struct OldBytes {
         int code =
             backupFd >= 0 ? copyBytes(backupFd, fd, length) : writeAt(fd, memory.constData(), length, 0);
         if (code == 0 && ::ftruncate(fd, off_t(oldSize)) != 0) code = errno;
-        if (code == 0 && ::fsync(fd) != 0) code = errno;
+        if (code == 0) code = syncFile(fd);
         return code;
     }
 
@@ -365,7 +376,7 @@ int inPlace(const QByteArray& target, const QByteArray& bytes,
         extent = std::max(newSize, oldSize); // from here on every old byte may be gone
         if (::ftruncate(fd, off_t(newSize)) != 0) code = errno;
     }
-    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (code == 0) code = syncFile(fd);
     if (code != 0) {
         if (kept.putBack(fd, extent, oldSize) == 0)
             kept.discard();
@@ -476,7 +487,7 @@ int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* w
     // Writing may have cleared the set-user-ID and set-group-ID bits.
     if (code == 0 && exists && (old.st.st_mode & (S_ISUID | S_ISGID)))
         (void)::fchmod(fd, old.st.st_mode & 07777);
-    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (code == 0) code = syncFile(fd);
     if (::close(fd) != 0 && code == 0) code = errno;
     if (code == 0 && ::rename(temporary.constData(), target.constData()) != 0) code = errno;
     if (code != 0) {

@@ -1,6 +1,7 @@
 // The huge-page hint for large buffers (Linux madvise; nothing elsewhere).
 #include "text/HugePages.h"
 
+#include "text/LongWork.h"
 #include "text/ParallelParts.h"
 
 #include <cstdint>
@@ -35,8 +36,11 @@ void populateInParallel(void* data, std::size_t bytes) {
         // One write a page: the first into a huge page brings all of it.
         const std::size_t from = bytes / parts * part;
         const std::size_t to = part + 1 == parts ? bytes : bytes / parts * (part + 1);
-        for (std::size_t at = from; at < to; at += kPage)
+        for (std::size_t at = from; at < to; at += kPage) {
             base[at] = 0;
+            // Hundreds of megabytes take a while on a busy machine; only the main thread paints.
+            if (((at - from) & 0x3FFFFF) == 0) LongWork::keepPainting();
+        }
     });
 }
 

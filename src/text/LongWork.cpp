@@ -9,6 +9,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace LongWork {
@@ -108,7 +113,7 @@ bool Scope::mayPoll() const {
     return onMainThread() && !quiet();
 }
 
-void Scope::pumpIfDue(bool everyCall) {
+void Scope::pumpIfDue(bool everyCall, bool paintOnly) {
     // Engines poll at every match: the clock is read at the first poll and then at every 64th.
     if (!g_host || (polls_++ % 64 != 0 && !everyCall)) return;
     const long long now = clock_.elapsed();
@@ -116,7 +121,10 @@ void Scope::pumpIfDue(bool everyCall) {
     lastPumpMs_ = now;
     // The host's event processing may run code that polls too: that is no part of this work.
     setQuiet(true);
-    g_host->pump(*this);
+    if (paintOnly)
+        g_host->paintOnly(*this);
+    else
+        g_host->pump(*this);
     setQuiet(false);
 }
 
@@ -136,6 +144,43 @@ void keepAlive() {
 void whileWaiting() {
     Scope* scope = g_current;
     if (scope && scope->mayPoll() && !scope->cancelled()) scope->pumpIfDue(true);
+}
+
+void keepPainting() {
+    Scope* scope = g_current;
+    if (scope && scope->mayPoll()) scope->pumpIfDue(true, true);
+}
+
+void besidePainting(const std::function<void()>& step) {
+    Scope* scope = g_current;
+    if (!scope || !scope->mayPoll() || !g_host) {
+        step();
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            step();
+            const std::lock_guard lock(mutex);
+            done = true;
+            ended.notify_one();
+        });
+    } catch (const std::system_error&) {
+        step();
+        return;
+    }
+    const auto interval = std::chrono::milliseconds(std::max(1, g_pumpIntervalMs));
+    std::unique_lock lock(mutex);
+    while (!ended.wait_for(lock, interval, [&] { return done; })) {
+        lock.unlock();
+        keepPainting();
+        lock.lock();
+    }
+    lock.unlock();
+    helper.join();
 }
 
 const std::atomic<bool>* cancelFlag() {

@@ -42,6 +42,10 @@ public:
     // The work will write about its expected size once it has found what to write, and polls until
     // then (see expectWriting()).
     virtual void writingExpected(Scope& scope) { (void)scope; }
+    // Called from keepPainting() about every pumpIntervalMs(): lets the work's own windows (the
+    // progress window, once it is due, and alerts of the work) paint and drops what the user does
+    // meanwhile, as pump() does, while no other window paints: their text may be half written.
+    virtual void paintOnly(Scope& scope) { (void)scope; }
 };
 
 void setHost(Host* host);
@@ -84,10 +88,13 @@ private:
     friend void poll();
     friend void keepAlive();
     friend void whileWaiting();
+    friend void keepPainting();
+    friend void besidePainting(const std::function<void()>& step);
     // Whether a poll on this thread may act for the scope; then pumps when a pump is due (the
-    // clock is read at every 64th call, or at every call with `everyCall`).
+    // clock is read at every 64th call, or at every call with `everyCall`), letting only the work's
+    // own windows paint with `paintOnly`.
     bool mayPoll() const;
-    void pumpIfDue(bool everyCall = false);
+    void pumpIfDue(bool everyCall = false, bool paintOnly = false);
     QString name_;
     bool cancellable_;
     bool writing_ = false;
@@ -113,6 +120,16 @@ void keepAlive();
 // From the main thread while it waits for worker threads of the work: may repaint the windows and
 // take a click on Cancel; never throws. The workers read cancelFlag() and stop early.
 void whileWaiting();
+// From a long step of the main thread that nothing else of the program may see half done (the
+// writing of a text, an undo, a save, the text read in pieces): may let the work's own windows
+// paint and drop what the user does meanwhile, but lets no other window paint until the step has
+// ended; never throws. It reads the clock at every call: call it about every few milliseconds of
+// work, not at every character.
+void keepPainting();
+// Runs `step` (a system call that may take seconds, such as the sync of a large file; it must not
+// throw) on a helper thread while the main thread keeps the work's own window painted as
+// keepPainting() does; outside long work, or when no thread can be had, it runs here.
+void besidePainting(const std::function<void()>& step);
 // The cancel flag of the innermost scope, for worker threads to read; null on other threads than
 // the main one, or without a scope.
 const std::atomic<bool>* cancelFlag();
@@ -127,7 +144,8 @@ void beginWriting(qsizetype size = 0);
 void expectWriting(qsizetype size);
 
 // Runs `work` in a scope; false when it was cancelled (everything as it was).
-bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize = 0);
+bool run(const QString& name, bool cancellable, const std::function<void()>& work,
+         qsizetype expectedSize = 0);
 
 // The perl monitor of the innermost scope, null without one.
 PerlProcess::Monitor* perlMonitor();

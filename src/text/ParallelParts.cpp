@@ -1,6 +1,8 @@
 // Work split into independent parts, done on all cores.
 #include "text/ParallelParts.h"
 
+#include "text/LongWork.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -57,7 +59,8 @@ std::size_t workerCount(std::size_t parts) {
 }
 
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work) {
-    forEachPart(parts, work, {}, 0);
+    // Long work on the main thread keeps its own window painted while the helpers finish.
+    forEachPart(parts, work, LongWork::keepPainting, LongWork::pumpIntervalMs());
 }
 
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work,
@@ -69,7 +72,10 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
     std::condition_variable allDone;
     std::size_t helpersDone = 0;
     FirstFailure failure;
-    const auto run = [&](std::size_t worker) {
+    // Long work on the main thread leaves every part to the helpers: on a busy machine a single
+    // part may take longer there than the window may go unpainted.
+    const bool callerWaits = waiting && LongWork::host() && LongWork::cancelFlag();
+    const auto takeParts = [&](std::size_t worker) {
         for (std::size_t part;
              !failure.failed() && (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
             try {
@@ -78,14 +84,16 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
                 failure.keep();
             }
         }
-        if (worker == 0) return;
+    };
+    const auto run = [&](std::size_t number) {
+        takeParts(callerWaits ? number - 1 : number);
         const std::lock_guard lock(mutex);
         ++helpersDone;
         allDone.notify_one();
     };
     std::vector<std::thread> helpers;
-    startHelpers(helpers, workers - 1, run);
-    run(0);
+    startHelpers(helpers, callerWaits ? workers : workers - 1, run);
+    if (!callerWaits || helpers.empty()) takeParts(0);
     if (waiting) {
         const auto interval = std::chrono::milliseconds(std::max(1, intervalMs));
         waiting();
@@ -141,7 +149,13 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
             make(part, slot); // no thread could be had: made here, right before it is used
         } else {
             std::unique_lock lock(mutex);
-            partMade.wait(lock, [&] { return made[part] != 0; });
+            // Long work on the main thread keeps its own window painted while it waits.
+            while (!partMade.wait_for(lock, std::chrono::milliseconds(std::max(1, LongWork::pumpIntervalMs())),
+                                      [&] { return made[part] != 0; })) {
+                lock.unlock();
+                LongWork::keepPainting();
+                lock.lock();
+            }
         }
         try {
             all = !failure.failed() && use(part, slot);
@@ -149,13 +163,16 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
             failure.keep();
             all = false;
         }
-        std::lock_guard lock(mutex);
-        used = part + 1;
-        stop = !all;
-        if (stop)
-            slotFreed.notify_all();
-        else
-            slotFreed.notify_one();
+        {
+            std::lock_guard lock(mutex);
+            used = part + 1;
+            stop = !all;
+            if (stop)
+                slotFreed.notify_all();
+            else
+                slotFreed.notify_one();
+        }
+        LongWork::keepPainting();
     }
     for (std::thread& thread : helpers)
         thread.join();

@@ -16,7 +16,9 @@ std::size_t workerCount(std::size_t parts);
 // the thread, so that each can keep buffers of its own from part to part. Returns once every part
 // is done. Should `work` throw (memory that ran out), no further part is begun, and the first
 // exception is thrown again on the calling thread once every helper has stopped. When the system
-// gives fewer threads, fewer threads do the parts.
+// gives fewer threads, fewer threads do the parts. Called from long work on the main thread, that
+// thread keeps the work's own window painted between its parts and while it waits for the helpers
+// (LongWork::keepPainting).
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work);
 
 // The same, but once no part is left for the calling thread it calls `waiting` at once and then
@@ -34,6 +36,7 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
 // whether every part was used. Should make or use throw, parts stop being used as at a stop, and
 // the first exception is thrown again once every helper has stopped. When the system gives no
 // thread, the calling thread makes each part itself, in slot 0, right before it uses it.
+// Long work on the main thread keeps its own window painted while parts are used and waited for.
 bool makeInOrder(std::size_t parts, std::size_t slots,
                  const std::function<void(std::size_t part, std::size_t slot)>& make,
                  const std::function<bool(std::size_t part, std::size_t slot)>& use);

@@ -1,6 +1,7 @@
 // Replacements in one text, kept apart and in order, with their new texts side by side.
 #include "text/TextEdits.h"
 
+#include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
 #include <sys/mman.h>
@@ -109,7 +110,9 @@ bool TextEdits::addAppended(qsizetype start, qsizetype length, qsizetype size) {
 void TextEdits::swapLengthsAndSizes() {
     unsigned char* p = codes_.data();
     unsigned char* const end = p + codes_.size();
+    unsigned swapped = 0;
     while (p != end) {
+        if ((++swapped & 4095) == 0) LongWork::keepPainting();
         const unsigned char* read = p;
         takeNumber(read); // the unchanged run before the edit stays as it is
         unsigned char* const lengthAt = p + (read - p);

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -113,3 +114,29 @@ TEST_F(SetFromSwitchBar, AWholeTextUndoOrRedoNamesItsWorkAtOnceWithoutCancel) {
 }
 
 } // namespace
+
+// While work writes a text and only its own windows paint, a window that the window system
+// resizes does not lay out its half-written text: it takes the new size once every window may
+// paint again.
+TEST(LongWorkPaintOnly, AResizeWaitsUntilTheWorkEnds) {
+    LongWorkHost host;
+    LongWork::setPumpIntervalMs(0);
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    {
+        LongWork::Scope scope(QStringLiteral("Writing"), false);
+        window.windowHandle()->resize(420, 260);
+        ASSERT_TRUE(tovtest::waitUntil(
+            [&] {
+                LongWork::keepPainting();
+                return window.windowHandle()->size() == QSize(420, 260);
+            },
+            tovtest::kPatientMs));
+        LongWork::keepPainting();
+        EXPECT_EQ(window.size(), QSize(300, 200));
+    }
+    LongWork::setPumpIntervalMs(50);
+    EXPECT_EQ(window.size(), QSize(420, 260));
+}

@@ -1,6 +1,8 @@
 // The number of displayed rows of every line of a text, with prefix sums, for wrapped views.
 #include "editor/ui/RowIndex.h"
 
+#include "text/LongWork.h"
+
 #include <algorithm>
 
 void RowIndex::resetUniform(qsizetype lines) {
@@ -27,6 +29,7 @@ void RowIndex::reset(qsizetype lines, const std::function<int(qsizetype)>& rowsO
         }
         total_ += block.sum;
         blocks_.push_back(std::move(block));
+        LongWork::keepPainting(); // millions of lines
     }
 }
 
@@ -144,6 +147,7 @@ void RowIndex::replaceLines(qsizetype first, qsizetype removed, qsizetype added,
             const Place p = place(first + i);
             Block& block = blocks_[size_t(p.block)];
             std::int32_t& slot = block.rows[size_t(p.index)];
+            if ((i & 4095) == 4095) LongWork::keepPainting(); // millions of lines rewritten
             const int rows = rowsOf(first + i);
             block.sum += rows - slot;
             total_ += rows - slot;
@@ -153,8 +157,10 @@ void RowIndex::replaceLines(qsizetype first, qsizetype removed, qsizetype added,
     }
     std::vector<std::int32_t> fresh;
     fresh.reserve(size_t(added));
-    for (qsizetype i = 0; i < added; ++i)
+    for (qsizetype i = 0; i < added; ++i) {
+        if ((i & 4095) == 4095) LongWork::keepPainting();
         fresh.push_back(rowsOf(first + i));
+    }
     Place p = place(first);
     if (p.block == qsizetype(blocks_.size())) { // at the very end
         p.block = qsizetype(blocks_.size()) - 1;

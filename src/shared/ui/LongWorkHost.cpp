@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -173,6 +174,7 @@ void LongWorkHost::ending(LongWork::Scope& scope) {
     // queue: it is read now, while the filter still drops it, so that none of it reaches a window
     // after the work. The work counts as running until then.
     EventFence::readThrough(kNoProgramEvents, kReadThroughMs);
+    releasePaints();
     depth_ = 0;
     qApp->removeEventFilter(this);
     restoreAlertCursors();
@@ -187,6 +189,55 @@ void LongWorkHost::pump(LongWork::Scope& scope) {
     if (!windowOf(scope) && LongWork::elapsedMs(scope) >= LongWork::showAfterMs()) showWindowAtOnce(scope);
     if (pumpHook_) pumpHook_();
     QCoreApplication::processEvents(kNoProgramEvents);
+    releasePaints();
+}
+
+void LongWorkHost::paintOnly(LongWork::Scope& scope) {
+    // The step cannot wait for the window system: the window comes and is painted at the next
+    // calls, while the step goes on.
+    if (!windowOf(scope) && LongWork::elapsedMs(scope) >= LongWork::showAfterMs()) showWindow(scope);
+    if (pumpHook_) pumpHook_();
+    paintOnly_ = true;
+    QCoreApplication::processEvents(kNoProgramEvents);
+    paintOnly_ = false;
+}
+
+bool LongWorkHost::holdPaint(QObject* watched) {
+    const QWidget* top = topOf(watched);
+    if (top && (isAlertOfTheWork(top) || isProgressWindow(top->windowHandle()))) return false;
+    if (const auto* window = qobject_cast<QWindow*>(watched); window && isProgressWindow(window))
+        return false;
+    if (std::find(heldPaints_.begin(), heldPaints_.end(), watched) == heldPaints_.end())
+        heldPaints_.emplace_back(watched);
+    return true;
+}
+
+bool LongWorkHost::holdResize(QObject* watched) {
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window || isProgressWindow(window)) return false;
+    if (const QWidget* top = topOf(watched); top && isAlertOfTheWork(top)) return false;
+    if (std::find(heldResizes_.begin(), heldResizes_.end(), window) == heldResizes_.end())
+        heldResizes_.emplace_back(window);
+    return true;
+}
+
+void LongWorkHost::releasePaints() {
+    std::vector<QPointer<QWindow>> resized;
+    resized.swap(heldResizes_);
+    for (const QPointer<QWindow>& window : resized) {
+        if (!window) continue;
+        // The window already has its new geometry; its widget takes it from there.
+        QResizeEvent event(window->size(), window->size());
+        QCoreApplication::sendEvent(window, &event);
+    }
+    std::vector<QPointer<QObject>> held;
+    held.swap(heldPaints_);
+    for (const QPointer<QObject>& object : held) {
+        if (!object) continue;
+        // What the held paint would have painted: all of the window.
+        if (QWidget* top = topOf(object)) top->update();
+        QCoreApplication::postEvent(object, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
 }
 
 void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
@@ -316,6 +367,8 @@ bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
         alertShown(watched, type);
         return false;
     }
+    if (paintOnly_ && (type == QEvent::Expose || type == QEvent::UpdateRequest)) return holdPaint(watched);
+    if (paintOnly_ && type == QEvent::Resize) return holdResize(watched);
     if (type == QEvent::Timer) {
         // Swallowed, the timer fires again at its next interval, after the work.
         if (!isProgramTimer(watched)) return false;

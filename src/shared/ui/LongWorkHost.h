@@ -41,6 +41,7 @@ public:
     void pump(LongWork::Scope& scope) override;
     void cancellableChanged(LongWork::Scope& scope) override;
     void writingExpected(LongWork::Scope& scope) override;
+    void paintOnly(LongWork::Scope& scope) override;
 
     // The progress window of the innermost scope that shows one, else null.
     static QWidget* progressWindow();
@@ -71,10 +72,20 @@ private:
     void restoreAlertCursors();
     // What waited for the work's end: deletions, then the windows' close requests.
     void carryOutWaiting();
+    // A paint of a window that the work may be rewriting, held while only the work's own windows
+    // paint: asked again once they all may.
+    bool holdPaint(QObject* watched);
+    // A resize of such a window (the window manager's, or the user's on its frame) would lay out
+    // a text that is half written: the window takes its new size once they all may paint.
+    bool holdResize(QObject* watched);
+    void releasePaints();
     static void closePopups();
 
     int depth_ = 0;
     bool beeped_ = false;
+    bool paintOnly_ = false;
+    std::vector<QPointer<QObject>> heldPaints_;
+    std::vector<QPointer<QWindow>> heldResizes_;
     std::function<void()> pumpHook_;
     std::vector<QPointer<QObject>> alerts_;
     std::vector<QPointer<QObject>> deletions_;
