@@ -369,6 +369,11 @@ struct GuessDesk {
     tovtest::RecordingAlertSink alerts;
 };
 
+// The opening's own window, due at once here too, may come first: the user cancels the guess.
+bool isGuessWindow(QWidget* window) {
+    return LongWorkHost::nameShown(window).startsWith(QStringLiteral("Guessing"));
+}
+
 // The progress window, shown once a script has run a while, names the file; no key presses its
 // Cancel, the mouse does and ends the opening. Keys typed meanwhile are dropped: none reaches its
 // window afterwards.
@@ -383,7 +388,7 @@ TEST_F(FakePerl, TheProgressWindowCancelsAndTypingIsDropped) {
     desk.longWork.setPumpHook([&] {
         QWidget* window = LongWorkHost::progressWindow();
         QPushButton* cancel = LongWorkHost::cancelButton(window);
-        if (!cancel || clicks > 0) return;
+        if (!cancel || clicks > 0 || !isGuessWindow(window)) return;
         label = LongWorkHost::nameShown(window);
         QTest::keyClicks(&editor, QStringLiteral("k "));
         QTest::keyClick(cancel, Qt::Key_Space);
@@ -420,7 +425,7 @@ TEST_F(FakePerl, TwoGuessesHaveAWindowEachAndLeaveNone) {
     desk.longWork.setPumpHook([&] {
         QWidget* window = LongWorkHost::progressWindow();
         QPushButton* cancel = LongWorkHost::cancelButton(window);
-        if (!cancel) return;
+        if (!cancel || !isGuessWindow(window)) return;
         if (step == 0) {
             step = 1;
             first = window;
