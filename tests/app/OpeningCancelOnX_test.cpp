@@ -93,8 +93,11 @@ TEST(OpeningCancelOnXStep, Run) {
                            [](const QString&) { return qint64(-1); },
                            [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
     App::startUp({file});
-    Checkup::ALL = {
-        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Slow"), QStringLiteral("a(?=[^\\n]*q)")}};
+    // Only the checkup case has an item: a cancel that failed would otherwise check a large text.
+    Checkup::ALL.clear();
+    if (c.duringCheckup)
+        Checkup::ALL = {{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Slow"),
+                         QStringLiteral("a(?=[^\\n]*q)")}};
     QPointer<Window1> document;
     ASSERT_TRUE(xstep::spinUntil([&] { return (document = windowTitled(QStringLiteral("doc.txt"))); }));
     ASSERT_TRUE(xstep::activate(document));
