@@ -8,6 +8,7 @@
 #include "shared/Localization.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/XmlDocument.h"
+#include "text/LongWork.h"
 
 #include <QRegularExpression>
 
@@ -162,6 +163,10 @@ bool CheckupCommon(const QString& text) {
     const auto failed = [&](const CheckupClass& item, const QString& engineMessage) {
         errors.append({QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage, item.Name});
     };
+    // One budget for every item: slow items one after another would each take it in full. A
+    // cancel of the work the test runs in stops the search at its next look, as a spent budget.
+    PcreBudget budget;
+    budget.stopWhen(LongWork::cancelFlag());
     bool found = false;
     for (const CheckupClass& item : items) {
         if (item.Use != QLatin1String("1") || item.RegEx.isEmpty()) continue;
@@ -170,7 +175,6 @@ bool CheckupCommon(const QString& text) {
             failed(item, re.errorMessage());
             continue;
         }
-        PcreBudget budget;
         const PcreRegex::Result result = re.exec(subject, start, budget);
         if (result == PcreRegex::Result::LimitReached) failed(item, re.errorMessage());
         if (result == PcreRegex::Result::Match) {
@@ -178,6 +182,8 @@ bool CheckupCommon(const QString& text) {
             break;
         }
     }
+    // Cancelled: what the stopped searches said is no failure of theirs, and nothing is shown.
+    LongWork::poll();
     ReportItemErrors(errors);
     return found;
 }

@@ -47,7 +47,10 @@ bool SaveCheckupXML();
 
 // True when an enabled item's pattern matches somewhere in the text, case-sensitively; the first
 // item that matches ends the test. A pattern that does not compile, or whose search reaches the
-// engine's limits or runs out of time, is passed over and reported when the test ends.
+// engine's limits or runs out of time, is passed over and reported when the test ends. The items
+// share one time budget: once it is spent, every item not yet searched is reported with them. When
+// the long work it runs in is cancelled, the searches stop and LongWork::Cancelled is thrown,
+// nothing reported.
 bool CheckupCommon(const QString& text);
 
 // One item's failure: the message to show ("RegEx Error: ", LF and the engine's message) and the

@@ -5,6 +5,7 @@
 #include "fileio/TextGuess.h"
 #include "shared/EncodingTables.h"
 #include "text/LoneSurrogates.h"
+#include "text/LongWork.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +159,8 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     }
     if (scan.hasNul) read.text.remove(QChar(u'\0'));
     opened.text = std::move(read.text);
+    // From here the text goes to a window: no longer cancelled, the last chance was just now.
+    LongWork::beginWriting(opened.text.size());
     shell->OpenFileEnd(std::move(opened));
 }
 

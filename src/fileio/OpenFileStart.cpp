@@ -72,6 +72,7 @@ void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc) 
     opened.fc = fc;
     opened.indentedXml = true;
     opened.title = QFileInfo(file).fileName() + QStringLiteral(".txt");
+    LongWork::beginWriting(opened.text.size());
     g_host->OpenFileEnd(std::move(opened));
 }
 
@@ -193,9 +194,11 @@ void OpenFileStart(const QString& file) {
     if (!g_host) return;
     g_host->setFc(nullptr);
     const QFileInfo info(file);
-    const LongWork::Scope work(LongWorkLocalized::kWorkOpening().arg(info.fileName()), false, info.size());
+    // Cancellable until the text goes to a window: a cancel leaves no window and nothing opened.
+    const LongWork::Scope work(LongWorkLocalized::kWorkOpening().arg(info.fileName()), true, info.size());
     try {
         openFile(file);
+    } catch (const LongWork::Cancelled&) {
     } catch (const std::bad_alloc&) {
         // Whatever was taken for this file is given back on the way here; the program and every
         // other window go on.

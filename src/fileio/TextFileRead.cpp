@@ -3,6 +3,7 @@
 
 #include "fileio/Codecs.h"
 #include "text/HugePages.h"
+#include "text/LongWork.h"
 #include "text/MemoryBound.h"
 #include "text/ParallelParts.h"
 
@@ -23,6 +24,19 @@ namespace TextFileRead {
 
 namespace {
 
+// Between two pieces of a reading, each of a few MiB: the windows are repainted when that is due
+// (the pieces are few, so the clock is read at each) and a cancel of the opening ends the reading.
+void betweenPieces() {
+    LongWork::whileWaiting();
+    LongWork::poll();
+}
+
+// Whether the opening was cancelled, for the threads that read parts of the file: `flag` is
+// LongWork::cancelFlag(), taken on the main thread.
+bool cancelRaised(const std::atomic<bool>* flag) {
+    return flag && flag->load(std::memory_order_relaxed);
+}
+
 // Appends what is left of the file, through a small piece at a time, so that a file that tells
 // no size, or grew since it was measured, is read no further than the limit and nothing is taken
 // for what may never come. False on a read error, or past the limit (TooLarge).
@@ -32,6 +46,7 @@ bool appendTheRest(QFile& in, QByteArray& bytes, qint64 limit, ReadStatus& failu
         const qint64 n = in.read(piece, sizeof piece);
         if (n < 0) return false;
         if (n == 0) return true;
+        LongWork::poll();
         if (qint64(bytes.size()) + n > limit) {
             failure = ReadStatus::TooLarge;
             return false;
@@ -107,6 +122,8 @@ bool readAt(int fd, char* out, qint64 n, qint64 offset) {
 // counting are shared too.
 constexpr qint64 kReadInPartsFrom = 8 * 1024 * 1024;
 constexpr qint64 kReadPart = 1024 * 1024;
+// Read in order, a file is read this much at a time, so that a cancel is heard in between.
+constexpr qint64 kReadPiece = 4 * 1024 * 1024;
 
 // Fills `bytes` with the file's first bytes.size() bytes in parts on all cores and counts their
 // lines as countLines() does; false when a part could not be read whole (the file failed, or
@@ -120,9 +137,12 @@ bool readInParts(int fd, QByteArray& bytes, qint64& lines) {
     };
     std::vector<Part> parts(count);
     std::atomic<bool> failed{false};
+    const std::atomic<bool>* cancelled = LongWork::cancelFlag();
     char* const base = bytes.data();
-    Parallel::forEachPart(count, [&](std::size_t k, std::size_t) {
-        if (failed.load(std::memory_order_relaxed)) return;
+    const auto readPart = [&](std::size_t k, std::size_t) {
+        // On the calling thread the windows are kept painted between its parts.
+        LongWork::whileWaiting();
+        if (failed.load(std::memory_order_relaxed) || cancelRaised(cancelled)) return;
         const qint64 from = qint64(k) * kReadPart;
         const qint64 n = std::min(kReadPart, size - from);
         char* const at = base + from;
@@ -132,7 +152,9 @@ bool readInParts(int fd, QByteArray& bytes, qint64& lines) {
         }
         // A CR at the part's end counts as a lone one here, and is made one CR LF below.
         parts[k] = {countLines(at, at + n, at + n), at[0], at[n - 1]};
-    });
+    };
+    Parallel::forEachPart(count, readPart, LongWork::whileWaiting, LongWork::pumpIntervalMs());
+    LongWork::poll();
     if (failed) return false;
     lines = 0;
     for (std::size_t k = 0; k < count; ++k) {
@@ -170,10 +192,11 @@ std::optional<QByteArray> readAllBytes(QFile& in, ReadStatus& failure, qint64& l
     } else {
         Memory::populateInParallel(bytes.data(), std::size_t(bytes.size()));
         while (got < bytes.size()) {
-            const qint64 n = in.read(bytes.data() + got, bytes.size() - got);
+            const qint64 n = in.read(bytes.data() + got, std::min<qint64>(kReadPiece, bytes.size() - got));
             if (n < 0) return std::nullopt;
             if (n == 0) break; // the file became shorter since it was measured
             got += qsizetype(n);
+            betweenPieces();
         }
         bytes.truncate(got);
     }
@@ -205,7 +228,9 @@ template <class Decode> ReadResult readWith(const QString& file, Decode decode) 
     // Checked before decoding: the text and the window's lines are what take the memory.
     const qint64 needed = memoryToOpen(bytes->size(), lines >= 0 ? lines : countLinesInParallel(*bytes));
     if (needed > available) return {ReadStatus::TooLarge, QString(), bytes->size(), needed};
+    LongWork::poll();
     std::optional<QString> text = decode(*bytes);
+    LongWork::poll();
     if (!text) return {ReadStatus::NotValid, QString()};
     return {ReadStatus::OK, std::move(*text)};
 }
@@ -258,6 +283,7 @@ ReadResult readUTF8InBlocks(QFile& in) {
         lines += countLines(QByteArrayView(block.data(), n));
         if (crBefore && block[0] == '\n') --lines; // one CR LF, counted as a lone CR before
         crBefore = block[n - 1] == '\r';
+        betweenPieces();
     }
     if (in.error() != QFileDevice::NoError) return {};
     const qint64 needed = memoryToOpen(total, lines);
@@ -282,6 +308,7 @@ ReadResult readUTF8InBlocks(QFile& in) {
         if (decoder.hasError()) return {ReadStatus::NotValid, QString()};
         carried = held - cut;
         std::memmove(block.data(), block.constData() + cut, std::size_t(carried));
+        betweenPieces();
     }
     if (carried > 0) {
         out = decoder.appendToBuffer(out, QByteArrayView(block.constData(), carried));
@@ -344,9 +371,12 @@ std::optional<ReadResult> readUTF8InParts(QFile& in, qint64 size) {
     std::vector<FilePart> parts(count);
     std::vector<QByteArray> buffers(workers); // each thread's own, kept from part to part
     std::atomic<bool> changed{false};
+    const std::atomic<bool>* cancelled = LongWork::cancelFlag();
 
-    Parallel::forEachPart(count, [&](std::size_t k, std::size_t worker) {
-        if (changed.load(std::memory_order_relaxed)) return;
+    const auto countPart = [&](std::size_t k, std::size_t worker) {
+        // On the calling thread the windows are kept painted between its parts.
+        LongWork::whileWaiting();
+        if (changed.load(std::memory_order_relaxed) || cancelRaised(cancelled)) return;
         QByteArray& buffer = buffers[worker];
         if (buffer.isEmpty()) buffer = QByteArray(kPart + 3, Qt::Uninitialized);
         const qint64 nominal = qint64(k) * kPart;
@@ -371,7 +401,9 @@ std::optional<ReadResult> readUTF8InParts(QFile& in, qint64 size) {
         part.units = unitsOf(b + head, end - head);
         part.first = char(b[head]);
         part.last = char(b[end - 1]);
-    });
+    };
+    Parallel::forEachPart(count, countPart, LongWork::whileWaiting, LongWork::pumpIntervalMs());
+    LongWork::poll();
     if (changed) return std::nullopt;
 
     qint64 lines = 0, units = 0;
@@ -394,8 +426,11 @@ std::optional<ReadResult> readUTF8InParts(QFile& in, qint64 size) {
     QChar* const out = text.data();
     std::vector<QString> scratch(workers);
     std::atomic<bool> notValid{false};
-    Parallel::forEachPart(count, [&](std::size_t k, std::size_t worker) {
-        if (changed.load(std::memory_order_relaxed) || notValid.load(std::memory_order_relaxed)) return;
+    const auto decodePart = [&](std::size_t k, std::size_t worker) {
+        LongWork::whileWaiting();
+        if (changed.load(std::memory_order_relaxed) || notValid.load(std::memory_order_relaxed) ||
+            cancelRaised(cancelled))
+            return;
         const FilePart& part = parts[k];
         const qint64 n = part.to - part.from;
         if (n == 0) return;
@@ -422,7 +457,9 @@ std::optional<ReadResult> readUTF8InParts(QFile& in, qint64 size) {
             return;
         }
         std::memcpy(out + part.at, decoded.constData(), std::size_t(part.units) * sizeof(QChar));
-    });
+    };
+    Parallel::forEachPart(count, decodePart, LongWork::whileWaiting, LongWork::pumpIntervalMs());
+    LongWork::poll();
     if (changed) return std::nullopt;
     if (notValid) return ReadResult{ReadStatus::NotValid, QString()};
     return ReadResult{ReadStatus::OK, std::move(text)};

@@ -36,7 +36,8 @@ ReadResult ReadMacJapanese(const QString& file);
 ReadResult ReadCP932(const QString& file);
 
 // Every reader takes the file to its end, whatever size the file system tells: files such as those
-// of /proc tell 0 and still hold text.
+// of /proc tell 0 and still hold text. Inside long work (the opening) the readers poll between
+// pieces of the file: a cancel throws LongWork::Cancelled, nothing kept of the file.
 
 // The memory that opening a file takes at its peak, the program's own start aside: per byte of the
 // file (the bytes read, the decoded text and the document window's copy of it), and per line (the

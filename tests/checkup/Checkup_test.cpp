@@ -6,6 +6,7 @@
 #include "shared/Localization.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/UnreadableFile.h"
+#include "text/LongWork.h"
 #include "text/PcreRegex.h"
 
 #include <QDir>
@@ -252,27 +253,23 @@ TEST(Checkup, QuickTestNamesTheItemWhosePatternFails) {
 
 // A text that runs several items out of time at opening brings one alert naming them all, in the
 // list's order, with the engine's own message; a pattern that does not compile still has its own.
-// The test goes on to the items after them and ends at a hit.
 TEST(Checkup, QuickTestGathersTheItemsThatRanOutOfTimeIntoOneAlert) {
-    PcreBudget::setAllowance({std::chrono::milliseconds(0), 1}); // every search's second look is late
+    PcreBudget::setAllowance({std::chrono::milliseconds(0), 1}); // every look after the first is late
     const QString text(64, QLatin1Char('a'));
     const struct {
         const char* lang;
-        bool hitAtTheEnd;
         const char* named;
     } cases[] = {
-        {"en", false, "Checkup items: “Slow”, “Zero Width Character”, “Later”"},
-        {"en", true, "Checkup items: “Slow”, “Zero Width Character”, “Later”"},
-        {"ja", false, "チェック項目: “Slow”、“ゼロ幅文字”、“Later”"},
+        {"en", "Checkup items: “Slow”, “Zero Width Character”, “Later”"},
+        {"ja", "チェック項目: “Slow”、“ゼロ幅文字”、“Later”"},
     };
     for (const auto& c : cases) {
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
         ALL = {item("Slow", "x", "1"), item("Broken", "(", "1"),
                item("ZeroWidthCharacters", "\\x{200B}", "1", "1"), item("Off", "y", "0"),
                item("Later", "z", "1")};
-        if (c.hitAtTheEnd) ALL.append(item("Found", "a", "1"));
         tovtest::RecordingAlertSink alerts;
-        EXPECT_EQ(CheckupCommon(text), c.hitAtTheEnd) << c.lang;
+        EXPECT_FALSE(CheckupCommon(text)) << c.lang;
         ASSERT_EQ(alerts.alerts.size(), 2) << c.lang;
         EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nthe search took too long"));
         EXPECT_EQ(alerts.alerts[0].explanation, QString::fromUtf8(c.named));
@@ -284,6 +281,35 @@ TEST(Checkup, QuickTestGathersTheItemsThatRanOutOfTimeIntoOneAlert) {
     }
     Localization::setInterfaceLanguage(QString());
     PcreBudget::setAllowance(PcreAllowance{});
+    ALL.clear();
+}
+
+// The items share one time budget: once a slow item has spent it, the items after it are not
+// searched (an item that would match at its first look is named with the others), so a long text
+// takes the budget once, not once per item.
+TEST(Checkup, QuickTestItemsShareOneTimeBudget) {
+    PcreBudget::setAllowance({std::chrono::milliseconds(0), 1}); // only the very first look is in time
+    ALL = {item("Slow", "x", "1"), item("Quick", "a", "1")};
+    tovtest::RecordingAlertSink alerts;
+    EXPECT_FALSE(CheckupCommon(QString(64, QLatin1Char('a'))));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nthe search took too long"));
+    EXPECT_EQ(alerts.alerts[0].explanation, QStringLiteral("Checkup items: “Slow”, “Quick”"));
+    PcreBudget::setAllowance(PcreAllowance{});
+    ALL.clear();
+}
+
+// A cancel of the work the test runs in stops the items at their next look and ends the test
+// without its alert; the work ends as cancelled.
+TEST(Checkup, QuickTestStopsAtACancelWithoutItsAlert) {
+    ALL = {item("Slow", "x", "1"), item("Later", "z", "1")};
+    tovtest::RecordingAlertSink alerts;
+    const bool ended = LongWork::run(QStringLiteral("Checking"), true, [] {
+        LongWork::current()->cancel();
+        CheckupCommon(QString(64, QLatin1Char('a')));
+    });
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(alerts.alerts.isEmpty());
     ALL.clear();
 }
 

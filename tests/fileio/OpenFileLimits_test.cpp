@@ -1,6 +1,6 @@
 // What opening refuses or stops on before it can lose a file or the program: files too large for
 // the memory available, names that are not valid UTF-8, files that tell no size, a guess that
-// cannot run perl or that the user cancels.
+// cannot run perl or that the user cancels, a reading that the user cancels.
 #include "fileio/OpenFile.h"
 #include "fileio/TextFileRead.h"
 #include "fileio/TextGuess.h"
@@ -369,6 +369,11 @@ struct GuessDesk {
     tovtest::RecordingAlertSink alerts;
 };
 
+// The opening's own window, due at once here too, may come first: the user cancels the guess.
+bool isGuessWindow(QWidget* window) {
+    return LongWorkHost::nameShown(window).startsWith(QStringLiteral("Guessing"));
+}
+
 // The progress window, shown once a script has run a while, names the file; no key presses its
 // Cancel, the mouse does and ends the opening. Keys typed meanwhile are dropped: none reaches its
 // window afterwards.
@@ -383,7 +388,7 @@ TEST_F(FakePerl, TheProgressWindowCancelsAndTypingIsDropped) {
     desk.longWork.setPumpHook([&] {
         QWidget* window = LongWorkHost::progressWindow();
         QPushButton* cancel = LongWorkHost::cancelButton(window);
-        if (!cancel || clicks > 0) return;
+        if (!cancel || clicks > 0 || !isGuessWindow(window)) return;
         label = LongWorkHost::nameShown(window);
         QTest::keyClicks(&editor, QStringLiteral("k "));
         QTest::keyClick(cancel, Qt::Key_Space);
@@ -420,7 +425,7 @@ TEST_F(FakePerl, TwoGuessesHaveAWindowEachAndLeaveNone) {
     desk.longWork.setPumpHook([&] {
         QWidget* window = LongWorkHost::progressWindow();
         QPushButton* cancel = LongWorkHost::cancelButton(window);
-        if (!cancel) return;
+        if (!cancel || !isGuessWindow(window)) return;
         if (step == 0) {
             step = 1;
             first = window;
@@ -446,6 +451,80 @@ TEST_F(FakePerl, TwoGuessesHaveAWindowEachAndLeaveNone) {
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && top->findChild<QPushButton*>(QStringLiteral("LongWorkCancel")));
+}
+
+// The opening as long work that the user may cancel while the file is read, with the mouse on its
+// window's Cancel or with Escape, whichever reader reads it: nothing is shown and no alert comes.
+// Once the text goes to a window the opening can no longer be cancelled.
+TEST(OpenFileLimits, CancelOrEscapeWhileReadingEndsTheOpening) {
+    struct Host : tovtest::FakeOpenFileHost {
+        void OpenFileEnd(OpenedText opened) override {
+            cancellableAtTheEnd = LongWork::current() && LongWork::current()->cancellable();
+            FakeOpenFileHost::OpenFileEnd(std::move(opened));
+        }
+        bool cancellableAtTheEnd = true;
+    };
+    const struct {
+        const char* name;
+        qint64 encoding;
+        qint64 size;
+        bool parallel;
+        bool escape;
+    } cases[] = {
+        {"utf8 small", EncodingID::UTF8, 1024, true, false},
+        {"utf8 in parts", EncodingID::UTF8, 9 * kMiB, true, false},
+        {"utf8 in blocks", EncodingID::UTF8, 9 * kMiB, false, false},
+        {"cp932 in parts", EncodingID::CP932, 9 * kMiB, true, false},
+        {"cp932 in order", EncodingID::CP932, 9 * kMiB, false, false},
+        {"utf16 escape", EncodingID::UTF16LE, 1024, true, true},
+        {"utf8 in parts escape", EncodingID::UTF8, 9 * kMiB, true, true},
+    };
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+    LongWork::setShowAfterMs(0);
+    LongWork::setPumpIntervalMs(0);
+    const QString folder = tovtest::freshFolder(QStringLiteral("cancel"));
+    QLineEdit editor; // where Escape is typed
+    editor.show();
+    LongWorkHost longWork;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder + u'/' + QString::fromLatin1(c.name) + QStringLiteral(".txt");
+        ASSERT_TRUE(tovtest::writeFile(file, QByteArray(qsizetype(c.size), 'a')));
+        TextFileRead::setReadInParallelForTesting(c.parallel);
+        tovtest::FixedDetector detector;
+        detector.bom = c.encoding;
+        tovtest::RecordingAlertSink alerts;
+        for (const bool stop : {true, false}) {
+            Host host;
+            QString named;
+            longWork.setPumpHook([&] {
+                QWidget* window = LongWorkHost::progressWindow();
+                QPushButton* cancel = LongWorkHost::cancelButton(window);
+                if (!stop || !named.isEmpty() || !cancel || !cancel->isEnabled()) return;
+                named = LongWorkHost::nameShown(window);
+                if (c.escape)
+                    QTest::keyClick(&editor, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+            OpenFile::OpenFileStart(file);
+            longWork.setPumpHook({});
+            if (stop) {
+                EXPECT_EQ(named, QStringLiteral("Opening “%1.txt”…").arg(QLatin1String(c.name)));
+                EXPECT_TRUE(host.shown.isEmpty());
+            } else {
+                ASSERT_EQ(host.shown.size(), 1);
+                EXPECT_EQ(host.shown[0].text.size(), c.encoding == EncodingID::UTF16LE ? c.size / 2 : c.size);
+                EXPECT_FALSE(host.cancellableAtTheEnd);
+            }
+            EXPECT_TRUE(alerts.alerts.isEmpty());
+            EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+        }
+    }
+    EXPECT_EQ(editor.text(), QString());
+    TextFileRead::setReadInParallelForTesting(true);
+    LongWork::setShowAfterMs(1000);
+    LongWork::setPumpIntervalMs(50);
 }
 
 } // namespace

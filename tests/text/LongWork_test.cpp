@@ -124,7 +124,7 @@ TEST_F(LongWorkTest, WorkThatCannotPollShowsItsWindowAtOnceWhenLarge) {
     EXPECT_EQ(small, nullptr);
 }
 
-// Space, Return and Escape, typed at the window or its button, press nothing; the mouse does.
+// Space, Return and Enter, typed at the window or its button, press nothing; the mouse does.
 TEST_F(LongWorkTest, KeysNeverPressCancelTheMouseDoes) {
     int pumps = 0;
     bool cancelledByKeys = false;
@@ -135,7 +135,7 @@ TEST_F(LongWorkTest, KeysNeverPressCancelTheMouseDoes) {
         if (!cancel) return;
         if (++pumps == 1) {
             policy = cancel->focusPolicy();
-            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
                 QTest::keyClick(cancel, key);
                 QTest::keyClick(window, key);
             }
@@ -150,6 +150,42 @@ TEST_F(LongWorkTest, KeysNeverPressCancelTheMouseDoes) {
     EXPECT_EQ(policy, Qt::NoFocus);
     EXPECT_FALSE(ended);
     EXPECT_EQ(pumps, 2);
+}
+
+// Escape, wherever it is typed, cancels the work as Cancel does while the work can be cancelled;
+// with a modifier, or once the work writes, it is dropped like any other key.
+TEST_F(LongWorkTest, EscapeCancelsWorkThatCanStillBeCancelled) {
+    QLineEdit editor;
+    editor.show();
+    const struct {
+        const char* name;
+        bool cancellable;
+        bool writing;
+        Qt::KeyboardModifiers modifiers;
+        bool cancelled;
+    } cases[] = {
+        {"cancellable", true, false, Qt::NoModifier, true},
+        {"keypad", true, false, Qt::KeypadModifier, true},
+        {"with Ctrl", true, false, Qt::ControlModifier, false},
+        {"with Shift", true, false, Qt::ShiftModifier, false},
+        {"not cancellable", false, false, Qt::NoModifier, false},
+        {"writing", true, true, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        bool pressed = false;
+        host.setPumpHook([&] {
+            if (pressed) return;
+            pressed = true;
+            QTest::keyClick(&editor, Qt::Key_Escape, c.modifiers);
+        });
+        const bool ended = LongWork::run(QStringLiteral("Work"), c.cancellable, [&] {
+            if (c.writing) LongWork::beginWriting();
+            pollRounds(3);
+        });
+        host.setPumpHook({});
+        EXPECT_TRUE(pressed) << c.name;
+        EXPECT_EQ(ended, !c.cancelled) << c.name;
+    }
 }
 
 // Keys typed while the work runs are dropped: none reaches its window, then or afterwards (a held

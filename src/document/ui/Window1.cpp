@@ -4,7 +4,6 @@
 
 #include "document/OpenedTextForm.h"
 
-
 #include "document/LineTools.h"
 #include "document/OpenedTextForm.h"
 #include "document/SaveDocument.h"
@@ -236,7 +235,8 @@ bool Window1::event(QEvent* event) {
         // A new native window (first show, or floating turned on or off) takes the plain title
         // after this event; the title bar gets its mark back as soon as that title arrives.
         if (QWindow* handle = windowHandle())
-            connect(handle, &QWindow::windowTitleChanged, this, &Window1::showEditedMark, Qt::UniqueConnection);
+            connect(handle, &QWindow::windowTitleChanged, this, &Window1::showEditedMark,
+                    Qt::UniqueConnection);
         showEditedMark();
         break;
     case QEvent::ModifiedChange:
@@ -347,18 +347,21 @@ void Window1::ShowAlertWarning() {
 void Window1::showOpenedText(OpenedText opened) {
     std::shared_ptr<FileClass> record = opened.fc ? opened.fc : std::make_shared<FileClass>();
     QString text = std::move(opened.text);
+    const QString name = QFileInfo(opened.file).fileName();
     bool checkupHit = false;
     // An XML file keeps its text as it is and is not checked.
     if (!text.isEmpty() && record->Extention.compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
         text = OpenedTextForm::prepare(std::move(text));
-        checkupHit = documentServices().CheckupCommon(text);
+        // Work of its own, which the user may cancel alone: the file still opens, without the
+        // warning.
+        LongWork::run(LongWorkLocalized::kWorkChecking().arg(name), true,
+                      [&] { checkupHit = documentServices().CheckupCommon(text); });
     }
     // One load: caret at the start, scrolled to the top, unchanged, nothing to undo.
     myTextView->setString(text);
     CheckUndo();
     fc = record;
 
-    const QString name = QFileInfo(opened.file).fileName();
     if (record->isPleinText) {
         setWindowTitle(opened.title.isEmpty() ? name : opened.title);
         setWindowFilePath(opened.file);

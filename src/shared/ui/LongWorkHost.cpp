@@ -35,7 +35,7 @@ constexpr auto kNoProgramEvents =
 constexpr int kReadThroughMs = 5000;
 
 // The window naming the work. It never takes the keyboard: typing goes on in the window it was
-// typed in, and no key can press its Cancel.
+// typed in, and no key can press its Cancel (Escape cancels wherever it is typed).
 class ProgressWindow : public QWidget {
 public:
     explicit ProgressWindow(LongWork::Scope& scope)
@@ -113,6 +113,17 @@ bool isPointerEvent(QEvent::Type type) {
 bool isDragEvent(QEvent::Type type) {
     return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop ||
            type == QEvent::DragLeave;
+}
+
+// A plain Escape is the user's word to stop: it cancels the innermost work while that can still be
+// cancelled, as a click on its Cancel does (the work itself hears it at its next poll).
+bool cancelledByEscape(const QKeyEvent& key) {
+    if (key.key() != Qt::Key_Escape || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    LongWork::Scope* scope = LongWork::current();
+    if (!scope || !scope->cancellable()) return false;
+    scope->cancel();
+    return true;
 }
 
 // The widget behind a window system window, or the top widget of a widget.
@@ -412,6 +423,10 @@ bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
     } else if (close && top) {
         // The frame's close button: asked again once the work has ended, with the usual question.
         if (std::find(closes_.begin(), closes_.end(), top) == closes_.end()) closes_.emplace_back(top);
+    }
+    if (type == QEvent::KeyPress && cancelledByEscape(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
     }
     if (type == QEvent::KeyPress && !beeped_) {
         beeped_ = true;

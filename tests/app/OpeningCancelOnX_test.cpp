@@ -1,0 +1,147 @@
+// Escape pressed on a real keyboard (xdotool on a virtual X server managed by openbox) while a
+// file opens: during the reading of a large file it ends the opening, no window shows the file and
+// the document in front keeps its text; during a slow checkup of the opened text it ends only the
+// checkup, the file opens and no alert comes.
+//
+// The key is pressed at the first pump of the work it is meant for (LongWorkHost's pump hook), so
+// it comes while that work runs whatever the machine's speed. The program's windows run in a copy
+// of this test program on the X platform (a step).
+#include "DesktopSession.h"
+#include "TestSupport.h"
+#include "XStep.h"
+
+#include "app/ui/App.h"
+#include "checkup/Checkup.h"
+#include "document/ui/Window1.h"
+#include "editor/TextModel.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "fileio/OpenFile.h"
+#include "fileio/TextGuess.h"
+#include "shared/EncodingTables.h"
+#include "shared/ui/LongWorkHost.h"
+#include "text/LongWork.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kStepVariable = "TOVAREL_OPENING_CANCEL_STEP";
+
+struct Case {
+    const char* name;
+    bool duringCheckup; // else during the reading
+};
+
+const Case kCases[] = {
+    {"EscapeWhileReading", false},
+    {"EscapeWhileChecking", true},
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+Window1* windowTitled(const QString& title) {
+    for (Window1* window : App::documentWindows())
+        if (window->windowTitle() == title && window->isVisible()) return window;
+    return nullptr;
+}
+
+} // namespace
+
+class OpeningCancelOnX : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OpeningCancelOnX, EscapeStopsTheOpeningOrItsCheckup) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("OpeningCancelOnXStep.Run"),
+                                                      kStepVariable, QLatin1String(GetParam().name));
+    if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
+    EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, OpeningCancelOnX, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The step, in a copy of this program on the X platform.
+TEST(OpeningCancelOnXStep, Run) {
+    if (!qEnvironmentVariableIsSet(kStepVariable))
+        GTEST_SKIP() << "run by OpeningCancelOnX on its virtual display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString step = qEnvironmentVariable(kStepVariable);
+    const Case* found = nullptr;
+    for (const Case& c : kCases)
+        if (step == QLatin1String(c.name)) found = &c;
+    ASSERT_TRUE(found);
+    const Case& c = *found;
+
+    const QString folder = tovtest::freshFolder(QStringLiteral("opening-cancel"));
+    const QString file = folder + QStringLiteral("/doc.txt");
+    const QString opened = folder + QStringLiteral("/opened.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "small\n"));
+    // Large enough to be read for a while; for the checkup, one line of 400,000 characters that the
+    // item below searches from every position to the line's end.
+    const QByteArray bytes = c.duringCheckup ? QByteArray(400'000, 'a') + '\n' : QByteArray(24 << 20, 'a');
+    ASSERT_TRUE(tovtest::writeFile(opened, bytes));
+
+    // The texts are ASCII: read as UTF-8 without asking the guess scripts.
+    OpenFile::setDetector({[](const QString&) { return qint64(-1); },
+                           [](const QString&) { return qint64(-1); },
+                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
+    App::startUp({file});
+    // Only the checkup case has an item: a cancel that failed would otherwise check a large text.
+    Checkup::ALL.clear();
+    if (c.duringCheckup)
+        Checkup::ALL = {{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Slow"),
+                         QStringLiteral("a(?=[^\\n]*q)")}};
+    QPointer<Window1> document;
+    ASSERT_TRUE(xstep::spinUntil([&] { return (document = windowTitled(QStringLiteral("doc.txt"))); }));
+    ASSERT_TRUE(xstep::activate(document));
+
+    // At the first pump of the work meant, the user presses Escape; the X server has the key when
+    // the hook returns, and the pump that called it reads it.
+    auto* host = dynamic_cast<LongWorkHost*>(LongWork::host());
+    ASSERT_TRUE(host);
+    const QString meant =
+        (c.duringCheckup ? QStringLiteral("Checking “%1”…") : QStringLiteral("Opening “%1”…"))
+            .arg(QStringLiteral("opened.txt"));
+    bool pressed = false;
+    LongWork::setPumpIntervalMs(0);
+    host->setPumpHook([&] {
+        if (pressed || !LongWork::current() || LongWork::current()->name() != meant) return;
+        pressed = true;
+        EXPECT_TRUE(xstep::key(QStringLiteral("Escape")));
+        QGuiApplication::sync();
+    });
+    xstep::AlertsSeen alerts;
+    // From the event loop, as a request to open comes.
+    QTimer::singleShot(0, [opened] { App::Event_OpenDocument({opened}); });
+
+    ASSERT_TRUE(xstep::spinUntil([&] { return pressed && !LongWork::current(); }))
+        << "the work did not end after Escape";
+    host->setPumpHook({});
+    LongWork::setPumpIntervalMs(50);
+    xstep::settle(300);
+
+    EXPECT_EQ(xstep::modalShowing(), nullptr);
+    EXPECT_EQ(alerts.shown, 0) << "an alert came";
+    ASSERT_TRUE(document && document->isVisible());
+    Window1* shown = windowTitled(QStringLiteral("opened.txt"));
+    if (c.duringCheckup) {
+        ASSERT_TRUE(shown) << "the file did not open";
+        EXPECT_EQ(shown->myTextView->model()->text(), QString::fromLatin1(bytes));
+        EXPECT_FALSE(shown->AlertTimer->isActive());
+    } else {
+        EXPECT_EQ(shown, nullptr) << "the cancelled opening shows the file";
+        EXPECT_EQ(document->myTextView->model()->text(), QStringLiteral("small\n"));
+    }
+    EXPECT_FALSE(LongWork::current());
+    Checkup::ALL.clear();
+    for (Window1* window : App::documentWindows())
+        window->closeWithoutAsking();
+    xstep::settle(50);
+}
