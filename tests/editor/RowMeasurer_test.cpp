@@ -628,3 +628,64 @@ TEST(RowMeasurer, ABaseWithHundredsOfMarksCountsAsQTextLayoutCounts) {
         compare(font, 24, {line}, {1.0, 5.0, 10.0, 20.0, 40.0, 80.0, 300.0});
     }
 }
+
+// Lines edited after idle measuring has passed them, while it goes on and once it has ended, are
+// measured again: the rows at the end are those of a fresh measuring of the edited text.
+TEST(RowMeasurer, AnEditOfLinesMeasuringHasPassedIsMeasuredAgain) {
+    const QStringList lines = corpus(3000, 41, false);
+    LayoutConfig config;
+    config.font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    config.tabDistance = 24;
+    config.wrapWidth = 150.5;
+    config.measureAll = true;
+    const auto rowsOf = [](const TextModel& model, const TextLayoutCache& cache) {
+        std::vector<int> rows;
+        for (qsizetype line = 0; line < model.lineCount(); ++line)
+            rows.push_back(cache.rowIndex().rows(line));
+        return rows;
+    };
+    const QString longer = QStringLiteral(u"長い長い長い長い長い長い長い長い長い長い行 ").repeated(5);
+    enum Edit { InPlace, InPlaceLaidOut, Inserted, Removed, Replaced };
+    for (const bool ended : {true, false})
+        for (const Edit edit : {InPlace, InPlaceLaidOut, Inserted, Removed, Replaced}) {
+            SCOPED_TRACE(std::to_string(ended) + " " + std::to_string(int(edit)));
+            TextModel model;
+            model.setText(lines.join(QLatin1Char('\n')));
+            TextLayoutCache cache(model);
+            cache.setConfig(config);
+            tovtest::passChangesOn(model, cache);
+            if (ended) {
+                while (cache.measureSome(1000)) {
+                }
+            } else {
+                while (cache.measureSome(0) && cache.countedPieces() < 1000) {
+                }
+            }
+            const qsizetype line = 20;
+            const qsizetype start = model.lineStart(line);
+            switch (edit) {
+            case InPlaceLaidOut:
+                cache.layout(line, 0);
+                [[fallthrough]];
+            case InPlace:
+                model.replace(start, 0, longer);
+                break;
+            case Inserted:
+                model.replace(start, 0, longer + u'\n' + longer + u'\n');
+                break;
+            case Removed:
+                model.replace(start, model.lineStart(line + 3) - start, longer);
+                break;
+            case Replaced:
+                model.replace(start, model.lineEnd(line + 1) - start, longer + u'\n' + longer);
+                break;
+            }
+            while (cache.measureSome(1000)) {
+            }
+            TextLayoutCache fresh(model);
+            fresh.setConfig(config);
+            while (fresh.measureSome(1000)) {
+            }
+            EXPECT_EQ(rowsOf(model, cache), rowsOf(model, fresh));
+        }
+}
