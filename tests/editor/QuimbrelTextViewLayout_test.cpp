@@ -455,6 +455,27 @@ TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
     EXPECT_EQ(v.view.totalRows(), measured.view.totalRows());
 }
 
+TEST(QuimbrelTextViewLayout, AnEditOutOfViewAfterMeasuringHasEndedIsMeasured) {
+    // Lines whose estimated rows are wrong, measured to the end; then a long line is put in far below
+    // the view, as a paste there does, and its rows are an estimate until measuring takes it again.
+    QString text;
+    for (int i = 0; i < 600; ++i)
+        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
+                QStringLiteral("\n");
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    View v(text, true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    const qsizetype at = v.view.model()->lineStart(501);
+    v.view.model()->replace(at, 0, QStringLiteral(u"日本語").repeated(60) + QStringLiteral("\n"));
+    View measured(v.view.model()->text(), true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !measured.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    EXPECT_TRUE(tovtest::waitUntil([&] { return v.view.totalRows() == measured.view.totalRows(); },
+                                   tovtest::kPatientMs))
+        << v.view.totalRows() << " rows where a fresh measuring gives " << measured.view.totalRows();
+}
+
 TEST(QuimbrelTextViewLayout, WheelPagesAndTheFindIndicator) {
     QString text;
     for (int i = 0; i < 300; ++i)
