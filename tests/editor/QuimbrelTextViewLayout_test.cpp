@@ -45,6 +45,15 @@ QString words(int count) {
     return text;
 }
 
+// Lines whose rows the estimates get wrong: kanji and narrow words by turns.
+QString unevenLines(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
+                QStringLiteral("\n");
+    return text;
+}
+
 using tovtest::differingPixels;
 
 } // namespace
@@ -369,10 +378,7 @@ TEST(QuimbrelTextViewLayout, PicturesInLightAndDarkThemes) {
 TEST(QuimbrelTextViewLayout, MeasuringCorrectsEstimatesWithoutMovingTheView) {
     // Lines of very different lengths make the estimates wrong; measuring them in idle time fixes
     // the row count while the line at the top of the view stays where it is.
-    QString text;
-    for (int i = 0; i < 600; ++i)
-        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
-                QStringLiteral("\n");
+    const QString text = unevenLines(600);
     forPlefs::pNewDocPrioritizeReadingSpeed = true;
     View v(text, true);
     v.view.verticalScrollBar()->setValue(v.view.verticalScrollBar()->maximum() / 2);
@@ -404,10 +410,7 @@ TEST(QuimbrelTextViewLayout, MeasuringCorrectsEstimatesWithoutMovingTheView) {
 TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
     // A short first line to type in, then lines whose estimated rows are wrong, so that each slice
     // of idle measuring changes the count.
-    QString text = QStringLiteral("x\n");
-    for (int i = 0; i < 4000; ++i)
-        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
-                QStringLiteral("\n");
+    const QString text = QStringLiteral("x\n") + unevenLines(4000);
     forPlefs::pNewDocPrioritizeReadingSpeed = false;
     View measured(text, true);
     ASSERT_TRUE(tovtest::waitUntil([&] { return !measured.view.isMeasuringRows(); }, tovtest::kPatientMs))
@@ -458,10 +461,7 @@ TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
 TEST(QuimbrelTextViewLayout, AnEditOutOfViewAfterMeasuringHasEndedIsMeasured) {
     // Lines whose estimated rows are wrong, measured to the end; then a long line is put in far below
     // the view, as a paste there does, and its rows are an estimate until measuring takes it again.
-    QString text;
-    for (int i = 0; i < 600; ++i)
-        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
-                QStringLiteral("\n");
+    const QString text = unevenLines(600);
     forPlefs::pNewDocPrioritizeReadingSpeed = false;
     View v(text, true);
     ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))

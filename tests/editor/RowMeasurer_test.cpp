@@ -170,6 +170,24 @@ QFont viewFont(const QString& family, double size, bool kerning) {
     return kerning ? font : NSFont::withoutKerningAndLigatures(font);
 }
 
+// What the view's idle measuring works with in these tests.
+LayoutConfig measuringConfig() {
+    LayoutConfig config;
+    config.font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    config.tabDistance = 24;
+    config.wrapWidth = 150.5;
+    config.measureAll = true;
+    return config;
+}
+
+// The rows the cache holds for each line of the model.
+std::vector<int> rowsOf(const TextModel& model, const TextLayoutCache& cache) {
+    std::vector<int> rows;
+    for (qsizetype line = 0; line < model.lineCount(); ++line)
+        rows.push_back(cache.rowIndex().rows(line));
+    return rows;
+}
+
 // A letter of each script the count takes in; a character of no script of its own is shaped in the
 // script of the letter before it.
 const char16_t* const kScriptLetters[] = {u"a", u"\u03B1", u"\u0431", u"\u6F22", u"\u3042", u"\u30A2"};
@@ -531,17 +549,7 @@ TEST(RowMeasurer, ItsShortcutsCountWhatQTextLayoutCounts) {
 // measuring of the edited text.
 TEST(RowMeasurer, AnEditWhileLinesAreCountedInTheBackgroundIsMeasuredAgain) {
     const QStringList lines = corpus(6000, 31, false);
-    LayoutConfig config;
-    config.font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
-    config.tabDistance = 24;
-    config.wrapWidth = 150.5;
-    config.measureAll = true;
-    const auto rowsOf = [](const TextModel& model, const TextLayoutCache& cache) {
-        std::vector<int> rows;
-        for (qsizetype line = 0; line < model.lineCount(); ++line)
-            rows.push_back(cache.rowIndex().rows(line));
-        return rows;
-    };
+    const LayoutConfig config = measuringConfig();
     // A line made longer, lines inserted, lines removed, and a composition shown in a line.
     for (int edit = 0; edit < 4; ++edit) {
         SCOPED_TRACE(edit);
@@ -633,17 +641,7 @@ TEST(RowMeasurer, ABaseWithHundredsOfMarksCountsAsQTextLayoutCounts) {
 // measured again: the rows at the end are those of a fresh measuring of the edited text.
 TEST(RowMeasurer, AnEditOfLinesMeasuringHasPassedIsMeasuredAgain) {
     const QStringList lines = corpus(3000, 41, false);
-    LayoutConfig config;
-    config.font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
-    config.tabDistance = 24;
-    config.wrapWidth = 150.5;
-    config.measureAll = true;
-    const auto rowsOf = [](const TextModel& model, const TextLayoutCache& cache) {
-        std::vector<int> rows;
-        for (qsizetype line = 0; line < model.lineCount(); ++line)
-            rows.push_back(cache.rowIndex().rows(line));
-        return rows;
-    };
+    const LayoutConfig config = measuringConfig();
     const QString longer = QStringLiteral(u"長い長い長い長い長い長い長い長い長い長い行 ").repeated(5);
     enum Edit { InPlace, InPlaceLaidOut, Inserted, Removed, Replaced };
     for (const bool ended : {true, false})
