@@ -46,6 +46,15 @@ QString words(int count) {
     return text;
 }
 
+// Lines whose rows the estimates get wrong: kanji and narrow words by turns.
+QString unevenLines(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
+                QStringLiteral("\n");
+    return text;
+}
+
 using tovtest::differingPixels;
 
 } // namespace
@@ -370,10 +379,7 @@ TEST(QuimbrelTextViewLayout, PicturesInLightAndDarkThemes) {
 TEST(QuimbrelTextViewLayout, MeasuringCorrectsEstimatesWithoutMovingTheView) {
     // Lines of very different lengths make the estimates wrong; measuring them in idle time fixes
     // the row count while the line at the top of the view stays where it is.
-    QString text;
-    for (int i = 0; i < 600; ++i)
-        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
-                QStringLiteral("\n");
+    const QString text = unevenLines(600);
     forPlefs::pNewDocPrioritizeReadingSpeed = true;
     View v(text, true);
     v.view.verticalScrollBar()->setValue(v.view.verticalScrollBar()->maximum() / 2);
@@ -405,10 +411,7 @@ TEST(QuimbrelTextViewLayout, MeasuringCorrectsEstimatesWithoutMovingTheView) {
 TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
     // A short first line to type in, then lines whose estimated rows are wrong, so that each slice
     // of idle measuring changes the count.
-    QString text = QStringLiteral("x\n");
-    for (int i = 0; i < 4000; ++i)
-        text += (i % 2 ? QStringLiteral("iiii ").repeated(90) : QStringLiteral(u"日本語").repeated(30)) +
-                QStringLiteral("\n");
+    const QString text = QStringLiteral("x\n") + unevenLines(4000);
     forPlefs::pNewDocPrioritizeReadingSpeed = false;
     View measured(text, true);
     ASSERT_TRUE(tovtest::waitUntil([&] { return !measured.view.isMeasuringRows(); }, tovtest::kPatientMs))
@@ -478,6 +481,24 @@ TEST(QuimbrelTextViewLayout, KeysInALongLineLeaveItsRestToIdleMeasuring) {
         << "measuring does not end";
     EXPECT_EQ(v.view.totalRows(), measured.view.totalRows());
     EXPECT_EQ(v.view.string().left(9), digits.left(5) + QStringLiteral("777") + digits.at(5));
+}
+
+TEST(QuimbrelTextViewLayout, AnEditOutOfViewAfterMeasuringHasEndedIsMeasured) {
+    // Lines whose estimated rows are wrong, measured to the end; then a long line is put in far below
+    // the view, as a paste there does, and its rows are an estimate until measuring takes it again.
+    const QString text = unevenLines(600);
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    View v(text, true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    const qsizetype at = v.view.model()->lineStart(501);
+    v.view.model()->replace(at, 0, QStringLiteral(u"日本語").repeated(60) + QStringLiteral("\n"));
+    View measured(v.view.model()->text(), true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !measured.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    EXPECT_TRUE(tovtest::waitUntil([&] { return v.view.totalRows() == measured.view.totalRows(); },
+                                   tovtest::kPatientMs))
+        << v.view.totalRows() << " rows where a fresh measuring gives " << measured.view.totalRows();
 }
 
 TEST(QuimbrelTextViewLayout, WheelPagesAndTheFindIndicator) {

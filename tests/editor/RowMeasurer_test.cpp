@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -165,6 +168,105 @@ Outcome compare(const QFont& font, double tab, const QStringList& lines, const Q
 QFont viewFont(const QString& family, double size, bool kerning) {
     QFont font = NSFont::getNSFont(family, size);
     return kerning ? font : NSFont::withoutKerningAndLigatures(font);
+}
+
+// What the view's idle measuring works with in these tests.
+LayoutConfig measuringConfig() {
+    LayoutConfig config;
+    config.font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    config.tabDistance = 24;
+    config.wrapWidth = 150.5;
+    config.measureAll = true;
+    return config;
+}
+
+// The rows the cache holds for each line of the model.
+std::vector<int> rowsOf(const TextModel& model, const TextLayoutCache& cache) {
+    std::vector<int> rows;
+    for (qsizetype line = 0; line < model.lineCount(); ++line)
+        rows.push_back(cache.rowIndex().rows(line));
+    return rows;
+}
+
+// A letter of each script the count takes in; a character of no script of its own is shaped in the
+// script of the letter before it.
+const char16_t* const kScriptLetters[] = {u"a", u"\u03B1", u"\u0431", u"\u6F22", u"\u3042", u"\u30A2"};
+
+// The characters of the basic plane `font` draws (marks, controls and format characters aside)
+// whose advance in a line differs after a letter of one script and after a letter of another or a
+// blank: each after each letter, a few dozen characters to a layout. The characters of no script of
+// their own are laid out apart from the others, so that after blanks they are in no script either,
+// as when they stand alone.
+std::vector<char32_t> shapedByTheirNeighbours(const QFont& font) {
+    const QRawFont raw = QRawFont::fromFont(font);
+    QStringList befores;
+    for (const char16_t* letter : kScriptLetters)
+        befores.append(QString::fromUtf16(letter));
+    befores.append(QStringLiteral(" "));
+    std::vector<char32_t> found;
+    const auto scan = [&](std::vector<char32_t>& chunk) {
+        std::vector<std::vector<double>> advances;
+        for (const QString& before : befores) {
+            QString text;
+            std::vector<int> at;
+            for (const char32_t c : chunk) {
+                text += before;
+                at.push_back(int(text.size()));
+                text += QChar(char16_t(c));
+            }
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1e7);
+            layout.endLayout();
+            std::vector<double>& advance = advances.emplace_back();
+            for (const int from : at)
+                advance.push_back(line.cursorToX(from + 1) - line.cursorToX(from));
+        }
+        for (size_t i = 0; i < chunk.size(); ++i)
+            for (const std::vector<double>& advance : advances)
+                if (advance[i] != advances.front()[i]) {
+                    found.push_back(chunk[i]);
+                    break;
+                }
+        chunk.clear();
+    };
+    std::vector<char32_t> noScript, inScript;
+    for (char32_t c = 0x20; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c) || !raw.supportsCharacter(c)) continue;
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+            continue;
+        default:
+            break;
+        }
+        std::vector<char32_t>& chunk = QChar::script(c) <= QChar::Script_Common ? noScript : inScript;
+        chunk.push_back(c);
+        if (chunk.size() == 64) scan(chunk);
+    }
+    scan(noScript);
+    scan(inScript);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// QTextLayout's width of each start of `text`, a 64th of a pixel either side and on the spot.
+QList<double> widthsOfStarts(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e7);
+    layout.endLayout();
+    QList<double> widths = {1.0};
+    for (int length = 1; length <= int(text.size()); ++length) {
+        const double width = line.cursorToX(length);
+        widths.append({width - 1.0 / 64, width, width + 1.0 / 64});
+    }
+    return widths;
 }
 
 } // namespace
@@ -447,17 +549,7 @@ TEST(RowMeasurer, ItsShortcutsCountWhatQTextLayoutCounts) {
 // measuring of the edited text.
 TEST(RowMeasurer, AnEditWhileLinesAreCountedInTheBackgroundIsMeasuredAgain) {
     const QStringList lines = corpus(6000, 31, false);
-    LayoutConfig config;
-    config.font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
-    config.tabDistance = 24;
-    config.wrapWidth = 150.5;
-    config.measureAll = true;
-    const auto rowsOf = [](const TextModel& model, const TextLayoutCache& cache) {
-        std::vector<int> rows;
-        for (qsizetype line = 0; line < model.lineCount(); ++line)
-            rows.push_back(cache.rowIndex().rows(line));
-        return rows;
-    };
+    const LayoutConfig config = measuringConfig();
     // A line made longer, lines inserted, lines removed, and a composition shown in a line.
     for (int edit = 0; edit < 4; ++edit) {
         SCOPED_TRACE(edit);
@@ -495,4 +587,103 @@ TEST(RowMeasurer, AnEditWhileLinesAreCountedInTheBackgroundIsMeasuredAgain) {
         }
         EXPECT_EQ(rowsOf(model, cache), rowsOf(model, fresh));
     }
+}
+
+// A font may shape a character of no script of its own otherwise in the script of the letters
+// around it (Noto CJK's ellipses are about a pixel wider after a Latin letter than after a kanji).
+// A scan of each view font over the basic plane finds the characters concerned; each is then counted
+// after a letter of each script, before one and between words, against QTextLayout.
+TEST(RowMeasurer, CharactersShapedByTheirNeighboursCountAsQTextLayoutCounts) {
+    const QFont japanese = viewFont(QStringLiteral("HiraKakuProN-W3"), 18, false);
+    // What a user met: an ellipsis after a word is wider than after a kanji.
+    compare(japanese, 24, {QStringLiteral(u"the \u2026\u3001"), QStringLiteral(u"the \u22EF\u3001")},
+            {35.97});
+    for (const QFont& font : {japanese, viewFont(QStringLiteral("SourceHanCodeJP-Regular"), 18, false),
+                              viewFont(QStringLiteral("DejaVu Sans"), 12, false),
+                              viewFont(QStringLiteral("DejaVu Sans Mono"), 12, false)}) {
+        const std::string family = font.family().toStdString();
+        SCOPED_TRACE(family);
+        const std::vector<char32_t> found = shapedByTheirNeighbours(font);
+        if (family.rfind("Noto Sans", 0) == 0) {
+            // The scan sees what it looks for.
+            EXPECT_NE(std::find(found.begin(), found.end(), U'\u2026'), found.end());
+            EXPECT_NE(std::find(found.begin(), found.end(), U'\u22EF'), found.end());
+        }
+        for (const char32_t c : found) {
+            const QString one = QString::fromUcs4(&c, 1);
+            SCOPED_TRACE(QString::number(c, 16).toStdString());
+            for (const char16_t* letter : kScriptLetters) {
+                const QString before = QString::fromUtf16(letter);
+                for (const QString& line :
+                     {QString(before + one).repeated(6), QString(one + one + before),
+                      QString(QStringLiteral("the ") + one + before + QChar(0x3001) + one)}) {
+                    compare(font, 24, {line}, widthsOfStarts(line, font));
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
+// A base with more combining marks than a unit's count of glyphs holds is not a character of no
+// width: it is counted as QTextLayout counts it, or left to it.
+TEST(RowMeasurer, ABaseWithHundredsOfMarksCountsAsQTextLayoutCounts) {
+    const QFont font = viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false);
+    for (const int marks : {254, 255, 300}) {
+        SCOPED_TRACE(marks);
+        const QString cluster = QLatin1Char('x') + QString(marks, QChar(0x0301)); // no precomposed form
+        const QString line = cluster.repeated(4) + QStringLiteral(" word ") + cluster;
+        compare(font, 24, {line}, {1.0, 5.0, 10.0, 20.0, 40.0, 80.0, 300.0});
+    }
+}
+
+// Lines edited after idle measuring has passed them, while it goes on and once it has ended, are
+// measured again: the rows at the end are those of a fresh measuring of the edited text.
+TEST(RowMeasurer, AnEditOfLinesMeasuringHasPassedIsMeasuredAgain) {
+    const QStringList lines = corpus(3000, 41, false);
+    const LayoutConfig config = measuringConfig();
+    const QString longer = QStringLiteral(u"長い長い長い長い長い長い長い長い長い長い行 ").repeated(5);
+    enum Edit { InPlace, InPlaceLaidOut, Inserted, Removed, Replaced };
+    for (const bool ended : {true, false})
+        for (const Edit edit : {InPlace, InPlaceLaidOut, Inserted, Removed, Replaced}) {
+            SCOPED_TRACE(std::to_string(ended) + " " + std::to_string(int(edit)));
+            TextModel model;
+            model.setText(lines.join(QLatin1Char('\n')));
+            TextLayoutCache cache(model);
+            cache.setConfig(config);
+            tovtest::passChangesOn(model, cache);
+            if (ended) {
+                while (cache.measureSome(1000)) {
+                }
+            } else {
+                while (cache.measureSome(0) && cache.countedPieces() < 1000) {
+                }
+            }
+            const qsizetype line = 20;
+            const qsizetype start = model.lineStart(line);
+            switch (edit) {
+            case InPlaceLaidOut:
+                cache.layout(line, 0);
+                [[fallthrough]];
+            case InPlace:
+                model.replace(start, 0, longer);
+                break;
+            case Inserted:
+                model.replace(start, 0, longer + u'\n' + longer + u'\n');
+                break;
+            case Removed:
+                model.replace(start, model.lineStart(line + 3) - start, longer);
+                break;
+            case Replaced:
+                model.replace(start, model.lineEnd(line + 1) - start, longer + u'\n' + longer);
+                break;
+            }
+            while (cache.measureSome(1000)) {
+            }
+            TextLayoutCache fresh(model);
+            fresh.setConfig(config);
+            while (fresh.measureSome(1000)) {
+            }
+            EXPECT_EQ(rowsOf(model, cache), rowsOf(model, fresh));
+        }
 }

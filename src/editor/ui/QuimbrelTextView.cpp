@@ -484,6 +484,8 @@ void QuimbrelTextView::onLinesChanged(qsizetype firstLine, qsizetype removedLine
     if (loading_) return;
     editLineRows_ = removedLines == 0 && addedLines == 0 ? cache_.rowIndex().rows(firstLine) : -1;
     cache_.linesChanged(firstLine, removedLines, addedLines);
+    // Lines measuring has passed are measured again, also once it has ended.
+    if (measureAll_ && wrap_) startMeasuring();
     const qsizetype last = firstLine + removedLines;
     if (anchor_.line > last) {
         anchor_.line += addedLines - removedLines;

@@ -160,8 +160,9 @@ RowMeasurer::Glyph RowMeasurer::measure(const QString& text, Kind kind) {
         }
     }
     if (glyphs == 0 && kind == Plain) return glyph;
-    glyph.kind = kind;
+    // Its glyphs' count would not fit the unit's index into its item: left to QTextLayout.
     if (glyphs > 255) return glyph;
+    glyph.kind = kind;
     glyph.glyphs = std::uint8_t(std::max(glyphs, 1));
     glyph.advance = std::int32_t(std::lround(line.horizontalAdvance() * 64.0));
     // quickRows takes the sum of the advances for the widest start of a paragraph.
@@ -193,6 +194,38 @@ bool RowMeasurer::standsAlone(const QString& text, const Glyph& glyph) {
     if (second.isValid()) second.setLineWidth(1e6);
     layout.endLayout();
     return pair == 2 * glyph.advance && first.textLength() == text.size() && second.isValid();
+}
+
+bool RowMeasurer::shapedAlikeInEveryScript(const QString& text) {
+    // A character of no script of its own is shaped in the script of the text around it, and a font
+    // may draw it otherwise in one script than in another (Noto CJK's ellipses are wider after a
+    // Latin letter than after a kanji). Its advance after a letter of each script the count takes in
+    // must be the one it has alone.
+    static const char16_t* const kLetters[] = {u"a", u"\u03B1", u"\u0431", u"\u6F22", u"\u3042", u"\u30A2"};
+    // The advance of `text` at each offset of `all`, in 26.6.
+    const auto advances = [&](const QString& all, const std::vector<int>& at) {
+        QTextLayout layout(all, font_);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        std::vector<std::int32_t> out;
+        for (const int from : at)
+            out.push_back(std::int32_t(
+                std::lround((line.cursorToX(from + int(text.size())) - line.cursorToX(from)) * 64.0)));
+        return out;
+    };
+    QString all;
+    std::vector<int> at;
+    for (const char16_t* letter : kLetters) {
+        all += QString::fromUtf16(letter);
+        at.push_back(int(all.size()));
+        all += text;
+    }
+    const std::int32_t alone = advances(text, {0}).front();
+    for (const std::int32_t advance : advances(all, at))
+        if (advance != alone) return false;
+    return true;
 }
 
 RowMeasurer::Glyph RowMeasurer::classify(char32_t c) {
@@ -233,6 +266,8 @@ RowMeasurer::Glyph RowMeasurer::classify(char32_t c) {
     measured.script = glyph.script;
     measured.pair = kind == Plain ? pairClassOf(c) : PairUnknown;
     if (measured.kind == Plain && !standsAlone(text, measured)) measured.kind = Unsafe;
+    if (measured.kind != Unsafe && glyph.script <= QChar::Script_Common && !shapedAlikeInEveryScript(text))
+        measured.kind = Unsafe;
     return measured;
 }
 

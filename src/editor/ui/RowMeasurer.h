@@ -124,6 +124,7 @@ private:
     Glyph classify(char32_t c);
     Glyph measure(const QString& text, Kind kind);
     bool standsAlone(const QString& text, const Glyph& glyph);
+    bool shapedAlikeInEveryScript(const QString& text);
     // What is known of a base with its marks; null for a reader when it has not been learned.
     const Glyph* clusterOf(QStringView cluster);
     enum class Built { Yes, Declined, NotLearned };

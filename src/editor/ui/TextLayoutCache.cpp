@@ -121,6 +121,7 @@ void TextLayoutCache::reset(bool keepRows) {
     widest_ = 0.0;
     pendingLine_ = -1;
     measuredUpTo_ = 0;
+    remeasure_.clear();
     batchLines_ = 0;
     if (preeditLine_ >= model_.lineCount()) preeditLine_ = -1;
     const qsizetype count = model_.lineCount();
@@ -721,6 +722,15 @@ bool TextLayoutCache::measureSome(int budgetMs) {
     timer.start();
     const qsizetype count = model_.lineCount();
     if (batchLines_ <= 0) batchLines_ = kFirstBatch;
+    // Lines edited after measuring had passed them go first, on this thread; a line the budget
+    // leaves part way stays first and is taken up again.
+    while (!remeasure_.empty()) {
+        auto& [from, to] = remeasure_.front();
+        const qsizetype line = from;
+        if (line < count && !measureLine(line, timer, budgetMs)) return true;
+        if (++from >= to) remeasure_.erase(remeasure_.begin());
+        if (timer.hasExpired(budgetMs)) return true;
+    }
     if (!batches_.empty() && measuredUpTo_ != batches_.front()->first + batches_.front()->applied)
         dropBatch();
     const auto allTaken = [](const Batch& b) {
@@ -776,10 +786,28 @@ void TextLayoutCache::linesChanged(qsizetype first, qsizetype removed, qsizetype
     extentChanged_ = true;
     const qsizetype last = first + removed;
     const qsizetype delta = added - removed;
-    if (measuredUpTo_ > last)
+    // Lines waiting to be measured again move with the edit, those it replaced going; the edited lines
+    // join them when measuring had passed them, as their rows are only estimates now.
+    std::vector<std::pair<qsizetype, qsizetype>> remeasure;
+    for (const auto& [from, to] : remeasure_) {
+        if (from < first) remeasure.emplace_back(from, std::min(to, first));
+        if (to > last + 1) remeasure.emplace_back(std::max(from, last + 1) + delta, to + delta);
+    }
+    if (measuredUpTo_ > last) {
         measuredUpTo_ += delta;
-    else if (measuredUpTo_ > first)
+        if (config_.measureAll && wraps()) remeasure.emplace_back(first, first + added + 1);
+    } else if (measuredUpTo_ > first) {
         measuredUpTo_ = first;
+    }
+    std::sort(remeasure.begin(), remeasure.end());
+    remeasure_.clear();
+    for (const auto& [from, to] : remeasure) {
+        if (from >= measuredUpTo_) break;
+        if (!remeasure_.empty() && from <= remeasure_.back().second)
+            remeasure_.back().second = std::min(std::max(remeasure_.back().second, to), measuredUpTo_);
+        else
+            remeasure_.emplace_back(from, std::min(to, measuredUpTo_));
+    }
     if (removed == 0 && added == 0 && lines_.count(first)) {
         pendingLine_ = first; // contentsChanged says where in the line
         return;

@@ -227,6 +227,8 @@ private:
     bool extentChanged_ = false;
     qsizetype pendingLine_ = -1;            // line edited in place, waiting for contentsChanged
     qsizetype measuredUpTo_ = 0;            // idle measuring goes on from here
+    // Lines before it edited since it passed them, as ranges [first, end) in order.
+    std::vector<std::pair<qsizetype, qsizetype>> remeasure_;
     std::unique_ptr<RowMeasurer> measurer_; // kept while font and tabs stay: its advances stay true
     // Being counted, or counted and not yet all applied, oldest first: while one is still being
     // counted the next is ready, so that the threads go on while this one is busy elsewhere.
