@@ -69,6 +69,10 @@ public:
 
     // Asked by the progress window's Cancel; ignored once the work writes.
     void cancel();
+    // Escape cancels this work too (an opening and its checkup: the user asked for nothing to be
+    // changed yet); other work takes Cancel from the mouse only, so that keys typed on never stop it.
+    void letEscapeCancel() { escapeCancels_ = true; }
+    bool escapeCancels() const { return escapeCancels_; }
     // Raised by cancel(); safe to read from any thread while the scope is open.
     const std::atomic<bool>& cancelFlag() const { return cancelled_; }
     // The monitor given to perl runs of this work: its cancel ends perl at once.
@@ -97,6 +101,7 @@ private:
     void pumpIfDue(bool everyCall = false, bool paintOnly = false);
     QString name_;
     bool cancellable_;
+    bool escapeCancels_ = false;
     bool writing_ = false;
     std::atomic<bool> cancelled_{false};
     int quiet_ = 0;

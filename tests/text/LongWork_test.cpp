@@ -152,24 +152,27 @@ TEST_F(LongWorkTest, KeysNeverPressCancelTheMouseDoes) {
     EXPECT_EQ(pumps, 2);
 }
 
-// Escape, wherever it is typed, cancels the work as Cancel does while the work can be cancelled;
-// with a modifier, or once the work writes, it is dropped like any other key.
-TEST_F(LongWorkTest, EscapeCancelsWorkThatCanStillBeCancelled) {
+// Escape, wherever it is typed, cancels work that takes it (an opening, its checkup) as Cancel
+// does while the work can be cancelled; with a modifier, once the work writes, or in other work (a
+// set run, Replace All), it is dropped like any other key.
+TEST_F(LongWorkTest, EscapeCancelsWorkThatTakesItWhileItCanStillBeCancelled) {
     QLineEdit editor;
     editor.show();
     const struct {
         const char* name;
+        bool takesEscape;
         bool cancellable;
         bool writing;
         Qt::KeyboardModifiers modifiers;
         bool cancelled;
     } cases[] = {
-        {"cancellable", true, false, Qt::NoModifier, true},
-        {"keypad", true, false, Qt::KeypadModifier, true},
-        {"with Ctrl", true, false, Qt::ControlModifier, false},
-        {"with Shift", true, false, Qt::ShiftModifier, false},
-        {"not cancellable", false, false, Qt::NoModifier, false},
-        {"writing", true, true, Qt::NoModifier, false},
+        {"cancellable", true, true, false, Qt::NoModifier, true},
+        {"keypad", true, true, false, Qt::KeypadModifier, true},
+        {"with Ctrl", true, true, false, Qt::ControlModifier, false},
+        {"with Shift", true, true, false, Qt::ShiftModifier, false},
+        {"not cancellable", true, false, false, Qt::NoModifier, false},
+        {"writing", true, true, true, Qt::NoModifier, false},
+        {"work that takes Cancel from the mouse only", false, true, false, Qt::NoModifier, false},
     };
     for (const auto& c : cases) {
         bool pressed = false;
@@ -179,6 +182,7 @@ TEST_F(LongWorkTest, EscapeCancelsWorkThatCanStillBeCancelled) {
             QTest::keyClick(&editor, Qt::Key_Escape, c.modifiers);
         });
         const bool ended = LongWork::run(QStringLiteral("Work"), c.cancellable, [&] {
+            if (c.takesEscape) LongWork::current()->letEscapeCancel();
             if (c.writing) LongWork::beginWriting();
             pollRounds(3);
         });

@@ -355,7 +355,10 @@ void Window1::showOpenedText(OpenedText opened) {
         // Work of its own, which the user may cancel alone: the file still opens, without the
         // warning.
         LongWork::run(LongWorkLocalized::kWorkChecking().arg(name), true,
-                      [&] { checkupHit = documentServices().CheckupCommon(text); });
+                      [&] {
+                          LongWork::current()->letEscapeCancel();
+                          checkupHit = documentServices().CheckupCommon(text);
+                      });
     }
     // One load: caret at the start, scrolled to the top, unchanged, nothing to undo.
     myTextView->setString(text);

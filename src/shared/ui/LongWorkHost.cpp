@@ -35,7 +35,7 @@ constexpr auto kNoProgramEvents =
 constexpr int kReadThroughMs = 5000;
 
 // The window naming the work. It never takes the keyboard: typing goes on in the window it was
-// typed in, and no key can press its Cancel (Escape cancels wherever it is typed).
+// typed in, and no key can press its Cancel (Escape cancels an opening wherever it is typed).
 class ProgressWindow : public QWidget {
 public:
     explicit ProgressWindow(LongWork::Scope& scope)
@@ -115,13 +115,14 @@ bool isDragEvent(QEvent::Type type) {
            type == QEvent::DragLeave;
 }
 
-// A plain Escape is the user's word to stop: it cancels the innermost work while that can still be
-// cancelled, as a click on its Cancel does (the work itself hears it at its next poll).
+// A plain Escape is the user's word to stop work that takes it (an opening, its checkup): it
+// cancels the innermost work while that can still be cancelled, as a click on its Cancel does (the
+// work itself hears it at its next poll).
 bool cancelledByEscape(const QKeyEvent& key) {
     if (key.key() != Qt::Key_Escape || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     LongWork::Scope* scope = LongWork::current();
-    if (!scope || !scope->cancellable()) return false;
+    if (!scope || !scope->cancellable() || !scope->escapeCancels()) return false;
     scope->cancel();
     return true;
 }
