@@ -1,8 +1,8 @@
 // Whole-document commands as long work: a set chosen from the switch bar shows the progress window
 // and its Cancel leaves the text and the undo history as they were.
 #include "DocumentWindowTestSupport.h"
-#include "LowerLinksStandIn.h"
 #include "LongWorkTestSupport.h"
+#include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 
 #include "document/ui/SwitchBar.h"
@@ -46,7 +46,8 @@ protected:
 
 QString largeText(int lines = 100'000) {
     QString text;
-    for (int i = 0; i < lines; ++i) text += QStringLiteral("a b c\n");
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("a b c\n");
     return text;
 }
 
@@ -97,10 +98,11 @@ TEST_F(SetFromSwitchBar, AWholeTextUndoOrRedoNamesItsWorkAtOnceWithoutCancel) {
     QStringList shown; // what a window said while the text changed, "-" for none
     QObject::connect(doc.view()->model(), &TextModel::contentsChanged, doc.view(), [&shown] {
         QWidget* window = LongWorkHost::progressWindow();
-        const bool busy = QGuiApplication::overrideCursor() &&
-                          QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        shown << (!window ? QStringLiteral("-") : LongWorkHost::cancelButton(window) ? QStringLiteral("Cancel?")
-                                                                                      : LongWorkHost::nameShown(window));
+        const bool busy =
+            QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        shown << (!window                              ? QStringLiteral("-")
+                  : LongWorkHost::cancelButton(window) ? QStringLiteral("Cancel?")
+                                                       : LongWorkHost::nameShown(window));
         if (!busy) shown.back() += QStringLiteral(" not busy");
     });
     QTest::keyClick(doc.view(), Qt::Key_Z, Qt::ControlModifier); // the typed x
@@ -139,4 +141,26 @@ TEST(LongWorkPaintOnly, AResizeWaitsUntilTheWorkEnds) {
     }
     LongWork::setPumpIntervalMs(50);
     EXPECT_EQ(window.size(), QSize(420, 260));
+}
+
+// A window shown while only the work's own windows paint gets its first expose after the work:
+// without it the window would stay unpainted until something else exposed it.
+TEST(LongWorkPaintOnly, AWindowShownMeanwhileIsPaintedAfterTheWork) {
+    LongWorkHost host;
+    LongWork::setPumpIntervalMs(0);
+    QWidget window;
+    window.resize(300, 200);
+    {
+        LongWork::Scope scope(QStringLiteral("Writing"), false);
+        window.show();
+        ASSERT_TRUE(tovtest::waitUntil(
+            [&] {
+                LongWork::keepPainting();
+                return window.windowHandle()->isExposed();
+            },
+            tovtest::kPatientMs));
+        EXPECT_FALSE(window.testAttribute(Qt::WA_Mapped)) << "the window painted while the work wrote";
+    }
+    LongWork::setPumpIntervalMs(50);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_Mapped));
 }

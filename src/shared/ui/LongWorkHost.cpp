@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
@@ -13,8 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QResizeEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -246,6 +247,12 @@ void LongWorkHost::releasePaints() {
     held.swap(heldPaints_);
     for (const QPointer<QObject>& object : held) {
         if (!object) continue;
+        // A window's first expose is what lets its widgets paint at all (it marks them mapped): a
+        // held one is given again, for all of the window, as is a later one.
+        if (auto* window = qobject_cast<QWindow*>(object.data()); window && window->isExposed()) {
+            QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
+            QCoreApplication::sendEvent(window, &expose);
+        }
         // What the held paint would have painted: all of the window.
         if (QWidget* top = topOf(object)) top->update();
         QCoreApplication::postEvent(object, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
