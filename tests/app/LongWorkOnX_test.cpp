@@ -108,16 +108,6 @@ const Case* caseNamed(const QString& name) {
     return nullptr;
 }
 
-// Lines of "one two": the set turns blanks into "_", Replace All "two" into "2".
-QByteArray largeText(qsizetype bytes) {
-    const QByteArray line = "one two three four five six seven eight nine ten\n";
-    QByteArray text;
-    text.reserve(bytes + line.size());
-    while (text.size() < bytes)
-        text += line;
-    return text;
-}
-
 using xstep::textOf;
 using xstep::windowTitled;
 
@@ -326,7 +316,7 @@ TEST(LongWorkOnXStep, Run) {
     // Work that polls needs no large text to be under way at its first pump; a save or an opening
     // must hold the program while the keys behind its own arrive.
     const bool polls = c.work == Work::SetRun || c.work == Work::ReplaceAll;
-    const QByteArray bytes = largeText(polls ? (1 << 20) : (24 << 20));
+    const QByteArray bytes = xstep::linesOfWords(polls ? (1 << 20) : (24 << 20));
     PcreBudget::setAllowance(tovtest::kPatientSearch); // the set or Replace All of a mebibyte
     const QString file = scene.folder + QStringLiteral("/doc.txt");
     const QString large = scene.folder + QStringLiteral("/large.txt");

@@ -11,6 +11,7 @@
 #include "DesktopSession.h"
 #include "LongWorkTestSupport.h"
 #include "TestSupport.h"
+#include "XProgram.h"
 #include "XStep.h"
 
 #include "app/ui/App.h"
@@ -45,16 +46,6 @@
 namespace {
 
 const char* const kStepVariable = "TOVAREL_PROGRESS_PAINT_STEP";
-
-// Lines of "one two": the set turns every blank into "_", a million edits.
-QByteArray largeText(qsizetype bytes) {
-    const QByteArray line = "one two three four five six seven eight nine ten\n";
-    QByteArray text;
-    text.reserve(bytes + line.size());
-    while (text.size() < bytes)
-        text += line;
-    return text;
-}
 
 // The X server's side of a window, through a connection of the test's own.
 class XView {
@@ -141,7 +132,7 @@ TEST(ProgressPaintOnXStep, Run) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QString folder = tovtest::freshFolder(QStringLiteral("progress-paint"));
     const QString file = folder + QStringLiteral("/doc.txt");
-    const QByteArray bytes = largeText(8 << 20);
+    const QByteArray bytes = xstep::linesOfWords(8 << 20);
     ASSERT_TRUE(tovtest::writeFile(file, bytes));
     PcreBudget::setAllowance(tovtest::kPatientSearch);
     // The text is ASCII: read as UTF-8 without asking the guess scripts.

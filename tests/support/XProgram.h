@@ -15,6 +15,7 @@
 #include "shared/EncodingTables.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QString>
 
 namespace xstep {
@@ -28,6 +29,17 @@ inline Window1* windowTitled(const QString& title) {
     for (Window1* window : App::documentWindows())
         if (window->windowTitle() == title && window->isVisible()) return window;
     return nullptr;
+}
+
+// At least `bytes` of lines of ten words ("one two three …"): each blank and each "two" is one edit
+// of the sets and replacements the steps run.
+inline QByteArray linesOfWords(qsizetype bytes) {
+    const QByteArray line = "one two three four five six seven eight nine ten\n";
+    QByteArray text;
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes)
+        text += line;
+    return text;
 }
 
 // Launches the program on the file. The tests' texts are ASCII: they are read as UTF-8 without
