@@ -18,6 +18,7 @@
 #include "fileio/OpenFile.h"
 #include "fileio/TextGuess.h"
 #include "shared/EncodingTables.h"
+#include "shared/ui/EventFence.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
 
@@ -112,10 +113,17 @@ TEST(OpeningCancelOnXStep, Run) {
     bool pressed = false;
     LongWork::setPumpIntervalMs(0);
     host->setPumpHook([&] {
-        if (pressed || !LongWork::current() || LongWork::current()->name() != meant) return;
+        // Only while the work can still be cancelled: its last pumps come once it writes.
+        if (pressed || !LongWork::current() || LongWork::current()->name() != meant ||
+            !LongWork::current()->cancellable())
+            return;
         pressed = true;
         EXPECT_TRUE(xstep::key(QStringLiteral("Escape")));
-        QGuiApplication::sync();
+        // The key is read within this pump: a loaded machine may otherwise end the reading before
+        // another pump comes, and the key is then dropped with the ended work's leftovers.
+        EventFence::readThrough(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers |
+                                    QEventLoop::ExcludeSocketNotifiers,
+                                tovtest::kPatientMs);
     });
     xstep::AlertsSeen alerts;
     // From the event loop, as a request to open comes.
