@@ -3,6 +3,7 @@
 // it, the program alive, and the text and its undo history as they were.
 #include "AddressSpaceLimit.h"
 #include "DocumentWindowTestSupport.h"
+#include "RowBuilders.h"
 #include "TestSupport.h"
 
 #include "formatting/FormattingRun.h"
@@ -25,16 +26,6 @@ using doctest::Doc;
 namespace {
 
 constexpr long kMiB = 1L << 20;
-
-Formatting::RowClass row(const char* kind, const QString& find, const QString& replace = {}) {
-    Formatting::RowClass r;
-    r.kind = QString::fromLatin1(kind);
-    r.find = find;
-    r.replace = replace;
-    r.caseless = QStringLiteral("0");
-    r.use = QStringLiteral("1");
-    return r;
-}
 
 QList<Formatting::RowClass> times(int count, const Formatting::RowClass& one) {
     return QList<Formatting::RowClass>(count, one);
@@ -132,7 +123,8 @@ QString shortLines() {
 }
 
 QList<Formatting::RowClass> doublings() {
-    return times(30, row("RegEx: PCRE", QStringLiteral("(?s)(.+)"), QStringLiteral("\\1\\1")));
+    return times(30, rowbuild::row(QStringLiteral("RegEx: PCRE"), QStringLiteral("(?s)(.+)"),
+                                   QStringLiteral("\\1\\1")));
 }
 
 // A set that runs a set of doublings.
@@ -142,9 +134,7 @@ QList<Formatting::RowClass> nestedDoublings() {
     nested->setname = QStringLiteral("Nested");
     nested->arrRow = doublings();
     Formatting::ALL.append(nested);
-    Formatting::RowClass runNested = row("UserSet", {});
-    runNested.note = nested->id;
-    return {runNested};
+    return {rowbuild::userSet(nested->id)};
 }
 
 // Every kind of row that can make a result too large: rows that double the text until it outgrows
@@ -176,22 +166,36 @@ INSTANTIATE_TEST_SUITE_P(
     Window1Memory, SetMemory,
     testing::Values(
         SetCase{"literal",
-                [] { return times(30, row("non-RegEx", QStringLiteral("a"), QStringLiteral("aa"))); },
+                [] {
+                    return times(30, rowbuild::row(QStringLiteral("non-RegEx"), QStringLiteral("a"),
+                                                   QStringLiteral("aa")));
+                },
                 shortLines, 64 * kMiB},
-        SetCase{
-            "PCRE in lines",
-            [] { return times(30, row("RegEx: PCRE", QStringLiteral("(.+)"), QStringLiteral("\\1\\1"))); },
-            shortLines, 64 * kMiB},
+        SetCase{"PCRE in lines",
+                [] {
+                    return times(30, rowbuild::row(QStringLiteral("RegEx: PCRE"), QStringLiteral("(.+)"),
+                                                   QStringLiteral("\\1\\1")));
+                },
+                shortLines, 64 * kMiB},
         SetCase{"PCRE across lines", doublings, shortLines, 64 * kMiB},
         SetCase{"nested set", nestedDoublings, shortLines, 64 * kMiB},
         SetCase{"Perl",
-                [] { return QList<Formatting::RowClass>{row("RegEx: Perl", QStringLiteral("$_ x= 28"))}; },
+                [] {
+                    return QList<Formatting::RowClass>{
+                        rowbuild::row(QStringLiteral("RegEx: Perl"), QStringLiteral("$_ x= 28"))};
+                },
                 [] { return lines(40'000, QStringLiteral("abcdefghijklmnopqrstuvwxy")); }, 96 * kMiB},
         SetCase{"built-in conversion",
-                [] { return QList<Formatting::RowClass>{row("Alphabet: RepAllWithFull", {})}; },
+                [] {
+                    return QList<Formatting::RowClass>{
+                        rowbuild::row(QStringLiteral("Alphabet: RepAllWithFull"))};
+                },
                 [] { return lines(400'000, QStringLiteral("abcdefghijklmnopqrstuvwxyz")); }, 16 * kMiB},
         SetCase{"composition",
-                [] { return QList<Formatting::RowClass>{row("Compose: CombiningCharacterSequence", {})}; },
+                [] {
+                    return QList<Formatting::RowClass>{
+                        rowbuild::row(QStringLiteral("Compose: CombiningCharacterSequence"))};
+                },
                 [] { return lines(400'000, QStringLiteral(u"abcdefghijklmnopqrstuvwxe\u0301")); },
                 16 * kMiB}),
     [](const testing::TestParamInfo<SetCase>& info) {
@@ -206,7 +210,8 @@ TEST_F(Window1Memory, AWholeTextUndoOrRedoTooLargeForTheMemoryIsNotBegun) {
         SCOPED_TRACE(redo ? "redo" : "undo");
         Doc doc;
         doc.load(lines(100'000, QString(36, QLatin1Char('a'))));
-        const QList<Formatting::RowClass> rows{row("RegEx: PCRE", QStringLiteral("a"), QStringLiteral("c"))};
+        const QList<Formatting::RowClass> rows{
+            rowbuild::row(QStringLiteral("RegEx: PCRE"), QStringLiteral("a"), QStringLiteral("c"))};
         Window1::runFormattingSet(
             doc.window, QStringLiteral("all"), false,
             [&](const QString& past, qsizetype offset) {
