@@ -97,6 +97,7 @@ TEST(forRegExMBSGeneral, CatastrophicBacktrackingIsReportedAndGivesNeutralValues
 
 TEST(forRegExMBSGeneral, LongLinesMatchBeyondTheDefaultJitStack) {
     tovtest::RecordingAlertSink sink;
+    PcreBudget::setAllowance(tovtest::kPatientSearch);
     const QString line = QString(1'000'000, QLatin1Char('a')) + QLatin1Char('b');
     EXPECT_TRUE(RegExMBS_Match(line, QStringLiteral("^(?:a|b)*$"), false));
     EXPECT_TRUE(sink.alerts.isEmpty());
@@ -104,6 +105,9 @@ TEST(forRegExMBSGeneral, LongLinesMatchBeyondTheDefaultJitStack) {
 
 TEST(forRegExMBSGeneral, DepthBeyondEveryStackIsReportedAndGivesTheNeutralValue) {
     tovtest::RecordingAlertSink sink;
+    // The interpreter's walk to its depth limit can outlast the default ten seconds on a busy
+    // machine; the limit, not the clock, must end it.
+    PcreBudget::setAllowance(tovtest::kPatientSearch);
     // Too deep for the JIT stack, then for the interpreter's depth limit.
     const QString line(4'000'000, QLatin1Char('a'));
     EXPECT_EQ(RegExMBS_MatchStartPointB(line, QStringLiteral("^(?:a|b)*$"), 0, false), -2);
