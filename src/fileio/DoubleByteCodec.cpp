@@ -16,6 +16,14 @@
 
 using namespace CodecTables;
 
+// What reading whole blocks of 64 bytes needs of a codec: its table of pairs and its two ranges of
+// lead bytes.
+struct DoubleByteBlockReader {
+    const char16_t* pair;
+    quint8 first0, last0, first1, last1;
+    bool plainAscii;
+};
+
 namespace {
 
 constexpr quint8 kUserAreaFirstLead = 0xF0;
@@ -226,22 +234,42 @@ inline void widenBlock(const uchar* in, char16_t* o) {
 }
 #endif
 
-} // namespace
+// Whether none of the `count` values from `values` is a marker.
+inline bool allUnits(const char16_t* values, int count) {
+#if defined(__SSE2__)
+    __m128i markers = _mm_setzero_si128();
+    int i = 0;
+    for (; count - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        markers = _mm_or_si128(markers, _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xF800))),
+                                                        _mm_set1_epi16(short(0xD800))));
+    }
+    bool marker = _mm_movemask_epi8(markers) != 0;
+    for (; i < count; ++i)
+        marker |= !isUnit(values[i]);
+    return !marker;
+#else
+    bool marker = false;
+    for (int i = 0; i < count; ++i)
+        marker |= !isUnit(values[i]);
+    return !marker;
+#endif
+}
 
-quint64 DoubleByteCodec::leadsInBlock(const uchar* in, bool trailFirst) const {
+// The lead bytes among the 64 bytes from `in`, a bit each, read from the start of a character there
+// (or of the byte after, which is then the trail of a lead byte before).
+[[gnu::always_inline]] inline quint64 leadsInBlock(DoubleByteBlockReader r, const uchar* in,
+                                                   bool trailFirst) {
 #if defined(__SSE2__)
     quint64 canLead = 0;
     for (int i = 0; i < 4; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
-        canLead |= (inRange(bytes, leadRanges_[0].first, leadRanges_[0].last) |
-                    inRange(bytes, leadRanges_[1].first, leadRanges_[1].last))
-                   << (16 * i);
+        canLead |= (inRange(bytes, r.first0, r.last0) | inRange(bytes, r.first1, r.last1)) << (16 * i);
     }
 #else
     quint64 canLead = 0;
     for (int i = 0; i < 64; ++i) {
-        const bool can = (in[i] >= leadRanges_[0].first && in[i] <= leadRanges_[0].last) ||
-                         (in[i] >= leadRanges_[1].first && in[i] <= leadRanges_[1].last);
+        const bool can = (in[i] >= r.first0 && in[i] <= r.last0) || (in[i] >= r.first1 && in[i] <= r.last1);
         canLead |= quint64(can) << i;
     }
 #endif
@@ -255,36 +283,57 @@ quint64 DoubleByteCodec::leadsInBlock(const uchar* in, bool trailFirst) const {
     return (evenRuns & kEven) | (canLead & ~evenRuns & ~kEven);
 }
 
-bool DoubleByteCodec::decodeBlocks(const uchar*& from, const uchar* end, char16_t*& to) const {
+// The lead bytes of the whole blocks of 64 bytes from `in` while more than 64 bytes are left,
+// moving `in` on to the first byte after them, and whether that byte is the trail of the last.
+[[gnu::always_inline]] inline qsizetype leadsInBlocks(DoubleByteBlockReader r, const uchar*& in,
+                                                      const uchar* end, bool& trailFirst) {
+    qsizetype leads = 0;
+    for (; end - in > 64; in += 64) {
+        const quint64 blockLeads = leadsInBlock(r, in, trailFirst);
+        leads += std::popcount(blockLeads);
+        trailFirst = blockLeads >> 63;
+    }
+    return leads;
+}
+
+// Decodes whole blocks of 64 bytes from `in` while more than 64 bytes are left and `oEnd` leaves
+// room for 64 units, moving `in` and `o` on; false when the bytes are not valid.
+[[gnu::always_inline]] inline bool decodeBlocks(DoubleByteBlockReader r, const uchar*& from, const uchar* end,
+                                                char16_t*& to, const char16_t* oEnd) {
     // Held in locals: written through references, they would be stored again for every character.
     const uchar* in = from;
     char16_t* o = to;
-    const char16_t* const pair = pair_.data();
+    const char16_t* const pair = r.pair;
     bool trailFirst = false;
     bool valid = true;
-    for (; end - in > 64; in += 64) {
+    for (; end - in > 64 && oEnd - o >= 64; in += 64) {
 #if defined(__SSE2__)
-        if (plainAscii_ && !trailFirst && asciiBlock(in)) {
+        if (r.plainAscii && !trailFirst && asciiBlock(in)) {
             widenBlock(in, o);
             o += 64;
             continue;
         }
 #endif
-        const quint64 leads = leadsInBlock(in, trailFirst);
+        const quint64 leads = leadsInBlock(r, in, trailFirst);
         // Every byte that is no trail begins a character; a lead at the block's end reads its
         // trail from the next block, which is there. The two bytes are read as one little-endian
-        // word, which is how the table is ordered.
-        bool marker = false;
-        for (quint64 starts = ~((leads << 1) | quint64(trailFirst)); starts; starts &= starts - 1) {
-            const qsizetype at = std::countr_zero(starts);
-            const char16_t value = pair[qFromLittleEndian<quint16>(in + at)];
-            *o++ = value;
-            marker |= !isUnit(value);
+        // word, which is how the table is ordered. Four characters a turn: the turns past the last
+        // character read the block's last byte and the one after it and write within the room of
+        // 64 units, where the characters after them go.
+        quint64 starts = ~((leads << 1) | quint64(trailFirst));
+        const int count = std::popcount(starts);
+        for (int i = 0; i < count; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                const int at = std::countr_zero(starts | quint64(1) << 63);
+                o[i + k] = pair[qFromLittleEndian<quint16>(in + at)];
+                starts &= starts - 1;
+            }
         }
-        if (marker) {
+        if (!allUnits(o, count)) {
             valid = false;
             break;
         }
+        o += count;
         trailFirst = leads >> 63;
     }
     from = in + (valid ? trailFirst : 0);
@@ -292,17 +341,48 @@ bool DoubleByteCodec::decodeBlocks(const uchar*& from, const uchar* end, char16_
     return valid;
 }
 
+// The same built for processors with the bit instructions (a population count, the lowest bit
+// found and cleared in one instruction each), which most have, and without them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TOVAREL_BIT_INSTRUCTIONS __attribute__((target("popcnt,bmi")))
+const bool kHasBitInstructions = [] {
+    __builtin_cpu_init(); // may run before the constructors that would have done it
+    return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+}();
+#else
+#define TOVAREL_BIT_INSTRUCTIONS
+const bool kHasBitInstructions = false;
+#endif
+
+TOVAREL_BIT_INSTRUCTIONS qsizetype leadsInBlocksFast(DoubleByteBlockReader r, const uchar*& in,
+                                                     const uchar* end, bool& trailFirst) {
+    return leadsInBlocks(r, in, end, trailFirst);
+}
+
+qsizetype leadsInBlocksPlain(DoubleByteBlockReader r, const uchar*& in, const uchar* end, bool& trailFirst) {
+    return leadsInBlocks(r, in, end, trailFirst);
+}
+
+TOVAREL_BIT_INSTRUCTIONS bool decodeBlocksFast(DoubleByteBlockReader r, const uchar*& in, const uchar* end,
+                                               char16_t*& o, const char16_t* oEnd) {
+    return decodeBlocks(r, in, end, o, oEnd);
+}
+
+bool decodeBlocksPlain(DoubleByteBlockReader r, const uchar*& in, const uchar* end, char16_t*& o,
+                       const char16_t* oEnd) {
+    return decodeBlocks(r, in, end, o, oEnd);
+}
+
+} // namespace
+
 qsizetype DoubleByteCodec::countUnits(const uchar* in, const uchar* end) const {
     if (!inBlocks_) return decodedLength(in, end);
-    // The blocks and the bytes after them are read as decodeBlocks() and decodeInto() read them.
+    // The blocks and the bytes after them are read as decodeInto() reads them.
     const uchar* const start = in;
-    qsizetype leads = 0;
     bool trailFirst = false;
-    for (; end - in > 64; in += 64) {
-        const quint64 blockLeads = leadsInBlock(in, trailFirst);
-        leads += std::popcount(blockLeads);
-        trailFirst = blockLeads >> 63;
-    }
+    const DoubleByteBlockReader reader = blockReader();
+    qsizetype leads = kHasBitInstructions ? leadsInBlocksFast(reader, in, end, trailFirst)
+                                          : leadsInBlocksPlain(reader, in, end, trailFirst);
     for (in += trailFirst; in < end;) {
         if (single_[*in] == kLeadByte) {
             ++leads;
@@ -314,8 +394,19 @@ qsizetype DoubleByteCodec::countUnits(const uchar* in, const uchar* end) const {
     return (end - start) - leads;
 }
 
-char16_t* DoubleByteCodec::decodeInto(const uchar* in, const uchar* end, char16_t* o) const {
-    if (inBlocks_ && !decodeBlocks(in, end, o)) return nullptr;
+DoubleByteBlockReader DoubleByteCodec::blockReader() const {
+    return {pair_.data(),         leadRanges_[0].first, leadRanges_[0].last,
+            leadRanges_[1].first, leadRanges_[1].last,  plainAscii_};
+}
+
+char16_t* DoubleByteCodec::decodeInto(const uchar* in, const uchar* end, char16_t* o,
+                                      const char16_t* oEnd) const {
+    if (inBlocks_) {
+        const DoubleByteBlockReader reader = blockReader();
+        if (!(kHasBitInstructions ? decodeBlocksFast(reader, in, end, o, oEnd)
+                                  : decodeBlocksPlain(reader, in, end, o, oEnd)))
+            return nullptr;
+    }
     while (in < end) {
         char16_t value = single_[*in];
         qsizetype width = 1;
@@ -326,14 +417,27 @@ char16_t* DoubleByteCodec::decodeInto(const uchar* in, const uchar* end, char16_
         }
         in += width;
         if (isUnit(value)) {
+            if (o == oEnd) return nullptr;
             *o++ = value;
             continue;
         }
         if (value == kInvalid || value == kLeadByte) return nullptr;
         const Sequence& sequence = sequences_[value - kSequenceBase];
+        if (oEnd - o < sequence.length) return nullptr;
         o = std::copy(sequence.units, sequence.units + sequence.length, o);
     }
     return o;
+}
+
+qsizetype DoubleByteCodec::partLength(QByteArrayView part) const {
+    const auto* in = reinterpret_cast<const uchar*>(part.data());
+    return countUnits(in, in + part.size());
+}
+
+qsizetype DoubleByteCodec::decodePart(QByteArrayView part, char16_t* out, qsizetype room) const {
+    const auto* in = reinterpret_cast<const uchar*>(part.data());
+    const char16_t* const end = decodeInto(in, in + part.size(), out, out + room);
+    return end ? end - out : -1;
 }
 
 namespace {
@@ -353,7 +457,7 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     std::vector<const uchar*> bounds{in};
     while (bounds.back() < end) {
         const uchar* cut = inParts ? bounds.back() + std::min<qsizetype>(kPart, end - bounds.back()) : end;
-        while (cut < end && cut[-1] >= 0x40)
+        while (cut < end && !beginsPartAfter(cut[-1]))
             ++cut;
         bounds.push_back(cut);
     }
@@ -372,7 +476,7 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     Memory::adviseHugePages(o, std::size_t(out.size()) * 2);
     std::atomic<bool> valid{true};
     Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
-        if (decodeInto(bounds[k], bounds[k + 1], o + at[k]) != o + at[k + 1]) valid = false;
+        if (decodeInto(bounds[k], bounds[k + 1], o + at[k], o + at[k + 1]) != o + at[k + 1]) valid = false;
     });
     if (!valid) return std::nullopt;
     return out;

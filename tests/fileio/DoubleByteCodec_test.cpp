@@ -2,6 +2,7 @@
 // decoding their codes one by one and joining the results gives; bytes that are not valid anywhere
 // refuse the whole.
 #include "fileio/Codecs.h"
+#include "fileio/DoubleByteCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,41 @@ TEST(DoubleByteCodec, InvalidBytesAnywhereRefuseTheWhole) {
         }
         EXPECT_EQ(codec.decode(QByteArray()), QString());
         EXPECT_FALSE(codec.decode("\x82").has_value());
+    }
+}
+
+// A part decoded into a room of its exact length fills it and writes nothing past it, and one unit
+// short of room it is refused, still writing nothing past the room: at every length up to a few
+// blocks, in each kind of text, where the bytes are read a block and several characters at a time.
+TEST(DoubleByteCodec, APartDecodesWithinItsRoom) {
+    const std::pair<const char*, const DoubleByteCodec*> codecs[] = {
+        {"CP932", &DoubleByteCodec::cp932()}, {"MacJapanese", &DoubleByteCodec::macJapanese()}};
+    constexpr char16_t kUntouched = 0xFFFF;
+    for (const auto& [name, codec] : codecs) {
+        const std::vector<Code> codes =
+            validCodes(name == QByteArrayView("CP932") ? Codecs::decodeCP932 : Codecs::decodeMacJapanese);
+        for (int kind = 0; kind < 7; ++kind) {
+            const Joined text = makeText(codes, Kind(kind), 400, quint32(kind + 5));
+            for (std::size_t n = 0; n < text.starts.size(); ++n) {
+                const QByteArrayView part(text.bytes.constData(), text.starts[n]);
+                const QString expected = *codec->decode(part);
+                ASSERT_EQ(codec->partLength(part), expected.size())
+                    << name << " kind " << kind << " codes " << n;
+                for (const qsizetype room : {expected.size(), expected.size() - 1}) {
+                    if (room < 0) continue;
+                    std::vector<char16_t> out(std::size_t(room) + 80, kUntouched);
+                    const qsizetype written = codec->decodePart(part, out.data(), room);
+                    EXPECT_EQ(written, room == expected.size() ? room : -1)
+                        << name << " kind " << kind << " codes " << n << " room " << room;
+                    if (written >= 0) {
+                        EXPECT_TRUE(QStringView(out.data(), written) == expected) << name << " kind " << kind;
+                    }
+                    EXPECT_TRUE(std::all_of(out.begin() + room, out.end(),
+                                            [](char16_t u) { return u == kUntouched; }))
+                        << name << " kind " << kind << " codes " << n << " room " << room;
+                }
+            }
+        }
     }
 }
 
