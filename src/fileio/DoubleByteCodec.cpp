@@ -13,6 +13,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// GCC 12's own 512-bit intrinsics start from an undefined vector, which it then warns of.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#endif
 
 using namespace CodecTables;
 
@@ -133,7 +138,7 @@ void DoubleByteCodec::setUpFastPaths() {
     if (!inBlocks_) return;
     leadRanges_[0] = ranges.front();
     leadRanges_[1] = ranges.back();
-    pair_.resize(0x10000);
+    pair_.resize(0x10000 + 1); // one more, for readers that take 32 bits from an entry's place
     for (int lead = 0; lead < 256; ++lead)
         for (int next = 0; next < 256; ++next)
             pair_[next << 8 | lead] =
@@ -341,36 +346,160 @@ inline bool allUnits(const char16_t* values, int count) {
     return valid;
 }
 
-// The same built for processors with the bit instructions (a population count, the lowest bit
-// found and cleared in one instruction each), which most have, and without them.
+// The block loops built three ways, the fastest the processor runs taken once: plain; with the bit
+// instructions (a population count, the lowest bit found and cleared in one instruction each),
+// which most processors have; and with the 512-bit instructions that move words by a mask and read
+// sixteen table entries at once, where the characters of a block are gathered from their positions
+// and looked up sixteen at a time.
+struct BlockLoops {
+    qsizetype (*leads)(DoubleByteBlockReader r, const uchar*& in, const uchar* end, bool& trailFirst);
+    bool (*decode)(DoubleByteBlockReader r, const uchar*& in, const uchar* end, char16_t*& o,
+                   const char16_t* oEnd);
+};
+
+constexpr BlockLoops kPlainLoops{leadsInBlocks, decodeBlocks};
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TOVAREL_BIT_INSTRUCTIONS __attribute__((target("popcnt,bmi")))
-const bool kHasBitInstructions = [] {
-    __builtin_cpu_init(); // may run before the constructors that would have done it
-    return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
-}();
-#else
-#define TOVAREL_BIT_INSTRUCTIONS
-const bool kHasBitInstructions = false;
-#endif
+#define TOVAREL_WIDE_INSTRUCTIONS                                                                            \
+    __attribute__((target("popcnt,bmi,avx512f,avx512bw,avx512vbmi,avx512vbmi2")))
 
-TOVAREL_BIT_INSTRUCTIONS qsizetype leadsInBlocksFast(DoubleByteBlockReader r, const uchar*& in,
+TOVAREL_BIT_INSTRUCTIONS qsizetype leadsInBlocksBits(DoubleByteBlockReader r, const uchar*& in,
                                                      const uchar* end, bool& trailFirst) {
     return leadsInBlocks(r, in, end, trailFirst);
 }
 
-qsizetype leadsInBlocksPlain(DoubleByteBlockReader r, const uchar*& in, const uchar* end, bool& trailFirst) {
-    return leadsInBlocks(r, in, end, trailFirst);
-}
-
-TOVAREL_BIT_INSTRUCTIONS bool decodeBlocksFast(DoubleByteBlockReader r, const uchar*& in, const uchar* end,
+TOVAREL_BIT_INSTRUCTIONS bool decodeBlocksBits(DoubleByteBlockReader r, const uchar*& in, const uchar* end,
                                                char16_t*& o, const char16_t* oEnd) {
     return decodeBlocks(r, in, end, o, oEnd);
 }
 
-bool decodeBlocksPlain(DoubleByteBlockReader r, const uchar*& in, const uchar* end, char16_t*& o,
-                       const char16_t* oEnd) {
-    return decodeBlocks(r, in, end, o, oEnd);
+// A bit for each of the 64 bytes that lies in [first, last].
+TOVAREL_WIDE_INSTRUCTIONS inline quint64 inWideRange(__m512i bytes, quint8 first, quint8 last) {
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(char(first))),
+                                  _mm512_set1_epi8(char(last - first)));
+}
+
+// leadsInBlock() with a mask for each range.
+TOVAREL_WIDE_INSTRUCTIONS inline quint64 leadsInWideBlock(DoubleByteBlockReader r, __m512i bytes,
+                                                          bool trailFirst) {
+    quint64 canLead = inWideRange(bytes, r.first0, r.last0) | inWideRange(bytes, r.first1, r.last1);
+    if (trailFirst) canLead &= ~quint64(1);
+    constexpr quint64 kEven = 0x5555555555555555ull;
+    const quint64 firsts = canLead & ~(canLead << 1);
+    const quint64 evenRuns = canLead & ~(canLead + (firsts & kEven));
+    return (evenRuns & kEven) | (canLead & ~evenRuns & ~kEven);
+}
+
+TOVAREL_WIDE_INSTRUCTIONS qsizetype leadsInBlocksWide(DoubleByteBlockReader r, const uchar*& in,
+                                                      const uchar* end, bool& trailFirst) {
+    qsizetype leads = 0;
+    for (; end - in > 64; in += 64) {
+        const quint64 blockLeads = leadsInWideBlock(r, _mm512_loadu_si512(in), trailFirst);
+        leads += std::popcount(blockLeads);
+        trailFirst = blockLeads >> 63;
+    }
+    return leads;
+}
+
+// Looks up the first `count` (at most 32) of the 32 words and writes what they decode to at `o`,
+// sixteen at a time; past `count` it may write up to 15 units more.
+TOVAREL_WIDE_INSTRUCTIONS inline void lookUpWords(const char16_t* pair, __m512i words, int count,
+                                                  char16_t* o) {
+    // Each entry is read as the 32 bits from its place (the table has one entry more for the
+    // last), of which the low 16 are the entry.
+    const __m512i low = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(words));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                        _mm512_cvtepi32_epi16(_mm512_i32gather_epi32(low, pair, 2)));
+    if (count <= 16) return;
+    const __m512i high = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(words, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16),
+                        _mm512_cvtepi32_epi16(_mm512_i32gather_epi32(high, pair, 2)));
+}
+
+TOVAREL_WIDE_INSTRUCTIONS bool decodeBlocksWide(DoubleByteBlockReader r, const uchar*& from, const uchar* end,
+                                                char16_t*& to, const char16_t* oEnd) {
+    const uchar* in = from;
+    char16_t* o = to;
+    bool trailFirst = false;
+    bool valid = true;
+    // The word at each place of a block, its byte and the next (from the block read one byte on) as
+    // one little-endian word: places 0 to 31, and 32 to 63.
+    alignas(64) static constexpr quint8 kPlaces[2][64] = {
+        {0,  64, 1,  65, 2,  66, 3,  67, 4,  68, 5,  69, 6,  70, 7,  71, 8,  72, 9,  73, 10, 74,
+         11, 75, 12, 76, 13, 77, 14, 78, 15, 79, 16, 80, 17, 81, 18, 82, 19, 83, 20, 84, 21, 85,
+         22, 86, 23, 87, 24, 88, 25, 89, 26, 90, 27, 91, 28, 92, 29, 93, 30, 94, 31, 95},
+        {32, 96,  33, 97,  34, 98,  35, 99,  36, 100, 37, 101, 38, 102, 39, 103, 40, 104, 41, 105, 42, 106,
+         43, 107, 44, 108, 45, 109, 46, 110, 47, 111, 48, 112, 49, 113, 50, 114, 51, 115, 52, 116, 53, 117,
+         54, 118, 55, 119, 56, 120, 57, 121, 58, 122, 59, 123, 60, 124, 61, 125, 62, 126, 63, 127}};
+    const __m512i firstPlaces = _mm512_load_si512(kPlaces[0]);
+    const __m512i laterPlaces = _mm512_load_si512(kPlaces[1]);
+    const __m512i markerBits = _mm512_set1_epi16(short(0xF800));
+    const __m512i marker = _mm512_set1_epi16(short(0xD800));
+    // A block writes at most 64 units and up to 15 more past them, which the next block overwrites.
+    for (; end - in > 64 && oEnd - o >= 80; in += 64) {
+        const __m512i bytes = _mm512_loadu_si512(in);
+        if (r.plainAscii && !trailFirst && _mm512_movepi8_mask(bytes) == 0) {
+            _mm512_storeu_si512(o, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+            _mm512_storeu_si512(o + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+            o += 64;
+            continue;
+        }
+        const quint64 leads = leadsInWideBlock(r, bytes, trailFirst);
+        const quint64 starts = ~((leads << 1) | quint64(trailFirst));
+        const __m512i next = _mm512_loadu_si512(in + 1); // the byte after the block is there
+        const __m512i firstWords = _mm512_maskz_compress_epi16(
+            __mmask32(starts), _mm512_permutex2var_epi8(bytes, firstPlaces, next));
+        const __m512i laterWords = _mm512_maskz_compress_epi16(
+            __mmask32(starts >> 32), _mm512_permutex2var_epi8(bytes, laterPlaces, next));
+        const int firstCount = std::popcount(quint32(starts));
+        const int count = firstCount + std::popcount(quint32(starts >> 32));
+        lookUpWords(r.pair, firstWords, firstCount, o);
+        lookUpWords(r.pair, laterWords, count - firstCount, o + firstCount);
+        const quint64 written = count == 64 ? ~quint64(0) : (quint64(1) << count) - 1;
+        const __mmask32 low = __mmask32(written), high = __mmask32(written >> 32);
+        if (_mm512_mask_cmpeq_epi16_mask(low, _mm512_and_si512(_mm512_loadu_si512(o), markerBits), marker) |
+            _mm512_mask_cmpeq_epi16_mask(high, _mm512_and_si512(_mm512_loadu_si512(o + 32), markerBits),
+                                         marker)) {
+            valid = false;
+            break;
+        }
+        o += count;
+        trailFirst = leads >> 63;
+    }
+    from = in + (valid ? trailFirst : 0);
+    to = o;
+    return valid;
+}
+
+// The loops each processor runs, plainest first.
+std::vector<BlockLoops> runnableLoops() {
+    std::vector<BlockLoops> loops{kPlainLoops};
+    __builtin_cpu_init(); // may run before the constructors that would have done it
+    if (!__builtin_cpu_supports("popcnt") || !__builtin_cpu_supports("bmi")) return loops;
+    loops.push_back({leadsInBlocksBits, decodeBlocksBits});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2"))
+        loops.push_back({leadsInBlocksWide, decodeBlocksWide});
+    return loops;
+}
+#else
+std::vector<BlockLoops> runnableLoops() {
+    return {kPlainLoops};
+}
+#endif
+
+const std::vector<BlockLoops>& runnable() {
+    static const std::vector<BlockLoops> loops = runnableLoops();
+    return loops;
+}
+
+// The loops in use: the fastest unless a test chose others.
+std::atomic<const BlockLoops*> inUse{nullptr};
+
+const BlockLoops& blockLoops() {
+    const BlockLoops* loops = inUse.load(std::memory_order_relaxed);
+    return loops ? *loops : runnable().back();
 }
 
 } // namespace
@@ -381,8 +510,7 @@ qsizetype DoubleByteCodec::countUnits(const uchar* in, const uchar* end) const {
     const uchar* const start = in;
     bool trailFirst = false;
     const DoubleByteBlockReader reader = blockReader();
-    qsizetype leads = kHasBitInstructions ? leadsInBlocksFast(reader, in, end, trailFirst)
-                                          : leadsInBlocksPlain(reader, in, end, trailFirst);
+    qsizetype leads = blockLoops().leads(reader, in, end, trailFirst);
     for (in += trailFirst; in < end;) {
         if (single_[*in] == kLeadByte) {
             ++leads;
@@ -394,6 +522,14 @@ qsizetype DoubleByteCodec::countUnits(const uchar* in, const uchar* end) const {
     return (end - start) - leads;
 }
 
+int DoubleByteCodec::blockLoopKinds() {
+    return int(runnable().size());
+}
+
+void DoubleByteCodec::setBlockLoopsForTesting(int kind) {
+    inUse = &runnable()[std::size_t(std::clamp(kind, 0, blockLoopKinds() - 1))];
+}
+
 DoubleByteBlockReader DoubleByteCodec::blockReader() const {
     return {pair_.data(),         leadRanges_[0].first, leadRanges_[0].last,
             leadRanges_[1].first, leadRanges_[1].last,  plainAscii_};
@@ -403,9 +539,7 @@ char16_t* DoubleByteCodec::decodeInto(const uchar* in, const uchar* end, char16_
                                       const char16_t* oEnd) const {
     if (inBlocks_) {
         const DoubleByteBlockReader reader = blockReader();
-        if (!(kHasBitInstructions ? decodeBlocksFast(reader, in, end, o, oEnd)
-                                  : decodeBlocksPlain(reader, in, end, o, oEnd)))
-            return nullptr;
+        if (!blockLoops().decode(reader, in, end, o, oEnd)) return nullptr;
     }
     while (in < end) {
         char16_t value = single_[*in];

@@ -49,6 +49,12 @@ public:
     // decoded text (the loss check of a save compares a whole document this way).
     bool decodesTo(QByteArrayView bytes, QStringView text) const;
 
+    // The bytes are read in blocks by one of several loops, each built for the instructions of some
+    // processors: how many this processor runs (the last, the fastest, is used), and which is used
+    // from now on (0 the plainest), so that tests go through each.
+    static int blockLoopKinds();
+    static void setBlockLoopsForTesting(int kind);
+
     // The codec singletons, built on first use.
     static const DoubleByteCodec& cp932();
     static const DoubleByteCodec& macJapanese();
