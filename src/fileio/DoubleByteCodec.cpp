@@ -261,6 +261,39 @@ inline bool allUnits(const char16_t* values, int count) {
 #endif
 }
 
+// The lead bytes among 64 bytes, a bit each, from the bytes that can lead: read from the start of a
+// character there (or of the byte after, which is then the trail of a lead byte before).
+[[gnu::always_inline]] inline quint64 leadsAmong(quint64 canLead, bool trailFirst) {
+    if (trailFirst) canLead &= ~quint64(1);
+    // A run of bytes that can lead begins a character (the byte before it leads nothing), so every
+    // other byte of the run from its first leads. Adding a run's first bit clears the whole run:
+    // what the first bits at even places clear are the runs whose leads are at even places.
+    constexpr quint64 kEven = 0x5555555555555555ull;
+    const quint64 firsts = canLead & ~(canLead << 1);
+    const quint64 evenRuns = canLead & ~(canLead + (firsts & kEven));
+    return (evenRuns & kEven) | (canLead & ~evenRuns & ~kEven);
+}
+
+// Where a loop over blocks of 64 bytes stands: the bytes and units it has gone past, and whether
+// the next block begins with the trail of a lead byte before it.
+struct BlockWalk {
+    const uchar* in;
+    char16_t* o;
+    bool trailFirst = false;
+
+    // Past a block that wrote `count` units and held the lead bytes `leads`.
+    void pass(int count, quint64 leads) {
+        o += count;
+        trailFirst = leads >> 63;
+    }
+    // Ends the walk, moving `from` and `to` on to where it stands: `valid` as it is given.
+    bool end(const uchar*& from, char16_t*& to, bool valid) const {
+        from = in + (valid ? trailFirst : 0);
+        to = o;
+        return valid;
+    }
+};
+
 // The lead bytes among the 64 bytes from `in`, a bit each, read from the start of a character there
 // (or of the byte after, which is then the trail of a lead byte before).
 [[gnu::always_inline]] inline quint64 leadsInBlock(DoubleByteBlockReader r, const uchar* in,
@@ -278,14 +311,7 @@ inline bool allUnits(const char16_t* values, int count) {
         canLead |= quint64(can) << i;
     }
 #endif
-    if (trailFirst) canLead &= ~quint64(1);
-    // A run of bytes that can lead begins a character (the byte before it leads nothing), so every
-    // other byte of the run from its first leads. Adding a run's first bit clears the whole run:
-    // what the first bits at even places clear are the runs whose leads are at even places.
-    constexpr quint64 kEven = 0x5555555555555555ull;
-    const quint64 firsts = canLead & ~(canLead << 1);
-    const quint64 evenRuns = canLead & ~(canLead + (firsts & kEven));
-    return (evenRuns & kEven) | (canLead & ~evenRuns & ~kEven);
+    return leadsAmong(canLead, trailFirst);
 }
 
 // The lead bytes of the whole blocks of 64 bytes from `in` while more than 64 bytes are left,
@@ -306,19 +332,19 @@ inline bool allUnits(const char16_t* values, int count) {
 [[gnu::always_inline]] inline bool decodeBlocks(DoubleByteBlockReader r, const uchar*& from, const uchar* end,
                                                 char16_t*& to, const char16_t* oEnd) {
     // Held in locals: written through references, they would be stored again for every character.
-    const uchar* in = from;
-    char16_t* o = to;
+    BlockWalk walk{from, to};
     const char16_t* const pair = r.pair;
-    bool trailFirst = false;
-    bool valid = true;
-    for (; end - in > 64 && oEnd - o >= 64; in += 64) {
+    for (; end - walk.in > 64 && oEnd - walk.o >= 64; walk.in += 64) {
+        const uchar* const in = walk.in;
+        char16_t* const o = walk.o;
 #if defined(__SSE2__)
-        if (r.plainAscii && !trailFirst && asciiBlock(in)) {
+        if (r.plainAscii && !walk.trailFirst && asciiBlock(in)) {
             widenBlock(in, o);
-            o += 64;
+            walk.pass(64, 0);
             continue;
         }
 #endif
+        const bool trailFirst = walk.trailFirst;
         const quint64 leads = leadsInBlock(r, in, trailFirst);
         // Every byte that is no trail begins a character; a lead at the block's end reads its
         // trail from the next block, which is there. The two bytes are read as one little-endian
@@ -334,16 +360,10 @@ inline bool allUnits(const char16_t* values, int count) {
                 starts &= starts - 1;
             }
         }
-        if (!allUnits(o, count)) {
-            valid = false;
-            break;
-        }
-        o += count;
-        trailFirst = leads >> 63;
+        if (!allUnits(o, count)) return walk.end(from, to, false);
+        walk.pass(count, leads);
     }
-    from = in + (valid ? trailFirst : 0);
-    to = o;
-    return valid;
+    return walk.end(from, to, true);
 }
 
 // The block loops built three ways, the fastest the processor runs taken once: plain; with the bit
@@ -383,12 +403,8 @@ TOVAREL_WIDE_INSTRUCTIONS inline quint64 inWideRange(__m512i bytes, quint8 first
 // leadsInBlock() with a mask for each range.
 TOVAREL_WIDE_INSTRUCTIONS inline quint64 leadsInWideBlock(DoubleByteBlockReader r, __m512i bytes,
                                                           bool trailFirst) {
-    quint64 canLead = inWideRange(bytes, r.first0, r.last0) | inWideRange(bytes, r.first1, r.last1);
-    if (trailFirst) canLead &= ~quint64(1);
-    constexpr quint64 kEven = 0x5555555555555555ull;
-    const quint64 firsts = canLead & ~(canLead << 1);
-    const quint64 evenRuns = canLead & ~(canLead + (firsts & kEven));
-    return (evenRuns & kEven) | (canLead & ~evenRuns & ~kEven);
+    return leadsAmong(inWideRange(bytes, r.first0, r.last0) | inWideRange(bytes, r.first1, r.last1),
+                      trailFirst);
 }
 
 TOVAREL_WIDE_INSTRUCTIONS qsizetype leadsInBlocksWide(DoubleByteBlockReader r, const uchar*& in,
@@ -419,10 +435,7 @@ TOVAREL_WIDE_INSTRUCTIONS inline void lookUpWords(const char16_t* pair, __m512i 
 
 TOVAREL_WIDE_INSTRUCTIONS bool decodeBlocksWide(DoubleByteBlockReader r, const uchar*& from, const uchar* end,
                                                 char16_t*& to, const char16_t* oEnd) {
-    const uchar* in = from;
-    char16_t* o = to;
-    bool trailFirst = false;
-    bool valid = true;
+    BlockWalk walk{from, to};
     // The word at each place of a block, its byte and the next (from the block read one byte on) as
     // one little-endian word: places 0 to 31, and 32 to 63.
     alignas(64) static constexpr quint8 kPlaces[2][64] = {
@@ -437,12 +450,15 @@ TOVAREL_WIDE_INSTRUCTIONS bool decodeBlocksWide(DoubleByteBlockReader r, const u
     const __m512i markerBits = _mm512_set1_epi16(short(0xF800));
     const __m512i marker = _mm512_set1_epi16(short(0xD800));
     // A block writes at most 64 units and up to 15 more past them, which the next block overwrites.
-    for (; end - in > 64 && oEnd - o >= 80; in += 64) {
+    for (; end - walk.in > 64 && oEnd - walk.o >= 80; walk.in += 64) {
+        const uchar* const in = walk.in;
+        char16_t* const o = walk.o;
+        const bool trailFirst = walk.trailFirst;
         const __m512i bytes = _mm512_loadu_si512(in);
         if (r.plainAscii && !trailFirst && _mm512_movepi8_mask(bytes) == 0) {
             _mm512_storeu_si512(o, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
             _mm512_storeu_si512(o + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
-            o += 64;
+            walk.pass(64, 0);
             continue;
         }
         const quint64 leads = leadsInWideBlock(r, bytes, trailFirst);
@@ -460,16 +476,11 @@ TOVAREL_WIDE_INSTRUCTIONS bool decodeBlocksWide(DoubleByteBlockReader r, const u
         const __mmask32 low = __mmask32(written), high = __mmask32(written >> 32);
         if (_mm512_mask_cmpeq_epi16_mask(low, _mm512_and_si512(_mm512_loadu_si512(o), markerBits), marker) |
             _mm512_mask_cmpeq_epi16_mask(high, _mm512_and_si512(_mm512_loadu_si512(o + 32), markerBits),
-                                         marker)) {
-            valid = false;
-            break;
-        }
-        o += count;
-        trailFirst = leads >> 63;
+                                         marker))
+            return walk.end(from, to, false);
+        walk.pass(count, leads);
     }
-    from = in + (valid ? trailFirst : 0);
-    to = o;
-    return valid;
+    return walk.end(from, to, true);
 }
 
 // The loops each processor runs, plainest first.
