@@ -13,8 +13,21 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// GCC 12's own 512-bit intrinsics start from an undefined vector, which it then warns of.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#endif
 
 using namespace CodecTables;
+
+// What reading whole blocks of 64 bytes needs of a codec: its table of pairs and its two ranges of
+// lead bytes.
+struct DoubleByteBlockReader {
+    const char16_t* pair;
+    quint8 first0, last0, first1, last1;
+    bool plainAscii;
+};
 
 namespace {
 
@@ -125,7 +138,7 @@ void DoubleByteCodec::setUpFastPaths() {
     if (!inBlocks_) return;
     leadRanges_[0] = ranges.front();
     leadRanges_[1] = ranges.back();
-    pair_.resize(0x10000);
+    pair_.resize(0x10000 + 1); // one more, for readers that take 32 bits from an entry's place
     for (int lead = 0; lead < 256; ++lead)
         for (int next = 0; next < 256; ++next)
             pair_[next << 8 | lead] =
@@ -226,25 +239,31 @@ inline void widenBlock(const uchar* in, char16_t* o) {
 }
 #endif
 
-} // namespace
-
-quint64 DoubleByteCodec::leadsInBlock(const uchar* in, bool trailFirst) const {
+// Whether none of the `count` values from `values` is a marker.
+inline bool allUnits(const char16_t* values, int count) {
 #if defined(__SSE2__)
-    quint64 canLead = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
-        canLead |= (inRange(bytes, leadRanges_[0].first, leadRanges_[0].last) |
-                    inRange(bytes, leadRanges_[1].first, leadRanges_[1].last))
-                   << (16 * i);
+    __m128i markers = _mm_setzero_si128();
+    int i = 0;
+    for (; count - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        markers = _mm_or_si128(markers, _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xF800))),
+                                                        _mm_set1_epi16(short(0xD800))));
     }
+    bool marker = _mm_movemask_epi8(markers) != 0;
+    for (; i < count; ++i)
+        marker |= !isUnit(values[i]);
+    return !marker;
 #else
-    quint64 canLead = 0;
-    for (int i = 0; i < 64; ++i) {
-        const bool can = (in[i] >= leadRanges_[0].first && in[i] <= leadRanges_[0].last) ||
-                         (in[i] >= leadRanges_[1].first && in[i] <= leadRanges_[1].last);
-        canLead |= quint64(can) << i;
-    }
+    bool marker = false;
+    for (int i = 0; i < count; ++i)
+        marker |= !isUnit(values[i]);
+    return !marker;
 #endif
+}
+
+// The lead bytes among 64 bytes, a bit each, from the bytes that can lead: read from the start of a
+// character there (or of the byte after, which is then the trail of a lead byte before).
+[[gnu::always_inline]] inline quint64 leadsAmong(quint64 canLead, bool trailFirst) {
     if (trailFirst) canLead &= ~quint64(1);
     // A run of bytes that can lead begins a character (the byte before it leads nothing), so every
     // other byte of the run from its first leads. Adding a run's first bit clears the whole run:
@@ -255,54 +274,254 @@ quint64 DoubleByteCodec::leadsInBlock(const uchar* in, bool trailFirst) const {
     return (evenRuns & kEven) | (canLead & ~evenRuns & ~kEven);
 }
 
-bool DoubleByteCodec::decodeBlocks(const uchar*& from, const uchar* end, char16_t*& to) const {
-    // Held in locals: written through references, they would be stored again for every character.
-    const uchar* in = from;
-    char16_t* o = to;
-    const char16_t* const pair = pair_.data();
+// Where a loop over blocks of 64 bytes stands: the bytes and units it has gone past, and whether
+// the next block begins with the trail of a lead byte before it.
+struct BlockWalk {
+    const uchar* in;
+    char16_t* o;
     bool trailFirst = false;
-    bool valid = true;
-    for (; end - in > 64; in += 64) {
-#if defined(__SSE2__)
-        if (plainAscii_ && !trailFirst && asciiBlock(in)) {
-            widenBlock(in, o);
-            o += 64;
-            continue;
-        }
-#endif
-        const quint64 leads = leadsInBlock(in, trailFirst);
-        // Every byte that is no trail begins a character; a lead at the block's end reads its
-        // trail from the next block, which is there. The two bytes are read as one little-endian
-        // word, which is how the table is ordered.
-        bool marker = false;
-        for (quint64 starts = ~((leads << 1) | quint64(trailFirst)); starts; starts &= starts - 1) {
-            const qsizetype at = std::countr_zero(starts);
-            const char16_t value = pair[qFromLittleEndian<quint16>(in + at)];
-            *o++ = value;
-            marker |= !isUnit(value);
-        }
-        if (marker) {
-            valid = false;
-            break;
-        }
+
+    // Past a block that wrote `count` units and held the lead bytes `leads`.
+    void pass(int count, quint64 leads) {
+        o += count;
         trailFirst = leads >> 63;
     }
-    from = in + (valid ? trailFirst : 0);
-    to = o;
-    return valid;
+    // Ends the walk, moving `from` and `to` on to where it stands: `valid` as it is given.
+    bool end(const uchar*& from, char16_t*& to, bool valid) const {
+        from = in + (valid ? trailFirst : 0);
+        to = o;
+        return valid;
+    }
+};
+
+// The lead bytes among the 64 bytes from `in`, a bit each, read from the start of a character there
+// (or of the byte after, which is then the trail of a lead byte before).
+[[gnu::always_inline]] inline quint64 leadsInBlock(DoubleByteBlockReader r, const uchar* in,
+                                                   bool trailFirst) {
+#if defined(__SSE2__)
+    quint64 canLead = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+        canLead |= (inRange(bytes, r.first0, r.last0) | inRange(bytes, r.first1, r.last1)) << (16 * i);
+    }
+#else
+    quint64 canLead = 0;
+    for (int i = 0; i < 64; ++i) {
+        const bool can = (in[i] >= r.first0 && in[i] <= r.last0) || (in[i] >= r.first1 && in[i] <= r.last1);
+        canLead |= quint64(can) << i;
+    }
+#endif
+    return leadsAmong(canLead, trailFirst);
 }
 
-qsizetype DoubleByteCodec::countUnits(const uchar* in, const uchar* end) const {
-    if (!inBlocks_) return decodedLength(in, end);
-    // The blocks and the bytes after them are read as decodeBlocks() and decodeInto() read them.
-    const uchar* const start = in;
+// The lead bytes of the whole blocks of 64 bytes from `in` while more than 64 bytes are left,
+// moving `in` on to the first byte after them, and whether that byte is the trail of the last.
+[[gnu::always_inline]] inline qsizetype leadsInBlocks(DoubleByteBlockReader r, const uchar*& in,
+                                                      const uchar* end, bool& trailFirst) {
     qsizetype leads = 0;
-    bool trailFirst = false;
     for (; end - in > 64; in += 64) {
-        const quint64 blockLeads = leadsInBlock(in, trailFirst);
+        const quint64 blockLeads = leadsInBlock(r, in, trailFirst);
         leads += std::popcount(blockLeads);
         trailFirst = blockLeads >> 63;
     }
+    return leads;
+}
+
+// Decodes whole blocks of 64 bytes from `in` while more than 64 bytes are left and `oEnd` leaves
+// room for 64 units, moving `in` and `o` on; false when the bytes are not valid.
+[[gnu::always_inline]] inline bool decodeBlocks(DoubleByteBlockReader r, const uchar*& from, const uchar* end,
+                                                char16_t*& to, const char16_t* oEnd) {
+    // Held in locals: written through references, they would be stored again for every character.
+    BlockWalk walk{from, to};
+    const char16_t* const pair = r.pair;
+    for (; end - walk.in > 64 && oEnd - walk.o >= 64; walk.in += 64) {
+        const uchar* const in = walk.in;
+        char16_t* const o = walk.o;
+#if defined(__SSE2__)
+        if (r.plainAscii && !walk.trailFirst && asciiBlock(in)) {
+            widenBlock(in, o);
+            walk.pass(64, 0);
+            continue;
+        }
+#endif
+        const bool trailFirst = walk.trailFirst;
+        const quint64 leads = leadsInBlock(r, in, trailFirst);
+        // Every byte that is no trail begins a character; a lead at the block's end reads its
+        // trail from the next block, which is there. The two bytes are read as one little-endian
+        // word, which is how the table is ordered. Four characters a turn: the turns past the last
+        // character read the block's last byte and the one after it and write within the room of
+        // 64 units, where the characters after them go.
+        quint64 starts = ~((leads << 1) | quint64(trailFirst));
+        const int count = std::popcount(starts);
+        for (int i = 0; i < count; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                const int at = std::countr_zero(starts | quint64(1) << 63);
+                o[i + k] = pair[qFromLittleEndian<quint16>(in + at)];
+                starts &= starts - 1;
+            }
+        }
+        if (!allUnits(o, count)) return walk.end(from, to, false);
+        walk.pass(count, leads);
+    }
+    return walk.end(from, to, true);
+}
+
+// The block loops built three ways, the fastest the processor runs taken once: plain; with the bit
+// instructions (a population count, the lowest bit found and cleared in one instruction each),
+// which most processors have; and with the 512-bit instructions that move words by a mask and read
+// sixteen table entries at once, where the characters of a block are gathered from their positions
+// and looked up sixteen at a time.
+struct BlockLoops {
+    qsizetype (*leads)(DoubleByteBlockReader r, const uchar*& in, const uchar* end, bool& trailFirst);
+    bool (*decode)(DoubleByteBlockReader r, const uchar*& in, const uchar* end, char16_t*& o,
+                   const char16_t* oEnd);
+};
+
+constexpr BlockLoops kPlainLoops{leadsInBlocks, decodeBlocks};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TOVAREL_BIT_INSTRUCTIONS __attribute__((target("popcnt,bmi")))
+#define TOVAREL_WIDE_INSTRUCTIONS                                                                            \
+    __attribute__((target("popcnt,bmi,avx512f,avx512bw,avx512vbmi,avx512vbmi2")))
+
+TOVAREL_BIT_INSTRUCTIONS qsizetype leadsInBlocksBits(DoubleByteBlockReader r, const uchar*& in,
+                                                     const uchar* end, bool& trailFirst) {
+    return leadsInBlocks(r, in, end, trailFirst);
+}
+
+TOVAREL_BIT_INSTRUCTIONS bool decodeBlocksBits(DoubleByteBlockReader r, const uchar*& in, const uchar* end,
+                                               char16_t*& o, const char16_t* oEnd) {
+    return decodeBlocks(r, in, end, o, oEnd);
+}
+
+// A bit for each of the 64 bytes that lies in [first, last].
+TOVAREL_WIDE_INSTRUCTIONS inline quint64 inWideRange(__m512i bytes, quint8 first, quint8 last) {
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(char(first))),
+                                  _mm512_set1_epi8(char(last - first)));
+}
+
+// leadsInBlock() with a mask for each range.
+TOVAREL_WIDE_INSTRUCTIONS inline quint64 leadsInWideBlock(DoubleByteBlockReader r, __m512i bytes,
+                                                          bool trailFirst) {
+    return leadsAmong(inWideRange(bytes, r.first0, r.last0) | inWideRange(bytes, r.first1, r.last1),
+                      trailFirst);
+}
+
+TOVAREL_WIDE_INSTRUCTIONS qsizetype leadsInBlocksWide(DoubleByteBlockReader r, const uchar*& in,
+                                                      const uchar* end, bool& trailFirst) {
+    qsizetype leads = 0;
+    for (; end - in > 64; in += 64) {
+        const quint64 blockLeads = leadsInWideBlock(r, _mm512_loadu_si512(in), trailFirst);
+        leads += std::popcount(blockLeads);
+        trailFirst = blockLeads >> 63;
+    }
+    return leads;
+}
+
+// Looks up the first `count` (at most 32) of the 32 words and writes what they decode to at `o`,
+// sixteen at a time; past `count` it may write up to 15 units more.
+TOVAREL_WIDE_INSTRUCTIONS inline void lookUpWords(const char16_t* pair, __m512i words, int count,
+                                                  char16_t* o) {
+    // Each entry is read as the 32 bits from its place (the table has one entry more for the
+    // last), of which the low 16 are the entry.
+    const __m512i low = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(words));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                        _mm512_cvtepi32_epi16(_mm512_i32gather_epi32(low, pair, 2)));
+    if (count <= 16) return;
+    const __m512i high = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(words, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16),
+                        _mm512_cvtepi32_epi16(_mm512_i32gather_epi32(high, pair, 2)));
+}
+
+TOVAREL_WIDE_INSTRUCTIONS bool decodeBlocksWide(DoubleByteBlockReader r, const uchar*& from, const uchar* end,
+                                                char16_t*& to, const char16_t* oEnd) {
+    BlockWalk walk{from, to};
+    // The word at each place of a block, its byte and the next (from the block read one byte on) as
+    // one little-endian word: places 0 to 31, and 32 to 63.
+    alignas(64) static constexpr quint8 kPlaces[2][64] = {
+        {0,  64, 1,  65, 2,  66, 3,  67, 4,  68, 5,  69, 6,  70, 7,  71, 8,  72, 9,  73, 10, 74,
+         11, 75, 12, 76, 13, 77, 14, 78, 15, 79, 16, 80, 17, 81, 18, 82, 19, 83, 20, 84, 21, 85,
+         22, 86, 23, 87, 24, 88, 25, 89, 26, 90, 27, 91, 28, 92, 29, 93, 30, 94, 31, 95},
+        {32, 96,  33, 97,  34, 98,  35, 99,  36, 100, 37, 101, 38, 102, 39, 103, 40, 104, 41, 105, 42, 106,
+         43, 107, 44, 108, 45, 109, 46, 110, 47, 111, 48, 112, 49, 113, 50, 114, 51, 115, 52, 116, 53, 117,
+         54, 118, 55, 119, 56, 120, 57, 121, 58, 122, 59, 123, 60, 124, 61, 125, 62, 126, 63, 127}};
+    const __m512i firstPlaces = _mm512_load_si512(kPlaces[0]);
+    const __m512i laterPlaces = _mm512_load_si512(kPlaces[1]);
+    const __m512i markerBits = _mm512_set1_epi16(short(0xF800));
+    const __m512i marker = _mm512_set1_epi16(short(0xD800));
+    // A block writes at most 64 units and up to 15 more past them, which the next block overwrites.
+    for (; end - walk.in > 64 && oEnd - walk.o >= 80; walk.in += 64) {
+        const uchar* const in = walk.in;
+        char16_t* const o = walk.o;
+        const bool trailFirst = walk.trailFirst;
+        const __m512i bytes = _mm512_loadu_si512(in);
+        if (r.plainAscii && !trailFirst && _mm512_movepi8_mask(bytes) == 0) {
+            _mm512_storeu_si512(o, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+            _mm512_storeu_si512(o + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+            walk.pass(64, 0);
+            continue;
+        }
+        const quint64 leads = leadsInWideBlock(r, bytes, trailFirst);
+        const quint64 starts = ~((leads << 1) | quint64(trailFirst));
+        const __m512i next = _mm512_loadu_si512(in + 1); // the byte after the block is there
+        const __m512i firstWords = _mm512_maskz_compress_epi16(
+            __mmask32(starts), _mm512_permutex2var_epi8(bytes, firstPlaces, next));
+        const __m512i laterWords = _mm512_maskz_compress_epi16(
+            __mmask32(starts >> 32), _mm512_permutex2var_epi8(bytes, laterPlaces, next));
+        const int firstCount = std::popcount(quint32(starts));
+        const int count = firstCount + std::popcount(quint32(starts >> 32));
+        lookUpWords(r.pair, firstWords, firstCount, o);
+        lookUpWords(r.pair, laterWords, count - firstCount, o + firstCount);
+        const quint64 written = count == 64 ? ~quint64(0) : (quint64(1) << count) - 1;
+        const __mmask32 low = __mmask32(written), high = __mmask32(written >> 32);
+        if (_mm512_mask_cmpeq_epi16_mask(low, _mm512_and_si512(_mm512_loadu_si512(o), markerBits), marker) |
+            _mm512_mask_cmpeq_epi16_mask(high, _mm512_and_si512(_mm512_loadu_si512(o + 32), markerBits),
+                                         marker))
+            return walk.end(from, to, false);
+        walk.pass(count, leads);
+    }
+    return walk.end(from, to, true);
+}
+
+// The loops each processor runs, plainest first.
+std::vector<BlockLoops> runnableLoops() {
+    std::vector<BlockLoops> loops{kPlainLoops};
+    __builtin_cpu_init(); // may run before the constructors that would have done it
+    if (!__builtin_cpu_supports("popcnt") || !__builtin_cpu_supports("bmi")) return loops;
+    loops.push_back({leadsInBlocksBits, decodeBlocksBits});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2"))
+        loops.push_back({leadsInBlocksWide, decodeBlocksWide});
+    return loops;
+}
+#else
+std::vector<BlockLoops> runnableLoops() {
+    return {kPlainLoops};
+}
+#endif
+
+const std::vector<BlockLoops>& runnable() {
+    static const std::vector<BlockLoops> loops = runnableLoops();
+    return loops;
+}
+
+// The loops in use: the fastest unless a test chose others.
+std::atomic<const BlockLoops*> inUse{nullptr};
+
+const BlockLoops& blockLoops() {
+    const BlockLoops* loops = inUse.load(std::memory_order_relaxed);
+    return loops ? *loops : runnable().back();
+}
+
+} // namespace
+
+qsizetype DoubleByteCodec::countUnits(const uchar* in, const uchar* end) const {
+    if (!inBlocks_) return decodedLength(in, end);
+    // The blocks and the bytes after them are read as decodeInto() reads them.
+    const uchar* const start = in;
+    bool trailFirst = false;
+    const DoubleByteBlockReader reader = blockReader();
+    qsizetype leads = blockLoops().leads(reader, in, end, trailFirst);
     for (in += trailFirst; in < end;) {
         if (single_[*in] == kLeadByte) {
             ++leads;
@@ -314,8 +533,25 @@ qsizetype DoubleByteCodec::countUnits(const uchar* in, const uchar* end) const {
     return (end - start) - leads;
 }
 
-char16_t* DoubleByteCodec::decodeInto(const uchar* in, const uchar* end, char16_t* o) const {
-    if (inBlocks_ && !decodeBlocks(in, end, o)) return nullptr;
+int DoubleByteCodec::blockLoopKinds() {
+    return int(runnable().size());
+}
+
+void DoubleByteCodec::setBlockLoopsForTesting(int kind) {
+    inUse = &runnable()[std::size_t(std::clamp(kind, 0, blockLoopKinds() - 1))];
+}
+
+DoubleByteBlockReader DoubleByteCodec::blockReader() const {
+    return {pair_.data(),         leadRanges_[0].first, leadRanges_[0].last,
+            leadRanges_[1].first, leadRanges_[1].last,  plainAscii_};
+}
+
+char16_t* DoubleByteCodec::decodeInto(const uchar* in, const uchar* end, char16_t* o,
+                                      const char16_t* oEnd) const {
+    if (inBlocks_) {
+        const DoubleByteBlockReader reader = blockReader();
+        if (!blockLoops().decode(reader, in, end, o, oEnd)) return nullptr;
+    }
     while (in < end) {
         char16_t value = single_[*in];
         qsizetype width = 1;
@@ -326,14 +562,27 @@ char16_t* DoubleByteCodec::decodeInto(const uchar* in, const uchar* end, char16_
         }
         in += width;
         if (isUnit(value)) {
+            if (o == oEnd) return nullptr;
             *o++ = value;
             continue;
         }
         if (value == kInvalid || value == kLeadByte) return nullptr;
         const Sequence& sequence = sequences_[value - kSequenceBase];
+        if (oEnd - o < sequence.length) return nullptr;
         o = std::copy(sequence.units, sequence.units + sequence.length, o);
     }
     return o;
+}
+
+qsizetype DoubleByteCodec::partLength(QByteArrayView part) const {
+    const auto* in = reinterpret_cast<const uchar*>(part.data());
+    return countUnits(in, in + part.size());
+}
+
+qsizetype DoubleByteCodec::decodePart(QByteArrayView part, char16_t* out, qsizetype room) const {
+    const auto* in = reinterpret_cast<const uchar*>(part.data());
+    const char16_t* const end = decodeInto(in, in + part.size(), out, out + room);
+    return end ? end - out : -1;
 }
 
 namespace {
@@ -353,7 +602,7 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     std::vector<const uchar*> bounds{in};
     while (bounds.back() < end) {
         const uchar* cut = inParts ? bounds.back() + std::min<qsizetype>(kPart, end - bounds.back()) : end;
-        while (cut < end && cut[-1] >= 0x40)
+        while (cut < end && !beginsPartAfter(cut[-1]))
             ++cut;
         bounds.push_back(cut);
     }
@@ -372,7 +621,7 @@ std::optional<QString> DoubleByteCodec::decode(QByteArrayView bytes) const {
     Memory::adviseHugePages(o, std::size_t(out.size()) * 2);
     std::atomic<bool> valid{true};
     Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
-        if (decodeInto(bounds[k], bounds[k + 1], o + at[k]) != o + at[k + 1]) valid = false;
+        if (decodeInto(bounds[k], bounds[k + 1], o + at[k], o + at[k + 1]) != o + at[k + 1]) valid = false;
     });
     if (!valid) return std::nullopt;
     return out;

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+struct DoubleByteBlockReader;
+
 class DoubleByteCodec {
 public:
     // userAreaLastLead: when non-zero, the codes F040 to <userAreaLastLead>FC are added as the
@@ -20,6 +22,15 @@ public:
     DoubleByteCodec(const CodecTables::CodecData& data, quint8 userAreaLastLead);
 
     std::optional<QString> decode(QByteArrayView bytes) const;
+    // A large input taken in parts: a part that begins at the input's start or right after a byte
+    // that begins a part (below 0x40, which no code has as its lead or trail byte) decodes alone
+    // as it does within the whole. partLength() is at least what decodePart() writes of the part,
+    // and exactly that when the part is valid; -1 when it finds the part not valid.
+    static bool beginsPartAfter(uchar byte) { return byte < 0x40; }
+    qsizetype partLength(QByteArrayView part) const;
+    // Decodes a part into `out`, which has room for `room` units, writing nothing past it: the
+    // units written, or -1 when the bytes are not valid or need more room.
+    qsizetype decodePart(QByteArrayView part, char16_t* out, qsizetype room) const;
     std::optional<QByteArray> encode(QStringView text) const;
     // encode() into `out`, which has room for two bytes a unit: the end of what it wrote, or
     // nullptr when the text holds a character the codec cannot hold.
@@ -37,6 +48,12 @@ public:
     // Whether the bytes decode to exactly `text`: decode(bytes) == text, without building the
     // decoded text (the loss check of a save compares a whole document this way).
     bool decodesTo(QByteArrayView bytes, QStringView text) const;
+
+    // The bytes are read in blocks by one of several loops, each built for the instructions of some
+    // processors: how many this processor runs (the last, the fastest, is used), and which is used
+    // from now on (0 the plainest), so that tests go through each.
+    static int blockLoopKinds();
+    static void setBlockLoopsForTesting(int kind);
 
     // The codec singletons, built on first use.
     static const DoubleByteCodec& cp932();
@@ -61,19 +78,16 @@ private:
     void writeCode(quint16 code, uchar*& out) const;
     // The UTF-16 length of [in, end), or -1 when the bytes are not valid.
     qsizetype decodedLength(const uchar* in, const uchar* end) const;
-    // Decodes [in, end) into `o`: the end of what it wrote, or nullptr when the bytes are not
-    // valid (then it may have written some). It writes at most countUnits(in, end) units.
-    char16_t* decodeInto(const uchar* in, const uchar* end, char16_t* o) const;
+    // Decodes [in, end) into [o, oEnd): the end of what it wrote, or nullptr when the bytes are not
+    // valid or need more room (then it may have written some). It writes at most
+    // countUnits(in, end) units.
+    char16_t* decodeInto(const uchar* in, const uchar* end, char16_t* o, const char16_t* oEnd) const;
     // The number of units decodeInto() writes for valid bytes, at least what it writes for any:
     // the bytes less their lead bytes where every code stands for one unit, else decodedLength()
     // (-1 when the bytes are not valid).
     qsizetype countUnits(const uchar* in, const uchar* end) const;
-    // With inBlocks_: the lead bytes among the 64 bytes from `in`, a bit each, read from the start
-    // of a character there (or of the byte after, which is then the trail of a lead byte before).
-    quint64 leadsInBlock(const uchar* in, bool trailFirst) const;
-    // With inBlocks_: decodes whole blocks of 64 bytes from `in` while more than 64 bytes are left,
-    // moving `in` and `o` on; false when the bytes are not valid.
-    bool decodeBlocks(const uchar*& in, const uchar* end, char16_t*& o) const;
+    // With inBlocks_: what reading the bytes 64 at a time takes of the tables.
+    DoubleByteBlockReader blockReader() const;
 
     // Decode tables: a UTF-16 code unit, or a marker from the surrogate range, which no code
     // decodes to: kInvalid, kLeadByte, or kSequenceBase + index into sequences_.

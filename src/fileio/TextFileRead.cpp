@@ -2,6 +2,7 @@
 #include "fileio/TextFileRead.h"
 
 #include "fileio/Codecs.h"
+#include "fileio/DoubleByteCodec.h"
 #include "text/HugePages.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
@@ -323,8 +324,8 @@ ReadResult readUTF8InBlocks(QFile& in) {
 
 namespace {
 
-// A UTF-8 file past kStreamFrom is read and decoded on all cores, kPart bytes at a time: the work
-// is as sure as the reading in blocks above (a first pass counts bytes, line breaks and the text's
+// A large UTF-8 or CP932 file is read and decoded on all cores, kPart bytes at a time: the work is
+// as sure as the reading in blocks above (a first pass counts bytes, line breaks and the text's
 // length before anything is decoded; the bytes are never all in memory), and the clearing of the
 // text's fresh pages by the kernel, most of the cost of a first write to them, runs on every core
 // as the parts are copied in.
@@ -334,20 +335,42 @@ inline bool isContinuation(uchar c) {
     return (c & 0xC0) == 0x80;
 }
 
-// One part of the file: its bytes begin and end where a sequence does (a part's nominal start moved
-// past at most three continuation bytes, as far as the file is valid), so that each decodes alone
-// as it would within the whole.
+// One part of the file: its bytes begin and end where a character does, so that each decodes
+// alone as it would within the whole.
 struct FilePart {
     qint64 from = 0, to = 0;
     qint64 lines = 0;
-    qint64 units = 0; // the UTF-16 units its bytes decode to, when they are valid UTF-8
+    qint64 units = 0; // the UTF-16 units its bytes decode to, when they are valid
     qint64 at = 0;    // where its text starts in the whole text
     char first = 0, last = 0;
 };
 
+// How the bytes of one encoding are cut into parts that decode alone, and how a part is counted
+// and decoded. A part's bytes are looked for from `before` bytes ahead of its nominal start to
+// `after` bytes past its nominal end.
+struct PartCoding {
+    qint64 before, after;
+    // The first place from b + at on (within b[0, n)) where a part may begin; -1 when there is none.
+    qint64 (*cut)(const uchar* b, qint64 at, qint64 n);
+    // The units the n bytes decode to when they are valid, at least what decode() writes of them.
+    qint64 (*units)(const uchar* b, qint64 n);
+    // Decodes the n bytes into exactly `units` units at `out`, writing nothing past them; `scratch`
+    // is the thread's own, kept from part to part.
+    enum class Outcome { Done, NotValid, Changed };
+    Outcome (*decode)(const uchar* b, qint64 n, QChar* out, qint64 units, QString& scratch);
+};
+
+// UTF-8: a part's nominal start moved past at most three continuation bytes (as far as the file
+// is valid).
+qint64 utf8Cut(const uchar* b, qint64 at, qint64 n) {
+    for (qint64 skipped = 0; skipped < 3 && at < n && isContinuation(b[at]); ++skipped)
+        ++at;
+    return std::min(at, n);
+}
+
 // The bytes of a part that are not continuation bytes, and the leads of four-byte sequences
 // (a surrogate pair each): exactly its decoded length when the part is valid.
-qint64 unitsOf(const uchar* b, qint64 n) {
+qint64 utf8Units(const uchar* b, qint64 n) {
     // In blocks of 64 bytes counted into a byte (at most 2 a byte), which the compiler vectorises.
     constexpr qint64 kBlock = 64;
     qint64 units = 0, i = 0;
@@ -362,14 +385,56 @@ qint64 unitsOf(const uchar* b, qint64 n) {
     return units;
 }
 
-// Nothing when the file changed or failed while it was read: the caller reads it again in blocks.
-std::optional<ReadResult> readUTF8InParts(QFile& in, qint64 size) {
+PartCoding::Outcome utf8Decode(const uchar* b, qint64 n, QChar* out, qint64 units, QString& decoded) {
+    // Decoded aside first: a part that changed since it was counted could come out longer than
+    // the room kept for it.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    if (decoded.size() < decoder.requiredSpace(n))
+        decoded = QString(decoder.requiredSpace(n), Qt::Uninitialized);
+    const QChar* end = decoder.appendToBuffer(decoded.data(), QByteArrayView(b, n));
+    if (decoder.hasError()) return PartCoding::Outcome::NotValid;
+    if (end - decoded.constData() != units) return PartCoding::Outcome::Changed;
+    std::memcpy(out, decoded.constData(), std::size_t(units) * sizeof(QChar));
+    return PartCoding::Outcome::Done;
+}
+
+constexpr PartCoding kUtf8Parts{0, 3, utf8Cut, utf8Units, utf8Decode};
+
+// CP932: a part begins after a byte that no code has as its lead or trail byte, looked for within
+// this many bytes of its nominal start. A file with a longer stretch without one is read whole.
+constexpr qint64 kCp932Reach = 64 * 1024;
+
+qint64 cp932Cut(const uchar* b, qint64 at, qint64 n) {
+    for (qint64 i = at - 1; i < std::min(n, at - 1 + kCp932Reach); ++i)
+        if (DoubleByteCodec::beginsPartAfter(b[i])) return i + 1;
+    return -1;
+}
+
+qint64 cp932Units(const uchar* b, qint64 n) {
+    return DoubleByteCodec::cp932().partLength(QByteArrayView(b, n));
+}
+
+PartCoding::Outcome cp932Decode(const uchar* b, qint64 n, QChar* out, qint64 units, QString&) {
+    // Written straight into its place: the decoder never writes past the room. Bytes that are not
+    // valid here may have changed since they were counted; the whole reading tells which.
+    const qsizetype written =
+        DoubleByteCodec::cp932().decodePart(QByteArrayView(b, n), reinterpret_cast<char16_t*>(out), units);
+    return written == units ? PartCoding::Outcome::Done : PartCoding::Outcome::Changed;
+}
+
+constexpr PartCoding kCp932Parts{1, kCp932Reach, cp932Cut, cp932Units, cp932Decode};
+
+// Nothing when the file changed or failed while it was read, or could not be cut into parts: the
+// caller reads it again another way.
+std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& coding) {
     const int fd = in.handle();
     if (fd < 0 || size <= 0) return std::nullopt;
     const std::size_t count = std::size_t((size + kPart - 1) / kPart);
     const std::size_t workers = Parallel::workerCount(count);
     std::vector<FilePart> parts(count);
     std::vector<QByteArray> buffers(workers); // each thread's own, kept from part to part
+    const qint64 room = coding.before + kPart + coding.after;
     std::atomic<bool> changed{false};
     const std::atomic<bool>* cancelled = LongWork::cancelFlag();
 
@@ -378,27 +443,28 @@ std::optional<ReadResult> readUTF8InParts(QFile& in, qint64 size) {
         LongWork::whileWaiting();
         if (changed.load(std::memory_order_relaxed) || cancelRaised(cancelled)) return;
         QByteArray& buffer = buffers[worker];
-        if (buffer.isEmpty()) buffer = QByteArray(kPart + 3, Qt::Uninitialized);
+        if (buffer.isEmpty()) buffer = QByteArray(room, Qt::Uninitialized);
         const qint64 nominal = qint64(k) * kPart;
-        const qint64 n = std::min(kPart + 3, size - nominal);
-        if (!readAt(fd, buffer.data(), n, nominal)) {
+        const qint64 origin = k > 0 ? nominal - coding.before : 0; // where the buffer's bytes start
+        const qint64 n = std::min(room, size - origin);
+        if (!readAt(fd, buffer.data(), n, origin)) {
             changed = true;
             return;
         }
         const auto* b = reinterpret_cast<const uchar*>(buffer.constData());
-        qint64 head = 0, end = std::min(kPart, n);
-        if (k > 0)
-            while (head < 3 && head < n && isContinuation(b[head]))
-                ++head;
-        if (nominal + kPart < size)
-            for (qint64 tail = 0; tail < 3 && end < n && isContinuation(b[end]); ++tail)
-                ++end;
+        const qint64 start = nominal - origin;
+        const qint64 head = k > 0 ? coding.cut(b, start, n) : 0;
+        const qint64 end = nominal + kPart < size ? coding.cut(b, start + kPart, n) : n;
+        if (head < 0 || end < 0) {
+            changed = true;
+            return;
+        }
         FilePart& part = parts[k];
-        part.from = nominal + head;
-        part.to = nominal + std::max(head, end);
+        part.from = origin + head;
+        part.to = origin + std::max(head, end);
         if (end <= head) return;
         part.lines = countLines(QByteArrayView(buffer.constData() + head, end - head));
-        part.units = unitsOf(b + head, end - head);
+        part.units = coding.units(b + head, end - head);
         part.first = char(b[head]);
         part.last = char(b[end - 1]);
     };
@@ -435,34 +501,34 @@ std::optional<ReadResult> readUTF8InParts(QFile& in, qint64 size) {
         const qint64 n = part.to - part.from;
         if (n == 0) return;
         QByteArray& buffer = buffers[worker];
-        if (buffer.isEmpty()) buffer = QByteArray(kPart + 3, Qt::Uninitialized);
+        if (buffer.isEmpty()) buffer = QByteArray(room, Qt::Uninitialized);
         if (!readAt(fd, buffer.data(), n, part.from)) {
             changed = true;
             return;
         }
-        // Decoded aside first: a part that changed since it was counted could come out longer than
-        // the room kept for it.
-        QStringDecoder decoder(QStringConverter::Utf8,
-                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        QString& decoded = scratch[worker];
-        if (decoded.size() < decoder.requiredSpace(kPart + 3))
-            decoded = QString(decoder.requiredSpace(kPart + 3), Qt::Uninitialized);
-        const QChar* end = decoder.appendToBuffer(decoded.data(), QByteArrayView(buffer.constData(), n));
-        if (decoder.hasError()) {
+        const auto* b = reinterpret_cast<const uchar*>(buffer.constData());
+        switch (coding.decode(b, n, out + part.at, part.units, scratch[worker])) {
+        case PartCoding::Outcome::Done:
+            break;
+        case PartCoding::Outcome::NotValid:
             notValid = true;
-            return;
-        }
-        if (end - decoded.constData() != part.units) {
+            break;
+        case PartCoding::Outcome::Changed:
             changed = true;
-            return;
+            break;
         }
-        std::memcpy(out + part.at, decoded.constData(), std::size_t(part.units) * sizeof(QChar));
     };
     Parallel::forEachPart(count, decodePart, LongWork::whileWaiting, LongWork::pumpIntervalMs());
     LongWork::poll();
     if (changed) return std::nullopt;
     if (notValid) return ReadResult{ReadStatus::NotValid, QString()};
     return ReadResult{ReadStatus::OK, std::move(text)};
+}
+
+// Whether a file of this size is read in parts on all cores.
+bool readsInParts(qint64 size) {
+    return readInParallel && size >= kStreamFrom && size <= largestOpenableSize() &&
+           Parallel::workerCount(2) > 1;
 }
 
 } // namespace
@@ -476,8 +542,9 @@ ReadResult ReadUTF8(const QString& file) {
         QFile in(file);
         if (in.open(QIODevice::ReadOnly) && in.size() >= kStreamFrom) {
             const qint64 size = in.size();
-            if (readInParallel && size <= largestOpenableSize() && Parallel::workerCount(2) > 1)
-                if (std::optional<ReadResult> result = readUTF8InParts(in, size)) return std::move(*result);
+            if (readsInParts(size))
+                if (std::optional<ReadResult> result = readInParts(in, size, kUtf8Parts))
+                    return std::move(*result);
             if (!in.seek(0)) return {};
             return readUTF8InBlocks(in);
         }
@@ -498,6 +565,12 @@ ReadResult ReadMacJapanese(const QString& file) {
 }
 
 ReadResult ReadCP932(const QString& file) {
+    if (!file.isEmpty()) {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly) && readsInParts(in.size()))
+            if (std::optional<ReadResult> result = readInParts(in, in.size(), kCp932Parts))
+                return std::move(*result);
+    }
     return readWith(file, Codecs::decodeCP932);
 }
 

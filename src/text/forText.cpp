@@ -7,6 +7,8 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+
 namespace forText {
 
 FindMatcher::FindMatcher(const QString& findText, Qt::CaseSensitivity cs)
@@ -14,6 +16,10 @@ FindMatcher::FindMatcher(const QString& findText, Qt::CaseSensitivity cs)
       halfFirst_(cs == Qt::CaseInsensitive && !findText.isEmpty() && findText.front().isLowSurrogate()) {}
 
 qsizetype FindMatcher::indexIn(QStringView text, qsizetype from) const {
+    // One unit found exactly is looked for many units at a time, where the matcher's table takes
+    // one unit a step.
+    if (findText_.size() == 1 && matcher_.caseSensitivity() == Qt::CaseSensitive)
+        return text.indexOf(findText_.front(), std::max<qsizetype>(from, 0));
     if (!halfFirst_) return matcher_.indexIn(text, from);
     const QChar first = findText_.front();
     const QStringView rest = QStringView(findText_).sliced(1);

@@ -2,6 +2,7 @@
 // decoding their codes one by one and joining the results gives; bytes that are not valid anywhere
 // refuse the whole.
 #include "fileio/Codecs.h"
+#include "fileio/DoubleByteCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -119,71 +120,134 @@ const CodecCase kCodecs[] = {
     {"MacJapanese", Codecs::decodeMacJapanese, "\x7F"},
 };
 
+// Runs check(whether the loop is the one in use) with each loop that reads blocks of bytes that
+// this processor runs, the one in use last, and leaves that one in use.
+template <class Check> void withEachBlockLoop(Check check) {
+    const int kinds = DoubleByteCodec::blockLoopKinds();
+    for (int kind = 0; kind < kinds; ++kind) {
+        SCOPED_TRACE(testing::Message() << "block loop " << kind);
+        DoubleByteCodec::setBlockLoopsForTesting(kind);
+        check(kind == kinds - 1);
+    }
+}
+
+// Large inputs (decoded in parts on all cores) only through the loop in use: the others read the
+// blocks of a part as they read those of a small input.
+constexpr qsizetype kLarge = 1024 * 1024;
+
 TEST(DoubleByteCodec, TextsOfEveryKindDecodeAsTheirCodesJoined) {
     constexpr qsizetype kSizes[] = {0, 1, 63, 64, 65, 127, 128, 129, 1000, 200 * 1024, 9 * 1024 * 1024};
-    for (const CodecCase& codec : kCodecs) {
-        const std::vector<Code> codes = validCodes(codec.decode);
-        ASSERT_GT(codes.size(), 7000u) << codec.name;
-        for (int kind = 0; kind < 7; ++kind) {
-            for (const qsizetype size : kSizes) {
-                if (size > 1024 * 1024 && kind != int(Kind::Mixed) && kind != int(Kind::DoubleByte)) continue;
-                const Joined text = makeText(codes, Kind(kind), size, quint32(kind * 1000 + size));
-                const std::optional<QString> decoded = codec.decode(text.bytes);
-                ASSERT_TRUE(decoded.has_value()) << codec.name << " kind " << kind << " size " << size;
-                EXPECT_TRUE(*decoded == text.text) << codec.name << " kind " << kind << " size " << size;
+    withEachBlockLoop([&](bool inUse) {
+        for (const CodecCase& codec : kCodecs) {
+            const std::vector<Code> codes = validCodes(codec.decode);
+            ASSERT_GT(codes.size(), 7000u) << codec.name;
+            for (int kind = 0; kind < 7; ++kind) {
+                for (const qsizetype size : kSizes) {
+                    if (size > kLarge &&
+                        (!inUse || (kind != int(Kind::Mixed) && kind != int(Kind::DoubleByte))))
+                        continue;
+                    const Joined text = makeText(codes, Kind(kind), size, quint32(kind * 1000 + size));
+                    const std::optional<QString> decoded = codec.decode(text.bytes);
+                    ASSERT_TRUE(decoded.has_value()) << codec.name << " kind " << kind << " size " << size;
+                    EXPECT_TRUE(*decoded == text.text) << codec.name << " kind " << kind << " size " << size;
+                }
             }
         }
-    }
+    });
 }
 
 // A two-byte code after every count of single bytes puts its lead byte at every place of a block
 // of 64 bytes, its last place included (the trail then lies in the next block).
 TEST(DoubleByteCodec, LeadBytesAtEveryPlaceOfABlock) {
-    for (const CodecCase& codec : kCodecs) {
-        const QByteArray codes[] = {"\x82\xA0", "\x88\x9F", "\xE0\x40", "\x81\x81", "\x93\xFA"};
-        for (const QByteArray& code : codes) {
-            const std::optional<QString> alone = codec.decode(code);
-            ASSERT_TRUE(alone.has_value()) << codec.name << " " << code.toHex().constData();
-            for (int before = 0; before < 130; ++before) {
-                for (const char single : {'a', '\xB1'}) {
-                    const QByteArray pad(before, single);
-                    const QByteArray bytes = pad + code + code + pad + code;
-                    const QString padText = *codec.decode(pad);
-                    EXPECT_EQ(codec.decode(bytes), padText + *alone + *alone + padText + *alone)
-                        << codec.name << " " << code.toHex().constData() << " after " << before;
+    withEachBlockLoop([&](bool) {
+        for (const CodecCase& codec : kCodecs) {
+            const QByteArray codes[] = {"\x82\xA0", "\x88\x9F", "\xE0\x40", "\x81\x81", "\x93\xFA"};
+            for (const QByteArray& code : codes) {
+                const std::optional<QString> alone = codec.decode(code);
+                ASSERT_TRUE(alone.has_value()) << codec.name << " " << code.toHex().constData();
+                for (int before = 0; before < 130; ++before) {
+                    for (const char single : {'a', '\xB1'}) {
+                        const QByteArray pad(before, single);
+                        const QByteArray bytes = pad + code + code + pad + code;
+                        const QString padText = *codec.decode(pad);
+                        EXPECT_EQ(codec.decode(bytes), padText + *alone + *alone + padText + *alone)
+                            << codec.name << " " << code.toHex().constData() << " after " << before;
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 // Bytes that are not valid refuse the whole, wherever they are: a byte no code begins with, a
 // lead byte before a byte no code has as its trail (a line break, a blank), a lead byte at the
 // end; at the start, at the edges of blocks and of the parts of a large input, and at the end.
 TEST(DoubleByteCodec, InvalidBytesAnywhereRefuseTheWhole) {
-    for (const CodecCase& codec : kCodecs) {
-        const std::vector<Code> codes = validCodes(codec.decode);
-        for (const qsizetype size : {qsizetype(300), qsizetype(9 * 1024 * 1024)}) {
-            const Joined text = makeText(codes, Kind::Mixed, size, 77);
-            const QByteArray faults[] = {codec.invalidAlone, "\x82\n", "\x82\r", "\x82 ", "\x81\x7F"};
-            const qsizetype places[] = {
-                0, 62, 63, 64, 65, size / 2, 1024 * 1024 - 1, 1024 * 1024, text.bytes.size() - 1};
-            for (const QByteArray& fault : faults) {
-                for (const qsizetype at : places) {
-                    if (at >= text.bytes.size()) continue;
-                    QByteArray bytes = text.bytes;
-                    bytes.insert(text.startFrom(at), fault);
-                    EXPECT_FALSE(codec.decode(bytes).has_value())
-                        << codec.name << " " << fault.toHex().constData() << " at " << at << " of " << size;
+    withEachBlockLoop([&](bool inUse) {
+        for (const CodecCase& codec : kCodecs) {
+            const std::vector<Code> codes = validCodes(codec.decode);
+            for (const qsizetype size : {qsizetype(300), qsizetype(9 * 1024 * 1024)}) {
+                if (size > kLarge && !inUse) continue;
+                const Joined text = makeText(codes, Kind::Mixed, size, 77);
+                const QByteArray faults[] = {codec.invalidAlone, "\x82\n", "\x82\r", "\x82 ", "\x81\x7F"};
+                const qsizetype places[] = {
+                    0, 62, 63, 64, 65, size / 2, 1024 * 1024 - 1, 1024 * 1024, text.bytes.size() - 1};
+                for (const QByteArray& fault : faults) {
+                    for (const qsizetype at : places) {
+                        if (at >= text.bytes.size()) continue;
+                        QByteArray bytes = text.bytes;
+                        bytes.insert(text.startFrom(at), fault);
+                        EXPECT_FALSE(codec.decode(bytes).has_value())
+                            << codec.name << " " << fault.toHex().constData() << " at " << at << " of "
+                            << size;
+                    }
+                    EXPECT_FALSE(codec.decode(QByteArray(text.bytes + fault)).has_value()) << codec.name;
                 }
-                EXPECT_FALSE(codec.decode(QByteArray(text.bytes + fault)).has_value()) << codec.name;
+                EXPECT_FALSE(codec.decode(QByteArray(text.bytes + "\x82")).has_value())
+                    << codec.name << " lead at the end";
             }
-            EXPECT_FALSE(codec.decode(QByteArray(text.bytes + "\x82")).has_value())
-                << codec.name << " lead at the end";
+            EXPECT_EQ(codec.decode(QByteArray()), QString());
+            EXPECT_FALSE(codec.decode("\x82").has_value());
         }
-        EXPECT_EQ(codec.decode(QByteArray()), QString());
-        EXPECT_FALSE(codec.decode("\x82").has_value());
-    }
+    });
+}
+
+// A part decoded into a room of its exact length fills it and writes nothing past it, and one unit
+// short of room it is refused, still writing nothing past the room: at every length up to a few
+// blocks, in each kind of text, where the bytes are read a block and several characters at a time.
+TEST(DoubleByteCodec, APartDecodesWithinItsRoom) {
+    const std::pair<const char*, const DoubleByteCodec*> codecs[] = {
+        {"CP932", &DoubleByteCodec::cp932()}, {"MacJapanese", &DoubleByteCodec::macJapanese()}};
+    static constexpr char16_t kUntouched = 0xFFFF;
+    withEachBlockLoop([&](bool) {
+        for (const auto& [name, codec] : codecs) {
+            const std::vector<Code> codes =
+                validCodes(name == QByteArrayView("CP932") ? Codecs::decodeCP932 : Codecs::decodeMacJapanese);
+            for (int kind = 0; kind < 7; ++kind) {
+                const Joined text = makeText(codes, Kind(kind), 400, quint32(kind + 5));
+                for (std::size_t n = 0; n < text.starts.size(); ++n) {
+                    const QByteArrayView part(text.bytes.constData(), text.starts[n]);
+                    const QString expected = *codec->decode(part);
+                    ASSERT_EQ(codec->partLength(part), expected.size())
+                        << name << " kind " << kind << " codes " << n;
+                    for (const qsizetype room : {expected.size(), expected.size() - 1}) {
+                        if (room < 0) continue;
+                        std::vector<char16_t> out(std::size_t(room) + 80, kUntouched);
+                        const qsizetype written = codec->decodePart(part, out.data(), room);
+                        EXPECT_EQ(written, room == expected.size() ? room : -1)
+                            << name << " kind " << kind << " codes " << n << " room " << room;
+                        if (written >= 0) {
+                            EXPECT_TRUE(QStringView(out.data(), written) == expected)
+                                << name << " kind " << kind;
+                        }
+                        EXPECT_TRUE(std::all_of(out.begin() + room, out.end(),
+                                                [](char16_t u) { return u == kUntouched; }))
+                            << name << " kind " << kind << " codes " << n << " room " << room;
+                    }
+                }
+            }
+        }
+    });
 }
 
 } // namespace

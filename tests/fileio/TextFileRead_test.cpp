@@ -224,6 +224,54 @@ TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
     EXPECT_EQ(TextFileRead::ReadUTF16LE(path).status, ReadStatus::NotValid);
 }
 
+// A large CP932 file is read in parts that begin after a byte no code has as its lead or trail
+// byte, looked for near each MiB: a character over such an edge, trail bytes that could lead, a
+// stretch with no such byte (read whole instead), and bytes that are not valid near an edge or at
+// the end give what decoding the whole gives.
+TEST_P(LargeBytes, ReadsCp932CutWhereCharactersBegin) {
+    constexpr qsizetype kPart = 1024 * 1024;
+    const auto japanese = [](qsizetype pairs) { return QByteArray("\x82\xA0").repeated(pairs); };
+    // Lines of Japanese, ASCII and half-width katakana up to `size` bytes.
+    const auto lines = [](qsizetype size) {
+        QByteArray bytes;
+        while (bytes.size() < size)
+            bytes += "\x93\xFA\x96\x7B\x8C\xEA text \xB1\xB2\r\n";
+        bytes.truncate(size);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ReadStatus status;
+    } cases[] = {
+        {"a blank right before an edge",
+         japanese(kPart / 2 - 1) + "a " + japanese(kPart / 2) + lines(8 * kPart), ReadStatus::OK},
+        {"a character over an edge after a blank",
+         japanese(kPart / 2 - 1) + " \x82\xA0" + lines(8 * kPart - 1) + "\x82\xA0", ReadStatus::OK},
+        {"trail bytes that could lead, over an edge",
+         lines(kPart - 101) + QByteArray("\x81\x81").repeated(100) + "\n" + lines(8 * kPart), ReadStatus::OK},
+        {"a stretch with no blank or line break over an edge",
+         lines(kPart - 10) + japanese(kPart) + lines(8 * kPart), ReadStatus::OK},
+        {"half-width katakana on both sides of an edge",
+         lines(kPart - 3) + "\n\xB1\xB2\xB3" + lines(8 * kPart), ReadStatus::OK},
+        {"a lead byte before a line break near an edge", lines(kPart - 2) + "\x82\n" + lines(8 * kPart),
+         ReadStatus::NotValid},
+        {"a lead byte at the end", lines(9 * kPart) + "\n\x82", ReadStatus::NotValid},
+        {"a byte no code has after an edge", lines(3 * kPart) + "\n\x85" + lines(6 * kPart),
+         ReadStatus::NotValid},
+    };
+    const QString path = tovtest::freshFolder(QStringLiteral("large-cp932")) + u"/f.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
+        const ReadResult result = TextFileRead::ReadCP932(path);
+        const std::optional<QString> whole = Codecs::decodeCP932(c.bytes);
+        ASSERT_EQ(whole.has_value(), c.status == ReadStatus::OK);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(result.text == whole.value_or(QString()));
+    }
+}
+
 TEST(TextFileRead, MissingOrUnreadableFilesGiveNoText) {
     const QString folder = tovtest::freshFolder(QStringLiteral("missing"));
     const QString locked = folder + u"/locked.txt";

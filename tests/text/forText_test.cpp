@@ -59,6 +59,26 @@ TEST(forText, ReplaceAllTable) {
     }
 }
 
+// A find text of one unit, found exactly, at the edges of the runs of units that are compared at
+// once: side by side, far apart, first and last, and half of a pair.
+TEST(forText, ReplaceAllOfOneUnitFoundExactly) {
+    const QString run(37, QLatin1Char('x'));
+    const struct {
+        const char* what;
+        QString source, find, replacement, exact;
+    } cases[] = {
+        {"side by side", u(U"--a---"), u(U"-"), u(U"+"), u(U"++a+++")},
+        {"far apart", u(U"\u301C") + run + u(U"\u301C") + run + run + u(U"\u301C"), u(U"\u301C"),
+         u(U"\uFF5E"), u(U"\uFF5E") + run + u(U"\uFF5E") + run + run + u(U"\uFF5E")},
+        {"letter case kept", u(U"aAaA"), u(U"a"), u(U"b"), u(U"bAbA")},
+        {"the unit alone", u(U"\u2212"), u(U"\u2212"), u(U"\uFF0D"), u(U"\uFF0D")},
+        {"half of a pair", u(U"a\U0001F600b"), QString(QChar(0xD83D)), u(U"x"),
+         u(U"ax") + QChar(0xDE00) + u(U"b")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(forText::ReplaceFastAllB(c.source, c.find, c.replacement), c.exact) << c.what;
+}
+
 TEST(forText, ReplaceAllHandlesLargeTextsWithManyOccurrences) {
     // 10 MiB of UTF-16 with an occurrence every six units: one pass keeps this quick.
     const qsizetype units = 10 * 1024 * 1024 / 2;
