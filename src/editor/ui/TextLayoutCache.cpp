@@ -57,12 +57,12 @@ struct TextLayoutCache::Batch {
     // is ever touched, so a batch of short lines takes memory for those alone).
     std::unique_ptr<char16_t[]> text{new char16_t[size_t(kBatchUnits)]};
     std::vector<std::pair<qsizetype, qsizetype>> spans; // each line's place in text; no length: not counted
-    std::vector<int> rows;            // each line's count, or what RowMeasurer gave instead
-    std::atomic<qsizetype> next{0};   // the first line no thread has taken
-    std::atomic<qsizetype> found{0};  // lines whose text is in place
-    std::atomic<bool> complete{false}; // every line is in place: `found` is the batch's size
-    std::atomic<int> pending{0};      // counting threads not done
-    qsizetype applied = 0;            // lines put into the row index so far
+    std::vector<int> rows;                              // each line's count, or what RowMeasurer gave instead
+    std::atomic<qsizetype> next{0};                     // the first line no thread has taken
+    std::atomic<qsizetype> found{0};                    // lines whose text is in place
+    std::atomic<bool> complete{false};                  // every line is in place: `found` is the batch's size
+    std::atomic<int> pending{0};                        // counting threads not done
+    qsizetype applied = 0;                              // lines put into the row index so far
 
     // Counts lines a share at a time until none is left, or until `timer` passes `budgetMs`.
     void count(RowMeasurer& reader, const QElapsedTimer* timer = nullptr, int budgetMs = 0) {
@@ -138,8 +138,7 @@ void TextLayoutCache::reset(bool keepRows) {
             lines.next(start, end);
             return estimateRows(end - start);
         });
-    }
-    else
+    } else
         rows_.resetUniform(count);
     extentChanged_ = true;
 }
@@ -842,9 +841,11 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
     if (it == lines_.end()) return;
     Line& l = it->second;
     const qsizetype offset = position - model_.lineStart(lineNo);
-    size_t keep = 0;
-    while (keep < l.pieces.size() && l.pieces[keep].end() + kEditMargin <= offset)
-        ++keep;
+    // A long line has tens of thousands of pieces: found by halving, not counted up to.
+    const size_t keep =
+        size_t(std::partition_point(l.pieces.begin(), l.pieces.end(),
+                                    [&](const Piece& p) { return p.end() + kEditMargin <= offset; }) -
+               l.pieces.begin());
     // One pass over the layouts kept: a long line has many pieces after the edit.
     lru_.remove_if([&](const Key& key) { return key.line == lineNo && key.piece >= int(keep); });
     if (wraps()) {
@@ -871,6 +872,10 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
         } else {
             l.afterShift += delta; // all of them lie after it
         }
+        // The first edit in a line split to its end moves every piece: room for them at once
+        // (growing by doubling, as a keystroke after it moves a few).
+        if (const size_t needed = l.after.size() + (l.pieces.size() - keep); needed > l.after.capacity())
+            l.after.reserve(std::max(needed, 2 * l.after.capacity()));
         for (size_t i = l.pieces.size(); i-- > keep && l.pieces[i].start >= editEnd;) {
             Piece& p = l.pieces[i];
             p.start += delta;
