@@ -483,6 +483,31 @@ TEST(QuimbrelTextViewLayout, KeysInALongLineLeaveItsRestToIdleMeasuring) {
     EXPECT_EQ(v.view.string().left(9), digits.left(5) + QStringLiteral("777") + digits.at(5));
 }
 
+TEST(QuimbrelTextViewLayout, AKeyInALongLineAtRestLeavesMeasuringToTheNextPause) {
+    // A script the row counter leaves to QTextLayout, so that every piece measured is a layout
+    // built: after a key typed once measuring had ended, nothing is laid out beyond what is shown
+    // until the keys pause.
+    const QString line = QStringLiteral(u"नमस्ते दुनिया ").repeated(8 * TextLayoutCache::kPiece / 14);
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    View v(line + QStringLiteral("\nend"), true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    v.view.setMeasurePauseMs(3'600'000);
+    v.view.setSelectedRange(3, 0);
+    QTest::keyClick(&v.view, Qt::Key_7);
+    v.picture();
+    const qint64 built = TextLayoutCache::layoutsBuilt();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(v.view.isMeasuringRows());
+    EXPECT_EQ(TextLayoutCache::layoutsBuilt(), built);
+    v.view.setMeasurePauseMs(500);
+    QTest::keyClick(&v.view, Qt::Key_7);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not go on after the keys";
+    EXPECT_GT(TextLayoutCache::layoutsBuilt(), built);
+}
+
 TEST(QuimbrelTextViewLayout, AnEditOutOfViewAfterMeasuringHasEndedIsMeasured) {
     // Lines whose estimated rows are wrong, measured to the end; then a long line is put in far below
     // the view, as a paste there does, and its rows are an estimate until measuring takes it again.

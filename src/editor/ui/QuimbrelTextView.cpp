@@ -528,8 +528,8 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
     }
     editLineRows_ = -1;
     // A long line is split again only as far as it is shown: the rest is measured once the keys
-    // pause.
-    if (measureAll_ && wrap_ && !measureTimer_.isActive() && cache_.hasUnfinishedLines()) {
+    // pause, also when the edit itself had measuring start again at once.
+    if (measureAll_ && wrap_ && !measurePaused_ && cache_.hasUnfinishedLines()) {
         measurePaused_ = true;
         measureTimer_.start(measurePauseMs_, this);
     }
