@@ -244,12 +244,21 @@ std::vector<qsizetype> TextLayoutCache::rowStarts(QStringView text) {
     return starts;
 }
 
-qsizetype TextLayoutCache::rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end) {
+qsizetype TextLayoutCache::rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end, qsizetype meet) {
     const QStringView text =
         model_.textView(model_.lineStart(lineNo) + piece.start, end - piece.start, scratch_);
     const std::vector<qsizetype> starts = rowStarts(text);
     // One row only (a window wider than a piece's text): the piece ends where its text does.
     if (starts.size() < 2 || starts.back() <= 0) return end;
+    // A row that starts where a piece of before the edit does: the piece ends there, so that the
+    // next split takes the pieces of before as they were.
+    if (meet > piece.start && meet < end) {
+        const auto at = std::find(starts.begin() + 1, starts.end(), meet - piece.start);
+        if (at != starts.end()) {
+            piece.rows = int(at - starts.begin());
+            return meet;
+        }
+    }
     piece.rows = int(starts.size()) - 1;
     return piece.start + starts.back();
 }
@@ -262,6 +271,7 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
         if (!line.after.empty() && line.after.back().start + line.afterShift == start && start > 0) {
             // The pieces of before are taken as far as they follow each other: several edits
             // leave gaps between them, split again when reached.
+            if (line.met < 0) line.met = start;
             while (!line.after.empty() && line.after.back().start + line.afterShift == start) {
                 Piece kept = popAfter(line);
                 kept.xKnown = false;
@@ -290,11 +300,12 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
         // starts, so that the next piece's first row is the row the whole line has there (no
         // piece ends in a row cut short).
         if (wraps() && end < line.length) {
-            end = rowAlignedEnd(lineNo, piece, end);
+            const qsizetype meet = line.after.empty() ? -1 : line.after.back().start + line.afterShift;
+            end = rowAlignedEnd(lineNo, piece, end, meet);
             if (size < kPiece && piece.rows < 0) {
                 // A small piece within one row would end in the middle of it.
                 end = nextBoundary(lineNo, start, line.length, kPiece);
-                if (end < line.length) end = rowAlignedEnd(lineNo, piece, end);
+                if (end < line.length) end = rowAlignedEnd(lineNo, piece, end, meet);
             }
         }
         piece.length = end - start;
@@ -345,6 +356,21 @@ int TextLayoutCache::pieceRows(qsizetype line, int index) {
     if (l.pieces.size() == 1 && l.complete)
         return l.pieces[0].rows >= 0 ? l.pieces[0].rows : rows_.rows(line);
     return rowsOf(l.pieces[size_t(index)]);
+}
+
+qsizetype TextLayoutCache::unchangedFrom(qsizetype line, qsizetype offset) {
+    if (!wraps() || !lines_.count(line)) return -1;
+    Line& l = entry(line);
+    splitUpTo(l, line, size_t(pieceAt(line, offset)) + 1);
+    // As far as the first piece of before: the rows meet there or (in text without break
+    // opportunities) likely never.
+    if (!l.after.empty()) {
+        const qsizetype first = l.after.back().start + l.afterShift;
+        while (l.met < 0 && !l.complete && l.pieces.back().end() <= first)
+            split(l, line, false);
+    }
+    updateLineRows(line);
+    return l.met > offset ? l.met : -1;
 }
 
 int TextLayoutCache::rowsBeforePiece(qsizetype line, int index) {
@@ -883,6 +909,7 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
         }
     }
     l.edited = offset + added;
+    l.met = -1;
     forgetRows(l, keep);
     if (keep == 0 && l.after.empty()) {
         lines_.erase(it);
