@@ -13,7 +13,9 @@
 // paint, and one keystroke at the end of a line of a million characters.
 // Then a keystroke at the start, in the middle and at the end of one line of 200 MiB of random
 // digits against the same text cut into lines of 80 characters, each opened in the program's
-// window and typed into once it is at rest: the goal is at most twice the time, both clocks.
+// window and typed into once it is at rest: the goal is at most twice the time, both clocks. Beside
+// each, the key's own handling and a repaint of the whole view at rest, so that a ratio shows
+// whether the key or the rows it repaints take the time.
 //
 //   textview_bench [runs] [typing|longline] [MiB]
 //   (3 runs unless given; "typing": only the first keystrokes, "longline": only the long line's,
@@ -93,13 +95,29 @@ double processSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-Timing keystrokes(QWidget* target, int count) {
+// `handling`, when given, takes the part before the event loop runs: the key itself, without the
+// repaint and the undo check it leaves behind.
+Timing keystrokes(QWidget* target, int count, Timing* handling = nullptr) {
+    Timing key;
     const double cpuStart = processSeconds();
     const double wall = bench::seconds([&] {
         for (int i = 0; i < count; ++i) {
-            QTest::keyClick(target, Qt::Key_A);
+            const double cpu = processSeconds();
+            key.wall += bench::seconds([&] { QTest::keyClick(target, Qt::Key_A); });
+            key.cpu += processSeconds() - cpu;
             QCoreApplication::processEvents();
         }
+    });
+    if (handling) *handling = {key.wall / count, key.cpu / count};
+    return {wall / count, (processSeconds() - cpuStart) / count};
+}
+
+// A repaint of the whole view with nothing changed: what painting every row shown costs.
+Timing repaints(QWidget* view, int count) {
+    const double cpuStart = processSeconds();
+    const double wall = bench::seconds([&] {
+        for (int i = 0; i < count; ++i)
+            view->repaint();
     });
     return {wall / count, (processSeconds() - cpuStart) / count};
 }
@@ -442,9 +460,17 @@ void waitAtRest(QuimbrelTextView* view) {
     settle();
 }
 
+// What a keystroke at one place took: the whole of it, the key's own handling, and for reference a
+// repaint of the whole view there at rest.
+struct PlaceTimings {
+    Timing keystroke;
+    Timing handling;
+    Timing repaint;
+};
+
 // Keystrokes at the start, the middle and the end of the text, each once the window is at rest.
-std::vector<Timing> typeAtThreePlaces(const QString& path, int keys) {
-    std::vector<Timing> timings;
+std::vector<PlaceTimings> typeAtThreePlaces(const QString& path, int keys) {
+    std::vector<PlaceTimings> timings;
     Window1* window = openShown(path);
     if (!window) {
         std::fprintf(stderr, "textview_bench: %s did not open\n", qPrintable(path));
@@ -458,7 +484,10 @@ std::vector<Timing> typeAtThreePlaces(const QString& path, int keys) {
         view->scrollRangeToVisible(at, 0);
         view->viewport()->repaint();
         waitAtRest(view);
-        timings.push_back(keystrokes(view, keys));
+        PlaceTimings place;
+        place.repaint = repaints(view->viewport(), keys);
+        place.keystroke = keystrokes(view, keys, &place.handling);
+        timings.push_back(place);
     }
     window->closeWithoutAsking();
     settle();
@@ -479,24 +508,35 @@ void longLineTyping(int runs, qsizetype mib) {
                 "%d keys each\n",
                 (long long)mib, runs, kLongLineKeys);
     const char* places[] = {"at the start", "in the middle", "at the end"};
-    std::vector<Timing> longRuns[3], linesRuns[3];
+    std::vector<Timing> longRuns[3], linesRuns[3], longKeys[3], linesKeys[3], longPaints[3], linesPaints[3];
     for (int run = 0; run < runs; ++run) {
-        const std::vector<Timing> inLong = typeAtThreePlaces(longPath, kLongLineKeys);
-        const std::vector<Timing> inLines = typeAtThreePlaces(linesPath, kLongLineKeys);
+        const std::vector<PlaceTimings> inLong = typeAtThreePlaces(longPath, kLongLineKeys);
+        const std::vector<PlaceTimings> inLines = typeAtThreePlaces(linesPath, kLongLineKeys);
         for (size_t i = 0; i < 3; ++i) {
-            longRuns[i].push_back(inLong[i]);
-            linesRuns[i].push_back(inLines[i]);
+            longRuns[i].push_back(inLong[i].keystroke);
+            linesRuns[i].push_back(inLines[i].keystroke);
+            longKeys[i].push_back(inLong[i].handling);
+            linesKeys[i].push_back(inLines[i].handling);
+            longPaints[i].push_back(inLong[i].repaint);
+            linesPaints[i].push_back(inLines[i].repaint);
         }
     }
+    const auto print = [](const char* what, Timing one, Timing cut) {
+        std::printf("  %-14s one line %.3f ms, lines of 80 %.3f ms, ratio %.2f (on the clock %.3f ms, "
+                    "%.3f ms, ratio %.2f)\n",
+                    what, one.cpu * 1e3, cut.cpu * 1e3, one.cpu / cut.cpu, one.wall * 1e3, cut.wall * 1e3,
+                    one.wall / cut.wall);
+    };
     bool met = true;
     for (size_t i = 0; i < 3; ++i) {
         const Timing one = median(longRuns[i]), cut = median(linesRuns[i]);
-        std::printf("  %-14s one line %.3f ms, lines of 80 %.3f ms, ratio %.2f (on the clock %.3f ms, "
-                    "%.3f ms, ratio %.2f)\n",
-                    places[i], one.cpu * 1e3, cut.cpu * 1e3, one.cpu / cut.cpu, one.wall * 1e3,
-                    cut.wall * 1e3, one.wall / cut.wall);
+        print(places[i], one, cut);
+        print("  the key alone", median(longKeys[i]), median(linesKeys[i]));
+        print("  whole repaint", median(longPaints[i]), median(linesPaints[i]));
         met &= one.cpu <= kGoal * cut.cpu && one.wall <= kGoal * cut.wall;
     }
+    std::printf("  (the key alone: its handling before the event loop runs; whole repaint: the view painted "
+                "at rest, nothing changed)\n");
     std::printf("  goal: a keystroke in the long line at most %.1fx the one in lines of 80 characters, "
                 "in processor time and on the clock, at every place: %s\n",
                 kGoal, met ? "met" : "MISSED");

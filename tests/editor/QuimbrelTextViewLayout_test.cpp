@@ -483,6 +483,80 @@ TEST(QuimbrelTextViewLayout, KeysInALongLineLeaveItsRestToIdleMeasuring) {
     EXPECT_EQ(v.view.string().left(9), digits.left(5) + QStringLiteral("777") + digits.at(5));
 }
 
+TEST(QuimbrelTextViewLayout, AKeyInALongLineAtRestLeavesMeasuringToTheNextPause) {
+    // Digits with a joiner now and then, which the row counter leaves to QTextLayout, so that every
+    // piece measured is a layout built; a digit typed shifts every row after it, so the rows never
+    // meet those of before. After a key typed once measuring had ended, nothing is laid out beyond
+    // what is shown until the keys pause.
+    const QString line = QString(QStringLiteral("0123456789").repeated(6) + QChar(0x200D))
+                             .repeated(8 * TextLayoutCache::kPiece / 61);
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    View v(line + QStringLiteral("\nend"), true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    v.view.setMeasurePauseMs(3'600'000);
+    v.view.setSelectedRange(3, 0);
+    QTest::keyClick(&v.view, Qt::Key_7);
+    v.picture();
+    const qint64 built = TextLayoutCache::layoutsBuilt();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(v.view.isMeasuringRows());
+    EXPECT_EQ(TextLayoutCache::layoutsBuilt(), built);
+    v.view.setMeasurePauseMs(500);
+    QTest::keyClick(&v.view, Qt::Key_7);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not go on after the keys";
+    EXPECT_GT(TextLayoutCache::layoutsBuilt(), built);
+}
+
+TEST(QuimbrelTextViewLayout, AKeyInALongLineOfWordsRepaintsOnlyTheRowsItChanges) {
+    // Words many pieces long: a key near the start changes a row or two, and the rows below them,
+    // not painted again, show what a whole repaint shows.
+    QString words;
+    QRandomGenerator random(5);
+    while (words.size() < 12 * TextLayoutCache::kPiece)
+        words += QStringLiteral("word%1 ").arg(random.bounded(1000));
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    View v(words + QStringLiteral("\nend"), true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+    // The first key after a rest splits the line again in smaller pieces than idle measuring does:
+    // it repaints the view; from the next on the pieces meet those of before.
+    v.view.setSelectedRange(10, 0);
+    QTest::keyClick(&v.view, Qt::Key_X);
+    v.view.viewport()->repaint();
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } painted;
+    v.view.viewport()->installEventFilter(&painted);
+    QTest::keyClick(&v.view, Qt::Key_X);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !painted.region.isEmpty(); }, tovtest::kPatientMs))
+        << "the key is not painted";
+    v.view.viewport()->removeEventFilter(&painted);
+    const QRectF caret = v.view.caretRect(12);
+    EXPECT_LE(painted.region.boundingRect().bottom(), caret.bottom() + 5 * v.view.rowHeight());
+
+    const auto shown = [&] {
+        const QPoint at = v.view.viewport()->mapTo(&v.view, QPoint(0, int(caret.bottom()) + 2));
+        return v.view.screen()
+            ->grabWindow(v.view.winId(), at.x(), at.y(), v.view.viewport()->width(),
+                         v.view.viewport()->height() - int(caret.bottom()) - 2)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage afterKey = shown();
+    ASSERT_FALSE(afterKey.isNull());
+    EXPECT_GT(differingPixels(afterKey, QImage(afterKey.size(), afterKey.format()), afterKey.rect()), 0)
+        << "no text below the caret's row";
+    v.view.viewport()->repaint();
+    EXPECT_EQ(differingPixels(afterKey, shown(), afterKey.rect()), 0);
+}
+
 TEST(QuimbrelTextViewLayout, AnEditOutOfViewAfterMeasuringHasEndedIsMeasured) {
     // Lines whose estimated rows are wrong, measured to the end; then a long line is put in far below
     // the view, as a paste there does, and its rows are an estimate until measuring takes it again.

@@ -514,13 +514,20 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
     const qsizetype line = model_->lineOf(position);
     if (editLineRows_ >= 0 && std::abs(line - anchor_.line) < 1000) {
         const QRectF at = caretRect(position); // lays the line out, so its rows are measured
-        partial = cache_.rowIndex().rows(line) == editLineRows_;
         // Locating the end of a long line would split all of it: without wrapping the line is one
-        // row, and wrapped it is repainted to the bottom of the view instead.
+        // row, and wrapped it is repainted down to where its rows meet those of before the edit (in
+        // text with break opportunities, a row or two after it; from there on the view shows what
+        // it showed), else to the bottom of the view.
         const qsizetype end = model_->lineEnd(line);
+        const qsizetype lineStart = model_->lineStart(line);
+        const bool longRest = cache_.wraps() && end - position > TextLayoutCache::kPiece;
+        const qsizetype same = longRest ? cache_.unchangedFrom(line, position - lineStart) : -1;
+        partial = cache_.rowIndex().rows(line) == editLineRows_;
         if (partial && !cache_.wraps())
             updateRows(position, position);
-        else if (partial && end - position > TextLayoutCache::kPiece)
+        else if (partial && same >= 0)
+            updateRows(position, lineStart + same - 1);
+        else if (partial && longRest)
             viewport()->update(
                 QRect(0, int(std::max(0.0, at.top() - 1)), viewport()->width(), viewport()->height()));
         else if (partial)
@@ -528,8 +535,8 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
     }
     editLineRows_ = -1;
     // A long line is split again only as far as it is shown: the rest is measured once the keys
-    // pause.
-    if (measureAll_ && wrap_ && !measureTimer_.isActive() && cache_.hasUnfinishedLines()) {
+    // pause, also when the edit itself had measuring start again at once.
+    if (measureAll_ && wrap_ && !measurePaused_ && cache_.hasUnfinishedLines()) {
         measurePaused_ = true;
         measureTimer_.start(measurePauseMs_, this);
     }

@@ -57,12 +57,12 @@ struct TextLayoutCache::Batch {
     // is ever touched, so a batch of short lines takes memory for those alone).
     std::unique_ptr<char16_t[]> text{new char16_t[size_t(kBatchUnits)]};
     std::vector<std::pair<qsizetype, qsizetype>> spans; // each line's place in text; no length: not counted
-    std::vector<int> rows;            // each line's count, or what RowMeasurer gave instead
-    std::atomic<qsizetype> next{0};   // the first line no thread has taken
-    std::atomic<qsizetype> found{0};  // lines whose text is in place
-    std::atomic<bool> complete{false}; // every line is in place: `found` is the batch's size
-    std::atomic<int> pending{0};      // counting threads not done
-    qsizetype applied = 0;            // lines put into the row index so far
+    std::vector<int> rows;                              // each line's count, or what RowMeasurer gave instead
+    std::atomic<qsizetype> next{0};                     // the first line no thread has taken
+    std::atomic<qsizetype> found{0};                    // lines whose text is in place
+    std::atomic<bool> complete{false};                  // every line is in place: `found` is the batch's size
+    std::atomic<int> pending{0};                        // counting threads not done
+    qsizetype applied = 0;                              // lines put into the row index so far
 
     // Counts lines a share at a time until none is left, or until `timer` passes `budgetMs`.
     void count(RowMeasurer& reader, const QElapsedTimer* timer = nullptr, int budgetMs = 0) {
@@ -138,8 +138,7 @@ void TextLayoutCache::reset(bool keepRows) {
             lines.next(start, end);
             return estimateRows(end - start);
         });
-    }
-    else
+    } else
         rows_.resetUniform(count);
     extentChanged_ = true;
 }
@@ -245,12 +244,21 @@ std::vector<qsizetype> TextLayoutCache::rowStarts(QStringView text) {
     return starts;
 }
 
-qsizetype TextLayoutCache::rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end) {
+qsizetype TextLayoutCache::rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end, qsizetype meet) {
     const QStringView text =
         model_.textView(model_.lineStart(lineNo) + piece.start, end - piece.start, scratch_);
     const std::vector<qsizetype> starts = rowStarts(text);
     // One row only (a window wider than a piece's text): the piece ends where its text does.
     if (starts.size() < 2 || starts.back() <= 0) return end;
+    // A row that starts where a piece of before the edit does: the piece ends there, so that the
+    // next split takes the pieces of before as they were.
+    if (meet > piece.start && meet < end) {
+        const auto at = std::find(starts.begin() + 1, starts.end(), meet - piece.start);
+        if (at != starts.end()) {
+            piece.rows = int(at - starts.begin());
+            return meet;
+        }
+    }
     piece.rows = int(starts.size()) - 1;
     return piece.start + starts.back();
 }
@@ -263,6 +271,7 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
         if (!line.after.empty() && line.after.back().start + line.afterShift == start && start > 0) {
             // The pieces of before are taken as far as they follow each other: several edits
             // leave gaps between them, split again when reached.
+            if (line.met < 0) line.met = start;
             while (!line.after.empty() && line.after.back().start + line.afterShift == start) {
                 Piece kept = popAfter(line);
                 kept.xKnown = false;
@@ -291,11 +300,12 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
         // starts, so that the next piece's first row is the row the whole line has there (no
         // piece ends in a row cut short).
         if (wraps() && end < line.length) {
-            end = rowAlignedEnd(lineNo, piece, end);
+            const qsizetype meet = line.after.empty() ? -1 : line.after.back().start + line.afterShift;
+            end = rowAlignedEnd(lineNo, piece, end, meet);
             if (size < kPiece && piece.rows < 0) {
                 // A small piece within one row would end in the middle of it.
                 end = nextBoundary(lineNo, start, line.length, kPiece);
-                if (end < line.length) end = rowAlignedEnd(lineNo, piece, end);
+                if (end < line.length) end = rowAlignedEnd(lineNo, piece, end, meet);
             }
         }
         piece.length = end - start;
@@ -346,6 +356,21 @@ int TextLayoutCache::pieceRows(qsizetype line, int index) {
     if (l.pieces.size() == 1 && l.complete)
         return l.pieces[0].rows >= 0 ? l.pieces[0].rows : rows_.rows(line);
     return rowsOf(l.pieces[size_t(index)]);
+}
+
+qsizetype TextLayoutCache::unchangedFrom(qsizetype line, qsizetype offset) {
+    if (!wraps() || !lines_.count(line)) return -1;
+    Line& l = entry(line);
+    splitUpTo(l, line, size_t(pieceAt(line, offset)) + 1);
+    // As far as the first piece of before: the rows meet there or (in text without break
+    // opportunities) likely never.
+    if (!l.after.empty()) {
+        const qsizetype first = l.after.back().start + l.afterShift;
+        while (l.met < 0 && !l.complete && l.pieces.back().end() <= first)
+            split(l, line, false);
+    }
+    updateLineRows(line);
+    return l.met > offset ? l.met : -1;
 }
 
 int TextLayoutCache::rowsBeforePiece(qsizetype line, int index) {
@@ -842,9 +867,11 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
     if (it == lines_.end()) return;
     Line& l = it->second;
     const qsizetype offset = position - model_.lineStart(lineNo);
-    size_t keep = 0;
-    while (keep < l.pieces.size() && l.pieces[keep].end() + kEditMargin <= offset)
-        ++keep;
+    // A long line has tens of thousands of pieces: found by halving, not counted up to.
+    const size_t keep =
+        size_t(std::partition_point(l.pieces.begin(), l.pieces.end(),
+                                    [&](const Piece& p) { return p.end() + kEditMargin <= offset; }) -
+               l.pieces.begin());
     // One pass over the layouts kept: a long line has many pieces after the edit.
     lru_.remove_if([&](const Key& key) { return key.line == lineNo && key.piece >= int(keep); });
     if (wraps()) {
@@ -871,6 +898,10 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
         } else {
             l.afterShift += delta; // all of them lie after it
         }
+        // The first edit in a line split to its end moves every piece: room for them at once
+        // (growing by doubling, as a keystroke after it moves a few).
+        if (const size_t needed = l.after.size() + (l.pieces.size() - keep); needed > l.after.capacity())
+            l.after.reserve(std::max(needed, 2 * l.after.capacity()));
         for (size_t i = l.pieces.size(); i-- > keep && l.pieces[i].start >= editEnd;) {
             Piece& p = l.pieces[i];
             p.start += delta;
@@ -878,6 +909,7 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
         }
     }
     l.edited = offset + added;
+    l.met = -1;
     forgetRows(l, keep);
     if (keep == 0 && l.after.empty()) {
         lines_.erase(it);

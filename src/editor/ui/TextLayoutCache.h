@@ -98,6 +98,10 @@ public:
     const Piece& piece(qsizetype line, int index);
     // The piece holding an offset of the line (the last piece for the line's end).
     int pieceAt(qsizetype line, qsizetype offset);
+    // Wrapped, after an edit of the line at `offset`: where its rows become again those of before
+    // the edit (the text there moved with it), or -1 when they do not by the first piece of before
+    // the edit that lies after it. The row count of the line is brought up to date.
+    qsizetype unchangedFrom(qsizetype line, qsizetype offset);
     // Without wrapping: the x of a piece (measures the pieces before it).
     double pieceX(qsizetype line, int index);
     // The piece laid out; the pointer stays valid until the next call that lays out or edits.
@@ -170,6 +174,9 @@ private:
         // Where it was last edited: the pieces around it are split small, so that each keystroke
         // lays out a little text.
         qsizetype edited = -1;
+        // Where the pieces split again since the last edit first met those of before it: from there
+        // on the rows are those of before; -1 until they meet.
+        qsizetype met = -1;
     };
     struct Key {
         qsizetype line;
@@ -196,9 +203,9 @@ private:
     void pushAfter(Line& line, Piece piece);
     // Wrapped: where each row of the text starts, as QTextLayout breaks it at the wrap width.
     std::vector<qsizetype> rowStarts(QStringView text);
-    // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row; sets
-    // the piece's rows.
-    qsizetype rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end);
+    // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row, or at
+    // `meet` when a row starts there; sets the piece's rows.
+    qsizetype rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizetype end, qsizetype meet = -1);
     // Where a piece from `start` ends: about `size` units on, at a line-break opportunity.
     qsizetype nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length,
                            qsizetype size = kPiece) const;
@@ -225,18 +232,18 @@ private:
     std::list<Key> lru_; // most recent first
     double widest_ = 0.0;
     bool extentChanged_ = false;
-    qsizetype pendingLine_ = -1;            // line edited in place, waiting for contentsChanged
-    qsizetype measuredUpTo_ = 0;            // idle measuring goes on from here
+    qsizetype pendingLine_ = -1; // line edited in place, waiting for contentsChanged
+    qsizetype measuredUpTo_ = 0; // idle measuring goes on from here
     // Lines before it edited since it passed them, as ranges [first, end) in order.
     std::vector<std::pair<qsizetype, qsizetype>> remeasure_;
     std::unique_ptr<RowMeasurer> measurer_; // kept while font and tabs stay: its advances stay true
     // Being counted, or counted and not yet all applied, oldest first: while one is still being
     // counted the next is ready, so that the threads go on while this one is busy elsewhere.
     std::deque<std::shared_ptr<Batch>> batches_;
-    std::shared_ptr<Batch> spare_;          // the last batch, kept for its storage
-    qsizetype batchLines_ = 0;              // how many lines the next batch takes: grows batch by batch
+    std::shared_ptr<Batch> spare_; // the last batch, kept for its storage
+    qsizetype batchLines_ = 0;     // how many lines the next batch takes: grows batch by batch
     bool waits_ = false;
-    QString scratch_;                       // a piece's text where it is not in one piece of storage
+    QString scratch_; // a piece's text where it is not in one piece of storage
     qsizetype counted_ = 0;
     qsizetype declined_ = 0;
     qsizetype piecesSplit_ = 0;
