@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
@@ -145,8 +146,14 @@ private:
     int quickPass(QStringView text, std::int32_t width, std::vector<qsizetype>* starts,
                   const std::uint8_t* breaks = nullptr);
     struct UnitReader;
+    // sureBreak for every pair of classes, looked up for each pair of units.
+    using SureBreaks = std::array<std::array<std::int8_t, PairSmallKana + 1>, PairSmallKana + 1>;
+    static const SureBreaks& sureBreakTable();
     std::int32_t tabWidth(std::int32_t x) const;
-    // The font's minimum right bearing; 1 (never a bearing) for a reader that has not got it.
+    // A right bearing not yet looked up (QTextLayout uses the same marker, 1/64).
+    static constexpr std::int32_t kNotCalculated = 1;
+    // The font's minimum right bearing; kNotCalculated (never a bearing) for a reader that has not
+    // got it.
     std::int32_t minRightBearing() const;
 
     QFont font_;
