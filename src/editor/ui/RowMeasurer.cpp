@@ -330,7 +330,8 @@ int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>
     if (hasTab_) {
         x = 0;
         for (const Unit& unit : units_) {
-            x += unit.kind == Tab ? tabWidth(std::int32_t(std::min<std::int64_t>(x, kMaxFixed))) : unit.advance;
+            x += unit.kind == Tab ? tabWidth(std::int32_t(std::min<std::int64_t>(x, kMaxFixed)))
+                                  : unit.advance;
             if (x + maxBearing_ > width) break;
         }
     }
