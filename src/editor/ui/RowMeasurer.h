@@ -147,6 +147,7 @@ private:
                   const std::uint8_t* breaks = nullptr);
     struct UnitReader;
     struct QuickPass;
+    struct UnitBuilder;
     // sureBreak for every pair of classes, looked up for each pair of units.
     using SureBreaks = std::array<std::array<std::int8_t, PairSmallKana + 1>, PairSmallKana + 1>;
     static const SureBreaks& sureBreakTable();
