@@ -148,6 +148,7 @@ private:
     struct UnitReader;
     struct QuickPass;
     struct UnitBuilder;
+    struct RowReplay;
     // sureBreak for every pair of classes, looked up for each pair of units.
     using SureBreaks = std::array<std::array<std::int8_t, PairSmallKana + 1>, PairSmallKana + 1>;
     static const SureBreaks& sureBreakTable();
