@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
@@ -99,7 +100,7 @@ private:
         Kind kind;
         std::uint8_t glyphs;
         PairClass pair;
-        bool lineBreak;              // a break opportunity before it
+        bool lineBreak;          // a break opportunity before it
         bool itemStart;          // QTextLayout starts a new item here
         std::int32_t itemFirst;  // first unit of its item
         std::int32_t glyphStart; // index of its first glyph in its item
@@ -145,8 +146,17 @@ private:
     int quickPass(QStringView text, std::int32_t width, std::vector<qsizetype>* starts,
                   const std::uint8_t* breaks = nullptr);
     struct UnitReader;
+    struct QuickPass;
+    struct UnitBuilder;
+    struct RowReplay;
+    // sureBreak for every pair of classes, looked up for each pair of units.
+    using SureBreaks = std::array<std::array<std::int8_t, PairSmallKana + 1>, PairSmallKana + 1>;
+    static const SureBreaks& sureBreakTable();
     std::int32_t tabWidth(std::int32_t x) const;
-    // The font's minimum right bearing; 1 (never a bearing) for a reader that has not got it.
+    // A right bearing not yet looked up (QTextLayout uses the same marker, 1/64).
+    static constexpr std::int32_t kNotCalculated = 1;
+    // The font's minimum right bearing; kNotCalculated (never a bearing) for a reader that has not
+    // got it.
     std::int32_t minRightBearing() const;
 
     QFont font_;
@@ -160,9 +170,10 @@ private:
     std::vector<Unit> units_;
     std::vector<std::int32_t> starts_; // each unit's offset in the text
     std::int64_t maxBearing_ = 0;
-    std::int64_t widest_ = 0;  // the largest sum of the advances of a start of the paragraph (tabs not counted)
+    // The largest sum of the advances of a start of the paragraph (tabs not counted).
+    std::int64_t widest_ = 0;
     bool hasTab_ = false;
-    bool sureBreaks_ = true;   // every break opportunity between two word units is set
+    bool sureBreaks_ = true; // every break opportunity between two word units is set
     std::vector<std::uint8_t> breakBuffer_;
     std::vector<std::uint8_t> breakFlags_;
 };
