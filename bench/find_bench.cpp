@@ -134,11 +134,11 @@ int replaceAllChild(const QString& file, const QString& opened, const QString& r
     bench::report("press_paint_start", paints.firstStart < 0 ? -1.0 : double(paints.firstStart) / 1e9);
     const qsizetype replaced = view->model()->length();
     bench::report("units_fewer", double(length - replaced));
-    bench::timePhase("undo", [&] { view->undo(); });
+    bench::timePhase("undo", [&] { view->editing().undo(); });
     const bool undone = view->model()->length() == length && !view->model()->canUndo();
-    bench::timePhase("redo", [&] { view->redo(); });
+    bench::timePhase("redo", [&] { view->editing().redo(); });
     const bool redone = view->model()->length() == replaced;
-    view->undo();
+    view->editing().undo();
     QCoreApplication::processEvents();
     bench::timePhase("warm_press", press);
     if (replaced == length || !undone || !redone || view->model()->length() != replaced ||

@@ -251,9 +251,9 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
             [index](const QString& text) { return documentServices().runUserSet(index, text); });
     });
     const qsizetype changed = view->model()->length();
-    bench::timePhase("undo", [&] { view->undo(); });
+    bench::timePhase("undo", [&] { view->editing().undo(); });
     const bool undone = view->model()->length() == length && !view->model()->canUndo();
-    bench::timePhase("redo", [&] { view->redo(); });
+    bench::timePhase("redo", [&] { view->editing().redo(); });
     const bool redone = view->model()->length() == changed && !view->model()->canRedo();
     if (!undone || !redone || !bench::writeAll(result, view->string().toUtf8())) {
         std::fprintf(stderr, "formatting_bench: the set, Undo or Redo did not give the expected text\n");

@@ -127,11 +127,11 @@ TEST(AppCommands, InputItemsGoIntoTheActiveDocument) {
     // Typing right after is undone on its own, then each insertion.
     QTest::keyClicks(view, QStringLiteral("xy"));
     EXPECT_EQ(view->string(), QStringLiteral("a\u2014\u200Bxyd"));
-    view->undo();
+    view->editing().undo();
     EXPECT_EQ(view->string(), QStringLiteral("a\u2014\u200Bd"));
-    view->undo();
+    view->editing().undo();
     EXPECT_EQ(view->string(), QStringLiteral("a\u2014d"));
-    view->undo();
+    view->editing().undo();
     EXPECT_EQ(view->string(), QStringLiteral("abcd"));
 
     // Another tool panel in front, no find field focused: the items are off and insert nothing,
@@ -159,7 +159,7 @@ TEST(AppCommands, WindowCommandsActOnTheWindowThatReceivesThem) {
     // Bigger applies the theme to App::w: the shell makes the receiving window current first.
     EXPECT_TRUE(App::menuCommand(QStringLiteral("ViewZoomIn")));
     EXPECT_EQ(App::w, &first);
-    EXPECT_DOUBLE_EQ(first.myTextView->myFont().pixelSize(), 13.0);
+    EXPECT_DOUBLE_EQ(first.myTextView->appearance().myFont().pixelSize(), 13.0);
     EXPECT_DOUBLE_EQ(second.myTextView->sc->FontSize, 20.0);
 }
 

@@ -52,8 +52,8 @@ TEST(InputMenuActions, TheFocusedFieldOfTheFindPanelTakesTheCharacter) {
     EXPECT_TRUE(panel.find->string().isEmpty());
 
     // Typing after it is a step of its own: one undo takes the typing back, the character stays.
-    panel.replace->insertText(QStringLiteral("x"));
-    panel.replace->undo();
+    panel.replace->editing().insertText(QStringLiteral("x"));
+    panel.replace->editing().undo();
     EXPECT_EQ(panel.replace->string(), QStringLiteral("a\u2003d"));
 
     // The panel is active but neither field has the focus: nothing, and the items are off.
@@ -73,8 +73,8 @@ TEST(InputMenuActions, TheFocusedFieldOfTheFindPanelTakesTheCharacter) {
     EXPECT_TRUE(App::menuCommand(QStringLiteral("Input_2003")));
     QTest::keyClicks(panel.replace, QStringLiteral("cd"));
     EXPECT_EQ(panel.replace->string(), QStringLiteral("ab\u2003cd"));
-    panel.replace->undo();
+    panel.replace->editing().undo();
     EXPECT_EQ(panel.replace->string(), QStringLiteral("ab\u2003"));
-    panel.replace->undo();
+    panel.replace->editing().undo();
     EXPECT_EQ(panel.replace->string(), QString());
 }

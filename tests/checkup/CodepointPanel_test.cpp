@@ -244,7 +244,7 @@ TEST_F(CodepointPanelTest, TypedCodePointsPreviewAndInputReplacesTheSelectionAsO
     EXPECT_EQ(window->myTextView->string(), QStringLiteral("aあ\U0001F600c"));
     EXPECT_EQ(window->myTextView->selectedRange(), (TextRange{1, 3}));
     EXPECT_EQ(p->TextField1->text(), QStringLiteral("3042 1F600")) << "kept for another input";
-    window->myTextView->undo();
+    window->myTextView->editing().undo();
     EXPECT_EQ(window->myTextView->string(), QStringLiteral("abc"));
 }
 

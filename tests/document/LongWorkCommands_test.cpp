@@ -63,7 +63,7 @@ TEST_F(SetFromSwitchBar, CancelLeavesTextAndUndoAsTheyWere) {
     host.setPumpHook({});
     EXPECT_EQ(named, QStringLiteral("Running “Blanks”…"));
     EXPECT_EQ(doc.text(), before);
-    doc.view()->undo();
+    doc.view()->editing().undo();
     EXPECT_EQ(doc.text(), original); // the step before the run is the one undone
     EXPECT_FALSE(doc.view()->model()->canUndo());
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
@@ -76,7 +76,7 @@ TEST_F(SetFromSwitchBar, NotCancelledTheRunIsOneUndoStep) {
     doc.load(original);
     choose(doc);
     EXPECT_EQ(doc.text(), QString(original).replace(u' ', u'_'));
-    doc.view()->undo();
+    doc.view()->editing().undo();
     EXPECT_EQ(doc.text(), original);
     EXPECT_FALSE(doc.view()->model()->canUndo());
 }

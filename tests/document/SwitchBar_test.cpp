@@ -302,11 +302,11 @@ TEST(SwitchBar, ChoicesAreCarriedOut) {
     user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Only in selection")});
     user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Upper")});
     EXPECT_EQ(doc.text(), QStringLiteral("ABC DEF"));
-    doc.view()->undo(); // each run is one step
+    doc.view()->editing().undo(); // each run is one step
     EXPECT_EQ(doc.text(), QStringLiteral("abc DEF"));
     user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Upper")});
     user.open(doc, {QStringLiteral("User Set"), QStringLiteral("Upper")}); // unchanged: no new step
-    doc.view()->undo();
+    doc.view()->editing().undo();
     EXPECT_EQ(doc.text(), QStringLiteral("abc DEF"));
 
     user.open(doc, {QStringLiteral("Themes"), QStringLiteral("Large")});

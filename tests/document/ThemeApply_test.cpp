@@ -86,31 +86,34 @@ TEST(ThemeApply, EveryFieldReachesTheViewAndItsWorkingCopy) {
     const auto c = [](Color x) { return QString::number(x.value, 16); };
     const auto n = [](qint64 x) { return QString::number(x); };
     const Field fields[] = {
-        {"FontName", NSFont::postScriptName(v.myFont()), sc.FontName, theme->FontName},
-        {"FontSize", QString::number(v.myFontSize()), QString::number(sc.FontSize),
+        {"FontName", NSFont::postScriptName(v.appearance().myFont()), sc.FontName, theme->FontName},
+        {"FontSize", QString::number(v.appearance().myFontSize()), QString::number(sc.FontSize),
          QString::number(theme->FontSize)},
-        {"LineSpacing", n(v.myLineSpacing()), n(sc.LineSpacing), n(theme->LineSpacing)},
-        {"InvisiblesFontID", n(v.myInvisiblesFontID()), n(sc.InvisiblesFontID), n(theme->InvisiblesFontID)},
-        {"TabWidthCount", n(v.myTabWidthCount()), n(sc.TabWidthCount), n(theme->TabWidthCount)},
-        {"TabWidthBase", n(v.myTabWidthBase()), n(sc.TabWidthBase), n(theme->TabWidthBase)},
-        {"TextColor", c(v.myTextColor()), c(sc.TextColor), c(theme->TextColor)},
-        {"BackColor", c(v.myBackgraundColor()), c(sc.BackColor), c(theme->BackColor)},
-        {"InsertionPointColor", c(v.myInsertionPointColor()), c(sc.InsertionPointColor),
+        {"LineSpacing", n(v.appearance().myLineSpacing()), n(sc.LineSpacing), n(theme->LineSpacing)},
+        {"InvisiblesFontID", n(v.appearance().myInvisiblesFontID()), n(sc.InvisiblesFontID),
+         n(theme->InvisiblesFontID)},
+        {"TabWidthCount", n(v.appearance().myTabWidthCount()), n(sc.TabWidthCount), n(theme->TabWidthCount)},
+        {"TabWidthBase", n(v.appearance().myTabWidthBase()), n(sc.TabWidthBase), n(theme->TabWidthBase)},
+        {"TextColor", c(v.appearance().myTextColor()), c(sc.TextColor), c(theme->TextColor)},
+        {"BackColor", c(v.appearance().myBackgraundColor()), c(sc.BackColor), c(theme->BackColor)},
+        {"InsertionPointColor", c(v.appearance().myInsertionPointColor()), c(sc.InsertionPointColor),
          c(theme->InsertionPointColor)},
-        {"InvisiblesColor", c(v.myInvisiblesColor()), c(sc.InvisiblesColor), c(theme->InvisiblesColor)},
-        {"SelectColor", c(v.mySelectedColor()), c(sc.SelectColor), c(theme->SelectColor)},
-        {"TabLinesColor", c(v.myTabLinesColor()), c(sc.TabLinesColor), c(theme->TabLinesColor)},
-        {"SelectColorUseSystem", n(v.myUseSystemColor()), n(sc.SelectColorUseSystem),
+        {"InvisiblesColor", c(v.appearance().myInvisiblesColor()), c(sc.InvisiblesColor),
+         c(theme->InvisiblesColor)},
+        {"SelectColor", c(v.appearance().mySelectedColor()), c(sc.SelectColor), c(theme->SelectColor)},
+        {"TabLinesColor", c(v.appearance().myTabLinesColor()), c(sc.TabLinesColor), c(theme->TabLinesColor)},
+        {"SelectColorUseSystem", n(v.appearance().myUseSystemColor()), n(sc.SelectColorUseSystem),
          n(theme->SelectColorUseSystem)},
-        {"ShowInvisibles", n(v.myShowInvisibles()), n(sc.ShowInvisibles), n(theme->ShowInvisibles)},
-        {"ShowTabLines", n(v.myShowTabLines()), n(sc.ShowTabLines), n(theme->ShowTabLines)},
+        {"ShowInvisibles", n(v.appearance().myShowInvisibles()), n(sc.ShowInvisibles),
+         n(theme->ShowInvisibles)},
+        {"ShowTabLines", n(v.appearance().myShowTabLines()), n(sc.ShowTabLines), n(theme->ShowTabLines)},
     };
     for (const Field& f : fields) {
         EXPECT_EQ(f.view, f.wanted) << f.name;
         EXPECT_EQ(f.working, f.wanted) << f.name;
     }
     // The font is drawn at the nearest whole pixel of the size in points; the size keeps its number.
-    EXPECT_EQ(v.myFont().pixelSize(), PointSize::pixels(theme->FontSize));
+    EXPECT_EQ(v.appearance().myFont().pixelSize(), PointSize::pixels(theme->FontSize));
     // A new working copy of the theme; the theme itself is untouched.
     EXPECT_NE(doc.view->sc, theme);
     EXPECT_EQ(sc.ParentThemeID, theme->ParentThemeID);
@@ -142,7 +145,7 @@ TEST(ThemeApply, KeepsTheChangedMarkAndTheUndoHistory) {
         Document doc;
         if (changed) {
             doc.view->setSelectedRange(0, 0);
-            doc.view->insertText(QStringLiteral("typed "));
+            doc.view->editing().insertText(QStringLiteral("typed "));
         }
         const QString text = doc.view->model()->text();
         ASSERT_EQ(doc.view->myTextHasChanged, changed);
@@ -155,7 +158,7 @@ TEST(ThemeApply, KeepsTheChangedMarkAndTheUndoHistory) {
         EXPECT_EQ(doc.view->model()->canUndo(), changed);
         EXPECT_EQ(doc.view->model()->text(), text);
         if (changed) {
-            doc.view->undo();
+            doc.view->editing().undo();
             EXPECT_EQ(doc.view->model()->text(), QStringLiteral("a\tb\tc\nsecond line"));
         }
     }
@@ -184,7 +187,7 @@ TEST(ThemeApply, WindowSwitchOffLeavesTheWindowAlone) {
     other->BackColor = Color(0x123456);
     Theme::SetTheme(other, false, true, true);
     EXPECT_EQ(doc.view->sc, sc);
-    EXPECT_EQ(doc.view->myBackgraundColor(), Color(0x445566));
+    EXPECT_EQ(doc.view->appearance().myBackgraundColor(), Color(0x445566));
 }
 
 TEST(ThemeApply, PanelColourPanelAndMenuStepsInOrder) {
@@ -237,12 +240,15 @@ TEST(ThemeApply, SetColorReachesTheViewAndThePanel) {
         Getter view;
     };
     const Case cases[] = {
-        {Theme::TargetText, [](const QuimbrelTextView& v) { return v.myTextColor(); }},
-        {Theme::TargetBackground, [](const QuimbrelTextView& v) { return v.myBackgraundColor(); }},
-        {Theme::TargetCursor, [](const QuimbrelTextView& v) { return v.myInsertionPointColor(); }},
-        {Theme::TargetSelection, [](const QuimbrelTextView& v) { return v.mySelectedColor(); }},
-        {Theme::TargetInvisibles, [](const QuimbrelTextView& v) { return v.myInvisiblesColor(); }},
-        {Theme::TargetTabLines, [](const QuimbrelTextView& v) { return v.myTabLinesColor(); }},
+        {Theme::TargetText, [](const QuimbrelTextView& v) { return v.appearance().myTextColor(); }},
+        {Theme::TargetBackground,
+         [](const QuimbrelTextView& v) { return v.appearance().myBackgraundColor(); }},
+        {Theme::TargetCursor,
+         [](const QuimbrelTextView& v) { return v.appearance().myInsertionPointColor(); }},
+        {Theme::TargetSelection, [](const QuimbrelTextView& v) { return v.appearance().mySelectedColor(); }},
+        {Theme::TargetInvisibles,
+         [](const QuimbrelTextView& v) { return v.appearance().myInvisiblesColor(); }},
+        {Theme::TargetTabLines, [](const QuimbrelTextView& v) { return v.appearance().myTabLinesColor(); }},
     };
     ThemePanel panel;
     const Theme::ThemePtr panelCopy = fullTheme();

@@ -78,7 +78,7 @@ TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
         EXPECT_FALSE(doc->handleMenuCommand(QLatin1String(name))) << name;
     }
 
-    doc.view()->insertText(QStringLiteral("b\na"));
+    doc.view()->editing().insertText(QStringLiteral("b\na"));
     EXPECT_TRUE(stateOf(doc, QStringLiteral("ToolsReplaceAllLineBreaks")).enabled);
     EXPECT_FALSE(stateOf(doc, QStringLiteral("EditPreventEditing")).enabled); // changed
     doc.select(0, 1);
@@ -111,8 +111,8 @@ TEST(Window1Commands, ViewCommandsToggleAndTick) {
     };
     QuimbrelTextView* view = doc.view();
     const Toggle toggles[] = {
-        {"ViewInvisibles", [&] { return view->myShowInvisibles() && view->sc->ShowInvisibles; }},
-        {"ViewTabStops", [&] { return view->myShowTabLines() && view->sc->ShowTabLines; }},
+        {"ViewInvisibles", [&] { return view->appearance().myShowInvisibles() && view->sc->ShowInvisibles; }},
+        {"ViewTabStops", [&] { return view->appearance().myShowTabLines() && view->sc->ShowTabLines; }},
         {"ViewLineWrap", [&] { return view->lineWrap(); }},
         {"ViewPrioritizeSpeed", [&] { return view->allowsNonContiguousLayout(); }},
         {"ToolsFloating",
@@ -152,7 +152,7 @@ TEST(Window1Commands, BiggerAndSmallerStepTheFontSize) {
         doc->handleMenuCommand(QLatin1String(c.command));
         EXPECT_EQ(doc.view()->sc->FontSize, c.to);
         // Drawn at the nearest whole pixel; the theme keeps its number.
-        EXPECT_EQ(doc.view()->myFont().pixelSize(), PointSize::pixels(c.to));
+        EXPECT_EQ(doc.view()->appearance().myFont().pixelSize(), PointSize::pixels(c.to));
     }
     EXPECT_FALSE(doc->isDocumentChanged());
 }
@@ -167,7 +167,7 @@ TEST(Window1Commands, PreventEditingMakesTheTextReadOnly) {
 
     first.load(QStringLiteral("abc"));
     first.type(QStringLiteral("d"));
-    first.view()->undo(); // unchanged again, one step left to redo
+    first.view()->editing().undo(); // unchanged again, one step left to redo
     ASSERT_FALSE(first->isDocumentChanged());
     first->handleMenuCommand(QStringLiteral("EditPreventEditing"));
     EXPECT_TRUE(stateOf(first, QStringLiteral("EditPreventEditing")).checked);
@@ -268,7 +268,7 @@ TEST(Window1Commands, ToolsRewriteAsOneUndoStepEach) {
         EXPECT_EQ(doc.text(), c.result);
         EXPECT_EQ(doc.view()->selectedRange(), c.selection);
         EXPECT_TRUE(doc->isDocumentChanged());
-        doc.view()->undo(); // one step takes the whole rewrite back
+        doc.view()->editing().undo(); // one step takes the whole rewrite back
         EXPECT_EQ(doc.text(), c.text);
         EXPECT_FALSE(doc.view()->model()->canUndo());
         EXPECT_FALSE(doc->isDocumentChanged());
@@ -315,7 +315,7 @@ TEST(Window1Commands, ToolsEndTheirUndoStepExceptReverse) {
         ASSERT_EQ(doc.text(), c.result);
         doc.select(c.result.size(), 0);
         doc.type(QStringLiteral("!"));
-        doc.view()->undo();
+        doc.view()->editing().undo();
         EXPECT_EQ(doc.text(), c.afterOneUndo);
     }
 }
@@ -325,7 +325,7 @@ TEST(Window1Commands, SeparateStartsANewUndoStep) {
     doc.type(QStringLiteral("ab"));
     doc->handleMenuCommand(QStringLiteral("EditSeparateUndo"));
     doc.type(QStringLiteral("cd"));
-    doc.view()->undo();
+    doc.view()->editing().undo();
     EXPECT_EQ(doc.text(), QStringLiteral("ab"));
 }
 

@@ -219,12 +219,12 @@ TEST_F(Window1Memory, AWholeTextUndoOrRedoTooLargeForTheMemoryIsNotBegun) {
             },
             [&](const QString& text) { return Formatting::runUserSet(text, rows); });
         ASSERT_TRUE(doc.view()->model()->canUndo());
-        if (redo) doc.view()->undo();
+        if (redo) doc.view()->editing().undo();
         const QByteArray report = underLimit(doc, 4 * kMiB, [&] {
             if (redo)
-                doc.view()->redo();
+                doc.view()->editing().redo();
             else
-                doc.view()->undo();
+                doc.view()->editing().undo();
         });
         EXPECT_EQ(report, tooLarge(redo ? "Redo" : "Undo"));
     }

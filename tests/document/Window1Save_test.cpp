@@ -255,7 +255,7 @@ TEST(Window1Save, FailedSaveLeavesTheFileAndTheWindow) {
     doc.type(QStringLiteral("old"));
     saveThroughSheet(doc, dir, QStringLiteral("doc.txt"));
     const QString file = dir + QStringLiteral("/doc.txt");
-    doc.view()->insertText(QString(5000, u'x'));
+    doc.view()->editing().insertText(QString(5000, u'x'));
     const std::shared_ptr<FileClass> record = doc->fc;
     const QString label = doc->EncodingInfoLabel->text();
 
@@ -295,7 +295,7 @@ TEST(Window1Save, RefusedSavesChangeNothing) {
     const QString trashed = trash + QStringLiteral("/doc.txt");
     ASSERT_TRUE(tovtest::writeFile(trashed, "old"));
     Doc doc;
-    doc.view()->insertText(QStringLiteral("かな"));
+    doc.view()->editing().insertText(QStringLiteral("かな"));
     {
         tovtest::RecordingAlertSink sink;
         EXPECT_FALSE(doc->saveFile(trashed, true));
@@ -435,9 +435,9 @@ TEST(Window1Save, SaveOverAnotherWindowsFileMarksThatWindowChanged) {
     // A's text is not what the file holds any more: A counts as changed, also after undoing.
     EXPECT_TRUE(a->isDocumentChanged());
     EXPECT_TRUE(a->isWindowModified());
-    a.view()->undo();
+    a.view()->editing().undo();
     EXPECT_TRUE(a->isDocumentChanged());
-    a.view()->redo();
+    a.view()->editing().redo();
 
     // Closing A asks; its Save asks before it replaces B's bytes.
     EXPECT_FALSE(a->close());

@@ -95,7 +95,7 @@ TEST(Window1, ChangedMarkFollowsTheUndoHistory) {
     EXPECT_TRUE(doc.view()->myTextHasChanged);
     // Undoing every change makes the document unchanged again at once.
     while (doc.view()->model()->canUndo())
-        doc.view()->undo();
+        doc.view()->editing().undo();
     EXPECT_FALSE(doc->isDocumentChanged());
     EXPECT_FALSE(doc->isWindowModified());
     EXPECT_FALSE(doc.view()->myTextHasChanged);
@@ -103,14 +103,14 @@ TEST(Window1, ChangedMarkFollowsTheUndoHistory) {
     // Undoing past a save leaves the document changed; redoing back to it clears the mark.
     const QString file = tovtest::freshFolder(QStringLiteral("mark")) + QStringLiteral("/doc.txt");
     doc.type(QStringLiteral("xy"));
-    doc.view()->breakUndoCoalescing();
+    doc.view()->model()->breakUndoCoalescing();
     doc.type(QStringLiteral("z"));
     tovtest::RecordingAlertSink sink;
     ASSERT_TRUE(doc->saveFile(file, false));
     EXPECT_FALSE(doc->isDocumentChanged());
-    doc.view()->undo();
+    doc.view()->editing().undo();
     EXPECT_TRUE(doc->isDocumentChanged());
-    doc.view()->redo();
+    doc.view()->editing().redo();
     EXPECT_FALSE(doc->isDocumentChanged());
 }
 
@@ -131,7 +131,7 @@ TEST(Window1, TitleBarShowsTheChangedMarkAndTheTitleStaysPlain) {
     EXPECT_EQ(doc->windowTitle(), QStringLiteral("Untitled")); // menus and dialogs name it plainly
     EXPECT_EQ(doc->displayTitle(), QStringLiteral("Untitled"));
     while (doc.view()->model()->canUndo())
-        doc.view()->undo();
+        doc.view()->editing().undo();
     EXPECT_EQ(titleBar(), QStringLiteral("Untitled"));
 
     // Saved under a name: plain; the next change marks it again, also when the native window is
@@ -385,10 +385,10 @@ TEST(Window1, CopyOnSelectCopiesAndFlashesTheSelection) {
     EXPECT_EQ(doc->CopyedTimer->interval(), 100);
     doc->CopyedTimer->stop();
     doc->CopyedTimer_Action();
-    EXPECT_EQ(doc.view()->selectedTextBackground(), QColor(0xCC, 0x99, 0x33)); // the complement
-    EXPECT_TRUE(
-        tovtest::waitUntil([&] { return doc.view()->selectedTextBackground() == QColor(0x33, 0x66, 0xCC); },
-                           tovtest::kPatientMs));
+    EXPECT_EQ(doc.view()->appearance().selectedTextBackground(), QColor(0xCC, 0x99, 0x33)); // the complement
+    EXPECT_TRUE(tovtest::waitUntil(
+        [&] { return doc.view()->appearance().selectedTextBackground() == QColor(0x33, 0x66, 0xCC); },
+        tovtest::kPatientMs));
 
     doc.select(6, 0); // a caret copies nothing
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));

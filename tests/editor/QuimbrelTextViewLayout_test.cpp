@@ -28,7 +28,7 @@ struct View {
     QuimbrelTextView view;
     explicit View(const QString& text, bool wrap = false, QSize size = {400, 300}) {
         view.basicSettings();
-        view.setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
         view.setLineWrap(wrap);
         view.setString(text);
         view.resize(size);
@@ -163,8 +163,8 @@ TEST(QuimbrelTextViewLayout, TabsStopAtEveryIntervalEvenInLaterPieces) {
     // Without wrapping, a tab inside a later piece of a long line still meets the line's stops.
     QString line = QString(5000, QLatin1Char('i')) + QStringLiteral("\tX");
     View v(line);
-    v.view.setMyTabWidth(2, 4);
-    const double interval = v.view.tabInterval();
+    v.view.appearance().setMyTabWidth(2, 4);
+    const double interval = v.view.appearance().tabInterval();
     ASSERT_GT(interval, 1.0);
     v.view.scrollRangeToVisible(5001, 0);
     const double origin = v.view.caretRect(0).left(); // may be scrolled out; x is still exact
@@ -174,10 +174,10 @@ TEST(QuimbrelTextViewLayout, TabsStopAtEveryIntervalEvenInLaterPieces) {
     EXPECT_GT(afterTab, v.view.caretRect(5000).left() - origin);
 
     View simple(QStringLiteral("\tX\n12\tY"));
-    simple.view.setMyTabWidth(1, 2);
+    simple.view.appearance().setMyTabWidth(1, 2);
     const double left = simple.view.textOrigin().x();
-    EXPECT_NEAR(simple.view.caretRect(1).left(), left + simple.view.tabInterval(), 0.5);
-    EXPECT_NEAR(simple.view.caretRect(6).left(), left + simple.view.tabInterval(), 0.5);
+    EXPECT_NEAR(simple.view.caretRect(1).left(), left + simple.view.appearance().tabInterval(), 0.5);
+    EXPECT_NEAR(simple.view.caretRect(6).left(), left + simple.view.appearance().tabInterval(), 0.5);
 }
 
 TEST(QuimbrelTextViewLayout, LargeTextIsNotLaidOutToLoad) {
@@ -204,17 +204,17 @@ TEST(QuimbrelTextViewLayout, LargeTextIsNotLaidOutToLoad) {
 
 TEST(QuimbrelTextViewLayout, TabLinesStandAtTheTabStops) {
     View v(QStringLiteral("\tA"));
-    v.view.setMyBackgraundColor(Color(0xFFFFFF));
-    v.view.setMyTabLinesColor(Color(0x00C000));
-    v.view.setMyTabWidthBase(1);
-    v.view.setMyTabWidthCount(2);
+    v.view.appearance().setMyBackgraundColor(Color(0xFFFFFF));
+    v.view.appearance().setMyTabLinesColor(Color(0x00C000));
+    v.view.appearance().setMyTabWidthBase(1);
+    v.view.appearance().setMyTabWidthCount(2);
     QImage plain = v.picture();
     EXPECT_EQ(QColor(plain.pixel(9, 250)), QColor(Qt::white)); // colour and width wait for the background
-    v.view.setMyShowTabLines(true);
+    v.view.appearance().setMyShowTabLines(true);
     const QImage lines = v.picture();
-    const double interval = v.view.tabInterval();
+    const double interval = v.view.appearance().tabInterval();
     const double offset = double(forPlefs::pMarginLR) + 5.0;
-    EXPECT_DOUBLE_EQ(interval, TabStops::tabInterval(1, 2, v.view.myFont()));
+    EXPECT_DOUBLE_EQ(interval, TabStops::tabInterval(1, 2, v.view.appearance().myFont()));
     for (int i = 0; i < 8; ++i) {
         const int x = int(std::floor(offset + i * interval));
         EXPECT_EQ(QColor(lines.pixel(x, 250)), QColor(0, 0xC0, 0)) << i;
@@ -222,22 +222,22 @@ TEST(QuimbrelTextViewLayout, TabLinesStandAtTheTabStops) {
     }
     // The first tab stop is where the text after the tab starts.
     EXPECT_NEAR(v.view.caretRect(1).left(), offset + interval, 0.5);
-    v.view.setMyShowTabLines(false);
+    v.view.appearance().setMyShowTabLines(false);
     EXPECT_EQ(QColor(v.picture().pixel(int(offset), 250)), QColor(Qt::white));
     // An interval below 1 with lines shown keeps the lines already drawn.
-    v.view.setMyShowTabLines(true);
-    v.view.setMyTabWidthCount(0);
-    v.view.setMyBackgraundColor(Color(0xFFFFFF));
+    v.view.appearance().setMyShowTabLines(true);
+    v.view.appearance().setMyTabWidthCount(0);
+    v.view.appearance().setMyBackgraundColor(Color(0xFFFFFF));
     EXPECT_EQ(QColor(v.picture().pixel(int(offset), 250)), QColor(0, 0xC0, 0));
 }
 
 TEST(QuimbrelTextViewLayout, InvisibleSubstitutesArePaintedInTheirColour) {
     View v(QStringLiteral(u"a\tb\u3000c\u00A0d\r\ne"));
-    v.view.basicInvisible();
-    v.view.setMyInvisiblesColor(Color(0xFF0000));
-    v.view.setMyShowInvisibles(false);
+    v.view.appearance().basicInvisible();
+    v.view.appearance().setMyInvisiblesColor(Color(0xFF0000));
+    v.view.appearance().setMyShowInvisibles(false);
     const QImage off = v.picture();
-    v.view.setMyShowInvisibles(true);
+    v.view.appearance().setMyShowInvisibles(true);
     const QImage on = v.picture();
     auto area = [&](qsizetype from, qsizetype to) {
         const QRectF a = v.view.caretRect(from), b = v.view.caretRect(to);
@@ -260,22 +260,22 @@ TEST(QuimbrelTextViewLayout, InvisibleSubstitutesArePaintedInTheirColour) {
 TEST(QuimbrelTextViewLayout, EverySetterWritesItsValueIntoTheWorkingTheme) {
     QuimbrelTextView view;
     Theme::ThemePtr sc = view.sc;
-    view.setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans Mono"), 15.0));
-    EXPECT_EQ(sc->FontName, NSFont::postScriptName(view.myFont()));
+    view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans Mono"), 15.0));
+    EXPECT_EQ(sc->FontName, NSFont::postScriptName(view.appearance().myFont()));
     EXPECT_DOUBLE_EQ(sc->FontSize, 15.0);
-    view.setMyLineSpacing(6);
-    view.setMyTextColor(Color(0x010203));
-    view.setMyBackgraundColor(Color(0x040506));
-    view.setMyInsertionPointColor(Color(0x070809));
-    view.setMyInvisiblesColor(Color(0x0A0B0C));
-    view.setMySelectedColor(Color(0x0D0E0F));
-    view.setMyTabLinesColor(Color(0x101112));
-    view.setMyUseSystemColor(true);
-    view.setMyShowInvisibles(false);
-    view.setMyShowTabLines(true);
-    view.setMyTabWidthBase(2);
-    view.setMyTabWidthCount(3);
-    view.setMyInvisiblesFontID(3);
+    view.appearance().setMyLineSpacing(6);
+    view.appearance().setMyTextColor(Color(0x010203));
+    view.appearance().setMyBackgraundColor(Color(0x040506));
+    view.appearance().setMyInsertionPointColor(Color(0x070809));
+    view.appearance().setMyInvisiblesColor(Color(0x0A0B0C));
+    view.appearance().setMySelectedColor(Color(0x0D0E0F));
+    view.appearance().setMyTabLinesColor(Color(0x101112));
+    view.appearance().setMyUseSystemColor(true);
+    view.appearance().setMyShowInvisibles(false);
+    view.appearance().setMyShowTabLines(true);
+    view.appearance().setMyTabWidthBase(2);
+    view.appearance().setMyTabWidthCount(3);
+    view.appearance().setMyInvisiblesFontID(3);
     EXPECT_EQ(sc->LineSpacing, 6);
     EXPECT_EQ(sc->TextColor, Color(0x010203));
     EXPECT_EQ(sc->BackColor, Color(0x040506));
@@ -290,27 +290,27 @@ TEST(QuimbrelTextViewLayout, EverySetterWritesItsValueIntoTheWorkingTheme) {
     EXPECT_EQ(sc->TabWidthCount, 3);
     EXPECT_EQ(sc->InvisiblesFontID, 3);
     // The invisibles font follows the working theme's size, not the view's font.
-    EXPECT_DOUBLE_EQ(view.invisibles().font.pixelSize(), 15.0);
-    EXPECT_EQ(view.invisibles().font.family(), QStringLiteral("Noto Sans CJK JP"));
+    EXPECT_DOUBLE_EQ(view.appearance().invisibles().font.pixelSize(), 15.0);
+    EXPECT_EQ(view.appearance().invisibles().font.family(), QStringLiteral("Noto Sans CJK JP"));
     // Row height grows by the line spacing.
     const double spaced = view.rowHeight();
-    view.setMyLineSpacing(0);
+    view.appearance().setMyLineSpacing(0);
     EXPECT_DOUBLE_EQ(view.rowHeight() + 6.0, spaced);
     // The default paragraph style's line spacing is the same stored value, in sc too.
-    view.setDefaultParagraphStyle(4, 30.0);
-    EXPECT_EQ(view.myLineSpacing(), 4);
+    view.appearance().setDefaultParagraphStyle(4, 30.0);
+    EXPECT_EQ(view.appearance().myLineSpacing(), 4);
     EXPECT_EQ(sc->LineSpacing, 4);
 }
 
 TEST(QuimbrelTextViewLayout, SystemSelectionColourWaitsForTheSelectionColour) {
     View v(QStringLiteral("select me"));
-    v.view.setMySelectedColor(Color(0xFF8000));
+    v.view.appearance().setMySelectedColor(Color(0xFF8000));
     v.view.setSelectedRange(0, 6);
     const QPoint inside = v.view.caretRect(0).center().toPoint() + QPoint(3, 0);
     EXPECT_EQ(QColor(v.picture().pixel(inside)), QColor(0xFF, 0x80, 0x00));
-    v.view.setMyUseSystemColor(true);
+    v.view.appearance().setMyUseSystemColor(true);
     EXPECT_EQ(QColor(v.picture().pixel(inside)), QColor(0xFF, 0x80, 0x00));
-    v.view.setMySelectedColor(Color(0xFF8000));
+    v.view.appearance().setMySelectedColor(Color(0xFF8000));
     EXPECT_EQ(QColor(v.picture().pixel(inside)),
               QApplication::palette().color(QPalette::Active, QPalette::Highlight));
 }
@@ -355,20 +355,20 @@ TEST(QuimbrelTextViewLayout, PicturesInLightAndDarkThemes) {
     const QString folder = tovtest::controlPicturesFolder();
     for (const Look& look : looks) {
         View v(text, true, {560, 260});
-        v.view.basicInvisible();
-        v.view.setMyFont(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0));
-        v.view.setMyLineSpacing(7);
-        v.view.setMyInvisiblesFontID(2);
-        v.view.setMyTextColor(look.text);
-        v.view.setMyInsertionPointColor(look.caret);
-        v.view.setMySelectedColor(look.select);
-        v.view.setMyInvisiblesColor(look.invisibles);
-        v.view.setMyTabLinesColor(look.tabLines);
-        v.view.setMyTabWidthBase(1);
-        v.view.setMyTabWidthCount(2);
-        v.view.setMyShowInvisibles(true);
-        v.view.setMyShowTabLines(true);
-        v.view.setMyBackgraundColor(look.back);
+        v.view.appearance().basicInvisible();
+        v.view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0));
+        v.view.appearance().setMyLineSpacing(7);
+        v.view.appearance().setMyInvisiblesFontID(2);
+        v.view.appearance().setMyTextColor(look.text);
+        v.view.appearance().setMyInsertionPointColor(look.caret);
+        v.view.appearance().setMySelectedColor(look.select);
+        v.view.appearance().setMyInvisiblesColor(look.invisibles);
+        v.view.appearance().setMyTabLinesColor(look.tabLines);
+        v.view.appearance().setMyTabWidthBase(1);
+        v.view.appearance().setMyTabWidthCount(2);
+        v.view.appearance().setMyShowInvisibles(true);
+        v.view.appearance().setMyShowTabLines(true);
+        v.view.appearance().setMyBackgraundColor(look.back);
         v.view.setSelectedRange(4, 6);
         const QImage picture = v.view.grab().toImage();
         ASSERT_TRUE(picture.save(folder + QStringLiteral("/textview-%1.png").arg(QLatin1String(look.name))));

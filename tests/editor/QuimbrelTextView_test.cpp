@@ -26,7 +26,7 @@ struct View {
     QuimbrelTextView view;
     explicit View(const QString& text, bool wrap = false) {
         view.basicSettings();
-        view.setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
         view.setLineWrap(wrap);
         view.setString(text);
         view.resize(400, 300);
@@ -248,8 +248,8 @@ TEST(QuimbrelTextView, ReadOnlyRejectsEveryEditButCopies) {
     QTest::keyClick(&v.view, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(&v.view, Qt::Key_X, Qt::ControlModifier);
     v.commit(QStringLiteral(u"日本"));
-    EXPECT_FALSE(v.view.insertText(QStringLiteral("z")));
-    EXPECT_FALSE(v.view.replaceCharacters(0, 1, QStringLiteral("z")));
+    EXPECT_FALSE(v.view.editing().insertText(QStringLiteral("z")));
+    EXPECT_FALSE(v.view.editing().replaceCharacters(0, 1, QStringLiteral("z")));
     EXPECT_EQ(v.text(), QStringLiteral("keep"));
     EXPECT_FALSE(v.view.inputMethodQuery(Qt::ImEnabled).toBool());
     QTest::keyClick(&v.view, Qt::Key_C, Qt::ControlModifier);
@@ -267,19 +267,19 @@ TEST(QuimbrelTextView, ReadOnlyRejectsEveryEditButCopies) {
 TEST(QuimbrelTextView, PublicEditingApiGroupsAndFollowsTheSelection) {
     View v(QStringLiteral("0123456789"));
     v.select(5, 2);
-    EXPECT_TRUE(v.view.replaceCharacters(0, 2, QStringLiteral("abcd")));
+    EXPECT_TRUE(v.view.editing().replaceCharacters(0, 2, QStringLiteral("abcd")));
     EXPECT_EQ(v.text(), QStringLiteral("abcd23456789"));
     EXPECT_EQ(v.selection(), (TextRange{7, 2}));
-    EXPECT_TRUE(v.view.insertText(QStringLiteral("X")));
+    EXPECT_TRUE(v.view.editing().insertText(QStringLiteral("X")));
     EXPECT_EQ(v.text(), QStringLiteral("abcd234X789"));
-    v.view.beginEditing();
-    v.view.replaceCharacters(0, 1, QStringLiteral("A"));
-    v.view.replaceCharacters(1, 1, QStringLiteral("B"));
-    v.view.endEditing();
+    v.view.model()->beginEditGroup();
+    v.view.editing().replaceCharacters(0, 1, QStringLiteral("A"));
+    v.view.editing().replaceCharacters(1, 1, QStringLiteral("B"));
+    v.view.model()->endEditGroup();
     EXPECT_EQ(v.text(), QStringLiteral("ABcd234X789"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral("abcd234X789"));
-    EXPECT_FALSE(v.view.replaceCharacters(5, 100, QString()));
+    EXPECT_FALSE(v.view.editing().replaceCharacters(5, 100, QString()));
     // Edits made on the model directly move the selection as well.
     v.select(4, 1);
     v.view.model()->replace(0, 0, QStringLiteral("__"));
@@ -304,7 +304,7 @@ TEST(QuimbrelTextView, SignalsForChangesSelectionAndEndOfEditing) {
     EXPECT_EQ(ended.count(), 1);
     // Typing after the focus came back is a new undo step.
     QTest::keyClicks(&v.view, QStringLiteral("c"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral("loadedab"));
 }
 
@@ -361,7 +361,7 @@ TEST(QuimbrelTextView, DroppedTextIsInsertedAndAMoveInsideIsOneStep) {
     QCoreApplication::sendEvent(v.view.viewport(), &drop);
     EXPECT_EQ(v.text(), QStringLiteral("abcX\r\nY def"));
     EXPECT_EQ(v.selection(), (TextRange{3, 4}));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral("abc def"));
 
     v.view.setEditable(false);
@@ -517,7 +517,7 @@ TEST(QuimbrelTextView, AByteOrderMarkRemovedOnPurposeComesBackWithUndo) {
     v.view.selectAll();
     QTest::keyClick(&v.view, Qt::Key_Delete);
     EXPECT_EQ(v.text(), QString());
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), text);
     EXPECT_EQ(v.selection(), (TextRange{0, 3})); // the selection that held it
     // A caret given by number on a text that begins with a mark is put after it; a selection so
@@ -539,10 +539,10 @@ TEST(QuimbrelTextView, CompositionOverASelectionReplacesItInOneUndoStep) {
     v.preedit(QStringLiteral(u"かい"));
     v.commit(QStringLiteral(u"貝"));
     EXPECT_EQ(v.text(), QStringLiteral(u"Hello 貝"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral("Hello world"));
     EXPECT_EQ(v.selection(), (TextRange{6, 5}));
-    v.view.redo();
+    v.view.editing().redo();
     EXPECT_EQ(v.text(), QStringLiteral(u"Hello 貝"));
 
     // A composition given up still took the selection away; undo brings it back.
@@ -550,7 +550,7 @@ TEST(QuimbrelTextView, CompositionOverASelectionReplacesItInOneUndoStep) {
     v.preedit(QStringLiteral(u"か"));
     v.preedit(QString());
     EXPECT_EQ(v.text(), QStringLiteral(u" 貝"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral(u"Hello 貝"));
 
     // An input method event that brings no input leaves the selection alone.
@@ -617,7 +617,7 @@ TEST(QuimbrelTextView, TheCandidateWindowFollowsTheCompositionWhenTheViewMoves) 
          }},
         {"zoom", false,
          [](QuimbrelTextView& view) {
-             view.setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 20.0));
+             view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 20.0));
          }},
         {"wrapping", false, [](QuimbrelTextView& view) { view.setLineWrap(true); }},
         {"resizing", true, [](QuimbrelTextView& view) { view.resize(250, 300); }},

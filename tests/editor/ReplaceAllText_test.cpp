@@ -28,7 +28,7 @@ struct View {
     CountingView view;
     explicit View(const QString& text, bool wrap = false) {
         view.basicSettings();
-        view.setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
         view.setLineWrap(wrap);
         view.setString(text);
         view.resize(400, 200);
@@ -41,7 +41,7 @@ struct View {
     int undoAll() {
         int steps = 0;
         while (view.model()->canUndo()) {
-            view.undo();
+            view.editing().undo();
             ++steps;
         }
         return steps;
@@ -81,7 +81,7 @@ TEST(ReplaceAllText, ReturnsWhetherItReplacedAndUndoesInOneStep) {
         v.view.setSelectedRange(1, 1);
         const TextRange selected = v.view.selectedRange();
         QSignalSpy changes(&v.view, &QuimbrelTextView::textDidChange);
-        EXPECT_EQ(v.view.ReplaceAllText(c.after), c.replaced);
+        EXPECT_EQ(v.view.editing().ReplaceAllText(c.after), c.replaced);
         EXPECT_EQ(v.text(), c.after);
         if (!c.replaced) {
             EXPECT_EQ(changes.count(), 0);
@@ -96,7 +96,7 @@ TEST(ReplaceAllText, ReturnsWhetherItReplacedAndUndoesInOneStep) {
         }
         EXPECT_EQ(v.undoAll(), 1);
         EXPECT_EQ(v.text(), c.before);
-        v.view.redo();
+        v.view.editing().redo();
         EXPECT_EQ(v.text(), c.after);
     }
 }
@@ -116,7 +116,7 @@ TEST(ReplaceAllText, KeepsTheSelectionNumbersWithinTheNewText) {
     for (const Case& c : cases) {
         View v(QStringLiteral("abcdefghij"));
         v.view.setSelectedRange(c.before.start, c.before.length);
-        ASSERT_TRUE(v.view.ReplaceAllText(c.after));
+        ASSERT_TRUE(v.view.editing().ReplaceAllText(c.after));
         EXPECT_EQ(v.view.selectedRange(), c.expected) << c.after.toStdString();
     }
 }
@@ -131,7 +131,7 @@ TEST(ReplaceAllText, KeepsTheVisiblePartOfTheText) {
         const qsizetype topLine = v.view.model()->lineOf(v.view.positionAt({20, 20}));
         ASSERT_GT(visible.y(), 1000.0);
         // Line breaks change all through the text; the rows stay.
-        ASSERT_TRUE(v.view.ReplaceAllText(lines(300, QStringLiteral("\n"))));
+        ASSERT_TRUE(v.view.editing().ReplaceAllText(lines(300, QStringLiteral("\n"))));
         EXPECT_EQ(v.view.visibleRect(), visible);
         EXPECT_EQ(v.view.model()->lineOf(v.view.positionAt({20, 20})), topLine);
     }
@@ -142,15 +142,15 @@ TEST(ReplaceAllText, NeverJoinsTypingBeforeOrAfter) {
     v.view.setSelectedRange(5, 0);
     v.view.setFocus();
     QTest::keyClicks(&v.view, QStringLiteral("ab"));
-    ASSERT_TRUE(v.view.ReplaceAllText(QStringLiteral("replaced")));
+    ASSERT_TRUE(v.view.editing().ReplaceAllText(QStringLiteral("replaced")));
     v.view.setSelectedRange(8, 0);
     QTest::keyClicks(&v.view, QStringLiteral("cd"));
     EXPECT_EQ(v.text(), QStringLiteral("replacedcd"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral("replaced"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral("startab"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral("start"));
     EXPECT_FALSE(v.view.model()->canUndo());
 }
@@ -158,8 +158,8 @@ TEST(ReplaceAllText, NeverJoinsTypingBeforeOrAfter) {
 TEST(ReplaceAllText, ReadOnlyViewReplacesNothing) {
     View v(QStringLiteral("kept"));
     v.view.setEditable(false);
-    EXPECT_FALSE(v.view.ReplaceAllText(QStringLiteral("other")));
-    EXPECT_FALSE(v.view.ReplaceAllText(QString()));
+    EXPECT_FALSE(v.view.editing().ReplaceAllText(QStringLiteral("other")));
+    EXPECT_FALSE(v.view.editing().ReplaceAllText(QString()));
     EXPECT_EQ(v.text(), QStringLiteral("kept"));
     EXPECT_FALSE(v.view.model()->canUndo());
 }
@@ -173,7 +173,7 @@ TEST(ReplaceAllText, DeleteAllEmptiesAndReportsAChangeOnlyForAnEmptyView) {
         View v(c.text);
         v.view.setSelectedRange(2, 1);
         QSignalSpy changes(&v.view, &QuimbrelTextView::textDidChange);
-        v.view.deleteAll();
+        v.view.editing().deleteAll();
         EXPECT_EQ(v.text(), QString());
         EXPECT_EQ(changes.count(), c.changes);
         EXPECT_EQ(v.view.selectedRange(), (TextRange{0, 0}));
@@ -181,7 +181,7 @@ TEST(ReplaceAllText, DeleteAllEmptiesAndReportsAChangeOnlyForAnEmptyView) {
         // Read-only or not, the loader's emptying always empties.
         v.view.setString(QStringLiteral("again"));
         v.view.setEditable(false);
-        v.view.deleteAll();
+        v.view.editing().deleteAll();
         EXPECT_EQ(v.text(), QString());
     }
 }
@@ -189,23 +189,23 @@ TEST(ReplaceAllText, DeleteAllEmptiesAndReportsAChangeOnlyForAnEmptyView) {
 TEST(ReplaceAllText, UndoControl) {
     View v(QStringLiteral("abc"));
     v.view.setSelectedRange(3, 0);
-    v.view.insertText(QStringLiteral("d"));
-    v.view.insertText(QStringLiteral("e"));
-    v.view.undo();
+    v.view.editing().insertText(QStringLiteral("d"));
+    v.view.editing().insertText(QStringLiteral("e"));
+    v.view.editing().undo();
     ASSERT_TRUE(v.view.model()->canUndo());
     ASSERT_TRUE(v.view.model()->canRedo());
-    v.view.undoDeleteAll();
+    v.view.editing().undoDeleteAll();
     EXPECT_FALSE(v.view.model()->canUndo());
     EXPECT_FALSE(v.view.model()->canRedo());
 
     // Suspension is counted: two suspensions need two resumes.
-    v.view.undoStop(true);
-    v.view.undoStop(true);
-    v.view.undoStop(false);
-    v.view.insertText(QStringLiteral("x"));
+    v.view.editing().undoStop(true);
+    v.view.editing().undoStop(true);
+    v.view.editing().undoStop(false);
+    v.view.editing().insertText(QStringLiteral("x"));
     EXPECT_FALSE(v.view.model()->canUndo());
-    v.view.undoStop(false);
-    v.view.insertText(QStringLiteral("y"));
+    v.view.editing().undoStop(false);
+    v.view.editing().insertText(QStringLiteral("y"));
     EXPECT_TRUE(v.view.model()->canUndo());
 }
 
@@ -225,30 +225,30 @@ TEST(ReplaceAllText, ChangedMarkAndTheWindowsUndoCheck) {
 
     // The first change sets the mark and asks for no check.
     view->setSelectedRange(5, 0);
-    view->insertText(QStringLiteral("1"));
+    view->editing().insertText(QStringLiteral("1"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->myTextHasChanged);
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_EQ(checks, 0);
     // Every later change asks for one check of its own.
-    view->insertText(QStringLiteral("2"));
-    view->insertText(QStringLiteral("3"));
+    view->editing().insertText(QStringLiteral("2"));
+    view->editing().insertText(QStringLiteral("3"));
     QCoreApplication::processEvents();
     EXPECT_EQ(checks, 2);
     EXPECT_TRUE(window.isWindowModified());
     // Undoing back to the saved text clears the mark at the check.
-    view->undo();
-    view->undo();
-    view->undo();
+    view->editing().undo();
+    view->editing().undo();
+    view->editing().undo();
     QCoreApplication::processEvents();
     EXPECT_EQ(checks, 5);
     EXPECT_FALSE(view->myTextHasChanged);
     EXPECT_FALSE(window.isWindowModified());
     // Undoing past a save leaves the document changed.
-    view->redo();
+    view->editing().redo();
     view->clearChangedMark();
     EXPECT_FALSE(window.isWindowModified());
-    view->undo();
+    view->editing().undo();
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->myTextHasChanged);
     EXPECT_TRUE(window.isWindowModified());
@@ -268,21 +268,23 @@ TEST(ReplaceAllText, ChangesSpreadOverTheTextAreOneStep) {
         SCOPED_TRACE(wrap);
         View v(before, wrap);
         v.view.setSelectedRange(100, 7);
-        ASSERT_TRUE(v.view.ReplaceAllText(after));
+        ASSERT_TRUE(v.view.editing().ReplaceAllText(after));
         EXPECT_EQ(v.text(), after);
         EXPECT_EQ(v.view.selectedRange(), (TextRange{100, 7}));
-        EXPECT_EQ(v.view.model()->lineCount(), after.count(QLatin1Char('\n')) + after.count(QLatin1Char('\r')) -
-                                                    after.count(QStringLiteral("\r\n")) + 1);
-        v.view.undo();
+        EXPECT_EQ(v.view.model()->lineCount(), after.count(QLatin1Char('\n')) +
+                                                   after.count(QLatin1Char('\r')) -
+                                                   after.count(QStringLiteral("\r\n")) + 1);
+        v.view.editing().undo();
         EXPECT_EQ(v.text(), before);
         const TextRange undone = v.view.selectedRange();
         EXPECT_EQ(undone.start, first);
         EXPECT_EQ(undone.end(), before.lastIndexOf(QStringLiteral("\r\nline")) + 1);
         EXPECT_FALSE(v.view.model()->canUndo());
-        v.view.redo();
+        v.view.editing().redo();
         EXPECT_EQ(v.text(), after);
         EXPECT_EQ(v.view.selectedRange().start, first);
         // The view still answers for every line after the changes.
-        EXPECT_EQ(v.view.model()->lineText(v.view.model()->lineCount() - 2), QStringLiteral(u"line 3999 \U0001F600"));
+        EXPECT_EQ(v.view.model()->lineText(v.view.model()->lineCount() - 2),
+                  QStringLiteral(u"line 3999 \U0001F600"));
     }
 }

@@ -15,8 +15,8 @@ namespace {
 QImage pictureOf(const QString& fontName, const QString& text, bool ligaturesOff) {
     QuimbrelTextView view;
     if (ligaturesOff) view.basicSettings();
-    view.setMyFont(NSFont::getNSFont(fontName, 24.0));
-    view.setMyShowInvisibles(false);
+    view.appearance().setMyFont(NSFont::getNSFont(fontName, 24.0));
+    view.appearance().setMyShowInvisibles(false);
     view.setEditable(false);
     view.setString(text);
     view.resize(300, 120);

@@ -17,7 +17,7 @@ struct View {
     QuimbrelTextView view;
     explicit View(const QString& text) {
         view.basicSettings();
-        view.setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
         view.setString(text);
         view.resize(300, 150);
         view.show();
@@ -79,7 +79,7 @@ TEST(forNSTextViewOps, InsertionAtTheSelectionIsOneStepAndSelectsTheInsertedText
         EXPECT_EQ(v.view.selectedRange(), c.result);
         EXPECT_EQ(v.text(), c.expected);
         EXPECT_EQ(changes.count(), 1);
-        v.view.undo();
+        v.view.editing().undo();
         EXPECT_EQ(v.text(), c.text);
         EXPECT_FALSE(v.view.model()->canUndo());
     }
@@ -179,7 +179,7 @@ TEST(forNSTextViewOps, InsertionJoinsTheTypingJustBeforeIt) {
     QTest::keyClicks(&v.view, QStringLiteral("ab"));
     EXPECT_EQ(forNSTextView::insertTextSelection(&v.view, QStringLiteral(u"★")), (TextRange{2, 1}));
     EXPECT_EQ(v.text(), QStringLiteral(u"ab★"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QString());
     EXPECT_FALSE(v.view.model()->canUndo());
 
@@ -189,8 +189,8 @@ TEST(forNSTextViewOps, InsertionJoinsTheTypingJustBeforeIt) {
     v.view.setSelectedRange(4, 3);
     forNSTextView::insertTextSelection(&v.view, QStringLiteral("2"));
     EXPECT_EQ(v.text(), QStringLiteral("one 2!"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral("one two!"));
-    v.view.undo();
+    v.view.editing().undo();
     EXPECT_EQ(v.text(), QStringLiteral("one two"));
 }

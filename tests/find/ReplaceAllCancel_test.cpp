@@ -76,7 +76,7 @@ TEST_F(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
 
         QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton); // not cancelled: it replaces
         EXPECT_EQ(view->string(), QString(original).replace(QStringLiteral("two"), QStringLiteral("2")));
-        view->undo();
+        view->editing().undo();
         EXPECT_EQ(view->string(), original);
     }
 }

@@ -426,7 +426,7 @@ TEST(FindCommands, ButtonsFindAndReplace) {
         EXPECT_EQ(d.beeps, c.beeps);
         // Every change is one undo step.
         if (QString::fromUtf16(c.text) != QString::fromUtf16(c.textAfter)) {
-            d.view->undo();
+            d.view->editing().undo();
             EXPECT_EQ(d.view->string(), QString::fromUtf16(c.text));
             EXPECT_FALSE(d.view->model()->canUndo());
         }
@@ -444,14 +444,14 @@ TEST(FindCommands, ReplaceAllIsItsOwnUndoStep) {
     d.window->resize(500, 300);
     d.view->setSelectedRange(text.size() - 6, 2);
     d.view->scrollRangeToVisible(text.size() - 6, 2);
-    d.view->insertAsTyped(QStringLiteral("zz"));
+    d.view->editing().insertAsTyped(QStringLiteral("zz"));
     d.view->setSelectedRange(text.size() - 20, 3);
     const int scroll = d.view->verticalScrollBar()->value();
     d.press(d.panel->ButtonReplaceAll);
     EXPECT_FALSE(d.view->string().contains(QStringLiteral("foo")));
     EXPECT_EQ(d.view->selectedRange(), (TextRange{text.size() - 20, 3}));
     EXPECT_EQ(d.view->verticalScrollBar()->value(), scroll);
-    d.view->undo();
+    d.view->editing().undo();
     EXPECT_TRUE(d.view->string().contains(QStringLiteral("foo")));
     EXPECT_TRUE(d.view->string().contains(QStringLiteral("zz")));
 }
@@ -534,7 +534,7 @@ TEST(FindCommands, GearMenuStockItems) {
     EXPECT_TRUE(forPlefs::pFindUseRegEx);
     EXPECT_EQ(d.view->selectedRange(), (TextRange{0, 0})); // nothing searched
     // As typed: one undo step in the field brings the old text back.
-    d.panel->findTextArea->undo();
+    d.panel->findTextArea->editing().undo();
     EXPECT_EQ(d.panel->findTextArea->string(), QStringLiteral("old"));
 
     pick = QStringLiteral("Xs");
@@ -597,11 +597,11 @@ TEST(FindCommands, TypingAroundAReplacementIsUndoneApart) {
         d.view->setSelectedRange(3, 0);
         QTest::keyClicks(d.view, QStringLiteral("z"));
         EXPECT_EQ(d.view->string(), QStringLiteral("xbbz"));
-        d.view->undo();
+        d.view->editing().undo();
         EXPECT_EQ(d.view->string(), QStringLiteral("xbb"));
-        d.view->undo();
+        d.view->editing().undo();
         EXPECT_EQ(d.view->string(), QStringLiteral("xaa"));
-        d.view->undo();
+        d.view->editing().undo();
         EXPECT_EQ(d.view->string(), QStringLiteral("x"));
     }
 }

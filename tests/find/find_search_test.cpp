@@ -314,18 +314,18 @@ TEST(Search, SubjectFollowsEveryChange) {
     const auto first = FindSubject::of(*view.model());
     EXPECT_EQ(FindSubject::of(*view.model()), first);
     view.setSelectedRange(3, 0);
-    view.insertText(QStringLiteral("x"));
+    view.editing().insertText(QStringLiteral("x"));
     const auto second = FindSubject::of(*view.model());
     EXPECT_NE(second, first);
     EXPECT_EQ(second->text(), QStringLiteral("abcx"));
-    view.undo();
+    view.editing().undo();
     EXPECT_EQ(FindSubject::of(*view.model())->text(), QStringLiteral("abc"));
 
     forPlefs::pFindWrapAround = false;
     TextViewFindTarget target(&view, [] {});
     view.setSelectedRange(0, 0);
     EXPECT_EQ(forTextViewFind::NonRegEx_LoopSearch(target, QStringLiteral("x"), false), -1);
-    view.redo();
+    view.editing().redo();
     view.setSelectedRange(0, 0);
     EXPECT_EQ(forTextViewFind::NonRegEx_LoopSearch(target, QStringLiteral("x"), false), 0);
     EXPECT_EQ(view.selectedRange(), (TextRange{3, 1}));

@@ -429,7 +429,7 @@ TEST_F(FormatPanelTest, RowsRunInListOrderAndARowRunningTheShownSetEndsThere) {
 
     // A row running A, the shown set, leaves the text as it is; one running C runs C.
     doc->myTextView->setSelectedRange(1, 0);
-    doc->myTextView->insertText(QStringLiteral("x"));
+    doc->myTextView->editing().insertText(QStringLiteral("x"));
     ASSERT_EQ(doc->myTextView->string(), QStringLiteral("ax"));
     rows->clear();
     rows->addRow({"", "UserSet", "", "", "", "0", kIdA, "1"}, true);

@@ -100,7 +100,7 @@ TEST(MarkedTextRuns, EveryShippedSetWorksOnTheTextAfterTheMark) {
         EXPECT_EQ(window->myTextView->string(), expected);
 
         // The formatting panel, on the whole text and on a selection that holds the mark.
-        window->myTextView->undo();
+        window->myTextView->editing().undo();
         ASSERT_EQ(window->myTextView->string(), QString(kMark) + body);
         ASSERT_TRUE(App::menuCommand(QStringLiteral("ToolsFormatPanel")));
         FormatPanel* panel = FormatPanel::current();
@@ -109,7 +109,7 @@ TEST(MarkedTextRuns, EveryShippedSetWorksOnTheTextAfterTheMark) {
         App::w = window;
         panel->RunFormattingSet();
         EXPECT_EQ(window->myTextView->string(), expected);
-        window->myTextView->undo();
+        window->myTextView->editing().undo();
         panel->CheckBoxSelection->setChecked(true);
         window->myTextView->setSelectedRange(0, window->myTextView->string().size());
         panel->RunFormattingSet();
@@ -141,9 +141,9 @@ TEST(MarkedTextRuns, ALineByLineSetGivesItsEditsAfterTheMarkAsOneStep) {
     runFromSwitchBar(window, "Line rows");
     EXPECT_EQ(view->string(), expected);
     runFromSwitchBar(window, "Line rows"); // nothing changes: no step
-    view->undo();
+    view->editing().undo();
     EXPECT_EQ(view->string(), QString(kMark) + body);
-    view->redo();
+    view->editing().redo();
     EXPECT_EQ(view->string(), expected);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }

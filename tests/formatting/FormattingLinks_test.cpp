@@ -91,7 +91,7 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     EXPECT_EQ(view->string(), QStringLiteral("> <a> d<o>g\n> s<a>t"));
     EXPECT_EQ(checked, QStringList{QStringLiteral("<a> d<o>g\ns<a>t")});
     EXPECT_EQ(panelShown, 1);
-    view->undo();
+    view->editing().undo();
     EXPECT_EQ(view->string(), QStringLiteral("a cat\nsat"));
     EXPECT_FALSE(view->model()->canUndo());
 
@@ -105,7 +105,7 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     EXPECT_EQ(user.shown.at(4), QStringLiteral("Vowels"));
     EXPECT_EQ(view->string(), QStringLiteral("a cat\ns<a>t"));
     EXPECT_EQ(view->selectedRange(), (TextRange{6, 5}));
-    view->undo();
+    view->editing().undo();
     EXPECT_EQ(view->string(), QStringLiteral("a cat\nsat"));
 
     // A failing row never empties the document, and adds no undo step.

@@ -44,7 +44,7 @@ TEST(SetTextToDocument, ReplacesAsOneUndoStepOrLeavesTheDocumentAlone) {
         const bool changed = c.expected != original;
         EXPECT_EQ(doc.view()->model()->canUndo(), changed);
         EXPECT_EQ(doc.view()->model()->isModified(), changed);
-        doc.view()->undo();
+        doc.view()->editing().undo();
         EXPECT_EQ(doc.text(), original);
         EXPECT_FALSE(doc.view()->model()->canUndo());
     }
@@ -68,13 +68,13 @@ TEST(SetTextToDocument, TypingBeforeAndAfterARunStaysApart) {
             doc.select(5, 0);
             doc.type(QStringLiteral("f"));
             // Each Undo takes back one thing: the typing after the run, the run, the typing before.
-            doc.view()->undo();
+            doc.view()->editing().undo();
             EXPECT_EQ(doc.text(), afterRun);
             if (changing) {
-                doc.view()->undo();
+                doc.view()->editing().undo();
                 EXPECT_EQ(doc.text(), QStringLiteral("abcde"));
             }
-            doc.view()->undo();
+            doc.view()->editing().undo();
             EXPECT_EQ(doc.text(), QStringLiteral("abc"));
         }
     }

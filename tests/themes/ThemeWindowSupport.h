@@ -24,7 +24,7 @@ struct Document {
         }
         view = window->myTextView;
         view->w = window.get();
-        view->basicInvisible();
+        view->appearance().basicInvisible();
         view->basicSettings();
         view->setString(text);
         window->resize(500, 300);

@@ -33,7 +33,7 @@ void insertInto(QWidget* target, const QString& character) {
         if (!view->isEditable()) return;
         const TextRange range = forNSTextView::insertTextSelection(view, character);
         view->setSelectedRange(range.end(), 0);
-        view->breakUndoCoalescing();
+        view->model()->breakUndoCoalescing();
         return;
     }
     // A field of another kind takes it as committed input, as typing would give it.

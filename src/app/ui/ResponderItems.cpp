@@ -134,22 +134,22 @@ bool doIt(QWidget* focus, Command c) {
     if (auto* view = qobject_cast<QuimbrelTextView*>(focus)) {
         switch (c) {
         case Command::Undo:
-            view->undo();
+            view->editing().undo();
             break;
         case Command::Redo:
-            view->redo();
+            view->editing().redo();
             break;
         case Command::Cut:
-            view->cut();
+            view->editing().cut();
             break;
         case Command::Copy:
-            view->copy();
+            view->editing().copy();
             break;
         case Command::Paste:
-            view->paste();
+            view->editing().paste();
             break;
         case Command::Clear:
-            view->deleteSelection();
+            view->editing().deleteSelection();
             break;
         case Command::SelectAll:
             view->selectAll();

@@ -210,7 +210,7 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
                 results = Checkup::CheckupStart(composed ? *composed : view->string(), items);
                 if (composed) {
                     LongWork::beginWriting(composed->size());
-                    view->ReplaceAllText(*composed);
+                    view->editing().ReplaceAllText(*composed);
                 }
             },
             view->model()->length());

@@ -120,7 +120,7 @@ CodepointPanel::CodepointPanel()
     CodePointArea->setFrameShape(QFrame::NoFrame);
     CodePointArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CodePointArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    CodePointArea->setDrawsBackground(false);
+    CodePointArea->appearance().setDrawsBackground(false);
     CodePointArea->setMyFont(NSFont::getNSFont(QStringLiteral("Menlo-Regular"), NSFont::systemFontSize()));
     CodePointArea->setEnabled(false);
     connect(CodePointArea, &SuperTextArea::TextChange, this, &CodepointPanel::CodePointArea_TextChange);

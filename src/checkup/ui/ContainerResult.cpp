@@ -365,7 +365,7 @@ void ContainerResult::DeleteButton_Action() {
     selected.replace(hit.MatchText, QString(), Qt::CaseSensitive);
     // One edit, undone in one step; what remains stays selected (nothing left: the selection goes).
     forNSTextView::insertTextSelection(view, selected);
-    view->breakUndoCoalescing();
+    view->model()->breakUndoCoalescing();
     // The hits of the last run no longer match the text: the removed ones would still be listed
     // and every later offset would be off. No hit is selected after the new run; the label shows
     // what is left of the selection.

@@ -10,14 +10,14 @@
 #include <QMouseEvent>
 
 TextAreaFind::TextAreaFind(QWidget* parent) : OpensOnce(parent), myTextView(this) {
-    myLayoutManager = &invisibles();
+    myLayoutManager = &appearance().invisibles();
     setLineWrap(true);
     followAppearance();
 }
 
 void TextAreaFind::opening() {
-    invisibles() = Invisible::makeNewNSLayoutManager();
-    myLayoutManager = &invisibles();
+    appearance().invisibles() = Invisible::makeNewNSLayoutManager();
+    myLayoutManager = &appearance().invisibles();
     Invisible::FontActivateLocal(QStringLiteral("InvisiblesFindPanel-R"));
     Invisible::FontActivateLocal(QStringLiteral("SourceHanCodeJP-Regular"));
     myLayoutManager->show = true;
@@ -26,7 +26,7 @@ void TextAreaFind::opening() {
         NSFont::getNSFont(QStringLiteral("InvisiblesFindPanel-R"), forPlefs::pFindFontSize);
     setCoolScrollbar();
     myFont = NSFont::getNSFont(QStringLiteral("SourceHanCodeJP-Regular"), forPlefs::pFindFontSize);
-    setTextFont(myFont);
+    appearance().setTextFont(myFont);
     setTabAndLineSpace(myTextView, &myFont);
     myLayoutManager->usesFontLeading = false;
     turnOff();
@@ -36,8 +36,9 @@ void TextAreaFind::opening() {
 
 void TextAreaFind::setTabAndLineSpace(QuimbrelTextView* textView, const QFont* font) {
     if (!textView) return;
-    if (!textView->hasDefaultParagraphStyle()) textView->setDefaultParagraphStyle(6, 28.0);
-    if (font) textView->setTextFont(*font);
+    if (!textView->appearance().hasDefaultParagraphStyle())
+        textView->appearance().setDefaultParagraphStyle(6, 28.0);
+    if (font) textView->appearance().setTextFont(*font);
     textView->update();
 }
 
@@ -68,9 +69,9 @@ void TextAreaFind::changeEvent(QEvent* event) {
 // The field's own colours are the appearance's text field colours.
 void TextAreaFind::followAppearance() {
     const QPalette& p = palette();
-    setBackgroundColor(p.color(QPalette::Base));
-    setTextColor(p.color(QPalette::Text));
-    setInsertionPointColor(p.color(QPalette::Text));
+    appearance().setBackgroundColor(p.color(QPalette::Base));
+    appearance().setTextColor(p.color(QPalette::Text));
+    appearance().setInsertionPointColor(p.color(QPalette::Text));
 }
 
 bool TextAreaFind::event(QEvent* event) {

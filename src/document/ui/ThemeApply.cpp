@@ -21,8 +21,8 @@ bool themePanelExists() {
 
 // The view holds the theme's font when it was given the same name and size: one stand-in drawing
 // two names still holds two fonts.
-bool isViewFont(const QuimbrelTextView& view, const ThemeClass& theme) {
-    return view.hasMyFont() && view.myFontSize() == theme.FontSize && view.myFontName() == theme.FontName;
+bool isViewFont(const TextViewAppearance& look, const ThemeClass& theme) {
+    return look.hasMyFont() && look.myFontSize() == theme.FontSize && look.myFontName() == theme.FontName;
 }
 
 // Sets only what differs (the caret and selection colours always, the tab-line group as a whole),
@@ -31,39 +31,40 @@ void applyToWindow(Window1& window, const ThemeClass& theme) {
     QuimbrelTextView& view = *window.myTextView;
     const bool textHadChanged = view.myTextHasChanged;
     const bool windowMarked = window.isWindowModified();
-    view.undoStop(true);
-    view.beginEditing();
+    view.editing().undoStop(true);
+    view.model()->beginEditGroup();
     view.sc = makeNewThemeClassChild(theme);
 
-    const bool tabGroupDue = !isViewFont(view, theme) || view.myBackgraundColor() != theme.BackColor ||
-                             view.myTabWidthBase() != theme.TabWidthBase ||
-                             view.myTabWidthCount() != theme.TabWidthCount ||
-                             view.myTabLinesColor() != theme.TabLinesColor;
+    TextViewAppearance& look = view.appearance();
+    const bool tabGroupDue = !isViewFont(look, theme) || look.myBackgraundColor() != theme.BackColor ||
+                             look.myTabWidthBase() != theme.TabWidthBase ||
+                             look.myTabWidthCount() != theme.TabWidthCount ||
+                             look.myTabLinesColor() != theme.TabLinesColor;
     if (tabGroupDue) {
-        view.setMyFont(theme.FontName, theme.FontSize);
-        view.setMyTabWidthBase(theme.TabWidthBase);
-        view.setMyTabWidthCount(theme.TabWidthCount);
-        view.setMyTabLinesColor(theme.TabLinesColor);
+        look.setMyFont(theme.FontName, theme.FontSize);
+        look.setMyTabWidthBase(theme.TabWidthBase);
+        look.setMyTabWidthCount(theme.TabWidthCount);
+        look.setMyTabLinesColor(theme.TabLinesColor);
     }
-    if (view.myLineSpacing() != theme.LineSpacing) view.setMyLineSpacing(theme.LineSpacing);
-    if (view.myTextColor() != theme.TextColor) view.setMyTextColor(theme.TextColor);
-    view.setMyInsertionPointColor(theme.InsertionPointColor);
-    if (view.myUseSystemColor() != theme.SelectColorUseSystem)
-        view.setMyUseSystemColor(theme.SelectColorUseSystem);
-    if (view.myInvisiblesColor() != theme.InvisiblesColor) view.setMyInvisiblesColor(theme.InvisiblesColor);
-    if (view.myShowInvisibles() != theme.ShowInvisibles) view.setMyShowInvisibles(theme.ShowInvisibles);
-    if (view.myShowTabLines() != theme.ShowTabLines) view.setMyShowTabLines(theme.ShowTabLines);
-    if (view.myInvisiblesFontID() != theme.InvisiblesFontID)
-        view.setMyInvisiblesFontID(theme.InvisiblesFontID);
+    if (look.myLineSpacing() != theme.LineSpacing) look.setMyLineSpacing(theme.LineSpacing);
+    if (look.myTextColor() != theme.TextColor) look.setMyTextColor(theme.TextColor);
+    look.setMyInsertionPointColor(theme.InsertionPointColor);
+    if (look.myUseSystemColor() != theme.SelectColorUseSystem)
+        look.setMyUseSystemColor(theme.SelectColorUseSystem);
+    if (look.myInvisiblesColor() != theme.InvisiblesColor) look.setMyInvisiblesColor(theme.InvisiblesColor);
+    if (look.myShowInvisibles() != theme.ShowInvisibles) look.setMyShowInvisibles(theme.ShowInvisibles);
+    if (look.myShowTabLines() != theme.ShowTabLines) look.setMyShowTabLines(theme.ShowTabLines);
+    if (look.myInvisiblesFontID() != theme.InvisiblesFontID)
+        look.setMyInvisiblesFontID(theme.InvisiblesFontID);
     // The background setter applies the tab width and draws the tab lines from what is set now.
-    if (tabGroupDue) view.setMyBackgraundColor(theme.BackColor);
+    if (tabGroupDue) look.setMyBackgraundColor(theme.BackColor);
     // After myUseSystemColor, which takes effect through this setter.
-    view.setMySelectedColor(theme.SelectColor);
+    look.setMySelectedColor(theme.SelectColor);
 
     view.myTextHasChanged = textHadChanged;
     EditedMark::set(&window, windowMarked);
-    view.undoStop(false);
-    view.endEditing();
+    view.editing().undoStop(false);
+    view.model()->endEditGroup();
 }
 
 } // namespace
@@ -118,25 +119,26 @@ void SetColor(Color color, int target) {
 
     if (Shell::w && Shell::w->myTextView) {
         QuimbrelTextView& view = *Shell::w->myTextView;
+        TextViewAppearance& look = view.appearance();
         switch (target) {
         case TargetText:
-            view.setMyTextColor(color);
+            look.setMyTextColor(color);
             break;
         case TargetBackground:
-            view.setMyBackgraundColor(color);
+            look.setMyBackgraundColor(color);
             break;
         case TargetCursor:
-            view.setMyInsertionPointColor(color);
+            look.setMyInsertionPointColor(color);
             break;
         case TargetSelection:
-            view.setMySelectedColor(color);
+            look.setMySelectedColor(color);
             break;
         case TargetInvisibles:
-            view.setMyInvisiblesColor(color);
+            look.setMyInvisiblesColor(color);
             break;
         case TargetTabLines:
-            view.setMyTabLinesColor(color);
-            view.setMyBackgraundColor(view.myBackgraundColor()); // redraws the tab lines in it
+            look.setMyTabLinesColor(color);
+            look.setMyBackgraundColor(look.myBackgraundColor()); // redraws the tab lines in it
             break;
         }
         view.update();

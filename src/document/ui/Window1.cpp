@@ -129,7 +129,7 @@ Window1::Window1() : fc(std::make_shared<FileClass>()) {
     myTextView->w = this;
     myTextView->setString(QStringLiteral("あ"));
     myTextView->setString(QString());
-    myTextView->basicInvisible();
+    myTextView->appearance().basicInvisible();
     myTextView->basicSettings();
     myTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -146,7 +146,7 @@ Window1::Window1() : fc(std::make_shared<FileClass>()) {
     flashEndTimer_->setSingleShot(true);
     flashEndTimer_->setInterval(100);
     connect(flashEndTimer_, &QTimer::timeout, this,
-            [this] { myTextView->setSelectedTextBackground(flashBase_); });
+            [this] { myTextView->appearance().setSelectedTextBackground(flashBase_); });
     AlertTimer = new QTimer(this);
     AlertTimer->setSingleShot(true);
     AlertTimer->setInterval(100);
@@ -308,7 +308,7 @@ void Window1::closeWithoutAsking() {
 void Window1::onSelectionChanged() {
     if (!UseCopySelected) return;
     if (myTextView->selectedRange().length <= 0) return;
-    myTextView->copy();
+    myTextView->editing().copy();
     CopyedTimer->start();
 }
 
@@ -318,7 +318,8 @@ void Window1::CopyedTimer_Action() {
                            ? forNSColor::NSColorToColor(myTextView->palette().color(QPalette::Highlight))
                            : theme.SelectColor;
     flashBase_ = forNSColor::ColorToNSColor(base);
-    myTextView->setSelectedTextBackground(forNSColor::ColorToNSColor(forNSColor::ColorToComplementary(base)));
+    myTextView->appearance().setSelectedTextBackground(
+        forNSColor::ColorToNSColor(forNSColor::ColorToComplementary(base)));
     flashEndTimer_->start(); // the base colour again 0.1 s later, without blocking
 }
 
@@ -414,13 +415,13 @@ void Window1::saveFileStart(const SaveDocument::SaveRoute& route) {
 }
 
 bool Window1::FileSave_Action() {
-    myTextView->breakUndoCoalescing();
+    myTextView->model()->breakUndoCoalescing();
     saveFileStart(SaveDocument::FileSave(fc.get(), representedFile()));
     return true;
 }
 
 bool Window1::FileSaveAs_Action() {
-    myTextView->breakUndoCoalescing();
+    myTextView->model()->breakUndoCoalescing();
     saveFileSetting();
     showSavePanel(documentFile());
     return true;
@@ -456,7 +457,7 @@ bool Window1::saveFile(const QString& file, bool rename) {
     fc = std::make_shared<FileClass>(result.fc);
     EncodingInfoLabel->setText(result.label);
     myTextView->clearChangedMark();
-    myTextView->breakUndoCoalescing();
+    myTextView->model()->breakUndoCoalescing();
     othersNoLongerMatchDisk(replaced);
     if (rename) {
         setWindowTitle(result.title);

@@ -70,9 +70,9 @@ bool Window1::menuItemState(const QString& name, MenuItemState* state) {
         s.enabled = !changed;
         s.checked = g_preventEditingTick;
     } else if (name == QLatin1String("ViewInvisibles")) {
-        s.checked = myTextView->myShowInvisibles();
+        s.checked = myTextView->appearance().myShowInvisibles();
     } else if (name == QLatin1String("ViewTabStops")) {
-        s.checked = myTextView->myShowTabLines();
+        s.checked = myTextView->appearance().myShowTabLines();
     } else if (name == QLatin1String("ViewLineWrap")) {
         s.checked = myTextView->lineWrap();
     } else if (name == QLatin1String("ViewPrioritizeSpeed")) {
@@ -113,7 +113,7 @@ bool Window1::handleMenuCommand(const QString& name) {
     } else if (name == QLatin1String("FileSaveAs")) {
         FileSaveAs_Action();
     } else if (name == QLatin1String("EditSeparateUndo")) {
-        myTextView->breakUndoCoalescing();
+        myTextView->model()->breakUndoCoalescing();
     } else if (name == QLatin1String("EditDeleteSpecial")) {
         applyRewrite(LineTools::DeleteSpecial(text(), selection(myTextView)));
     } else if (name == QLatin1String("EditFindBar")) {
@@ -168,36 +168,37 @@ void Window1::applyRewrite(const LineTools::Rewrite& rewrite) {
         if (!myTextView->isEditable()) return;
         myTextView->setSelectedRange(rewrite.replaced.start, rewrite.replaced.length);
         forNSTextView::insertTextSelection(myTextView, rewrite.text);
-    } else if (!myTextView->replaceCharacters(rewrite.replaced.start, rewrite.replaced.length,
-                                              rewrite.text)) {
+    } else if (!myTextView->editing().replaceCharacters(rewrite.replaced.start, rewrite.replaced.length,
+                                                        rewrite.text)) {
         return; // read-only
     }
     myTextView->setSelectedRange(rewrite.selection.start, rewrite.selection.length);
-    if (rewrite.breakUndoCoalescing) myTextView->breakUndoCoalescing();
+    if (rewrite.breakUndoCoalescing) myTextView->model()->breakUndoCoalescing();
 }
 
 bool Window1::replaceAllText(const QString& text) {
-    return myTextView->ReplaceAllText(text);
+    return myTextView->editing().ReplaceAllText(text);
 }
 
 bool Window1::setTextToDocument(const QString& text, bool selectionOnly) {
     // Typing just before never joins the run's step, and typing just after starts its own, also
     // when the run changes nothing.
-    myTextView->breakUndoCoalescing();
+    myTextView->model()->breakUndoCoalescing();
     if (!selectionOnly) return replaceAllText(text);
     const TextRange sel = myTextView->selectedRange();
-    if (text.isEmpty()) return sel.length > 0 && myTextView->replaceCharacters(sel.start, sel.length, text);
+    if (text.isEmpty())
+        return sel.length > 0 && myTextView->editing().replaceCharacters(sel.start, sel.length, text);
     // Only the selected part is read: a large document is not copied for the comparison.
     if (myTextView->model()->text(sel.start, sel.length) == text) return false;
-    if (!myTextView->replaceCharacters(sel.start, sel.length, text)) return false;
+    if (!myTextView->editing().replaceCharacters(sel.start, sel.length, text)) return false;
     myTextView->setSelectedRange(sel.start, text.size());
-    myTextView->breakUndoCoalescing();
+    myTextView->model()->breakUndoCoalescing();
     return true;
 }
 
 bool Window1::setEditsToDocument(TextEdits edits) {
-    myTextView->breakUndoCoalescing();
-    return myTextView->ReplaceAllEdits(std::move(edits));
+    myTextView->model()->breakUndoCoalescing();
+    return myTextView->editing().ReplaceAllEdits(std::move(edits));
 }
 
 void Window1::runFormattingSet(Window1* window, const QString& name, bool selectionOnly, const SetEdits& edits,
@@ -268,14 +269,14 @@ void Window1::zoom(double step) {
 }
 
 void Window1::toggleInvisibles() {
-    myTextView->setMyShowInvisibles(!myTextView->myShowInvisibles());
-    tick("ViewInvisibles", myTextView->myShowInvisibles());
+    myTextView->appearance().setMyShowInvisibles(!myTextView->appearance().myShowInvisibles());
+    tick("ViewInvisibles", myTextView->appearance().myShowInvisibles());
     applyPanelTheme();
 }
 
 void Window1::toggleTabLines() {
-    myTextView->setMyShowTabLines(!myTextView->myShowTabLines());
-    tick("ViewTabStops", myTextView->myShowTabLines());
+    myTextView->appearance().setMyShowTabLines(!myTextView->appearance().myShowTabLines());
+    tick("ViewTabStops", myTextView->appearance().myShowTabLines());
     applyPanelTheme();
 }
 
@@ -283,7 +284,7 @@ void Window1::togglePreventEditing() {
     g_preventEditingTick = !g_preventEditingTick;
     tick("EditPreventEditing", g_preventEditingTick);
     myTextView->setEditable(!g_preventEditingTick);
-    if (g_preventEditingTick) myTextView->undoDeleteAll();
+    if (g_preventEditingTick) myTextView->editing().undoDeleteAll();
     centralWidget()->repaint(); // the separator line shows whether the text can be edited
 }
 

@@ -1,7 +1,6 @@
-// The document's text view: set-up, appearance properties, tab stops and the public editing API.
+// The document's text view: set-up, settings, painting, the public editing API and model signals.
 #include "editor/ui/QuimbrelTextView.h"
 
-#include "editor/InvisibleMapping.h"
 #include "editor/LayoutLimits.h"
 #include "editor/ui/TextNavigation.h"
 #include "shared/forPlefs.h"
@@ -22,17 +21,39 @@
 #include <algorithm>
 #include <cmath>
 
-class QuimbrelTextView::ControllerView final : public TextViewController::View {
+class QuimbrelTextView::PartLinks final : public TextViewController::View,
+                                          public TextViewAppearance::Host,
+                                          public TextViewEditing::Host,
+                                          public TextViewComposition::Host {
 public:
-    explicit ControllerView(QuimbrelTextView& view) : view_(view) {}
+    explicit PartLinks(QuimbrelTextView& view) : view_(view) {}
 
     QRectF caretRectAt(qsizetype pos) override { return view_.caretRect(pos); }
     LayoutRow rowAt(qsizetype pos) override { return view_.rowOf(pos); }
     qsizetype positionInRowAt(const LayoutRow& row, double viewportX) override {
         return view_.positionInRow(row, viewportX);
     }
-    qsizetype startOfRow(qsizetype pos) override { return view_.rowStart(pos); }
-    qsizetype endOfRow(qsizetype pos) override { return view_.rowEnd(pos); }
+    qsizetype startOfRow(qsizetype pos) override {
+        const Located at = view_.locate(pos);
+        const qsizetype lineStart = view_.model_->lineStart(at.line);
+        if (!view_.cache_.wraps()) return lineStart;
+        QTextLine row = at.layout->lineForTextPosition(at.cursor);
+        if (!row.isValid()) return lineStart;
+        return lineStart + view_.cache_.piece(at.line, at.piece).start + row.textStart();
+    }
+    qsizetype endOfRow(qsizetype pos) override {
+        const Located at = view_.locate(pos);
+        const qsizetype lineStart = view_.model_->lineStart(at.line);
+        const qsizetype lineEnd = view_.model_->lineEnd(at.line);
+        if (!view_.cache_.wraps()) return lineEnd;
+        QTextLine row = at.layout->lineForTextPosition(at.cursor);
+        if (!row.isValid()) return lineEnd;
+        qsizetype end =
+            lineStart + view_.cache_.piece(at.line, at.piece).start + row.textStart() + row.textLength();
+        // A wrapped row's end is the next row's start; stop before the blank it wrapped at.
+        if (end < lineEnd && end > pos && view_.model_->at(end - 1).isSpace()) --end;
+        return std::min(end, lineEnd);
+    }
     double horizontalOffset() const override { return view_.hOffset_; }
     int pageRows() const override {
         return std::max(1, int(view_.viewport()->height() / view_.rowHeight()) - 1);
@@ -48,24 +69,34 @@ public:
         view_.resetCaretBlink();
     }
 
+    void relayout() override { view_.relayout(); }
+    void repaint() override { view_.update(); }
+    void turnOff() override { view_.turnOff(); }
+
+    bool editable() const override { return view_.editable_; }
+    void textChanged() override { view_.Event_textDidChange(); }
+    void scrollToCaret() override { view_.ensureCaretVisible(); }
+    void restartCaretBlink() override { view_.resetCaretBlink(); }
+    void dropComposition() override { view_.composition_.clear(); }
+    QRectF visibleRect() override { return view_.visibleRect(); }
+    void scrollRectToVisible(const QRectF& rect) override { view_.scrollRectToVisible(rect); }
+    QObject* alertParent() override { return view_.w; }
+
+    void compositionCursorMoved() override { view_.updateMicroFocus(Qt::ImCursorRectangle); }
+
 private:
     QuimbrelTextView& view_;
 };
 
 QuimbrelTextView::QuimbrelTextView(QWidget* parent)
     : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_),
-      controllerView_(std::make_unique<ControllerView>(*this)),
-      controller_(*model_, cache_, *controllerView_) {
+      links_(std::make_unique<PartLinks>(*this)), controller_(*model_, cache_, *links_),
+      appearance_(sc, *links_, palette().color(QPalette::Highlight)), editing_(*model_, controller_, *links_),
+      composition_(*model_, cache_, *links_) {
     sc = std::make_shared<Theme::ThemeClass>();
     insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
     insetTB_ = LayoutLimits::margin(forPlefs::pMarginTB);
     anchor_.pixel = -insetTB_;
-    viewFont_ = NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0);
-    invisibles_ = Invisible::makeNewNSLayoutManager();
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, PointSize::of(viewFont_));
-    invisibles_.color = Qt::red;
-    invisibles_.show = mmyShowInvisibles1;
-    selectedBackground_ = palette().color(QPalette::Highlight);
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -88,7 +119,7 @@ QuimbrelTextView::QuimbrelTextView(QWidget* parent)
         if (settingScrollBars_) return;
         hOffset_ = value;
         viewport()->update();
-        compositionMoved();
+        composition_.moved();
     });
     relayout();
 }
@@ -99,23 +130,11 @@ QuimbrelTextView::~QuimbrelTextView() = default;
 
 void QuimbrelTextView::basicSettings() {
     measureAll_ = !forPlefs::pNewDocPrioritizeReadingSpeed;
-    setUnlimitedTabStops();
+    appearance_.setUnlimitedTabStops();
     kerningOff_ = true; // kerning and ligatures off
     insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
     insetTB_ = LayoutLimits::margin(forPlefs::pMarginTB);
     relayout();
-}
-
-void QuimbrelTextView::basicInvisible() {
-    Invisible::makeMappingDictionary();
-    for (int n = 1; n <= 5; ++n)
-        Invisible::FontActivateLocal(QStringLiteral("Invisibles%1-R").arg(n));
-    invisibles_ = Invisible::makeNewNSLayoutManager();
-    substituteFontName_ = QStringLiteral("Invisibles1-R");
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, PointSize::of(viewFont_));
-    invisibles_.color = Qt::red;
-    invisibles_.show = true;
-    viewport()->update();
 }
 
 void QuimbrelTextView::update() {
@@ -143,191 +162,10 @@ void QuimbrelTextView::setAllowsNonContiguousLayout(bool allow) {
     relayout();
 }
 
-void QuimbrelTextView::setSelectedTextBackground(const QColor& color) {
-    selectedBackground_ = color;
-    update();
-}
-
-// ---- Tab stops ---------------------------------------------------------------------------------
-
-void QuimbrelTextView::setUnlimitedTabStops() {
-    if (!hasParagraphStyle_) {
-        hasParagraphStyle_ = true;
-        tabInterval_ = 28.0;
-        mmyLineSpacing = 0;
-    }
-    relayout();
-}
-
-void QuimbrelTextView::setMyTabWidth(qint64 base, qint64 count) {
-    setMyTabWidthBase(base);
-    setMyTabWidthCount(count);
-    const QFont measured = fontSet_ ? mmyFont : viewFont_;
-    const double interval = TabStops::tabInterval(base, count, measured);
-    if (mmyShowTabLines) drawTabLine(interval);
-    hasParagraphStyle_ = true;
-    tabInterval_ = interval;
-    if (fontSet_) viewFont_ = mmyFont;
-    setMyTextColor(mmyTextColor);
-    turnOff();
-    update();
-}
-
-void QuimbrelTextView::updateMyTabWidth() {
-    setMyTabWidth(mmyTabWidthBase, mmyTabWidthCount);
-}
-
-void QuimbrelTextView::drawTabLine(double interval) {
-    if (!(interval >= 1.0)) return;
-    drawnTabInterval_ = TabStops::boundedInterval(interval);
-    drawnTabOffset_ = 5.0 + LayoutLimits::margin(forPlefs::pMarginLR);
-    background_ = forNSColor::ColorToNSColor(mmyBackgraundColor);
-    tabLinesColorDrawn_ = forNSColor::ColorToNSColor(mmyTabLinesColor);
-    update();
-}
+// ---- Tab lines and container inset -----------------------------------------------------------
 
 std::vector<double> QuimbrelTextView::tabLinePositions() const {
-    return TabStops::tabLinePositions(drawnTabInterval_, drawnTabOffset_, hOffset_ + viewport()->width());
-}
-
-// ---- Appearance properties ---------------------------------------------------------------------
-
-void QuimbrelTextView::setMyFont(const QFont& font) {
-    const QString name = NSFont::postScriptName(font);
-    applyMyFont(font, name.isEmpty() ? font.family() : name, PointSize::of(font));
-}
-
-void QuimbrelTextView::setMyFont(const QString& name, double size) {
-    applyMyFont(NSFont::getNSFont(name, size), name, size);
-}
-
-void QuimbrelTextView::applyMyFont(const QFont& font, const QString& name, double size) {
-    mmyFont = font;
-    mmyFontName = name;
-    mmyFontSize = size;
-    fontSet_ = true;
-    working().FontName = name;
-    working().FontSize = size;
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, PointSize::of(font));
-    viewFont_ = font;
-    relayout();
-}
-
-void QuimbrelTextView::setMyLineSpacing(qint64 spacing) {
-    mmyLineSpacing = spacing;
-    working().LineSpacing = spacing;
-    if (!hasParagraphStyle_) {
-        hasParagraphStyle_ = true;
-        tabInterval_ = 28.0;
-    }
-    relayout();
-    if (fontSet_) applyMyFont(mmyFont, mmyFontName, mmyFontSize);
-    setMyTextColor(mmyTextColor);
-    update();
-}
-
-void QuimbrelTextView::setMyTextColor(Color color) {
-    mmyTextColor = color;
-    working().TextColor = color;
-    textColor_ = forNSColor::ColorToNSColor(color);
-    update();
-}
-
-void QuimbrelTextView::setMyBackgraundColor(Color color) {
-    mmyBackgraundColor = color;
-    working().BackColor = color;
-    updateMyTabWidth();
-    if (!mmyShowTabLines) {
-        background_ = forNSColor::ColorToNSColor(color);
-        drawnTabInterval_ = 0.0;
-    }
-    update();
-}
-
-void QuimbrelTextView::setMyInsertionPointColor(Color color) {
-    mmyInsertionPointColor = color;
-    working().InsertionPointColor = color;
-    caretColor_ = forNSColor::ColorToNSColor(color);
-    update();
-}
-
-void QuimbrelTextView::setMyInvisiblesColor(Color color) {
-    mmyInvisiblesColor = color;
-    working().InvisiblesColor = color;
-    invisibles_.color = forNSColor::ColorToNSColor(color);
-}
-
-void QuimbrelTextView::setMySelectedColor(Color color) {
-    mmySelectedColor = color;
-    working().SelectColor = color;
-    selectedBackground_ = mmyUseSystemColor
-                              ? QApplication::palette().color(QPalette::Active, QPalette::Highlight)
-                              : forNSColor::ColorToNSColor(color);
-    update();
-}
-
-void QuimbrelTextView::setMyTabLinesColor(Color color) {
-    mmyTabLinesColor = color;
-    working().TabLinesColor = color;
-}
-
-void QuimbrelTextView::setMyUseSystemColor(bool use) {
-    mmyUseSystemColor = use;
-    working().SelectColorUseSystem = use;
-}
-
-void QuimbrelTextView::setMyShowInvisibles(bool show) {
-    mmyShowInvisibles1 = show;
-    working().ShowInvisibles = show;
-    invisibles_.show = show;
-    update();
-}
-
-void QuimbrelTextView::setMyShowTabLines(bool show) {
-    mmyShowTabLines = show;
-    working().ShowTabLines = show;
-    setMyBackgraundColor(mmyBackgraundColor);
-}
-
-void QuimbrelTextView::setMyTabWidthBase(qint64 base) {
-    mmyTabWidthBase = base;
-    working().TabWidthBase = base;
-}
-
-void QuimbrelTextView::setMyTabWidthCount(qint64 count) {
-    mmyTabWidthCount = count;
-    working().TabWidthCount = count;
-}
-
-void QuimbrelTextView::setMyInvisiblesFontID(qint64 id) {
-    mmyInvisiblesFontID = id;
-    working().InvisiblesFontID = id;
-    substituteFontName_ = QStringLiteral("Invisibles%1-R").arg(id);
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, working().FontSize);
-    update();
-}
-
-// ---- Plain settings ----------------------------------------------------------------------------
-
-void QuimbrelTextView::setTextFont(const QFont& font) {
-    viewFont_ = font;
-    relayout();
-    update();
-}
-
-void QuimbrelTextView::setTextColor(const QColor& color) {
-    textColor_ = color;
-    update();
-}
-
-void QuimbrelTextView::setBackgroundColor(const QColor& color) {
-    background_ = color;
-    update();
-}
-
-void QuimbrelTextView::setInsertionPointColor(const QColor& color) {
-    caretColor_ = color;
-    update();
+    return appearance_.tabLinePositions(hOffset_ + viewport()->width());
 }
 
 void QuimbrelTextView::setTextContainerInset(double width, double height) {
@@ -341,41 +179,10 @@ void QuimbrelTextView::setTextContainerInset(double width, double height) {
     update();
 }
 
-void QuimbrelTextView::setDrawsBackground(bool draws) {
-    drawsBackground_ = draws;
-    update();
-}
-
-void QuimbrelTextView::setDefaultParagraphStyle(qint64 lineSpacing, double tabInterval) {
-    hasParagraphStyle_ = true;
-    // The stored line spacing is myLineSpacing's: sc holds the same value, as every setter keeps it.
-    mmyLineSpacing = lineSpacing;
-    working().LineSpacing = lineSpacing;
-    tabInterval_ = tabInterval;
-    relayout();
-    update();
-}
-
-Theme::ThemeClass& QuimbrelTextView::working() {
-    if (!sc) sc = std::make_shared<Theme::ThemeClass>(); // a window that has not given one yet
-    return *sc;
-}
-
-QColor QuimbrelTextView::selectionColor() const {
-    return selectedBackground_;
-}
-
 // ---- Painting ----------------------------------------------------------------------------------
 
 TextViewPaintState QuimbrelTextView::paintState() {
-    TextViewPaintState state;
-    state.drawsBackground = drawsBackground_;
-    state.background = background_;
-    state.tabLineInterval = drawnTabInterval_;
-    state.tabLineOffset = drawnTabOffset_;
-    state.tabLinesColor = tabLinesColorDrawn_;
-    state.textColor = textColor_;
-    state.selectionColor = selectionColor();
+    TextViewPaintState state = appearance_.paintColours();
     state.selection = selectedRange();
     state.findIndicator = findIndicator_;
     state.textLeft = textLeft();
@@ -391,12 +198,12 @@ void QuimbrelTextView::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     QPainter painter(viewport());
     clampAnchor();
-    TextViewPainter(*model_, cache_, invisibles_).paint(painter, area, paintState());
+    TextViewPainter(*model_, cache_, appearance_.invisibles()).paint(painter, area, paintState());
 
     const bool showCaret = hasFocus() && caretOn_ && selectedRange().length == 0 && editable_;
     if (showCaret || dropCaret_ >= 0)
         TextViewPainter::paintCaret(painter, caretRect(dropCaret_ >= 0 ? dropCaret_ : controller_.caret()),
-                                    caretColor_);
+                                    appearance_.insertionPointColor());
     if (cache_.takeExtentChanged())
         QMetaObject::invokeMethod(
             this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
@@ -405,7 +212,7 @@ void QuimbrelTextView::paintEvent(QPaintEvent* event) {
 // ---- Text and selection ------------------------------------------------------------------------
 
 void QuimbrelTextView::setString(const QString& text) {
-    clearPreedit();
+    composition_.clear();
     loading_ = true;
     model_->setText(text);
     loading_ = false;
@@ -425,34 +232,10 @@ TextRange QuimbrelTextView::selectedRange() const {
     return controller_.selectedRange();
 }
 
-void QuimbrelTextView::setSelectedRange(qsizetype start, qsizetype length) {
-    start = std::clamp<qsizetype>(start, 0, model_->length());
-    length = std::clamp<qsizetype>(length, 0, model_->length() - start);
-    setSelectionInternal(start, start + length);
-}
-
-bool QuimbrelTextView::insertText(const QString& text) {
-    const TextRange range = selectedRange();
-    return edit(range.start, range.length, text, EditKind::Other);
-}
-
-bool QuimbrelTextView::replaceCharacters(qsizetype start, qsizetype length, const QString& text) {
-    if (!editable_) return false;
-    const qsizetype oldAnchor = controller_.anchor(), oldCaret = controller_.caret();
-    if (!edit(start, length, text, EditKind::Other)) return false;
-    // The selection follows the edit like any other position.
-    auto follow = [&](qsizetype p) {
-        if (p >= start + length) return p + text.size() - length;
-        return p > start ? start + text.size() : p;
-    };
-    setSelectionInternal(follow(oldAnchor), follow(oldCaret));
-    return true;
-}
-
 void QuimbrelTextView::setEditable(bool editable) {
     if (editable_ == editable) return;
     editable_ = editable;
-    if (!editable) clearPreedit();
+    if (!editable) composition_.clear();
     setAttribute(Qt::WA_InputMethodEnabled, editable);
     Q_EMIT editableChanged(editable);
 }
@@ -503,7 +286,7 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
         if (p >= position + removed) return p + added - removed;
         return p > position ? position + added : p;
     };
-    const qsizetype first = TextNavigation::textStart(*model_); // as in setSelectionInternal
+    const qsizetype first = TextNavigation::textStart(*model_); // as in the controller's setSelection
     const qsizetype oldAnchor = controller_.anchor(), oldCaret = controller_.caret();
     const bool collapsed = oldAnchor == oldCaret;
     controller_.place(std::clamp<qsizetype>(follow(oldAnchor), collapsed ? first : 0, model_->length()),
@@ -548,7 +331,8 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
 
 LayoutConfig QuimbrelTextView::makeConfig() const {
     LayoutConfig config;
-    const QFont font = kerningOff_ ? NSFont::withoutKerningAndLigatures(viewFont_) : viewFont_;
+    const QFont font =
+        kerningOff_ ? NSFont::withoutKerningAndLigatures(appearance_.textFont()) : appearance_.textFont();
     config.font = font;
     const QFontMetricsF metrics(font);
     QFont japanese(NSFont::japaneseFamily());
@@ -558,10 +342,11 @@ LayoutConfig QuimbrelTextView::makeConfig() const {
     const double ascent = std::ceil(std::max(metrics.ascent(), japaneseMetrics.ascent()));
     const double descent = std::ceil(std::max(metrics.descent(), japaneseMetrics.descent()));
     config.ascent = ascent;
-    config.rowHeight = ascent + descent + LayoutLimits::lineSpacing(mmyLineSpacing);
+    config.rowHeight = ascent + descent + LayoutLimits::lineSpacing(appearance_.myLineSpacing());
     // A tab interval of 0 would give Qt's own default; a tab then advances by one space.
-    config.tabDistance = tabInterval_ >= 1.0 ? TabStops::boundedInterval(tabInterval_)
-                                             : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
+    const double tabInterval = appearance_.tabInterval();
+    config.tabDistance = tabInterval >= 1.0 ? TabStops::boundedInterval(tabInterval)
+                                            : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
     const QString sample =
         QStringLiteral(u"The quick brown fox jumps over the lazy dog. これは日本語の文章です。");
     config.charWidth = std::max(1.0, metrics.horizontalAdvance(sample) / double(sample.size()));

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "editor/TextModel.h"
-#include "editor/ui/InvisiblesLayoutManager.h"
 #include "editor/ui/TextLayoutCache.h"
+#include "editor/ui/TextViewAppearance.h"
+#include "editor/ui/TextViewComposition.h"
 #include "editor/ui/TextViewController.h"
+#include "editor/ui/TextViewEditing.h"
 #include "editor/ui/TextViewPainter.h"
 #include "shared/ThemeClass.h"
 
@@ -17,7 +19,6 @@
 #include <memory>
 
 class QMenu;
-class QMimeData;
 
 // A QAbstractScrollArea that paints text, selection, caret, invisible-character substitutes and
 // tab lines itself.
@@ -54,43 +55,11 @@ public:
     // the model's are. A caret given at the start of a text that begins with a byte-order mark
     // stands after the mark; a selection given from 0 holds it.
     TextRange selectedRange() const;
-    void setSelectedRange(qsizetype start, qsizetype length);
-    // Replaces the selection by text as one undo step and puts the caret after it. False when the
-    // view is read-only.
-    bool insertText(const QString& text);
-    // Replaces the selection by text the way typed text goes in: at the end of the typing just
-    // before it, it joins that typing's undo step (replacing a selection starts a step of its
-    // own), and typing right after it joins it. The caret ends after the text. False when the
-    // view is read-only.
-    bool insertAsTyped(const QString& text);
-    // Replaces a range as one undo step; the selection follows the edit. False when the range is
-    // outside the text or the view is read-only.
-    bool replaceCharacters(qsizetype start, qsizetype length, const QString& text);
-    // Edits between these are one undo step.
-    void beginEditing() { model_->beginEditGroup(); }
-    void endEditing() { model_->endEditGroup(); }
-    void breakUndoCoalescing() { model_->breakUndoCoalescing(); }
+    void setSelectedRange(qsizetype start, qsizetype length) { controller_.selectRange(start, length); }
 
     void scrollRangeToVisible(qsizetype start, qsizetype length);
     // Highlights a range briefly (the find indicator).
     void showFindIndicatorForRange(qsizetype start, qsizetype length);
-
-    // Whole-text replacement and undo control (TextViewWholeText.cpp).
-    // Replaces the whole text as one undo step that never joins typing before or after it; the
-    // selection keeps its numbers (held inside the new text) and the view its visible part.
-    // Kerning and ligatures are off afterwards. False, with nothing changed, when the text is the
-    // present one or the view is read-only.
-    virtual bool ReplaceAllText(const QString& text);
-    // The same for the text that edits made for the present text give: only the changed parts
-    // are written and held for undo.
-    bool ReplaceAllEdits(TextEdits edits);
-    // Empties the view (an empty view first takes "あ" as typed, so a change is reported); the
-    // deletion itself reports no change. The caret goes to 0; kerning and ligatures are off.
-    virtual void deleteAll();
-    // Forgets every undo and redo step; the changed mark keeps its state.
-    virtual void undoDeleteAll();
-    // true suspends undo registration, false resumes it; counted, like the model's suspension.
-    virtual void undoStop(bool stop);
 
     // The changed mark. The first change sets myTextHasChanged and the window's edited mark; each
     // later change emits undoCheckDue undoCheckDelayMs later (one call per change, none merged),
@@ -118,25 +87,13 @@ public:
     bool isIncrementalSearchingEnabled() const { return incrementalSearching_; }
     void showFindInterface();
 
-    // Plain settings of the view for the small text areas; none of them touches `sc`.
-    QFont textFont() const { return viewFont_; }
-    void setTextFont(const QFont& font);
-    void setTextColor(const QColor& color);
-    void setBackgroundColor(const QColor& color);
-    void setInsertionPointColor(const QColor& color);
-    QColor textColor() const { return textColor_; }
-    QColor backgroundColor() const { return background_; }
     // Space between the view's edges and the text (the text itself starts 5 further right).
     void setTextContainerInset(double width, double height);
     QSizeF textContainerInset() const { return {insetLR_, insetTB_}; }
-    // Off: the view paints no background, so its holder's shows through.
-    void setDrawsBackground(bool draws);
-    bool drawsBackground() const { return drawsBackground_; }
-    // The default paragraph style: a line spacing and a tab interval (tabs at every multiple).
-    bool hasDefaultParagraphStyle() const { return hasParagraphStyle_; }
-    void setDefaultParagraphStyle(qint64 lineSpacing, double tabInterval);
-    // False until myFont was first set.
-    bool hasMyFont() const { return fontSet_; }
+
+    // Font, colours, tab stops and lines, and the invisible-character substitutes.
+    TextViewAppearance& appearance() { return appearance_; }
+    const TextViewAppearance& appearance() const { return appearance_; }
 
     // Read-only (Prevent Editing) when false: the text can be selected and copied, not changed.
     void setEditable(bool editable);
@@ -156,76 +113,21 @@ public:
     // so that no slice comes before they look, however slow the machine). From the next key on.
     void setMeasurePauseMs(int ms) { measurePauseMs_ = ms; }
 
-    // The selection's background as a fixed colour (the copy-on-select flash); `sc` is not touched.
-    void setSelectedTextBackground(const QColor& color);
-    QColor selectedTextBackground() const { return selectedBackground_; }
-
     // Kerning and ligatures off over the whole text.
     virtual void turnOff();
     virtual void basicSettings();
-    virtual void basicInvisible();
     // Repaints the whole view.
     virtual void update();
     using QAbstractScrollArea::update;
 
-    // Tab stops and tab lines.
-    void setUnlimitedTabStops();
-    virtual void setMyTabWidth(qint64 base, qint64 count);
-    virtual void updateMyTabWidth();
-    void drawTabLine(double interval);
-    double tabInterval() const { return tabInterval_; }
     // Where the tab lines stand (viewport x before scrolling), empty while none are drawn.
     std::vector<double> tabLinePositions() const;
 
-    // The appearance properties; each setter also writes its value into `sc`.
-    QFont myFont() const { return mmyFont; }
-    // A font the user picked: `sc` takes its own PostScript name and its size.
-    void setMyFont(const QFont& font);
-    // The font a theme names: the view draws the font found for that name and size (a stand-in for
-    // a font that is not installed, at a bounded size) while `sc` keeps the name and the size as the
-    // theme gives them.
-    void setMyFont(const QString& name, double size);
-    // The name and size `sc` took from the last setMyFont.
-    QString myFontName() const { return mmyFontName; }
-    double myFontSize() const { return mmyFontSize; }
-    qint64 myLineSpacing() const { return mmyLineSpacing; }
-    void setMyLineSpacing(qint64 spacing);
-    Color myTextColor() const { return mmyTextColor; }
-    void setMyTextColor(Color color);
-    Color myBackgraundColor() const { return mmyBackgraundColor; }
-    void setMyBackgraundColor(Color color);
-    Color myInsertionPointColor() const { return mmyInsertionPointColor; }
-    void setMyInsertionPointColor(Color color);
-    Color myInvisiblesColor() const { return mmyInvisiblesColor; }
-    void setMyInvisiblesColor(Color color);
-    Color mySelectedColor() const { return mmySelectedColor; }
-    void setMySelectedColor(Color color);
-    Color myTabLinesColor() const { return mmyTabLinesColor; }
-    void setMyTabLinesColor(Color color);
-    bool myUseSystemColor() const { return mmyUseSystemColor; }
-    void setMyUseSystemColor(bool use);
-    bool myShowInvisibles() const { return mmyShowInvisibles1; }
-    void setMyShowInvisibles(bool show);
-    bool myShowTabLines() const { return mmyShowTabLines; }
-    void setMyShowTabLines(bool show);
-    qint64 myTabWidthBase() const { return mmyTabWidthBase; }
-    void setMyTabWidthBase(qint64 base);
-    qint64 myTabWidthCount() const { return mmyTabWidthCount; }
-    void setMyTabWidthCount(qint64 count);
-    qint64 myInvisiblesFontID() const { return mmyInvisiblesFontID; }
-    void setMyInvisiblesFontID(qint64 id);
-
-    // The invisible-character substitutes, their font, colour and switch.
-    InvisiblesLayoutManager& invisibles() { return invisibles_; }
-
-    // Clipboard and editing commands (also on the keys and the context menu).
-    void cut();
-    void copy();
-    void paste();
+    // Typing, deleting, the clipboard, undo and redo, and whole-text replacement. False or nothing
+    // done while the view is read-only.
+    TextViewEditing& editing() { return editing_; }
     void selectAll();
-    void undo();
-    void redo();
-    void deleteSelection();
+    // The context menu: the editing commands, also on the keys.
     QMenu* createStandardContextMenu();
 
     // The text change, selection change and end-of-editing handlers; each emits its signal.
@@ -291,9 +193,6 @@ private:
     // One displayed row found by walking from the anchor.
     using RowRef = LayoutRow;
 
-    // Sets the drawn font and what `sc` records of it.
-    void applyMyFont(const QFont& font, const QString& name, double size);
-
     // Layout and geometry (TextViewGeometry.cpp).
     LayoutConfig makeConfig() const;
     void relayout();
@@ -303,8 +202,6 @@ private:
     double scrollY();
     void setScrollY(double y);
     void scrollByPixels(double dy);
-    bool nextRow(RowRef& ref) { return cache_.nextRow(ref); }
-    bool previousRow(RowRef& ref) { return cache_.previousRow(ref); }
     void clampAnchor();
     void updateScrollBars();
     void ensureCaretVisible();
@@ -325,39 +222,15 @@ private:
 
     // Painting: what TextViewPainter reads of the view for one paint.
     TextViewPaintState paintState();
-    QColor selectionColor() const;
-    Theme::ThemeClass& working();
 
-    // Editing and input (TextViewInput.cpp); the caret and the selection are the controller's.
-    void moveCaret(qsizetype pos, bool select) { controller_.moveCaret(pos, select); }
-    void setSelectionInternal(qsizetype anchor, qsizetype caret, bool notify = true) {
-        controller_.setSelection(anchor, caret, notify);
-    }
-    bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind);
-    bool replaceAllEdits(TextEdits edits, const QString* result);
-    void typeText(const QString& text);
-    void selectionToPrimary() { controller_.selectionToPrimary(); }
+    // Mouse, input method and the caret's blink (TextViewInput.cpp, TextViewMouseAndComposition.cpp);
+    // the caret and the selection are the controller's, the edits the editing part's.
     void pastePrimary(QPointF point);
-    void deleteBackward(bool word);
-    void deleteForward(bool word);
-    qsizetype rowStart(qsizetype pos);
-    qsizetype rowEnd(qsizetype pos);
     void autoScrollStep();
     void startDrag();
-    void insertFromMimeData(const QMimeData* data, qsizetype at, bool moveFromSelf);
     void resetCaretBlink();
-    // Undo (`undoing`) or redo of the next step, unless the memory available cannot take it.
-    void takeStep(bool undoing);
     // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
     void updateRows(qsizetype from, qsizetype to);
-    void clearPreedit();
-    // Asks the input method to commit its composition; what it leaves uncommitted is dropped.
-    void commitPreedit();
-    // Where the composition stands in the text; -1 while there is none.
-    qsizetype preeditPosition() const;
-    // While composing, tells the input method that the composition moved on the screen (scrolling,
-    // zoom, wrapping, resizing), so its candidate window follows.
-    void compositionMoved();
 
     // Model signals.
     void onLinesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
@@ -365,46 +238,15 @@ private:
 
     TextModel* model_;
     TextLayoutCache cache_;
-    InvisiblesLayoutManager invisibles_;
-    // Answers the controller's questions with the view's geometry and repaints.
-    class ControllerView;
-    std::unique_ptr<ControllerView> controllerView_;
+    // Answers the parts' questions with the view's geometry, layout and repaints.
+    class PartLinks;
+    std::unique_ptr<PartLinks> links_;
     TextViewController controller_;
-    QString substituteFontName_ = QStringLiteral("Invisibles1-R");
+    TextViewAppearance appearance_;
+    TextViewEditing editing_;
+    TextViewComposition composition_;
 
-    // Stored appearance values.
-    qint64 mmyLineSpacing = 0;
-    QFont mmyFont;
-    QString mmyFontName;
-    double mmyFontSize = 0.0;
-    Color mmyTextColor{0x000000};
-    Color mmyBackgraundColor{0xFFFFFF};
-    Color mmyInsertionPointColor{0x000000};
-    Color mmyInvisiblesColor{0xFF0000};
-    bool mmyShowInvisibles1 = true;
-    bool mmyShowTabLines = false;
-    qint64 mmyTabWidthBase = 0;
-    qint64 mmyTabWidthCount = 4;
-    Color mmyTabLinesColor{0xE5E5E5};
-    Color mmySelectedColor{0x000000};
-    bool mmyUseSystemColor = false;
-    qint64 mmyInvisiblesFontID = 1;
-
-    // What is applied to the view.
-    QFont viewFont_;
-    QColor textColor_ = Qt::black;
-    QColor background_ = Qt::white;
-    QColor caretColor_ = Qt::black;
-    QColor selectedBackground_;
-    double tabInterval_ = 28.0;
-    bool hasParagraphStyle_ = false;
-    // The tab-line background: lines every drawnTabInterval_ from drawnTabOffset_ (0: plain).
-    double drawnTabInterval_ = 0.0;
-    double drawnTabOffset_ = 9.0;
-    QColor tabLinesColorDrawn_;
-    mutable std::vector<double> tabLinesSeen_;
     bool kerningOff_ = false;
-    bool fontSet_ = false;
     bool measureAll_ = false;
     bool loading_ = false;
     double insetLR_ = 4.0;
@@ -412,7 +254,6 @@ private:
 
     bool wrap_ = false;
     bool editable_ = true;
-    bool drawsBackground_ = true;
     bool usesFindBar_ = false;
     bool incrementalSearching_ = false;
     Anchor anchor_;
@@ -446,6 +287,4 @@ private:
     QPoint dragStartPos_;
     qsizetype dropCaret_ = -1;
     int editLineRows_ = -1; // rows of the line an in-line edit is changing, before the edit
-    QString preedit_;
-    int preeditCursor_ = 0;
 };

@@ -31,6 +31,12 @@ void TextViewController::setSelection(qsizetype anchor, qsizetype caret, bool no
     view_.selectionChanged(low, high, notify);
 }
 
+void TextViewController::selectRange(qsizetype start, qsizetype length) {
+    start = std::clamp<qsizetype>(start, 0, model_.length());
+    length = std::clamp<qsizetype>(length, 0, model_.length() - start);
+    setSelection(start, start + length);
+}
+
 void TextViewController::moveCaret(qsizetype pos, bool select) {
     model_.breakUndoCoalescing();
     setSelection(select ? anchorPos_ : pos, pos);

@@ -42,6 +42,8 @@ public:
     TextRange selectedRange() const;
     // Sets the selection from anchor to caret, clamped into the text.
     void setSelection(qsizetype anchor, qsizetype caret, bool notify = true);
+    // Selects length units from start, both clamped into the text.
+    void selectRange(qsizetype start, qsizetype length);
     // Puts anchor and caret where the text's own change leaves them, reporting nothing.
     void place(qsizetype anchor, qsizetype caret) {
         anchorPos_ = anchor;

@@ -89,9 +89,9 @@ void QuimbrelTextView::scrollByPixels(double dy) {
     } else {
         RowRef ref{anchor_.line, anchor_.piece, anchor_.row};
         double pixel = anchor_.pixel + dy;
-        while (pixel >= rh && nextRow(ref))
+        while (pixel >= rh && cache_.nextRow(ref))
             pixel -= rh;
-        while (pixel < 0 && previousRow(ref))
+        while (pixel < 0 && cache_.previousRow(ref))
             pixel += rh;
         anchor_ = Anchor{ref.line, ref.piece, ref.row, pixel};
         clampAnchor();
@@ -126,7 +126,7 @@ void QuimbrelTextView::updateScrollBars() {
     }
     settingScrollBars_ = false;
     // Every scroll, zoom, wrap change and resize ends here.
-    compositionMoved();
+    composition_.moved();
 }
 
 void QuimbrelTextView::setHorizontalOffset(double x) {
@@ -165,8 +165,8 @@ QuimbrelTextView::Located QuimbrelTextView::locate(qsizetype pos) {
     const TextLayoutCache::Piece& p = cache_.piece(line, piece);
     int cursor = int(offset - p.start);
     if (!layout->preeditAreaText().isEmpty() && cursor >= layout->preeditAreaPosition())
-        cursor +=
-            cursor == layout->preeditAreaPosition() ? preeditCursor_ : int(layout->preeditAreaText().size());
+        cursor += cursor == layout->preeditAreaPosition() ? composition_.cursor()
+                                                          : int(layout->preeditAreaText().size());
     QPointF origin;
     if (cache_.wraps()) {
         origin = {textLeft(), insetTB_ + double(globalRow({line, piece, 0})) * rowHeight() - scrollY()};
@@ -182,7 +182,7 @@ QRectF QuimbrelTextView::caretRect(qsizetype pos) {
     QTextLine row = at.layout->lineForTextPosition(at.cursor);
     if (!row.isValid()) row = at.layout->lineAt(at.layout->lineCount() - 1);
     const double x = row.cursorToX(at.cursor);
-    const double height = rowHeight() - double(std::max<qint64>(mmyLineSpacing, 0));
+    const double height = rowHeight() - double(std::max<qint64>(appearance_.myLineSpacing(), 0));
     return {at.origin.x() + x, at.origin.y() + row.lineNumber() * rowHeight(), 1.0, height};
 }
 
@@ -196,12 +196,12 @@ qsizetype QuimbrelTextView::positionAt(QPointF point) {
     qsizetype steps = qsizetype(std::floor(fromAnchorTop / rh));
     bool past = false;
     for (; steps > 0; --steps)
-        if (!nextRow(ref)) {
+        if (!cache_.nextRow(ref)) {
             past = true;
             break;
         }
     for (; steps < 0; ++steps)
-        if (!previousRow(ref)) return first;
+        if (!cache_.previousRow(ref)) return first;
     if (past) return model_->length();
     return std::max(positionInRow(ref, point.x()), first);
 }
@@ -258,7 +258,7 @@ void QuimbrelTextView::scrollRangeToVisible(qsizetype start, qsizetype length) {
         RowRef ref = target;
         const qsizetype above = qsizetype(std::ceil((viewHeight - rh) / rh));
         qsizetype walked = 0;
-        while (walked < above && previousRow(ref))
+        while (walked < above && cache_.previousRow(ref))
             ++walked;
         if (walked < above) {
             setScrollY(0.0);

@@ -1,12 +1,8 @@
-// Keys of the text view, its editing commands, clipboard, context menu, focus and timers.
+// Keys of the text view, its context menu, the PRIMARY paste, focus and timers.
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewLocalized.h"
-#include "shared/LongWorkLocalized.h"
-#include "shared/MemoryAlert.h"
-#include "text/LongWork.h"
-#include "text/MemoryBound.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,78 +39,6 @@ bool isTypedText(const QKeyEvent* event) {
 
 // ---- Selection and editing ---------------------------------------------------------------------
 
-// How an edit joins the undo history is its kind's alone (an edit of the kind Other is a step of its
-// own); a caller whose edit must not join the typing around it breaks coalescing itself.
-bool QuimbrelTextView::edit(qsizetype start, qsizetype length, const QString& text, EditKind kind) {
-    if (!editable_) return false;
-    if (!model_->replace(start, length, text, kind)) return false;
-    setSelectionInternal(start + text.size(), start + text.size());
-    Event_textDidChange();
-    ensureCaretVisible();
-    resetCaretBlink();
-    return true;
-}
-
-bool QuimbrelTextView::insertAsTyped(const QString& text) {
-    const TextRange range = selectedRange();
-    return edit(range.start, range.length, text, EditKind::Typing);
-}
-
-void QuimbrelTextView::typeText(const QString& text) {
-    const TextRange range = selectedRange();
-    if (range.length > 0) model_->breakUndoCoalescing(); // replacing a selection starts a new step
-    edit(range.start, range.length, text, EditKind::Typing);
-    controller_.forgetGoal();
-}
-
-void QuimbrelTextView::deleteBackward(bool word) {
-    const TextRange range = selectedRange();
-    if (range.length > 0) {
-        edit(range.start, range.length, QString(), EditKind::Deleting);
-        return;
-    }
-    const qsizetype from = word ? TextNavigation::previousWordStart(*model_, controller_.caret())
-                                : TextNavigation::previousGrapheme(*model_, controller_.caret());
-    if (from < controller_.caret()) edit(from, controller_.caret() - from, QString(), EditKind::Deleting);
-}
-
-void QuimbrelTextView::deleteForward(bool word) {
-    const TextRange range = selectedRange();
-    if (range.length > 0) {
-        edit(range.start, range.length, QString(), EditKind::Deleting);
-        return;
-    }
-    const qsizetype to = word ? TextNavigation::nextWordEnd(*model_, controller_.caret())
-                              : TextNavigation::nextGrapheme(*model_, controller_.caret());
-    if (to > controller_.caret()) {
-        const qsizetype at = controller_.caret();
-        edit(at, to - at, QString(), EditKind::Deleting);
-    }
-}
-
-void QuimbrelTextView::deleteSelection() {
-    const TextRange range = selectedRange();
-    if (range.length > 0) edit(range.start, range.length, QString(), EditKind::Other);
-}
-
-void QuimbrelTextView::cut() {
-    if (!editable_ || selectedRange().length == 0) return;
-    copy();
-    deleteSelection();
-}
-
-void QuimbrelTextView::copy() {
-    const TextRange range = selectedRange();
-    if (range.length == 0) return;
-    QGuiApplication::clipboard()->setText(model_->text(range.start, range.length));
-}
-
-void QuimbrelTextView::paste() {
-    if (!editable_) return;
-    const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty()) insertText(text);
-}
-
 void QuimbrelTextView::selectAll() {
     controller_.selectAll();
 }
@@ -129,99 +53,40 @@ void QuimbrelTextView::pastePrimary(QPointF point) {
     setFocus(Qt::MouseFocusReason);
     controller_.forgetGoal();
     const qsizetype pos = positionAt(point);
-    setSelectionInternal(pos, pos);
-    insertText(text);
+    controller_.setSelection(pos, pos);
+    editing_.insertText(text);
 }
 
-namespace {
-
-// On a large text an undo or redo may replace all of it: the busy cursor shows at once, and a step
-// that rewrites much of the text (a set run, a Replace All) shows its progress window at once too,
-// as it cannot stop to repaint (the text is half rewritten until it ends). It writes as it goes:
-// there is no Cancel. On a quiet machine such a step takes well under a second, on a loaded one
-// several: the window is shown for any step whose reach alone would show a save's at once.
-void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, qsizetype reach,
-                     const QString& name) {
-    if (length >= qsizetype(1) << 20) work.emplace(name, false, reach);
-}
-
-} // namespace
-
-void QuimbrelTextView::undo() {
-    if (editable_ && model_->canUndo()) takeStep(true);
-}
-
-void QuimbrelTextView::redo() {
-    if (editable_ && model_->canRedo()) takeStep(false);
-}
-
-// A step that the memory available cannot take is not begun: an alert names the command, and the
-// text and its history stay as they were.
-void QuimbrelTextView::takeStep(bool undoing) {
-    Other::runWithinMemory(undoing ? TextViewLocalized::kUndo() : TextViewLocalized::kRedo(), w, [&] {
-        MemoryBound::ensureAvailable(undoing ? model_->undoMemory() : model_->redoMemory());
-        std::optional<LongWork::Scope> work;
-        busyOnLargeText(work, model_->length(), undoing ? model_->undoReach() : model_->redoReach(),
-                        undoing ? LongWorkLocalized::kWorkUndoing() : LongWorkLocalized::kWorkRedoing());
-        clearPreedit();
-        if (const auto range = undoing ? model_->undo() : model_->redo()) {
-            setSelectionInternal(range->start, range->end());
-            Event_textDidChange();
-            ensureCaretVisible();
-        }
-    });
-}
-
-// ---- Caret movement ----------------------------------------------------------------------------
-
-qsizetype QuimbrelTextView::rowStart(qsizetype pos) {
-    const Located at = locate(pos);
-    const qsizetype lineStart = model_->lineStart(at.line);
-    if (!cache_.wraps()) return lineStart;
-    QTextLine row = at.layout->lineForTextPosition(at.cursor);
-    if (!row.isValid()) return lineStart;
-    return lineStart + cache_.piece(at.line, at.piece).start + row.textStart();
-}
-
-qsizetype QuimbrelTextView::rowEnd(qsizetype pos) {
-    const Located at = locate(pos);
-    const qsizetype lineStart = model_->lineStart(at.line);
-    const qsizetype lineEnd = model_->lineEnd(at.line);
-    if (!cache_.wraps()) return lineEnd;
-    QTextLine row = at.layout->lineForTextPosition(at.cursor);
-    if (!row.isValid()) return lineEnd;
-    qsizetype end = lineStart + cache_.piece(at.line, at.piece).start + row.textStart() + row.textLength();
-    // A wrapped row's end is the next row's start; stop before the blank it wrapped at.
-    if (end < lineEnd && end > pos && model_->at(end - 1).isSpace()) --end;
-    return std::min(end, lineEnd);
-}
+// ---- Keys --------------------------------------------------------------------------------------
 
 void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
     findIndicator_ = {0, -1};
-    if (e == QKeySequence::Undo) return undo();
+    if (e == QKeySequence::Undo) return editing_.undo();
     const Qt::KeyboardModifiers chord = e->modifiers() & ~Qt::KeypadModifier;
     if (e == QKeySequence::Redo || (e->key() == Qt::Key_Y && chord == Qt::ControlModifier) ||
         (e->key() == Qt::Key_Z && chord == (Qt::ControlModifier | Qt::ShiftModifier)))
-        return redo();
-    if (e == QKeySequence::Copy) return copy();
-    if (e == QKeySequence::Cut) return cut();
-    if (e == QKeySequence::Paste) return paste();
+        return editing_.redo();
+    if (e == QKeySequence::Copy) return editing_.copy();
+    if (e == QKeySequence::Cut) return editing_.cut();
+    if (e == QKeySequence::Paste) return editing_.paste();
     if (e == QKeySequence::SelectAll) return selectAll();
 
     if (controller_.moveKey(e)) return;
 
-    if (e == QKeySequence::DeleteStartOfWord) return editable_ ? deleteBackward(true) : QApplication::beep();
-    if (e == QKeySequence::DeleteEndOfWord) return editable_ ? deleteForward(true) : QApplication::beep();
+    if (e == QKeySequence::DeleteStartOfWord)
+        return editable_ ? editing_.deleteBackward(true) : QApplication::beep();
+    if (e == QKeySequence::DeleteEndOfWord)
+        return editable_ ? editing_.deleteForward(true) : QApplication::beep();
     if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
-        return editable_ ? deleteBackward(false) : QApplication::beep();
-    if (e == QKeySequence::Delete) return editable_ ? deleteForward(false) : QApplication::beep();
+        return editable_ ? editing_.deleteBackward(false) : QApplication::beep();
+    if (e == QKeySequence::Delete) return editable_ ? editing_.deleteForward(false) : QApplication::beep();
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return e->ignore();
-        return editable_ ? typeText(QStringLiteral("\n")) : QApplication::beep();
+        return editable_ ? editing_.typeText(QStringLiteral("\n")) : QApplication::beep();
     }
     if (e->key() == Qt::Key_Tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return editable_ ? typeText(QStringLiteral("\t")) : QApplication::beep();
-    if (isTypedText(e)) return editable_ ? typeText(e->text()) : QApplication::beep();
+        return editable_ ? editing_.typeText(QStringLiteral("\t")) : QApplication::beep();
+    if (isTypedText(e)) return editable_ ? editing_.typeText(e->text()) : QApplication::beep();
     e->ignore();
 }
 
@@ -281,27 +146,27 @@ bool QuimbrelTextView::event(QEvent* e) {
 QMenu* QuimbrelTextView::createStandardContextMenu() {
     auto* menu = new QMenu(this);
     const bool hasSelection = selectedRange().length > 0;
-    auto add = [&](const QString& text, bool enabled, void (QuimbrelTextView::*slot)(),
-                   QKeySequence::StandardKey key) {
-        QAction* action = menu->addAction(text, this, slot);
+    auto set = [](QAction* action, bool enabled, QKeySequence::StandardKey key) {
         action->setEnabled(enabled);
         action->setShortcut(key);
-        return action;
     };
-    add(TextViewLocalized::kUndo(), editable_ && model_->canUndo(), &QuimbrelTextView::undo,
+    auto edit = [&](const QString& text, void (TextViewEditing::*command)()) {
+        return menu->addAction(text, this, [this, command] { (editing_.*command)(); });
+    };
+    set(edit(TextViewLocalized::kUndo(), &TextViewEditing::undo), editable_ && model_->canUndo(),
         QKeySequence::Undo);
-    add(TextViewLocalized::kRedo(), editable_ && model_->canRedo(), &QuimbrelTextView::redo,
+    set(edit(TextViewLocalized::kRedo(), &TextViewEditing::redo), editable_ && model_->canRedo(),
         QKeySequence::Redo);
     menu->addSeparator();
-    add(TextViewLocalized::kCut(), editable_ && hasSelection, &QuimbrelTextView::cut, QKeySequence::Cut);
-    add(TextViewLocalized::kCopy(), hasSelection, &QuimbrelTextView::copy, QKeySequence::Copy);
-    add(TextViewLocalized::kPaste(), editable_ && !QGuiApplication::clipboard()->text().isEmpty(),
-        &QuimbrelTextView::paste, QKeySequence::Paste);
-    add(TextViewLocalized::kDelete(), editable_ && hasSelection, &QuimbrelTextView::deleteSelection,
+    set(edit(TextViewLocalized::kCut(), &TextViewEditing::cut), editable_ && hasSelection, QKeySequence::Cut);
+    set(edit(TextViewLocalized::kCopy(), &TextViewEditing::copy), hasSelection, QKeySequence::Copy);
+    set(edit(TextViewLocalized::kPaste(), &TextViewEditing::paste),
+        editable_ && !QGuiApplication::clipboard()->text().isEmpty(), QKeySequence::Paste);
+    set(edit(TextViewLocalized::kDelete(), &TextViewEditing::deleteSelection), editable_ && hasSelection,
         QKeySequence::Delete);
     menu->addSeparator();
-    add(TextViewLocalized::kSelectAll(), model_->length() > 0, &QuimbrelTextView::selectAll,
-        QKeySequence::SelectAll);
+    set(menu->addAction(TextViewLocalized::kSelectAll(), this, &QuimbrelTextView::selectAll),
+        model_->length() > 0, QKeySequence::SelectAll);
     return menu;
 }
 

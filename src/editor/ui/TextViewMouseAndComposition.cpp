@@ -25,80 +25,17 @@ constexpr qsizetype kImeContext = 1000; // units of surrounding text given to in
 
 // ---- Input method ------------------------------------------------------------------------------
 
-void QuimbrelTextView::clearPreedit() {
-    if (preedit_.isEmpty()) return;
-    preedit_.clear();
-    preeditCursor_ = 0;
-    cache_.setPreedit(-1, 0, QString(), {});
-    viewport()->update();
-}
-
-void QuimbrelTextView::commitPreedit() {
-    if (preedit_.isEmpty()) return;
-    QInputMethod* inputMethod = QGuiApplication::inputMethod();
-    inputMethod->commit();
-    // fcitx commits only when reset; without the reset its composition would go on at the place
-    // clicked.
-    if (!preedit_.isEmpty()) inputMethod->reset();
-    // An input method that commits later, or not at all, must not leave its composition drawn.
-    clearPreedit();
-}
-
-qsizetype QuimbrelTextView::preeditPosition() const {
-    if (preedit_.isEmpty() || cache_.preeditLine() < 0) return -1;
-    return model_->lineStart(cache_.preeditLine()) + cache_.preeditOffset();
-}
-
-void QuimbrelTextView::compositionMoved() {
-    if (!preedit_.isEmpty()) updateMicroFocus(Qt::ImCursorRectangle);
-}
-
 void QuimbrelTextView::inputMethodEvent(QInputMethodEvent* e) {
     if (!editable_) {
         e->ignore();
         return;
     }
     const QString preedit = e->preeditString();
-    const bool commits = !e->commitString().isEmpty() || e->replacementLength() > 0;
-    const bool input = commits || preedit != preedit_;
-    clearPreedit();
-    // Input replaces the selection at once, also when a composition starts over it (as Qt's own
-    // editors do): the composition is never drawn in front of text still selected. The deletion
-    // counts as typing, so the commit that ends the composition joins it in one undo step.
-    const TextRange selection = selectedRange();
-    if (input && selection.length > 0) {
-        model_->breakUndoCoalescing();
-        edit(selection.start, selection.length, QString(), EditKind::Typing);
-    }
-    if (commits) {
-        // Replacements are relative to the caret; none reaches before a byte-order mark that
-        // begins the text.
-        const qsizetype start = std::clamp<qsizetype>(controller_.caret() + e->replacementStart(),
-                                                      TextNavigation::textStart(*model_), model_->length());
-        const qsizetype length = std::clamp<qsizetype>(e->replacementLength(), 0, model_->length() - start);
-        edit(start, length, e->commitString(), EditKind::Typing);
-    }
-    if (!preedit.isEmpty()) {
-        preeditCursor_ = int(preedit.size());
-        QList<QTextLayout::FormatRange> formats;
-        for (const QInputMethodEvent::Attribute& a : e->attributes()) {
-            if (a.type == QInputMethodEvent::Cursor) {
-                preeditCursor_ = std::clamp(a.start, 0, int(preedit.size()));
-            } else if (a.type == QInputMethodEvent::TextFormat) {
-                const QTextCharFormat format = a.value.value<QTextFormat>().toCharFormat();
-                if (format.isValid() && a.length > 0) formats.append({a.start, a.length, format});
-            }
-        }
-        if (formats.isEmpty()) {
-            QTextCharFormat underline;
-            underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-            formats.append({0, int(preedit.size()), underline});
-        }
-        const qsizetype at = selectedRange().start;
-        const qsizetype line = model_->lineOf(at);
-        preedit_ = preedit;
-        cache_.setPreedit(line, at - model_->lineStart(line), preedit, formats);
-    }
+    const bool compositionChanged = preedit != composition_.text();
+    composition_.clear();
+    editing_.inputMethodText(e->commitString(), e->replacementStart(), e->replacementLength(),
+                             compositionChanged);
+    if (!preedit.isEmpty()) composition_.show(preedit, e->attributes(), selectedRange().start);
     ensureCaretVisible();
     viewport()->update();
     // The composition's cursor moved: the candidate window follows it.
@@ -123,7 +60,7 @@ QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
         return cache_.config().font;
     case Qt::ImCursorRectangle: {
         // While composing, the candidate window belongs at the composition's own cursor.
-        const qsizetype composing = preeditPosition();
+        const qsizetype composing = composition_.position();
         return self->caretRect(composing >= 0 ? composing : controller_.caret()).translated(viewportTopLeft);
     }
     case Qt::ImAnchorRectangle:
@@ -157,7 +94,7 @@ QVariant QuimbrelTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
     findIndicator_ = {0, -1};
-    commitPreedit();
+    composition_.commit();
     if (e->button() == Qt::MiddleButton) return pastePrimary(e->position());
     if (e->button() != Qt::LeftButton) {
         e->ignore();
@@ -178,18 +115,18 @@ void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
     if (triple) {
         clickCount_ = 3;
         clickUnit_ = TextNavigation::lineAt(*model_, pos);
-        setSelectionInternal(clickUnit_.start, clickUnit_.end());
+        controller_.setSelection(clickUnit_.start, clickUnit_.end());
         return;
     }
     clickCount_ = 1;
     const TextRange range = selectedRange();
     if (e->modifiers() & Qt::ShiftModifier) {
-        setSelectionInternal(controller_.anchor(), pos);
+        controller_.setSelection(controller_.anchor(), pos);
     } else if (range.length > 0 && pos >= range.start && pos < range.end()) {
         dragPending_ = true; // a drag of the selection may start
         dragStartPos_ = point.toPoint();
     } else {
-        setSelectionInternal(pos, pos);
+        controller_.setSelection(pos, pos);
     }
     clickUnit_ = {pos, 0};
     resetCaretBlink();
@@ -205,7 +142,7 @@ void QuimbrelTextView::mouseDoubleClickEvent(QMouseEvent* e) {
     clickCount_ = 2;
     mousePressed_ = true;
     clickUnit_ = TextNavigation::wordAt(*model_, pos);
-    setSelectionInternal(clickUnit_.start, clickUnit_.end());
+    controller_.setSelection(clickUnit_.start, clickUnit_.end());
     lastDoubleClick_.start();
     lastDoubleClickPos_ = e->position().toPoint();
 }
@@ -230,14 +167,14 @@ void QuimbrelTextView::mouseMoveEvent(QMouseEvent* e) {
     autoScrollTimer_.stop();
     const qsizetype pos = positionAt(e->position());
     if (clickCount_ == 1) {
-        setSelectionInternal(controller_.anchor(), pos);
+        controller_.setSelection(controller_.anchor(), pos);
     } else {
         const TextRange unit =
             clickCount_ == 2 ? TextNavigation::wordAt(*model_, pos) : TextNavigation::lineAt(*model_, pos);
         if (unit.start < clickUnit_.start)
-            setSelectionInternal(clickUnit_.end(), unit.start);
+            controller_.setSelection(clickUnit_.end(), unit.start);
         else
-            setSelectionInternal(clickUnit_.start, std::max(unit.end(), clickUnit_.end()));
+            controller_.setSelection(clickUnit_.start, std::max(unit.end(), clickUnit_.end()));
     }
 }
 
@@ -261,10 +198,10 @@ void QuimbrelTextView::autoScrollStep() {
     if (dy < 0 && clamped.y() <= inside.top() && anchor_.line == 0 && anchor_.row == 0 && anchor_.pixel <= 0)
         pos = 0;
     if (clickCount_ == 1)
-        setSelectionInternal(controller_.anchor(), pos);
+        controller_.setSelection(controller_.anchor(), pos);
     else
-        setSelectionInternal(pos < clickUnit_.start ? clickUnit_.end() : clickUnit_.start,
-                             pos < clickUnit_.start ? pos : std::max(pos, clickUnit_.end()));
+        controller_.setSelection(pos < clickUnit_.start ? clickUnit_.end() : clickUnit_.start,
+                                 pos < clickUnit_.start ? pos : std::max(pos, clickUnit_.end()));
 }
 
 void QuimbrelTextView::mouseReleaseEvent(QMouseEvent* e) {
@@ -272,9 +209,9 @@ void QuimbrelTextView::mouseReleaseEvent(QMouseEvent* e) {
     if (dragPending_) {
         dragPending_ = false;
         const qsizetype pos = positionAt(e->position());
-        setSelectionInternal(pos, pos);
+        controller_.setSelection(pos, pos);
     }
-    if (mousePressed_) selectionToPrimary();
+    if (mousePressed_) controller_.selectionToPrimary();
     mousePressed_ = false;
 }
 
@@ -303,7 +240,7 @@ void QuimbrelTextView::startDrag() {
     // A move into another widget takes the text away here; a move inside the view was done by the drop.
     const bool intoSelf = drag.target() == viewport() || drag.target() == this;
     if (action == Qt::MoveAction && !intoSelf && editable_) {
-        if (selectedRange() == range) deleteSelection();
+        if (selectedRange() == range) editing_.deleteSelection();
     }
 }
 
@@ -342,35 +279,8 @@ void QuimbrelTextView::dropEvent(QDropEvent* e) {
     }
     const qsizetype at = positionAt(e->position());
     const bool move = e->source() == this && e->dropAction() == Qt::MoveAction;
-    insertFromMimeData(e->mimeData(), at, move);
+    editing_.drop(e->mimeData()->text(), at, move);
     e->acceptProposedAction();
     if (move) e->setDropAction(Qt::MoveAction);
     setFocus(Qt::MouseFocusReason);
-}
-
-void QuimbrelTextView::insertFromMimeData(const QMimeData* data, qsizetype at, bool moveFromSelf) {
-    const QString text = data->text();
-    if (text.isEmpty()) return;
-    const TextRange range = selectedRange();
-    if (moveFromSelf && range.length > 0) {
-        if (at >= range.start && at <= range.end()) return; // dropped onto itself
-        model_->breakUndoCoalescing();
-        model_->beginEditGroup();
-        qsizetype inserted = at;
-        if (at > range.end()) {
-            model_->replace(at, 0, text);
-            model_->replace(range.start, range.length, QString());
-            inserted = at - range.length;
-        } else {
-            model_->replace(range.start, range.length, QString());
-            model_->replace(at, 0, text);
-        }
-        model_->endEditGroup();
-        model_->breakUndoCoalescing();
-        setSelectionInternal(inserted, inserted + text.size());
-        Event_textDidChange();
-        ensureCaretVisible();
-        return;
-    }
-    if (edit(at, 0, text, EditKind::Other)) setSelectionInternal(at, at + text.size());
 }

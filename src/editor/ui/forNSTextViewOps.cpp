@@ -23,14 +23,14 @@ QString selText(QuimbrelTextView* view) {
 TextRange insertTextSelection(QuimbrelTextView* view, const QString& text) {
     if (!view) return {};
     if (text.isEmpty()) {
-        view->deleteSelection();
+        view->editing().deleteSelection();
         return view->selectedRange();
     }
     const qsizetype at = view->selectedRange().start;
     // One replacement of the selection, a single change report, going in as typed text does: at
     // the caret it joins the typing just before it. A caller that needs a step of its own breaks
     // coalescing around the call.
-    if (view->insertAsTyped(text)) view->setSelectedRange(at, LenUTF16(text));
+    if (view->editing().insertAsTyped(text)) view->setSelectedRange(at, LenUTF16(text));
     return view->selectedRange();
 }
 

@@ -385,8 +385,8 @@ void FindPanel::fontBigger(bool bigger) {
     }
     const QFont text = NSFont::getNSFont(kTextFontName, forPlefs::pFindFontSize);
     const QFont substitute = NSFont::getNSFont(kSubstituteFontName, forPlefs::pFindFontSize);
-    findTextArea->setTextFont(text);
-    replaceTextArea->setTextFont(text);
+    findTextArea->appearance().setTextFont(text);
+    replaceTextArea->appearance().setTextFont(text);
     findTextArea->myLayoutManager->font = substitute;
     replaceTextArea->myLayoutManager->font = substitute;
     findTextArea->update();
@@ -397,7 +397,7 @@ void FindPanel::PopupRecentFind_Change(int row) {
     static const QString templates[] = {QStringLiteral("(?<=)"), QStringLiteral("(?<!)"),
                                         QStringLiteral("(?=)"), QStringLiteral("(?!)")};
     if (row < 1 || row > 4) return;
-    findTextArea->insertText(templates[row - 1]);
+    findTextArea->editing().insertText(templates[row - 1]);
     CheckRegEx->setChecked(true);
 }
 
@@ -419,9 +419,9 @@ void FindPanel::fillFromStockItem(const QString& kind, const QString& find, cons
     for (auto [field, text] : {std::pair{findTextArea, find}, std::pair{replaceTextArea, replace}}) {
         field->selectAll();
         if (text.isEmpty())
-            field->deleteSelection();
+            field->editing().deleteSelection();
         else
-            field->insertText(text);
+            field->editing().insertText(text);
     }
     CheckRegEx->setChecked(kind.left(5).compare(QStringLiteral("RegEx"), Qt::CaseInsensitive) == 0);
     CheckIgnoreCase->setChecked(caseless == u"1");

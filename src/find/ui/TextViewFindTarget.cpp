@@ -29,7 +29,7 @@ void TextViewFindTarget::wrappedAround() {
 }
 
 void TextViewFindTarget::breakUndoCoalescing() {
-    view_->breakUndoCoalescing();
+    view_->model()->breakUndoCoalescing();
 }
 
 void TextViewFindTarget::insertTextSelection(const QString& text) {
@@ -37,11 +37,11 @@ void TextViewFindTarget::insertTextSelection(const QString& text) {
 }
 
 void TextViewFindTarget::replaceAllText(const QString& text) {
-    view_->ReplaceAllText(text);
+    view_->editing().ReplaceAllText(text);
 }
 
 bool TextViewFindTarget::replaceAllEdits(TextEdits edits) {
-    return view_->ReplaceAllEdits(std::move(edits));
+    return view_->editing().ReplaceAllEdits(std::move(edits));
 }
 
 bool TextViewFindTarget::changes(const TextEdits& edits) const {
@@ -57,11 +57,11 @@ void TextViewFindTarget::releaseSubject() {
 }
 
 void TextViewFindTarget::deleteSelection() {
-    view_->deleteSelection();
+    view_->editing().deleteSelection();
 }
 
 void TextViewFindTarget::deleteAll() {
     view_->selectAll();
     view_->turnOff();
-    view_->deleteSelection();
+    view_->editing().deleteSelection();
 }

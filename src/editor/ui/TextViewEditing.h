@@ -1,0 +1,105 @@
+// The text view's edits: typing, deleting, the clipboard, undo and redo, drops, input-method text and
+// whole-text replacement, applied to the model and the selection.
+#pragma once
+
+#include "editor/UndoStack.h"
+#include "text/TextEdits.h"
+
+#include <QRectF>
+#include <QString>
+
+class QObject;
+class TextModel;
+class TextViewController;
+
+// Takes the text and the selection (the controller's) and turns commands into edits of the model;
+// what follows an edit on the screen is the view's, reached through Host.
+class TextViewEditing {
+public:
+    // What editing asks of the view it serves.
+    class Host {
+    public:
+        // False while the view is read-only: nothing is changed then.
+        virtual bool editable() const = 0;
+        // The text changed: the view reports it.
+        virtual void textChanged() = 0;
+        virtual void scrollToCaret() = 0;
+        virtual void restartCaretBlink() = 0;
+        // Drops the input method's composition from the screen.
+        virtual void dropComposition() = 0;
+        // Kerning and ligatures off over the whole text.
+        virtual void turnOff() = 0;
+        virtual void repaint() = 0;
+        virtual QRectF visibleRect() = 0;
+        virtual void scrollRectToVisible(const QRectF& rect) = 0;
+        // What an alert about memory is shown over.
+        virtual QObject* alertParent() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    TextViewEditing(TextModel& model, TextViewController& selection, Host& host)
+        : model_(model), selection_(selection), host_(host) {}
+
+    // Replaces a range and puts the caret after the new text. How the edit joins the undo history is
+    // its kind's alone (an edit of the kind Other is a step of its own); a caller whose edit must not
+    // join the typing around it breaks coalescing itself. False when the view is read-only or the
+    // model refuses the range.
+    bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind);
+    // Replaces the selection by text as one undo step and puts the caret after it.
+    bool insertText(const QString& text);
+    // Replaces the selection by text the way typed text goes in: at the end of the typing just
+    // before it, it joins that typing's undo step (replacing a selection starts a step of its
+    // own), and typing right after it joins it. The caret ends after the text.
+    bool insertAsTyped(const QString& text);
+    // A key's text: replacing a selection starts an undo step of its own.
+    void typeText(const QString& text);
+    // Replaces a range as one undo step; the selection follows the edit. False when the range is
+    // outside the text or the view is read-only.
+    bool replaceCharacters(qsizetype start, qsizetype length, const QString& text);
+    // Backspace and forward Delete: the selection, else a character or a word before or after the
+    // caret.
+    void deleteBackward(bool word);
+    void deleteForward(bool word);
+    void deleteSelection();
+
+    void cut();
+    void copy();
+    void paste();
+    void undo();
+    void redo();
+
+    // Text dropped at a position. A move inside the view takes the selection away in the same undo
+    // step and selects the moved text; a drop onto the selection itself changes nothing.
+    void drop(const QString& text, qsizetype at, bool moveFromSelf);
+    // An input method's text: input (a commit, or a composition that changed) replaces the
+    // selection first, as typing; the commit then replaces its range around the caret.
+    void inputMethodText(const QString& commit, int replacementStart, int replacementLength,
+                         bool compositionChanged);
+
+    // Replaces the whole text as one undo step that never joins typing before or after it; the
+    // selection keeps its numbers (held inside the new text) and the view its visible part.
+    // Kerning and ligatures are off afterwards. False, with nothing changed, when the text is the
+    // present one or the view is read-only.
+    bool ReplaceAllText(const QString& text);
+    // The same for the text that edits made for the present text give: only the changed parts
+    // are written and held for undo.
+    bool ReplaceAllEdits(TextEdits edits);
+    // Empties the view (an empty view first takes "あ" as typed, so a change is reported); the
+    // deletion itself reports no change. The caret goes to 0; kerning and ligatures are off.
+    void deleteAll();
+    // Forgets every undo and redo step; the changed mark keeps its state.
+    void undoDeleteAll();
+    // true suspends undo registration, false resumes it; counted, like the model's suspension.
+    void undoStop(bool stop);
+
+private:
+    bool replaceAllEdits(TextEdits edits, const QString* result);
+    // Undo (`undoing`) or redo of the next step, unless the memory available cannot take it.
+    void takeStep(bool undoing);
+
+    TextModel& model_;
+    TextViewController& selection_;
+    Host& host_;
+};
