@@ -86,6 +86,8 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
                 ShowAlertNotReadable(file);
                 return;
             }
+            // It goes to a window too: a cancel taken from here on would be accepted and ignored.
+            LongWork::beginWriting();
             shell->OpenFileEnd(std::move(opened));
             return;
         }

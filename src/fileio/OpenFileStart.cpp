@@ -195,8 +195,8 @@ void OpenFileStart(const QString& file) {
     g_host->setFc(nullptr);
     const QFileInfo info(file);
     // Cancellable until the text goes to a window: a cancel leaves no window and nothing opened.
-    LongWork::Scope work(LongWorkLocalized::kWorkOpening().arg(info.fileName()), true, info.size());
-    work.letEscapeCancel();
+    LongWork::Scope work(LongWorkLocalized::kWorkOpening().arg(info.fileName()), true, info.size(),
+                         LongWork::Escape::Cancels);
     try {
         openFile(file);
     } catch (const LongWork::Cancelled&) {

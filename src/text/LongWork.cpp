@@ -79,8 +79,9 @@ Host* host() {
     return g_host;
 }
 
-Scope::Scope(QString name, bool cancellable, qsizetype expectedSize)
-    : name_(std::move(name)), cancellable_(cancellable), expectedSize_(expectedSize), outer_(g_current) {
+Scope::Scope(QString name, bool cancellable, qsizetype expectedSize, Escape escape)
+    : name_(std::move(name)), cancellable_(cancellable), escapeCancels_(escape == Escape::Cancels),
+      expectedSize_(expectedSize), outer_(g_current) {
     clock_.start();
     g_thread = QThread::currentThread();
     g_current = this;
@@ -204,8 +205,9 @@ void expectWriting(qsizetype size) {
     if (g_host) g_host->writingExpected(*scope);
 }
 
-bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize) {
-    Scope scope(name, cancellable, expectedSize);
+bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize,
+         Escape escape) {
+    Scope scope(name, cancellable, expectedSize, escape);
     try {
         work();
     } catch (const Cancelled&) {

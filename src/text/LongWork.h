@@ -27,6 +27,10 @@ struct Cancelled {};
 
 class Scope;
 
+// Whether Escape cancels the work too (an opening and its checkup: the user asked for nothing to
+// be changed yet); other work takes Cancel from the mouse only, so that keys typed on never stop it.
+enum class Escape { Ignored, Cancels };
+
 // The program's side: the busy cursor, the progress window and what the user does meanwhile.
 class Host {
 public:
@@ -55,8 +59,9 @@ class Scope {
 public:
     // `name` is what the progress window says; `cancellable` work can be cancelled until
     // beginWriting(). `expectedSize` (in characters or bytes) lets work that cannot poll show its
-    // window at once when it is large enough to take a while (see showAtOnceFrom()).
-    Scope(QString name, bool cancellable, qsizetype expectedSize = 0);
+    // window at once when it is large enough to take a while (see showAtOnceFrom()). `escape` holds
+    // from the first moment: the host may already pump while it is told that the work began.
+    Scope(QString name, bool cancellable, qsizetype expectedSize = 0, Escape escape = Escape::Ignored);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -69,9 +74,6 @@ public:
 
     // Asked by the progress window's Cancel; ignored once the work writes.
     void cancel();
-    // Escape cancels this work too (an opening and its checkup: the user asked for nothing to be
-    // changed yet); other work takes Cancel from the mouse only, so that keys typed on never stop it.
-    void letEscapeCancel() { escapeCancels_ = true; }
     bool escapeCancels() const { return escapeCancels_; }
     // Raised by cancel(); safe to read from any thread while the scope is open.
     const std::atomic<bool>& cancelFlag() const { return cancelled_; }
@@ -101,7 +103,7 @@ private:
     void pumpIfDue(bool everyCall = false, bool paintOnly = false);
     QString name_;
     bool cancellable_;
-    bool escapeCancels_ = false;
+    bool escapeCancels_;
     bool writing_ = false;
     std::atomic<bool> cancelled_{false};
     int quiet_ = 0;
@@ -149,8 +151,8 @@ void beginWriting(qsizetype size = 0);
 void expectWriting(qsizetype size);
 
 // Runs `work` in a scope; false when it was cancelled (everything as it was).
-bool run(const QString& name, bool cancellable, const std::function<void()>& work,
-         qsizetype expectedSize = 0);
+bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize = 0,
+         Escape escape = Escape::Ignored);
 
 // The perl monitor of the innermost scope, null without one.
 PerlProcess::Monitor* perlMonitor();

@@ -453,17 +453,20 @@ TEST_F(FakePerl, TwoGuessesHaveAWindowEachAndLeaveNone) {
         EXPECT_FALSE(top->isVisible() && top->findChild<QPushButton*>(QStringLiteral("LongWorkCancel")));
 }
 
+// Records whether the opening could still be cancelled when its text went to a window.
+struct EndRecordingHost : tovtest::FakeOpenFileHost {
+    void OpenFileEnd(OpenedText opened) override {
+        cancellableAtTheEnd = LongWork::current() && LongWork::current()->cancellable();
+        FakeOpenFileHost::OpenFileEnd(std::move(opened));
+    }
+    bool cancellableAtTheEnd = true;
+};
+
 // The opening as long work that the user may cancel while the file is read, with the mouse on its
 // window's Cancel or with Escape, whichever reader reads it: nothing is shown and no alert comes.
 // Once the text goes to a window the opening can no longer be cancelled.
 TEST(OpenFileLimits, CancelOrEscapeWhileReadingEndsTheOpening) {
-    struct Host : tovtest::FakeOpenFileHost {
-        void OpenFileEnd(OpenedText opened) override {
-            cancellableAtTheEnd = LongWork::current() && LongWork::current()->cancellable();
-            FakeOpenFileHost::OpenFileEnd(std::move(opened));
-        }
-        bool cancellableAtTheEnd = true;
-    };
+    using Host = EndRecordingHost;
     const struct {
         const char* name;
         qint64 encoding;
@@ -525,6 +528,37 @@ TEST(OpenFileLimits, CancelOrEscapeWhileReadingEndsTheOpening) {
     TextFileRead::setReadInParallelForTesting(true);
     LongWork::setShowAfterMs(1000);
     LongWork::setPumpIntervalMs(50);
+}
+
+// Whatever road the text takes to its window, a cancel can no longer come once it goes there: the
+// window showing it would take the user's Escape or Cancel as accepted and still show the file.
+TEST(OpenFileLimits, NoRoadHandsOnATextThatCanStillBeCancelled) {
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        bool option; // the indented-XML road
+    } cases[] = {
+        {"empty", "empty.txt", QByteArray(), false},
+        {"text", "text.txt", QByteArray("text\n"), false},
+        {"indented XML", "doc.xml", QByteArray("<a><b/></a>"), true},
+    };
+    const QString folder = tovtest::freshFolder(QStringLiteral("handed-on"));
+    tovtest::FixedDetector detector;
+    detector.bom = EncodingID::UTF8;
+    tovtest::RecordingAlertSink alerts;
+    LongWorkHost longWork;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder + u'/' + QLatin1String(c.file);
+        ASSERT_TRUE(tovtest::writeFile(file, c.bytes));
+        EndRecordingHost host;
+        host.option = c.option;
+        OpenFile::OpenFileStart(file);
+        ASSERT_EQ(host.shown.size(), 1);
+        EXPECT_FALSE(host.cancellableAtTheEnd);
+    }
+    EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
 } // namespace

@@ -181,15 +181,47 @@ TEST_F(LongWorkTest, EscapeCancelsWorkThatTakesItWhileItCanStillBeCancelled) {
             pressed = true;
             QTest::keyClick(&editor, Qt::Key_Escape, c.modifiers);
         });
-        const bool ended = LongWork::run(QStringLiteral("Work"), c.cancellable, [&] {
-            if (c.takesEscape) LongWork::current()->letEscapeCancel();
-            if (c.writing) LongWork::beginWriting();
-            pollRounds(3);
-        });
+        const bool ended = LongWork::run(
+            QStringLiteral("Work"), c.cancellable,
+            [&] {
+                if (c.writing) LongWork::beginWriting();
+                pollRounds(3);
+            },
+            0, c.takesEscape ? LongWork::Escape::Cancels : LongWork::Escape::Ignored);
         host.setPumpHook({});
         EXPECT_TRUE(pressed) << c.name;
         EXPECT_EQ(ended, !c.cancelled) << c.name;
     }
+}
+
+// A window that copies a large text while it paints keeps the work's own windows painted, and so
+// pumps already while the host repaints the windows as the work begins: an Escape typed then
+// cancels work that takes it, before the work itself has run.
+TEST_F(LongWorkTest, EscapeCancelsWorkThatTakesItFromTheStart) {
+    struct CopyingWhilePainting : QWidget {
+        void paintEvent(QPaintEvent*) override { LongWork::keepPainting(); }
+    } window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool begun = false;
+    bool pressedAsItBegan = false;
+    host.setPumpHook([&] {
+        if (pressedAsItBegan || begun) return;
+        pressedAsItBegan = true;
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    // The repaint that the host asks for as the work begins.
+    window.update();
+    const bool ended = LongWork::run(
+        QStringLiteral("Work"), true,
+        [&] {
+            begun = true;
+            pollRounds(3);
+        },
+        0, LongWork::Escape::Cancels);
+    host.setPumpHook({});
+    EXPECT_TRUE(pressedAsItBegan);
+    EXPECT_FALSE(ended);
 }
 
 // Keys typed while the work runs are dropped: none reaches its window, then or afterwards (a held

@@ -355,11 +355,9 @@ void Window1::showOpenedText(OpenedText opened) {
         text = OpenedTextForm::prepare(std::move(text));
         // Work of its own, which the user may cancel alone: the file still opens, without the
         // warning.
-        LongWork::run(LongWorkLocalized::kWorkChecking().arg(name), true,
-                      [&] {
-                          LongWork::current()->letEscapeCancel();
-                          checkupHit = documentServices().CheckupCommon(text);
-                      });
+        LongWork::run(
+            LongWorkLocalized::kWorkChecking().arg(name), true,
+            [&] { checkupHit = documentServices().CheckupCommon(text); }, 0, LongWork::Escape::Cancels);
     }
     // One load: caret at the start, scrolled to the top, unchanged, nothing to undo.
     myTextView->setString(text);
