@@ -45,16 +45,11 @@ clean:
 # The program and the test programs that hold the X tests (the end-to-end tests and the others
 # named …OnX, labelled x11) built with AddressSanitizer and UBSan, and those tests run on them: a
 # use after free, a double free or undefined behaviour ends the process and fails the run (leaks are
-# not looked for: Qt and fontconfig keep memory to the end).
+# not looked for: Qt and fontconfig keep memory to the end). tools/sanitize.sh says how.
 SANITIZE_BUILD ?= build-sanitize
-SANITIZE_TARGETS ?= Tovarel test_app test_shared test_formatpanel test_windowgroups
-SANITIZE_OPTIONS ?= ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export SANITIZE_BUILD
 
 .PHONY: sanitize
 sanitize:
 	@tools/install-deps.sh run test
-	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAREL_SANITIZE=ON \
-		-DTOVAREL_BUILD_BENCH=OFF
-	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TARGETS)
-	@cd $(SANITIZE_BUILD) && $(SANITIZE_OPTIONS) QT_QPA_PLATFORM=offscreen \
-		ctest -L x11 --output-on-failure -j $(JOBS)
+	@tools/sanitize.sh

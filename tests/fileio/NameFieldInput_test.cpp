@@ -1,8 +1,9 @@
 // The input method in the save sheet's name field while the field's completion list shows: the
 // field answers for the list, takes the compositions sent to the list and the keys of a composition,
-// and a name composed there is the name saved.
+// and a name composed there is the name saved. A field goes cleanly while it has the focus.
 #include "../document/DocumentWindowTestSupport.h"
 
+#include "fileio/ui/NameFieldInput.h"
 #include "shared/forPlefs.h"
 
 #include "TestSupport.h"
@@ -10,9 +11,11 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -111,4 +114,25 @@ TEST(NameFieldInput, ANameComposedWhileTheCompletionListShowsIsTheNameSaved) {
     EXPECT_TRUE(tovtest::waitUntil(
         [&] { return QFileInfo::exists(folder + QStringLiteral("/会議メモ.txt")); }, kTimeoutMs))
         << "the folder holds " << QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
+}
+
+// A name field that goes while it has the focus: its QWidget destructor tells it that it lost the
+// focus when it is no longer a line edit, and that event must not be read as a name field's.
+TEST(NameFieldInput, ANameFieldDestroyedWhileItHasTheFocusGoesCleanly) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    NameFieldInput::follow(&dialog);
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(field->completer());
+    dialog.show();
+    dialog.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] { return QApplication::activeWindow() == &dialog && field->hasFocus(); }, kTimeoutMs));
+    bool fieldWent = false;
+    QObject::connect(field, &QObject::destroyed, [&] { fieldWent = true; });
+    delete field;
+    EXPECT_TRUE(fieldWent);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }

@@ -103,7 +103,9 @@ private:
         inputMethod->update(Qt::ImQueryAll);
     }
 
-    QPointer<QLineEdit> field_;
+    // Held as a widget: the field's QWidget destructor still sends focus events, seen here, when
+    // the field is no longer a QLineEdit, and a pointer to one may not be made of it then.
+    QPointer<QWidget> field_;
     QPointer<QWidget> list_;
     bool composing_ = false;
 };
