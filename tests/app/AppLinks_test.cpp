@@ -31,9 +31,10 @@ template <class I> constexpr Interface row(const char* name) {
 
 // Every interface a lower layer declares for its calls upward.
 const Interface kInterfaces[] = {
+    // The application's own.
+    row<LaunchServices>("LaunchServices"),
     // The document layer's.
     row<ShellServices>("ShellServices"),
-    row<LaunchServices>("LaunchServices"),
     row<PanelServices>("PanelServices"),
     row<DocumentServices>("DocumentServices"),
     row<ThemeServices>("ThemeServices"),

@@ -24,6 +24,32 @@
 #include "windowgroups/ui/RegisterFrameSheet.h"
 #include "windowgroups/ui/WindowGroups.h"
 
+// ---- LaunchServices ----------------------------------------------------------------------------
+
+void AppLinks::getCharClassSetting() {
+    Formatting::getCharClassSetting();
+}
+
+void AppLinks::saveCharClassFile() {
+    Formatting::saveCharClassFile();
+}
+
+void AppLinks::ReadStockFile() {
+    Stock::ReadStockFile();
+}
+
+bool AppLinks::ReadCheckupXML() {
+    return Checkup::ReadCheckupXML();
+}
+
+void AppLinks::SaveCheckupXML() {
+    Checkup::SaveCheckupXML();
+}
+
+void AppLinks::RefrashGroupMenu() {
+    WindowGroups::RefrashGroupMenu();
+}
+
 // ---- ShellServices -----------------------------------------------------------------------------
 
 QAction* AppLinks::menuAction(const QString& name) {
@@ -56,32 +82,6 @@ void AppLinks::SetOpenRecentMenu(const QString& file) {
 
 void AppLinks::ShowCodepointPanel() {
     App::ShowCodepointPanel();
-}
-
-// ---- LaunchServices ----------------------------------------------------------------------------
-
-void AppLinks::getCharClassSetting() {
-    Formatting::getCharClassSetting();
-}
-
-void AppLinks::saveCharClassFile() {
-    Formatting::saveCharClassFile();
-}
-
-void AppLinks::ReadStockFile() {
-    Stock::ReadStockFile();
-}
-
-bool AppLinks::ReadCheckupXML() {
-    return Checkup::ReadCheckupXML();
-}
-
-void AppLinks::SaveCheckupXML() {
-    Checkup::SaveCheckupXML();
-}
-
-void AppLinks::RefrashGroupMenu() {
-    WindowGroups::RefrashGroupMenu();
 }
 
 // ---- PanelServices -----------------------------------------------------------------------------
@@ -212,9 +212,9 @@ AppLinks& links() {
 }
 
 void installLinks(AppLinks& links) {
+    Installed<LaunchServices>::install(&links);
     // The document layer's interfaces.
     Installed<ShellServices>::install(&links);
-    Installed<LaunchServices>::install(&links);
     Installed<PanelServices>::install(&links);
     Installed<DocumentServices>::install(&links);
     Installed<ThemeServices>::install(&links);

@@ -4,6 +4,8 @@
 // (App::installLinks); a test may install a subclass that answers some functions itself.
 #pragma once
 
+// The application's own.
+#include "app/ui/LaunchServices.h"
 // Interfaces of the document layer.
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Shell.h"
@@ -18,9 +20,10 @@
 #include "text/TextServices.h"
 
 class AppLinks
-    // The document layer's interfaces.
-    : public ShellServices,
-      public LaunchServices,
+    // The launch's data files, the application's own.
+    : public LaunchServices,
+      // The document layer's interfaces.
+      public ShellServices,
       public PanelServices,
       public DocumentServices,
       public ThemeServices,
@@ -39,6 +42,17 @@ public:
     AppLinks& operator=(const AppLinks&) = delete;
     virtual ~AppLinks() = default;
 
+    // ---- The application's own interface ----
+
+    // LaunchServices: the data files of the formatting engine, the stock, the checkup items and
+    // the window groups.
+    void getCharClassSetting() override;
+    void saveCharClassFile() override;
+    void ReadStockFile() override;
+    bool ReadCheckupXML() override;
+    void SaveCheckupXML() override;
+    void RefrashGroupMenu() override;
+
     // ---- The document layer's interfaces ----
 
     // ShellServices: the application shell.
@@ -50,15 +64,6 @@ public:
     void closeThisWindow(Window1* window) override;
     void SetOpenRecentMenu(const QString& file) override;
     void ShowCodepointPanel() override;
-
-    // LaunchServices: the data files of the formatting engine, the stock, the checkup items and
-    // the window groups.
-    void getCharClassSetting() override;
-    void saveCharClassFile() override;
-    void ReadStockFile() override;
-    bool ReadCheckupXML() override;
-    void SaveCheckupXML() override;
-    void RefrashGroupMenu() override;
 
     // PanelServices: the windows of the other subsystems.
     void showPreferences() override;

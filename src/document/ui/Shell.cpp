@@ -22,10 +22,6 @@ ShellServices& shellServices() {
     return Installed<ShellServices>::get();
 }
 
-LaunchServices& launchServices() {
-    return Installed<LaunchServices>::get();
-}
-
 PanelServices& panelServices() {
     return Installed<PanelServices>::get();
 }
