@@ -501,9 +501,9 @@ TEST_F(FormatPanelMenus, NewAsksFirstAndOnlyDiscardOpensTheNamingSheet) {
     };
     int shown = 0;
     qint64 mode = -1;
-    links.nameSheet = [&](FormatPanel*, std::function<void()>) {
+    links.nameSheet = [&](FormatPanel*, int sheetMode, std::function<void()>) {
         ++shown;
-        mode = Formatting::SetNameSheetMode;
+        mode = sheetMode;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

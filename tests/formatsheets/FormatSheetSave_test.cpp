@@ -272,15 +272,14 @@ TEST_F(RowEditor, NothingAddsToTheListWhileASetSheetIsOpen) {
         return enabled;
     };
     const struct {
-        int mode; // Formatting::SetNameSheetMode, or -1 for the managing sheet
+        int mode; // the naming sheet's mode, or -1 for the managing sheet
         QPointer<PanelWindow>* alive;
     } cases[] = {{0, &Alive::myFormatNameSheet}, {1, &Alive::myFormatNameSheet},
                  {2, &Alive::myFormatNameSheet}, {-1, &Alive::myFormatManageSheet}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         if (c.mode >= 0) {
-            Formatting::SetNameSheetMode = c.mode;
-            formatPanelServices().showNameSheet(format, {});
+            formatPanelServices().showNameSheet(format, c.mode, {});
         } else {
             formatPanelServices().showManageSheet(format, {});
         }

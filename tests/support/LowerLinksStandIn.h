@@ -28,7 +28,7 @@ public:
     std::function<QString()> currentSetName;
     // Formatting panel.
     std::function<QWidget*(FormatPanel* panel)> rowEditor;
-    std::function<void(FormatPanel* panel, std::function<void()> closed)> nameSheet;
+    std::function<void(FormatPanel* panel, int mode, std::function<void()> closed)> nameSheet;
     std::function<void(FormatPanel* panel, std::function<void()> closed)> manageSheet;
     std::function<void(FormatPanel* panel)> charClassSheet;
     // The window system's modal steps.
@@ -58,8 +58,9 @@ public:
     QWidget* showRowEditor(FormatPanel* panel) override {
         return rowEditor ? rowEditor(panel) : fallback().showRowEditor(panel);
     }
-    void showNameSheet(FormatPanel* panel, std::function<void()> closed) override {
-        nameSheet ? nameSheet(panel, std::move(closed)) : fallback().showNameSheet(panel, std::move(closed));
+    void showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) override {
+        nameSheet ? nameSheet(panel, mode, std::move(closed))
+                  : fallback().showNameSheet(panel, mode, std::move(closed));
     }
     void showManageSheet(FormatPanel* panel, std::function<void()> closed) override {
         manageSheet ? manageSheet(panel, std::move(closed))

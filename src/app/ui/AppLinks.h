@@ -110,7 +110,7 @@ public:
 
     // Formatting panel: the sheets it opens.
     QWidget* showRowEditor(FormatPanel* panel) override;
-    void showNameSheet(FormatPanel* panel, std::function<void()> closed) override;
+    void showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) override;
     void showManageSheet(FormatPanel* panel, std::function<void()> closed) override;
     void showCharClassSheet(FormatPanel* panel) override;
 

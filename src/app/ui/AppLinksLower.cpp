@@ -20,8 +20,7 @@
 namespace {
 
 // The sheet's open handler runs before it is shown, as a window's open event does.
-template <typename Sheet> void showSetSheet(FormatPanel* panel, std::function<void()> closed) {
-    auto* sheet = new Sheet(panel);
+template <typename Sheet> void openSetSheet(Sheet* sheet, std::function<void()> closed) {
     sheet->Event_Open();
     sheet->openSheet([closed = std::move(closed)](int) {
         if (closed) closed();
@@ -53,12 +52,12 @@ QString AppLinks::CurrentSetName() {
     return panel ? panel->PopupFormSet->currentText() : QString();
 }
 
-void AppLinks::showNameSheet(FormatPanel* panel, std::function<void()> closed) {
-    showSetSheet<FormatNameSheet>(panel, std::move(closed));
+void AppLinks::showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) {
+    openSetSheet(new FormatNameSheet(panel, mode), std::move(closed));
 }
 
 void AppLinks::showManageSheet(FormatPanel* panel, std::function<void()> closed) {
-    showSetSheet<FormatManageSheet>(panel, std::move(closed));
+    openSetSheet(new FormatManageSheet(panel), std::move(closed));
 }
 
 void AppLinks::showCharClassSheet(FormatPanel* panel) {

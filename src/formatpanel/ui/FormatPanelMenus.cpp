@@ -25,6 +25,11 @@ namespace C = RowListColumns;
 // The row editor's target code for the formatting panel's selected row.
 constexpr qint64 kTargetFormatPanelRow = 1;
 
+// What the naming sheet does.
+constexpr int kNameSaveAs = 0;
+constexpr int kNameRename = 1;
+constexpr int kNameNew = 2;
+
 // Menu texts are shown as they are: an "&" is no mnemonic.
 QString shown(const QString& text) {
     QString escaped = text;
@@ -214,8 +219,7 @@ void FormatPanel::SettingButton1_Action() {
                 return;
             }
         }
-        Formatting::SetNameSheetMode = 2;
-        formatPanelServices().showNameSheet(this, afterSheet);
+        formatPanelServices().showNameSheet(this, kNameNew, afterSheet);
         return;
     case kSave:
         if (!isSame && PopupFormSet->currentIndex() >= 0) {
@@ -225,15 +229,13 @@ void FormatPanel::SettingButton1_Action() {
         break;
     case kSaveAs:
         if (isSame && PopupFormSet->currentIndex() >= 0) {
-            Formatting::SetNameSheetMode = 0;
-            formatPanelServices().showNameSheet(this, afterSheet);
+            formatPanelServices().showNameSheet(this, kNameSaveAs, afterSheet);
             return;
         }
         break;
     case kChangeName:
         if (isSame && PopupFormSet->count() > 0) {
-            Formatting::SetNameSheetMode = 1;
-            formatPanelServices().showNameSheet(this, afterSheet);
+            formatPanelServices().showNameSheet(this, kNameRename, afterSheet);
             return;
         }
         break;
