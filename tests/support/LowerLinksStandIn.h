@@ -23,7 +23,7 @@ public:
     std::function<bool(const QString& text)> checkupCommon;
     std::function<void()> showCheckupPanel;
     // Find panel and stock window.
-    std::function<QWidget*(FindPanel* panel)> findRowEditor;
+    std::function<QWidget*(FindPanel* panel, qint64 target)> findRowEditor;
     std::function<QWidget*(StockPanel* panel)> stockRowEditor;
     std::function<QString()> currentSetName;
     // Formatting panel.
@@ -46,8 +46,8 @@ public:
     void ShowCheckupPanel() override {
         showCheckupPanel ? showCheckupPanel() : fallback().ShowCheckupPanel();
     }
-    QWidget* showRowEditorOnFindPanel(FindPanel* panel) override {
-        return findRowEditor ? findRowEditor(panel) : fallback().showRowEditorOnFindPanel(panel);
+    QWidget* showRowEditorOnFindPanel(FindPanel* panel, qint64 target) override {
+        return findRowEditor ? findRowEditor(panel, target) : fallback().showRowEditorOnFindPanel(panel, target);
     }
     QWidget* showRowEditorOnStock(StockPanel* panel) override {
         return stockRowEditor ? stockRowEditor(panel) : fallback().showRowEditorOnStock(panel);

@@ -306,7 +306,6 @@ void resetForTesting() {
     mainLoopLevel = 0;
     IsPrefsDeleteMode = false;
     windowMenuDefaultUbound = 0;
-    fsTargetWin = 0;
     versionPCRE.clear();
     versionPerl.clear();
     resetWindowsForTesting();

@@ -104,7 +104,7 @@ public:
     void ShowCheckupPanel() override;
 
     // Find panel and stock window: the row editor and the formatting panel's set name.
-    QWidget* showRowEditorOnFindPanel(FindPanel* panel) override;
+    QWidget* showRowEditorOnFindPanel(FindPanel* panel, qint64 target) override;
     QWidget* showRowEditorOnStock(StockPanel* panel) override;
     QString CurrentSetName() override;
 

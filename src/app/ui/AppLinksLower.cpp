@@ -8,6 +8,7 @@
 #include "find/ui/FindPanel.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatsheets/FormatSheetRules.h"
 #include "formatsheets/ui/CharClassSheet.h"
 #include "formatsheets/ui/FormatManageSheet.h"
 #include "formatsheets/ui/FormatNameSheet.h"
@@ -33,18 +34,17 @@ void AppLinks::ShowCheckupPanel() {
     Checkup::CheckupPanel::showPanel();
 }
 
-// Each caller of the row editor has set Shell::fsTargetWin; the sheet is modal within the caller's
-// window.
-QWidget* AppLinks::showRowEditorOnFindPanel(FindPanel* panel) {
-    return FormatSheet::showOn(panel);
+// The row editor is modal within its caller's window.
+QWidget* AppLinks::showRowEditorOnFindPanel(FindPanel* panel, qint64 target) {
+    return FormatSheet::showOn(panel, target);
 }
 
 QWidget* AppLinks::showRowEditorOnStock(StockPanel* panel) {
-    return FormatSheet::showOn(panel);
+    return FormatSheet::showOn(panel, FormatSheetRules::kStockRow);
 }
 
 QWidget* AppLinks::showRowEditor(FormatPanel* panel) {
-    return FormatSheet::showOn(panel);
+    return FormatSheet::showOn(panel, FormatSheetRules::kFormatPanelRow);
 }
 
 QString AppLinks::CurrentSetName() {

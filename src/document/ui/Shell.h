@@ -24,8 +24,6 @@ extern QPointer<Window1> w;
 // Version texts shown after "PCRE " and "Perl " in help tags.
 extern QString versionPCRE;
 extern QString versionPerl;
-// What the row editor edits (a FormatSheetTarget code).
-extern qint64 fsTargetWin;
 
 // The modifier keys held at this moment (Ctrl stands for Command, Alt for Option), as the window
 // system answers them (a test may answer instead).

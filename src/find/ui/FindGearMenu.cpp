@@ -2,7 +2,6 @@
 #include "find/ui/FindGearMenu.h"
 
 #include "controls/ui/TextAreaFind.h"
-#include "document/ui/Shell.h"
 #include "find/Stock.h"
 #include "find/ui/FindPanel.h"
 #include "find/ui/FindServices.h"
@@ -18,7 +17,7 @@ namespace FindGearMenu {
 
 namespace {
 
-// Item tags and the row editor's target codes they set.
+// Item tags and the row editor's target codes they open it for.
 constexpr int kAddToSetTag = 1;
 constexpr int kSaveToStockTag = 2;
 constexpr qint64 kTargetNewFormatRow = 4;
@@ -71,13 +70,10 @@ void carryOut(FindPanel* panel, QAction* chosen) {
         // The row editor's items check again what enabled them: the menu may be stale.
         const int which = tag.toInt();
         if (panel->findTextArea->string().isEmpty()) return;
-        if (which == kAddToSetTag && formatListFree()) {
-            Shell::fsTargetWin = kTargetNewFormatRow;
-            findServices().showRowEditorOnFindPanel(panel);
-        } else if (which == kSaveToStockTag) {
-            Shell::fsTargetWin = kTargetNewStockItem;
-            findServices().showRowEditorOnFindPanel(panel);
-        }
+        if (which == kAddToSetTag && formatListFree())
+            findServices().showRowEditorOnFindPanel(panel, kTargetNewFormatRow);
+        else if (which == kSaveToStockTag)
+            findServices().showRowEditorOnFindPanel(panel, kTargetNewStockItem);
         return;
     }
     const QStringList item = tag.toStringList();

@@ -15,9 +15,9 @@ class FindServices {
 public:
     virtual ~FindServices() = default;
 
-    // The row editor over the find panel for the target code already set (4: a new row of the
-    // formatting panel's set, 3: a new stock item).
-    virtual QWidget* showRowEditorOnFindPanel(FindPanel* panel) = 0;
+    // The row editor over the find panel for `target` (4: a new row of the formatting panel's set,
+    // 3: a new stock item).
+    virtual QWidget* showRowEditorOnFindPanel(FindPanel* panel, qint64 target) = 0;
     // The row editor on the stock window's selected row: it reads the row and, when the user saves
     // it, writes it back and calls SaveStock.
     virtual QWidget* showRowEditorOnStock(StockPanel* panel) = 0;

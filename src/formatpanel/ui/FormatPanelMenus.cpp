@@ -22,9 +22,6 @@ namespace {
 
 namespace C = RowListColumns;
 
-// The row editor's target code for the formatting panel's selected row.
-constexpr qint64 kTargetFormatPanelRow = 1;
-
 // What the naming sheet does.
 constexpr int kNameSaveAs = 0;
 constexpr int kNameRename = 1;
@@ -54,7 +51,6 @@ QString captionOf(int tag) {
 } // namespace
 
 void FormatPanel::openRowEditor() {
-    Shell::fsTargetWin = kTargetFormatPanelRow;
     CFS = formatPanelServices().showRowEditor(this);
 }
 
