@@ -25,6 +25,8 @@ public:
     // Find panel and stock window.
     std::function<QWidget*(FindPanel* panel, qint64 target)> findRowEditor;
     std::function<QWidget*(StockPanel* panel)> stockRowEditor;
+    std::function<bool()> formatPanelExists;
+    std::function<bool()> formatPanelListFree;
     std::function<QString()> currentSetName;
     // Formatting panel.
     std::function<QWidget*(FormatPanel* panel)> rowEditor;
@@ -51,6 +53,12 @@ public:
     }
     QWidget* showRowEditorOnStock(StockPanel* panel) override {
         return stockRowEditor ? stockRowEditor(panel) : fallback().showRowEditorOnStock(panel);
+    }
+    bool formatPanelExists() override {
+        return formatPanelExists ? formatPanelExists() : fallback().formatPanelExists();
+    }
+    bool formatPanelListFree() override {
+        return formatPanelListFree ? formatPanelListFree() : fallback().formatPanelListFree();
     }
     QString CurrentSetName() override {
         return currentSetName ? currentSetName() : fallback().CurrentSetName();

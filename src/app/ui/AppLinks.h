@@ -103,9 +103,11 @@ public:
     // Formatting: the checkup row reaches the checkup panel.
     void ShowCheckupPanel() override;
 
-    // Find panel and stock window: the row editor and the formatting panel's set name.
+    // Find panel and stock window: the row editor and the formatting panel's state and set name.
     QWidget* showRowEditorOnFindPanel(FindPanel* panel, qint64 target) override;
     QWidget* showRowEditorOnStock(StockPanel* panel) override;
+    bool formatPanelExists() override;
+    bool formatPanelListFree() override;
     QString CurrentSetName() override;
 
     // Formatting panel: the sheets it opens.

@@ -15,6 +15,7 @@
 #include "formatsheets/ui/FormatSheet.h"
 #include "shared/Alerts.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/SheetWindow.h"
 
 #include <QPointer>
 
@@ -45,6 +46,15 @@ QWidget* AppLinks::showRowEditorOnStock(StockPanel* panel) {
 
 QWidget* AppLinks::showRowEditor(FormatPanel* panel) {
     return FormatSheet::showOn(panel, FormatSheetRules::kFormatPanelRow);
+}
+
+bool AppLinks::formatPanelExists() {
+    return FormatPanel::current() != nullptr;
+}
+
+bool AppLinks::formatPanelListFree() {
+    const FormatPanel* panel = FormatPanel::current();
+    return panel && !SheetWindow::isOpenOn(panel);
 }
 
 QString AppLinks::CurrentSetName() {

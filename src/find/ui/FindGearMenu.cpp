@@ -8,8 +8,6 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
-#include "shared/ui/Alive.h"
-#include "shared/ui/SheetWindow.h"
 
 #include <QMenu>
 
@@ -23,12 +21,6 @@ constexpr int kSaveToStockTag = 2;
 constexpr qint64 kTargetNewFormatRow = 4;
 constexpr qint64 kTargetNewStockItem = 3;
 
-// A sheet open on the formatting panel owns its list until it closes.
-bool formatListFree() {
-    const QWidget* format = Alive::myFormatPanel.data();
-    return format && format->inherits("FormatPanel") && !SheetWindow::isOpenOn(format);
-}
-
 } // namespace
 
 QMenu* build(FindPanel* panel, QWidget* parent) {
@@ -37,12 +29,12 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
     menu->setSeparatorsCollapsible(false);
     const bool japanese = Localization::isJapanese();
     const bool hasFindText = !panel->findTextArea->string().isEmpty();
-    if (Alive::myFormatPanel) {
+    if (findServices().formatPanelExists()) {
         const QString name = findServices().CurrentSetName();
         QAction* add = menu->addAction(japanese ? QStringLiteral("“") + name + QStringLiteral("” に追加")
                                                 : QStringLiteral("Add to “") + name + QStringLiteral("”"));
         add->setData(kAddToSetTag);
-        add->setEnabled(hasFindText && formatListFree());
+        add->setEnabled(hasFindText && findServices().formatPanelListFree());
     } else {
         menu->addAction(japanese ? QStringLiteral("整形セットに追加")
                                  : QStringLiteral("Add to Formatting Set"))
@@ -70,7 +62,7 @@ void carryOut(FindPanel* panel, QAction* chosen) {
         // The row editor's items check again what enabled them: the menu may be stale.
         const int which = tag.toInt();
         if (panel->findTextArea->string().isEmpty()) return;
-        if (which == kAddToSetTag && formatListFree())
+        if (which == kAddToSetTag && findServices().formatPanelListFree())
             findServices().showRowEditorOnFindPanel(panel, kTargetNewFormatRow);
         else if (which == kSaveToStockTag)
             findServices().showRowEditorOnFindPanel(panel, kTargetNewStockItem);
