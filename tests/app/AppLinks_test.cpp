@@ -41,6 +41,7 @@ const Interface kInterfaces[] = {
     // The lower layers'.
     row<FormattingServices>("FormattingServices"),
     row<FindServices>("FindServices"),
+    row<CheckupServices>("CheckupServices"),
     row<FormatPanelServices>("FormatPanelServices"),
     row<WindowSystemServices>("WindowSystemServices"),
     row<ToolPanelServices>("ToolPanelServices"),

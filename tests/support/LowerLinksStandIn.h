@@ -28,6 +28,8 @@ public:
     std::function<bool()> formatPanelExists;
     std::function<bool()> formatPanelListFree;
     std::function<QString()> currentSetName;
+    // Checkup windows.
+    std::function<void()> prefsItemsPage;
     // Formatting panel.
     std::function<QWidget*(FormatPanel* panel)> rowEditor;
     std::function<void(FormatPanel* panel, int mode, std::function<void()> closed)> nameSheet;
@@ -62,6 +64,9 @@ public:
     }
     QString CurrentSetName() override {
         return currentSetName ? currentSetName() : fallback().CurrentSetName();
+    }
+    void refreshPrefsItemsPage() override {
+        prefsItemsPage ? prefsItemsPage() : fallback().refreshPrefsItemsPage();
     }
     QWidget* showRowEditor(FormatPanel* panel) override {
         return rowEditor ? rowEditor(panel) : fallback().showRowEditor(panel);

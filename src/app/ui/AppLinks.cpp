@@ -224,6 +224,7 @@ void installLinks(AppLinks& links) {
 void installLowerLinks(AppLinks& links) {
     Installed<FormattingServices>::install(&links);
     Installed<FindServices>::install(&links);
+    Installed<CheckupServices>::install(&links);
     Installed<FormatPanelServices>::install(&links);
     Installed<WindowSystemServices>::install(&links);
     Installed<ToolPanelServices>::install(&links);

@@ -11,6 +11,7 @@
 #include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
 // Interfaces of the layers below the document windows.
+#include "checkup/ui/CheckupServices.h"
 #include "find/ui/FindServices.h"
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
@@ -30,6 +31,7 @@ class AppLinks
       // The interfaces of the layers below the document windows.
       public FormattingServices,
       public FindServices,
+      public CheckupServices,
       public FormatPanelServices,
       public ToolPanelServices,
       public SharedServices,
@@ -109,6 +111,9 @@ public:
     bool formatPanelExists() override;
     bool formatPanelListFree() override;
     QString CurrentSetName() override;
+
+    // Checkup windows: the preferences window's list of checkup items.
+    void refreshPrefsItemsPage() override;
 
     // Formatting panel: the sheets it opens.
     QWidget* showRowEditor(FormatPanel* panel) override;

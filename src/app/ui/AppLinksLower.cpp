@@ -13,6 +13,7 @@
 #include "formatsheets/ui/FormatManageSheet.h"
 #include "formatsheets/ui/FormatNameSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
+#include "prefswindow/ui/PrefsWindow.h"
 #include "shared/Alerts.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/SheetWindow.h"
@@ -60,6 +61,10 @@ bool AppLinks::formatPanelListFree() {
 QString AppLinks::CurrentSetName() {
     const FormatPanel* panel = FormatPanel::current();
     return panel ? panel->PopupFormSet->currentText() : QString();
+}
+
+void AppLinks::refreshPrefsItemsPage() {
+    if (PrefsWindow* window = PrefsWindow::current()) window->SetList();
 }
 
 void AppLinks::showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) {
