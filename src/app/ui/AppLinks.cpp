@@ -17,6 +17,7 @@
 #include "formatting/ui/FormattingLinks.h"
 #include "prefswindow/ui/PrefsLinks.h"
 #include "prefswindow/ui/PrefsWindow.h"
+#include "shared/ui/Alive.h"
 #include "text/Installed.h"
 #include "themepanel/ui/ColorPanel.h"
 #include "themepanel/ui/ThemeMenu.h"
@@ -167,6 +168,10 @@ void AppLinks::setGroup(qsizetype index, bool showingPass) {
 }
 
 // ---- ThemeServices -----------------------------------------------------------------------------
+
+bool AppLinks::themePanelExists() {
+    return !Alive::myThemePanel.isNull();
+}
 
 bool AppLinks::themePanelIsVisible() {
     const ThemePanel* panel = ThemePanel::existing();

@@ -91,6 +91,7 @@ public:
     void setGroup(qsizetype index, bool showingPass) override;
 
     // ThemeServices: the theme panel, the shared colour panel and View > Themes.
+    bool themePanelExists() override;
     bool themePanelIsVisible() override;
     void themePanelShowTheme(const Theme::ThemePtr& theme) override;
     Theme::ThemePtr themePanelWorkingCopy() override;
