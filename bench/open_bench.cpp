@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     AnswerCP932 alerts;
     Other::setAlertSink(&alerts);
     PreparingHost host;
-    OpenFile::setHost(&host);
+    Installed<OpenFileHost>::install(&host);
     EncodingSetting::nowOpenEncodingID = EncodingID::Auto; // detection decides, as for a Finder open
     const auto prepared = [](const QString& t) {
         return UnicodeNormalization::NFC_Safety(LineTools::toLF(t));
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     const QString outFile = folder.filePath(QStringLiteral("uconv-out.txt"));
     bool ok = runCase({"UTF-8", utf8File, QStringLiteral("utf-8"), prepared(text)}, host, alerts, outFile);
     ok &= runCase({"CP932", cp932File, QStringLiteral("cp932"), prepared(holdable)}, host, alerts, outFile);
-    OpenFile::setHost(nullptr);
+    Installed<OpenFileHost>::install(nullptr);
     Other::setAlertSink(nullptr);
     return ok && windowOk ? 0 : 1;
 }

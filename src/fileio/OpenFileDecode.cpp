@@ -58,8 +58,7 @@ void setDetector(Detector detector) {
 }
 
 void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc) {
-    OpenFileHost* shell = host();
-    if (!shell || !fc) return;
+    if (!fc) return;
     fc->isPleinText = true;
     if (file.isEmpty() || !QFileInfo::exists(file)) return;
 
@@ -86,7 +85,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
                 ShowAlertNotReadable(file);
                 return;
             }
-            shell->OpenFileEnd(std::move(opened));
+            openFileHost().OpenFileEnd(std::move(opened));
             return;
         }
     }
@@ -161,7 +160,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     opened.text = std::move(read.text);
     // From here the text goes to a window: no longer cancelled, the last chance was just now.
     LongWork::beginWriting(opened.text.size());
-    shell->OpenFileEnd(std::move(opened));
+    openFileHost().OpenFileEnd(std::move(opened));
 }
 
 } // namespace OpenFile

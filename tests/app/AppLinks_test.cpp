@@ -43,6 +43,7 @@ const Interface kInterfaces[] = {
     row<FindServices>("FindServices"),
     row<CheckupServices>("CheckupServices"),
     row<FormatPanelServices>("FormatPanelServices"),
+    row<OpenFileHost>("OpenFileHost"),
     row<WindowSystemServices>("WindowSystemServices"),
     row<ToolPanelServices>("ToolPanelServices"),
     row<TextServices>("TextServices"),

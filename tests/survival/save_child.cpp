@@ -213,11 +213,11 @@ public:
 
 int openFiles(const QStringList& files) {
     PrintingHost host;
-    OpenFile::setHost(&host);
+    Installed<OpenFileHost>::install(&host);
     OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(EncodingID::UTF8); }});
     for (const QString& file : files)
         OpenFile::OpenFileStart(file);
-    OpenFile::setHost(nullptr);
+    Installed<OpenFileHost>::install(nullptr);
     std::fflush(stdout);
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/AppLinks.h"
-#include "app/ui/AppOpenFileHost.h"
+#include "app/ui/AppLongWork.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/SingleInstance.h"
@@ -356,14 +356,13 @@ void Event_Open() {
 }
 
 void startUp(const QStringList& files) {
-    static AppOpenFileHost host;
+    static AppLongWork longWork;
     installShell();
     // The program's icon, which every window takes for its title bar, task bar and switcher entry.
     QApplication::setWindowIcon(QIcon(Bundle::resourcePath(QStringLiteral("tovarel.svg"))));
     FileTypes1::all();
     MainMenuBar::build();
     if (!Other::alertSink()) installWidgetAlertSink();
-    OpenFile::setHost(&host);
     // The orderly quit, once the launch is under way.
     installQuit();
     if (!windowWatcher) {

@@ -231,6 +231,7 @@ void installLowerLinks(AppLinks& links) {
     Installed<FindServices>::install(&links);
     Installed<CheckupServices>::install(&links);
     Installed<FormatPanelServices>::install(&links);
+    Installed<OpenFileHost>::install(&links);
     Installed<WindowSystemServices>::install(&links);
     Installed<ToolPanelServices>::install(&links);
     Installed<TextServices>::install(&links);

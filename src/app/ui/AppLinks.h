@@ -12,6 +12,7 @@
 #include "document/ui/ThemeApply.h"
 // Interfaces of the layers below the document windows.
 #include "checkup/ui/CheckupServices.h"
+#include "fileio/OpenFileHost.h"
 #include "find/ui/FindServices.h"
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
@@ -33,6 +34,7 @@ class AppLinks
       public FindServices,
       public CheckupServices,
       public FormatPanelServices,
+      public OpenFileHost,
       public ToolPanelServices,
       public SharedServices,
       public TextServices,
@@ -121,6 +123,14 @@ public:
     void showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) override;
     void showManageSheet(FormatPanel* panel, std::function<void()> closed) override;
     void showCharClassSheet(FormatPanel* panel) override;
+
+    // The opening of a file: the already-open check, the Alt key, App::fc, and showing the opened
+    // text in a document window (the current one when it is untouched and empty, else a new one;
+    // the Window menu is re-titled and the file tops Open Recent).
+    bool IsOpendThisFile(const QString& file) override;
+    bool isOptionKeyDown() override;
+    void setFc(std::shared_ptr<FileClass> fc) override;
+    void OpenFileEnd(OpenedText opened) override;
 
     // Tool panels: the quit, the menu bar's shortcuts and the shared menu bar.
     bool isQuitting() override;

@@ -3,8 +3,10 @@
 
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
+#include "app/ui/WindowMenu.h"
 #include "checkup/Checkup.h"
 #include "checkup/ui/CheckupPanel.h"
+#include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
@@ -18,6 +20,7 @@
 #include "shared/ui/Alive.h"
 #include "shared/ui/SheetWindow.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -86,6 +89,29 @@ void AppLinks::showCharClassSheet(FormatPanel* panel) {
     sheet->openSheet([panel = QPointer<FormatPanel>(panel)](int) {
         if (panel) panel->setDifferentMark();
     });
+}
+
+bool AppLinks::IsOpendThisFile(const QString& file) {
+    return App::IsOpendThisFile(file);
+}
+
+bool AppLinks::isOptionKeyDown() {
+    return App::keyboardModifiers() & Qt::AltModifier;
+}
+
+void AppLinks::setFc(std::shared_ptr<FileClass> fc) {
+    App::fc = std::move(fc);
+}
+
+void AppLinks::OpenFileEnd(OpenedText opened) {
+    if (!QFileInfo::exists(opened.file)) return;
+    Window1* window = App::w && App::w->isReusableForOpening() ? App::w.data() : App::createNewWindow();
+    window->showOpenedText(std::move(opened));
+    forWindowMenu::RefreshWindowMenuTitle();
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 bool AppLinks::isQuitting() {
