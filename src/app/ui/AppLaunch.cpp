@@ -215,7 +215,7 @@ void reportUnanswered() {
                  qPrintable(name), qPrintable(name));
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
-    if (!Other::alertSink()) installWidgetAlertSink();
+    if (!Installed<Other::AlertSink>::installed()) installWidgetAlertSink();
     if (Localization::isJapanese())
         Other::ShowAlertModalOK(QStringLiteral("トヴァレルはすでに起動していますが、応答がありません。"),
                                 QStringLiteral("ファイルは開かれていません。しばらくしてからもう一度開くか、"
@@ -362,7 +362,7 @@ void startUp(const QStringList& files) {
     QApplication::setWindowIcon(QIcon(Bundle::resourcePath(QStringLiteral("tovarel.svg"))));
     FileTypes1::all();
     MainMenuBar::build();
-    if (!Other::alertSink()) installWidgetAlertSink();
+    if (!Installed<Other::AlertSink>::installed()) installWidgetAlertSink();
     // The orderly quit, once the launch is under way.
     installQuit();
     if (!windowWatcher) {
