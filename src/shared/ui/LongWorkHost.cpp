@@ -3,6 +3,7 @@
 
 #include "shared/Localized.h"
 #include "shared/ui/EventFence.h"
+#include "shared/ui/QtParts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -143,7 +144,7 @@ QWidget* topOf(QObject* object) {
 // view's delayed layout) only paint and keep running.
 bool isProgramTimer(const QObject* object) {
     if (qobject_cast<const QTimer*>(object)) return true;
-    return qstrcmp(object->metaObject()->className(), "QSingleShotTimer") == 0;
+    return QtParts::isSingleShotTimer(object);
 }
 
 } // namespace
