@@ -21,7 +21,7 @@ class StockPanel;
 class SuperTextArea;
 class TextAreaFind;
 
-class FormatSheet : public SheetWindow, public InputAblePanel {
+class FormatSheet : public SheetWindow {
     Q_OBJECT
 public:
     // Makes the sheet over `parent` (the window that opens it) for what it edits (`target`, a
