@@ -8,6 +8,8 @@
 // and polls do nothing but keep the cancel state.
 #pragma once
 
+#include "text/Installed.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -27,7 +29,8 @@ struct Cancelled {};
 
 class Scope;
 
-// The program's side: the busy cursor, the progress window and what the user does meanwhile.
+// The program's side: the busy cursor, the progress window and what the user does meanwhile. The
+// program installs one (Installed<LongWork::Host>) for as long as it shows long work.
 class Host {
 public:
     virtual ~Host() = default;
@@ -47,9 +50,6 @@ public:
     // meanwhile, as pump() does, while no other window paints: their text may be half written.
     virtual void paintOnly(Scope& scope) { (void)scope; }
 };
-
-void setHost(Host* host);
-Host* host();
 
 class Scope {
 public:

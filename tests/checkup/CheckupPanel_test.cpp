@@ -285,7 +285,7 @@ TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWer
     forPlefs::pCheckupCompositeOnUpdate = true;
     Window1* doc = launchWith(u(u"x\u200By-z"));
     // The launched program's own host gives way to one the test drives, and comes back after.
-    LongWork::Host* launched = LongWork::host();
+    LongWork::Host* launched = Installed<LongWork::Host>::installed();
     std::optional<LongWorkHost> host(std::in_place);
     LongWork::setShowAfterMs(0);
     LongWork::setPumpIntervalMs(0);
@@ -324,7 +324,7 @@ TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWer
     LongWork::setShowAfterMs(1000);
     LongWork::setPumpIntervalMs(50);
     host.reset();
-    LongWork::setHost(launched);
+    Installed<LongWork::Host>::install(launched);
 }
 
 TEST(CheckupResults, HitsSortAsNumbersByTheHeadingClickedAndItemsShowVariationSelectors) {

@@ -150,11 +150,11 @@ bool isProgramTimer(const QObject* object) {
 } // namespace
 
 LongWorkHost::LongWorkHost() {
-    LongWork::setHost(this);
+    Installed<LongWork::Host>::install(this);
 }
 
 LongWorkHost::~LongWorkHost() {
-    if (LongWork::host() == this) LongWork::setHost(nullptr);
+    if (Installed<LongWork::Host>::installed() == this) Installed<LongWork::Host>::install(nullptr);
 }
 
 void LongWorkHost::begun(LongWork::Scope& scope) {
