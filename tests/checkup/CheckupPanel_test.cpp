@@ -4,8 +4,8 @@
 // Add, Remove, the gear menu, the item sheet and the exchange files keep Checkup.xml and the list
 // in step; the splitter, the close box and the reset.
 #include "FitSupport.h"
-#include "LowerLinksStandIn.h"
 #include "LongWorkTestSupport.h"
+#include "LowerLinksStandIn.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"

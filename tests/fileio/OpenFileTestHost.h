@@ -12,7 +12,9 @@ namespace tovtest {
 // Installs itself as the opening's host for its lifetime; the host before it comes back afterwards.
 class FakeOpenFileHost : public OpenFileHost {
 public:
-    FakeOpenFileHost() : previous_(Installed<OpenFileHost>::installed()) { Installed<OpenFileHost>::install(this); }
+    FakeOpenFileHost() : previous_(Installed<OpenFileHost>::installed()) {
+        Installed<OpenFileHost>::install(this);
+    }
     ~FakeOpenFileHost() override { Installed<OpenFileHost>::install(previous_); }
     FakeOpenFileHost(const FakeOpenFileHost&) = delete;
     FakeOpenFileHost& operator=(const FakeOpenFileHost&) = delete;

@@ -51,7 +51,8 @@ public:
         showCheckupPanel ? showCheckupPanel() : fallback().ShowCheckupPanel();
     }
     QWidget* showRowEditorOnFindPanel(FindPanel* panel, qint64 target) override {
-        return findRowEditor ? findRowEditor(panel, target) : fallback().showRowEditorOnFindPanel(panel, target);
+        return findRowEditor ? findRowEditor(panel, target)
+                             : fallback().showRowEditorOnFindPanel(panel, target);
     }
     QWidget* showRowEditorOnStock(StockPanel* panel) override {
         return stockRowEditor ? stockRowEditor(panel) : fallback().showRowEditorOnStock(panel);

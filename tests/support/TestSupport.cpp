@@ -150,7 +150,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-RecordingAlertSink::RecordingAlertSink(Other::AlertButton a) : answer(a), previous_(Installed<Other::AlertSink>::installed()) {
+RecordingAlertSink::RecordingAlertSink(Other::AlertButton a)
+    : answer(a), previous_(Installed<Other::AlertSink>::installed()) {
     Installed<Other::AlertSink>::install(this);
 }
 

@@ -10,8 +10,7 @@
 FormatNameSheet::FormatNameSheet(FormatPanel* panel, int mode)
     : NamingSheet(panel, Alive::myFormatNameSheet, QStringLiteral("FormatNameSheet"),
                   QStringLiteral("TextFieldSetName"), Localized::kInputSetName()),
-      panel_(panel),
-      mode_(mode) {}
+      panel_(panel), mode_(mode) {}
 
 QString FormatNameSheet::proposeName() {
     QString currentName;
@@ -21,7 +20,8 @@ QString FormatNameSheet::proposeName() {
             currentName = Formatting::ALL.at(current)->setname;
         arrSetNames = SetNames::takenNames(Formatting::ALL, mode_, current);
     }
-    return SetNames::proposal(mode_, currentName, arrSetNames, LocalizedMenu::kCopy(), Localized::kUntitled());
+    return SetNames::proposal(mode_, currentName, arrSetNames, LocalizedMenu::kCopy(),
+                              Localized::kUntitled());
 }
 
 void FormatNameSheet::saveName(const QString& name) {

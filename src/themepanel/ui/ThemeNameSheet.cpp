@@ -12,8 +12,7 @@
 ThemeNameSheet::ThemeNameSheet(ThemePanelHost::Host* host, int mode)
     : NamingSheet(host->sheetParent(), Alive::myThemeNameSheet, QStringLiteral("ThemeNameSheet"),
                   QStringLiteral("TextFieldThemeName"), Localized::kInputThemeName()),
-      host_(host),
-      mode_(mode) {}
+      host_(host), mode_(mode) {}
 
 QString ThemeNameSheet::proposeName() {
     if (Theme::ALL.isEmpty()) return {};
