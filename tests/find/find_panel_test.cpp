@@ -298,7 +298,7 @@ TEST(FindPanel, GearMenuWithoutFormattingPanel) {
 
     // Once a formatting panel exists (shown or hidden), the first item names its current set, as
     // the formatting panel's link tells it.
-    panel.links.formatPanelExists = [] { return true; };
+    panel.links.hasFormatPanel = [] { return true; };
     panel.links.currentSetName = [] { return QStringLiteral("Set B"); };
     menu = panel->buildSettingMenu(panel.p);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Add to \u201CSet B\u201D"));

@@ -25,8 +25,8 @@ public:
     // Find panel and stock window.
     std::function<QWidget*(FindPanel* panel, qint64 target)> findRowEditor;
     std::function<QWidget*(StockPanel* panel)> stockRowEditor;
-    std::function<bool()> formatPanelExists;
-    std::function<bool()> formatPanelListFree;
+    std::function<bool()> hasFormatPanel;
+    std::function<bool()> formatListFree;
     std::function<QString()> currentSetName;
     // Checkup windows.
     std::function<void()> prefsItemsPage;
@@ -58,10 +58,10 @@ public:
         return stockRowEditor ? stockRowEditor(panel) : fallback().showRowEditorOnStock(panel);
     }
     bool formatPanelExists() override {
-        return formatPanelExists ? formatPanelExists() : fallback().formatPanelExists();
+        return hasFormatPanel ? hasFormatPanel() : fallback().formatPanelExists();
     }
     bool formatPanelListFree() override {
-        return formatPanelListFree ? formatPanelListFree() : fallback().formatPanelListFree();
+        return formatListFree ? formatListFree() : fallback().formatPanelListFree();
     }
     QString CurrentSetName() override {
         return currentSetName ? currentSetName() : fallback().CurrentSetName();
