@@ -103,13 +103,13 @@ public:
         : homeReady_((useFreshHome(home_), true)), app_(argc, argv),
           mib(argc > 1 ? std::atoll(argv[1]) : 100),
           runs(argc > 2 ? std::max(3, std::atoi(argv[2])) : defaultRuns) {
-        Other::setAlertSink(&alerts);
+        Installed<Other::AlertSink>::install(&alerts);
         started = startProgram();
         // The checkup's alert after opening belongs to the checkup, not to what is measured.
         Checkup::ALL.clear();
         printLoad("at start");
     }
-    ~WindowBenchStart() { Other::setAlertSink(nullptr); }
+    ~WindowBenchStart() { Installed<Other::AlertSink>::install(nullptr); }
 
 private:
     QTemporaryDir home_;

@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
     Bundle::setResourcesFolder(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources")));
     bench::CountingSink alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
 
     Checkup::ReadCheckupXML();
     const QList<CheckupClass> items = Checkup::ALL;
@@ -339,6 +339,6 @@ int main(int argc, char** argv) {
 
     ok &= millionHits();
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);
-    Other::setAlertSink(nullptr);
+    Installed<Other::AlertSink>::install(nullptr);
     return ok && alerts.count == 0 ? 0 : 1;
 }

@@ -105,7 +105,7 @@ void setFields(FindPanel* panel, const QString& find, const QString& replace, bo
 // document's text goes to `result`.
 int replaceAllChild(const QString& file, const QString& opened, const QString& result) {
     bench::DismissingSink alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
     bench::FreshWindow fresh;
     Window1* window = fresh.open(file);
     if (!window) return 1;
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     const qsizetype mib = argc > 1 ? std::atoll(argv[1]) : 100;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     bench::CountingSink alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
     forPlefs::pFindWrapAround = false;
 
     QTemporaryDir dir;

@@ -216,7 +216,7 @@ const QString kTenRows = QStringLiteral("ten rows");
 // Undo and Redo; the document's text goes to `result`.
 int setChild(const QString& setName, const QString& file, const QString& opened, const QString& result) {
     bench::DismissingSink alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
     bench::FreshWindow fresh;
     Window1* window = fresh.open(file);
     if (!window) return 1;
@@ -392,7 +392,7 @@ int main(int argc, char** argv) {
     Bundle::setResourcesFolder(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources")));
     bench::CountingSink alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
     const Formatting::CharClasses& classes = Formatting::builtInCharClasses();
     Formatting::setCurrentCharClasses(classes);
 
@@ -527,6 +527,6 @@ int main(int argc, char** argv) {
 
     ok &= whitespaceRows(alerts);
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);
-    Other::setAlertSink(nullptr);
+    Installed<Other::AlertSink>::install(nullptr);
     return ok && alerts.count == 0 ? 0 : 1;
 }

@@ -194,7 +194,7 @@ int windowMain(int argc, char** argv) {
     bench::useFreshHome(home);
     QApplication app(argc, argv);
     bench::CountingSink alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
     if (!bench::startProgram()) return 1;
     Checkup::ALL.clear(); // its notice after opening is not what is measured
     const qsizetype mib = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 200;
@@ -213,7 +213,7 @@ int windowMain(int argc, char** argv) {
     const QByteArray what = "open one line of " + QByteArray::number(mib) +
                             " MiB of digits until painted and answering, vs the same text in lines of 80";
     const bool met = bench::printPaired(what.constData(), paired, 2.0);
-    Other::setAlertSink(nullptr);
+    Installed<Other::AlertSink>::install(nullptr);
     std::fflush(stdout);
     // The windows and panels of the launch go with the process.
     std::_Exit(met && alerts.count == 0 ? 0 : 1);
@@ -266,9 +266,9 @@ int main(int argc, char** argv) {
                 qlonglong(text.count(QStringLiteral("\r\n"))), 100.0 * holdable.size() / text.size());
 
     AnswerCP932 alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
     PreparingHost host;
-    OpenFile::setHost(&host);
+    Installed<OpenFileHost>::install(&host);
     EncodingSetting::nowOpenEncodingID = EncodingID::Auto; // detection decides, as for a Finder open
     const auto prepared = [](const QString& t) {
         return UnicodeNormalization::NFC_Safety(LineTools::toLF(t));
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     const QString outFile = folder.filePath(QStringLiteral("uconv-out.txt"));
     bool ok = runCase({"UTF-8", utf8File, QStringLiteral("utf-8"), prepared(text)}, host, alerts, outFile);
     ok &= runCase({"CP932", cp932File, QStringLiteral("cp932"), prepared(holdable)}, host, alerts, outFile);
-    OpenFile::setHost(nullptr);
-    Other::setAlertSink(nullptr);
+    Installed<OpenFileHost>::install(nullptr);
+    Installed<Other::AlertSink>::install(nullptr);
     return ok && windowOk ? 0 : 1;
 }

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const qsizetype mib = argc > 1 ? std::max(1LL, std::atoll(argv[1])) : 400;
     bench::CountingSink alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
     if (!bench::startProgram()) return 1;
     forPlefs::pFindWrapAround = false;
     bench::printLoad("at start");

@@ -582,7 +582,7 @@ int main(int argc, char** argv) {
     const QString resources = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
     if (QDir(resources).exists()) Bundle::setResourcesFolder(QDir(resources).canonicalPath());
     CancellingSink alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
     std::printf("load average before: %s\n", loadAverage().constData());
 
     App::startUp({});

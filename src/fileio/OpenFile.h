@@ -25,9 +25,6 @@ struct Detector {
 // The detection module's own calls (every answer -1 while it is not part of the program).
 Detector defaultDetector();
 
-// The shell and window side of opening; without one, OpenFileStart does nothing.
-void setHost(OpenFileHost* host);
-OpenFileHost* host();
 // Replaces the detectors (tests give fixed answers); the default detectors when never set.
 void setDetector(Detector detector);
 

@@ -58,8 +58,7 @@ void setDetector(Detector detector) {
 }
 
 void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc) {
-    OpenFileHost* shell = host();
-    if (!shell || !fc) return;
+    if (!fc) return;
     fc->isPleinText = true;
     if (file.isEmpty() || !QFileInfo::exists(file)) return;
 
@@ -88,7 +87,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
             }
             // It goes to a window too: a cancel taken from here on would be accepted and ignored.
             LongWork::beginWriting();
-            shell->OpenFileEnd(std::move(opened));
+            openFileHost().OpenFileEnd(std::move(opened));
             return;
         }
     }
@@ -163,7 +162,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     opened.text = std::move(read.text);
     // From here the text goes to a window: no longer cancelled, the last chance was just now.
     LongWork::beginWriting(opened.text.size());
-    shell->OpenFileEnd(std::move(opened));
+    openFileHost().OpenFileEnd(std::move(opened));
 }
 
 } // namespace OpenFile

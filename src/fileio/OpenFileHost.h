@@ -1,7 +1,9 @@
-// What opening a file needs of the application shell and the document windows.
+// What opening a file needs of the application shell and the document windows, which the
+// application answers (see app/ui/AppLinks.h), installed at launch.
 #pragma once
 
 #include "shared/FileClass.h"
+#include "text/Installed.h"
 
 #include <QString>
 
@@ -44,3 +46,7 @@ public:
     // document can work in its buffer instead of copying it.
     virtual void OpenFileEnd(OpenedText opened) = 0;
 };
+
+inline OpenFileHost& openFileHost() {
+    return Installed<OpenFileHost>::get();
+}

@@ -27,8 +27,6 @@
 namespace OpenFile {
 namespace {
 
-OpenFileHost* g_host = nullptr;
-
 bool isRefusedExtension(const QString& extension) {
     for (const char* refused : {"rtf", "rtfd", "doc", "docx"})
         if (extension.compare(QLatin1String(refused), Qt::CaseInsensitive) == 0) return true;
@@ -73,7 +71,7 @@ void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc) 
     opened.indentedXml = true;
     opened.title = QFileInfo(file).fileName() + QStringLiteral(".txt");
     LongWork::beginWriting(opened.text.size());
-    g_host->OpenFileEnd(std::move(opened));
+    openFileHost().OpenFileEnd(std::move(opened));
 }
 
 // A folder's entry whose name decodes to `part` but is not its encoding: a name that is not valid
@@ -108,7 +106,7 @@ void openFile(const QString& file) {
     // From here the file counts as the last one used, whatever happens to it next.
     forPlefs::pRecentUseFileAlias = forAliasConvert::toAliasString(path);
 
-    if (g_host->IsOpendThisFile(path)) return;
+    if (openFileHost().IsOpendThisFile(path)) return;
 
     const QString extension = FileExtension(info.fileName());
     if (isRefusedExtension(extension)) {
@@ -125,10 +123,10 @@ void openFile(const QString& file) {
     auto fc = std::make_shared<FileClass>();
     fc->setFile(path);
     fc->Extention = extension;
-    g_host->setFc(fc);
+    openFileHost().setFc(fc);
 
     // Option is read now, so each file of a batch takes its road by the key's state at its turn.
-    if (extension.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 && g_host->isOptionKeyDown())
+    if (extension.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 && openFileHost().isOptionKeyDown())
         openIndentedXml(path, fc);
     else
         OpenFilePlainText(path, fc);
@@ -148,13 +146,6 @@ bool mayNameAnUndecodableFile(const QString& path) {
         if (!part.isEmpty()) folder += u'/' + part;
     }
     return false;
-}
-
-void setHost(OpenFileHost* host) {
-    g_host = host;
-}
-OpenFileHost* host() {
-    return g_host;
 }
 
 QString FileExtension(const QString& fileName) {
@@ -191,8 +182,7 @@ void ShowAlertNoPerl(const QString& file) {
 }
 
 void OpenFileStart(const QString& file) {
-    if (!g_host) return;
-    g_host->setFc(nullptr);
+    openFileHost().setFc(nullptr);
     const QFileInfo info(file);
     // Cancellable until the text goes to a window: a cancel leaves no window and nothing opened.
     LongWork::Scope work(LongWorkLocalized::kWorkOpening().arg(info.fileName()), true, info.size(),

@@ -9,7 +9,8 @@
 
 namespace FormatSheetRules {
 
-// What the row editor edits (Shell::fsTargetWin). Any other code has no list to read or write.
+// What the row editor edits (the target it is made for). Any other code has no list to read or
+// write.
 enum Target : qint64 {
     kFormatPanelRow = 1, // the selected row of the formatting panel's list
     kStockRow = 2,       // the selected row of the stock window's list

@@ -11,7 +11,7 @@
 
 namespace SetNames {
 
-// What the naming sheet does (Formatting::SetNameSheetMode).
+// What the naming sheet does (its mode).
 enum Mode { SaveAs = 0, Rename = 1, New = 2 };
 
 // The names of `sets` in order; renaming leaves out the current set's own name, which does not

@@ -7,7 +7,6 @@
 namespace Formatting {
 
 QList<SetPtr> ALL;
-int SetNameSheetMode = 0;
 
 namespace {
 

@@ -36,9 +36,6 @@ using SetPtr = std::shared_ptr<SetClass>;
 // whole list with new records.
 extern QList<SetPtr> ALL;
 
-// What the set-naming sheet does: 0 duplicates the current set, 1 renames it, 2 makes a new one.
-extern int SetNameSheetMode;
-
 // One row kind: the key that files store and its two captions (empty for "UserSet").
 struct RowKind {
     const char* key;

@@ -10,17 +10,9 @@
 #include <cstdio>
 
 namespace Other {
-namespace {
-AlertSink* g_sink = nullptr;
-} // namespace
-
-void setAlertSink(AlertSink* sink) {
-    g_sink = sink;
-}
-AlertSink* alertSink() { return g_sink; }
 
 AlertButton showAlert(const AlertRequest& request) {
-    if (g_sink) return g_sink->showAlert(request);
+    if (AlertSink* sink = Installed<AlertSink>::installed()) return sink->showAlert(request);
     std::fprintf(stderr, "%s\n%s\n", qUtf8Printable(request.message), qUtf8Printable(request.explanation));
     return AlertButton::None;
 }

@@ -1,6 +1,9 @@
 // The shared alerts and the request that ends the application. The core only describes an alert;
-// the installed alert sink (a dialog in the program, a recorder in tests) shows it.
+// the installed alert sink (Installed<Other::AlertSink>: a dialog in the program, a recorder in
+// tests) shows it.
 #pragma once
+
+#include "text/Installed.h"
 
 #include <QObject>
 #include <QString>
@@ -36,12 +39,9 @@ public:
     virtual AlertButton showAlert(const AlertRequest& request) = 0;
 };
 
-// The sink every alert goes through; without one, alerts are written to stderr and answer None.
-// The failures the text primitives report go through it too, as alerts with an OK button.
-void setAlertSink(AlertSink* sink);
-AlertSink* alertSink();
-
-// Shows any alert through the sink (subsystems build their own multi-button dialogs with it).
+// Shows any alert through the installed sink (subsystems build their own multi-button dialogs with
+// it); a program without one (a fuzzer, a benchmark, the command line) writes it to stderr and gets
+// None. The failures the text primitives report go through it too, as alerts with an OK button.
 AlertButton showAlert(const AlertRequest& request);
 
 // Caution alert with one "OK" button.

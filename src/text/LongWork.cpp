@@ -20,7 +20,11 @@ namespace LongWork {
 
 namespace {
 
-Host* g_host = nullptr;
+// The program's host, when one is installed.
+Host* installedHost() {
+    return Installed<Host>::installed();
+}
+
 Scope* g_current = nullptr;
 int g_showAfterMs = 1000;
 int g_pumpIntervalMs = 50;
@@ -61,7 +65,7 @@ public:
     explicit ScopeMonitor(Scope& scope) : scope_(scope) {}
     void started(const PerlProcess::Request&) override { scope_.setQuiet(true); }
     void waiting() override {
-        if (g_host && !scope_.cancelled()) g_host->pump(scope_);
+        if (Host* host = installedHost(); host && !scope_.cancelled()) host->pump(scope_);
     }
     void ended() override { scope_.setQuiet(false); }
 
@@ -71,25 +75,17 @@ private:
 
 } // namespace
 
-void setHost(Host* host) {
-    g_host = host;
-}
-
-Host* host() {
-    return g_host;
-}
-
 Scope::Scope(QString name, bool cancellable, qsizetype expectedSize, Escape escape)
     : name_(std::move(name)), cancellable_(cancellable), escapeCancels_(escape == Escape::Cancels),
       expectedSize_(expectedSize), outer_(g_current) {
     clock_.start();
     g_thread = QThread::currentThread();
     g_current = this;
-    if (g_host) g_host->begun(*this);
+    if (Host* host = installedHost()) host->begun(*this);
 }
 
 Scope::~Scope() {
-    if (g_host) g_host->ending(*this);
+    if (Host* host = installedHost()) host->ending(*this);
     g_current = outer_;
     delete monitor_;
     if (!g_current && !g_waiting.empty()) releaseWaiting();
@@ -116,16 +112,17 @@ bool Scope::mayPoll() const {
 
 void Scope::pumpIfDue(bool everyCall, bool paintOnly) {
     // Engines poll at every match: the clock is read at the first poll and then at every 64th.
-    if (!g_host || (polls_++ % 64 != 0 && !everyCall)) return;
+    Host* host = installedHost();
+    if (!host || (polls_++ % 64 != 0 && !everyCall)) return;
     const long long now = clock_.elapsed();
     if (now - lastPumpMs_ < g_pumpIntervalMs) return;
     lastPumpMs_ = now;
     // The host's event processing may run code that polls too: that is no part of this work.
     setQuiet(true);
     if (paintOnly)
-        g_host->paintOnly(*this);
+        host->paintOnly(*this);
     else
-        g_host->pump(*this);
+        host->pump(*this);
     setQuiet(false);
 }
 
@@ -154,7 +151,7 @@ void keepPainting() {
 
 void besidePainting(const std::function<void()>& step) {
     Scope* scope = g_current;
-    if (!scope || !scope->mayPoll() || !g_host) {
+    if (!scope || !scope->mayPoll() || !installedHost()) {
         step();
         return;
     }
@@ -195,14 +192,14 @@ void beginWriting(qsizetype size) {
     if (scope->writing_) return;
     scope->writing_ = true;
     scope->expectedSize_ = std::max(scope->expectedSize_, size);
-    if (g_host) g_host->cancellableChanged(*scope);
+    if (Host* host = installedHost()) host->cancellableChanged(*scope);
 }
 
 void expectWriting(qsizetype size) {
     Scope* scope = g_current;
     if (!scope || !onMainThread() || scope->writing_) return;
     scope->expectedSize_ = std::max(scope->expectedSize_, size);
-    if (g_host) g_host->writingExpected(*scope);
+    if (Host* host = installedHost()) host->writingExpected(*scope);
 }
 
 bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize,

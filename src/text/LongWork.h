@@ -8,6 +8,8 @@
 // and polls do nothing but keep the cancel state.
 #pragma once
 
+#include "text/Installed.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -31,7 +33,8 @@ class Scope;
 // be changed yet); other work takes Cancel from the mouse only, so that keys typed on never stop it.
 enum class Escape { Ignored, Cancels };
 
-// The program's side: the busy cursor, the progress window and what the user does meanwhile.
+// The program's side: the busy cursor, the progress window and what the user does meanwhile. The
+// program installs one (Installed<LongWork::Host>) for as long as it shows long work.
 class Host {
 public:
     virtual ~Host() = default;
@@ -51,9 +54,6 @@ public:
     // meanwhile, as pump() does, while no other window paints: their text may be half written.
     virtual void paintOnly(Scope& scope) { (void)scope; }
 };
-
-void setHost(Host* host);
-Host* host();
 
 class Scope {
 public:

@@ -13,7 +13,6 @@
 namespace Theme {
 
 QList<ThemePtr> ALL;
-int SetNameSheetMode = 0;
 
 namespace {
 

@@ -12,9 +12,6 @@ namespace Theme {
 // The saved themes and separators (Name "-"), in menu order. Filled at start-up from Theme.xml.
 extern QList<ThemePtr> ALL;
 
-// What the theme name sheet's Save does: 0 saves as a new saved theme, 1 renames the selected one.
-extern int SetNameSheetMode;
-
 // The current local date and time as "yyyy-MM-dd HH:mm:ss".
 QString makeThemeID();
 

@@ -31,16 +31,19 @@ template <class I> constexpr Interface row(const char* name) {
 
 // Every interface a lower layer declares for its calls upward.
 const Interface kInterfaces[] = {
+    // The application's own.
+    row<LaunchServices>("LaunchServices"),
     // The document layer's.
     row<ShellServices>("ShellServices"),
-    row<LaunchServices>("LaunchServices"),
     row<PanelServices>("PanelServices"),
     row<DocumentServices>("DocumentServices"),
     row<ThemeServices>("ThemeServices"),
     // The lower layers'.
     row<FormattingServices>("FormattingServices"),
     row<FindServices>("FindServices"),
+    row<CheckupServices>("CheckupServices"),
     row<FormatPanelServices>("FormatPanelServices"),
+    row<OpenFileHost>("OpenFileHost"),
     row<WindowSystemServices>("WindowSystemServices"),
     row<ToolPanelServices>("ToolPanelServices"),
     row<TextServices>("TextServices"),

@@ -144,8 +144,7 @@ void activationWhileTheRowEditorIsOpen(const QString& folder) {
 
     // The row editor, as the gear's "Save to Stock" opens it: from the event loop.
     QTimer::singleShot(0, find, [find] {
-        Shell::fsTargetWin = 3; // a new stock item
-        findServices().showRowEditorOnFindPanel(find);
+        findServices().showRowEditorOnFindPanel(find, 3); // a new stock item
     });
     QPointer<FormatSheet> editor;
     ASSERT_TRUE(xstep::spinUntil([&] {

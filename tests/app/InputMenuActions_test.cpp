@@ -1,8 +1,9 @@
 // Tools > Input on real fields: the active find panel's focused field takes the character in place
 // of its selection, the caret after it; without a focused field nothing is inserted and the items
-// are disabled.
+// are disabled. Which registered panel's field counts as focused.
 #include "TestSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/InputMenuActions.h"
 #include "app/ui/MainMenuBar.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/ui/Alive.h"
@@ -14,9 +15,11 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
-class FakeFindPanel : public PanelWindow, public InputAblePanel {
+class FakeFindPanel : public PanelWindow {
 public:
     FakeFindPanel() {
         auto* layout = new QVBoxLayout(this);
@@ -30,6 +33,26 @@ public:
     QuimbrelTextView* find = new QuimbrelTextView(this);
     QuimbrelTextView* replace = new QuimbrelTextView(this);
     QLineEdit* other = new QLineEdit(this);
+};
+
+// A registered panel whose focus the test sets, counting the questions it is asked.
+class FakeInputPanel : public PanelWindow {
+public:
+    bool findFocused = false;
+    bool replaceFocused = false;
+    mutable int asked = 0;
+    bool findTextAreaFocused() const override {
+        ++asked;
+        return findFocused;
+    }
+    bool replaceTextAreaFocused() const override {
+        ++asked;
+        return replaceFocused;
+    }
+};
+
+struct PanelState {
+    bool registered, frontmost, findFocused, replaceFocused;
 };
 
 } // namespace
@@ -77,4 +100,60 @@ TEST(InputMenuActions, TheFocusedFieldOfTheFindPanelTakesTheCharacter) {
     EXPECT_EQ(panel.replace->string(), QStringLiteral("ab\u2003"));
     panel.replace->editing().undo();
     EXPECT_EQ(panel.replace->string(), QString());
+}
+
+TEST(InputMenuActions, IsFrontmostInputAblePanelCases) {
+    constexpr PanelState none{false, false, false, false};
+    struct Case {
+        const char* name;
+        PanelState find, sheet;
+        bool expected;
+        bool findAsked, sheetAsked;
+    } cases[] = {
+        {"nothing open", none, none, false, false, false},
+        {"find panel active, find field focused", {true, true, true, false}, none, true, true, false},
+        {"find panel active, replace field focused", {true, true, false, true}, none, true, true, false},
+        {"find panel active, nothing focused", {true, true, false, false}, none, false, true, false},
+        {"find panel not active is not asked", {true, false, true, true}, none, false, false, false},
+        {"inactive find panel, active row editor",
+         {true, false, true, false},
+         {true, true, false, true},
+         true,
+         false,
+         true},
+        {"active find panel unfocused, row editor asked next",
+         {true, true, false, false},
+         {true, true, true, false},
+         true,
+         true,
+         true},
+        {"row editor active, replace field focused", none, {true, true, false, true}, true, false, true},
+        {"row editor not active", none, {true, false, true, true}, false, false, false},
+        {"row editor active, nothing focused", none, {true, true, false, false}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto find = std::make_unique<FakeInputPanel>();
+        auto sheet = std::make_unique<FakeInputPanel>();
+        auto setUp = [](FakeInputPanel& p, QPointer<PanelWindow>& entry, const PanelState& s) {
+            p.IsFrontmost = s.frontmost;
+            p.findFocused = s.findFocused;
+            p.replaceFocused = s.replaceFocused;
+            entry = s.registered ? &p : nullptr;
+        };
+        setUp(*find, Alive::myFindPanel, c.find);
+        setUp(*sheet, Alive::myFormatSheet, c.sheet);
+        EXPECT_EQ(InputMenuActions::IsFrontmostInputAblePanel(), c.expected);
+        EXPECT_EQ(find->asked > 0, c.findAsked);
+        EXPECT_EQ(sheet->asked > 0, c.sheetAsked);
+    }
+}
+
+// A registered panel without the two text areas is never taken for one that has them.
+TEST(InputMenuActions, APanelWithoutTheTextAreasIsNotAnInputPanel) {
+    PanelWindow plain;
+    plain.IsFrontmost = true;
+    Alive::myFormatSheet = &plain;
+    EXPECT_FALSE(InputMenuActions::IsFrontmostInputAblePanel());
+    Alive::myFormatSheet = nullptr;
 }

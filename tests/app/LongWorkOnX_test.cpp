@@ -236,9 +236,9 @@ void intrudeLate(Scene& scene) {
 class LateInput : public LongWork::Host {
 public:
     LateInput(LongWorkHost& host, std::function<void()> act) : host_(host), act_(std::move(act)) {
-        LongWork::setHost(this);
+        Installed<LongWork::Host>::install(this);
     }
-    ~LateInput() override { LongWork::setHost(&host_); }
+    ~LateInput() override { Installed<LongWork::Host>::install(&host_); }
     LateInput(const LateInput&) = delete;
     LateInput& operator=(const LateInput&) = delete;
 
@@ -336,7 +336,7 @@ TEST(LongWorkOnXStep, Run) {
     QPointer<Window1> document = scene.document; // the close request may delete it
 
     // At the first pump of work that polls, the user acts.
-    auto* host = dynamic_cast<LongWorkHost*>(LongWork::host());
+    auto* host = dynamic_cast<LongWorkHost*>(Installed<LongWork::Host>::installed());
     ASSERT_TRUE(host);
     LongWork::setPumpIntervalMs(0);
     host->setPumpHook([&scene] {

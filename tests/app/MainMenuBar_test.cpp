@@ -333,7 +333,7 @@ struct ShortcutCatcher : QObject {
 };
 
 // A tool panel with a find field that has the focus, as the find panel is.
-class InputFieldsPanel : public PanelWindow, public InputAblePanel {
+class InputFieldsPanel : public PanelWindow {
 public:
     InputFieldsPanel() : PanelWindow(nullptr, Qt::Tool) { field->resize(200, 40); }
     bool findTextAreaFocused() const override { return field->hasFocus(); }

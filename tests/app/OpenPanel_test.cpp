@@ -2,6 +2,7 @@
 // languages, the encoding pop-up and its interplay with the encoding for opening, the files handed
 // on in the panel's order, Cancel, and the choice of files by type.
 #include "TestSupport.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
 #include "fileio/ui/OpenPanel.h"
@@ -109,7 +110,7 @@ TEST(OpenPanel, PopupItemsAndTheEncodingForOpening) {
 
 TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
     RecordingHost host;
-    OpenFile::setHost(&host);
+    Installed<OpenFileHost>::install(&host);
     const QString folder = tovtest::freshFolder(QStringLiteral("panel"));
     const QString b = makeFile(folder, QStringLiteral("b.txt"));
     const QString a = makeFile(folder, QStringLiteral("a.txt"));
@@ -135,12 +136,12 @@ TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
     cancelled->reject();
     EXPECT_TRUE(host.files.isEmpty());
     EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 1);
-    OpenFile::setHost(nullptr);
+    Installed<OpenFileHost>::install(&App::links());
 }
 
 TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {
     RecordingHost host;
-    OpenFile::setHost(&host);
+    Installed<OpenFileHost>::install(&host);
     const QString folder = tovtest::freshFolder(QStringLiteral("typed"));
     QStringList expected;
     for (const char* name : {"a.txt", "bb.txt", "c.txt"})
@@ -167,7 +168,7 @@ TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {
     static_cast<QDialog*>(picked)->accept();
     QCoreApplication::processEvents();
     EXPECT_EQ(host.files, QStringList{folder + QStringLiteral("/other.txt")});
-    OpenFile::setHost(nullptr);
+    Installed<OpenFileHost>::install(&App::links());
 }
 
 TEST(OpenPanel, TextAndXmlFilesOnly) {

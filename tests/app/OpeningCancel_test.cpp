@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         Localization::setInterfaceLanguage(QStringLiteral("en"));
         App::startUp({});
-        host = dynamic_cast<LongWorkHost*>(LongWork::host());
+        host = dynamic_cast<LongWorkHost*>(Installed<LongWork::Host>::installed());
         ASSERT_TRUE(host);
         LongWork::setShowAfterMs(0);
         LongWork::setPumpIntervalMs(0);

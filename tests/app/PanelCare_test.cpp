@@ -171,7 +171,7 @@ TEST(PanelCare, TheCheckupAlertComesOnTheOpenedFilesWindow) {
 // An alert that comes while a panel opens waits for the panel to stand at its stored frame, and
 // comes on it; the frame stays the stored one.
 TEST(PanelCare, AnAlertWhileAPanelOpensComesOnThePanelAtItsFrame) {
-    Other::AlertSink* previous = Other::alertSink();
+    Other::AlertSink* previous = Installed<Other::AlertSink>::installed();
     installWidgetAlertSink();
     QPointer<QWidget> alertParent;
     bool parentShown = false;
@@ -193,7 +193,7 @@ TEST(PanelCare, AnAlertWhileAPanelOpensComesOnThePanelAtItsFrame) {
     Frame frame;
     auto* panel = new TestPanel(frame, true);
     answer.stop();
-    Other::setAlertSink(previous);
+    Installed<Other::AlertSink>::install(previous);
 
     EXPECT_EQ(alertParent, panel);
     EXPECT_TRUE(parentShown);

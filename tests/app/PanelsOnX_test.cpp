@@ -488,10 +488,7 @@ void sheetAndOtherPanel() {
     const QWidgetList tops = QApplication::topLevelWidgets();
     const QSet<QWidget*> before(tops.begin(), tops.end());
     // As the gear's Save As… opens it: from the event loop.
-    QTimer::singleShot(0, format, [format] {
-        Formatting::SetNameSheetMode = 0;
-        formatPanelServices().showNameSheet(format, [] {});
-    });
+    QTimer::singleShot(0, format, [format] { formatPanelServices().showNameSheet(format, 0, [] {}); });
     QWidget* sheet = nullptr;
     ASSERT_TRUE(xstep::spinUntil([&] {
         for (QWidget* top : QApplication::topLevelWidgets())

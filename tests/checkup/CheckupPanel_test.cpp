@@ -4,15 +4,14 @@
 // Add, Remove, the gear menu, the item sheet and the exchange files keep Checkup.xml and the list
 // in step; the splitter, the close box and the reset.
 #include "FitSupport.h"
-#include "LowerLinksStandIn.h"
 #include "LongWorkTestSupport.h"
+#include "LowerLinksStandIn.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "checkup/Checkup.h"
 #include "checkup/CheckupExchange.h"
 #include "checkup/ui/CheckupPanel.h"
-#include "checkup/ui/CheckupPrefsPage.h"
 #include "checkup/ui/CheckupSheet.h"
 #include "checkup/ui/ContainerResult.h"
 #include "checkup/ui/ContainerSetting.h"
@@ -130,10 +129,12 @@ void answerFileDialog(const QString& path, QString* proposed = nullptr) {
 }
 
 // The preferences window as the checkup windows see it: it counts the rebuilds of its list.
-class PrefsProbe : public PanelWindow, public CheckupItemsPage {
-public:
+struct PrefsProbe {
+    PrefsProbe() {
+        links.prefsItemsPage = [this] { ++rebuilds; };
+    }
+    tovtest::LowerLinksStandIn links;
     int rebuilds = 0;
-    void SetList() override { ++rebuilds; }
 };
 
 class CheckupPanelTest : public ::testing::Test {
@@ -284,7 +285,7 @@ TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWer
     forPlefs::pCheckupCompositeOnUpdate = true;
     Window1* doc = launchWith(u(u"x\u200By-z"));
     // The launched program's own host gives way to one the test drives, and comes back after.
-    LongWork::Host* launched = LongWork::host();
+    LongWork::Host* launched = Installed<LongWork::Host>::installed();
     std::optional<LongWorkHost> host(std::in_place);
     LongWork::setShowAfterMs(0);
     LongWork::setPumpIntervalMs(0);
@@ -323,7 +324,7 @@ TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWer
     LongWork::setShowAfterMs(1000);
     LongWork::setPumpIntervalMs(50);
     host.reset();
-    LongWork::setHost(launched);
+    Installed<LongWork::Host>::install(launched);
 }
 
 TEST(CheckupResults, HitsSortAsNumbersByTheHeadingClickedAndItemsShowVariationSelectors) {
@@ -402,7 +403,6 @@ TEST_F(CheckupPanelTest, OnlyTheUsersTicksWriteTheItemsAndThePrefsPageFollows) {
     CheckupPanel* panel = showPanel();
     ContainerSetting* pane = panel->ContainerSetting1;
     PrefsProbe prefs;
-    Alive::myPrefsWindow = &prefs;
 
     // Filling the list by code writes nothing.
     const QByteArray before = stored();
@@ -432,7 +432,6 @@ TEST_F(CheckupPanelTest, OnlyTheUsersTicksWriteTheItemsAndThePrefsPageFollows) {
     EXPECT_EQ(stored().count("use=\"0\""), 4);
     for (int row = 0; row < pane->ListBox1->rows()->count(); ++row)
         EXPECT_FALSE(pane->ListBox1->rows()->checkBox(row));
-    Alive::myPrefsWindow = nullptr;
 }
 
 TEST_F(CheckupPanelTest, AddIsNotWrittenUntilTheNextWriteAndRemoveSelectsTheNextUserItem) {
@@ -587,7 +586,6 @@ TEST_F(CheckupPanelTest, TheSheetEditsTheItemItWasOpenedForAndShowsShippedItemsR
     CheckupPanel* panel = showPanel();
     ContainerSetting* pane = panel->ContainerSetting1;
     PrefsProbe prefs;
-    Alive::myPrefsWindow = &prefs;
 
     const auto openSheet = [&](int row) {
         const QPoint at = cellCentre(pane->ListBox1, row, 1);
@@ -637,7 +635,6 @@ TEST_F(CheckupPanelTest, TheSheetEditsTheItemItWasOpenedForAndShowsShippedItemsR
     EXPECT_EQ(ALL.at(2).Name, QStringLiteral("empty"));
     EXPECT_EQ(stored(), before);
     EXPECT_FALSE(sheet->isVisible());
-    Alive::myPrefsWindow = nullptr;
 }
 
 // An Update whose items all run out of time shows one alert, naming them in the list's order.

@@ -9,7 +9,6 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
-#include "shared/ui/Alive.h"
 #include "text/Installed.h"
 #include "text/NSFont.h"
 #include "text/PointSize.h"
@@ -26,17 +25,11 @@ namespace {
 
 using themetest::Document;
 
-// The registry entry that tells theme application a theme panel exists.
-struct ThemePanel {
-    PanelWindow panel;
-    ThemePanel() { Alive::myThemePanel = &panel; }
-    ~ThemePanel() { Alive::myThemePanel = nullptr; }
-};
-
 // The panels and the submenu as the test has them: what each call asks is recorded in `calls` (the
 // panel's colour wells in `shownTargets`), and the answers are the fields. Installed while it lives.
 class RecordingThemeServices : public ThemeServices {
 public:
+    bool panelExists = false;
     bool panelVisible = false;
     bool colorPanelVisible = false;
     Theme::ThemePtr workingCopy;
@@ -49,6 +42,7 @@ public:
     RecordingThemeServices(const RecordingThemeServices&) = delete;
     RecordingThemeServices& operator=(const RecordingThemeServices&) = delete;
 
+    bool themePanelExists() override { return panelExists; }
     bool themePanelIsVisible() override { return panelVisible; }
     void themePanelShowTheme(const Theme::ThemePtr& theme) override {
         calls << QStringLiteral("panel");
@@ -216,9 +210,8 @@ TEST(ThemeApply, PanelColourPanelAndMenuStepsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto panel = std::make_unique<ThemePanel>();
-        if (!c.panelExists) Alive::myThemePanel = nullptr;
         RecordingThemeServices services;
+        services.panelExists = c.panelExists;
         services.panelVisible = c.panelVisible;
         services.colorPanelVisible = c.colorPanelVisible;
         auto theme = fullTheme();
@@ -250,9 +243,9 @@ TEST(ThemeApply, SetColorReachesTheViewAndThePanel) {
          [](const QuimbrelTextView& v) { return v.appearance().myInvisiblesColor(); }},
         {Theme::TargetTabLines, [](const QuimbrelTextView& v) { return v.appearance().myTabLinesColor(); }},
     };
-    ThemePanel panel;
     const Theme::ThemePtr panelCopy = fullTheme();
     RecordingThemeServices services;
+    services.panelExists = true;
     services.workingCopy = panelCopy;
     const QList<int>& shownTargets = services.shownTargets;
     quint32 value = 0x102030;
@@ -281,9 +274,9 @@ TEST(ThemeApply, SetColorReachesTheViewAndThePanel) {
 
 TEST(ThemeApply, SetColorWithoutAWindowMakesThePanelsCopyTheLastWindowsTheme) {
     ASSERT_TRUE(App::w.isNull());
-    ThemePanel panel;
     const Theme::ThemePtr panelCopy = fullTheme();
     RecordingThemeServices services;
+    services.panelExists = true;
     services.workingCopy = panelCopy;
     Theme::SetColor(Color(0x0000FF), Theme::TargetBackground);
     EXPECT_EQ(panelCopy->BackColor, Color(0x0000FF));

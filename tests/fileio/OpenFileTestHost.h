@@ -9,11 +9,15 @@
 
 namespace tovtest {
 
-// Installs itself as the opening's host for its lifetime.
+// Installs itself as the opening's host for its lifetime; the host before it comes back afterwards.
 class FakeOpenFileHost : public OpenFileHost {
 public:
-    FakeOpenFileHost() { OpenFile::setHost(this); }
-    ~FakeOpenFileHost() override { OpenFile::setHost(nullptr); }
+    FakeOpenFileHost() : previous_(Installed<OpenFileHost>::installed()) {
+        Installed<OpenFileHost>::install(this);
+    }
+    ~FakeOpenFileHost() override { Installed<OpenFileHost>::install(previous_); }
+    FakeOpenFileHost(const FakeOpenFileHost&) = delete;
+    FakeOpenFileHost& operator=(const FakeOpenFileHost&) = delete;
 
     bool IsOpendThisFile(const QString& file) override {
         asked.append(file);
@@ -37,6 +41,9 @@ public:
     QStringList asked, broughtToFront;
     int optionReads = 0;
     QList<OpenedText> shown;
+
+private:
+    OpenFileHost* const previous_;
 };
 
 // Detectors with fixed answers that count their calls; installed for their lifetime.

@@ -298,9 +298,8 @@ TEST(FindPanel, GearMenuWithoutFormattingPanel) {
 
     // Once a formatting panel exists (shown or hidden), the first item names its current set, as
     // the formatting panel's link tells it.
-    PanelWindow format;
+    panel.links.hasFormatPanel = [] { return true; };
     panel.links.currentSetName = [] { return QStringLiteral("Set B"); };
-    Alive::myFormatPanel = &format;
     menu = panel->buildSettingMenu(panel.p);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Add to \u201CSet B\u201D"));
     delete menu;
@@ -308,7 +307,6 @@ TEST(FindPanel, GearMenuWithoutFormattingPanel) {
     menu = panel->buildSettingMenu(panel.p);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("\u201CSet B\u201D \u306B\u8FFD\u52A0"));
     delete menu;
-    Alive::myFormatPanel = nullptr;
 }
 
 TEST(FindPanel, GearButtonPressShowsTheMenu) {

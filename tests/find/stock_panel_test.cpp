@@ -289,7 +289,6 @@ TEST_F(StockWindow, ADropSavesWhetherOrNotItAddedARow) {
 
 TEST_F(StockWindow, ADoubleClickOpensTheRowEditorOnTheSelectedRow) {
     showActive();
-    App::fsTargetWin = 0;
     QList<int> openedOn;
     QWidget editor;
     links.stockRowEditor = [&](StockPanel* p) {
@@ -298,7 +297,6 @@ TEST_F(StockWindow, ADoubleClickOpensTheRowEditorOnTheSelectedRow) {
     };
     // The first double-click selects the row; nothing opens yet.
     QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {}, rowCentre(1));
-    EXPECT_EQ(App::fsTargetWin, 0);
     EXPECT_TRUE(openedOn.isEmpty());
     // Below the last row no row is selected: nothing opens.
     QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {},
@@ -306,9 +304,7 @@ TEST_F(StockWindow, ADoubleClickOpensTheRowEditorOnTheSelectedRow) {
     EXPECT_TRUE(openedOn.isEmpty());
     QTest::mouseDClick(panel->Listbox1->viewport(), Qt::LeftButton, {}, rowCentre(1));
     EXPECT_EQ(openedOn, QList<int>{1});
-    EXPECT_EQ(App::fsTargetWin, 2);
     EXPECT_EQ(panel->CFS, &editor);
-    App::fsTargetWin = 0;
 }
 
 TEST_F(StockWindow, ClosingAListThatDiffersFromTheStockAsksWhetherToSave) {

@@ -315,17 +315,14 @@ TEST_F(FormatPanelMenus, CtrlDoubleClickOpensTheRowEditorOnTheClickedRow) {
         openedOn << p->Listbox1->selectedRow();
         return &editor;
     };
-    App::fsTargetWin = 0;
     panel->Listbox1->setSelectedRow(0);
     EXPECT_FALSE(doubleClick(1, Qt::ControlModifier)); // Ctrl's click deselects; the row is found
     EXPECT_EQ(openedOn, QList<int>{1});
-    EXPECT_EQ(App::fsTargetWin, 1);
     EXPECT_EQ(panel->CFS, &editor);
     // Below the last row nothing opens.
     EXPECT_FALSE(doubleClick(5, Qt::ControlModifier));
     EXPECT_FALSE(doubleClick(5, Qt::NoModifier));
     EXPECT_EQ(openedOn, QList<int>{1});
-    App::fsTargetWin = 0;
 }
 
 TEST_F(FormatPanelMenus, AltAtTheDoubleClickOffersTheVariationSequenceItems) {
@@ -501,9 +498,9 @@ TEST_F(FormatPanelMenus, NewAsksFirstAndOnlyDiscardOpensTheNamingSheet) {
     };
     int shown = 0;
     qint64 mode = -1;
-    links.nameSheet = [&](FormatPanel*, std::function<void()>) {
+    links.nameSheet = [&](FormatPanel*, int sheetMode, std::function<void()>) {
         ++shown;
-        mode = Formatting::SetNameSheetMode;
+        mode = sheetMode;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -33,8 +33,9 @@ protected:
     FormatNameSheet* open(int mode) {
         const int tags[] = {FormatPanel::kSaveAs, FormatPanel::kChangeName, FormatPanel::kNew};
         pressGear(panel->SettingButton1, tags[mode]);
-        EXPECT_EQ(Formatting::SetNameSheetMode, mode);
-        return qobject_cast<FormatNameSheet*>(Alive::myFormatNameSheet.data());
+        auto* sheet = qobject_cast<FormatNameSheet*>(Alive::myFormatNameSheet.data());
+        EXPECT_TRUE(sheet && sheet->mode() == mode);
+        return sheet;
     }
     void paste(FormatNameSheet* sheet, const QString& text) {
         sheet->TextFieldSetName->clear();
@@ -164,15 +165,13 @@ TEST_F(FormatNameSheetTest, SaveStoresTheCleanedNameAndRefusesWhatCleaningSpoils
 TEST_F(FormatNameSheetTest, NewSetsGoToTheEndWithUniqueIdsAndThePopupFollows) {
     // Save As copies the current set's stored rows, not the panel's working rows.
     panel->Listbox1->rows()->addRow({"working", "non-RegEx", "", "f", "r", "0", "", "1"}, true);
-    Formatting::SetNameSheetMode = SetNames::SaveAs;
-    formatPanelServices().showNameSheet(panel, {});
+    formatPanelServices().showNameSheet(panel, SetNames::SaveAs, {});
     auto* sheet = qobject_cast<FormatNameSheet*>(Alive::myFormatNameSheet.data());
     ASSERT_TRUE(sheet);
     QTest::mouseClick(sheet->SaveButton, Qt::LeftButton);
     // Two new sets within the same second.
     for (const char* name : {"N1", "N2"}) {
-        Formatting::SetNameSheetMode = SetNames::New;
-        formatPanelServices().showNameSheet(panel, {});
+        formatPanelServices().showNameSheet(panel, SetNames::New, {});
         sheet = qobject_cast<FormatNameSheet*>(Alive::myFormatNameSheet.data());
         ASSERT_TRUE(sheet);
         QTest::keyClicks(sheet->TextFieldSetName, QString::fromUtf8(name));

@@ -80,7 +80,6 @@ protected:
                                   Stock::cellsOfItem(row("RegEx: PCRE", "S3", "q", "w", "1"))}));
         forPlefs::pFormatSheetWidth = 0;
         forPlefs::pFormatSheetHeight = 0;
-        App::fsTargetWin = 0;
         links.quitting = [this] { return quitting; };
         format = new FormatPanel();
         format->show();
@@ -104,13 +103,11 @@ protected:
     // The row editor over the formatting panel on row `r` (target 1), as the kind menu opens it.
     FormatSheet* onFormatRow(int r) {
         format->Listbox1->setSelectedRow(r);
-        App::fsTargetWin = 1;
         return keep(formatPanelServices().showRowEditor(format));
     }
     // The row editor over the stock window on item `r` (target 2).
     FormatSheet* onStockRow(int r) {
         stock->Listbox1->setSelectedRow(r);
-        App::fsTargetWin = 2;
         return keep(findServices().showRowEditorOnStock(stock));
     }
     // The find panel with these fields and ticks.
@@ -127,8 +124,7 @@ protected:
     }
     // The row editor over the find panel for target 3 or 4.
     FormatSheet* onFindPanel(qint64 target) {
-        App::fsTargetWin = target;
-        return keep(findServices().showRowEditorOnFindPanel(find));
+        return keep(findServices().showRowEditorOnFindPanel(find, target));
     }
     FormatSheet* keep(QWidget* widget) {
         auto* sheet = qobject_cast<FormatSheet*>(widget);

@@ -140,7 +140,6 @@ TEST_F(RowEditor, SaveStopsWithoutARowToWrite) {
     unknown->PushButtonCancel_Action();
 
     format->Listbox1->setSelectedRow(-1);
-    App::fsTargetWin = 1;
     QPointer<FormatSheet> unselected = keep(formatPanelServices().showRowEditor(format));
     unselected->findTextArea->setString(QStringLiteral("f"));
     typeName(unselected, QStringLiteral("n"));
@@ -158,11 +157,12 @@ TEST_F(RowEditor, SaveStopsWithoutARowToWrite) {
 }
 
 // Two row editors open at once, one on the formatting panel and one on the stock window, each
-// save into their own list although the shared target code names the one opened last.
+// save into their own list.
 TEST_F(RowEditor, TwoEditorsSaveIntoTheirOwnLists) {
     FormatSheet* onFormat = onFormatRow(kPcre);
     FormatSheet* onStock = onStockRow(2);
-    EXPECT_EQ(App::fsTargetWin, 2);
+    EXPECT_EQ(onFormat->target(), 1);
+    EXPECT_EQ(onStock->target(), 2);
     typeName(onFormat, QStringLiteral("format edit"));
     typeName(onStock, QStringLiteral("stock edit"));
     onFormat->PushButtonSave_Action();
@@ -272,15 +272,14 @@ TEST_F(RowEditor, NothingAddsToTheListWhileASetSheetIsOpen) {
         return enabled;
     };
     const struct {
-        int mode; // Formatting::SetNameSheetMode, or -1 for the managing sheet
+        int mode; // the naming sheet's mode, or -1 for the managing sheet
         QPointer<PanelWindow>* alive;
     } cases[] = {{0, &Alive::myFormatNameSheet}, {1, &Alive::myFormatNameSheet},
                  {2, &Alive::myFormatNameSheet}, {-1, &Alive::myFormatManageSheet}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         if (c.mode >= 0) {
-            Formatting::SetNameSheetMode = c.mode;
-            formatPanelServices().showNameSheet(format, {});
+            formatPanelServices().showNameSheet(format, c.mode, {});
         } else {
             formatPanelServices().showManageSheet(format, {});
         }

@@ -339,13 +339,13 @@ TEST_F(RowEditor, InputMenuInsertsIntoTheFocusedArea) {
     for (TextAreaFind* area : {s->findTextArea, s->replaceTextArea}) {
         area->setFocus();
         area->selectAll();
-        EXPECT_TRUE(Alive::IsFrontmostInputAblePanel());
+        EXPECT_TRUE(InputMenuActions::IsFrontmostInputAblePanel());
         InputMenuActions::Event_Action(QStringLiteral("U+2014  Em Dash"));
         EXPECT_EQ(area->string(), QStringLiteral("\u2014"));
         EXPECT_EQ(area->selectedRange(), (TextRange{1, 0}));
     }
     s->NameTextField->setFocus();
-    EXPECT_FALSE(Alive::IsFrontmostInputAblePanel());
+    EXPECT_FALSE(InputMenuActions::IsFrontmostInputAblePanel());
     InputMenuActions::Event_Action(QStringLiteral("U+2014  Em Dash"));
     EXPECT_EQ(s->NameTextField->text(), QStringLiteral("lit"));
 }

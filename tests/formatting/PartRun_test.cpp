@@ -121,7 +121,7 @@ protected:
     void SetUp() override { setCurrentCharClasses(builtInCharClasses()); }
     void TearDown() override {
         setPartUnits(kPartUnits);
-        LongWork::setHost(nullptr);
+        Installed<LongWork::Host>::install(nullptr);
     }
     const qsizetype kPartUnits = partUnits();
     tovtest::RecordingAlertSink alerts;
@@ -239,7 +239,7 @@ TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {
     for (int i = 0; i < 400; ++i)
         text += QStringLiteral("line %1\n").arg(i);
     CancellingHost host;
-    LongWork::setHost(&host);
+    Installed<LongWork::Host>::install(&host);
     const int pumpInterval = LongWork::pumpIntervalMs();
     LongWork::setPumpIntervalMs(0);
     const QList<RowClass> rows = {row(QStringLiteral("Alphabet: RepAllWithFull"))};

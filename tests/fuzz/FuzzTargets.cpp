@@ -76,7 +76,7 @@ public:
     Other::AlertButton showAlert(const Other::AlertRequest&) override { return Other::AlertButton::None; }
     void reportTextError(const QString&) override {}
     void install() {
-        Other::setAlertSink(this);
+        Installed<Other::AlertSink>::install(this);
         Installed<TextServices>::install(this);
     }
 };

@@ -4,6 +4,7 @@
 #include "PrefsTestSupport.h"
 #include "app/ui/MainMenuBar.h"
 #include "checkup/Checkup.h"
+#include "checkup/ui/CheckupServices.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/NumberTextField.h"
@@ -175,12 +176,10 @@ TEST_F(PrefsTest, ClosingForgetsThePageAndWritesNothing) {
     EXPECT_EQ(Alive::myPrefsWindow, again);
 }
 
-TEST_F(PrefsTest, TheWindowAnswersTheCheckupPanelsRefreshThroughTheRegistry) {
+TEST_F(PrefsTest, TheWindowAnswersTheCheckupPanelsRefreshThroughItsInterface) {
     PrefsWindow* window = openByMenu();
-    auto* page = dynamic_cast<Checkup::CheckupItemsPage*>(Alive::myPrefsWindow.data());
-    ASSERT_TRUE(page);
     Checkup::ALL.clear();
-    Checkup::refreshPrefsItemsPage();
+    checkupServices().refreshPrefsItemsPage();
     EXPECT_EQ(window->OpenSettingControl1->ListBox1->rows()->count(), 0);
 }
 

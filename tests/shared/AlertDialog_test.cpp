@@ -51,7 +51,7 @@ void press(AlertDialog* dialog, int key) {
 class AlertDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { installWidgetAlertSink(); }
-    void TearDown() override { Other::setAlertSink(nullptr); }
+    void TearDown() override { Installed<Other::AlertSink>::install(nullptr); }
 };
 
 Other::AlertRequest yesNoRequest() {

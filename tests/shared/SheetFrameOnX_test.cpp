@@ -168,7 +168,7 @@ TEST(SheetFrameOnXStep, Run) {
         std::function<SheetWindow*()> make;
     };
     const RealSheet untitled[] = {
-        {"row editor", [&] { return new FormatSheet(&window); }},
+        {"row editor", [&] { return new FormatSheet(&window, 0); }},
         {"character class sheet", [&] { return new CharClassSheet(&window); }},
         {"theme-managing sheet", [&] { return new ThemeManageSheet(&host); }},
         {"window-group sheet",

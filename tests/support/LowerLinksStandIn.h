@@ -23,12 +23,16 @@ public:
     std::function<bool(const QString& text)> checkupCommon;
     std::function<void()> showCheckupPanel;
     // Find panel and stock window.
-    std::function<QWidget*(FindPanel* panel)> findRowEditor;
+    std::function<QWidget*(FindPanel* panel, qint64 target)> findRowEditor;
     std::function<QWidget*(StockPanel* panel)> stockRowEditor;
+    std::function<bool()> hasFormatPanel;
+    std::function<bool()> formatListFree;
     std::function<QString()> currentSetName;
+    // Checkup windows.
+    std::function<void()> prefsItemsPage;
     // Formatting panel.
     std::function<QWidget*(FormatPanel* panel)> rowEditor;
-    std::function<void(FormatPanel* panel, std::function<void()> closed)> nameSheet;
+    std::function<void(FormatPanel* panel, int mode, std::function<void()> closed)> nameSheet;
     std::function<void(FormatPanel* panel, std::function<void()> closed)> manageSheet;
     std::function<void(FormatPanel* panel)> charClassSheet;
     // The window system's modal steps.
@@ -46,20 +50,31 @@ public:
     void ShowCheckupPanel() override {
         showCheckupPanel ? showCheckupPanel() : fallback().ShowCheckupPanel();
     }
-    QWidget* showRowEditorOnFindPanel(FindPanel* panel) override {
-        return findRowEditor ? findRowEditor(panel) : fallback().showRowEditorOnFindPanel(panel);
+    QWidget* showRowEditorOnFindPanel(FindPanel* panel, qint64 target) override {
+        return findRowEditor ? findRowEditor(panel, target)
+                             : fallback().showRowEditorOnFindPanel(panel, target);
     }
     QWidget* showRowEditorOnStock(StockPanel* panel) override {
         return stockRowEditor ? stockRowEditor(panel) : fallback().showRowEditorOnStock(panel);
     }
+    bool formatPanelExists() override {
+        return hasFormatPanel ? hasFormatPanel() : fallback().formatPanelExists();
+    }
+    bool formatPanelListFree() override {
+        return formatListFree ? formatListFree() : fallback().formatPanelListFree();
+    }
     QString CurrentSetName() override {
         return currentSetName ? currentSetName() : fallback().CurrentSetName();
+    }
+    void refreshPrefsItemsPage() override {
+        prefsItemsPage ? prefsItemsPage() : fallback().refreshPrefsItemsPage();
     }
     QWidget* showRowEditor(FormatPanel* panel) override {
         return rowEditor ? rowEditor(panel) : fallback().showRowEditor(panel);
     }
-    void showNameSheet(FormatPanel* panel, std::function<void()> closed) override {
-        nameSheet ? nameSheet(panel, std::move(closed)) : fallback().showNameSheet(panel, std::move(closed));
+    void showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) override {
+        nameSheet ? nameSheet(panel, mode, std::move(closed))
+                  : fallback().showNameSheet(panel, mode, std::move(closed));
     }
     void showManageSheet(FormatPanel* panel, std::function<void()> closed) override {
         manageSheet ? manageSheet(panel, std::move(closed))

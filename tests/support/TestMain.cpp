@@ -108,7 +108,6 @@ public:
         Invisible::mappingDic.reset();
         Invisible::useInvisibleChar.clear();
         App::resetForTesting();
-        OpenFile::setHost(nullptr);
         OpenFile::setDetector(OpenFile::defaultDetector());
         EncodingSetting::nowOpenEncodingID = 0;
         EncodingSetting::nowSaveEncodingID = 0;

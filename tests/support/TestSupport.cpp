@@ -150,12 +150,13 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-RecordingAlertSink::RecordingAlertSink(Other::AlertButton a) : answer(a), previous_(Other::alertSink()) {
-    Other::setAlertSink(this);
+RecordingAlertSink::RecordingAlertSink(Other::AlertButton a)
+    : answer(a), previous_(Installed<Other::AlertSink>::installed()) {
+    Installed<Other::AlertSink>::install(this);
 }
 
 RecordingAlertSink::~RecordingAlertSink() {
-    Other::setAlertSink(previous_);
+    Installed<Other::AlertSink>::install(previous_);
 }
 
 Other::AlertButton RecordingAlertSink::showAlert(const Other::AlertRequest& request) {

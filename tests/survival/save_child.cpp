@@ -213,11 +213,11 @@ public:
 
 int openFiles(const QStringList& files) {
     PrintingHost host;
-    OpenFile::setHost(&host);
+    Installed<OpenFileHost>::install(&host);
     OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(EncodingID::UTF8); }});
     for (const QString& file : files)
         OpenFile::OpenFileStart(file);
-    OpenFile::setHost(nullptr);
+    Installed<OpenFileHost>::install(nullptr);
     std::fflush(stdout);
     return 0;
 }
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     if (args.value(0) == QLatin1String("open")) {
         QCoreApplication app(argc, argv);
         PrintingAlerts alerts;
-        Other::setAlertSink(&alerts);
+        Installed<Other::AlertSink>::install(&alerts);
         return openFiles(args.mid(1));
     }
     const bool document = args.value(0) == QLatin1String("document");
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Bundle::setExecutableName(QStringLiteral("Tovarel"));
     PrintingAlerts alerts;
-    Other::setAlertSink(&alerts);
+    Installed<Other::AlertSink>::install(&alerts);
     const qint64 bytes = args[args.size() - 2].toLongLong() * 1024;
     const QString mark = args.last();
     int code = 2;

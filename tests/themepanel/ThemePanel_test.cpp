@@ -25,6 +25,7 @@
 #include "themepanel/FontMenu.h"
 #include "themepanel/ThemePanelRules.h"
 #include "themepanel/ui/ColorPanel.h"
+#include "themepanel/ui/ThemeNameSheet.h"
 #include "themepanel/ui/ThemePanelHost.h"
 #include "themepanel/ui/ThemeReadFontsSheet.h"
 #include "themepanel/ui/UpDownArrows.h"
@@ -599,10 +600,14 @@ TEST_F(ThemePanelTest, GearMenuEnablesFromTheMarkAndSavesOverTheSelectedTheme) {
     const QList<Theme::ThemePtr> saved = Theme::ALL;
     gearMenu(panel, -1);
     EXPECT_EQ(Theme::ALL, saved);
+    const auto nameSheetMode = [] {
+        const auto* sheet = qobject_cast<ThemeNameSheet*>(Alive::myThemeNameSheet.data());
+        return sheet ? sheet->mode() : -1;
+    };
     gearMenu(panel, ChangeName);
-    EXPECT_EQ(Theme::SetNameSheetMode, 1);
+    EXPECT_EQ(nameSheetMode(), 1);
     gearMenu(panel, SaveAs);
-    EXPECT_EQ(Theme::SetNameSheetMode, 0);
+    EXPECT_EQ(nameSheetMode(), 0);
 }
 
 // The shipped default theme is stored under its English name; in either interface language it is

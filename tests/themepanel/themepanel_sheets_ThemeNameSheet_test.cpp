@@ -31,8 +31,7 @@ using sheettest::names;
 using sheettest::setThemes;
 
 ThemeNameSheet* openSheet(int mode) {
-    Theme::SetNameSheetMode = mode;
-    ThemeSheets::showThemeNameSheet();
+    ThemeSheets::showThemeNameSheet(mode);
     return qobject_cast<ThemeNameSheet*>(Alive::myThemeNameSheet.data());
 }
 
@@ -244,8 +243,7 @@ TEST(ThemeNames, UniqueImportNamesAndExportFileNames) {
 TEST(ThemeNameSheet, ProposalInJapaneseAndNothingWithoutAPanel) {
     setThemes({"Night"});
     // Without a theme panel neither sheet opens.
-    Theme::SetNameSheetMode = 0;
-    ThemeSheets::showThemeNameSheet();
+    ThemeSheets::showThemeNameSheet(0);
     ThemeSheets::showThemeManageSheet();
     EXPECT_EQ(Alive::myThemeNameSheet, nullptr);
     EXPECT_EQ(Alive::myThemeManageSheet, nullptr);

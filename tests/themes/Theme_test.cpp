@@ -195,7 +195,6 @@ TEST(ThemeRecord, LookupByID) {
         EXPECT_EQ(ThemeID2ArrayIndex(c.id), c.index) << qPrintable(c.id);
     }
     ALL.clear();
-    EXPECT_EQ(SetNameSheetMode, 0);
 }
 
 TEST(ThemeIdentity, UniqueIDsAdvanceBySeconds) {

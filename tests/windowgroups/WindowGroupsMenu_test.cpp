@@ -48,7 +48,7 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
         groups.append(documentGroup(QString::fromUtf8(name), 10, 20, 640, 420));
     ASSERT_TRUE(SaveFile(groups));
     for (int rebuild = 0; rebuild < 2; ++rebuild) {
-        launchServices().RefrashGroupMenu();
+        WindowGroups::RefrashGroupMenu();
         const QList<QAction*> items = menu->actions();
         ASSERT_EQ(items.size(), 12) << rebuild; // never more with each rebuild
         EXPECT_EQ(items.at(0), registerItem);
@@ -64,7 +64,7 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
     }
 
     ASSERT_TRUE(SaveFile({}));
-    launchServices().RefrashGroupMenu();
+    WindowGroups::RefrashGroupMenu();
     EXPECT_EQ(menu->actions(), QList<QAction*>{registerItem});
 }
 
@@ -72,7 +72,7 @@ TEST(WindowGroupsMenu, AppliesToTheDocumentWindow) {
     App::Event_Open();
     ASSERT_TRUE(SaveFile({documentGroup(QStringLiteral("first"), 50, 60, 640, 420),
                           documentGroup(QStringLiteral("second"), 100.75, 30, 600, 400.5)}));
-    launchServices().RefrashGroupMenu();
+    WindowGroups::RefrashGroupMenu();
     QMenu* menu = groupMenu();
     ASSERT_EQ(menu->actions().size(), 4);
 

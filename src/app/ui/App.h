@@ -25,7 +25,6 @@ namespace App {
 
 // The current document window, the version texts, the row editor's target and the modifier keys:
 // the shell's side of what it shares with the windows.
-using Shell::fsTargetWin;
 using Shell::keyboardModifiers;
 using Shell::versionPCRE;
 using Shell::versionPerl;

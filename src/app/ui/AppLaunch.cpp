@@ -4,7 +4,7 @@
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/AppLinks.h"
-#include "app/ui/AppOpenFileHost.h"
+#include "app/ui/AppLongWork.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/SingleInstance.h"
@@ -215,7 +215,7 @@ void reportUnanswered() {
                  qPrintable(name), qPrintable(name));
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
-    if (!Other::alertSink()) installWidgetAlertSink();
+    if (!Installed<Other::AlertSink>::installed()) installWidgetAlertSink();
     if (Localization::isJapanese())
         Other::ShowAlertModalOK(QStringLiteral("トヴァレルはすでに起動していますが、応答がありません。"),
                                 QStringLiteral("ファイルは開かれていません。しばらくしてからもう一度開くか、"
@@ -306,7 +306,6 @@ void resetForTesting() {
     mainLoopLevel = 0;
     IsPrefsDeleteMode = false;
     windowMenuDefaultUbound = 0;
-    fsTargetWin = 0;
     versionPCRE.clear();
     versionPerl.clear();
     resetWindowsForTesting();
@@ -357,14 +356,13 @@ void Event_Open() {
 }
 
 void startUp(const QStringList& files) {
-    static AppOpenFileHost host;
+    static AppLongWork longWork;
     installShell();
     // The program's icon, which every window takes for its title bar, task bar and switcher entry.
     QApplication::setWindowIcon(QIcon(Bundle::resourcePath(QStringLiteral("tovarel.svg"))));
     FileTypes1::all();
     MainMenuBar::build();
-    if (!Other::alertSink()) installWidgetAlertSink();
-    OpenFile::setHost(&host);
+    if (!Installed<Other::AlertSink>::installed()) installWidgetAlertSink();
     // The orderly quit, once the launch is under way.
     installQuit();
     if (!windowWatcher) {

@@ -17,12 +17,39 @@
 #include "formatting/ui/FormattingLinks.h"
 #include "prefswindow/ui/PrefsLinks.h"
 #include "prefswindow/ui/PrefsWindow.h"
+#include "shared/ui/Alive.h"
 #include "text/Installed.h"
 #include "themepanel/ui/ColorPanel.h"
 #include "themepanel/ui/ThemeMenu.h"
 #include "themepanel/ui/ThemePanel.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
 #include "windowgroups/ui/WindowGroups.h"
+
+// ---- LaunchServices ----------------------------------------------------------------------------
+
+void AppLinks::getCharClassSetting() {
+    Formatting::getCharClassSetting();
+}
+
+void AppLinks::saveCharClassFile() {
+    Formatting::saveCharClassFile();
+}
+
+void AppLinks::ReadStockFile() {
+    Stock::ReadStockFile();
+}
+
+bool AppLinks::ReadCheckupXML() {
+    return Checkup::ReadCheckupXML();
+}
+
+void AppLinks::SaveCheckupXML() {
+    Checkup::SaveCheckupXML();
+}
+
+void AppLinks::RefrashGroupMenu() {
+    WindowGroups::RefrashGroupMenu();
+}
 
 // ---- ShellServices -----------------------------------------------------------------------------
 
@@ -56,32 +83,6 @@ void AppLinks::SetOpenRecentMenu(const QString& file) {
 
 void AppLinks::ShowCodepointPanel() {
     App::ShowCodepointPanel();
-}
-
-// ---- LaunchServices ----------------------------------------------------------------------------
-
-void AppLinks::getCharClassSetting() {
-    Formatting::getCharClassSetting();
-}
-
-void AppLinks::saveCharClassFile() {
-    Formatting::saveCharClassFile();
-}
-
-void AppLinks::ReadStockFile() {
-    Stock::ReadStockFile();
-}
-
-bool AppLinks::ReadCheckupXML() {
-    return Checkup::ReadCheckupXML();
-}
-
-void AppLinks::SaveCheckupXML() {
-    Checkup::SaveCheckupXML();
-}
-
-void AppLinks::RefrashGroupMenu() {
-    WindowGroups::RefrashGroupMenu();
 }
 
 // ---- PanelServices -----------------------------------------------------------------------------
@@ -168,6 +169,10 @@ void AppLinks::setGroup(qsizetype index, bool showingPass) {
 
 // ---- ThemeServices -----------------------------------------------------------------------------
 
+bool AppLinks::themePanelExists() {
+    return !Alive::myThemePanel.isNull();
+}
+
 bool AppLinks::themePanelIsVisible() {
     const ThemePanel* panel = ThemePanel::existing();
     return panel && panel->IsVisible();
@@ -212,9 +217,9 @@ AppLinks& links() {
 }
 
 void installLinks(AppLinks& links) {
+    Installed<LaunchServices>::install(&links);
     // The document layer's interfaces.
     Installed<ShellServices>::install(&links);
-    Installed<LaunchServices>::install(&links);
     Installed<PanelServices>::install(&links);
     Installed<DocumentServices>::install(&links);
     Installed<ThemeServices>::install(&links);
@@ -224,7 +229,9 @@ void installLinks(AppLinks& links) {
 void installLowerLinks(AppLinks& links) {
     Installed<FormattingServices>::install(&links);
     Installed<FindServices>::install(&links);
+    Installed<CheckupServices>::install(&links);
     Installed<FormatPanelServices>::install(&links);
+    Installed<OpenFileHost>::install(&links);
     Installed<WindowSystemServices>::install(&links);
     Installed<ToolPanelServices>::install(&links);
     Installed<TextServices>::install(&links);

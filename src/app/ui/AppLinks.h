@@ -4,11 +4,15 @@
 // (App::installLinks); a test may install a subclass that answers some functions itself.
 #pragma once
 
+// The application's own.
+#include "app/ui/LaunchServices.h"
 // Interfaces of the document layer.
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
 // Interfaces of the layers below the document windows.
+#include "checkup/ui/CheckupServices.h"
+#include "fileio/OpenFileHost.h"
 #include "find/ui/FindServices.h"
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
@@ -18,16 +22,19 @@
 #include "text/TextServices.h"
 
 class AppLinks
-    // The document layer's interfaces.
-    : public ShellServices,
-      public LaunchServices,
+    // The launch's data files, the application's own.
+    : public LaunchServices,
+      // The document layer's interfaces.
+      public ShellServices,
       public PanelServices,
       public DocumentServices,
       public ThemeServices,
       // The interfaces of the layers below the document windows.
       public FormattingServices,
       public FindServices,
+      public CheckupServices,
       public FormatPanelServices,
+      public OpenFileHost,
       public ToolPanelServices,
       public SharedServices,
       public TextServices,
@@ -38,6 +45,17 @@ public:
     AppLinks(const AppLinks&) = delete;
     AppLinks& operator=(const AppLinks&) = delete;
     virtual ~AppLinks() = default;
+
+    // ---- The application's own interface ----
+
+    // LaunchServices: the data files of the formatting engine, the stock, the checkup items and
+    // the window groups.
+    void getCharClassSetting() override;
+    void saveCharClassFile() override;
+    void ReadStockFile() override;
+    bool ReadCheckupXML() override;
+    void SaveCheckupXML() override;
+    void RefrashGroupMenu() override;
 
     // ---- The document layer's interfaces ----
 
@@ -50,15 +68,6 @@ public:
     void closeThisWindow(Window1* window) override;
     void SetOpenRecentMenu(const QString& file) override;
     void ShowCodepointPanel() override;
-
-    // LaunchServices: the data files of the formatting engine, the stock, the checkup items and
-    // the window groups.
-    void getCharClassSetting() override;
-    void saveCharClassFile() override;
-    void ReadStockFile() override;
-    bool ReadCheckupXML() override;
-    void SaveCheckupXML() override;
-    void RefrashGroupMenu() override;
 
     // PanelServices: the windows of the other subsystems.
     void showPreferences() override;
@@ -84,6 +93,7 @@ public:
     void setGroup(qsizetype index, bool showingPass) override;
 
     // ThemeServices: the theme panel, the shared colour panel and View > Themes.
+    bool themePanelExists() override;
     bool themePanelIsVisible() override;
     void themePanelShowTheme(const Theme::ThemePtr& theme) override;
     Theme::ThemePtr themePanelWorkingCopy() override;
@@ -98,16 +108,29 @@ public:
     // Formatting: the checkup row reaches the checkup panel.
     void ShowCheckupPanel() override;
 
-    // Find panel and stock window: the row editor and the formatting panel's set name.
-    QWidget* showRowEditorOnFindPanel(FindPanel* panel) override;
+    // Find panel and stock window: the row editor and the formatting panel's state and set name.
+    QWidget* showRowEditorOnFindPanel(FindPanel* panel, qint64 target) override;
     QWidget* showRowEditorOnStock(StockPanel* panel) override;
+    bool formatPanelExists() override;
+    bool formatPanelListFree() override;
     QString CurrentSetName() override;
+
+    // Checkup windows: the preferences window's list of checkup items.
+    void refreshPrefsItemsPage() override;
 
     // Formatting panel: the sheets it opens.
     QWidget* showRowEditor(FormatPanel* panel) override;
-    void showNameSheet(FormatPanel* panel, std::function<void()> closed) override;
+    void showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) override;
     void showManageSheet(FormatPanel* panel, std::function<void()> closed) override;
     void showCharClassSheet(FormatPanel* panel) override;
+
+    // The opening of a file: the already-open check, the Alt key, App::fc, and showing the opened
+    // text in a document window (the current one when it is untouched and empty, else a new one;
+    // the Window menu is re-titled and the file tops Open Recent).
+    bool IsOpendThisFile(const QString& file) override;
+    bool isOptionKeyDown() override;
+    void setFc(std::shared_ptr<FileClass> fc) override;
+    void OpenFileEnd(OpenedText opened) override;
 
     // Tool panels: the quit, the menu bar's shortcuts and the shared menu bar.
     bool isQuitting() override;

@@ -3,25 +3,30 @@
 
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
+#include "app/ui/WindowMenu.h"
 #include "checkup/Checkup.h"
 #include "checkup/ui/CheckupPanel.h"
+#include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatsheets/FormatSheetRules.h"
 #include "formatsheets/ui/CharClassSheet.h"
 #include "formatsheets/ui/FormatManageSheet.h"
 #include "formatsheets/ui/FormatNameSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
+#include "prefswindow/ui/PrefsWindow.h"
 #include "shared/Alerts.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/SheetWindow.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
 
 // The sheet's open handler runs before it is shown, as a window's open event does.
-template <typename Sheet> void showSetSheet(FormatPanel* panel, std::function<void()> closed) {
-    auto* sheet = new Sheet(panel);
+template <typename Sheet> void openSetSheet(Sheet* sheet, std::function<void()> closed) {
     sheet->Event_Open();
     sheet->openSheet([closed = std::move(closed)](int) {
         if (closed) closed();
@@ -34,18 +39,26 @@ void AppLinks::ShowCheckupPanel() {
     Checkup::CheckupPanel::showPanel();
 }
 
-// Each caller of the row editor has set Shell::fsTargetWin; the sheet is modal within the caller's
-// window.
-QWidget* AppLinks::showRowEditorOnFindPanel(FindPanel* panel) {
-    return FormatSheet::showOn(panel);
+// The row editor is modal within its caller's window.
+QWidget* AppLinks::showRowEditorOnFindPanel(FindPanel* panel, qint64 target) {
+    return FormatSheet::showOn(panel, target);
 }
 
 QWidget* AppLinks::showRowEditorOnStock(StockPanel* panel) {
-    return FormatSheet::showOn(panel);
+    return FormatSheet::showOn(panel, FormatSheetRules::kStockRow);
 }
 
 QWidget* AppLinks::showRowEditor(FormatPanel* panel) {
-    return FormatSheet::showOn(panel);
+    return FormatSheet::showOn(panel, FormatSheetRules::kFormatPanelRow);
+}
+
+bool AppLinks::formatPanelExists() {
+    return FormatPanel::current() != nullptr;
+}
+
+bool AppLinks::formatPanelListFree() {
+    const FormatPanel* panel = FormatPanel::current();
+    return panel && !SheetWindow::isOpenOn(panel);
 }
 
 QString AppLinks::CurrentSetName() {
@@ -53,12 +66,16 @@ QString AppLinks::CurrentSetName() {
     return panel ? panel->PopupFormSet->currentText() : QString();
 }
 
-void AppLinks::showNameSheet(FormatPanel* panel, std::function<void()> closed) {
-    showSetSheet<FormatNameSheet>(panel, std::move(closed));
+void AppLinks::refreshPrefsItemsPage() {
+    if (PrefsWindow* window = PrefsWindow::current()) window->SetList();
+}
+
+void AppLinks::showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) {
+    openSetSheet(new FormatNameSheet(panel, mode), std::move(closed));
 }
 
 void AppLinks::showManageSheet(FormatPanel* panel, std::function<void()> closed) {
-    showSetSheet<FormatManageSheet>(panel, std::move(closed));
+    openSetSheet(new FormatManageSheet(panel), std::move(closed));
 }
 
 void AppLinks::showCharClassSheet(FormatPanel* panel) {
@@ -72,6 +89,29 @@ void AppLinks::showCharClassSheet(FormatPanel* panel) {
     sheet->openSheet([panel = QPointer<FormatPanel>(panel)](int) {
         if (panel) panel->setDifferentMark();
     });
+}
+
+bool AppLinks::IsOpendThisFile(const QString& file) {
+    return App::IsOpendThisFile(file);
+}
+
+bool AppLinks::isOptionKeyDown() {
+    return App::keyboardModifiers() & Qt::AltModifier;
+}
+
+void AppLinks::setFc(std::shared_ptr<FileClass> fc) {
+    App::fc = std::move(fc);
+}
+
+void AppLinks::OpenFileEnd(OpenedText opened) {
+    if (!QFileInfo::exists(opened.file)) return;
+    Window1* window = App::w && App::w->isReusableForOpening() ? App::w.data() : App::createNewWindow();
+    window->showOpenedText(std::move(opened));
+    forWindowMenu::RefreshWindowMenuTitle();
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 bool AppLinks::isQuitting() {

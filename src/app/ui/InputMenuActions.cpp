@@ -19,10 +19,8 @@ InputMenu::FieldsWindow fieldsOf(PanelWindow* panel) {
     if (!panel) return state;
     state.open = true;
     state.key = panel->isActiveWindow();
-    if (auto* fields = dynamic_cast<InputAblePanel*>(panel)) {
-        state.findFocused = fields->findTextAreaFocused();
-        state.replaceFocused = fields->replaceTextAreaFocused();
-    }
+    state.findFocused = panel->findTextAreaFocused();
+    state.replaceFocused = panel->replaceTextAreaFocused();
     return state;
 }
 
@@ -44,8 +42,21 @@ void insertInto(QWidget* target, const QString& character) {
 
 } // namespace
 
+bool IsFrontmostInputAblePanel() {
+    const auto frontmost = [](const QPointer<PanelWindow>& window) {
+        return window && window->IsFrontmost ? window.data() : nullptr;
+    };
+    if (const PanelWindow* find = frontmost(Alive::myFindPanel)) {
+        if (find->findTextAreaFocused()) return true;
+        if (find->replaceTextAreaFocused()) return true;
+    }
+    if (const PanelWindow* sheet = frontmost(Alive::myFormatSheet))
+        return sheet->findTextAreaFocused() || sheet->replaceTextAreaFocused();
+    return false;
+}
+
 bool isEnabled() {
-    return Alive::IsFrontmostInputAblePanel() || (App::w && App::w->isActiveWindow());
+    return IsFrontmostInputAblePanel() || (App::w && App::w->isActiveWindow());
 }
 
 void Event_Action(const QString& itemText) {

@@ -6,6 +6,10 @@
 
 namespace InputMenuActions {
 
+// True when the find panel, or else the row editor, is the active window and its find or replace
+// text area has the keyboard focus. A registered window that is not active is not asked.
+bool IsFrontmostInputAblePanel();
+
 // The Input items are enabled: a find or replace field of the find panel or the row editor has the
 // focus, or the current document window is the active window.
 bool isEnabled();

@@ -2,7 +2,7 @@
 #include "checkup/ui/CheckupSheet.h"
 
 #include "checkup/ui/CheckupPanel.h"
-#include "checkup/ui/CheckupPrefsPage.h"
+#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
@@ -104,7 +104,7 @@ void CheckupSheet::SaveButton_Action() {
         ALL[row_].RegEx = TextAreaRegEx->string();
         panel->ContainerSetting1->ListBox1->rows()->setCell(row_, 0, name);
         SaveCheckupXML();
-        refreshPrefsItemsPage();
+        checkupServices().refreshPrefsItemsPage();
     }
     accept();
 }

@@ -5,7 +5,7 @@
 #include "checkup/Checkup.h"
 #include "checkup/ui/CheckupExchangeDialogs.h"
 #include "checkup/ui/CheckupPanel.h"
-#include "checkup/ui/CheckupPrefsPage.h"
+#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CheckupSheet.h"
 #include "checkup/ui/ContainerResult.h"
 #include "controls/ListRows.h"
@@ -218,7 +218,7 @@ void ContainerSetting::ListBox1_CellAction(int row, int column) {
     if (!changed) return;
     if (w) w->ContainerResult1->removeAllRows();
     SaveCheckupXML();
-    refreshPrefsItemsPage();
+    checkupServices().refreshPrefsItemsPage();
 }
 
 void ContainerSetting::ListBox1_Change() {
@@ -248,7 +248,7 @@ void ContainerSetting::AddRemoveButtons1_Add() {
     tags_.append(nullptr);
     ListBox1->setSelectedRow(ListBox1->rows()->count() - 1);
     // Not written: the next write of the list by any path stores it.
-    refreshPrefsItemsPage();
+    checkupServices().refreshPrefsItemsPage();
 }
 
 void ContainerSetting::AddRemoveButtons1_Remove() {
@@ -262,7 +262,7 @@ void ContainerSetting::AddRemoveButtons1_Remove() {
     tags_.removeAt(i);
     ALL.removeAt(i);
     SaveCheckupXML();
-    refreshPrefsItemsPage();
+    checkupServices().refreshPrefsItemsPage();
     const int last = rows->count() - 1;
     if (last < 0 || rows->cell(last, 2) == kOne)
         ListBox1->setSelectedRow(-1);
@@ -301,7 +301,7 @@ void ContainerSetting::gearMenuAction(int tag) {
         ALL.append(*item);
         SaveCheckupXML();
         SetList();
-        refreshPrefsItemsPage();
+        checkupServices().refreshPrefsItemsPage();
         return;
     }
     case kCheckAll:
@@ -325,7 +325,7 @@ void ContainerSetting::CheckAllOnOff(bool on) {
         if (i < ALL.size()) ALL[i].Use = use;
     }
     SaveCheckupXML();
-    refreshPrefsItemsPage();
+    checkupServices().refreshPrefsItemsPage();
     doingCheckAll = false;
 }
 

@@ -10,7 +10,6 @@ namespace Shell {
 QPointer<Window1> w;
 QString versionPCRE;
 QString versionPerl;
-qint64 fsTargetWin = 0;
 
 Qt::KeyboardModifiers keyboardModifiers() {
     return windowSystem().keyboardModifiers();
@@ -20,10 +19,6 @@ Qt::KeyboardModifiers keyboardModifiers() {
 
 ShellServices& shellServices() {
     return Installed<ShellServices>::get();
-}
-
-LaunchServices& launchServices() {
-    return Installed<LaunchServices>::get();
 }
 
 PanelServices& panelServices() {

@@ -1,7 +1,7 @@
 // What the document windows and the tool panels ask of the application shell: the current document
 // window and the other values of the application object they share, and the interfaces through
-// which they call the application: its menu bar, new and closing document windows, Open Recent,
-// the launch's data files and the windows of the other subsystems.
+// which they call the application: its menu bar, new and closing document windows, Open Recent
+// and the windows of the other subsystems.
 #pragma once
 
 #include <QFont>
@@ -24,8 +24,6 @@ extern QPointer<Window1> w;
 // Version texts shown after "PCRE " and "Perl " in help tags.
 extern QString versionPCRE;
 extern QString versionPerl;
-// What the row editor edits (a FormatSheetTarget code).
-extern qint64 fsTargetWin;
 
 // The modifier keys held at this moment (Ctrl stands for Command, Alt for Option), as the window
 // system answers them (a test may answer instead).
@@ -33,10 +31,10 @@ Qt::KeyboardModifiers keyboardModifiers();
 
 } // namespace Shell
 
-// The calls the document windows and the tool panels make into the application above them, in three
-// small interfaces grouped by what they are for: the shell itself, the data files the launch reads,
-// and the windows of the other subsystems. The application implements all three with one object and
-// installs it at launch (see text/Installed.h); a test program does so as it starts.
+// The calls the document windows and the tool panels make into the application above them, in two
+// small interfaces grouped by what they are for: the shell itself and the windows of the other
+// subsystems. The application implements both with one object and installs it at launch (see
+// text/Installed.h); a test program does so as it starts.
 
 // What the application shell does for the windows: its menu bar, its document windows and Open
 // Recent.
@@ -68,25 +66,6 @@ protected:
     ~ShellServices() = default;
 };
 ShellServices& shellServices();
-
-// The data files the launch reads (and writes back) through the subsystems that own them.
-class LaunchServices {
-public:
-    // The formatting engine's character classes: read, and written when the launch fell back on
-    // the built-in ones.
-    virtual void getCharClassSetting() = 0;
-    virtual void saveCharClassFile() = 0;
-    virtual void ReadStockFile() = 0;
-    // True: the list read is written back at once.
-    virtual bool ReadCheckupXML() = 0;
-    virtual void SaveCheckupXML() = 0;
-    // Window > Group, built from the saved window groups.
-    virtual void RefrashGroupMenu() = 0;
-
-protected:
-    ~LaunchServices() = default;
-};
-LaunchServices& launchServices();
 
 // The windows of the other subsystems: the commands that show them (each made on first use and
 // brought to the front) and what a document window's closing tells them.

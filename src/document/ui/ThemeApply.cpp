@@ -5,7 +5,6 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
-#include "shared/ui/Alive.h"
 #include "shared/ui/EditedMark.h"
 #include "text/Installed.h"
 #include "themes/Theme.h"
@@ -13,11 +12,6 @@
 namespace Theme {
 
 namespace {
-
-// The panel's functions may be called only while the panel itself exists.
-bool themePanelExists() {
-    return !Alive::myThemePanel.isNull();
-}
 
 // The view holds the theme's font when it was given the same name and size: one stand-in drawing
 // two names still holds two fonts.
@@ -70,7 +64,7 @@ void applyToWindow(Window1& window, const ThemeClass& theme) {
 } // namespace
 
 bool themePanelIsVisible() {
-    return themePanelExists() && themeServices().themePanelIsVisible();
+    return themeServices().themePanelExists() && themeServices().themePanelIsVisible();
 }
 
 void SetTheme(const ThemePtr& given, bool toWindow, bool toPanel, bool toMenu) {
@@ -89,7 +83,7 @@ void SetTheme(const ThemePtr& given, bool toWindow, bool toPanel, bool toMenu) {
 
     if (toPanel && themePanelIsVisible()) themeServices().themePanelShowTheme(theme);
 
-    if (themeServices().colorPanelIsVisible() && themePanelExists())
+    if (themeServices().colorPanelIsVisible() && themeServices().themePanelExists())
         themeServices().setPressedColorWellToColorPanel();
 
     if (!Shell::w) AliveTheme::LastWindowThemeClass = theme;
@@ -144,7 +138,8 @@ void SetColor(Color color, int target) {
         view.update();
     }
 
-    if (!themePanelExists()) return;
+    // The panel's functions may be called only while the panel itself exists.
+    if (!themeServices().themePanelExists()) return;
     const ThemePtr copy = themeServices().themePanelWorkingCopy();
     if (!copy) return;
     *colorOfTarget(*copy, target) = color;

@@ -40,9 +40,11 @@ bool themePanelIsVisible();
 
 // What SetTheme and SetColor ask of the theme panel, the shared colour panel and View > Themes above
 // them. The application implements it and installs it at launch (see text/Installed.h). The theme
-// panel's functions are called only while Alive::myThemePanel exists.
+// panel's functions are called only while themePanelExists().
 class ThemeServices {
 public:
+    // Whether the theme panel exists, shown or hidden.
+    virtual bool themePanelExists() = 0;
     // The theme panel's IsVisible flag.
     virtual bool themePanelIsVisible() = 0;
     // Fills the theme panel from the theme with its isOpening flag set meanwhile: its working copy

@@ -13,7 +13,6 @@
 #include "shared/LocalizedMenu.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
-#include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowHints.h"
 #include "text/KeptMark.h"
@@ -256,7 +255,7 @@ void Window1::composeSelection() {
 
 void Window1::applyPanelTheme() {
     // The theme panel, when it exists, shows the window's new value.
-    if (Alive::myThemePanel) Theme::SetTheme(myTextView->sc, false, true, false);
+    if (themeServices().themePanelExists()) Theme::SetTheme(myTextView->sc, false, true, false);
 }
 
 void Window1::zoom(double step) {
@@ -265,7 +264,7 @@ void Window1::zoom(double step) {
         theme.FontSize += 1.0;
     else if (theme.FontSize > 9.0)
         theme.FontSize -= 1.0;
-    Theme::SetTheme(myTextView->sc, true, Alive::myThemePanel != nullptr, false);
+    Theme::SetTheme(myTextView->sc, true, themeServices().themePanelExists(), false);
 }
 
 void Window1::toggleInvisibles() {

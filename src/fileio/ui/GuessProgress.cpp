@@ -22,8 +22,8 @@ void GuessProgress::started(const PerlProcess::Request& request) {
 void GuessProgress::waiting() {
     // Between the slices of perl's wait: the host repaints, shows the progress window in its time
     // and takes a click on its Cancel, which ends perl at once.
-    if (!scopes_.empty() && LongWork::host() && !scopes_.back()->cancelled())
-        LongWork::host()->pump(*scopes_.back());
+    LongWork::Host* host = Installed<LongWork::Host>::installed();
+    if (host && !scopes_.empty() && !scopes_.back()->cancelled()) host->pump(*scopes_.back());
 }
 
 void GuessProgress::ended() {

@@ -1,6 +1,8 @@
 // The name field answers the input method for its completion list.
 #include "fileio/ui/NameFieldInput.h"
 
+#include "shared/ui/QtParts.h"
+
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
@@ -113,7 +115,7 @@ private:
 } // namespace
 
 void follow(QFileDialog* dialog) {
-    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QLineEdit* field = QtParts::fileDialogNameField(dialog);
     if (!field || !field->completer()) return;
     new ListInputRelay(field);
 }

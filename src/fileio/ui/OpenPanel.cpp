@@ -7,6 +7,7 @@
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/QtParts.h"
 #include "text/LongWork.h"
 #include "text/NSFont.h"
 #include "text/forText.h"
@@ -135,7 +136,7 @@ void setDialogLabels(QFileDialog* dialog) {
 }
 
 void fitDetailColumns(QFileDialog* dialog) {
-    auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QTreeView* tree = QtParts::fileDialogDetails(dialog);
     if (!tree) return;
     QHeaderView* header = tree->header();
     // What the columns show, at their widest, as the file-system model writes it: sizes and
@@ -213,8 +214,8 @@ void myNSOpenPanel::accept() {
     // its selection drifts from them when a filter stands between list and file system (every
     // other keystroke drops the files already matched). Typed names that the selection does not
     // spell out therefore decide alone.
-    auto* list = findChild<QListView*>(QStringLiteral("listView"));
-    auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QListView* list = QtParts::fileDialogList(this);
+    QLineEdit* nameField = QtParts::fileDialogNameField(this);
     if (list && list->selectionModel() && nameField && !nameField->text().isEmpty() &&
         nameField->text() != textOfSelection(list->selectionModel()))
         list->selectionModel()->clearSelection();

@@ -9,6 +9,7 @@
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/QtParts.h"
 #include "text/forText.h"
 
 #include <QCheckBox>
@@ -157,7 +158,7 @@ void MyNSSavePanel::encodingChosen(int index) {
 }
 
 void MyNSSavePanel::accept() {
-    auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QLineEdit* nameField = QtParts::fileDialogNameField(this);
     const QString name = nameField ? nameField->text() : QString();
     const QString extension = typedExtension(name);
     const QFileInfo typed(name.startsWith(u'/') ? name : QDir(directory()).filePath(name));

@@ -2,15 +2,12 @@
 #include "find/ui/FindGearMenu.h"
 
 #include "controls/ui/TextAreaFind.h"
-#include "document/ui/Shell.h"
 #include "find/Stock.h"
 #include "find/ui/FindPanel.h"
 #include "find/ui/FindServices.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
-#include "shared/ui/Alive.h"
-#include "shared/ui/SheetWindow.h"
 
 #include <QMenu>
 
@@ -18,17 +15,11 @@ namespace FindGearMenu {
 
 namespace {
 
-// Item tags and the row editor's target codes they set.
+// Item tags and the row editor's target codes they open it for.
 constexpr int kAddToSetTag = 1;
 constexpr int kSaveToStockTag = 2;
 constexpr qint64 kTargetNewFormatRow = 4;
 constexpr qint64 kTargetNewStockItem = 3;
-
-// A sheet open on the formatting panel owns its list until it closes.
-bool formatListFree() {
-    const QWidget* format = Alive::myFormatPanel.data();
-    return format && format->inherits("FormatPanel") && !SheetWindow::isOpenOn(format);
-}
 
 } // namespace
 
@@ -38,12 +29,12 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
     menu->setSeparatorsCollapsible(false);
     const bool japanese = Localization::isJapanese();
     const bool hasFindText = !panel->findTextArea->string().isEmpty();
-    if (Alive::myFormatPanel) {
+    if (findServices().formatPanelExists()) {
         const QString name = findServices().CurrentSetName();
         QAction* add = menu->addAction(japanese ? QStringLiteral("“") + name + QStringLiteral("” に追加")
                                                 : QStringLiteral("Add to “") + name + QStringLiteral("”"));
         add->setData(kAddToSetTag);
-        add->setEnabled(hasFindText && formatListFree());
+        add->setEnabled(hasFindText && findServices().formatPanelListFree());
     } else {
         menu->addAction(japanese ? QStringLiteral("整形セットに追加")
                                  : QStringLiteral("Add to Formatting Set"))
@@ -71,13 +62,10 @@ void carryOut(FindPanel* panel, QAction* chosen) {
         // The row editor's items check again what enabled them: the menu may be stale.
         const int which = tag.toInt();
         if (panel->findTextArea->string().isEmpty()) return;
-        if (which == kAddToSetTag && formatListFree()) {
-            Shell::fsTargetWin = kTargetNewFormatRow;
-            findServices().showRowEditorOnFindPanel(panel);
-        } else if (which == kSaveToStockTag) {
-            Shell::fsTargetWin = kTargetNewStockItem;
-            findServices().showRowEditorOnFindPanel(panel);
-        }
+        if (which == kAddToSetTag && findServices().formatPanelListFree())
+            findServices().showRowEditorOnFindPanel(panel, kTargetNewFormatRow);
+        else if (which == kSaveToStockTag)
+            findServices().showRowEditorOnFindPanel(panel, kTargetNewStockItem);
         return;
     }
     const QStringList item = tag.toStringList();

@@ -36,7 +36,7 @@ private:
     bool up_;
 };
 
-class FindPanel : public ToolPanel, public InputAblePanel, public FindMessages {
+class FindPanel : public ToolPanel, public FindMessages {
     Q_OBJECT
 public:
     // The one panel, made (and opened) on the first call.

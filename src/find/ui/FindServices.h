@@ -1,5 +1,5 @@
 // What the find panel and the stock window ask of the layers above them: the row editor, which the
-// formatting sheets' subsystem makes, and the name of the set the formatting panel shows. The
+// formatting sheets' subsystem makes, and the formatting panel's state and set name. The
 // application answers them (see app/ui/AppLinks.h), installed at launch.
 #pragma once
 
@@ -15,12 +15,17 @@ class FindServices {
 public:
     virtual ~FindServices() = default;
 
-    // The row editor over the find panel for the target code already set (4: a new row of the
-    // formatting panel's set, 3: a new stock item).
-    virtual QWidget* showRowEditorOnFindPanel(FindPanel* panel) = 0;
+    // The row editor over the find panel for `target` (4: a new row of the formatting panel's set,
+    // 3: a new stock item).
+    virtual QWidget* showRowEditorOnFindPanel(FindPanel* panel, qint64 target) = 0;
     // The row editor on the stock window's selected row: it reads the row and, when the user saves
     // it, writes it back and calls SaveStock.
     virtual QWidget* showRowEditorOnStock(StockPanel* panel) = 0;
+    // Whether the formatting panel exists, shown or hidden.
+    virtual bool formatPanelExists() = 0;
+    // Whether a new row may go into the formatting panel's list now: the panel exists and no sheet
+    // is open on it (a sheet owns the list until it closes).
+    virtual bool formatPanelListFree() = 0;
     // The name of the set the formatting panel shows, hidden or not; empty without the panel.
     virtual QString CurrentSetName() = 0;
 };

@@ -5,7 +5,6 @@
 #include "controls/RowListColumns.h"
 #include "controls/ui/AddRemoveButtons.h"
 #include "controls/ui/ListBoxQB.h"
-#include "document/ui/Shell.h"
 #include "find/Stock.h"
 #include "find/ui/FindServices.h"
 #include "shared/Alerts.h"
@@ -24,9 +23,6 @@
 namespace {
 
 namespace C = RowListColumns;
-
-// The row editor's target code for the stock window's selected row.
-constexpr qint64 kTargetStockRow = 2;
 
 bool isDuplicateKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_D && (event->modifiers() & Qt::ControlModifier);
@@ -149,7 +145,6 @@ void StockPanel::Listbox1_DoubleClick() {
         return;
     }
     if (row < 0) return;
-    Shell::fsTargetWin = kTargetStockRow;
     CFS = findServices().showRowEditorOnStock(this);
 }
 

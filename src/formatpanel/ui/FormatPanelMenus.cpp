@@ -22,8 +22,10 @@ namespace {
 
 namespace C = RowListColumns;
 
-// The row editor's target code for the formatting panel's selected row.
-constexpr qint64 kTargetFormatPanelRow = 1;
+// What the naming sheet does.
+constexpr int kNameSaveAs = 0;
+constexpr int kNameRename = 1;
+constexpr int kNameNew = 2;
 
 // Menu texts are shown as they are: an "&" is no mnemonic.
 QString shown(const QString& text) {
@@ -49,7 +51,6 @@ QString captionOf(int tag) {
 } // namespace
 
 void FormatPanel::openRowEditor() {
-    Shell::fsTargetWin = kTargetFormatPanelRow;
     CFS = formatPanelServices().showRowEditor(this);
 }
 
@@ -214,8 +215,7 @@ void FormatPanel::SettingButton1_Action() {
                 return;
             }
         }
-        Formatting::SetNameSheetMode = 2;
-        formatPanelServices().showNameSheet(this, afterSheet);
+        formatPanelServices().showNameSheet(this, kNameNew, afterSheet);
         return;
     case kSave:
         if (!isSame && PopupFormSet->currentIndex() >= 0) {
@@ -225,15 +225,13 @@ void FormatPanel::SettingButton1_Action() {
         break;
     case kSaveAs:
         if (isSame && PopupFormSet->currentIndex() >= 0) {
-            Formatting::SetNameSheetMode = 0;
-            formatPanelServices().showNameSheet(this, afterSheet);
+            formatPanelServices().showNameSheet(this, kNameSaveAs, afterSheet);
             return;
         }
         break;
     case kChangeName:
         if (isSame && PopupFormSet->count() > 0) {
-            Formatting::SetNameSheetMode = 1;
-            formatPanelServices().showNameSheet(this, afterSheet);
+            formatPanelServices().showNameSheet(this, kNameRename, afterSheet);
             return;
         }
         break;

@@ -16,9 +16,10 @@ public:
 
     // The row editor on the panel's selected row (target 1, set before the call).
     virtual QWidget* showRowEditor(FormatPanel* panel) = 0;
-    // The naming sheet, in Formatting::SetNameSheetMode set before the call, and the managing sheet:
-    // each returns at once and runs `closed` once it has closed, whether saved or cancelled.
-    virtual void showNameSheet(FormatPanel* panel, std::function<void()> closed) = 0;
+    // The naming sheet in `mode` (0 duplicates the current set, 1 renames it, 2 makes a new one)
+    // and the managing sheet: each returns at once and runs `closed` once it has closed, whether
+    // saved or cancelled.
+    virtual void showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) = 0;
     virtual void showManageSheet(FormatPanel* panel, std::function<void()> closed) = 0;
     // The character class sheet; one open already is brought forward instead. The panel
     // recomputes its unsaved-changes mark once the sheet has closed.

@@ -7,26 +7,26 @@
 #include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 
-FormatNameSheet::FormatNameSheet(FormatPanel* panel)
+FormatNameSheet::FormatNameSheet(FormatPanel* panel, int mode)
     : NamingSheet(panel, Alive::myFormatNameSheet, QStringLiteral("FormatNameSheet"),
                   QStringLiteral("TextFieldSetName"), Localized::kInputSetName()),
-      panel_(panel) {}
+      panel_(panel), mode_(mode) {}
 
 QString FormatNameSheet::proposeName() {
-    const int mode = Formatting::SetNameSheetMode;
     QString currentName;
     if (!Formatting::ALL.isEmpty() && panel_) {
         const int current = panel_->PopupFormSet->currentIndex();
         if (current >= 0 && current < Formatting::ALL.size() && Formatting::ALL.at(current))
             currentName = Formatting::ALL.at(current)->setname;
-        arrSetNames = SetNames::takenNames(Formatting::ALL, mode, current);
+        arrSetNames = SetNames::takenNames(Formatting::ALL, mode_, current);
     }
-    return SetNames::proposal(mode, currentName, arrSetNames, LocalizedMenu::kCopy(), Localized::kUntitled());
+    return SetNames::proposal(mode_, currentName, arrSetNames, LocalizedMenu::kCopy(),
+                              Localized::kUntitled());
 }
 
 void FormatNameSheet::saveName(const QString& name) {
     const int current = panel_ ? panel_->PopupFormSet->currentIndex() : -1;
-    switch (Formatting::SetNameSheetMode) {
+    switch (mode_) {
     case SetNames::New:
         appendSet(name, {});
         break;

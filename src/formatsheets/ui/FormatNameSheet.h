@@ -1,7 +1,6 @@
-// The sheet that names a formatting set, attached to the formatting panel. By
-// Formatting::SetNameSheetMode it saves the current set's stored rows under a new name (0),
-// renames the current set (1) or makes a new empty set (2); each Save changes Formatting::ALL,
-// the panel's pop-up and Formatting.xml together.
+// The sheet that names a formatting set, attached to the formatting panel. By its mode it saves the
+// current set's stored rows under a new name (0), renames the current set (1) or makes a new empty
+// set (2); each Save changes Formatting::ALL, the panel's pop-up and Formatting.xml together.
 #pragma once
 
 #include "formatting/Formatting.h"
@@ -14,7 +13,10 @@ class FormatPanel;
 class FormatNameSheet : public NamingSheet {
     Q_OBJECT
 public:
-    explicit FormatNameSheet(FormatPanel* panel);
+    // `mode` is a SetNames::Mode.
+    FormatNameSheet(FormatPanel* panel, int mode);
+
+    int mode() const { return mode_; }
 
     QLineEdit* const TextFieldSetName = nameField;
     QStringList& arrSetNames = takenNames;
@@ -29,4 +31,5 @@ private:
     void renameSet(int index, const QString& name);
 
     QPointer<FormatPanel> panel_;
+    const int mode_;
 };

@@ -63,7 +63,7 @@ void shrinkSelection(TextAreaFind* area) {
 
 } // namespace
 
-FormatSheet::FormatSheet(QWidget* parent) : SheetWindow(parent) {
+FormatSheet::FormatSheet(QWidget* parent, qint64 target) : SheetWindow(parent), target_(target) {
     setObjectName(QStringLiteral("FormatSheet"));
     setTitleShown(false);
     setSizeGripEnabled(true);
@@ -187,15 +187,14 @@ FormatSheet::~FormatSheet() {
     if (Alive::myFormatSheet == this) Alive::myFormatSheet = nullptr;
 }
 
-FormatSheet* FormatSheet::showOn(QWidget* parent) {
-    auto* sheet = new FormatSheet(parent);
+FormatSheet* FormatSheet::showOn(QWidget* parent, qint64 target) {
+    auto* sheet = new FormatSheet(parent, target);
     sheet->openSheet();
     return sheet;
 }
 
 void FormatSheet::Event_Open() {
     Alive::myFormatSheet = this;
-    target_ = Shell::fsTargetWin;
     if (Localization::isJapanese()) adaptToJapanese();
     // Right and bottom anchors as the (possibly Japanese) design leaves them.
     anchorToRight(NameTextField, true);

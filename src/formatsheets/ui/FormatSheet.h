@@ -21,18 +21,18 @@ class StockPanel;
 class SuperTextArea;
 class TextAreaFind;
 
-class FormatSheet : public SheetWindow, public InputAblePanel {
+class FormatSheet : public SheetWindow {
     Q_OBJECT
 public:
-    // Makes the sheet over `parent` (the window that opens it) and opens it: it reads the target
-    // code Shell::fsTargetWin now and keeps it, so another row editor opened later saves elsewhere.
-    explicit FormatSheet(QWidget* parent);
+    // Makes the sheet over `parent` (the window that opens it) for what it edits (`target`, a
+    // FormatSheetRules::Target code) and opens it.
+    FormatSheet(QWidget* parent, qint64 target);
     ~FormatSheet() override;
 
-    // Makes a row editor over `parent` for the target code already set, and shows it.
-    static FormatSheet* showOn(QWidget* parent);
+    // Makes a row editor over `parent` for `target`, and shows it.
+    static FormatSheet* showOn(QWidget* parent, qint64 target);
 
-    // The target code read when the sheet opened.
+    // The target code the sheet was made for.
     qint64 target() const { return target_; }
 
     // Controls, by their names.
@@ -110,7 +110,7 @@ private:
     };
     QList<Anchor> anchors_;
 
-    qint64 target_ = 0;
+    const qint64 target_;
     QPointer<FormatPanel> formatPanel_;
     QPointer<StockPanel> stockPanel_;
     int row_ = -1; // the list row the sheet was opened on (targets 1 and 2)

@@ -3,8 +3,6 @@
 // checkup list writes Checkup.xml at once and brings the checkup panel's list in step.
 #pragma once
 
-#include "checkup/ui/CheckupPrefsPage.h"
-
 #include <QWidget>
 
 class ListBoxGeneral;
@@ -13,7 +11,7 @@ class QComboBox;
 class QLabel;
 class SmallLabel;
 
-class OpenSettingControl : public QWidget, public Checkup::CheckupItemsPage {
+class OpenSettingControl : public QWidget {
     Q_OBJECT
 public:
     explicit OpenSettingControl(QWidget* parent = nullptr);
@@ -25,7 +23,7 @@ public:
     // Row i stands for Checkup::ALL[i]: cell 0 its display name with the box ticked when Use is
     // "1", cell 1 empty, cells 2 and 3 (hidden) its Default and Use. Writes nothing, and its ticks
     // are not the user's, so the checkup panel is left alone.
-    void SetList() override;
+    void SetList();
 
     QLabel* Label1 = nullptr;
     SmallLabel* SmallLabel4 = nullptr;

@@ -3,7 +3,6 @@
 // closing it writes nothing. One window at a time, made on first use and destroyed on closing.
 #pragma once
 
-#include "checkup/ui/CheckupPrefsPage.h"
 #include "shared/ui/PanelWindow.h"
 
 class NewSettingControl;
@@ -14,7 +13,7 @@ class QStackedWidget;
 class SaveSettingControl;
 class ToolbarPrefs;
 
-class PrefsWindow : public PanelWindow, public Checkup::CheckupItemsPage {
+class PrefsWindow : public PanelWindow {
     Q_OBJECT
     // The height of the pages' area, which ChangePage animates; the width never changes.
     Q_PROPERTY(int contentHeight READ contentHeight WRITE setContentHeight)
@@ -39,7 +38,7 @@ public:
     void ChangePage(int page, int height);
 
     // The Open page's checkup list, rebuilt by the checkup panel after its changes.
-    void SetList() override;
+    void SetList();
 
     int contentHeight() const { return contentHeight_; }
     void setContentHeight(int height);

@@ -180,5 +180,5 @@ Other::AlertButton WidgetAlertSink::showAlert(const Other::AlertRequest& request
 
 void installWidgetAlertSink() {
     static WidgetAlertSink sink;
-    Other::setAlertSink(&sink);
+    Installed<Other::AlertSink>::install(&sink);
 }

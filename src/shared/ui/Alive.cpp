@@ -1,7 +1,5 @@
-// Storage of the panel registry and the Input menu's focus test.
+// Storage of the panel registry.
 #include "shared/ui/Alive.h"
-
-InputAblePanel::~InputAblePanel() = default;
 
 namespace Alive {
 
@@ -20,20 +18,5 @@ QPointer<PanelWindow> myFormatNameSheet;
 QPointer<PanelWindow> myFormatManageSheet;
 QPointer<PanelWindow> myCharClassSheet;
 QPointer<PanelWindow> myInfoSheet;
-
-static const InputAblePanel* inputAble(const QPointer<PanelWindow>& window) {
-    if (!window || !window->IsFrontmost) return nullptr;
-    return dynamic_cast<const InputAblePanel*>(window.data());
-}
-
-bool IsFrontmostInputAblePanel() {
-    if (const InputAblePanel* find = inputAble(myFindPanel)) {
-        if (find->findTextAreaFocused()) return true;
-        if (find->replaceTextAreaFocused()) return true;
-    }
-    if (const InputAblePanel* sheet = inputAble(myFormatSheet))
-        return sheet->findTextAreaFocused() || sheet->replaceTextAreaFocused();
-    return false;
-}
 
 } // namespace Alive

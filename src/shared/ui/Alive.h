@@ -1,19 +1,9 @@
-// The registry of the one open instance of each panel and sheet, and the test whether a find or
-// replace field of the frontmost panel can take a character from the Input menu.
+// The registry of the one open instance of each panel and sheet.
 #pragma once
 
 #include "shared/ui/PanelWindow.h"
 
 #include <QPointer>
-
-// The find panel and the row editor each have a find and a replace text area; the Input menu
-// needs to know whether one of them has the keyboard focus.
-class InputAblePanel {
-public:
-    virtual ~InputAblePanel();
-    virtual bool findTextAreaFocused() const = 0;
-    virtual bool replaceTextAreaFocused() const = 0;
-};
 
 namespace Alive {
 
@@ -34,9 +24,5 @@ extern QPointer<PanelWindow> myFormatNameSheet;
 extern QPointer<PanelWindow> myFormatManageSheet;
 extern QPointer<PanelWindow> myCharClassSheet;
 extern QPointer<PanelWindow> myInfoSheet;
-
-// True when the find panel, or else the row editor, is the active window and its find or
-// replace text area has the keyboard focus. A registered window that is not active is not asked.
-bool IsFrontmostInputAblePanel();
 
 } // namespace Alive

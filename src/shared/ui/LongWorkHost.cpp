@@ -3,6 +3,7 @@
 
 #include "shared/Localized.h"
 #include "shared/ui/EventFence.h"
+#include "shared/ui/QtParts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -143,17 +144,17 @@ QWidget* topOf(QObject* object) {
 // view's delayed layout) only paint and keep running.
 bool isProgramTimer(const QObject* object) {
     if (qobject_cast<const QTimer*>(object)) return true;
-    return qstrcmp(object->metaObject()->className(), "QSingleShotTimer") == 0;
+    return QtParts::isSingleShotTimer(object);
 }
 
 } // namespace
 
 LongWorkHost::LongWorkHost() {
-    LongWork::setHost(this);
+    Installed<LongWork::Host>::install(this);
 }
 
 LongWorkHost::~LongWorkHost() {
-    if (LongWork::host() == this) LongWork::setHost(nullptr);
+    if (Installed<LongWork::Host>::installed() == this) Installed<LongWork::Host>::install(nullptr);
 }
 
 void LongWorkHost::begun(LongWork::Scope& scope) {

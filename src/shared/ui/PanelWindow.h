@@ -12,6 +12,11 @@ public:
     // True between this window's activation and its deactivation.
     bool IsFrontmost = false;
 
+    // Whether the window's find or replace text area has the keyboard focus, where the Input menu
+    // puts its character. Only the find panel and the row editor have the two areas.
+    virtual bool findTextAreaFocused() const { return false; }
+    virtual bool replaceTextAreaFocused() const { return false; }
+
 protected:
     // Run on the window system's activation and deactivation of this window: they set IsFrontmost,
     // then call the subclass's hook.

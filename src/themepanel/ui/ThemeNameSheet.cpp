@@ -9,30 +9,29 @@
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
 
-ThemeNameSheet::ThemeNameSheet(ThemePanelHost::Host* host)
+ThemeNameSheet::ThemeNameSheet(ThemePanelHost::Host* host, int mode)
     : NamingSheet(host->sheetParent(), Alive::myThemeNameSheet, QStringLiteral("ThemeNameSheet"),
                   QStringLiteral("TextFieldThemeName"), Localized::kInputThemeName()),
-      host_(host) {}
+      host_(host), mode_(mode) {}
 
 QString ThemeNameSheet::proposeName() {
     if (Theme::ALL.isEmpty()) return {};
-    const int mode = Theme::SetNameSheetMode;
     const int selected = host_->popupSelectedIndex();
     for (qsizetype i = 0; i < Theme::ALL.size(); ++i) {
         // In mode 1 the theme's own name is not taken by itself.
-        if (mode == 1 && i == selected) continue;
+        if (mode_ == 1 && i == selected) continue;
         arrThemeNames.append(Theme::ALL.at(i) ? Theme::ALL.at(i)->Name : QString());
     }
-    if (mode == 0)
+    if (mode_ == 0)
         return NameRules::proposeName(host_->popupText() + u' ' + LocalizedMenu::kCopy(), arrThemeNames);
-    if (mode == 1) return host_->popupText();
+    if (mode_ == 1) return host_->popupText();
     return {};
 }
 
 void ThemeNameSheet::saveName(const QString& name) {
-    if (Theme::SetNameSheetMode == 0)
+    if (mode_ == 0)
         saveNewTheme(name);
-    else if (Theme::SetNameSheetMode == 1)
+    else if (mode_ == 1)
         renameTheme(host_->popupSelectedIndex(), name);
 }
 

@@ -1,6 +1,6 @@
 // The sheet that names a saved theme, attached to the theme panel: in mode 0 it stores the
 // panel's working copy as a new saved theme, in mode 1 it renames the saved theme selected in the
-// panel's pop-up (Theme::SetNameSheetMode).
+// panel's pop-up.
 #pragma once
 
 #include "shared/ui/NamingSheet.h"
@@ -13,7 +13,9 @@ class ThemeNameSheet : public NamingSheet {
     Q_OBJECT
 public:
     // `host` is the theme panel; the sheet is modal within its sheet parent.
-    explicit ThemeNameSheet(ThemePanelHost::Host* host);
+    ThemeNameSheet(ThemePanelHost::Host* host, int mode);
+
+    int mode() const { return mode_; }
 
     QLineEdit* const TextFieldThemeName = nameField;
     QStringList& arrThemeNames = takenNames;
@@ -28,4 +30,5 @@ private:
     void renameTheme(int index, const QString& name);
 
     ThemePanelHost::Host* host_;
+    const int mode_;
 };

@@ -635,12 +635,10 @@ void ThemePanel::SettingButton1_Action() {
         break;
     }
     case SaveAs:
-        Theme::SetNameSheetMode = 0;
-        ThemeSheets::showThemeNameSheet();
+        ThemeSheets::showThemeNameSheet(0);
         break;
     case ChangeName:
-        Theme::SetNameSheetMode = 1;
-        ThemeSheets::showThemeNameSheet();
+        ThemeSheets::showThemeNameSheet(1);
         break;
     case Manage:
         ThemeSheets::showThemeManageSheet();

@@ -6,10 +6,10 @@
 
 namespace ThemeSheets {
 
-void showThemeNameSheet() {
+void showThemeNameSheet(int mode) {
     ThemePanelHost::Host* host = ThemePanelHost::current();
     if (!host) return;
-    auto* sheet = new ThemeNameSheet(host);
+    auto* sheet = new ThemeNameSheet(host, mode);
     sheet->Event_Open();
     sheet->openSheet();
 }

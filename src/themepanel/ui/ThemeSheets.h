@@ -4,9 +4,9 @@
 
 namespace ThemeSheets {
 
-// The naming sheet in Theme::SetNameSheetMode (0: save the working copy as a new theme,
-// 1: rename the selected saved theme).
-void showThemeNameSheet();
+// The naming sheet in `mode` (0: save the working copy as a new theme, 1: rename the selected
+// saved theme).
+void showThemeNameSheet(int mode);
 
 // The sheet that manages the list of saved themes.
 void showThemeManageSheet();

@@ -1,0 +1,19 @@
+// The program's side of long work, from the launch on: the busy cursor and progress window of every
+// long piece of work, and the watch over the guess scripts, so that the program stays responsive
+// while one works and the user can cancel it.
+#pragma once
+
+#include "fileio/ui/GuessProgress.h"
+#include "shared/ui/LongWorkHost.h"
+
+class AppLongWork {
+public:
+    AppLongWork();
+    ~AppLongWork();
+    AppLongWork(const AppLongWork&) = delete;
+    AppLongWork& operator=(const AppLongWork&) = delete;
+
+private:
+    LongWorkHost longWork_;
+    GuessProgress progress_;
+};

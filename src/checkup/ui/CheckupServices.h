@@ -1,0 +1,21 @@
+// What the checkup windows ask of the layers above them: the preferences window's Open page lists
+// the checkup items too, and follows their changes. The application answers it (see
+// app/ui/AppLinks.h), installed at launch.
+#pragma once
+
+#include "text/Installed.h"
+
+class CheckupServices {
+public:
+    virtual ~CheckupServices() = default;
+
+    // After every change of the items made in the checkup panel or its item sheet: the preferences
+    // window's page rebuilds its list from Checkup::ALL, when that window is open. The rebuild
+    // writes nothing, and its ticks are not the user's, so it never rebuilds the checkup panel's
+    // list in turn.
+    virtual void refreshPrefsItemsPage() = 0;
+};
+
+inline CheckupServices& checkupServices() {
+    return Installed<CheckupServices>::get();
+}
