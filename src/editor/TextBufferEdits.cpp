@@ -177,6 +177,8 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
         while (c + 1 < count && r.edit().start > cStart + chunks_[c].text.size()) {
             cStart += chunks_[c].text.size();
             out.push_back(std::move(chunks_[c++]));
+            // The list of chunks is fresh memory: a long run of untouched ones takes a while.
+            if ((c & 4095) == 0) LongWork::keepPainting();
         }
         const std::size_t groupFirst = c;
         std::size_t groupLast = c;
@@ -247,8 +249,10 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
         c = groupLast + 1;
         cStart = groupEnd;
     }
-    for (; c < count; ++c)
+    for (; c < count; ++c) {
         out.push_back(std::move(chunks_[c]));
+        if ((c & 4095) == 0) LongWork::keepPainting();
+    }
     chunks_ = std::move(out);
     for (const std::size_t i : touched) {
         scanStarts(chunks_[i], firstUnitOf(qsizetype(i) + 1));
