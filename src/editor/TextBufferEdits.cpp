@@ -31,8 +31,11 @@ bool TextBuffer::changes(const TextEdits& edits) const {
 
 QString TextBuffer::trimEdits(TextEdits& edits) const {
     qsizetype removedAtMost = 0;
-    for (TextEdits::Reader r(edits); !r.atEnd(); r.next())
+    unsigned readCount = 0;
+    for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
         removedAtMost += r.edit().length;
+        if ((++readCount & 0xFFFF) == 0) LongWork::keepPainting(); // millions of edits
+    }
     QString removedTexts;
     removedTexts.reserve(removedAtMost);
     // The texts shrink as they are read, so they are rewritten where they lie; the positions are

@@ -16,6 +16,14 @@ void makeRoom(QString& text, qsizetype more) {
     release(bigger);
 }
 
+void appendInSlices(QString& text, QStringView part) {
+    makeRoom(text, part.size());
+    for (qsizetype at = 0; at < part.size(); at += kSlice) {
+        if (at > 0) LongWork::keepPainting();
+        text.append(part.sliced(at, std::min(part.size() - at, kSlice)));
+    }
+}
+
 void release(QString& text) {
     if (text.size() < kSlice || !text.isDetached()) {
         text = QString();

@@ -4,6 +4,7 @@
 #include "text/LongWork.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <cstddef>
@@ -21,6 +22,10 @@ constexpr qsizetype kSlice = qsizetype(1) << 20;
 // Room for `more` units at the end of `text` without moving it in the next appends. Throws what
 // the allocation throws, with `text` as it was.
 void makeRoom(QString& text, qsizetype more);
+
+// Appends `part` to `text` with makeRoom() first; a large part is copied in slices, the work's
+// window painted between them.
+void appendInSlices(QString& text, QStringView part);
 
 // Gives a large string's memory back on a helper thread while the work's window paints; `text` is
 // empty afterwards.

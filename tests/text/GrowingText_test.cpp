@@ -97,3 +97,16 @@ TEST(GrowingText, ReleaseEmptiesTheString) {
         EXPECT_TRUE(text.isEmpty());
     }
 }
+
+TEST(GrowingText, AppendInSlicesAppendsExactly) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const QString head = patterned(c.size);
+        const QString part = patterned(c.more + 3).sliced(3);
+        QString text = head;
+        text.detach();
+        tovtest::PaintCounter counter;
+        LongWork::run(QStringLiteral("Work"), false, [&] { GrowingText::appendInSlices(text, part); });
+        EXPECT_EQ(text, head + part);
+    }
+}
