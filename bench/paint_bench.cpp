@@ -10,7 +10,8 @@
 //   paint_bench [MiB]   (400 unless given)
 //
 // With PAINT_BENCH_STACKS set, the main thread's stack is taken every 20 ms of a stretch past
-// 0.1 s and printed (through addr2line) after each command, to show what holds the loop.
+// 0.1 s, and those of stretches past 0.15 s are printed (through addr2line) after each command,
+// to show what holds the loop.
 #include "WindowBench.h"
 
 #include "app/ui/AppLinks.h"
