@@ -17,7 +17,7 @@ namespace GrowingText {
 
 // Units (or elements) copied between two chances to paint, and the size from which a string or
 // list moves in slices.
-constexpr qsizetype kSlice = qsizetype(1) << 20;
+constexpr qsizetype kSlice = qsizetype(1) << 18;
 
 // Room for `more` units at the end of `text` without moving it in the next appends. Throws what
 // the allocation throws, with `text` as it was.
