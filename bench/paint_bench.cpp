@@ -8,6 +8,10 @@
 // load are printed beside it.
 //
 //   paint_bench [MiB]   (400 unless given)
+//
+// With PAINT_BENCH_STACKS set, the main thread's stack is taken every 20 ms of a stretch past
+// 0.1 s, and those of stretches past 0.15 s are printed (through addr2line) after each command,
+// to show what holds the loop.
 #include "WindowBench.h"
 
 #include "app/ui/AppLinks.h"
@@ -22,8 +26,19 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <thread>
+
+#include <QProcess>
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
 
 namespace {
 
@@ -35,6 +50,119 @@ struct SilentBeep : AppLinks {
     ~SilentBeep() override { App::installLinks(App::links()); }
     void beep() override {}
 };
+
+// Stacks of the main thread taken while a stretch runs long: a helper thread signals the main
+// thread, whose handler records its stack; they are printed once the command has ended.
+namespace stacks {
+
+constexpr int kSlots = 4096;
+constexpr int kDepth = 40;
+struct Sample {
+    void* frames[kDepth];
+    int depth;
+    long long stretchStartNs;
+    long long atNs;
+};
+Sample g_samples[kSlots];
+std::atomic<int> g_count{0};
+std::atomic<long long> g_lastTurnNs{0};
+std::atomic<bool> g_running{false};
+std::atomic<long long> g_signalledAtNs{0};
+pthread_t g_main;
+
+long long nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void onSignal(int) {
+    const int slot = g_count.load();
+    if (slot >= kSlots) return;
+    Sample& s = g_samples[slot];
+    s.depth = backtrace(s.frames, kDepth);
+    s.stretchStartNs = g_lastTurnNs.load();
+    s.atNs = g_signalledAtNs.load();
+    g_count.store(slot + 1);
+}
+
+bool enabled() {
+    return qEnvironmentVariableIsSet("PAINT_BENCH_STACKS");
+}
+
+void start() {
+    g_main = pthread_self();
+    void* warm[4];
+    backtrace(warm, 4); // loads what backtrace needs before a signal may come
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR2, &action, nullptr);
+    std::thread([] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!g_running.load()) continue;
+            const long long now = nowNs();
+            if (now - g_lastTurnNs.load() < 100'000'000) continue;
+            g_signalledAtNs.store(now);
+            pthread_kill(g_main, SIGUSR2);
+        }
+    }).detach();
+}
+
+// Each frame as addr2line names it (the function and its line), for the stretches longer than
+// `minSeconds`; one addr2line run per module.
+void print(double minSeconds) {
+    const int count = g_count.exchange(0);
+    std::map<long long, std::vector<int>> byStretch;
+    for (int i = 0; i < count; ++i)
+        byStretch[g_samples[i].stretchStartNs].push_back(i);
+    std::map<void*, QString> names;
+    std::map<QString, std::vector<std::pair<void*, quintptr>>> byModule;
+    for (const auto& [startNs, samples] : byStretch) {
+        if (double(g_samples[samples.back()].atNs - startNs) / 1e9 < minSeconds) continue;
+        for (int i : samples)
+            for (int f = 2; f < g_samples[i].depth; ++f) {
+                void* frame = g_samples[i].frames[f];
+                Dl_info info = {};
+                if (names.count(frame) || !dladdr(frame, &info) || !info.dli_fname) continue;
+                names[frame] = QString();
+                byModule[QString::fromLocal8Bit(info.dli_fname)].emplace_back(
+                    frame, quintptr(frame) - quintptr(info.dli_fbase) - 1);
+            }
+    }
+    for (const auto& [module, frames] : byModule) {
+        QStringList arguments{QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-s"),
+                              QStringLiteral("-e"), module};
+        for (const auto& frame : frames)
+            arguments << QStringLiteral("0x") + QString::number(frame.second, 16);
+        QProcess a2l;
+        a2l.start(QStringLiteral("addr2line"), arguments);
+        a2l.waitForFinished(-1);
+        const QStringList lines = QString::fromLocal8Bit(a2l.readAllStandardOutput()).split(u'\n');
+        for (std::size_t k = 0; k < frames.size(); ++k)
+            names[frames[k].first] = lines.value(qsizetype(2 * k)).left(110) + QStringLiteral("  ") +
+                                     lines.value(qsizetype(2 * k + 1));
+    }
+    for (const auto& [startNs, samples] : byStretch) {
+        const double length = double(g_samples[samples.back()].atNs - startNs) / 1e9;
+        if (length < minSeconds) continue;
+        std::printf("  stacks of a stretch of at least %.3f s:\n", length);
+        for (int i : samples) {
+            const Sample& s = g_samples[i];
+            std::printf("   at %.3f s:\n", double(s.atNs - startNs) / 1e9);
+            for (int f = 2; f < s.depth; ++f) {
+                const QString& name = names[s.frames[f]];
+                if (name.isEmpty()) continue;
+                std::printf("     %s\n", qPrintable(name));
+                if (name.startsWith(QLatin1String("main "))) break;
+            }
+        }
+    }
+    std::fflush(stdout);
+}
+
+} // namespace stacks
 
 // The stretches between turns of the event loop while a command runs, and the progress windows'
 // paints.
@@ -48,6 +176,8 @@ public:
     void start() {
         clock_.start();
         last_ = 0;
+        stacks::g_lastTurnNs.store(stacks::nowNs());
+        stacks::g_running.store(stacks::enabled());
         longest = 0;
         longestAt = 0;
         turns = 0;
@@ -57,6 +187,7 @@ public:
     void stop() {
         turn();
         running_ = false;
+        stacks::g_running.store(false);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (running_ && event->type() == QEvent::Paint) {
@@ -80,6 +211,7 @@ private:
             longestAt = double(last_) / 1e9;
         }
         last_ = now;
+        stacks::g_lastTurnNs.store(stacks::nowNs());
         ++turns;
     }
     QElapsedTimer clock_;
@@ -103,6 +235,7 @@ template <class F> bool measure(Stretches& stretches, const char* what, F&& comm
                 bench::clocks(t).constData(), stretches.turns, stretches.windowPaints, stretches.longest,
                 stretches.longestAt, met ? "met" : "MISSED");
     std::fflush(stdout);
+    if (stacks::enabled()) stacks::print(0.15);
     return met;
 }
 
@@ -125,7 +258,10 @@ int main(int argc, char** argv) {
     std::printf("text: %lld MiB of UTF-8; goal: no stretch without painting longer than %.2f s\n",
                 (long long)mib, kGoalSeconds);
 
+    if (stacks::enabled()) stacks::start();
     Stretches stretches;
+    // The untitled window of the launch is painted before anything is timed.
+    bench::settle();
     bool met = true;
     Window1* window = nullptr;
     met &= measure(stretches, "File > Open, with the checkup", [&] {

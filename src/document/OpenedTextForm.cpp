@@ -3,6 +3,7 @@
 
 #include "document/LineTools.h"
 #include "shared/forPlefs.h"
+#include "text/GrowingText.h"
 #include "text/ParallelParts.h"
 #include "text/UnicodeNormalization.h"
 
@@ -70,10 +71,10 @@ QString formInParts(QString text, bool compose, bool lineFeeds) {
             if (!growing && at + part.size() > bounds[k + 1]) {
                 growing = true;
                 grown.reserve(n + n / 8);
-                grown.append(QStringView(data, at));
+                GrowingText::appendInSlices(grown, QStringView(data, at));
             }
             if (growing) {
-                grown.append(part);
+                GrowingText::appendInSlices(grown, part);
             } else {
                 // A part that did not change is the text's own characters, maybe already in place.
                 if (part.data() != data + at)

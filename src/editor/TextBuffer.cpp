@@ -108,36 +108,62 @@ CountTree::Found CountTree::search(qsizetype limit) const {
 
 TextBuffer::TextBuffer() = default;
 
+namespace {
+
+// From this size on, a whole text is made and let go beside painting: a thread costs less than
+// the time its memory takes.
+constexpr qsizetype kLargeText = qsizetype(1) << 20;
+
+} // namespace
+
 void TextBuffer::setText(const QString& text) {
     // Everything is made aside first, so that memory that runs out leaves the buffer as it was.
     // Data this buffer does not own (raw or static) is copied; owned data is shared.
     QString loaded = text.data_ptr().isMutable() ? text : QString(text.constData(), text.size());
     const qsizetype length = loaded.size();
     const qsizetype count = (length + kLoadChunk - 1) / kLoadChunk;
-    std::vector<Chunk> chunks(static_cast<std::size_t>(count));
-    const QChar* data = loaded.constData();
-    // The chunks are independent: a large text's are indexed on all cores, in groups.
-    constexpr qsizetype kGroup = 512;
-    Parallel::forEachPart(std::size_t((count + kGroup - 1) / kGroup), [&](std::size_t group, std::size_t) {
-        const qsizetype last = std::min(count, qsizetype(group + 1) * kGroup);
-        std::vector<std::uint16_t> starts; // gathered here, so that each chunk's starts take one allocation
-        starts.reserve(kLoadChunk);
-        for (qsizetype i = qsizetype(group) * kGroup; i < last; ++i) {
-            const qsizetype from = i * kLoadChunk;
-            const qsizetype n = std::min(kLoadChunk, length - from);
-            Chunk& chunk = chunks[std::size_t(i)];
-            chunk.text = QString::fromRawData(data + from, n);
-            starts.clear();
-            collectStarts(data + from, n, from + n < length ? int(data[from + n].unicode()) : -1, starts);
-            chunk.starts.assign(starts.begin(), starts.end());
-        }
-    });
-    Trees trees = treesOf(chunks);
-    chunks_ = std::move(chunks);
-    loaded_ = std::move(loaded);
+    std::vector<Chunk> chunks;
+    Trees trees;
+    // Nothing but this call sees what is made: a large text's chunks are made beside painting,
+    // where fresh memory that a busy machine is slow to give holds no window.
+    const auto make = [&] {
+        chunks.resize(static_cast<std::size_t>(count));
+        const QChar* data = loaded.constData();
+        // The chunks are independent: a large text's are indexed on all cores, in groups.
+        constexpr qsizetype kGroup = 512;
+        const auto indexGroup = [&](std::size_t group, std::size_t) {
+            const qsizetype last = std::min(count, qsizetype(group + 1) * kGroup);
+            // Gathered here, so that each chunk's starts take one allocation.
+            std::vector<std::uint16_t> starts;
+            starts.reserve(kLoadChunk);
+            for (qsizetype i = qsizetype(group) * kGroup; i < last; ++i) {
+                const qsizetype from = i * kLoadChunk;
+                const qsizetype n = std::min(kLoadChunk, length - from);
+                Chunk& chunk = chunks[std::size_t(i)];
+                chunk.text = QString::fromRawData(data + from, n);
+                starts.clear();
+                collectStarts(data + from, n, from + n < length ? int(data[from + n].unicode()) : -1, starts);
+                chunk.starts.assign(starts.begin(), starts.end());
+            }
+        };
+        Parallel::forEachPart(std::size_t((count + kGroup - 1) / kGroup), indexGroup);
+        trees = treesOf(chunks);
+    };
+    if (length >= kLargeText)
+        LongWork::besidePainting(make);
+    else
+        make();
+    std::swap(chunks_, chunks);
+    std::swap(loaded_, loaded);
     length_ = length;
     setTrees(std::move(trees));
     pristine_ = true;
+    // A large text replaced goes beside painting too: giving its memory back takes a while.
+    if (loaded.size() >= kLargeText || chunks.size() >= std::size_t(kLargeText / kLoadChunk))
+        LongWork::besidePainting([&] {
+            chunks = {};
+            loaded = QString();
+        });
 }
 
 QString TextBuffer::text() const {

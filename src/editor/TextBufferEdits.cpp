@@ -31,8 +31,11 @@ bool TextBuffer::changes(const TextEdits& edits) const {
 
 QString TextBuffer::trimEdits(TextEdits& edits) const {
     qsizetype removedAtMost = 0;
-    for (TextEdits::Reader r(edits); !r.atEnd(); r.next())
+    unsigned readCount = 0;
+    for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
         removedAtMost += r.edit().length;
+        if ((++readCount & 0xFFFF) == 0) LongWork::keepPainting(); // millions of edits
+    }
     QString removedTexts;
     removedTexts.reserve(removedAtMost);
     // The texts shrink as they are read, so they are rewritten where they lie; the positions are
@@ -177,6 +180,8 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
         while (c + 1 < count && r.edit().start > cStart + chunks_[c].text.size()) {
             cStart += chunks_[c].text.size();
             out.push_back(std::move(chunks_[c++]));
+            // The list of chunks is fresh memory: a long run of untouched ones takes a while.
+            if ((c & 4095) == 0) LongWork::keepPainting();
         }
         const std::size_t groupFirst = c;
         std::size_t groupLast = c;
@@ -247,8 +252,10 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
         c = groupLast + 1;
         cStart = groupEnd;
     }
-    for (; c < count; ++c)
+    for (; c < count; ++c) {
         out.push_back(std::move(chunks_[c]));
+        if ((c & 4095) == 0) LongWork::keepPainting();
+    }
     chunks_ = std::move(out);
     for (const std::size_t i : touched) {
         scanStarts(chunks_[i], firstUnitOf(qsizetype(i) + 1));

@@ -1,6 +1,7 @@
 // Edit lists one after another, composed without building the text between them.
 #include "formatting/EditChain.h"
 
+#include "text/GrowingText.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 #include "text/SpareText.h"
@@ -42,11 +43,13 @@ void appendBetween(QString& out, QStringView original, const std::vector<FirstEd
             const FirstEdit& e = firsts[at];
             const qsizetype n = std::min(to, e.end) - from;
             MemoryBound::checkUnits(out.size() + n);
+            GrowingText::makeRoom(out, n);
             out.append(e.replacement.mid(from - e.start, n));
             from += n;
         } else {
             const qsizetype next = at < firsts.size() ? std::min(to, firsts[at].start) : to;
             MemoryBound::checkUnits(out.size() + (next - from));
+            GrowingText::makeRoom(out, next - from);
             out.append(original.mid(from - delta, next - from));
             from = next;
         }
@@ -101,6 +104,7 @@ TextEdits composeEdits(QStringView original, const TextEdits& first, const TextE
         for (const SecondEdit& e : seconds) {
             appendBetween(texts, original, firsts, at, walkDelta, from, e.start);
             MemoryBound::checkUnits(texts.size() + e.replacement.size());
+            GrowingText::makeRoom(texts, e.replacement.size());
             texts.append(e.replacement);
             from = e.end;
         }

@@ -4,6 +4,7 @@
 
 #include "formatting/PartDifference.h"
 
+#include "text/GrowingText.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 #include "text/ParallelParts.h"
@@ -133,8 +134,10 @@ std::optional<QString> runByParts(const QString& text, const std::vector<LinePas
         }
         if (part.changed) {
             MemoryBound::checkUnits(out.size() + part.result.size());
+            GrowingText::makeRoom(out, part.result.size());
             out += part.result;
         } else if (changed) {
+            GrowingText::makeRoom(out, end - start);
             out.append(text.constData() + start, end - start);
         }
     });

@@ -238,6 +238,21 @@ void syncFolderOf(const QByteArray& target) {
     ::close(fd);
 }
 
+// rename() of the temporary file over the target, then the folder's sync: 0 or rename's errno.
+// The old file's blocks are freed by the rename and the sync waits for the disk, which for a large
+// file may take a while: long work keeps its window painted meanwhile.
+int renameAndSync(const QByteArray& temporary, const QByteArray& target) {
+    int code = 0;
+    LongWork::besidePainting([&] {
+        if (::rename(temporary.constData(), target.constData()) != 0) {
+            code = errno;
+            return;
+        }
+        syncFolderOf(target);
+    });
+    return code;
+}
+
 // The folder is sticky and neither it nor the file belongs to this user: the file cannot be
 // replaced by another (the rename is refused), only written.
 bool stickyAndNotOurs(const QByteArray& target, const struct stat& old) {
@@ -489,12 +504,11 @@ int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* w
         (void)::fchmod(fd, old.st.st_mode & 07777);
     if (code == 0) code = syncFile(fd);
     if (::close(fd) != 0 && code == 0) code = errno;
-    if (code == 0 && ::rename(temporary.constData(), target.constData()) != 0) code = errno;
+    if (code == 0) code = renameAndSync(temporary, target);
     if (code != 0) {
         ::unlink(temporary.constData());
         return code;
     }
-    syncFolderOf(target);
     return 0;
 }
 

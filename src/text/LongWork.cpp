@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -158,10 +159,15 @@ void besidePainting(const std::function<void()>& step) {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    std::exception_ptr failure;
     std::thread helper;
     try {
         helper = std::thread([&] {
-            step();
+            try {
+                step();
+            } catch (...) {
+                failure = std::current_exception();
+            }
             const std::lock_guard lock(mutex);
             done = true;
             ended.notify_one();
@@ -179,6 +185,8 @@ void besidePainting(const std::function<void()>& step) {
     }
     lock.unlock();
     helper.join();
+    // Memory that ran out there is the caller's to answer, as it would be here.
+    if (failure) std::rethrow_exception(failure);
 }
 
 const std::atomic<bool>* cancelFlag() {

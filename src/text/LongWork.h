@@ -133,9 +133,10 @@ void whileWaiting();
 // ended; never throws. It reads the clock at every call: call it about every few milliseconds of
 // work, not at every character.
 void keepPainting();
-// Runs `step` (a system call that may take seconds, such as the sync of a large file; it must not
-// throw) on a helper thread while the main thread keeps the work's own window painted as
-// keepPainting() does; outside long work, or when no thread can be had, it runs here.
+// Runs `step` (a system call that may take seconds, such as the sync of a large file, or the
+// building of something that nothing else reads meanwhile) on a helper thread while the main
+// thread keeps the work's own window painted as keepPainting() does; outside long work, or when no
+// thread can be had, it runs here. What `step` throws is thrown again here once it has ended.
 void besidePainting(const std::function<void()>& step);
 // The cancel flag of the innermost scope, for worker threads to read; null on other threads than
 // the main one, or without a scope.

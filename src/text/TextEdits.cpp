@@ -1,6 +1,7 @@
 // Replacements in one text, kept apart and in order, with their new texts side by side.
 #include "text/TextEdits.h"
 
+#include "text/GrowingText.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
@@ -72,6 +73,7 @@ void TextEdits::writeLast(qsizetype gap, const Edit& edit) {
     unsigned char code[3 * kMostBytes];
     unsigned char* end = writeNumber(writeNumber(writeNumber(code, gap), edit.length), edit.size);
     codes_.resize(lastAt_);
+    GrowingText::makeRoom(codes_, std::size_t(end - code));
     codes_.insert(codes_.end(), code, end);
     last_ = edit;
 }
@@ -86,6 +88,7 @@ void TextEdits::push(qsizetype start, qsizetype length, qsizetype size) {
 bool TextEdits::add(qsizetype start, qsizetype length, QStringView replacement) {
     if (start < 0 || length < 0 || (count_ > 0 && start < last_.end())) return false;
     MemoryBound::check(bytes() + replacement.size() * qint64(sizeof(QChar)));
+    GrowingText::makeRoom(texts_, replacement.size());
     texts_.append(replacement);
     return addAppended(start, length, replacement.size());
 }

@@ -2,9 +2,12 @@
 // composing it whole gives, whether its parts shrink, grow or stay as they are.
 #include "document/OpenedTextForm.h"
 
+#include "PaintCounter.h"
+
 #include "document/LineTools.h"
 
 #include "shared/forPlefs.h"
+#include "text/LongWork.h"
 #include "text/UnicodeNormalization.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +80,25 @@ TEST(OpenedTextForm, LargeTextsComposeInPartsAsWhole) {
             }
         }
     }
+    forPlefs::pOpenConposite = composite;
+    forPlefs::pOpenReplaceAllWithLF = toLF;
+}
+
+// In long work a text that grows late moves what it made so far in slices, with chances to paint
+// between them: it comes out as composing it whole gives.
+TEST(OpenedTextForm, ATextThatGrowsInLongWorkComposesAsWhole) {
+    const bool composite = forPlefs::pOpenConposite, toLF = forPlefs::pOpenReplaceAllWithLF;
+    forPlefs::pOpenConposite = true;
+    forPlefs::pOpenReplaceAllWithLF = true;
+    const QString text = largeText(5 * 1024 * 1024, QStringLiteral("\r\n"), QStringLiteral(u"Ư̈̄"), 0.9);
+    const QString whole = LineTools::toLF(UnicodeNormalization::NFC_Safety(text));
+    QString parts;
+    tovtest::PaintCounter counter;
+    LongWork::run(QStringLiteral("Open"), false,
+                  [&] { parts = OpenedTextForm::prepare(QString(text.constData(), text.size())); });
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(parts.size(), whole.size());
+    EXPECT_TRUE(parts == whole);
     forPlefs::pOpenConposite = composite;
     forPlefs::pOpenReplaceAllWithLF = toLF;
 }

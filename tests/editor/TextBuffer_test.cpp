@@ -1,7 +1,10 @@
 // The chunked text buffer against a plain QString and a plain line split.
 #include "editor/TextBuffer.h"
 
+#include "PaintCounter.h"
 #include "TextBufferReference.h"
+
+#include "text/LongWork.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,29 @@ TEST(TextBuffer, WholeTextReplacementAndLoadShareTheString) {
     ASSERT_TRUE(buffer.replace(5, 0, QStringLiteral("\r")));
     EXPECT_FALSE(buffer.text().isSharedWith(other));
     expectSame(buffer, QString(other).insert(5, QLatin1Char('\r')), false);
+}
+
+// Long work makes a large text's chunks and lets the one replaced go on another thread while its
+// window paints: the buffer is the same as one loaded outside long work, line for line.
+TEST(TextBuffer, ALargeTextLoadedInLongWorkIsExact) {
+    QString first;
+    QString second;
+    for (int i = 0; i < 120000; ++i) {
+        first += QStringLiteral(u"line %1 あいう\r\n").arg(i);
+        second += QStringLiteral(u"%1\u2028x\n").arg(i * 7);
+    }
+    ASSERT_GE(first.size(), qsizetype(1) << 20);
+    ASSERT_GE(second.size(), qsizetype(1) << 20);
+    TextBuffer buffer;
+    tovtest::PaintCounter counter;
+    LongWork::run(QStringLiteral("Load"), false, [&] { buffer.setText(first); });
+    expectSame(buffer, first, false);
+    EXPECT_TRUE(buffer.text().isSharedWith(first));
+    LongWork::run(QStringLiteral("Replace"), false,
+                  [&] { ASSERT_TRUE(buffer.replace(0, buffer.length(), second)); });
+    expectSame(buffer, second, false);
+    ASSERT_TRUE(buffer.replace(3, 2, QStringLiteral("\r")));
+    expectSame(buffer, QString(second).replace(3, 2, QStringLiteral("\r")), false);
 }
 
 // Thousands of seeded random replaces with every kind of break, surrogate pairs and chunk-sized

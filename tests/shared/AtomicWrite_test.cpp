@@ -1,9 +1,11 @@
 // Atomic file replacement on real files: permissions, owner, ACL, attributes, links, the in-place
 // cases with their backup, failures and killed saves that leave the old bytes, other users' files
 // saved by an unprivileged user, and the stale temporary files of killed saves.
+#include "PaintCounter.h"
 #include "TestSupport.h"
 #include "shared/AtomicWrite.h"
 #include "shared/ExtendedAttributes.h"
+#include "text/LongWork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,6 +84,23 @@ TEST(AtomicWrite, ReplacementKeepsPermissionsAndUserAttributes) {
     EXPECT_EQ(statOf(file).st_mode & 07777, mode_t(0640));
     EXPECT_EQ(XAttr::get(file, "user.com.apple.TextEncoding"), QByteArray("utf-8;134217984"));
     EXPECT_EQ(XAttr::get(file, "user.second"), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
+}
+
+// In long work the rename and the folder's sync run on another thread while the work's window
+// paints: the file is replaced all the same.
+TEST(AtomicWrite, AReplacementInLongWorkIsExact) {
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-long"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "old text"));
+    const ino_t before = statOf(file).st_ino;
+    const QByteArray bytes(3 << 20, 'n');
+    int code = -1;
+    tovtest::PaintCounter counter;
+    LongWork::run(QStringLiteral("Save"), false, [&] { code = writeFileAtomically(file, bytes); });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(tovtest::readFile(file), bytes);
+    EXPECT_NE(statOf(file).st_ino, before);
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
 }
 

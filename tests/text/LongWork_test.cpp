@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -434,6 +435,45 @@ TEST_F(LongWorkTest, WorkersSeeTheCancelTakenWhileTheMainThreadWaits) {
     EXPECT_EQ(flagOnAnotherThread, nullptr); // only the main thread hands the flag out
     EXPECT_LE(stoppedByTheFlag.load(), 7);
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A step beside painting runs on another thread while the main thread keeps the work's window
+// painted; the step waits for those paints, so nothing depends on timing.
+TEST_F(LongWorkTest, AStepBesidePaintingRunsWhileTheWindowPaints) {
+    std::atomic<int> paints{0};
+    host.setPumpHook([&] { ++paints; });
+    std::thread::id stepThread;
+    bool sawPaints = false;
+    EXPECT_TRUE(LongWork::run(QStringLiteral("Work"), false, [&] {
+        LongWork::besidePainting([&] {
+            stepThread = std::this_thread::get_id();
+            // Only a fault takes the minute.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (paints.load() < 3 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sawPaints = paints.load() >= 3;
+        });
+    }));
+    host.setPumpHook({});
+    EXPECT_TRUE(sawPaints);
+    EXPECT_NE(stepThread, std::this_thread::get_id());
+}
+
+// Memory that runs out in a step beside painting is the caller's to answer, as it would be on the
+// main thread: the work ends through it and leaves no window.
+TEST_F(LongWorkTest, WhatAStepBesidePaintingThrowsIsThrownAgainInTheWork) {
+    bool caught = false;
+    try {
+        LongWork::run(QStringLiteral("Work"), false, [&] {
+            LongWork::besidePainting([] { throw std::bad_alloc(); });
+            ADD_FAILURE() << "the step's exception should have come through";
+        });
+    } catch (const std::bad_alloc&) {
+        caught = true;
+    }
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(LongWork::current(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

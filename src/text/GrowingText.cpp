@@ -1,0 +1,35 @@
+// Room at the end of a large string that long work builds by appends.
+#include "text/GrowingText.h"
+
+namespace GrowingText {
+
+void makeRoom(QString& text, qsizetype more) {
+    const qsizetype size = text.size();
+    if ((size + more <= text.capacity() && text.isDetached()) || size < kSlice) return;
+    QString bigger;
+    bigger.reserve(std::max(size + more, 2 * size));
+    for (qsizetype at = 0; at < size; at += kSlice) {
+        bigger.append(text.constData() + at, std::min(size - at, kSlice));
+        LongWork::keepPainting();
+    }
+    text.swap(bigger);
+    release(bigger);
+}
+
+void appendInSlices(QString& text, QStringView part) {
+    makeRoom(text, part.size());
+    for (qsizetype at = 0; at < part.size(); at += kSlice) {
+        if (at > 0) LongWork::keepPainting();
+        text.append(part.sliced(at, std::min(part.size() - at, kSlice)));
+    }
+}
+
+void release(QString& text) {
+    if (text.size() < kSlice || !text.isDetached()) {
+        text = QString();
+        return;
+    }
+    LongWork::besidePainting([&text] { text = QString(); });
+}
+
+} // namespace GrowingText

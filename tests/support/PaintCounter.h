@@ -1,0 +1,34 @@
+// A stand-in for the program's side of long work that counts the chances to paint it is given.
+#pragma once
+
+#include "text/LongWork.h"
+
+namespace tovtest {
+
+// Installed while it lives, with a pump due at every call.
+class PaintCounter : public LongWork::Host {
+public:
+    PaintCounter() : previous_(LongWork::host()), interval_(LongWork::pumpIntervalMs()) {
+        LongWork::setHost(this);
+        LongWork::setPumpIntervalMs(0);
+    }
+    ~PaintCounter() override {
+        LongWork::setHost(previous_);
+        LongWork::setPumpIntervalMs(interval_);
+    }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+    void begun(LongWork::Scope&) override {}
+    void ending(LongWork::Scope&) override {}
+    void pump(LongWork::Scope&) override { ++pumps; }
+    void cancellableChanged(LongWork::Scope&) override {}
+    void paintOnly(LongWork::Scope&) override { ++paints; }
+    int pumps = 0;
+    int paints = 0; // while only the work's own windows may paint
+
+private:
+    LongWork::Host* previous_;
+    int interval_;
+};
+
+} // namespace tovtest
