@@ -1,6 +1,7 @@
 // A stand-in for the program's side of long work that counts the chances to paint it is given.
 #pragma once
 
+#include "text/Installed.h"
 #include "text/LongWork.h"
 
 namespace tovtest {
@@ -8,12 +9,12 @@ namespace tovtest {
 // Installed while it lives, with a pump due at every call.
 class PaintCounter : public LongWork::Host {
 public:
-    PaintCounter() : previous_(LongWork::host()), interval_(LongWork::pumpIntervalMs()) {
-        LongWork::setHost(this);
+    PaintCounter() : previous_(Installed<LongWork::Host>::installed()), interval_(LongWork::pumpIntervalMs()) {
+        Installed<LongWork::Host>::install(this);
         LongWork::setPumpIntervalMs(0);
     }
     ~PaintCounter() override {
-        LongWork::setHost(previous_);
+        Installed<LongWork::Host>::install(previous_);
         LongWork::setPumpIntervalMs(interval_);
     }
     PaintCounter(const PaintCounter&) = delete;
