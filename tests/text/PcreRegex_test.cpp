@@ -318,7 +318,11 @@ TEST_F(PcreBudgetTest, InterpretedSearchReadsTheTextPastAStretchOnce) {
         const QString pattern = QString::fromLatin1(c.pattern);
         PcreRegex re(pattern, PcreOptions{}, false);
         EXPECT_EQ(budgetedSearch(re, subject, 0, 0), plainSearch(pattern, subject, 0, 0)) << c.pattern;
-        EXPECT_EQ(re.lastSearchRuns(), c.runs) << c.pattern;
+        // A run that the machine slows past the budget's slow-run mark makes the next stretch a
+        // single start position, so a busy machine may take a few more runs over the short rest;
+        // reading the text again for every stretch would take more than a thousand.
+        EXPECT_GE(re.lastSearchRuns(), c.runs) << c.pattern;
+        EXPECT_LE(re.lastSearchRuns(), c.runs + 8) << c.pattern;
     }
 }
 
