@@ -14,8 +14,11 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// GCC 12's own 512-bit intrinsics start from an undefined vector, which it then warns of.
+// GCC 12's own 512-bit intrinsics start from an undefined vector, which it then warns of (clang
+// has no such warning, and would warn of the unknown name instead).
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
