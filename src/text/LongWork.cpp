@@ -86,6 +86,9 @@ Scope::Scope(QString name, bool cancellable, qsizetype expectedSize, Escape esca
 }
 
 Scope::~Scope() {
+    // What the host's ending runs (the paints held meanwhile, the input it reads through) is no part
+    // of this work: a poll there must not bring the work's window back once it has gone.
+    setQuiet(true);
     if (Host* host = installedHost()) host->ending(*this);
     g_current = outer_;
     delete monitor_;

@@ -583,4 +583,37 @@ TEST_F(LongWorkTest, InnerWorkHasItsOwnWindowAndLeavesNoneBehind) {
         EXPECT_FALSE(top->isVisible() && top->findChild<QPushButton*>(QStringLiteral("LongWorkCancel")));
 }
 
+// A window that paints through the engines' call to keep painting, as the text view does when it
+// counts the rows of a text the work has just replaced.
+class PaintThatKeepsPainting : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (LongWork::current()) ++paintsInWork;
+        LongWork::keepPainting();
+    }
+
+public:
+    int paintsInWork = 0;
+};
+
+// The paints held during the work are given as it ends: what they call to keep painting is no part
+// of the work any more, and must not bring up a window that nothing takes away.
+TEST_F(LongWorkTest, APaintAsTheWorkEndsLeavesNoWindowBehind) {
+    PaintThatKeepsPainting view;
+    view.resize(200, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    LongWork::run(QStringLiteral("Undoing"), false, [&] {
+        pollRounds(1);
+        view.update(); // painted as the work ends
+    });
+    QCoreApplication::processEvents();
+    EXPECT_GT(view.paintsInWork, 0) << "the held paint came after the work";
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top != &view &&
+                     top->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            << "a progress window is left on the screen";
+}
+
 } // namespace
