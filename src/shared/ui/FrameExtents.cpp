@@ -1,8 +1,11 @@
 // The decoration the window manager will give a window, asked before the window is shown (X11).
 #include "shared/ui/FrameExtents.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 
@@ -40,6 +43,52 @@ bool supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {
         if (atoms[i] == wanted) return true;
     return false;
 }
+
+// Watches the X events that concern the frame of one window.
+class Watch : public QObject, public QAbstractNativeEventFilter {
+public:
+    Watch(QWidget* window, QObject* owner, std::function<void()> changed, xcb_atom_t extents)
+        : QObject(owner), window_(window), changed_(std::move(changed)), extents_(extents) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    // The base class's destructor takes the filter out again.
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !window_) return false;
+        const auto id = xcb_window_t(window_->internalWinId());
+        // Filters see an event before Qt does, and Qt reads the frame anew only once it has handled
+        // the event itself: the call waits until then.
+        if (id && concerns(static_cast<const xcb_generic_event_t*>(message), id))
+            QMetaObject::invokeMethod(this, &Watch::report, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void report() {
+        if (window_) changed_();
+    }
+
+    bool concerns(const xcb_generic_event_t* event, xcb_window_t id) const {
+        switch (event->response_type & 0x7f) { // without the bit of events sent by other clients
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            return e->window == id && e->atom == extents_;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+            return reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == id;
+        case XCB_REPARENT_NOTIFY:
+            return reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == id;
+        case XCB_MAP_NOTIFY:
+            return reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id;
+        default:
+            return false;
+        }
+    }
+
+    QPointer<QWidget> window_;
+    std::function<void()> changed_;
+    xcb_atom_t extents_;
+};
 
 } // namespace
 
@@ -81,6 +130,12 @@ std::optional<QMargins> request(QWidget* window) {
         if (deadline.hasExpired()) return std::nullopt;
         QThread::msleep(2);
     }
+}
+
+void watch(QWidget* window, QObject* owner, std::function<void()> changed) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!window || !owner || !x11 || !x11->connection()) return;
+    new Watch(window, owner, std::move(changed), atom(x11->connection(), "_NET_FRAME_EXTENTS"));
 }
 
 } // namespace FrameExtents

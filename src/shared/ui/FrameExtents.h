@@ -3,8 +3,10 @@
 
 #include <QMargins>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace FrameExtents {
@@ -14,5 +16,12 @@ namespace FrameExtents {
 // X11, when the window manager does not take such requests, or when it gives no answer within a
 // hundred milliseconds. Creates the window's native window.
 std::optional<QMargins> request(QWidget* window);
+
+// Calls `changed` after each report of the window system that may change what Qt knows of the
+// frame of `window`: the window manager set its frame extents, or reparented, mapped or configured
+// it. A window manager may frame a window without moving its content, so that Qt sends the widget
+// no event at all. The call comes once Qt has handled the report, and never after `owner` is gone
+// (the watch ends with it). Nothing off X11.
+void watch(QWidget* window, QObject* owner, std::function<void()> changed);
 
 } // namespace FrameExtents

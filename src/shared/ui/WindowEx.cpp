@@ -6,9 +6,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -61,6 +63,23 @@ QSize& lastKnownExtra() {
 }
 
 const char* const kTold = "tovarelFrameExtentsTold";
+
+// Qt gives a widget the frame margins its window has at the window's moves and resizes only: the
+// margins the window manager set since (a frame put around content that stayed where it was, a
+// late answer to the frame-extents request) would reach the widget only at the next one. The
+// widget takes its window's margins at once, as at a move to where it stands; not while a move of
+// its own is on its way to the window system (that one brings the margins when it is done).
+void takeFrameMargins(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!handle || !handle->handle() || handle->geometry() != window->geometry()) return;
+    const QRect frame = window->frameGeometry();
+    const QRect content = window->geometry();
+    const QMargins widgetMargins(content.left() - frame.left(), content.top() - frame.top(),
+                                 frame.right() - content.right(), frame.bottom() - content.bottom());
+    if (handle->frameMargins() == widgetMargins) return;
+    QMoveEvent same(handle->position(), handle->position());
+    QCoreApplication::sendEvent(handle, &same);
+}
 
 // What the window manager told of the window's decoration, if it was asked and answered.
 std::optional<QMargins> keptMargins(const QWidget* window) {
@@ -129,7 +148,9 @@ void applyOuterFrame(QWidget* window, const QRect& frame) {
 // The placements asked for while a window has no frame yet. Each ran at once with a guessed
 // decoration; the window system decorates a window only after it is shown, so once the real frame
 // is known they run again in their order and the window ends as they meant: a stored frame as the
-// outer frame, a rule on the real bounds (content kept where it fits).
+// outer frame, a rule on the real bounds (content kept where it fits). The frame may become known
+// with no event to the widget (the window manager framed the content where it stood), so the
+// window system's own reports are watched too.
 class PendingPlacement : public QObject {
 public:
     using Step = std::function<void(QWidget*)>;
@@ -138,8 +159,10 @@ public:
     static void add(QWidget* window, Step step, bool fresh) {
         PendingPlacement* pending = nullptr;
         const QObjectList children = window->children();
-        for (QObject* child : children)
-            if ((pending = dynamic_cast<PendingPlacement*>(child))) break;
+        for (QObject* child : children) {
+            auto* candidate = dynamic_cast<PendingPlacement*>(child);
+            if (candidate && !candidate->done_) pending = candidate; // a done one is on its way out
+        }
         if (!pending) pending = new PendingPlacement(window);
         if (fresh) pending->steps_.clear();
         pending->steps_.push_back(std::move(step));
@@ -148,27 +171,36 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
-        if (watched != window_ || (t != QEvent::Show && t != QEvent::Move && t != QEvent::Resize))
-            return false;
-        if (!window_->isVisible() || !frameKnown(window_)) return false;
-        window_->removeEventFilter(this);
-        const std::vector<Step> steps = std::move(steps_);
-        deleteLater();
-        lastKnownExtra() = decoration(window_);
-        // Placed with the decoration the window manager told, and given that one: already where
-        // the steps meant it.
-        if (placedAsTold(window_)) return false;
-        for (const Step& step : steps)
-            step(window_);
+        if (watched == window_ && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize))
+            placeIfFramed();
         return false;
     }
 
 private:
     explicit PendingPlacement(QWidget* window) : QObject(window), window_(window) {
         window->installEventFilter(this);
+        FrameExtents::watch(window, this, [this] { placeIfFramed(); });
     }
+
+    void placeIfFramed() {
+        if (done_) return;
+        takeFrameMargins(window_);
+        if (!window_->isVisible() || !frameKnown(window_)) return;
+        done_ = true;
+        window_->removeEventFilter(this);
+        const std::vector<Step> steps = std::move(steps_);
+        deleteLater();
+        lastKnownExtra() = decoration(window_);
+        // Placed with the decoration the window manager told, and given that one: already where
+        // the steps meant it.
+        if (placedAsTold(window_)) return;
+        for (const Step& step : steps)
+            step(window_);
+    }
+
     QWidget* window_;
     std::vector<Step> steps_;
+    bool done_ = false;
 };
 
 void placeLater(QWidget* window, bool fresh, PendingPlacement::Step step) {
