@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTransform>
+#include <QWindow>
 
 namespace NameFieldInput {
 
@@ -23,7 +24,14 @@ public:
         field->installEventFilter(this);
         connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this](QObject* focus) {
             if (!list_) watchList(qobject_cast<QWidget*>(focus));
-            if (focus && focus == list_) placeInputItem();
+            if (!focus) return;
+            if (focus == list_) {
+                placeInputItem(list_, QTransform());
+                releaseKeyboard();
+            } else if (focus == field_ && list_ && list_->isVisible()) {
+                const QPoint at = field_->mapTo(field_->window(), QPoint());
+                placeInputItem(field_, QTransform::fromTranslate(at.x(), at.y()));
+            }
         });
     }
 
@@ -96,13 +104,26 @@ private:
     }
 
     // The input method maps the rectangles through the input item's transform, which Qt sets for
-    // the widget that took the focus last, the field, and sets anew for the list only when the
-    // list moves: the list is its own window, so no transform at all.
-    void placeInputItem() {
+    // the widget that took the focus last, the field, and sets anew only when that widget moves or
+    // takes the focus again. The list is its own window, so no transform at all; the field gets
+    // its own back when its window has the focus again while the list still shows, as the field
+    // never took the focus anew.
+    void placeInputItem(QWidget* item, const QTransform& transform) {
         QInputMethod* inputMethod = QGuiApplication::inputMethod();
-        inputMethod->setInputItemTransform(QTransform());
-        inputMethod->setInputItemRectangle(list_->rect());
+        inputMethod->setInputItemTransform(transform);
+        inputMethod->setInputItemRectangle(item->rect());
         inputMethod->update(Qt::ImQueryAll);
+    }
+
+    // The list takes the window system's focus only by grabbing the keyboard when it shows, and
+    // the input method keeps one state per window: Japanese input switched on in the field is off
+    // in the list, and whatever is typed there comes out as Latin letters. With the grab let go,
+    // the panel keeps the focus and the field its input method; Qt still hands the keys that reach
+    // the panel to the list while it shows, so it moves, chooses and closes as before, and a click
+    // beside it still closes it. (Where the window system keeps no grab, nothing changes.)
+    void releaseKeyboard() {
+        if (!field_ || !field_->isActiveWindow()) return;
+        if (QWindow* window = list_->windowHandle()) window->setKeyboardGrabEnabled(false);
     }
 
     // Held as a widget: the field's QWidget destructor still sends focus events, seen here, when
