@@ -7,6 +7,7 @@
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
+#include "NameFieldTestSupport.h"
 #include "TestSupport.h"
 #include "XProgram.h"
 #include "XStep.h"
@@ -27,6 +28,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using namefield::listOf;
+using namefield::listShows;
 
 const char* const kStepVariable = "TOVAREL_NAME_FIELD_INPUT_STEP";
 
@@ -50,14 +54,6 @@ void PrintTo(const Panel& panel, std::ostream* out) {
 
 QLineEdit* nameFieldOf(const QWidget* panel) {
     return panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-}
-
-QAbstractItemView* listOf(const QLineEdit* field) {
-    return field->completer() ? field->completer()->popup() : nullptr;
-}
-
-bool listShows(const QLineEdit* field) {
-    return listOf(field) && listOf(field)->isVisible();
 }
 
 // The visible panel of the kind once it is the active window with the focus in its name field.
@@ -107,12 +103,10 @@ void bringTheList(QFileDialog* panel, QLineEdit* field) {
     EXPECT_TRUE(xstep::spinUntil([&] { return QGuiApplication::focusWindow() == panel->windowHandle(); }))
         << "while the list shows the focus is in " << focusWindowName();
     ASSERT_TRUE(listShows(field));
-    QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
-    const QRectF caret = QGuiApplication::inputMethod()->cursorRectangle();
-    ASSERT_TRUE(QGuiApplication::focusWindow());
-    const QPoint onScreen = QGuiApplication::focusWindow()->mapToGlobal(caret.center().toPoint());
-    EXPECT_TRUE(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).contains(onScreen))
-        << "the input method's caret is at " << onScreen.x() << ", " << onScreen.y();
+    const std::optional<QPoint> caret = namefield::inputMethodCaretOnScreen();
+    ASSERT_TRUE(caret);
+    EXPECT_TRUE(namefield::onField(field, *caret))
+        << "the input method's caret is at " << caret->x() << ", " << caret->y();
 }
 
 void composeWhileTheListShows(const Panel& kind, const QString& folder) {
