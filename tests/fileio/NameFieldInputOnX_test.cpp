@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QWindow>
@@ -85,10 +86,27 @@ std::string focusWindowName() {
     return window ? window->objectName().toStdString() : "no window";
 }
 
-// Typed into the field, the start of the two folders' names brings the list; the panel has the
-// focus while it shows, and the input method's caret lies in the field. The list takes the focus
-// as it shows, by its grab of the keyboard, before the panel may have it back: the panel's focus
-// counts only after the list has had it.
+// Whether a key press of that key reached the program since it was made.
+class KeySeen : public QObject {
+public:
+    explicit KeySeen(int key) : key_(key) { qApp->installEventFilter(this); }
+    ~KeySeen() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        seen = seen || (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_);
+        return false;
+    }
+
+private:
+    int key_;
+};
+
+// Typed into the field, the start of the two folders' names brings the list. The X server tells of
+// the list's grab of the keyboard as it shows, before a key pressed after that: once Shift, pressed
+// then, has come, the program has seen where the focus went. The panel kept it all along, and the
+// input method's caret lies in the field.
 void bringTheList(QFileDialog* panel, QLineEdit* field) {
     bool listHadFocus = false;
     const QObject watching; // the watch ends with it, however this returns
@@ -99,10 +117,13 @@ void bringTheList(QFileDialog* panel, QLineEdit* field) {
     ASSERT_TRUE(xstep::type(QStringLiteral("sub")));
     ASSERT_TRUE(xstep::spinUntil([&] { return field->text() == QStringLiteral("sub") && listShows(field); }))
         << "no completion list; the field holds " << field->text().toStdString();
-    ASSERT_TRUE(xstep::spinUntil([&] { return listHadFocus; })) << "the list never had the focus";
-    EXPECT_TRUE(xstep::spinUntil([&] { return QGuiApplication::focusWindow() == panel->windowHandle(); }))
-        << "while the list shows the focus is in " << focusWindowName();
+    const KeySeen shift(Qt::Key_Shift);
+    ASSERT_TRUE(xstep::key(QStringLiteral("shift")));
+    ASSERT_TRUE(xstep::spinUntil([&] { return shift.seen; })) << "Shift did not come";
     ASSERT_TRUE(listShows(field));
+    EXPECT_FALSE(listHadFocus) << "the list took the focus";
+    EXPECT_EQ(QGuiApplication::focusWindow(), panel->windowHandle())
+        << "the focus is in " << focusWindowName();
     const std::optional<QPoint> caret = namefield::inputMethodCaretOnScreen();
     ASSERT_TRUE(caret);
     EXPECT_TRUE(namefield::onField(field, *caret))

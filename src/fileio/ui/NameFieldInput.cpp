@@ -3,6 +3,7 @@
 
 #include "shared/ui/QtParts.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
@@ -14,25 +15,43 @@
 #include <QTransform>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 namespace NameFieldInput {
 
 namespace {
 
-class ListInputRelay : public QObject {
+class ListInputRelay : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit ListInputRelay(QLineEdit* field) : QObject(field), field_(field) {
         field->installEventFilter(this);
         connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this](QObject* focus) {
             if (!list_) watchList(qobject_cast<QWidget*>(focus));
-            if (!focus) return;
-            if (focus == list_) {
-                placeInputItem(list_, QTransform());
-                releaseKeyboard();
-            } else if (focus == field_ && list_ && list_->isVisible()) {
-                const QPoint at = field_->mapTo(field_->window(), QPoint());
-                placeInputItem(field_, QTransform::fromTranslate(at.x(), at.y()));
-            }
+            if (focus && focus == list_) placeInputItem();
         });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ListInputRelay() override {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    // The list grabs the keyboard as it shows, and the X server tells the dialog that it lost the
+    // focus to the list, and the list that it has it; Qt would make the list the window with the
+    // focus. The input method keeps one state per window: Japanese input switched on in the field
+    // would be off in the list, the keys typed there would come out as Latin letters, and keys on
+    // their way through the input method as the focus moves could be lost. Those two notices are
+    // dropped while the list shows, so the dialog keeps the focus and the field its input method;
+    // the keys the list grabbed still reach it through the dialog, as Qt hands a dialog's keys to
+    // its open pop-up, and the list moves, chooses and closes on them as before.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !list_ || !field_ || !list_->isVisible()) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & ~0x80;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (focus->mode != XCB_NOTIFY_MODE_GRAB) return false;
+        const QWidget* window = kind == XCB_FOCUS_IN ? list_.data() : field_->window();
+        return window->windowHandle() && focus->event == xcb_window_t(window->windowHandle()->winId());
     }
 
 protected:
@@ -104,26 +123,13 @@ private:
     }
 
     // The input method maps the rectangles through the input item's transform, which Qt sets for
-    // the widget that took the focus last, the field, and sets anew only when that widget moves or
-    // takes the focus again. The list is its own window, so no transform at all; the field gets
-    // its own back when its window has the focus again while the list still shows, as the field
-    // never took the focus anew.
-    void placeInputItem(QWidget* item, const QTransform& transform) {
+    // the widget that took the focus last, the field, and sets anew for the list only when the
+    // list moves: the list is its own window, so no transform at all.
+    void placeInputItem() {
         QInputMethod* inputMethod = QGuiApplication::inputMethod();
-        inputMethod->setInputItemTransform(transform);
-        inputMethod->setInputItemRectangle(item->rect());
+        inputMethod->setInputItemTransform(QTransform());
+        inputMethod->setInputItemRectangle(list_->rect());
         inputMethod->update(Qt::ImQueryAll);
-    }
-
-    // The list takes the window system's focus only by grabbing the keyboard when it shows, and
-    // the input method keeps one state per window: Japanese input switched on in the field is off
-    // in the list, and whatever is typed there comes out as Latin letters. With the grab let go,
-    // the panel keeps the focus and the field its input method; Qt still hands the keys that reach
-    // the panel to the list while it shows, so it moves, chooses and closes as before, and a click
-    // beside it still closes it. (Where the window system keeps no grab, nothing changes.)
-    void releaseKeyboard() {
-        if (!field_ || !field_->isActiveWindow()) return;
-        if (QWindow* window = list_->windowHandle()) window->setKeyboardGrabEnabled(false);
     }
 
     // Held as a widget: the field's QWidget destructor still sends focus events, seen here, when
