@@ -6,6 +6,7 @@
 #include "fileio/ui/NameFieldInput.h"
 #include "shared/forPlefs.h"
 
+#include "NameFieldTestSupport.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemView>
@@ -36,10 +37,6 @@ protected:
         return false;
     }
 };
-
-bool listShows(QLineEdit* field) {
-    return field->completer() && field->completer()->popup() && field->completer()->popup()->isVisible();
-}
 
 // Sent where the input method sends it: to the object with the focus.
 void toInputMethodTarget(QEvent* event) {
@@ -78,25 +75,24 @@ TEST(NameFieldInput, ANameComposedWhileTheCompletionListShowsIsTheNameSaved) {
     field->clear();
     const QString typed = folder + u'/';
     QTest::keyClicks(field, typed);
-    ASSERT_TRUE(tovtest::waitUntil([&] { return listShows(field); }, kTimeoutMs)) << "no completion list";
+    ASSERT_TRUE(tovtest::waitUntil([&] { return namefield::listShows(field); }, kTimeoutMs))
+        << "no completion list";
 
     // Whatever has the focus answers as the field: it takes compositions, and the caret is the field's.
     QInputMethodQueryEvent asked(Qt::ImEnabled | Qt::ImSurroundingText | Qt::ImCursorRectangle);
     toInputMethodTarget(&asked);
     EXPECT_TRUE(asked.value(Qt::ImEnabled).toBool());
     EXPECT_EQ(asked.value(Qt::ImSurroundingText).toString(), typed);
-    QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
-    const QRectF caret = QGuiApplication::inputMethod()->cursorRectangle();
-    ASSERT_TRUE(QGuiApplication::focusWindow());
-    const QPoint caretOnScreen = QGuiApplication::focusWindow()->mapToGlobal(caret.center().toPoint());
-    EXPECT_TRUE(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).contains(caretOnScreen))
-        << "the caret is placed at " << caretOnScreen.x() << ", " << caretOnScreen.y();
+    const std::optional<QPoint> caret = namefield::inputMethodCaretOnScreen();
+    ASSERT_TRUE(caret);
+    EXPECT_TRUE(namefield::onField(field, *caret))
+        << "the caret is placed at " << caret->x() << ", " << caret->y();
 
     // A composition goes into the field; its keys reach the field, and the list neither moves to a
     // row nor completes on them.
     QInputMethodEvent preedit(QStringLiteral("かいぎめも"), {});
     toInputMethodTarget(&preedit);
-    EXPECT_TRUE(listShows(field));
+    EXPECT_TRUE(namefield::listShows(field));
     for (int code : {Qt::Key_Down, Qt::Key_Return}) {
         spy.keys.clear();
         key(code);

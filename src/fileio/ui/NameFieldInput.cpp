@@ -3,6 +3,7 @@
 
 #include "shared/ui/QtParts.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
@@ -12,12 +13,15 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTransform>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 namespace NameFieldInput {
 
 namespace {
 
-class ListInputRelay : public QObject {
+class ListInputRelay : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit ListInputRelay(QLineEdit* field) : QObject(field), field_(field) {
         field->installEventFilter(this);
@@ -25,6 +29,29 @@ public:
             if (!list_) watchList(qobject_cast<QWidget*>(focus));
             if (focus && focus == list_) placeInputItem();
         });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ListInputRelay() override {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    // The list grabs the keyboard as it shows, and the X server tells the dialog that it lost the
+    // focus to the list, and the list that it has it; Qt would make the list the window with the
+    // focus. The input method keeps one state per window: Japanese input switched on in the field
+    // would be off in the list, the keys typed there would come out as Latin letters, and keys on
+    // their way through the input method as the focus moves could be lost. Those two notices are
+    // dropped while the list shows, so the dialog keeps the focus and the field its input method;
+    // the keys the list grabbed still reach it through the dialog, as Qt hands a dialog's keys to
+    // its open pop-up, and the list moves, chooses and closes on them as before.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !list_ || !field_ || !list_->isVisible()) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & ~0x80;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (focus->mode != XCB_NOTIFY_MODE_GRAB) return false;
+        const QWidget* window = kind == XCB_FOCUS_IN ? list_.data() : field_->window();
+        return window->windowHandle() && focus->event == xcb_window_t(window->windowHandle()->winId());
     }
 
 protected:

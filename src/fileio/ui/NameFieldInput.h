@@ -10,8 +10,9 @@ namespace NameFieldInput {
 // is and what surrounds it; the list says no, and the field could not take a Japanese name. From
 // this call on the field answers for the list, receives the compositions sent to the list, and
 // takes the keys that reach the list while a composition is open, which the list would otherwise
-// use to complete, choose or close. The list is left to be made when it first shows. Called once,
-// when the dialog is made.
+// use to complete, choose or close. On X11, where the list would take the focus only by grabbing
+// the keyboard, the dialog keeps the focus, and the input method the state it has in the field.
+// The list is left to be made when it first shows. Called once, when the dialog is made.
 void follow(QFileDialog* dialog);
 
 } // namespace NameFieldInput
