@@ -5,12 +5,8 @@
 #include "editor/ui/TextNavigation.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
-#include "text/NSFont.h"
-#include "text/PointSize.h"
-#include "text/TabStops.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QInputMethod>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,7 +20,8 @@
 class QuimbrelTextView::PartLinks final : public TextViewController::View,
                                           public TextViewAppearance::Host,
                                           public TextViewEditing::Host,
-                                          public TextViewComposition::Host {
+                                          public TextViewComposition::Host,
+                                          public TextViewMeasuring::Host {
 public:
     explicit PartLinks(QuimbrelTextView& view) : view_(view) {}
 
@@ -58,7 +55,11 @@ public:
     int pageRows() const override {
         return std::max(1, int(view_.viewport()->height() / view_.rowHeight()) - 1);
     }
-    void scrollRows(int rows) override { view_.scrollByPixels(rows * view_.rowHeight()); }
+    void scrollRows(int rows) override {
+        view_.scroll_.scrollByPixels(rows * view_.rowHeight(), view_.viewport()->height());
+        view_.updateScrollBars();
+        view_.viewport()->update();
+    }
     void selectionChanged(qsizetype low, qsizetype high, bool notify) override {
         view_.updateRows(low, high);
         if (view_.hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
@@ -84,6 +85,8 @@ public:
 
     void compositionCursorMoved() override { view_.updateMicroFocus(Qt::ImCursorRectangle); }
 
+    void extentMeasured() override { view_.updateScrollBars(); }
+
 private:
     QuimbrelTextView& view_;
 };
@@ -92,11 +95,11 @@ QuimbrelTextView::QuimbrelTextView(QWidget* parent)
     : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_),
       links_(std::make_unique<PartLinks>(*this)), controller_(*model_, cache_, *links_),
       appearance_(sc, *links_, palette().color(QPalette::Highlight)), editing_(*model_, controller_, *links_),
-      composition_(*model_, cache_, *links_) {
+      composition_(*model_, cache_, *links_), scroll_(*model_, cache_), measuring_(cache_, *links_) {
     sc = std::make_shared<Theme::ThemeClass>();
     insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
-    insetTB_ = LayoutLimits::margin(forPlefs::pMarginTB);
-    anchor_.pixel = -insetTB_;
+    scroll_.setTopMargin(LayoutLimits::margin(forPlefs::pMarginTB));
+    scroll_.toTop();
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -111,7 +114,7 @@ QuimbrelTextView::QuimbrelTextView(QWidget* parent)
     connect(model_, &TextModel::contentsChanged, this, &QuimbrelTextView::onContentsChanged);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (settingScrollBars_) return;
-        setScrollY(double(value) * scrollUnit_);
+        scroll_.setY(double(value) * scrollUnit_, viewport()->height());
         updateScrollBars();
         viewport()->update();
     });
@@ -133,7 +136,7 @@ void QuimbrelTextView::basicSettings() {
     appearance_.setUnlimitedTabStops();
     kerningOff_ = true; // kerning and ligatures off
     insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
-    insetTB_ = LayoutLimits::margin(forPlefs::pMarginTB);
+    scroll_.setTopMargin(LayoutLimits::margin(forPlefs::pMarginTB));
     relayout();
 }
 
@@ -169,12 +172,13 @@ std::vector<double> QuimbrelTextView::tabLinePositions() const {
 }
 
 void QuimbrelTextView::setTextContainerInset(double width, double height) {
-    const bool atTop = anchor_.line == 0 && anchor_.piece == 0 && anchor_.row == 0 && anchor_.pixel < 0;
+    const Anchor& anchor = scroll_.anchor();
+    const bool atTop = anchor.line == 0 && anchor.piece == 0 && anchor.row == 0 && anchor.pixel < 0;
     insetLR_ = std::max(0.0, width);
-    insetTB_ = std::max(0.0, height);
-    if (atTop) anchor_.pixel = -insetTB_;
+    scroll_.setTopMargin(std::max(0.0, height));
+    if (atTop) scroll_.toTop();
     relayout();
-    clampAnchor();
+    scroll_.clamp();
     updateScrollBars();
     update();
 }
@@ -188,8 +192,8 @@ TextViewPaintState QuimbrelTextView::paintState() {
     state.textLeft = textLeft();
     state.horizontalOffset = hOffset_;
     state.viewportWidth = viewport()->width();
-    state.firstRow = {anchor_.line, anchor_.piece, anchor_.row};
-    state.firstRowTop = -anchor_.pixel;
+    state.firstRow = scroll_.row();
+    state.firstRowTop = -scroll_.anchor().pixel;
     return state;
 }
 
@@ -197,7 +201,7 @@ void QuimbrelTextView::paintEvent(QPaintEvent* event) {
     cache_.prune();
     const QRect area = event->rect();
     QPainter painter(viewport());
-    clampAnchor();
+    scroll_.clamp();
     TextViewPainter(*model_, cache_, appearance_.invisibles()).paint(painter, area, paintState());
 
     const bool showCaret = hasFocus() && caretOn_ && selectedRange().length == 0 && editable_;
@@ -217,10 +221,10 @@ void QuimbrelTextView::setString(const QString& text) {
     model_->setText(text);
     loading_ = false;
     cache_.reset();
-    if (measureAll_ && wrap_) startMeasuring();
+    if (measureAll_ && wrap_) measuring_.start();
     const qsizetype start = TextNavigation::textStart(*model_);
     controller_.place(start, start);
-    anchor_ = Anchor{0, 0, 0, -insetTB_};
+    scroll_.toTop();
     hOffset_ = 0.0;
     controller_.forgetGoal();
     updateScrollBars();
@@ -268,15 +272,8 @@ void QuimbrelTextView::onLinesChanged(qsizetype firstLine, qsizetype removedLine
     editLineRows_ = removedLines == 0 && addedLines == 0 ? cache_.rowIndex().rows(firstLine) : -1;
     cache_.linesChanged(firstLine, removedLines, addedLines);
     // Lines measuring has passed are measured again, also once it has ended.
-    if (measureAll_ && wrap_) startMeasuring();
-    const qsizetype last = firstLine + removedLines;
-    if (anchor_.line > last) {
-        anchor_.line += addedLines - removedLines;
-    } else if (anchor_.line > firstLine) {
-        anchor_.line = firstLine;
-        anchor_.piece = 0;
-        anchor_.row = 0;
-    }
+    if (measureAll_ && wrap_) measuring_.start();
+    scroll_.linesChanged(firstLine, removedLines, addedLines);
 }
 
 void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, qsizetype added) {
@@ -291,11 +288,11 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
     const bool collapsed = oldAnchor == oldCaret;
     controller_.place(std::clamp<qsizetype>(follow(oldAnchor), collapsed ? first : 0, model_->length()),
                       std::clamp<qsizetype>(follow(oldCaret), first, model_->length()));
-    clampAnchor();
+    scroll_.clamp();
     // An edit inside one line that leaves its row count alone repaints that line only.
     bool partial = false;
     const qsizetype line = model_->lineOf(position);
-    if (editLineRows_ >= 0 && std::abs(line - anchor_.line) < 1000) {
+    if (editLineRows_ >= 0 && std::abs(line - scroll_.anchor().line) < 1000) {
         const QRectF at = caretRect(position); // lays the line out, so its rows are measured
         // Locating the end of a long line would split all of it: without wrapping the line is one
         // row, and wrapped it is repainted down to where its rows meet those of before the edit (in
@@ -319,48 +316,20 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
     editLineRows_ = -1;
     // A long line is split again only as far as it is shown: the rest is measured once the keys
     // pause, also when the edit itself had measuring start again at once.
-    if (measureAll_ && wrap_ && !measurePaused_ && cache_.hasUnfinishedLines()) {
-        measurePaused_ = true;
-        measureTimer_.start(measurePauseMs_, this);
-    }
+    if (measureAll_ && wrap_) measuring_.finishAfterKeys();
     updateScrollBars();
     if (!partial) viewport()->update();
 }
 
-// ---- Layout configuration ----------------------------------------------------------------------
-
-LayoutConfig QuimbrelTextView::makeConfig() const {
-    LayoutConfig config;
-    const QFont font =
-        kerningOff_ ? NSFont::withoutKerningAndLigatures(appearance_.textFont()) : appearance_.textFont();
-    config.font = font;
-    const QFontMetricsF metrics(font);
-    QFont japanese(NSFont::japaneseFamily());
-    const double points = NSFont::boundedPointSize(PointSize::of(font));
-    PointSize::apply(japanese, points > 0 ? points : 12.0);
-    const QFontMetricsF japaneseMetrics(japanese);
-    const double ascent = std::ceil(std::max(metrics.ascent(), japaneseMetrics.ascent()));
-    const double descent = std::ceil(std::max(metrics.descent(), japaneseMetrics.descent()));
-    config.ascent = ascent;
-    config.rowHeight = ascent + descent + LayoutLimits::lineSpacing(appearance_.myLineSpacing());
-    // A tab interval of 0 would give Qt's own default; a tab then advances by one space.
-    const double tabInterval = appearance_.tabInterval();
-    config.tabDistance = tabInterval >= 1.0 ? TabStops::boundedInterval(tabInterval)
-                                            : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
-    const QString sample =
-        QStringLiteral(u"The quick brown fox jumps over the lazy dog. これは日本語の文章です。");
-    config.charWidth = std::max(1.0, metrics.horizontalAdvance(sample) / double(sample.size()));
-    config.wrapWidth = wrap_ ? wrapWidth() : 0.0;
-    config.measureAll = measureAll_;
-    return config;
-}
+// ---- Layout ----------------------------------------------------------------------------------
 
 void QuimbrelTextView::relayout() {
-    const LayoutConfig config = makeConfig();
+    const double wrapWidth = wrap_ ? std::max(16.0, double(viewport()->width()) - 2.0 * textLeft()) : 0.0;
+    const LayoutConfig config = appearance_.layoutConfig(kerningOff_, wrapWidth, measureAll_);
     if (config == cache_.config()) return;
     cache_.setConfig(config);
-    if (measureAll_ && wrap_) startMeasuring();
-    clampAnchor();
+    if (measureAll_ && wrap_) measuring_.start();
+    scroll_.clamp();
     updateScrollBars();
     viewport()->update();
 }

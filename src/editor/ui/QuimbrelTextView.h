@@ -7,7 +7,9 @@
 #include "editor/ui/TextViewComposition.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewEditing.h"
+#include "editor/ui/TextViewMeasuring.h"
 #include "editor/ui/TextViewPainter.h"
+#include "editor/ui/TextViewScrollAnchor.h"
 #include "shared/ThemeClass.h"
 
 #include <QAbstractScrollArea>
@@ -89,7 +91,7 @@ public:
 
     // Space between the view's edges and the text (the text itself starts 5 further right).
     void setTextContainerInset(double width, double height);
-    QSizeF textContainerInset() const { return {insetLR_, insetTB_}; }
+    QSizeF textContainerInset() const { return {insetLR_, scroll_.topMargin()}; }
 
     // Font, colours, tab stops and lines, and the invisible-character substitutes.
     TextViewAppearance& appearance() { return appearance_; }
@@ -108,10 +110,10 @@ public:
     void setAllowsNonContiguousLayout(bool allow);
     bool allowsNonContiguousLayout() const { return !measureAll_; }
     // True while the rows of lines not laid out yet are still being measured in idle time.
-    bool isMeasuringRows() const { return measureTimer_.isActive(); }
+    bool isMeasuringRows() const { return measuring_.isActive(); }
     // How long idle measuring gives way after a key or an input method's text (tests lengthen it,
     // so that no slice comes before they look, however slow the machine). From the next key on.
-    void setMeasurePauseMs(int ms) { measurePauseMs_ = ms; }
+    void setMeasurePauseMs(int ms) { measuring_.setPauseMs(ms); }
 
     // Kerning and ligatures off over the whole text.
     virtual void turnOff();
@@ -183,30 +185,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // A row of a piece of a line: what the top of the view shows, `pixel` into that row.
-    struct Anchor {
-        qsizetype line = 0;
-        int piece = 0;
-        int row = 0;
-        double pixel = 0.0; // from the row's top; negative above the first row (the top margin)
-    };
+    using Anchor = TextViewScrollAnchor::Anchor;
     // One displayed row found by walking from the anchor.
     using RowRef = LayoutRow;
 
     // Layout and geometry (TextViewGeometry.cpp).
-    LayoutConfig makeConfig() const;
     void relayout();
     double textLeft() const;
-    double wrapWidth() const;
-    qsizetype globalRow(const RowRef& ref);
-    double scrollY();
-    void setScrollY(double y);
-    void scrollByPixels(double dy);
-    void clampAnchor();
     void updateScrollBars();
     void ensureCaretVisible();
     void setHorizontalOffset(double x);
-    double documentHeight() const;
     // The row, piece layout and origin (viewport coordinates) of a position.
     struct Located {
         qsizetype line;
@@ -245,18 +233,19 @@ private:
     TextViewAppearance appearance_;
     TextViewEditing editing_;
     TextViewComposition composition_;
+    // The vertical position and the top margin.
+    TextViewScrollAnchor scroll_;
+    TextViewMeasuring measuring_;
 
     bool kerningOff_ = false;
     bool measureAll_ = false;
     bool loading_ = false;
     double insetLR_ = 4.0;
-    double insetTB_ = 13.0;
 
     bool wrap_ = false;
     bool editable_ = true;
     bool usesFindBar_ = false;
     bool incrementalSearching_ = false;
-    Anchor anchor_;
     double hOffset_ = 0.0;
     double scrollUnit_ = 1.0; // pixels per scroll bar step (rows for very tall texts)
     bool settingScrollBars_ = false;
@@ -264,17 +253,6 @@ private:
     bool caretOn_ = true;
     QBasicTimer blinkTimer_;
     QBasicTimer autoScrollTimer_;
-    QBasicTimer measureTimer_;
-    // Idle measuring gives way to typing: a key or an input method's text puts the next slice
-    // kMeasurePauseMs later, so no slice runs between a key and its repaint while keys come.
-    static constexpr int kMeasurePauseMs = 500;
-    int measurePauseMs_ = kMeasurePauseMs;
-    bool measurePaused_ = false;
-    bool measureWaits_ = false; // the slices come a millisecond apart while the threads count
-    void startMeasuring();
-    void pauseMeasuring();
-    QElapsedTimer measureShown_; // since the scroll bars last took the measured rows
-    static constexpr qint64 kMeasureShownMs = 100;
     QBasicTimer findIndicatorTimer_;
     TextRange findIndicator_{0, -1};
     QPoint lastMousePos_;

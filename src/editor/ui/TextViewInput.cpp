@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -91,7 +90,7 @@ void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
 }
 
 bool QuimbrelTextView::event(QEvent* e) {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod) pauseMeasuring();
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod) measuring_.pause();
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         // Tab types a tab instead of moving the focus.
@@ -217,26 +216,6 @@ void QuimbrelTextView::timerEvent(QTimerEvent* e) {
             autoScrollStep();
         else
             autoScrollTimer_.stop();
-    } else if (e->timerId() == measureTimer_.timerId()) {
-        if (std::exchange(measurePaused_, false)) {
-            measureTimer_.start(0, this);
-            measureWaits_ = false;
-        }
-        const bool more = cache_.measureSome(8);
-        if (!more) {
-            measureTimer_.stop();
-        } else if (cache_.measuringWaits() != measureWaits_) {
-            // While only the counting threads have work, polling at once would take a processor
-            // from them.
-            measureWaits_ = cache_.measuringWaits();
-            measureTimer_.start(measureWaits_ ? 1 : 0, Qt::PreciseTimer, this);
-        }
-        // The scroll bars follow the measured rows a few times a second and once at the end:
-        // setting them after every slice of 8 ms added a fifth to the time measuring takes.
-        if (!more || !measureShown_.isValid() || measureShown_.hasExpired(kMeasureShownMs)) {
-            if (cache_.takeExtentChanged()) updateScrollBars();
-            measureShown_.start();
-        }
     } else if (e->timerId() == findIndicatorTimer_.timerId()) {
         findIndicatorTimer_.stop();
         findIndicator_ = {0, -1};
@@ -244,19 +223,6 @@ void QuimbrelTextView::timerEvent(QTimerEvent* e) {
     } else {
         QAbstractScrollArea::timerEvent(e);
     }
-}
-
-void QuimbrelTextView::startMeasuring() {
-    if (measurePaused_ && measureTimer_.isActive()) return; // goes on once the keys pause
-    measurePaused_ = false;
-    measureWaits_ = false;
-    measureTimer_.start(0, this);
-}
-
-void QuimbrelTextView::pauseMeasuring() {
-    if (!measureTimer_.isActive()) return;
-    measurePaused_ = true;
-    measureTimer_.start(measurePauseMs_, this);
 }
 
 void QuimbrelTextView::showFindIndicatorForRange(qsizetype start, qsizetype length) {

@@ -190,13 +190,17 @@ void QuimbrelTextView::autoScrollStep() {
     else if (lastMousePos_.x() > inside.right())
         dx = lastMousePos_.x() - inside.right();
     const double rh = rowHeight();
-    if (dy != 0) scrollByPixels(std::clamp(dy, -3 * rh, 3 * rh));
+    if (dy != 0) {
+        scroll_.scrollByPixels(std::clamp(dy, -3 * rh, 3 * rh), viewport()->height());
+        updateScrollBars();
+        viewport()->update();
+    }
     if (dx != 0 && !cache_.wraps()) setHorizontalOffset(hOffset_ + std::clamp(dx, -3 * rh, 3 * rh));
     const QPointF clamped(std::clamp(lastMousePos_.x(), inside.left(), inside.right()),
                           std::clamp(lastMousePos_.y(), inside.top(), inside.bottom()));
     qsizetype pos = positionAt(clamped);
-    if (dy < 0 && clamped.y() <= inside.top() && anchor_.line == 0 && anchor_.row == 0 && anchor_.pixel <= 0)
-        pos = 0;
+    const Anchor& top = scroll_.anchor();
+    if (dy < 0 && clamped.y() <= inside.top() && top.line == 0 && top.row == 0 && top.pixel <= 0) pos = 0;
     if (clickCount_ == 1)
         controller_.setSelection(controller_.anchor(), pos);
     else
@@ -219,7 +223,11 @@ void QuimbrelTextView::wheelEvent(QWheelEvent* e) {
     QPoint delta = e->pixelDelta();
     if (delta.isNull()) delta = e->angleDelta() / 120 * int(3 * rowHeight());
     if (e->modifiers() & Qt::ShiftModifier) delta = QPoint(delta.y(), delta.x());
-    if (delta.y() != 0) scrollByPixels(-delta.y());
+    if (delta.y() != 0) {
+        scroll_.scrollByPixels(-delta.y(), viewport()->height());
+        updateScrollBars();
+        viewport()->update();
+    }
     if (delta.x() != 0 && !cache_.wraps()) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
     }
