@@ -21,37 +21,19 @@ class QuimbrelTextView::PartLinks final : public TextViewController::View,
                                           public TextViewAppearance::Host,
                                           public TextViewEditing::Host,
                                           public TextViewComposition::Host,
-                                          public TextViewMeasuring::Host {
+                                          public TextViewMeasuring::Host,
+                                          public TextViewCaretBlink::Host {
 public:
     explicit PartLinks(QuimbrelTextView& view) : view_(view) {}
 
     QRectF caretRectAt(qsizetype pos) override { return view_.caretRect(pos); }
-    LayoutRow rowAt(qsizetype pos) override { return view_.rowOf(pos); }
+    LayoutRow rowAt(qsizetype pos) override { return view_.hit_.rowOf(pos); }
     qsizetype positionInRowAt(const LayoutRow& row, double viewportX) override {
-        return view_.positionInRow(row, viewportX);
+        return view_.hit_.positionInRow(row, viewportX);
     }
-    qsizetype startOfRow(qsizetype pos) override {
-        const Located at = view_.locate(pos);
-        const qsizetype lineStart = view_.model_->lineStart(at.line);
-        if (!view_.cache_.wraps()) return lineStart;
-        QTextLine row = at.layout->lineForTextPosition(at.cursor);
-        if (!row.isValid()) return lineStart;
-        return lineStart + view_.cache_.piece(at.line, at.piece).start + row.textStart();
-    }
-    qsizetype endOfRow(qsizetype pos) override {
-        const Located at = view_.locate(pos);
-        const qsizetype lineStart = view_.model_->lineStart(at.line);
-        const qsizetype lineEnd = view_.model_->lineEnd(at.line);
-        if (!view_.cache_.wraps()) return lineEnd;
-        QTextLine row = at.layout->lineForTextPosition(at.cursor);
-        if (!row.isValid()) return lineEnd;
-        qsizetype end =
-            lineStart + view_.cache_.piece(at.line, at.piece).start + row.textStart() + row.textLength();
-        // A wrapped row's end is the next row's start; stop before the blank it wrapped at.
-        if (end < lineEnd && end > pos && view_.model_->at(end - 1).isSpace()) --end;
-        return std::min(end, lineEnd);
-    }
-    double horizontalOffset() const override { return view_.hOffset_; }
+    qsizetype startOfRow(qsizetype pos) override { return view_.hit_.startOfRow(pos); }
+    qsizetype endOfRow(qsizetype pos) override { return view_.hit_.endOfRow(pos); }
+    double horizontalOffset() const override { return view_.hit_.horizontalOffset(); }
     int pageRows() const override {
         return std::max(1, int(view_.viewport()->height() / view_.rowHeight()) - 1);
     }
@@ -66,8 +48,8 @@ public:
         if (notify) view_.Event_textViewDidChangeSelection();
     }
     void caretMoved() override {
-        view_.ensureCaretVisible();
-        view_.resetCaretBlink();
+        scrollToCaret();
+        view_.blink_.restart();
     }
 
     void relayout() override { view_.relayout(); }
@@ -76,8 +58,8 @@ public:
 
     bool editable() const override { return view_.editable_; }
     void textChanged() override { view_.Event_textDidChange(); }
-    void scrollToCaret() override { view_.ensureCaretVisible(); }
-    void restartCaretBlink() override { view_.resetCaretBlink(); }
+    void scrollToCaret() override { view_.scrollRangeToVisible(view_.controller_.caret(), 0); }
+    void restartCaretBlink() override { view_.blink_.restart(); }
     void dropComposition() override { view_.composition_.clear(); }
     QRectF visibleRect() override { return view_.visibleRect(); }
     void scrollRectToVisible(const QRectF& rect) override { view_.scrollRectToVisible(rect); }
@@ -87,6 +69,15 @@ public:
 
     void extentMeasured() override { view_.updateScrollBars(); }
 
+    bool viewHasFocus() const override { return view_.hasFocus(); }
+    void repaintCaretRow() override {
+        view_.updateRows(view_.controller_.caret(), view_.controller_.caret());
+    }
+    void repaintCaret() override {
+        const QRectF caret = view_.caretRect(view_.controller_.caret());
+        view_.viewport()->update(caret.toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+
 private:
     QuimbrelTextView& view_;
 };
@@ -95,9 +86,10 @@ QuimbrelTextView::QuimbrelTextView(QWidget* parent)
     : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_),
       links_(std::make_unique<PartLinks>(*this)), controller_(*model_, cache_, *links_),
       appearance_(sc, *links_, palette().color(QPalette::Highlight)), editing_(*model_, controller_, *links_),
-      composition_(*model_, cache_, *links_), scroll_(*model_, cache_), measuring_(cache_, *links_) {
+      composition_(*model_, cache_, *links_), scroll_(*model_, cache_),
+      hit_(*model_, cache_, scroll_, composition_), measuring_(cache_, *links_), blink_(*links_) {
     sc = std::make_shared<Theme::ThemeClass>();
-    insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
+    hit_.setLeftMargin(LayoutLimits::margin(forPlefs::pMarginLR));
     scroll_.setTopMargin(LayoutLimits::margin(forPlefs::pMarginTB));
     scroll_.toTop();
 
@@ -120,7 +112,7 @@ QuimbrelTextView::QuimbrelTextView(QWidget* parent)
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (settingScrollBars_) return;
-        hOffset_ = value;
+        hit_.setHorizontalOffset(value);
         viewport()->update();
         composition_.moved();
     });
@@ -135,7 +127,7 @@ void QuimbrelTextView::basicSettings() {
     measureAll_ = !forPlefs::pNewDocPrioritizeReadingSpeed;
     appearance_.setUnlimitedTabStops();
     kerningOff_ = true; // kerning and ligatures off
-    insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
+    hit_.setLeftMargin(LayoutLimits::margin(forPlefs::pMarginLR));
     scroll_.setTopMargin(LayoutLimits::margin(forPlefs::pMarginTB));
     relayout();
 }
@@ -153,7 +145,7 @@ void QuimbrelTextView::setLineWrap(bool wrap) {
     if (wrap_ == wrap) return;
     wrap_ = wrap;
     setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    hOffset_ = 0.0;
+    hit_.setHorizontalOffset(0.0);
     relayout();
     scrollRangeToVisible(controller_.caret(), 0);
     update();
@@ -168,13 +160,13 @@ void QuimbrelTextView::setAllowsNonContiguousLayout(bool allow) {
 // ---- Tab lines and container inset -----------------------------------------------------------
 
 std::vector<double> QuimbrelTextView::tabLinePositions() const {
-    return appearance_.tabLinePositions(hOffset_ + viewport()->width());
+    return appearance_.tabLinePositions(hit_.horizontalOffset() + viewport()->width());
 }
 
 void QuimbrelTextView::setTextContainerInset(double width, double height) {
     const Anchor& anchor = scroll_.anchor();
     const bool atTop = anchor.line == 0 && anchor.piece == 0 && anchor.row == 0 && anchor.pixel < 0;
-    insetLR_ = std::max(0.0, width);
+    hit_.setLeftMargin(std::max(0.0, width));
     scroll_.setTopMargin(std::max(0.0, height));
     if (atTop) scroll_.toTop();
     relayout();
@@ -189,8 +181,8 @@ TextViewPaintState QuimbrelTextView::paintState() {
     TextViewPaintState state = appearance_.paintColours();
     state.selection = selectedRange();
     state.findIndicator = findIndicator_;
-    state.textLeft = textLeft();
-    state.horizontalOffset = hOffset_;
+    state.textLeft = hit_.textLeft();
+    state.horizontalOffset = hit_.horizontalOffset();
     state.viewportWidth = viewport()->width();
     state.firstRow = scroll_.row();
     state.firstRowTop = -scroll_.anchor().pixel;
@@ -204,7 +196,7 @@ void QuimbrelTextView::paintEvent(QPaintEvent* event) {
     scroll_.clamp();
     TextViewPainter(*model_, cache_, appearance_.invisibles()).paint(painter, area, paintState());
 
-    const bool showCaret = hasFocus() && caretOn_ && selectedRange().length == 0 && editable_;
+    const bool showCaret = hasFocus() && blink_.isOn() && selectedRange().length == 0 && editable_;
     if (showCaret || dropCaret_ >= 0)
         TextViewPainter::paintCaret(painter, caretRect(dropCaret_ >= 0 ? dropCaret_ : controller_.caret()),
                                     appearance_.insertionPointColor());
@@ -225,7 +217,7 @@ void QuimbrelTextView::setString(const QString& text) {
     const qsizetype start = TextNavigation::textStart(*model_);
     controller_.place(start, start);
     scroll_.toTop();
-    hOffset_ = 0.0;
+    hit_.setHorizontalOffset(0.0);
     controller_.forgetGoal();
     updateScrollBars();
     update();
@@ -324,7 +316,8 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
 // ---- Layout ----------------------------------------------------------------------------------
 
 void QuimbrelTextView::relayout() {
-    const double wrapWidth = wrap_ ? std::max(16.0, double(viewport()->width()) - 2.0 * textLeft()) : 0.0;
+    const double wrapWidth =
+        wrap_ ? std::max(16.0, double(viewport()->width()) - 2.0 * hit_.textLeft()) : 0.0;
     const LayoutConfig config = appearance_.layoutConfig(kerningOff_, wrapWidth, measureAll_);
     if (config == cache_.config()) return;
     cache_.setConfig(config);

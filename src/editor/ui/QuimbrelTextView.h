@@ -4,9 +4,11 @@
 #include "editor/TextModel.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewAppearance.h"
+#include "editor/ui/TextViewCaretBlink.h"
 #include "editor/ui/TextViewComposition.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewEditing.h"
+#include "editor/ui/TextViewHitTest.h"
 #include "editor/ui/TextViewMeasuring.h"
 #include "editor/ui/TextViewPainter.h"
 #include "editor/ui/TextViewScrollAnchor.h"
@@ -91,7 +93,7 @@ public:
 
     // Space between the view's edges and the text (the text itself starts 5 further right).
     void setTextContainerInset(double width, double height);
-    QSizeF textContainerInset() const { return {insetLR_, scroll_.topMargin()}; }
+    QSizeF textContainerInset() const { return {hit_.leftMargin(), scroll_.topMargin()}; }
 
     // Font, colours, tab stops and lines, and the invisible-character substitutes.
     TextViewAppearance& appearance() { return appearance_; }
@@ -191,32 +193,16 @@ private:
 
     // Layout and geometry (TextViewGeometry.cpp).
     void relayout();
-    double textLeft() const;
     void updateScrollBars();
-    void ensureCaretVisible();
-    void setHorizontalOffset(double x);
-    // The row, piece layout and origin (viewport coordinates) of a position.
-    struct Located {
-        qsizetype line;
-        int piece;
-        QTextLayout* layout;
-        QPointF origin;
-        int cursor; // offset inside the layout (preedit included)
-    };
-    Located locate(qsizetype pos);
-    // The row holding a position, and the position in a row nearest to a viewport x.
-    RowRef rowOf(qsizetype pos);
-    qsizetype positionInRow(const RowRef& ref, double viewportX);
 
     // Painting: what TextViewPainter reads of the view for one paint.
     TextViewPaintState paintState();
 
-    // Mouse, input method and the caret's blink (TextViewInput.cpp, TextViewMouseAndComposition.cpp);
+    // Mouse and input method (TextViewInput.cpp, TextViewMouseAndComposition.cpp);
     // the caret and the selection are the controller's, the edits the editing part's.
     void pastePrimary(QPointF point);
     void autoScrollStep();
     void startDrag();
-    void resetCaretBlink();
     // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
     void updateRows(qsizetype from, qsizetype to);
 
@@ -235,23 +221,22 @@ private:
     TextViewComposition composition_;
     // The vertical position and the top margin.
     TextViewScrollAnchor scroll_;
+    // Positions to points and back; the left margin and the horizontal scroll.
+    TextViewHitTest hit_;
     TextViewMeasuring measuring_;
+    TextViewCaretBlink blink_;
 
     bool kerningOff_ = false;
     bool measureAll_ = false;
     bool loading_ = false;
-    double insetLR_ = 4.0;
 
     bool wrap_ = false;
     bool editable_ = true;
     bool usesFindBar_ = false;
     bool incrementalSearching_ = false;
-    double hOffset_ = 0.0;
     double scrollUnit_ = 1.0; // pixels per scroll bar step (rows for very tall texts)
     bool settingScrollBars_ = false;
 
-    bool caretOn_ = true;
-    QBasicTimer blinkTimer_;
     QBasicTimer autoScrollTimer_;
     QBasicTimer findIndicatorTimer_;
     TextRange findIndicator_{0, -1};

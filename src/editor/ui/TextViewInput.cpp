@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QTextCharFormat>
 
 #include <algorithm>
@@ -175,16 +174,6 @@ void QuimbrelTextView::contextMenuEvent(QContextMenuEvent* e) {
     menu->popup(e->globalPos());
 }
 
-void QuimbrelTextView::resetCaretBlink() {
-    caretOn_ = true;
-    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flash > 0)
-        blinkTimer_.start(flash / 2, this);
-    else
-        blinkTimer_.stop();
-    updateRows(controller_.caret(), controller_.caret());
-}
-
 void QuimbrelTextView::updateRows(qsizetype from, qsizetype to) {
     const QRectF first = caretRect(std::min(from, to));
     const QRectF last = from == to ? first : caretRect(std::max(from, to));
@@ -196,22 +185,18 @@ void QuimbrelTextView::updateRows(qsizetype from, qsizetype to) {
 
 void QuimbrelTextView::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
-    resetCaretBlink();
+    blink_.restart();
 }
 
 void QuimbrelTextView::focusOutEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusOutEvent(e);
-    blinkTimer_.stop();
-    caretOn_ = false;
+    blink_.stop();
     viewport()->update();
     if (e->reason() != Qt::PopupFocusReason) Event_textDidEndEditing();
 }
 
 void QuimbrelTextView::timerEvent(QTimerEvent* e) {
-    if (e->timerId() == blinkTimer_.timerId()) {
-        caretOn_ = !caretOn_;
-        viewport()->update(caretRect(controller_.caret()).toAlignedRect().adjusted(-1, -1, 1, 1));
-    } else if (e->timerId() == autoScrollTimer_.timerId()) {
+    if (e->timerId() == autoScrollTimer_.timerId()) {
         if (mousePressed_)
             autoScrollStep();
         else

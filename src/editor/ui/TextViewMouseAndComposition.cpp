@@ -36,7 +36,7 @@ void QuimbrelTextView::inputMethodEvent(QInputMethodEvent* e) {
     editing_.inputMethodText(e->commitString(), e->replacementStart(), e->replacementLength(),
                              compositionChanged);
     if (!preedit.isEmpty()) composition_.show(preedit, e->attributes(), selectedRange().start);
-    ensureCaretVisible();
+    scrollRangeToVisible(controller_.caret(), 0);
     viewport()->update();
     // The composition's cursor moved: the candidate window follows it.
     updateMicroFocus(Qt::ImCursorRectangle);
@@ -129,7 +129,7 @@ void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
         controller_.setSelection(pos, pos);
     }
     clickUnit_ = {pos, 0};
-    resetCaretBlink();
+    blink_.restart();
 }
 
 void QuimbrelTextView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -195,7 +195,11 @@ void QuimbrelTextView::autoScrollStep() {
         updateScrollBars();
         viewport()->update();
     }
-    if (dx != 0 && !cache_.wraps()) setHorizontalOffset(hOffset_ + std::clamp(dx, -3 * rh, 3 * rh));
+    if (dx != 0 && !cache_.wraps()) {
+        hit_.setHorizontalOffset(std::max(0.0, hit_.horizontalOffset() + std::clamp(dx, -3 * rh, 3 * rh)));
+        updateScrollBars();
+        viewport()->update();
+    }
     const QPointF clamped(std::clamp(lastMousePos_.x(), inside.left(), inside.right()),
                           std::clamp(lastMousePos_.y(), inside.top(), inside.bottom()));
     qsizetype pos = positionAt(clamped);

@@ -25,7 +25,7 @@ void QuimbrelTextView::clearChangedMark() {
 // ---- Visible rectangle and find bar ------------------------------------------------------------
 
 QRectF QuimbrelTextView::visibleRect() {
-    return {hOffset_, scroll_.y(), double(viewport()->width()), double(viewport()->height())};
+    return {hit_.horizontalOffset(), scroll_.y(), double(viewport()->width()), double(viewport()->height())};
 }
 
 void QuimbrelTextView::scrollRectToVisible(const QRectF& rect) {
@@ -36,7 +36,8 @@ void QuimbrelTextView::scrollRectToVisible(const QRectF& rect) {
         return from;
     };
     scroll_.setY(into(shown.y(), shown.height(), rect.y(), rect.height()), viewport()->height());
-    if (!cache_.wraps()) hOffset_ = std::max(0.0, into(shown.x(), shown.width(), rect.x(), rect.width()));
+    if (!cache_.wraps())
+        hit_.setHorizontalOffset(std::max(0.0, into(shown.x(), shown.width(), rect.x(), rect.width())));
     updateScrollBars();
     viewport()->update();
 }
