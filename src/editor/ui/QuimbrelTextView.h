@@ -191,7 +191,7 @@ private:
     // One displayed row found by walking from the anchor.
     using RowRef = LayoutRow;
 
-    // Layout and geometry (TextViewGeometry.cpp).
+    // Layout and the scroll bars (TextViewGeometry.cpp).
     void relayout();
     void updateScrollBars();
 
