@@ -5,12 +5,8 @@
 #include "editor/ui/TextNavigation.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
-#include "text/NSFont.h"
-#include "text/PointSize.h"
-#include "text/TabStops.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QInputMethod>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,49 +20,36 @@
 class QuimbrelTextView::PartLinks final : public TextViewController::View,
                                           public TextViewAppearance::Host,
                                           public TextViewEditing::Host,
-                                          public TextViewComposition::Host {
+                                          public TextViewComposition::Host,
+                                          public TextViewMeasuring::Host,
+                                          public TextViewCaretBlink::Host {
 public:
     explicit PartLinks(QuimbrelTextView& view) : view_(view) {}
 
     QRectF caretRectAt(qsizetype pos) override { return view_.caretRect(pos); }
-    LayoutRow rowAt(qsizetype pos) override { return view_.rowOf(pos); }
+    LayoutRow rowAt(qsizetype pos) override { return view_.hit_.rowOf(pos); }
     qsizetype positionInRowAt(const LayoutRow& row, double viewportX) override {
-        return view_.positionInRow(row, viewportX);
+        return view_.hit_.positionInRow(row, viewportX);
     }
-    qsizetype startOfRow(qsizetype pos) override {
-        const Located at = view_.locate(pos);
-        const qsizetype lineStart = view_.model_->lineStart(at.line);
-        if (!view_.cache_.wraps()) return lineStart;
-        QTextLine row = at.layout->lineForTextPosition(at.cursor);
-        if (!row.isValid()) return lineStart;
-        return lineStart + view_.cache_.piece(at.line, at.piece).start + row.textStart();
-    }
-    qsizetype endOfRow(qsizetype pos) override {
-        const Located at = view_.locate(pos);
-        const qsizetype lineStart = view_.model_->lineStart(at.line);
-        const qsizetype lineEnd = view_.model_->lineEnd(at.line);
-        if (!view_.cache_.wraps()) return lineEnd;
-        QTextLine row = at.layout->lineForTextPosition(at.cursor);
-        if (!row.isValid()) return lineEnd;
-        qsizetype end =
-            lineStart + view_.cache_.piece(at.line, at.piece).start + row.textStart() + row.textLength();
-        // A wrapped row's end is the next row's start; stop before the blank it wrapped at.
-        if (end < lineEnd && end > pos && view_.model_->at(end - 1).isSpace()) --end;
-        return std::min(end, lineEnd);
-    }
-    double horizontalOffset() const override { return view_.hOffset_; }
+    qsizetype startOfRow(qsizetype pos) override { return view_.hit_.startOfRow(pos); }
+    qsizetype endOfRow(qsizetype pos) override { return view_.hit_.endOfRow(pos); }
+    double horizontalOffset() const override { return view_.hit_.horizontalOffset(); }
     int pageRows() const override {
         return std::max(1, int(view_.viewport()->height() / view_.rowHeight()) - 1);
     }
-    void scrollRows(int rows) override { view_.scrollByPixels(rows * view_.rowHeight()); }
+    void scrollRows(int rows) override {
+        view_.scroll_.scrollByPixels(rows * view_.rowHeight(), view_.viewport()->height());
+        view_.updateScrollBars();
+        view_.viewport()->update();
+    }
     void selectionChanged(qsizetype low, qsizetype high, bool notify) override {
         view_.updateRows(low, high);
         if (view_.hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
         if (notify) view_.Event_textViewDidChangeSelection();
     }
     void caretMoved() override {
-        view_.ensureCaretVisible();
-        view_.resetCaretBlink();
+        scrollToCaret();
+        view_.blink_.restart();
     }
 
     void relayout() override { view_.relayout(); }
@@ -75,14 +58,25 @@ public:
 
     bool editable() const override { return view_.editable_; }
     void textChanged() override { view_.Event_textDidChange(); }
-    void scrollToCaret() override { view_.ensureCaretVisible(); }
-    void restartCaretBlink() override { view_.resetCaretBlink(); }
+    void scrollToCaret() override { view_.scrollRangeToVisible(view_.controller_.caret(), 0); }
+    void restartCaretBlink() override { view_.blink_.restart(); }
     void dropComposition() override { view_.composition_.clear(); }
     QRectF visibleRect() override { return view_.visibleRect(); }
     void scrollRectToVisible(const QRectF& rect) override { view_.scrollRectToVisible(rect); }
     QObject* alertParent() override { return view_.w; }
 
     void compositionCursorMoved() override { view_.updateMicroFocus(Qt::ImCursorRectangle); }
+
+    void extentMeasured() override { view_.updateScrollBars(); }
+
+    bool viewHasFocus() const override { return view_.hasFocus(); }
+    void repaintCaretRow() override {
+        view_.updateRows(view_.controller_.caret(), view_.controller_.caret());
+    }
+    void repaintCaret() override {
+        const QRectF caret = view_.caretRect(view_.controller_.caret());
+        view_.viewport()->update(caret.toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
 
 private:
     QuimbrelTextView& view_;
@@ -92,11 +86,12 @@ QuimbrelTextView::QuimbrelTextView(QWidget* parent)
     : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_),
       links_(std::make_unique<PartLinks>(*this)), controller_(*model_, cache_, *links_),
       appearance_(sc, *links_, palette().color(QPalette::Highlight)), editing_(*model_, controller_, *links_),
-      composition_(*model_, cache_, *links_) {
+      composition_(*model_, cache_, *links_), scroll_(*model_, cache_),
+      hit_(*model_, cache_, scroll_, composition_), measuring_(cache_, *links_), blink_(*links_) {
     sc = std::make_shared<Theme::ThemeClass>();
-    insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
-    insetTB_ = LayoutLimits::margin(forPlefs::pMarginTB);
-    anchor_.pixel = -insetTB_;
+    hit_.setLeftMargin(LayoutLimits::margin(forPlefs::pMarginLR));
+    scroll_.setTopMargin(LayoutLimits::margin(forPlefs::pMarginTB));
+    scroll_.toTop();
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -111,13 +106,13 @@ QuimbrelTextView::QuimbrelTextView(QWidget* parent)
     connect(model_, &TextModel::contentsChanged, this, &QuimbrelTextView::onContentsChanged);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (settingScrollBars_) return;
-        setScrollY(double(value) * scrollUnit_);
+        scroll_.setY(double(value) * scrollUnit_, viewport()->height());
         updateScrollBars();
         viewport()->update();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (settingScrollBars_) return;
-        hOffset_ = value;
+        hit_.setHorizontalOffset(value);
         viewport()->update();
         composition_.moved();
     });
@@ -132,8 +127,8 @@ void QuimbrelTextView::basicSettings() {
     measureAll_ = !forPlefs::pNewDocPrioritizeReadingSpeed;
     appearance_.setUnlimitedTabStops();
     kerningOff_ = true; // kerning and ligatures off
-    insetLR_ = LayoutLimits::margin(forPlefs::pMarginLR);
-    insetTB_ = LayoutLimits::margin(forPlefs::pMarginTB);
+    hit_.setLeftMargin(LayoutLimits::margin(forPlefs::pMarginLR));
+    scroll_.setTopMargin(LayoutLimits::margin(forPlefs::pMarginTB));
     relayout();
 }
 
@@ -150,7 +145,7 @@ void QuimbrelTextView::setLineWrap(bool wrap) {
     if (wrap_ == wrap) return;
     wrap_ = wrap;
     setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    hOffset_ = 0.0;
+    hit_.setHorizontalOffset(0.0);
     relayout();
     scrollRangeToVisible(controller_.caret(), 0);
     update();
@@ -165,16 +160,17 @@ void QuimbrelTextView::setAllowsNonContiguousLayout(bool allow) {
 // ---- Tab lines and container inset -----------------------------------------------------------
 
 std::vector<double> QuimbrelTextView::tabLinePositions() const {
-    return appearance_.tabLinePositions(hOffset_ + viewport()->width());
+    return appearance_.tabLinePositions(hit_.horizontalOffset() + viewport()->width());
 }
 
 void QuimbrelTextView::setTextContainerInset(double width, double height) {
-    const bool atTop = anchor_.line == 0 && anchor_.piece == 0 && anchor_.row == 0 && anchor_.pixel < 0;
-    insetLR_ = std::max(0.0, width);
-    insetTB_ = std::max(0.0, height);
-    if (atTop) anchor_.pixel = -insetTB_;
+    const Anchor& anchor = scroll_.anchor();
+    const bool atTop = anchor.line == 0 && anchor.piece == 0 && anchor.row == 0 && anchor.pixel < 0;
+    hit_.setLeftMargin(std::max(0.0, width));
+    scroll_.setTopMargin(std::max(0.0, height));
+    if (atTop) scroll_.toTop();
     relayout();
-    clampAnchor();
+    scroll_.clamp();
     updateScrollBars();
     update();
 }
@@ -185,11 +181,11 @@ TextViewPaintState QuimbrelTextView::paintState() {
     TextViewPaintState state = appearance_.paintColours();
     state.selection = selectedRange();
     state.findIndicator = findIndicator_;
-    state.textLeft = textLeft();
-    state.horizontalOffset = hOffset_;
+    state.textLeft = hit_.textLeft();
+    state.horizontalOffset = hit_.horizontalOffset();
     state.viewportWidth = viewport()->width();
-    state.firstRow = {anchor_.line, anchor_.piece, anchor_.row};
-    state.firstRowTop = -anchor_.pixel;
+    state.firstRow = scroll_.row();
+    state.firstRowTop = -scroll_.anchor().pixel;
     return state;
 }
 
@@ -197,10 +193,10 @@ void QuimbrelTextView::paintEvent(QPaintEvent* event) {
     cache_.prune();
     const QRect area = event->rect();
     QPainter painter(viewport());
-    clampAnchor();
+    scroll_.clamp();
     TextViewPainter(*model_, cache_, appearance_.invisibles()).paint(painter, area, paintState());
 
-    const bool showCaret = hasFocus() && caretOn_ && selectedRange().length == 0 && editable_;
+    const bool showCaret = hasFocus() && blink_.isOn() && selectedRange().length == 0 && editable_;
     if (showCaret || dropCaret_ >= 0)
         TextViewPainter::paintCaret(painter, caretRect(dropCaret_ >= 0 ? dropCaret_ : controller_.caret()),
                                     appearance_.insertionPointColor());
@@ -217,11 +213,11 @@ void QuimbrelTextView::setString(const QString& text) {
     model_->setText(text);
     loading_ = false;
     cache_.reset();
-    if (measureAll_ && wrap_) startMeasuring();
+    if (measureAll_ && wrap_) measuring_.start();
     const qsizetype start = TextNavigation::textStart(*model_);
     controller_.place(start, start);
-    anchor_ = Anchor{0, 0, 0, -insetTB_};
-    hOffset_ = 0.0;
+    scroll_.toTop();
+    hit_.setHorizontalOffset(0.0);
     controller_.forgetGoal();
     updateScrollBars();
     update();
@@ -268,15 +264,8 @@ void QuimbrelTextView::onLinesChanged(qsizetype firstLine, qsizetype removedLine
     editLineRows_ = removedLines == 0 && addedLines == 0 ? cache_.rowIndex().rows(firstLine) : -1;
     cache_.linesChanged(firstLine, removedLines, addedLines);
     // Lines measuring has passed are measured again, also once it has ended.
-    if (measureAll_ && wrap_) startMeasuring();
-    const qsizetype last = firstLine + removedLines;
-    if (anchor_.line > last) {
-        anchor_.line += addedLines - removedLines;
-    } else if (anchor_.line > firstLine) {
-        anchor_.line = firstLine;
-        anchor_.piece = 0;
-        anchor_.row = 0;
-    }
+    if (measureAll_ && wrap_) measuring_.start();
+    scroll_.linesChanged(firstLine, removedLines, addedLines);
 }
 
 void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, qsizetype added) {
@@ -291,11 +280,11 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
     const bool collapsed = oldAnchor == oldCaret;
     controller_.place(std::clamp<qsizetype>(follow(oldAnchor), collapsed ? first : 0, model_->length()),
                       std::clamp<qsizetype>(follow(oldCaret), first, model_->length()));
-    clampAnchor();
+    scroll_.clamp();
     // An edit inside one line that leaves its row count alone repaints that line only.
     bool partial = false;
     const qsizetype line = model_->lineOf(position);
-    if (editLineRows_ >= 0 && std::abs(line - anchor_.line) < 1000) {
+    if (editLineRows_ >= 0 && std::abs(line - scroll_.anchor().line) < 1000) {
         const QRectF at = caretRect(position); // lays the line out, so its rows are measured
         // Locating the end of a long line would split all of it: without wrapping the line is one
         // row, and wrapped it is repainted down to where its rows meet those of before the edit (in
@@ -319,48 +308,21 @@ void QuimbrelTextView::onContentsChanged(qsizetype position, qsizetype removed, 
     editLineRows_ = -1;
     // A long line is split again only as far as it is shown: the rest is measured once the keys
     // pause, also when the edit itself had measuring start again at once.
-    if (measureAll_ && wrap_ && !measurePaused_ && cache_.hasUnfinishedLines()) {
-        measurePaused_ = true;
-        measureTimer_.start(measurePauseMs_, this);
-    }
+    if (measureAll_ && wrap_) measuring_.finishAfterKeys();
     updateScrollBars();
     if (!partial) viewport()->update();
 }
 
-// ---- Layout configuration ----------------------------------------------------------------------
-
-LayoutConfig QuimbrelTextView::makeConfig() const {
-    LayoutConfig config;
-    const QFont font =
-        kerningOff_ ? NSFont::withoutKerningAndLigatures(appearance_.textFont()) : appearance_.textFont();
-    config.font = font;
-    const QFontMetricsF metrics(font);
-    QFont japanese(NSFont::japaneseFamily());
-    const double points = NSFont::boundedPointSize(PointSize::of(font));
-    PointSize::apply(japanese, points > 0 ? points : 12.0);
-    const QFontMetricsF japaneseMetrics(japanese);
-    const double ascent = std::ceil(std::max(metrics.ascent(), japaneseMetrics.ascent()));
-    const double descent = std::ceil(std::max(metrics.descent(), japaneseMetrics.descent()));
-    config.ascent = ascent;
-    config.rowHeight = ascent + descent + LayoutLimits::lineSpacing(appearance_.myLineSpacing());
-    // A tab interval of 0 would give Qt's own default; a tab then advances by one space.
-    const double tabInterval = appearance_.tabInterval();
-    config.tabDistance = tabInterval >= 1.0 ? TabStops::boundedInterval(tabInterval)
-                                            : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
-    const QString sample =
-        QStringLiteral(u"The quick brown fox jumps over the lazy dog. これは日本語の文章です。");
-    config.charWidth = std::max(1.0, metrics.horizontalAdvance(sample) / double(sample.size()));
-    config.wrapWidth = wrap_ ? wrapWidth() : 0.0;
-    config.measureAll = measureAll_;
-    return config;
-}
+// ---- Layout ----------------------------------------------------------------------------------
 
 void QuimbrelTextView::relayout() {
-    const LayoutConfig config = makeConfig();
+    const double wrapWidth =
+        wrap_ ? std::max(16.0, double(viewport()->width()) - 2.0 * hit_.textLeft()) : 0.0;
+    const LayoutConfig config = appearance_.layoutConfig(kerningOff_, wrapWidth, measureAll_);
     if (config == cache_.config()) return;
     cache_.setConfig(config);
-    if (measureAll_ && wrap_) startMeasuring();
-    clampAnchor();
+    if (measureAll_ && wrap_) measuring_.start();
+    scroll_.clamp();
     updateScrollBars();
     viewport()->update();
 }

@@ -4,10 +4,14 @@
 #include "editor/TextModel.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewAppearance.h"
+#include "editor/ui/TextViewCaretBlink.h"
 #include "editor/ui/TextViewComposition.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewEditing.h"
+#include "editor/ui/TextViewHitTest.h"
+#include "editor/ui/TextViewMeasuring.h"
 #include "editor/ui/TextViewPainter.h"
+#include "editor/ui/TextViewScrollAnchor.h"
 #include "shared/ThemeClass.h"
 
 #include <QAbstractScrollArea>
@@ -89,7 +93,7 @@ public:
 
     // Space between the view's edges and the text (the text itself starts 5 further right).
     void setTextContainerInset(double width, double height);
-    QSizeF textContainerInset() const { return {insetLR_, insetTB_}; }
+    QSizeF textContainerInset() const { return {hit_.leftMargin(), scroll_.topMargin()}; }
 
     // Font, colours, tab stops and lines, and the invisible-character substitutes.
     TextViewAppearance& appearance() { return appearance_; }
@@ -108,10 +112,10 @@ public:
     void setAllowsNonContiguousLayout(bool allow);
     bool allowsNonContiguousLayout() const { return !measureAll_; }
     // True while the rows of lines not laid out yet are still being measured in idle time.
-    bool isMeasuringRows() const { return measureTimer_.isActive(); }
+    bool isMeasuringRows() const { return measuring_.isActive(); }
     // How long idle measuring gives way after a key or an input method's text (tests lengthen it,
     // so that no slice comes before they look, however slow the machine). From the next key on.
-    void setMeasurePauseMs(int ms) { measurePauseMs_ = ms; }
+    void setMeasurePauseMs(int ms) { measuring_.setPauseMs(ms); }
 
     // Kerning and ligatures off over the whole text.
     virtual void turnOff();
@@ -183,52 +187,22 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // A row of a piece of a line: what the top of the view shows, `pixel` into that row.
-    struct Anchor {
-        qsizetype line = 0;
-        int piece = 0;
-        int row = 0;
-        double pixel = 0.0; // from the row's top; negative above the first row (the top margin)
-    };
+    using Anchor = TextViewScrollAnchor::Anchor;
     // One displayed row found by walking from the anchor.
     using RowRef = LayoutRow;
 
-    // Layout and geometry (TextViewGeometry.cpp).
-    LayoutConfig makeConfig() const;
+    // Layout and the scroll bars (TextViewGeometry.cpp).
     void relayout();
-    double textLeft() const;
-    double wrapWidth() const;
-    qsizetype globalRow(const RowRef& ref);
-    double scrollY();
-    void setScrollY(double y);
-    void scrollByPixels(double dy);
-    void clampAnchor();
     void updateScrollBars();
-    void ensureCaretVisible();
-    void setHorizontalOffset(double x);
-    double documentHeight() const;
-    // The row, piece layout and origin (viewport coordinates) of a position.
-    struct Located {
-        qsizetype line;
-        int piece;
-        QTextLayout* layout;
-        QPointF origin;
-        int cursor; // offset inside the layout (preedit included)
-    };
-    Located locate(qsizetype pos);
-    // The row holding a position, and the position in a row nearest to a viewport x.
-    RowRef rowOf(qsizetype pos);
-    qsizetype positionInRow(const RowRef& ref, double viewportX);
 
     // Painting: what TextViewPainter reads of the view for one paint.
     TextViewPaintState paintState();
 
-    // Mouse, input method and the caret's blink (TextViewInput.cpp, TextViewMouseAndComposition.cpp);
+    // Mouse and input method (TextViewInput.cpp, TextViewMouseAndComposition.cpp);
     // the caret and the selection are the controller's, the edits the editing part's.
     void pastePrimary(QPointF point);
     void autoScrollStep();
     void startDrag();
-    void resetCaretBlink();
     // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
     void updateRows(qsizetype from, qsizetype to);
 
@@ -245,36 +219,25 @@ private:
     TextViewAppearance appearance_;
     TextViewEditing editing_;
     TextViewComposition composition_;
+    // The vertical position and the top margin.
+    TextViewScrollAnchor scroll_;
+    // Positions to points and back; the left margin and the horizontal scroll.
+    TextViewHitTest hit_;
+    TextViewMeasuring measuring_;
+    TextViewCaretBlink blink_;
 
     bool kerningOff_ = false;
     bool measureAll_ = false;
     bool loading_ = false;
-    double insetLR_ = 4.0;
-    double insetTB_ = 13.0;
 
     bool wrap_ = false;
     bool editable_ = true;
     bool usesFindBar_ = false;
     bool incrementalSearching_ = false;
-    Anchor anchor_;
-    double hOffset_ = 0.0;
     double scrollUnit_ = 1.0; // pixels per scroll bar step (rows for very tall texts)
     bool settingScrollBars_ = false;
 
-    bool caretOn_ = true;
-    QBasicTimer blinkTimer_;
     QBasicTimer autoScrollTimer_;
-    QBasicTimer measureTimer_;
-    // Idle measuring gives way to typing: a key or an input method's text puts the next slice
-    // kMeasurePauseMs later, so no slice runs between a key and its repaint while keys come.
-    static constexpr int kMeasurePauseMs = 500;
-    int measurePauseMs_ = kMeasurePauseMs;
-    bool measurePaused_ = false;
-    bool measureWaits_ = false; // the slices come a millisecond apart while the threads count
-    void startMeasuring();
-    void pauseMeasuring();
-    QElapsedTimer measureShown_; // since the scroll bars last took the measured rows
-    static constexpr qint64 kMeasureShownMs = 100;
     QBasicTimer findIndicatorTimer_;
     TextRange findIndicator_{0, -1};
     QPoint lastMousePos_;

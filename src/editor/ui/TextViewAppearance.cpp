@@ -9,7 +9,11 @@
 #include "text/TabStops.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPalette>
+
+#include <algorithm>
+#include <cmath>
 
 TextViewAppearance::TextViewAppearance(Theme::ThemePtr& sc, Host& host, const QColor& selectedBackground)
     : sc_(sc), host_(host) {
@@ -250,4 +254,28 @@ void TextViewAppearance::setDefaultParagraphStyle(qint64 lineSpacing, double tab
 void TextViewAppearance::setSelectedTextBackground(const QColor& color) {
     selectedBackground_ = color;
     host_.repaint();
+}
+
+LayoutConfig TextViewAppearance::layoutConfig(bool kerningOff, double wrapWidth, bool measureAll) const {
+    LayoutConfig config;
+    const QFont font = kerningOff ? NSFont::withoutKerningAndLigatures(viewFont_) : viewFont_;
+    config.font = font;
+    const QFontMetricsF metrics(font);
+    QFont japanese(NSFont::japaneseFamily());
+    const double points = NSFont::boundedPointSize(PointSize::of(font));
+    PointSize::apply(japanese, points > 0 ? points : 12.0);
+    const QFontMetricsF japaneseMetrics(japanese);
+    const double ascent = std::ceil(std::max(metrics.ascent(), japaneseMetrics.ascent()));
+    const double descent = std::ceil(std::max(metrics.descent(), japaneseMetrics.descent()));
+    config.ascent = ascent;
+    config.rowHeight = ascent + descent + LayoutLimits::lineSpacing(mmyLineSpacing);
+    // A tab interval of 0 would give Qt's own default; a tab then advances by one space.
+    config.tabDistance = tabInterval_ >= 1.0 ? TabStops::boundedInterval(tabInterval_)
+                                             : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));
+    const QString sample =
+        QStringLiteral(u"The quick brown fox jumps over the lazy dog. これは日本語の文章です。");
+    config.charWidth = std::max(1.0, metrics.horizontalAdvance(sample) / double(sample.size()));
+    config.wrapWidth = wrapWidth;
+    config.measureAll = measureAll;
+    return config;
 }

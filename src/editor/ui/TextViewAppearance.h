@@ -107,6 +107,9 @@ public:
 
     // What a paint takes of the appearance: background, tab lines, text and selection colours.
     TextViewPaintState paintColours() const;
+    // How the text is laid out in this font, line spacing and tab interval: kerning and ligatures
+    // off when asked, wrapped at wrapWidth (0: not wrapped).
+    LayoutConfig layoutConfig(bool kerningOff, double wrapWidth, bool measureAll) const;
 
 private:
     // Sets the drawn font and what `sc` records of it.

@@ -12,12 +12,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QTextCharFormat>
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -91,7 +89,7 @@ void QuimbrelTextView::keyPressEvent(QKeyEvent* e) {
 }
 
 bool QuimbrelTextView::event(QEvent* e) {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod) pauseMeasuring();
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod) measuring_.pause();
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         // Tab types a tab instead of moving the focus.
@@ -176,16 +174,6 @@ void QuimbrelTextView::contextMenuEvent(QContextMenuEvent* e) {
     menu->popup(e->globalPos());
 }
 
-void QuimbrelTextView::resetCaretBlink() {
-    caretOn_ = true;
-    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flash > 0)
-        blinkTimer_.start(flash / 2, this);
-    else
-        blinkTimer_.stop();
-    updateRows(controller_.caret(), controller_.caret());
-}
-
 void QuimbrelTextView::updateRows(qsizetype from, qsizetype to) {
     const QRectF first = caretRect(std::min(from, to));
     const QRectF last = from == to ? first : caretRect(std::max(from, to));
@@ -197,46 +185,22 @@ void QuimbrelTextView::updateRows(qsizetype from, qsizetype to) {
 
 void QuimbrelTextView::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
-    resetCaretBlink();
+    blink_.restart();
 }
 
 void QuimbrelTextView::focusOutEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusOutEvent(e);
-    blinkTimer_.stop();
-    caretOn_ = false;
+    blink_.stop();
     viewport()->update();
     if (e->reason() != Qt::PopupFocusReason) Event_textDidEndEditing();
 }
 
 void QuimbrelTextView::timerEvent(QTimerEvent* e) {
-    if (e->timerId() == blinkTimer_.timerId()) {
-        caretOn_ = !caretOn_;
-        viewport()->update(caretRect(controller_.caret()).toAlignedRect().adjusted(-1, -1, 1, 1));
-    } else if (e->timerId() == autoScrollTimer_.timerId()) {
+    if (e->timerId() == autoScrollTimer_.timerId()) {
         if (mousePressed_)
             autoScrollStep();
         else
             autoScrollTimer_.stop();
-    } else if (e->timerId() == measureTimer_.timerId()) {
-        if (std::exchange(measurePaused_, false)) {
-            measureTimer_.start(0, this);
-            measureWaits_ = false;
-        }
-        const bool more = cache_.measureSome(8);
-        if (!more) {
-            measureTimer_.stop();
-        } else if (cache_.measuringWaits() != measureWaits_) {
-            // While only the counting threads have work, polling at once would take a processor
-            // from them.
-            measureWaits_ = cache_.measuringWaits();
-            measureTimer_.start(measureWaits_ ? 1 : 0, Qt::PreciseTimer, this);
-        }
-        // The scroll bars follow the measured rows a few times a second and once at the end:
-        // setting them after every slice of 8 ms added a fifth to the time measuring takes.
-        if (!more || !measureShown_.isValid() || measureShown_.hasExpired(kMeasureShownMs)) {
-            if (cache_.takeExtentChanged()) updateScrollBars();
-            measureShown_.start();
-        }
     } else if (e->timerId() == findIndicatorTimer_.timerId()) {
         findIndicatorTimer_.stop();
         findIndicator_ = {0, -1};
@@ -244,19 +208,6 @@ void QuimbrelTextView::timerEvent(QTimerEvent* e) {
     } else {
         QAbstractScrollArea::timerEvent(e);
     }
-}
-
-void QuimbrelTextView::startMeasuring() {
-    if (measurePaused_ && measureTimer_.isActive()) return; // goes on once the keys pause
-    measurePaused_ = false;
-    measureWaits_ = false;
-    measureTimer_.start(0, this);
-}
-
-void QuimbrelTextView::pauseMeasuring() {
-    if (!measureTimer_.isActive()) return;
-    measurePaused_ = true;
-    measureTimer_.start(measurePauseMs_, this);
 }
 
 void QuimbrelTextView::showFindIndicatorForRange(qsizetype start, qsizetype length) {

@@ -36,7 +36,7 @@ void QuimbrelTextView::inputMethodEvent(QInputMethodEvent* e) {
     editing_.inputMethodText(e->commitString(), e->replacementStart(), e->replacementLength(),
                              compositionChanged);
     if (!preedit.isEmpty()) composition_.show(preedit, e->attributes(), selectedRange().start);
-    ensureCaretVisible();
+    scrollRangeToVisible(controller_.caret(), 0);
     viewport()->update();
     // The composition's cursor moved: the candidate window follows it.
     updateMicroFocus(Qt::ImCursorRectangle);
@@ -129,7 +129,7 @@ void QuimbrelTextView::mousePressEvent(QMouseEvent* e) {
         controller_.setSelection(pos, pos);
     }
     clickUnit_ = {pos, 0};
-    resetCaretBlink();
+    blink_.restart();
 }
 
 void QuimbrelTextView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -190,13 +190,21 @@ void QuimbrelTextView::autoScrollStep() {
     else if (lastMousePos_.x() > inside.right())
         dx = lastMousePos_.x() - inside.right();
     const double rh = rowHeight();
-    if (dy != 0) scrollByPixels(std::clamp(dy, -3 * rh, 3 * rh));
-    if (dx != 0 && !cache_.wraps()) setHorizontalOffset(hOffset_ + std::clamp(dx, -3 * rh, 3 * rh));
+    if (dy != 0) {
+        scroll_.scrollByPixels(std::clamp(dy, -3 * rh, 3 * rh), viewport()->height());
+        updateScrollBars();
+        viewport()->update();
+    }
+    if (dx != 0 && !cache_.wraps()) {
+        hit_.setHorizontalOffset(std::max(0.0, hit_.horizontalOffset() + std::clamp(dx, -3 * rh, 3 * rh)));
+        updateScrollBars();
+        viewport()->update();
+    }
     const QPointF clamped(std::clamp(lastMousePos_.x(), inside.left(), inside.right()),
                           std::clamp(lastMousePos_.y(), inside.top(), inside.bottom()));
     qsizetype pos = positionAt(clamped);
-    if (dy < 0 && clamped.y() <= inside.top() && anchor_.line == 0 && anchor_.row == 0 && anchor_.pixel <= 0)
-        pos = 0;
+    const Anchor& top = scroll_.anchor();
+    if (dy < 0 && clamped.y() <= inside.top() && top.line == 0 && top.row == 0 && top.pixel <= 0) pos = 0;
     if (clickCount_ == 1)
         controller_.setSelection(controller_.anchor(), pos);
     else
@@ -219,7 +227,11 @@ void QuimbrelTextView::wheelEvent(QWheelEvent* e) {
     QPoint delta = e->pixelDelta();
     if (delta.isNull()) delta = e->angleDelta() / 120 * int(3 * rowHeight());
     if (e->modifiers() & Qt::ShiftModifier) delta = QPoint(delta.y(), delta.x());
-    if (delta.y() != 0) scrollByPixels(-delta.y());
+    if (delta.y() != 0) {
+        scroll_.scrollByPixels(-delta.y(), viewport()->height());
+        updateScrollBars();
+        viewport()->update();
+    }
     if (delta.x() != 0 && !cache_.wraps()) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
     }

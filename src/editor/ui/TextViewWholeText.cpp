@@ -25,7 +25,7 @@ void QuimbrelTextView::clearChangedMark() {
 // ---- Visible rectangle and find bar ------------------------------------------------------------
 
 QRectF QuimbrelTextView::visibleRect() {
-    return {hOffset_, scrollY(), double(viewport()->width()), double(viewport()->height())};
+    return {hit_.horizontalOffset(), scroll_.y(), double(viewport()->width()), double(viewport()->height())};
 }
 
 void QuimbrelTextView::scrollRectToVisible(const QRectF& rect) {
@@ -35,8 +35,9 @@ void QuimbrelTextView::scrollRectToVisible(const QRectF& rect) {
         if (start + length > from + extent) return start + length - extent;
         return from;
     };
-    setScrollY(into(shown.y(), shown.height(), rect.y(), rect.height()));
-    if (!cache_.wraps()) hOffset_ = std::max(0.0, into(shown.x(), shown.width(), rect.x(), rect.width()));
+    scroll_.setY(into(shown.y(), shown.height(), rect.y(), rect.height()), viewport()->height());
+    if (!cache_.wraps())
+        hit_.setHorizontalOffset(std::max(0.0, into(shown.x(), shown.width(), rect.x(), rect.width())));
     updateScrollBars();
     viewport()->update();
 }
