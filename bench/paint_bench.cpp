@@ -10,8 +10,8 @@
 //   paint_bench [MiB]   (400 unless given)
 //
 // With PAINT_BENCH_STACKS set, the main thread's stack is taken every 20 ms of a stretch past
-// 0.1 s, and those of stretches past 0.15 s (or past the seconds it gives, such as 0.101) are
-// printed (through addr2line) after each command, to show what holds the loop.
+// 0.1 s, and those of stretches past 0.15 s (or past the seconds PAINT_BENCH_STACKS_FROM gives)
+// are printed (through addr2line) after each command, to show what holds the loop.
 #include "WindowBench.h"
 
 #include "app/ui/AppLinks.h"
@@ -90,11 +90,11 @@ bool enabled() {
     return qEnvironmentVariableIsSet("PAINT_BENCH_STACKS");
 }
 
-// The stretches whose stacks are printed: longer than the seconds PAINT_BENCH_STACKS gives, else
-// than 0.15 s.
+// The stretches whose stacks are printed: longer than the seconds PAINT_BENCH_STACKS_FROM gives,
+// else than 0.15 s.
 double printedFrom() {
     bool ok = false;
-    const double seconds = qEnvironmentVariable("PAINT_BENCH_STACKS").toDouble(&ok);
+    const double seconds = qEnvironmentVariable("PAINT_BENCH_STACKS_FROM").toDouble(&ok);
     return ok && seconds > 0 ? seconds : 0.15;
 }
 
