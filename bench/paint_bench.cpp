@@ -1,17 +1,17 @@
 // The longest stretch without painting during each long command on about 400 MiB of
 // Japanese/English text: the real program on the offscreen platform with the default preferences
-// (the checkup's items included), File > Open of the file, the Japanese Tidy-Up set as the switch
-// bar runs it, Undo and Redo of it (Ctrl+Z, Ctrl+Shift+Z), Replace All from the find panel and
-// its Save. A stretch runs from one turn of the event loop, where the windows paint what is due, to
-// the next (the event dispatcher's "awake"); the command's start and end close the first and the
-// last. Goal: no stretch longer than 0.25 s. Wall and processor seconds of each command and the
-// load are printed beside it.
+// (the checkup's items included), File > Open of the file until its text is painted, the Japanese
+// Tidy-Up set as the switch bar runs it, Undo and Redo of it (Ctrl+Z, Ctrl+Shift+Z), Replace All
+// from the find panel and its Save. A stretch runs from one turn of the event loop, where the
+// windows paint what is due, to the next (the event dispatcher's "awake"); the command's start and
+// end close the first and the last. Goal: no stretch longer than 0.25 s. Wall and processor seconds
+// of each command and the load are printed beside it.
 //
 //   paint_bench [MiB]   (400 unless given)
 //
 // With PAINT_BENCH_STACKS set, the main thread's stack is taken every 20 ms of a stretch past
-// 0.1 s, and those of stretches past 0.15 s are printed (through addr2line) after each command,
-// to show what holds the loop.
+// 0.1 s, and those of stretches past 0.15 s (or past the seconds PAINT_BENCH_STACKS_FROM gives)
+// are printed (through addr2line) after each command, to show what holds the loop.
 #include "WindowBench.h"
 
 #include "app/ui/AppLinks.h"
@@ -88,6 +88,14 @@ void onSignal(int) {
 
 bool enabled() {
     return qEnvironmentVariableIsSet("PAINT_BENCH_STACKS");
+}
+
+// The stretches whose stacks are printed: longer than the seconds PAINT_BENCH_STACKS_FROM gives,
+// else than 0.15 s.
+double printedFrom() {
+    bool ok = false;
+    const double seconds = qEnvironmentVariable("PAINT_BENCH_STACKS_FROM").toDouble(&ok);
+    return ok && seconds > 0 ? seconds : 0.15;
 }
 
 void start() {
@@ -219,6 +227,25 @@ private:
     bool running_ = false;
 };
 
+// Turns the event loop until `widget` has painted: the first paint of an opened document is part
+// of its opening. False when it did not paint within a minute.
+bool waitForPaint(QWidget* widget) {
+    struct Watch : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            painted |= event->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    widget->installEventFilter(&watch);
+    QElapsedTimer clock;
+    clock.start();
+    while (!watch.painted && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    widget->removeEventFilter(&watch);
+    return watch.painted;
+}
+
 // One command measured: its figures printed; false when the goal is missed.
 template <class F> bool measure(Stretches& stretches, const char* what, F&& command) {
     std::printf("%s (load average %s)\n", what, bench::loadAverage().constData());
@@ -235,7 +262,7 @@ template <class F> bool measure(Stretches& stretches, const char* what, F&& comm
                 bench::clocks(t).constData(), stretches.turns, stretches.windowPaints, stretches.longest,
                 stretches.longestAt, met ? "met" : "MISSED");
     std::fflush(stdout);
-    if (stacks::enabled()) stacks::print(0.15);
+    if (stacks::enabled()) stacks::print(stacks::printedFrom());
     return met;
 }
 
@@ -264,16 +291,20 @@ int main(int argc, char** argv) {
     bench::settle();
     bool met = true;
     Window1* window = nullptr;
-    met &= measure(stretches, "File > Open, with the checkup", [&] {
+    bool painted = false;
+    met &= measure(stretches, "File > Open, with the checkup, until the text is painted", [&] {
         App::Event_OpenDocument({file});
         window = App::w.data();
+        if (!window || window->documentFile() != file) return;
+        window->show();
+        window->activateWindow();
+        painted = waitForPaint(window->myTextView->viewport());
     });
     if (!window || window->documentFile() != file) {
         std::printf("the document did not open\n");
         return 1;
     }
-    window->show();
-    window->activateWindow();
+    if (!painted) std::printf("the text was not painted\n");
     QuimbrelTextView* view = window->myTextView;
     QElapsedTimer rest;
     rest.start();

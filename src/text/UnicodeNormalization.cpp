@@ -2,6 +2,7 @@
 #include "text/UnicodeNormalization.h"
 
 #include "text/HugePages.h"
+#include "text/LongWork.h"
 #include "text/MemoryBound.h"
 #include "text/ParallelParts.h"
 #include "text/TextError.h"
@@ -340,7 +341,10 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStrin
     // where ICU's quick check stops, at a boundary, so the rest composes independently of it.
     qsizetype done = active > 0 ? active - 1 : 0;
     bool changes = false, failed = false;
+    // Each stretch handed out is a chance for the work's windows to paint, as a match is in a search:
+    // hundreds of megabytes take seconds on a busy machine.
     const auto check = [&](qsizetype a, qsizetype b) {
+        LongWork::keepAlive();
         UErrorCode status = U_ZERO_ERROR;
         const qsizetype yes = unorm2_spanQuickCheckYes(normalizer, src + a, int32_t(b - a), &status);
         failed = U_FAILURE(status);
@@ -349,6 +353,7 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStrin
         return !failed && !changes;
     };
     const auto pass = [&](qsizetype, qsizetype b) {
+        LongWork::keepAlive();
         done = b;
         return true;
     };
@@ -371,12 +376,14 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStrin
         dst = reinterpret_cast<char16_t*>(out.data());
     };
     const auto copy = [&](qsizetype a, qsizetype b) {
+        LongWork::keepAlive();
         reserve(b - a);
         std::memcpy(dst + written, src + a, size_t(b - a) * sizeof(char16_t));
         written += b - a;
         return true;
     };
     const auto compose = [&](qsizetype a, qsizetype b) {
+        LongWork::keepAlive();
         for (;;) {
             const int32_t capacity = int32_t(std::min<qsizetype>(out.size() - written, INT_MAX));
             UErrorCode status = U_ZERO_ERROR;

@@ -139,3 +139,68 @@ TEST(TextLayoutCache, AnEditInALongLineSplitsOnlyWhatIsShownUntilIdleMeasuring) 
         EXPECT_EQ(rowsOfPieces(cache), whole);
     }
 }
+
+// Edits of every kind in a text of some thousand lines (more than one block of the row index): the
+// rows of every line are afterwards those of a cache made afresh for the new text, estimated while
+// nothing is measured, and exact once idle measuring has ended.
+TEST(TextLayoutCache, RowsAfterAnEditAreThoseOfTheNewText) {
+    const auto lines = [](int count, int seed) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("word ").repeated((i * seed) % 41) + QStringLiteral("\n");
+        return text;
+    };
+    const QString text = lines(3000, 7);
+    struct Case {
+        const char* what;
+        qsizetype line;    // where the edit starts
+        qsizetype removed; // lines it removes
+        QString inserted;
+    };
+    const Case cases[] = {
+        {"a word at the start", 0, 0, QStringLiteral("word word ")},
+        {"lines added at the start", 0, 0, lines(1500, 3)},
+        {"lines removed at the start", 0, 1200, {}},
+        {"lines added in the middle", 1500, 0, lines(700, 5)},
+        {"lines removed in the middle", 900, 1300, {}},
+        {"lines replaced in the middle by fewer", 1000, 1100, lines(20, 11)},
+        {"lines added at the end", 3000, 0, lines(2100, 13)},
+        {"lines removed at the end", 1800, 1200, {}},
+        {"the whole text by more lines", 0, 3000, lines(4000, 17)},
+        {"the whole text by as many lines", 0, 3000, lines(3000, 19)},
+        {"the whole text by one line", 0, 3000, QStringLiteral("word word")},
+    };
+    for (const bool measure : {false, true}) {
+        LayoutConfig config = wrappedAt(200.0);
+        config.measureAll = measure;
+        const auto rowsOf = [&](TextLayoutCache& cache) {
+            while (measure && cache.measureSome(50)) {
+            }
+            std::vector<int> rows;
+            for (qsizetype line = 0; line < cache.rowIndex().lineCount(); ++line)
+                rows.push_back(cache.rowIndex().rows(line));
+            return rows;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (measure ? ", measured" : ", estimated"));
+            TextModel model;
+            model.setText(text);
+            TextLayoutCache cache(model);
+            tovtest::passChangesOn(model, cache);
+            cache.setConfig(config);
+            rowsOf(cache);
+            const qsizetype start = model.lineStart(c.line);
+            const qsizetype end = c.line + c.removed >= model.lineCount()
+                                      ? model.length()
+                                      : model.lineStart(c.line + c.removed);
+            model.replace(start, end - start, c.inserted);
+
+            TextModel fresh;
+            fresh.setText(model.text());
+            TextLayoutCache afresh(fresh);
+            afresh.setConfig(config);
+            EXPECT_EQ(rowsOf(cache), rowsOf(afresh));
+            EXPECT_EQ(cache.rowIndex().totalRows(), afresh.rowIndex().totalRows());
+        }
+    }
+}

@@ -1,7 +1,9 @@
 // Protected NFC: the protected classes, composition around them, the fast paths and the helpers.
 #include "text/UnicodeNormalization.h"
 
+#include "PaintCounter.h"
 #include "TestSupport.h"
+#include "text/LongWork.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -329,6 +331,29 @@ TEST(UnicodeNormalization, LongTextsComposeAcrossInternalPieces) {
     EXPECT_EQ(NFC(growing), grown);
     EXPECT_EQ(NFC_SafetyMore(growing), grown); // the filtered normaliser grows the same way
     EXPECT_EQ(NFC_Safety(growing), growing);
+}
+
+// Composing a long text inside long work gives the work's windows chances to paint on the way, in
+// the check of what changes and in the writing of the result.
+TEST(UnicodeNormalization, ALongTextComposesWithChancesToPaint) {
+    const QString block = QString(1000, QLatin1Char('a'));
+    // A pair to compose in every block; and a kept ideograph in every block, the pair at the end
+    // only.
+    for (const bool everyBlock : {true, false}) {
+        SCOPED_TRACE(everyBlock ? "a pair in every block" : "a kept ideograph in every block");
+        QString text, expected;
+        for (int i = 0; i < 4000; ++i) {
+            text += block + (everyBlock ? U(u"\u304B\u3099") : U(u"\uF91D"));
+            expected += block + (everyBlock ? U(u"\u304C") : U(u"\uF91D"));
+        }
+        text += U(u"\u304B\u3099");
+        expected += U(u"\u304C");
+        QString composed;
+        tovtest::PaintCounter counter;
+        LongWork::run(QStringLiteral("Work"), false, [&] { composed = NFC_Safety(text); });
+        EXPECT_EQ(composed, expected);
+        EXPECT_GE(counter.pumps, 10);
+    }
 }
 
 TEST(UnicodeNormalization, ANormaliserThatGivesNothingLeavesTheText) {

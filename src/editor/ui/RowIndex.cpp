@@ -155,63 +155,55 @@ void RowIndex::replaceLines(qsizetype first, qsizetype removed, qsizetype added,
         }
         return;
     }
-    std::vector<std::int32_t> fresh;
-    fresh.reserve(size_t(added));
-    for (qsizetype i = 0; i < added; ++i) {
-        if ((i & 4095) == 4095) LongWork::keepPainting();
-        fresh.push_back(rowsOf(first + i));
+    // The blocks from the one where the removal begins to the one where it ends give way to blocks
+    // made afresh of what is kept of them around the new lines: a change of millions of lines copies
+    // the counts once, block by block with chances to paint, instead of moving the tail of the text.
+    const auto placeOrEnd = [&](qsizetype line) {
+        const Place p = place(line);
+        return p.block < qsizetype(blocks_.size())
+                   ? p
+                   : Place{p.block - 1, qsizetype(blocks_.back().rows.size())};
+    };
+    const Place from = placeOrEnd(first);
+    const Place to = placeOrEnd(first + removed);
+    const Block& head = blocks_[size_t(from.block)];
+    const Block& tail = blocks_[size_t(to.block)];
+    std::vector<Block> made;
+    Block block;
+    const auto add = [&](std::int32_t rows) {
+        block.rows.push_back(rows);
+        block.sum += rows;
+        if (qsizetype(block.rows.size()) < kBlock) return;
+        made.push_back(std::move(block));
+        block = Block{};
+        block.rows.reserve(size_t(kBlock));
+        LongWork::keepPainting(); // millions of lines
+    };
+    block.rows.reserve(size_t(kBlock));
+    for (qsizetype i = 0; i < from.index; ++i)
+        add(head.rows[size_t(i)]);
+    for (qsizetype i = 0; i < added; ++i)
+        add(rowsOf(first + i));
+    for (qsizetype i = to.index; i < qsizetype(tail.rows.size()); ++i)
+        add(tail.rows[size_t(i)]);
+    // A short rest joins the block before it, so that lines typed one by one into a block leave no
+    // trail of tiny blocks behind.
+    if (!made.empty() && qsizetype(made.back().rows.size() + block.rows.size()) <= 2 * kBlock) {
+        made.back().rows.insert(made.back().rows.end(), block.rows.begin(), block.rows.end());
+        made.back().sum += block.sum;
+    } else if (!block.rows.empty() || made.empty()) {
+        made.push_back(std::move(block));
     }
-    Place p = place(first);
-    if (p.block == qsizetype(blocks_.size())) { // at the very end
-        p.block = qsizetype(blocks_.size()) - 1;
-        p.index = qsizetype(blocks_.back().rows.size());
-    }
-    // Remove across blocks, then insert into the block where the removal began.
-    qsizetype toRemove = removed;
-    qsizetype b = p.block;
-    qsizetype index = p.index;
-    while (toRemove > 0 && b < qsizetype(blocks_.size())) {
-        Block& block = blocks_[size_t(b)];
-        const qsizetype take = std::min(toRemove, qsizetype(block.rows.size()) - index);
-        for (qsizetype i = index; i < index + take; ++i)
-            block.sum -= block.rows[size_t(i)], total_ -= block.rows[size_t(i)];
-        block.rows.erase(block.rows.begin() + index, block.rows.begin() + index + take);
-        toRemove -= take;
-        ++b;
-        index = 0;
-    }
-    Block& target = blocks_[size_t(p.block)];
-    target.rows.insert(target.rows.begin() + p.index, fresh.begin(), fresh.end());
-    for (std::int32_t r : fresh)
-        target.sum += r, total_ += r;
+    qsizetype replaced = 0;
+    for (qsizetype b = from.block; b <= to.block; ++b)
+        replaced += blocks_[size_t(b)].sum;
+    qsizetype sum = 0;
+    for (const Block& b : made)
+        sum += b.sum;
+    total_ += sum - replaced;
     lines_ += added - removed;
-    rebalance(p.block);
+    const auto at = blocks_.erase(blocks_.begin() + from.block, blocks_.begin() + to.block + 1);
+    blocks_.insert(at, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    if (blocks_.size() > 1) std::erase_if(blocks_, [](const Block& b) { return b.rows.empty(); });
     hint_ = {};
-}
-
-void RowIndex::rebalance(qsizetype first) {
-    // Drop emptied blocks (keep one), cut overfull ones into blocks of kBlock lines in one pass.
-    std::erase_if(blocks_, [](const Block& block) { return block.rows.empty(); });
-    if (blocks_.empty()) blocks_.push_back(Block{});
-    for (qsizetype b = std::max<qsizetype>(0, first - 1); b < qsizetype(blocks_.size()); ++b) {
-        Block& block = blocks_[size_t(b)];
-        const qsizetype size = qsizetype(block.rows.size());
-        if (size <= 2 * kBlock) {
-            if (b > first + 1) break;
-            continue;
-        }
-        std::vector<Block> cut;
-        for (qsizetype from = kBlock; from < size; from += kBlock) {
-            Block part;
-            part.rows.assign(block.rows.begin() + from, block.rows.begin() + std::min(size, from + kBlock));
-            for (std::int32_t r : part.rows)
-                part.sum += r;
-            block.sum -= part.sum;
-            cut.push_back(std::move(part));
-        }
-        block.rows.resize(size_t(kBlock));
-        blocks_.insert(blocks_.begin() + b + 1, std::make_move_iterator(cut.begin()),
-                       std::make_move_iterator(cut.end()));
-        b += qsizetype(cut.size());
-    }
 }

@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-// Rows are kept in blocks of at most kBlock lines, each with its sum, so that a query or an edit
-// costs O(blocks + kBlock) rather than O(lines): inserting lines in the middle of a text of a
-// million lines moves one block, not the whole array. In uniform mode every line is one row and
-// nothing is stored.
+// Rows are kept in blocks of about kBlock lines (at most twice that), each with its sum, so that a
+// query or an edit costs O(blocks + kBlock) rather than O(lines): inserting lines in the middle of a
+// text of a million lines moves one block, not the whole array. In uniform mode every line is one
+// row and nothing is stored.
 class RowIndex {
 public:
     static constexpr qsizetype kBlock = 1024;
@@ -46,7 +46,6 @@ private:
         qsizetype index;
     };
     Place place(qsizetype line) const;
-    void rebalance(qsizetype block);
 
     bool uniform_ = true;
     qsizetype lines_ = 1;

@@ -128,19 +128,21 @@ void TextLayoutCache::reset(bool keepRows) {
     if (keepRows)
         ; // every line is measured again from the first
     else if (wraps()) {
-        // The index asks for the lines in order: one walk through them.
-        TextBuffer::LineWalker lines = model_.walkLines(0);
-        qsizetype walked = 0;
-        rows_.reset(count, [&](qsizetype line) {
-            if (line != walked) lines = model_.walkLines(line);
-            walked = line + 1;
-            qsizetype start = 0, end = 0;
-            lines.next(start, end);
-            return estimateRows(end - start);
-        });
+        rows_.reset(count, estimatesFrom(0));
     } else
         rows_.resetUniform(count);
     extentChanged_ = true;
+}
+
+std::function<int(qsizetype)> TextLayoutCache::estimatesFrom(qsizetype first) const {
+    // The index asks for the lines in order: one walk through them.
+    return [this, lines = model_.walkLines(first), walked = first](qsizetype line) mutable {
+        if (line != walked) lines = model_.walkLines(line);
+        walked = line + 1;
+        qsizetype start = 0, end = 0;
+        lines.next(start, end);
+        return estimateRows(end - start);
+    };
 }
 
 int TextLayoutCache::estimateRows(qsizetype units) const {
@@ -805,9 +807,7 @@ bool TextLayoutCache::measureSome(int budgetMs) {
 
 void TextLayoutCache::linesChanged(qsizetype first, qsizetype removed, qsizetype added) {
     dropBatch();
-    rows_.replaceLines(first, removed + 1, added + 1, [&](qsizetype line) {
-        return estimateRows(model_.lineEnd(line) - model_.lineStart(line));
-    });
+    rows_.replaceLines(first, removed + 1, added + 1, estimatesFrom(first));
     extentChanged_ = true;
     const qsizetype last = first + removed;
     const qsizetype delta = added - removed;

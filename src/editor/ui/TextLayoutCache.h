@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -211,6 +212,8 @@ private:
                            qsizetype size = kPiece) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     int estimateRows(qsizetype units) const;
+    // Estimated rows of the lines asked for, cheapest when asked in order from `first` on.
+    std::function<int(qsizetype)> estimatesFrom(qsizetype first) const;
     int countRows(qsizetype lineNo, const Piece& piece);
     struct Batch;
     void startBatch(qsizetype first);
