@@ -44,7 +44,7 @@ constexpr qsizetype kParallelUnits = 4 * 1024 * 1024;
 } // namespace
 
 PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write, Role role,
-                           QByteArray room)
+                           char* room, qsizetype roomSize)
     : encodingID_(encodingID), lineBreaksID_(lineBreaksID), write_(std::move(write)), role_(role) {
     switch (encodingID) {
     case EncodingID::UTF8:
@@ -75,9 +75,9 @@ PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype len
     }
     const qsizetype units = lineBreaksID == LineBreakID::CRLF ? length * 2 : length;
     const qsizetype size = units * bytesPerUnit_ + 2;
-    if (room.capacity() >= size) {
-        out_ = std::move(room);
-        out_.resize(size);
+    if (room && roomSize >= size) {
+        room_ = room;
+        roomSize_ = roomSize;
         return;
     }
     out_ = QByteArray(size, Qt::Uninitialized);
@@ -144,6 +144,7 @@ std::optional<QByteArray> PieceEncoder::finish() {
     carry_.clear();
     if (write_ && !failed_) flush();
     if (failed_) return std::nullopt;
+    if (room_) return QByteArray::fromRawData(room_, used_);
     out_.truncate(used_);
     return std::move(out_);
 }
@@ -183,8 +184,14 @@ QStringView PieceEncoder::convertBreaks(QStringView run) {
 
 uchar* PieceEncoder::room(qsizetype units) {
     const qsizetype needed = used_ + units * bytesPerUnit_ + 2;
-    if (needed > out_.size()) out_.resize(std::max(needed, out_.size() * 2));
-    return reinterpret_cast<uchar*>(out_.data()) + used_;
+    if (room_ && needed > roomSize_) {
+        // Past the caller's memory: the bytes so far go on in a buffer of the encoder's own.
+        out_ = QByteArray(std::max(needed, roomSize_ * 2), Qt::Uninitialized);
+        std::copy_n(room_, used_, out_.data());
+        room_ = nullptr;
+    }
+    if (!room_ && needed > out_.size()) out_.resize(std::max(needed, out_.size() * 2));
+    return bytes() + used_;
 }
 
 namespace {
@@ -241,7 +248,7 @@ bool PieceEncoder::encodeLines(QStringView run) {
         if (*lineEnd == u'\r' && s < end && *s == u'\n') ++s;
     }
     afterCR_ = run.back() == u'\r';
-    used_ = o - reinterpret_cast<uchar*>(out_.data());
+    used_ = o - bytes();
     return true;
 }
 
@@ -297,7 +304,7 @@ bool PieceEncoder::encodeRun(QStringView run) {
             return false;
         break;
     }
-    used_ = role_ == Role::Check ? 0 : end - reinterpret_cast<uchar*>(out_.data());
+    used_ = role_ == Role::Check ? 0 : end - bytes();
     return true;
 }
 
@@ -367,13 +374,22 @@ int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodin
     const std::vector<QStringView> slices = slicesOf(text);
     const std::vector<SavePart> parts = partsOf(slices);
     std::vector<std::optional<QByteArray>> made(2 * Parallel::workerCount(parts.size()));
-    std::vector<QByteArray> spare(made.size()); // each slot's memory, used again part after part
+    // Each slot's memory, used again part after part, all in one block that huge pages can back:
+    // mapping a fresh page of 4 KiB costs more than encoding into it, much more on a virtual
+    // machine that maps each through its host.
+    qsizetype most = 0;
+    for (const SavePart& part : parts)
+        most = std::max(most, part.units);
+    const qsizetype stride = ((lineBreaksID == LineBreakID::CRLF ? 2 : 1) * most * 3 + 2 + 63) / 64 * 64;
+    QByteArray memory(stride * qsizetype(made.size()), Qt::Uninitialized);
+    Memory::adviseHugePages(memory.data(), std::size_t(memory.size()));
     int code = 0;
     const bool all = Parallel::makeInOrder(
         parts.size(), made.size(),
         [&](std::size_t k, std::size_t slot) {
             PieceEncoder encoder(encodingID, lineBreaksID, parts[k].units, {},
-                                 PieceEncoder::Role::EncodeChecked, std::move(spare[slot]));
+                                 PieceEncoder::Role::EncodeChecked, memory.data() + stride * qsizetype(slot),
+                                 stride);
             if (k > 0) encoder.startsInside();
             for (std::size_t i = parts[k].first; i < parts[k].end; ++i)
                 if (!encoder.add(slices[i])) break;
@@ -384,7 +400,6 @@ int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodin
                 code = -1;
             else if (!made[slot]->isEmpty())
                 code = write(made[slot]->constData(), made[slot]->size());
-            if (made[slot]) spare[slot] = std::move(*made[slot]);
             made[slot].reset();
             return code == 0;
         });

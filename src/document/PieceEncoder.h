@@ -40,10 +40,11 @@ public:
     // encodingID 1 to 7; lineBreaksID as convertLineBreaks takes it; `length` the text's length in
     // units, for the room the bytes get (the bytes grow if it was too small). With a writer, the
     // bytes go to it instead of being kept, and the encoder holds only a small buffer.
-    // `room`: memory of an earlier encoder's bytes to keep the bytes in (without a writer), used
-    // again rather than new memory given to a new buffer.
+    // `room`, `roomSize`: memory the caller keeps, which the bytes (without a writer) are made in
+    // while they fit, in place of a buffer of the encoder's own; finish() then gives them without
+    // a copy, valid while that memory is.
     PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write = {},
-                 Role role = Role::Encode, QByteArray room = {});
+                 Role role = Role::Encode, char* room = nullptr, qsizetype roomSize = 0);
 
     // False when the text cannot be held in the encoding or the writer failed: stop.
     bool add(QStringView piece);
@@ -63,6 +64,7 @@ private:
     bool flush();
     QStringView convertBreaks(QStringView run);
     uchar* room(qsizetype units);
+    uchar* bytes() { return room_ ? reinterpret_cast<uchar*>(room_) : reinterpret_cast<uchar*>(out_.data()); }
 
     qint64 encodingID_;
     qint64 lineBreaksID_;
@@ -72,6 +74,8 @@ private:
     Role role_;
     int writeError_ = 0;
     QByteArray out_;
+    char* room_ = nullptr; // the caller's memory the bytes are made in, while they fit
+    qsizetype roomSize_ = 0;
     qsizetype used_ = 0;
     QString carry_;   // the units after the last seam that could not be cut
     QString scratch_; // a run with its line breaks converted

@@ -9,9 +9,15 @@
 #include <QtEndian>
 
 #include <array>
+#include <bit>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TOVAREL_UTF8_AVX2 1
+// GCC 12's own 512-bit intrinsics start from an undefined vector, which it then warns of (clang
+// has no such warning, and would warn of the unknown name instead).
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
@@ -153,9 +159,59 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
     return o;
 }
 
+#define TOVAREL_UTF8_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2")))
+
+// Sixteen units at a time where the processor has the 512-bit instructions: each unit's one to
+// three bytes laid out in its 32 bits, and the bytes that belong to the UTF-8 moved together by a
+// mask. The store writes only those bytes.
+TOVAREL_UTF8_WIDE uchar* writeUtf8WideBlocks(const char16_t*& from, const char16_t* end, uchar* o) {
+    const char16_t* s = from;
+    const __m512i low6 = _mm512_set1_epi32(0x3F);
+    while (end - s >= 17) {
+        const __m512i v = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+        if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(v, _mm512_set1_epi32(0xF800)),
+                                    _mm512_set1_epi32(0xD800))) {
+            // A pair may end one unit past the sixteen.
+            for (const char16_t* const stop = s + 16; s < stop;)
+                o = writeUtf8Char(s, o);
+            continue;
+        }
+        const __m512i last = _mm512_or_si512(_mm512_and_si512(v, low6), _mm512_set1_epi32(0x80));
+        const __m512i middle =
+            _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(v, 6), low6), _mm512_set1_epi32(0x80));
+        const __m512i three =
+            _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(v, 12), _mm512_set1_epi32(0xE0)),
+                            _mm512_or_si512(_mm512_slli_epi32(middle, 8), _mm512_slli_epi32(last, 16)));
+        const __m512i two = _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(v, 6), _mm512_set1_epi32(0xC0)),
+                                            _mm512_slli_epi32(last, 8));
+        const __mmask16 takesTwo = _mm512_cmpgt_epu32_mask(v, _mm512_set1_epi32(0x7F));
+        const __mmask16 takesThree = _mm512_cmpgt_epu32_mask(v, _mm512_set1_epi32(0x7FF));
+        const __m512i bytes =
+            _mm512_mask_blend_epi32(takesThree, _mm512_mask_blend_epi32(takesTwo, v, two), three);
+        // In each lane a non-zero byte for each byte its unit takes: the first always, the second
+        // and the third for the wider units.
+        __m512i taken = _mm512_set1_epi32(1);
+        taken = _mm512_mask_or_epi32(taken, takesTwo, taken, _mm512_set1_epi32(0x100));
+        taken = _mm512_mask_or_epi32(taken, takesThree, taken, _mm512_set1_epi32(0x10000));
+        const __mmask64 keep = _mm512_test_epi8_mask(taken, taken);
+        const int count = std::popcount(quint64(keep));
+        _mm512_mask_storeu_epi8(o, (__mmask64(1) << count) - 1, _mm512_maskz_compress_epi8(keep, bytes));
+        o += count;
+        s += 16;
+    }
+    from = s;
+    return o;
+}
+
 const bool kHasAvx2 = [] {
     __builtin_cpu_init(); // may run before the constructors that would have done it
     return __builtin_cpu_supports("avx2") != 0;
+}();
+
+const bool kHasWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi2");
 }();
 
 #endif
@@ -166,6 +222,7 @@ uchar* writeUtf8(QStringView text, uchar* o) {
     const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
 #if defined(TOVAREL_UTF8_AVX2)
+    if (kHasWide) o = writeUtf8WideBlocks(s, end, o);
     if (kHasAvx2) o = writeUtf8Blocks(s, end, o);
 #endif
     while (s < end)

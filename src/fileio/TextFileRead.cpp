@@ -433,8 +433,16 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
     const std::size_t count = std::size_t((size + kPart - 1) / kPart);
     const std::size_t workers = Parallel::workerCount(count);
     std::vector<FilePart> parts(count);
-    std::vector<QByteArray> buffers(workers); // each thread's own, kept from part to part
     const qint64 room = coding.before + kPart + coding.after;
+    // Each thread's own buffer, kept from part to part, all in one block that huge pages can back:
+    // mapping a fresh page of 4 KiB costs more than reading its bytes, much more on a virtual
+    // machine that maps each through its host.
+    const qint64 stride = (room + 63) / 64 * 64;
+    QByteArray buffers(qsizetype(stride * qint64(workers)), Qt::Uninitialized);
+    Memory::adviseHugePages(buffers.data(), std::size_t(buffers.size()));
+    const auto bufferOf = [&buffers, stride](std::size_t worker) {
+        return buffers.data() + stride * qint64(worker);
+    };
     std::atomic<bool> changed{false};
     const std::atomic<bool>* cancelled = LongWork::cancelFlag();
 
@@ -442,16 +450,15 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
         // On the calling thread the windows are kept painted between its parts.
         LongWork::whileWaiting();
         if (changed.load(std::memory_order_relaxed) || cancelRaised(cancelled)) return;
-        QByteArray& buffer = buffers[worker];
-        if (buffer.isEmpty()) buffer = QByteArray(room, Qt::Uninitialized);
+        char* const buffer = bufferOf(worker);
         const qint64 nominal = qint64(k) * kPart;
         const qint64 origin = k > 0 ? nominal - coding.before : 0; // where the buffer's bytes start
         const qint64 n = std::min(room, size - origin);
-        if (!readAt(fd, buffer.data(), n, origin)) {
+        if (!readAt(fd, buffer, n, origin)) {
             changed = true;
             return;
         }
-        const auto* b = reinterpret_cast<const uchar*>(buffer.constData());
+        const auto* b = reinterpret_cast<const uchar*>(buffer);
         const qint64 start = nominal - origin;
         const qint64 head = k > 0 ? coding.cut(b, start, n) : 0;
         const qint64 end = nominal + kPart < size ? coding.cut(b, start + kPart, n) : n;
@@ -463,7 +470,7 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
         part.from = origin + head;
         part.to = origin + std::max(head, end);
         if (end <= head) return;
-        part.lines = countLines(QByteArrayView(buffer.constData() + head, end - head));
+        part.lines = countLines(QByteArrayView(buffer + head, end - head));
         part.units = coding.units(b + head, end - head);
         part.first = char(b[head]);
         part.last = char(b[end - 1]);
@@ -500,13 +507,12 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
         const FilePart& part = parts[k];
         const qint64 n = part.to - part.from;
         if (n == 0) return;
-        QByteArray& buffer = buffers[worker];
-        if (buffer.isEmpty()) buffer = QByteArray(room, Qt::Uninitialized);
-        if (!readAt(fd, buffer.data(), n, part.from)) {
+        char* const buffer = bufferOf(worker);
+        if (!readAt(fd, buffer, n, part.from)) {
             changed = true;
             return;
         }
-        const auto* b = reinterpret_cast<const uchar*>(buffer.constData());
+        const auto* b = reinterpret_cast<const uchar*>(buffer);
         switch (coding.decode(b, n, out + part.at, part.units, scratch[worker])) {
         case PartCoding::Outcome::Done:
             break;

@@ -21,6 +21,7 @@
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -251,6 +252,31 @@ int renameAndSync(const QByteArray& temporary, const QByteArray& target) {
         syncFolderOf(target);
     });
     return code;
+}
+
+// A reference to the file about to be replaced (a descriptor that neither reads nor writes), or
+// -1: held across the rename, the file's last reference goes with closeLater() instead of inside
+// the rename.
+int holdOpen(const QByteArray& target, const struct stat& old) {
+    const int fd = ::open(target.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Closes the replaced file's descriptor on a thread of its own. With the last reference the file
+// system frees the file's blocks and cached pages, which for a large file on a disk told of freed
+// blocks takes about as long as writing the new one did: the save has ended by then.
+void closeLater(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (...) {
+        ::close(fd); // no thread to be had: here, then
+    }
 }
 
 // The folder is sticky and neither it nor the file belongs to this user: the file cannot be
@@ -504,7 +530,9 @@ int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* w
         (void)::fchmod(fd, old.st.st_mode & 07777);
     if (code == 0) code = syncFile(fd);
     if (::close(fd) != 0 && code == 0) code = errno;
+    const int replaced = code == 0 && exists ? holdOpen(target, old.st) : -1;
     if (code == 0) code = renameAndSync(temporary, target);
+    closeLater(replaced);
     if (code != 0) {
         ::unlink(temporary.constData());
         return code;

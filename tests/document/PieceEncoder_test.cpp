@@ -12,6 +12,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -126,6 +127,34 @@ TEST(PieceEncoder, EmptyTextAndUnknownEncoding) {
     EXPECT_EQ(encodeCut(QString(), {}, L::LF, E::UTF8), QByteArray());
     EXPECT_EQ(encodeCut(QString(), {}, L::CRLF, E::UTF16), QByteArray());
     EXPECT_EQ(encodeCut(QStringLiteral("a"), {}, L::LF, 99), std::nullopt);
+}
+
+TEST(PieceEncoder, BytesMadeInTheCallersMemoryAreExact) {
+    // The bytes are made in memory the caller keeps while they fit, and go on in the encoder's own
+    // buffer once more text comes than the length it was told: either way they are the whole text's.
+    const QString text = QStringLiteral("あいう abc\r\nえお\U0001F600\n").repeated(50);
+    const struct {
+        qint64 encodingID, lineBreaksID;
+        qsizetype told; // the length the encoder is told
+    } cases[] = {
+        {E::UTF8, L::LF, text.size()}, {E::UTF8, L::CRLF, text.size()}, {E::UTF16BE, L::CR, text.size()},
+        {E::UTF8, L::LF, 10},          {E::UTF8, L::CRLF, 3},           {E::UTF16LE, L::LF, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> memory(std::size_t(text.size()) * 6 + 2, '\xA5');
+        const qsizetype roomSize = (c.lineBreaksID == L::CRLF ? 2 : 1) * c.told * 3 + 2;
+        PieceEncoder encoder(c.encodingID, c.lineBreaksID, c.told, {}, PieceEncoder::Role::EncodeChecked,
+                             memory.data(), roomSize);
+        for (qsizetype from = 0; from < text.size(); from += 7)
+            ASSERT_TRUE(
+                encoder.add(QStringView(text).sliced(from, std::min<qsizetype>(7, text.size() - from))));
+        const std::optional<QByteArray> bytes = encoder.finish();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(*bytes, *encodePieces(piecesOf(text), c.lineBreaksID, c.encodingID))
+            << c.encodingID << " " << c.lineBreaksID << " " << c.told;
+        EXPECT_TRUE(std::all_of(memory.begin() + roomSize, memory.end(), [](char b) { return b == '\xA5'; }))
+            << "written past the caller's memory";
+    }
 }
 
 // A document's storage as the save reads it: the buffer's pieces of a large edited text, with a

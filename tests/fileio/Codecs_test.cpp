@@ -312,9 +312,9 @@ TEST(Utf8, ReadsStrictlyAndKeepsTheMark) {
         EXPECT_EQ(Codecs::decodeUTF8(c.bytes), c.text) << c.bytes.toHex().constData();
 }
 
-// The UTF-8 writer gives Qt's bytes for texts of every length around its blocks of eight units,
-// with characters of each width (a surrogate pair also across a block's edge and at the very end)
-// in every mix, and never writes past the room of three bytes a unit it is promised.
+// The UTF-8 writer gives Qt's bytes for texts of every length around its blocks of eight and of
+// sixteen units, with characters of each width (a surrogate pair also across a block's edge and at
+// the very end) in every mix, and never writes past the room of three bytes a unit it is promised.
 TEST(Utf8, WritesAsQtDoesAndStaysInItsRoom) {
     const QString characters[] = {
         QStringLiteral("a"),          QString(QChar(0x7F)),     QString(QChar(0x80)),
@@ -326,7 +326,7 @@ TEST(Utf8, WritesAsQtDoesAndStaysInItsRoom) {
     constexpr int kCount = int(std::size(characters));
     std::vector<QString> texts;
     quint32 state = 7;
-    for (int length = 0; length <= 40; ++length) {
+    for (int length = 0; length <= 72; ++length) {
         for (int mix = 0; mix < 24; ++mix) {
             QString text;
             while (text.size() < length) {
@@ -339,9 +339,9 @@ TEST(Utf8, WritesAsQtDoesAndStaysInItsRoom) {
             texts.push_back(text);
         }
     }
-    for (int at = 0; at < 20; ++at) // a pair at every place around the first blocks' edges
+    for (int at = 0; at < 40; ++at) // a pair at every place around the first blocks' edges
         texts.push_back(QStringLiteral("あ").repeated(at) + QStringLiteral("\U0001F600") +
-                        QStringLiteral("x").repeated(20 - at));
+                        QStringLiteral("x").repeated(40 - at));
     for (const QString& text : texts) {
         const qsizetype room = text.size() * 3;
         std::vector<uchar> out(std::size_t(room) + 32, 0xA5);

@@ -104,6 +104,46 @@ TEST(AtomicWrite, AReplacementInLongWorkIsExact) {
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
 }
 
+namespace {
+// How many of this process's descriptors refer to the file `st` describes.
+int descriptorsOf(const struct stat& st) {
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat held {};
+        if (::stat(QFile::encodeName(fds.filePath(name)).constData(), &held) == 0 &&
+            held.st_ino == st.st_ino && held.st_dev == st.st_dev)
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+TEST(AtomicWrite, TheReplacedFileIsLetGoOnceReplaced) {
+    // The replaced file's last reference is dropped after the rename, off the save's way: nothing
+    // keeps it, and its space, once the save has ended, whether the save replaced it or failed to.
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-let-go"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    for (int save = 0; save < 3; ++save) {
+        ASSERT_TRUE(tovtest::writeFile(file, QByteArray(100000, char('a' + save))));
+        const struct stat old = statOf(file);
+        const QByteArray bytes(200000, char('n' + save));
+        ASSERT_EQ(writeFileAtomically(file, bytes), 0);
+        EXPECT_EQ(tovtest::readFile(file), bytes);
+        EXPECT_NE(statOf(file).st_ino, old.st_ino);
+        EXPECT_TRUE(tovtest::waitUntil([&] { return descriptorsOf(old) == 0; }, 60000));
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
+    }
+    // A save that fails before the rename holds nothing either.
+    const struct stat kept = statOf(file);
+    int code{};
+    ASSERT_TRUE(tovtest::withFileSizeLimit(4096, [&] {
+        code = writeFileAtomically(file, QByteArray(10000, 'x'));
+    }));
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(descriptorsOf(kept), 0);
+}
+
 TEST(AtomicWrite, HardLinkedFileIsWrittenInPlace) {
     const QString dir = tovtest::freshFolder(QStringLiteral("aw-hard"));
     const QString file = dir + QStringLiteral("/doc.txt");
