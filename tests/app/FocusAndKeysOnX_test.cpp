@@ -65,6 +65,17 @@ bool activeOnX(const QWidget* window) {
     return active && active->trimmed().toULongLong() == qulonglong(window->winId());
 }
 
+// Which window is active, for the program and for the window manager: for a failure's message.
+QString activeWindows() {
+    const QWidget* active = QApplication::activeWindow();
+    const std::optional<QByteArray> onX = desk::runToEnd(
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")), {QStringLiteral("getactivewindow")});
+    return QStringLiteral("the program's is %1 (%2), the window manager's %3")
+        .arg(active ? QLatin1String(active->metaObject()->className()) : QLatin1String("none"))
+        .arg(active ? qulonglong(active->winId()) : 0)
+        .arg(onX ? QString::fromLatin1(onX->trimmed()) : QStringLiteral("unknown"));
+}
+
 // The active window for the window manager and the program alike.
 bool activeForBoth(const QWidget* window) {
     return QApplication::activeWindow() == window && activeOnX(window);
@@ -209,6 +220,7 @@ void twoAlertsOnTheDocument(const QString& folder) {
     ASSERT_TRUE(xstep::click(find->ButtonReplaceAll));
     bool secondTookEscape = false;
     bool firstActiveAgain = false;
+    QString afterTheSecond;
     const bool ended = xstep::actWhenShown(
         [&] { return alertOnDocument(nullptr); },
         [&](QWidget* first) {
@@ -222,11 +234,15 @@ void twoAlertsOnTheDocument(const QString& folder) {
                                                xstep::key(QStringLiteral("Escape"));
                                     });
             firstActiveAgain = secondTookEscape && xstep::spinUntil([&] { return activeForBoth(first); });
+            if (!firstActiveAgain)
+                afterTheSecond =
+                    activeWindows() + QStringLiteral(", the first alert %1").arg(qulonglong(first->winId()));
             return firstActiveAgain && xstep::key(QStringLiteral("Escape"));
         });
     MemoryBound::setAvailableMemoryForTesting(-1);
     EXPECT_TRUE(secondTookEscape) << "the second alert did not show, or did not take Escape";
-    EXPECT_TRUE(firstActiveAgain) << "the first alert is not the active window after the second";
+    EXPECT_TRUE(firstActiveAgain) << "the first alert is not the active window after the second: "
+                                  << afterTheSecond.toStdString();
     ASSERT_TRUE(ended) << "an alert stays";
 
     // The find panel, active before the alerts, takes the next keys.
