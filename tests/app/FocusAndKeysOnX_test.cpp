@@ -3,7 +3,9 @@
 // changed document answers nothing, the question stays and the file is not written; after the find
 // panel's "RegEx Error" alert the find panel is the active window again and the next keys do not
 // reach the document; and with the row editor or an alert open on the find panel, the document
-// window activated through the window manager takes the focus and the typed text.
+// window activated through the window manager takes the focus and the typed text; with two alerts
+// on one document (the find panel's Replace All pressed again while the first shows), the newest
+// takes Escape, then the first, and then the find panel has the keys again.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -16,6 +18,7 @@
 #include "find/ui/FindServices.h"
 #include "formatsheets/ui/FormatSheet.h"
 #include "shared/ui/AlertDialog.h"
+#include "text/MemoryBound.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -53,6 +56,29 @@ FindPanel* findPanelHolding(const QString& text) {
 AlertDialog* activeAlert() {
     auto* alert = qobject_cast<AlertDialog*>(xstep::modalShowing());
     return alert && QApplication::activeWindow() == alert ? alert : nullptr;
+}
+
+// The window the window manager holds active (as a user sees it).
+bool activeOnX(const QWidget* window) {
+    const std::optional<QByteArray> active = desk::runToEnd(
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")), {QStringLiteral("getactivewindow")});
+    return active && active->trimmed().toULongLong() == qulonglong(window->winId());
+}
+
+// Which window is active, for the program and for the window manager: for a failure's message.
+QString activeWindows() {
+    const QWidget* active = QApplication::activeWindow();
+    const std::optional<QByteArray> onX = desk::runToEnd(
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")), {QStringLiteral("getactivewindow")});
+    return QStringLiteral("the program's is %1 (%2), the window manager's %3")
+        .arg(active ? QLatin1String(active->metaObject()->className()) : QLatin1String("none"))
+        .arg(active ? qulonglong(active->winId()) : 0)
+        .arg(onX ? QString::fromLatin1(onX->trimmed()) : QStringLiteral("unknown"));
+}
+
+// The active window for the window manager and the program alike.
+bool activeForBoth(const QWidget* window) {
+    return QApplication::activeWindow() == window && activeOnX(window);
 }
 
 void ctrlSpaceOnTheSaveQuestion(const QString& folder) {
@@ -110,12 +136,8 @@ void focusAfterTheRegExAlert(const QString& folder) {
 
     // The find panel is active again, for the window manager too, and takes the next keys: Tab
     // moves its focus from Next, and nothing reached the document.
-    EXPECT_TRUE(xstep::spinUntil([&] {
-        const std::optional<QByteArray> active = desk::runToEnd(
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")), {QStringLiteral("getactivewindow")});
-        return QApplication::activeWindow() == find && active &&
-               active->trimmed().toULongLong() == qulonglong(find->winId());
-    })) << "the active window is not the find panel";
+    EXPECT_TRUE(xstep::spinUntil([&] { return activeForBoth(find); }))
+        << "the active window is not the find panel";
     QWidget* focused = find->focusWidget();
     ASSERT_TRUE(xstep::type(QStringLiteral("z")));
     ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
@@ -180,6 +202,60 @@ void activationWhileAnAlertIsOpenOnAPanel(const QString& folder) {
     document->closeWithoutAsking();
 }
 
+void twoAlertsOnTheDocument(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    QPointer<FindPanel> find = findPanelHolding(QStringLiteral("t"));
+    ASSERT_TRUE(find);
+    find->replaceTextArea->setString(QString(200, u'x'));
+    // Replace All's result is then too large for the memory available: it ends with an alert on
+    // the document, and the find panel stays usable.
+    MemoryBound::setAvailableMemoryForTesting(300);
+    const auto alertOnDocument = [&](const QWidget* besides) -> QWidget* {
+        auto* alert = qobject_cast<AlertDialog*>(xstep::modalShowing(besides));
+        return alert && alert->parentWidget() == document ? alert : nullptr;
+    };
+
+    // Each alert runs its own event loop: the user acts from inside them.
+    ASSERT_TRUE(xstep::click(find->ButtonReplaceAll));
+    bool secondTookEscape = false;
+    bool firstActiveAgain = false;
+    QString afterTheSecond;
+    const bool ended = xstep::actWhenShown(
+        [&] { return alertOnDocument(nullptr); },
+        [&](QWidget* first) {
+            if (!xstep::spinUntil([&] { return activeForBoth(first); }) ||
+                !xstep::click(find->ButtonReplaceAll))
+                return false;
+            secondTookEscape =
+                xstep::actWhenShown([&] { return alertOnDocument(first); },
+                                    [&](QWidget* second) {
+                                        return xstep::spinUntil([&] { return activeOnX(second); }) &&
+                                               xstep::key(QStringLiteral("Escape"));
+                                    });
+            firstActiveAgain = secondTookEscape && xstep::spinUntil([&] { return activeForBoth(first); });
+            if (!firstActiveAgain)
+                afterTheSecond =
+                    activeWindows() + QStringLiteral(", the first alert %1").arg(qulonglong(first->winId()));
+            return firstActiveAgain && xstep::key(QStringLiteral("Escape"));
+        });
+    MemoryBound::setAvailableMemoryForTesting(-1);
+    EXPECT_TRUE(secondTookEscape) << "the second alert did not show, or did not take Escape";
+    EXPECT_TRUE(firstActiveAgain) << "the first alert is not the active window after the second: "
+                                  << afterTheSecond.toStdString();
+    ASSERT_TRUE(ended) << "an alert stays";
+
+    // The find panel, active before the alerts, takes the next keys.
+    EXPECT_TRUE(xstep::spinUntil([&] { return activeForBoth(find); }))
+        << "the active window is not the find panel";
+    QWidget* focused = find->focusWidget();
+    ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
+    EXPECT_TRUE(xstep::spinUntil([&] { return find->focusWidget() != focused; }))
+        << "the find panel took no keys";
+    EXPECT_EQ(textOf(document), QString::fromUtf8(kText));
+    document->closeWithoutAsking();
+}
+
 struct Step {
     const char* name;
     void (*run)(const QString& folder);
@@ -190,6 +266,7 @@ const Step kSteps[] = {
     {"FocusAfterTheRegExAlert", focusAfterTheRegExAlert},
     {"ActivationWhileTheRowEditorIsOpen", activationWhileTheRowEditorIsOpen},
     {"ActivationWhileAnAlertIsOpenOnAPanel", activationWhileAnAlertIsOpenOnAPanel},
+    {"TwoAlertsOnTheDocument", twoAlertsOnTheDocument},
 };
 
 void PrintTo(const Step& step, std::ostream* out) {

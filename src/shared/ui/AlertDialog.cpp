@@ -44,6 +44,21 @@ QWidget* frontWindow() {
     return nullptr;
 }
 
+// The modal window open on top (an alert, a question, a sheet) when it blocks `window`, or null:
+// an application-modal one blocks every window but its own, a window-modal one the windows of
+// its parent's line.
+QWidget* modalThatBlocks(const QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!window || !modal || !modal->isVisible()) return nullptr;
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal) return nullptr;
+    if (modal->windowModality() == Qt::ApplicationModal) return modal;
+    for (const QWidget* m = modal->parentWidget(); m; m = m->parentWidget())
+        for (const QWidget* w = window; w; w = w->parentWidget())
+            if (w == m) return modal;
+    return nullptr;
+}
+
 } // namespace
 
 AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent, bool sheet)
@@ -115,11 +130,18 @@ AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent, bo
 Other::AlertButton AlertDialog::run() {
     // The window manager gives the focus back to the alert's own window, which need not be the
     // one the user was in (a panel whose search failed, over the document the alert stands on):
-    // the keys typed next go where they went before the alert.
-    const QPointer<QWidget> previous = QApplication::activeWindow();
-    if (QWidget* owner = parentWidget()) {
+    // the keys typed next go where they went before the alert. An alert already open on the
+    // owner (a panel's command run again on the same document) stays below this one and has the
+    // keys again once this one is answered.
+    QWidget* owner = parentWidget();
+    const QPointer<QWidget> below = modalThatBlocks(owner);
+    const QPointer<QWidget> previous = below ? below.data() : QApplication::activeWindow();
+    if (owner) {
         owner->raise();
-        owner->activateWindow();
+        // Not a blocked owner: the window manager would hand the focus to the alert that blocks
+        // it, or the program take the owner as the active window, and the keys meant for this
+        // alert would go to a window that takes none.
+        if (!below) owner->activateWindow();
     }
     QPointer<AlertDialog> alive(this);
     exec();

@@ -26,7 +26,8 @@ public:
     explicit AlertDialog(const Other::AlertRequest& request, QWidget* parent = nullptr, bool sheet = true);
 
     // Brings the application to the front, shows the alert and waits until it is dismissed; the
-    // window that was active before it is then active again, when it still shows.
+    // window that was active before it is then active again, when it still shows, or the alert
+    // that was already open on the same window, below this one.
     Other::AlertButton run();
 
     // The button that dismissed the alert; None while it is open.
