@@ -83,7 +83,7 @@ protected:
         links.quitting = [this] { return quitting; };
         format = new FormatPanel();
         format->show();
-        stock = new StockPanel();
+        stock = new StockPanel(links);
         stock->show();
         formattingBytes = tovtest::readFile(Formatting::getFormattingFile());
         stockBytes = tovtest::readFile(Stock::getStocktFile());

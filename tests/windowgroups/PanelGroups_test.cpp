@@ -8,6 +8,7 @@
 #include "checkup/ui/CodepointPanel.h"
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "shared/forPlefs.h"
@@ -79,8 +80,8 @@ TEST(PanelGroups, ACapturedLayoutOfThePanelsIsPutBackAfterEverythingChanged) {
 
     ThemePanel::showPanel();
     Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel();
-    StockPanel* stock = StockPanel::showPanel();
-    FindPanel* find = FindPanel::instance();
+    StockPanel* stock = StockPanel::showPanel(findServices());
+    FindPanel* find = FindPanel::instance(findServices());
     find->show();
     CodepointPanel* codepoint = CodepointPanel::instance();
     codepoint->show();
@@ -182,7 +183,7 @@ TEST(PanelGroups, HidingResetsTheCheckupPanelAndTheThemePanelGoesByItsOwnFlag) {
     checkup->TargetWin = document;
     ThemePanel::showPanel();
     ThemePanel* theme = ThemePanel::existing();
-    StockPanel* stock = StockPanel::showPanel();
+    StockPanel* stock = StockPanel::showPanel(findServices());
     ASSERT_TRUE(theme && stock);
     place(stock, kStock);
 

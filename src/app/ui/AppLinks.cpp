@@ -100,7 +100,7 @@ void AppLinks::showThemePanel() {
 }
 
 void AppLinks::showFindPanel() {
-    FindPanelLinks::showFindPanel();
+    FindPanelLinks::showFindPanel(findServices());
 }
 
 void AppLinks::showFormatPanel() {
@@ -115,7 +115,7 @@ void AppLinks::RunFormattingSet() {
 }
 
 void AppLinks::showStockPanel() {
-    StockPanel::showPanel();
+    StockPanel::showPanel(findServices());
 }
 
 // Shown from the Tools menu, the switch bar and a formatting set's checkup row without a run; the

@@ -6,6 +6,7 @@
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "shared/LocalizedMenu.h"
@@ -56,10 +57,10 @@ PanelAccess panelAccess(WindowKind kind) {
                 }};
     case WindowKind::StockPanel:
         return {&Alive::myStockPanel, [] {
-                    if (!StockPanel::current()) new StockPanel();
+                    if (!StockPanel::current()) new StockPanel(findServices());
                 }};
     case WindowKind::FindPanel:
-        return {&Alive::myFindPanel, [] { FindPanel::instance(); }};
+        return {&Alive::myFindPanel, [] { FindPanel::instance(findServices()); }};
     case WindowKind::CodepointPanel:
         return {&Alive::myCodepointPanel, [] { CodepointPanel::instance(); }};
     case WindowKind::FormatPanel:
