@@ -81,7 +81,7 @@ protected:
         forPlefs::pFormatSheetWidth = 0;
         forPlefs::pFormatSheetHeight = 0;
         links.quitting = [this] { return quitting; };
-        format = new FormatPanel();
+        format = new FormatPanel(links);
         format->show();
         stock = new StockPanel(links);
         stock->show();

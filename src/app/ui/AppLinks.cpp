@@ -104,7 +104,7 @@ void AppLinks::showFindPanel() {
 }
 
 void AppLinks::showFormatPanel() {
-    FormatPanel::showPanel();
+    FormatPanel::showPanel(formatPanelServices());
 }
 
 // The shell calls it only while the panel is visible; it checks again, as a shortcut may come after

@@ -9,6 +9,7 @@
 #include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
@@ -65,7 +66,7 @@ PanelAccess panelAccess(WindowKind kind) {
         return {&Alive::myCodepointPanel, [] { CodepointPanel::instance(); }};
     case WindowKind::FormatPanel:
         return {&Alive::myFormatPanel, [] {
-                    if (!FormatPanel::current()) new FormatPanel();
+                    if (!FormatPanel::current()) new FormatPanel(formatPanelServices());
                 }};
     case WindowKind::Document:
         return {};
