@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CodepointPanel.h"
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
@@ -79,7 +80,7 @@ TEST(PanelGroups, ACapturedLayoutOfThePanelsIsPutBackAfterEverythingChanged) {
     place(document, kDocument);
 
     ThemePanel::showPanel();
-    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel();
+    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(checkupServices());
     StockPanel* stock = StockPanel::showPanel(findServices());
     FindPanel* find = FindPanel::instance(findServices());
     find->show();
@@ -179,7 +180,7 @@ TEST(PanelGroups, AGroupMakesAndPlacesThePanelsItShowsAndLeavesTheOthersClosed) 
 TEST(PanelGroups, HidingResetsTheCheckupPanelAndTheThemePanelGoesByItsOwnFlag) {
     Window1* document = App::createNewWindow();
     ASSERT_TRUE(document);
-    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel();
+    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(checkupServices());
     checkup->TargetWin = document;
     ThemePanel::showPanel();
     ThemePanel* theme = ThemePanel::existing();

@@ -121,11 +121,11 @@ void AppLinks::showStockPanel() {
 // Shown from the Tools menu, the switch bar and a formatting set's checkup row without a run; the
 // opening's alert shows it and runs it.
 void AppLinks::showCheckupPanel() {
-    Checkup::CheckupPanel::showPanel();
+    Checkup::CheckupPanel::showPanel(checkupServices());
 }
 
 void AppLinks::ShowCheckupPanelAndStart() {
-    Checkup::CheckupPanel::showPanel()->CheckupStart();
+    Checkup::CheckupPanel::showPanel(checkupServices())->CheckupStart();
 }
 
 void AppLinks::forgetCheckupTarget(Window1* window) {

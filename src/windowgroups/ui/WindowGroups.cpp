@@ -1,6 +1,7 @@
 // The Window Group submenu and applying groups to the program's windows.
 #include "windowgroups/ui/WindowGroups.h"
 #include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CodepointPanel.h"
 #include "document/ui/Shell.h"
 #include "document/ui/SwitchBarMenu.h"
@@ -54,7 +55,7 @@ PanelAccess panelAccess(WindowKind kind) {
         return {&Alive::myThemePanel, [] { ThemePanel::instance(); }};
     case WindowKind::CheckupPanel:
         return {&Alive::myCheckupPanel, [] {
-                    if (!Checkup::CheckupPanel::current()) new Checkup::CheckupPanel();
+                    if (!Checkup::CheckupPanel::current()) new Checkup::CheckupPanel(checkupServices());
                 }};
     case WindowKind::StockPanel:
         return {&Alive::myStockPanel, [] {
