@@ -84,7 +84,7 @@ TEST(PanelGroups, ACapturedLayoutOfThePanelsIsPutBackAfterEverythingChanged) {
     StockPanel* stock = StockPanel::showPanel(findServices());
     FindPanel* find = FindPanel::instance(findServices());
     find->show();
-    CodepointPanel* codepoint = CodepointPanel::instance();
+    CodepointPanel* codepoint = CodepointPanel::instance(shellServices());
     codepoint->show();
     ThemePanel* theme = ThemePanel::existing();
     ASSERT_TRUE(theme && checkup && stock && find && codepoint);

@@ -134,7 +134,7 @@ void AppLinks::forgetCheckupTarget(Window1* window) {
 }
 
 void AppLinks::showCodepointPanel(const std::optional<CodepointFill>& fill) {
-    CodepointPanel::showFilled(fill);
+    CodepointPanel::showFilled(shellServices(), fill);
 }
 
 void AppLinks::ShowRegisterFrameSheet(Window1* window) {

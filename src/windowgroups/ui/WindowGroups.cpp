@@ -64,7 +64,7 @@ PanelAccess panelAccess(WindowKind kind) {
     case WindowKind::FindPanel:
         return {&Alive::myFindPanel, [] { FindPanel::instance(findServices()); }};
     case WindowKind::CodepointPanel:
-        return {&Alive::myCodepointPanel, [] { CodepointPanel::instance(); }};
+        return {&Alive::myCodepointPanel, [] { CodepointPanel::instance(shellServices()); }};
     case WindowKind::FormatPanel:
         return {&Alive::myFormatPanel, [] {
                     if (!FormatPanel::current()) new FormatPanel(formatPanelServices());
