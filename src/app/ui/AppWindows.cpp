@@ -3,8 +3,6 @@
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/WindowMenu.h"
-#include "document/ui/DocumentServices.h"
-#include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -88,8 +86,7 @@ QList<Window1*> documentWindows() {
 
 Window1* createNewWindow() {
     QPointer<Window1> previous = w;
-    // The window registers itself in the window order.
-    auto* window = new Window1({shellServices(), panelServices(), documentServices(), themeServices()});
+    auto* window = new Window1; // registers itself in the window order
     new NSWindowDelegate(window);
     QObject::connect(window, &QObject::destroyed, qApp,
                      [] { LongWork::later(nullptr, forgetDestroyedWindow); });
