@@ -481,7 +481,7 @@ void sheetAndOtherPanel() {
     panelServices().showFindPanel();
     QPointer<FindPanel> find = FindPanel::existing();
     ASSERT_TRUE(find);
-    FormatPanel* format = FormatPanel::showPanel();
+    FormatPanel* format = FormatPanel::showPanel(formatPanelServices());
     ASSERT_TRUE(format);
     ASSERT_TRUE(xstep::spinUntil([&] { return find->isVisible() && format->isVisible(); }));
     ASSERT_TRUE(xstep::activate(format));

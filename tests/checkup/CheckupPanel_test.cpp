@@ -12,6 +12,7 @@
 #include "checkup/Checkup.h"
 #include "checkup/CheckupExchange.h"
 #include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CheckupSheet.h"
 #include "checkup/ui/ContainerResult.h"
 #include "checkup/ui/ContainerSetting.h"
@@ -400,9 +401,9 @@ TEST(CheckupResults, AMillionHitsListAndSortWithTheSelectionFollowingItsHit) {
 
 TEST_F(CheckupPanelTest, OnlyTheUsersTicksWriteTheItemsAndThePrefsPageFollows) {
     launchWith(QStringLiteral("-"));
+    PrefsProbe prefs; // before the panel, which is made with the links installed then
     CheckupPanel* panel = showPanel();
     ContainerSetting* pane = panel->ContainerSetting1;
-    PrefsProbe prefs;
 
     // Filling the list by code writes nothing.
     const QByteArray before = stored();
@@ -583,9 +584,9 @@ TEST(CheckupExchange, NamesAndFilesReadBackAsUserItems) {
 
 TEST_F(CheckupPanelTest, TheSheetEditsTheItemItWasOpenedForAndShowsShippedItemsReadOnly) {
     launchWith(QStringLiteral("text"));
+    PrefsProbe prefs; // before the panel, which is made with the links installed then
     CheckupPanel* panel = showPanel();
     ContainerSetting* pane = panel->ContainerSetting1;
-    PrefsProbe prefs;
 
     const auto openSheet = [&](int row) {
         const QPoint at = cellCentre(pane->ListBox1, row, 1);
@@ -776,7 +777,7 @@ TEST(CheckupPanelLayout, TheJapaneseLayoutAndTheCompositeBoxOnlyOnAClick) {
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     forPlefs::pCheckupCompositeOnUpdate = false;
     ALL = {{"1", "1", "PUA", "[\\x{E000}]"}, {"0", "0", "Mine", "x"}};
-    auto* panel = new CheckupPanel();
+    auto* panel = new CheckupPanel(checkupServices());
     panel->show();
     ContainerSetting* pane = panel->ContainerSetting1;
     panel->resize(330, panel->height());
@@ -799,7 +800,7 @@ TEST(CheckupPanelLayout, TheJapaneseLayoutAndTheCompositeBoxOnlyOnAClick) {
 // dark appearance); a long line of code points starts at the label's left edge.
 TEST(CheckupPanelLayout, UserItemsAreDrawnPurpleInEitherAppearance) {
     ALL = {{"1", "1", "PUA", "x"}, {"0", "1", "MMMMMMMM", "x"}};
-    auto* panel = new CheckupPanel();
+    auto* panel = new CheckupPanel(checkupServices());
     panel->show();
     ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
     const auto count = [&](int row, const QColor& wanted) {
@@ -902,7 +903,7 @@ TEST(CheckupPanelLayout, SizesInPointsAndCaptionsThatFitInBothLanguages) {
         SCOPED_TRACE(language);
         Localization::setInterfaceLanguage(QString::fromLatin1(language));
         ALL = {{"1", "1", "PUA", "[\\x{E000}]"}, {"0", "0", "Mine_item_g", "x"}};
-        auto* panel = new CheckupPanel();
+        auto* panel = new CheckupPanel(checkupServices());
         panel->show();
         QCoreApplication::processEvents();
 

@@ -25,8 +25,9 @@ TEST(CodepointPreview, OnlyWholeCharactersShow) {
     for (const auto& t : texts) {
         SCOPED_TRACE(t.what);
         CodepointPanel::showFilled(
+            shellServices(),
             PanelServices::CodepointFill{QStringLiteral("25A0"), t.characters, NSFont::getSystemFont(58)});
-        CodepointPanel* panel = CodepointPanel::instance();
+        CodepointPanel* panel = CodepointPanel::instance(shellServices());
         SuperTextArea* area = panel->LabelChar;
         for (int width : {350, 200, 287, 500}) {
             SCOPED_TRACE(width);

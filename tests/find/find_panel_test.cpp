@@ -14,6 +14,7 @@
 #include "find/ui/FindGearMenu.h"
 #include "find/ui/FindLinks.h"
 #include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
 #include "shared/Localization.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/ToolPanel.h"
@@ -65,7 +66,7 @@ TEST(FindPanel, FirstOpeningTakesTheDefaults) {
     Panel panel;
     ASSERT_TRUE(panel.p);
     EXPECT_EQ(Alive::myFindPanel.data(), panel.p.data());
-    EXPECT_EQ(FindPanel::instance(), panel.p.data());
+    EXPECT_EQ(FindPanel::instance(findServices()), panel.p.data());
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Find"));
     EXPECT_EQ(panel->Label1->text(), QStringLiteral("Find:"));

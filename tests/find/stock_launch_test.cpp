@@ -8,6 +8,7 @@
 #include "controls/ui/ListBoxQB.h"
 #include "document/ui/Shell.h"
 #include "find/Stock.h"
+#include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "shared/ui/Alive.h"
 
@@ -48,7 +49,7 @@ TEST(StockLaunch, CancelInTheSaveQuestionStopsTheQuit) {
     QFile::remove(Stock::getStocktFile());
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);
     App::startUp({});
-    QPointer<StockPanel> panel = StockPanel::showPanel();
+    QPointer<StockPanel> panel = StockPanel::showPanel(findServices());
     panel->Listbox1->rows()->moveRowsTo({2}, 0); // an order never stored
 
     App::quit();

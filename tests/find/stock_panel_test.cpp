@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(Stock::saveStockList({Stock::cellsOfItem(item("non-RegEx", "A")),
                                           Stock::cellsOfItem(item("RegEx: PCRE", "B")),
                                           Stock::cellsOfItem(item("RegEx: Perl", "C"))}));
-        panel = new StockPanel();
+        panel = new StockPanel(links);
     }
     void TearDown() override {
         quitting = true;
@@ -125,7 +125,7 @@ TEST_F(StockWindow, ItOpensOnTheStockWithNoRowSelected) {
     EXPECT_FALSE(rows()->showsCheckBoxes());
     for (int column = 1; column < 8; ++column)
         EXPECT_TRUE(panel->Listbox1->isColumnHidden(column));
-    EXPECT_EQ(StockPanel::showPanel(), panel); // one window
+    EXPECT_EQ(StockPanel::showPanel(links), panel); // one window
     EXPECT_TRUE(panel->isVisible());
 
     QTest::mouseClick(panel->Listbox1->viewport(), Qt::LeftButton, {}, rowCentre(2));
@@ -329,7 +329,7 @@ TEST_F(StockWindow, ClosingAListThatDiffersFromTheStockAsksWhetherToSave) {
         Stock::saveStockList({Stock::cellsOfItem(item("non-RegEx", "A")),
                               Stock::cellsOfItem(item("RegEx: PCRE", "B")),
                               Stock::cellsOfItem(item("RegEx: Perl", "C"))});
-        if (!panel) panel = new StockPanel();
+        if (!panel) panel = new StockPanel(links);
         panel->SetList();
         showActive();
         rows()->moveRowsTo({1}, 0); // an order of its own that was never stored
@@ -367,7 +367,7 @@ TEST_F(StockWindow, ClosingAListThatDiffersFromTheStockAsksWhetherToSave) {
         quitting = false;
     }
     ASSERT_FALSE(panel);
-    panel = StockPanel::showPanel();
+    panel = StockPanel::showPanel(links);
     EXPECT_EQ(captions(), original);
 }
 

@@ -66,7 +66,7 @@ TEST(KindMenuAltOnXStep, Run) {
     tovtest::LowerLinksStandIn links;
     links.quitting = [&quitting] { return quitting; };
     links.menuShortcuts = [](QWidget*) {};
-    auto* panel = new FormatPanel();
+    auto* panel = new FormatPanel(links);
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, desk::kTimeoutMs));
 

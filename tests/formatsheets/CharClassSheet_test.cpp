@@ -253,7 +253,7 @@ TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     tovtest::LowerLinksStandIn links;
     bool quitting = false;
     links.quitting = [&quitting] { return quitting; };
-    QPointer<FormatPanel> panel = new FormatPanel();
+    QPointer<FormatPanel> panel = new FormatPanel(links);
     panel->show();
     const auto choose = [&] {
         links.menu = [](QMenu* menu, const QPoint&) -> QAction* {

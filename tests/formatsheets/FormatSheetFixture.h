@@ -81,9 +81,9 @@ protected:
         forPlefs::pFormatSheetWidth = 0;
         forPlefs::pFormatSheetHeight = 0;
         links.quitting = [this] { return quitting; };
-        format = new FormatPanel();
+        format = new FormatPanel(links);
         format->show();
-        stock = new StockPanel();
+        stock = new StockPanel(links);
         stock->show();
         formattingBytes = tovtest::readFile(Formatting::getFormattingFile());
         stockBytes = tovtest::readFile(Stock::getStocktFile());

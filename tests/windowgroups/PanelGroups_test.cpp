@@ -5,9 +5,11 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CodepointPanel.h"
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "shared/forPlefs.h"
@@ -78,11 +80,11 @@ TEST(PanelGroups, ACapturedLayoutOfThePanelsIsPutBackAfterEverythingChanged) {
     place(document, kDocument);
 
     ThemePanel::showPanel();
-    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel();
-    StockPanel* stock = StockPanel::showPanel();
-    FindPanel* find = FindPanel::instance();
+    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(checkupServices());
+    StockPanel* stock = StockPanel::showPanel(findServices());
+    FindPanel* find = FindPanel::instance(findServices());
     find->show();
-    CodepointPanel* codepoint = CodepointPanel::instance();
+    CodepointPanel* codepoint = CodepointPanel::instance(shellServices());
     codepoint->show();
     ThemePanel* theme = ThemePanel::existing();
     ASSERT_TRUE(theme && checkup && stock && find && codepoint);
@@ -178,11 +180,11 @@ TEST(PanelGroups, AGroupMakesAndPlacesThePanelsItShowsAndLeavesTheOthersClosed) 
 TEST(PanelGroups, HidingResetsTheCheckupPanelAndTheThemePanelGoesByItsOwnFlag) {
     Window1* document = App::createNewWindow();
     ASSERT_TRUE(document);
-    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel();
+    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(checkupServices());
     checkup->TargetWin = document;
     ThemePanel::showPanel();
     ThemePanel* theme = ThemePanel::existing();
-    StockPanel* stock = StockPanel::showPanel();
+    StockPanel* stock = StockPanel::showPanel(findServices());
     ASSERT_TRUE(theme && stock);
     place(stock, kStock);
 

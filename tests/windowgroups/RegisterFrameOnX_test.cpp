@@ -13,6 +13,7 @@
 #include "controls/ui/AddRemoveButtons.h"
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "shared/ui/WindowEx.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
@@ -120,12 +121,12 @@ TEST(RegisterFrameOnXStep, Run) {
     WindowEx::applyStoredFrame(window, kCaptured);
     ASSERT_TRUE(frameBecomes(window, kCaptured));
     // The find panel shown, the stock window open but hidden.
-    FindPanel* find = FindPanel::instance();
+    FindPanel* find = FindPanel::instance(findServices());
     find->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(find, kTimeoutMs));
     WindowEx::applyStoredFrame(find, kFindCaptured);
     ASSERT_TRUE(frameBecomes(find, kFindCaptured));
-    StockPanel* stock = StockPanel::showPanel();
+    StockPanel* stock = StockPanel::showPanel(findServices());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(stock, kTimeoutMs));
     stock->hide();
     window->show(); // the document window in front again, for the sheet

@@ -100,11 +100,11 @@ void AppLinks::showThemePanel() {
 }
 
 void AppLinks::showFindPanel() {
-    FindPanelLinks::showFindPanel();
+    FindPanelLinks::showFindPanel(findServices());
 }
 
 void AppLinks::showFormatPanel() {
-    FormatPanel::showPanel();
+    FormatPanel::showPanel(formatPanelServices());
 }
 
 // The shell calls it only while the panel is visible; it checks again, as a shortcut may come after
@@ -115,17 +115,17 @@ void AppLinks::RunFormattingSet() {
 }
 
 void AppLinks::showStockPanel() {
-    StockPanel::showPanel();
+    StockPanel::showPanel(findServices());
 }
 
 // Shown from the Tools menu, the switch bar and a formatting set's checkup row without a run; the
 // opening's alert shows it and runs it.
 void AppLinks::showCheckupPanel() {
-    Checkup::CheckupPanel::showPanel();
+    Checkup::CheckupPanel::showPanel(checkupServices());
 }
 
 void AppLinks::ShowCheckupPanelAndStart() {
-    Checkup::CheckupPanel::showPanel()->CheckupStart();
+    Checkup::CheckupPanel::showPanel(checkupServices())->CheckupStart();
 }
 
 void AppLinks::forgetCheckupTarget(Window1* window) {
@@ -134,7 +134,7 @@ void AppLinks::forgetCheckupTarget(Window1* window) {
 }
 
 void AppLinks::showCodepointPanel(const std::optional<CodepointFill>& fill) {
-    CodepointPanel::showFilled(fill);
+    CodepointPanel::showFilled(shellServices(), fill);
 }
 
 void AppLinks::ShowRegisterFrameSheet(Window1* window) {

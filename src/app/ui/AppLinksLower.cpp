@@ -36,7 +36,7 @@ template <typename Sheet> void openSetSheet(Sheet* sheet, std::function<void()> 
 } // namespace
 
 void AppLinks::ShowCheckupPanel() {
-    Checkup::CheckupPanel::showPanel();
+    Checkup::CheckupPanel::showPanel(checkupServices());
 }
 
 // The row editor is modal within its caller's window.

@@ -39,7 +39,7 @@ constexpr int kLabelTokens = 200;
 
 } // namespace
 
-CheckupPanel::CheckupPanel()
+CheckupPanel::CheckupPanel(CheckupServices& services)
     : ToolPanel({&forPlefs::pCheckupPanelY, &forPlefs::pCheckupPanelX, &forPlefs::pCheckupPanelWidth,
                  &forPlefs::pCheckupPanelHeight}) {
     setWindowTitle(Localized::kCheckupChar());
@@ -50,7 +50,7 @@ CheckupPanel::CheckupPanel()
     setMinimumSize(280, 370);
     setMaximumSize(32000, 32000);
 
-    ContainerSetting1 = new ContainerSetting(this);
+    ContainerSetting1 = new ContainerSetting(services, this);
     ContainerSetting1->setGeometry(0, 0, 330, kSplitterLayoutTop);
     SmallSplitter1 = new SmallSplitter(this);
     SmallSplitter1->setObjectName(QStringLiteral("SmallSplitter1"));
@@ -86,8 +86,8 @@ CheckupPanel* CheckupPanel::current() {
     return qobject_cast<CheckupPanel*>(Alive::myCheckupPanel.data());
 }
 
-CheckupPanel* CheckupPanel::showPanel() {
-    return showSingle<CheckupPanel>(Alive::myCheckupPanel);
+CheckupPanel* CheckupPanel::showPanel(CheckupServices& services) {
+    return showSingle<CheckupPanel>(Alive::myCheckupPanel, services);
 }
 
 void CheckupPanel::setSplitterTop(int top) {

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+class CheckupServices;
 class SmallSplitter;
 class Window1;
 
@@ -19,14 +20,14 @@ class CheckupPanel : public ToolPanel {
     Q_OBJECT
 public:
     // Makes and opens the panel (hidden): it registers itself, takes its stored frame and splitter
-    // position and fills its list of items.
-    CheckupPanel();
+    // position and fills its list of items. `services` hears of every change of the items.
+    explicit CheckupPanel(CheckupServices& services);
     ~CheckupPanel() override;
 
     // The panel while it exists, else null.
     static CheckupPanel* current();
-    // The panel, made when there is none, shown and brought to the front.
-    static CheckupPanel* showPanel();
+    // The panel, made with `services` when there is none, shown and brought to the front.
+    static CheckupPanel* showPanel(CheckupServices& services);
 
     // The document window the last run examined; null after a reset or once that window closed.
     QPointer<Window1> TargetWin;

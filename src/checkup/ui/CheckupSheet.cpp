@@ -21,7 +21,8 @@
 
 namespace Checkup {
 
-CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn) : SheetWindow(panel), row_(row) {
+CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn, CheckupServices& services)
+    : SheetWindow(panel), row_(row), services_(services) {
     Alive::myCheckupSheet = this;
     setTitleShown(false);
     if (row_ >= 0 && row_ < ALL.size()) item_ = ALL.at(row_);
@@ -104,7 +105,7 @@ void CheckupSheet::SaveButton_Action() {
         ALL[row_].RegEx = TextAreaRegEx->string();
         panel->ContainerSetting1->ListBox1->rows()->setCell(row_, 0, name);
         SaveCheckupXML();
-        checkupServices().refreshPrefsItemsPage();
+        services_.refreshPrefsItemsPage();
     }
     accept();
 }

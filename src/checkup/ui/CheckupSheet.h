@@ -5,6 +5,7 @@
 #include "checkup/Checkup.h"
 #include "shared/ui/SheetWindow.h"
 
+class CheckupServices;
 class QLineEdit;
 class QPushButton;
 class SuperTextArea;
@@ -15,7 +16,8 @@ class CheckupSheet : public SheetWindow {
     Q_OBJECT
 public:
     // The sheet over `panel` for the item of row `row`, filled from it; `builtIn` locks it.
-    CheckupSheet(QWidget* panel, int row, bool builtIn);
+    // `services` hears of a saved change.
+    CheckupSheet(QWidget* panel, int row, bool builtIn, CheckupServices& services);
     ~CheckupSheet() override;
 
     QLineEdit* TextFieldName = nullptr;
@@ -39,6 +41,7 @@ protected:
 
 private:
     int row_;
+    CheckupServices& services_;
     CheckupClass item_; // the item as it was when the sheet opened
 };
 

@@ -73,13 +73,14 @@ QPointer<CodepointPanel>& theInstance() {
 
 } // namespace
 
-CodepointPanel* CodepointPanel::instance() {
-    if (!theInstance()) theInstance() = new CodepointPanel;
+CodepointPanel* CodepointPanel::instance(ShellServices& shell) {
+    if (!theInstance()) theInstance() = new CodepointPanel(shell);
     return theInstance();
 }
 
-void CodepointPanel::showFilled(const std::optional<PanelServices::CodepointFill>& fill) {
-    CodepointPanel* panel = instance();
+void CodepointPanel::showFilled(ShellServices& shell,
+                                const std::optional<PanelServices::CodepointFill>& fill) {
+    CodepointPanel* panel = instance(shell);
     if (fill) {
         panel->LabelChar->setMyFont(fill->font);
         panel->LabelChar->setString(fill->characters);
@@ -98,9 +99,10 @@ bool CodepointPanel::isBootedUnicodeChecker() {
     return false;
 }
 
-CodepointPanel::CodepointPanel()
+CodepointPanel::CodepointPanel(ShellServices& shell)
     : ToolPanel({&forPlefs::pCodepointPanelY, &forPlefs::pCodepointPanelX, &forPlefs::pCodepointPanelWidth,
-                 &forPlefs::pCodepointPanelHeight}) {
+                 &forPlefs::pCodepointPanelHeight}),
+      shell_(shell) {
     setWindowTitle(Localized::kCodePoint());
     resize(kDesignSize);
 
@@ -292,5 +294,5 @@ void CodepointPanel::SaveButton_Action() {
 }
 
 void CodepointPanel::GetButton_Action() {
-    if (Shell::w) shellServices().ShowCodepointPanel();
+    if (Shell::w) shell_.ShowCodepointPanel();
 }

@@ -19,11 +19,12 @@ class SuperTextArea;
 class CodepointPanel : public ToolPanel {
     Q_OBJECT
 public:
-    // The one panel, made on first use; it stays until the program quits.
-    static CodepointPanel* instance();
+    // The one panel, made on first use with `shell`, which its Get button asks for a fill; it
+    // stays until the program quits.
+    static CodepointPanel* instance(ShellServices& shell);
     // Fills the panel with a selection's code points and characters (nothing changes without a
     // fill), then shows it in front.
-    static void showFilled(const std::optional<PanelServices::CodepointFill>& fill);
+    static void showFilled(ShellServices& shell, const std::optional<PanelServices::CodepointFill>& fill);
 
     // True while the outside code-point application runs; it exists on macOS only, so never here.
     static bool isBootedUnicodeChecker();
@@ -42,7 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    CodepointPanel();
+    explicit CodepointPanel(ShellServices& shell);
 
     void CodePointArea_TextChange();
     // The copy menu for the selected code point, when the selection is one whole token.
@@ -53,6 +54,7 @@ private:
     // Places the large characters, whole ones only, in the window's present size.
     void placeLabelChar();
 
+    ShellServices& shell_;
     // The selection the copy menu was last offered for since the last press: a click's double
     // click and its release offer it once.
     std::optional<TextRange> offeredFor_;

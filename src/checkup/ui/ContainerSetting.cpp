@@ -54,7 +54,8 @@ private:
 
 } // namespace
 
-ContainerSetting::ContainerSetting(QWidget* parent) : QWidget(parent) {
+ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
+    : QWidget(parent), services_(services) {
     resize(330, 195);
 
     PushButtonUpdate = new QPushButton(Localized::kUpdate(), this);
@@ -218,7 +219,7 @@ void ContainerSetting::ListBox1_CellAction(int row, int column) {
     if (!changed) return;
     if (w) w->ContainerResult1->removeAllRows();
     SaveCheckupXML();
-    checkupServices().refreshPrefsItemsPage();
+    services_.refreshPrefsItemsPage();
 }
 
 void ContainerSetting::ListBox1_Change() {
@@ -237,7 +238,7 @@ void ContainerSetting::ListBox1_Change() {
 void ContainerSetting::ListBox1_DoubleClick() {
     const int row = ListBox1->selectedRow();
     if (row < 0 || row >= ALL.size() || !w) return;
-    auto* sheet = new CheckupSheet(w, row, ListBox1->rows()->cell(row, 2) == kOne);
+    auto* sheet = new CheckupSheet(w, row, ListBox1->rows()->cell(row, 2) == kOne, services_);
     sheet->openSheet();
 }
 
@@ -248,7 +249,7 @@ void ContainerSetting::AddRemoveButtons1_Add() {
     tags_.append(nullptr);
     ListBox1->setSelectedRow(ListBox1->rows()->count() - 1);
     // Not written: the next write of the list by any path stores it.
-    checkupServices().refreshPrefsItemsPage();
+    services_.refreshPrefsItemsPage();
 }
 
 void ContainerSetting::AddRemoveButtons1_Remove() {
@@ -262,7 +263,7 @@ void ContainerSetting::AddRemoveButtons1_Remove() {
     tags_.removeAt(i);
     ALL.removeAt(i);
     SaveCheckupXML();
-    checkupServices().refreshPrefsItemsPage();
+    services_.refreshPrefsItemsPage();
     const int last = rows->count() - 1;
     if (last < 0 || rows->cell(last, 2) == kOne)
         ListBox1->setSelectedRow(-1);
@@ -301,7 +302,7 @@ void ContainerSetting::gearMenuAction(int tag) {
         ALL.append(*item);
         SaveCheckupXML();
         SetList();
-        checkupServices().refreshPrefsItemsPage();
+        services_.refreshPrefsItemsPage();
         return;
     }
     case kCheckAll:
@@ -325,7 +326,7 @@ void ContainerSetting::CheckAllOnOff(bool on) {
         if (i < ALL.size()) ALL[i].Use = use;
     }
     SaveCheckupXML();
-    checkupServices().refreshPrefsItemsPage();
+    services_.refreshPrefsItemsPage();
     doingCheckAll = false;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AddRemoveButtons;
+class CheckupServices;
 class ListBoxGeneral;
 class QCheckBox;
 class QLabel;
@@ -27,7 +28,8 @@ public:
     // Gear menu tags.
     enum GearTag { kExport = 0, kImport = 1, kCheckAll = 2, kUncheckAll = 3 };
 
-    explicit ContainerSetting(QWidget* parent = nullptr);
+    // `services` hears of every change of the items made here or in the item sheet.
+    ContainerSetting(CheckupServices& services, QWidget* parent);
 
     // The pane's opening: the list, the Composite box from the preference, the Japanese layout.
     void Event_Open();
@@ -69,6 +71,7 @@ private:
     void SettingButton1_Action();
     void layoutControls();
 
+    CheckupServices& services_;
     QList<std::shared_ptr<const HitList>> tags_; // one per row
     bool doingCheckAll = false;
     bool japanese_ = false;

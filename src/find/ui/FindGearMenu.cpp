@@ -23,18 +23,18 @@ constexpr qint64 kTargetNewStockItem = 3;
 
 } // namespace
 
-QMenu* build(FindPanel* panel, QWidget* parent) {
+QMenu* build(FindPanel* panel, FindServices& services, QWidget* parent) {
     auto* menu = new QMenu(parent);
     // Every separator shows, the one that ends the menu included.
     menu->setSeparatorsCollapsible(false);
     const bool japanese = Localization::isJapanese();
     const bool hasFindText = !panel->findTextArea->string().isEmpty();
-    if (findServices().formatPanelExists()) {
-        const QString name = findServices().CurrentSetName();
+    if (services.formatPanelExists()) {
+        const QString name = services.CurrentSetName();
         QAction* add = menu->addAction(japanese ? QStringLiteral("“") + name + QStringLiteral("” に追加")
                                                 : QStringLiteral("Add to “") + name + QStringLiteral("”"));
         add->setData(kAddToSetTag);
-        add->setEnabled(hasFindText && findServices().formatPanelListFree());
+        add->setEnabled(hasFindText && services.formatPanelListFree());
     } else {
         menu->addAction(japanese ? QStringLiteral("整形セットに追加")
                                  : QStringLiteral("Add to Formatting Set"))
@@ -55,17 +55,17 @@ QMenu* build(FindPanel* panel, QWidget* parent) {
     return menu;
 }
 
-void carryOut(FindPanel* panel, QAction* chosen) {
+void carryOut(FindPanel* panel, FindServices& services, QAction* chosen) {
     if (!chosen) return;
     const QVariant tag = chosen->data();
     if (tag.typeId() != QMetaType::QStringList) {
         // The row editor's items check again what enabled them: the menu may be stale.
         const int which = tag.toInt();
         if (panel->findTextArea->string().isEmpty()) return;
-        if (which == kAddToSetTag && findServices().formatPanelListFree())
-            findServices().showRowEditorOnFindPanel(panel, kTargetNewFormatRow);
+        if (which == kAddToSetTag && services.formatPanelListFree())
+            services.showRowEditorOnFindPanel(panel, kTargetNewFormatRow);
         else if (which == kSaveToStockTag)
-            findServices().showRowEditorOnFindPanel(panel, kTargetNewStockItem);
+            services.showRowEditorOnFindPanel(panel, kTargetNewStockItem);
         return;
     }
     const QStringList item = tag.toStringList();

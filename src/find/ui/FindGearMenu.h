@@ -3,6 +3,7 @@
 #pragma once
 
 class FindPanel;
+class FindServices;
 class QAction;
 class QMenu;
 class QWidget;
@@ -11,8 +12,8 @@ namespace FindGearMenu {
 
 // "Add to “set”" (or the disabled "Add to Formatting Set" without a formatting panel), "Save To
 // Stock", then the stock items without Perl rows or empty names, each part closed by a separator.
-QMenu* build(FindPanel* panel, QWidget* parent);
+QMenu* build(FindPanel* panel, FindServices& services, QWidget* parent);
 // Carries out a chosen item of a menu from build.
-void carryOut(FindPanel* panel, QAction* chosen);
+void carryOut(FindPanel* panel, FindServices& services, QAction* chosen);
 
 } // namespace FindGearMenu

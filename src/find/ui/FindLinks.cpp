@@ -7,8 +7,8 @@
 
 namespace FindPanelLinks {
 
-void showFindPanel() {
-    FindPanel* panel = FindPanel::instance();
+void showFindPanel(FindServices& services) {
+    FindPanel* panel = FindPanel::instance(services);
     for (TextAreaFind* field : {panel->findTextArea, panel->replaceTextArea}) {
         Invisible::setInvisiblesMapping(*field->myLayoutManager);
         field->update();

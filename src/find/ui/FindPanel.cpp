@@ -69,14 +69,15 @@ FindPanel* FindPanel::existing() {
     return qobject_cast<FindPanel*>(Alive::myFindPanel.data());
 }
 
-FindPanel* FindPanel::instance() {
+FindPanel* FindPanel::instance(FindServices& services) {
     if (FindPanel* panel = existing()) return panel;
-    return new FindPanel();
+    return new FindPanel(services);
 }
 
-FindPanel::FindPanel()
+FindPanel::FindPanel(FindServices& services)
     : ToolPanel(
-          {&forPlefs::pFindWinY, &forPlefs::pFindWinX, &forPlefs::pFindWinWidth, &forPlefs::pFindWinHeight}) {
+          {&forPlefs::pFindWinY, &forPlefs::pFindWinX, &forPlefs::pFindWinWidth, &forPlefs::pFindWinHeight}),
+      services_(services) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setWindowTitle(FindPanelLocalized::kFind());
@@ -402,7 +403,7 @@ void FindPanel::PopupRecentFind_Change(int row) {
 }
 
 QMenu* FindPanel::buildSettingMenu(QWidget* parent) {
-    return FindGearMenu::build(this, parent);
+    return FindGearMenu::build(this, services_, parent);
 }
 
 void FindPanel::SettingButton1_Action() {
@@ -410,7 +411,7 @@ void FindPanel::SettingButton1_Action() {
     // The menu's top-left corner stands 6 points left of the gear button's bottom-left corner.
     const QPoint at = SettingButton1->mapToGlobal(QPoint(-6, SettingButton1->height()));
     QAction* chosen = windowSystem().popUpMenu(menu, at);
-    if (chosen) FindGearMenu::carryOut(this, chosen);
+    if (chosen) FindGearMenu::carryOut(this, services_, chosen);
     menu->deleteLater();
 }
 

@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class FindServices;
 class SettingButton;
 class TextAreaFind;
 
@@ -39,8 +40,8 @@ private:
 class FindPanel : public ToolPanel, public FindMessages {
     Q_OBJECT
 public:
-    // The one panel, made (and opened) on the first call.
-    static FindPanel* instance();
+    // The one panel, made (and opened) on the first call with `services` for its calls upward.
+    static FindPanel* instance(FindServices& services);
     // The panel when it exists, else null.
     static FindPanel* existing();
 
@@ -103,7 +104,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    FindPanel();
+    explicit FindPanel(FindServices& services);
     void Event_Open();
     void layoutControls();
     void ResizeTextAreaHeight();
@@ -115,6 +116,7 @@ private:
     void SettingButton1_Action();
     void PopupRecentFind_Change(int row);
 
+    FindServices& services_;
     QPointer<FindBubble> m;
     bool japanese_ = false;
 };

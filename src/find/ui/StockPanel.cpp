@@ -30,9 +30,10 @@ bool isDuplicateKey(const QKeyEvent* event) {
 
 } // namespace
 
-StockPanel::StockPanel()
+StockPanel::StockPanel(FindServices& services)
     : ToolPanel({&forPlefs::pStockPanelY, &forPlefs::pStockPanelX, &forPlefs::pStockPanelWidth,
-                 &forPlefs::pStockPanelHeight}) {
+                 &forPlefs::pStockPanelHeight}),
+      services_(services) {
     setWindowTitle(Localized::kStock());
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -92,8 +93,8 @@ StockPanel* StockPanel::current() {
     return qobject_cast<StockPanel*>(Alive::myStockPanel.data());
 }
 
-StockPanel* StockPanel::showPanel() {
-    return showSingle<StockPanel>(Alive::myStockPanel);
+StockPanel* StockPanel::showPanel(FindServices& services) {
+    return showSingle<StockPanel>(Alive::myStockPanel, services);
 }
 
 QList<QStringList> StockPanel::listRows() const {
@@ -145,7 +146,7 @@ void StockPanel::Listbox1_DoubleClick() {
         return;
     }
     if (row < 0) return;
-    CFS = findServices().showRowEditorOnStock(this);
+    CFS = services_.showRowEditorOnStock(this);
 }
 
 void StockPanel::Listbox1_KeyDown(QKeyEvent* event) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class AddRemoveButtons;
+class FindServices;
 class ListBoxQB;
 class QKeyEvent;
 
@@ -20,14 +21,14 @@ class StockPanel : public ToolPanel {
     Q_OBJECT
 public:
     // Makes and opens the window (hidden): it registers itself, takes its stored frame and fills
-    // its list from the stock.
-    StockPanel();
+    // its list from the stock. `services` answers its calls upward.
+    explicit StockPanel(FindServices& services);
     ~StockPanel() override;
 
     // The window while it exists, else null.
     static StockPanel* current();
-    // The window, made when there is none, shown and brought to the front.
-    static StockPanel* showPanel();
+    // The window, made with `services` when there is none, shown and brought to the front.
+    static StockPanel* showPanel(FindServices& services);
 
     ListBoxQB* Listbox1 = nullptr;
     AddRemoveButtons* CanvasListAddRemove = nullptr;
@@ -59,4 +60,7 @@ protected:
     bool Event_CancelClose(bool quitting) override;
     void Event_Close() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FindServices& services_;
 };

@@ -95,9 +95,10 @@ void FormatSetPopup::wheelEvent(QWheelEvent* event) {
     QComboBox::wheelEvent(event);
 }
 
-FormatPanel::FormatPanel()
+FormatPanel::FormatPanel(FormatPanelServices& services)
     : ToolPanel({&forPlefs::pFormatPanelY, &forPlefs::pFormatPanelX, &forPlefs::pFormatPanelWidth,
-                 &forPlefs::pFormatPanelHeight}) {
+                 &forPlefs::pFormatPanelHeight}),
+      services_(services) {
     setWindowTitle(Localized::kFormatting());
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -169,8 +170,8 @@ FormatPanel* FormatPanel::current() {
     return qobject_cast<FormatPanel*>(Alive::myFormatPanel.data());
 }
 
-FormatPanel* FormatPanel::showPanel() {
-    return showSingle<FormatPanel>(Alive::myFormatPanel);
+FormatPanel* FormatPanel::showPanel(FormatPanelServices& services) {
+    return showSingle<FormatPanel>(Alive::myFormatPanel, services);
 }
 
 void FormatPanel::layoutControls() {

@@ -18,6 +18,7 @@
 #include <functional>
 
 class AddRemoveButtons;
+class FormatPanelServices;
 class ListBoxQB;
 class QCheckBox;
 class QKeyEvent;
@@ -57,14 +58,14 @@ class FormatPanel : public ToolPanel, public forOldUserSet::ImportTarget {
     Q_OBJECT
 public:
     // Makes and opens the panel (hidden): it registers itself, takes its stored frame, fills its
-    // pop-up from Formatting.xml and restores the recent state.
-    FormatPanel();
+    // pop-up from Formatting.xml and restores the recent state. `services` opens its sheets.
+    explicit FormatPanel(FormatPanelServices& services);
     ~FormatPanel() override;
 
     // The panel while it exists, else null.
     static FormatPanel* current();
-    // The panel, made when there is none, shown and brought to the front.
-    static FormatPanel* showPanel();
+    // The panel, made with `services` when there is none, shown and brought to the front.
+    static FormatPanel* showPanel(FormatPanelServices& services);
 
     // The document window of the latest run.
     QPointer<Window1> w;
@@ -156,4 +157,6 @@ private:
     QMenu* buildKindMenu(QWidget* parent);
     void addUserSets(QMenu* userSets); // the kind menu's other sets
     void chooseKind(int row, const QVariant& tag);
+
+    FormatPanelServices& services_;
 };

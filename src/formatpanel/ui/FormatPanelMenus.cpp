@@ -51,7 +51,7 @@ QString captionOf(int tag) {
 } // namespace
 
 void FormatPanel::openRowEditor() {
-    CFS = formatPanelServices().showRowEditor(this);
+    CFS = services_.showRowEditor(this);
 }
 
 QMenu* FormatPanel::buildKindMenu(QWidget* parent) {
@@ -215,7 +215,7 @@ void FormatPanel::SettingButton1_Action() {
                 return;
             }
         }
-        formatPanelServices().showNameSheet(this, kNameNew, afterSheet);
+        services_.showNameSheet(this, kNameNew, afterSheet);
         return;
     case kSave:
         if (!isSame && PopupFormSet->currentIndex() >= 0) {
@@ -225,13 +225,13 @@ void FormatPanel::SettingButton1_Action() {
         break;
     case kSaveAs:
         if (isSame && PopupFormSet->currentIndex() >= 0) {
-            formatPanelServices().showNameSheet(this, kNameSaveAs, afterSheet);
+            services_.showNameSheet(this, kNameSaveAs, afterSheet);
             return;
         }
         break;
     case kChangeName:
         if (isSame && PopupFormSet->count() > 0) {
-            formatPanelServices().showNameSheet(this, kNameRename, afterSheet);
+            services_.showNameSheet(this, kNameRename, afterSheet);
             return;
         }
         break;
@@ -240,7 +240,7 @@ void FormatPanel::SettingButton1_Action() {
         break;
     case kManage:
         if (isSame && PopupFormSet->count() > 0) {
-            formatPanelServices().showManageSheet(this, afterSheet);
+            services_.showManageSheet(this, afterSheet);
             return;
         }
         break;
@@ -258,7 +258,7 @@ void FormatPanel::SettingButton1_Action() {
         break;
     }
     case kCharacterClass:
-        formatPanelServices().showCharClassSheet(this);
+        services_.showCharClassSheet(this);
         break;
     case kImportOld:
         if (forOldUserSet::isHaveOldUserSet()) forOldUserSet::ImportOldUserSet(this);

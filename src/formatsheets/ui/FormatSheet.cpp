@@ -10,6 +10,7 @@
 #include "document/ui/Shell.h"
 #include "find/FindPanelLocalized.h"
 #include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "formatsheets/FormatSheetRules.h"
@@ -499,7 +500,7 @@ void FormatSheet::PushButtonSave_Action() {
         row = row_;
         break;
     case R::kNewStockItem:
-        stockPanel_ = StockPanel::showPanel();
+        stockPanel_ = StockPanel::showPanel(findServices());
         list = stockPanel_->Listbox1;
         break;
     case R::kNewFormatRow:

@@ -23,12 +23,12 @@ public:
 
     explicit ToolPanel(FrameSetting frame);
 
-    // The one panel of its kind, registered in `slot` while it exists: made when there is none,
-    // then shown in front.
-    template <class Panel>
-    static Panel* showSingle(const QPointer<PanelWindow>& slot) {
+    // The one panel of its kind, registered in `slot` while it exists: made with `links` (what it
+    // needs of the layers above it) when there is none, then shown in front.
+    template <class Panel, class... Links>
+    static Panel* showSingle(const QPointer<PanelWindow>& slot, Links&... links) {
         auto* panel = qobject_cast<Panel*>(slot.data());
-        if (!panel) panel = new Panel();
+        if (!panel) panel = new Panel(links...);
         bringToFront(panel);
         return panel;
     }

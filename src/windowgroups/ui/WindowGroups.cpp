@@ -1,13 +1,16 @@
 // The Window Group submenu and applying groups to the program's windows.
 #include "windowgroups/ui/WindowGroups.h"
 #include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CodepointPanel.h"
 #include "document/ui/Shell.h"
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
+#include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
@@ -52,19 +55,19 @@ PanelAccess panelAccess(WindowKind kind) {
         return {&Alive::myThemePanel, [] { ThemePanel::instance(); }};
     case WindowKind::CheckupPanel:
         return {&Alive::myCheckupPanel, [] {
-                    if (!Checkup::CheckupPanel::current()) new Checkup::CheckupPanel();
+                    if (!Checkup::CheckupPanel::current()) new Checkup::CheckupPanel(checkupServices());
                 }};
     case WindowKind::StockPanel:
         return {&Alive::myStockPanel, [] {
-                    if (!StockPanel::current()) new StockPanel();
+                    if (!StockPanel::current()) new StockPanel(findServices());
                 }};
     case WindowKind::FindPanel:
-        return {&Alive::myFindPanel, [] { FindPanel::instance(); }};
+        return {&Alive::myFindPanel, [] { FindPanel::instance(findServices()); }};
     case WindowKind::CodepointPanel:
-        return {&Alive::myCodepointPanel, [] { CodepointPanel::instance(); }};
+        return {&Alive::myCodepointPanel, [] { CodepointPanel::instance(shellServices()); }};
     case WindowKind::FormatPanel:
         return {&Alive::myFormatPanel, [] {
-                    if (!FormatPanel::current()) new FormatPanel();
+                    if (!FormatPanel::current()) new FormatPanel(formatPanelServices());
                 }};
     case WindowKind::Document:
         return {};
