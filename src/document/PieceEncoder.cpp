@@ -374,22 +374,20 @@ int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodin
     const std::vector<QStringView> slices = slicesOf(text);
     const std::vector<SavePart> parts = partsOf(slices);
     std::vector<std::optional<QByteArray>> made(2 * Parallel::workerCount(parts.size()));
-    // Each slot's memory, used again part after part, all in one block that huge pages can back:
-    // mapping a fresh page of 4 KiB costs more than encoding into it, much more on a virtual
-    // machine that maps each through its host.
+    // Each slot's memory, used again part after part: mapping fresh 4 KiB pages costs more than
+    // encoding into them, much more on a virtual machine that maps each through its host.
     qsizetype most = 0;
     for (const SavePart& part : parts)
         most = std::max(most, part.units);
-    const qsizetype stride = ((lineBreaksID == LineBreakID::CRLF ? 2 : 1) * most * 3 + 2 + 63) / 64 * 64;
-    QByteArray memory(stride * qsizetype(made.size()), Qt::Uninitialized);
-    Memory::adviseHugePages(memory.data(), std::size_t(memory.size()));
+    const Memory::SlotBlock memory(std::size_t((lineBreaksID == LineBreakID::CRLF ? 2 : 1) * most * 3 + 2),
+                                   made.size());
     int code = 0;
     const bool all = Parallel::makeInOrder(
         parts.size(), made.size(),
         [&](std::size_t k, std::size_t slot) {
             PieceEncoder encoder(encodingID, lineBreaksID, parts[k].units, {},
-                                 PieceEncoder::Role::EncodeChecked, memory.data() + stride * qsizetype(slot),
-                                 stride);
+                                 PieceEncoder::Role::EncodeChecked, memory.slot(slot),
+                                 qsizetype(memory.stride()));
             if (k > 0) encoder.startsInside();
             for (std::size_t i = parts[k].first; i < parts[k].end; ++i)
                 if (!encoder.add(slices[i])) break;

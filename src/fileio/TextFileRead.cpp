@@ -434,15 +434,9 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
     const std::size_t workers = Parallel::workerCount(count);
     std::vector<FilePart> parts(count);
     const qint64 room = coding.before + kPart + coding.after;
-    // Each thread's own buffer, kept from part to part, all in one block that huge pages can back:
-    // mapping a fresh page of 4 KiB costs more than reading its bytes, much more on a virtual
-    // machine that maps each through its host.
-    const qint64 stride = (room + 63) / 64 * 64;
-    QByteArray buffers(qsizetype(stride * qint64(workers)), Qt::Uninitialized);
-    Memory::adviseHugePages(buffers.data(), std::size_t(buffers.size()));
-    const auto bufferOf = [&buffers, stride](std::size_t worker) {
-        return buffers.data() + stride * qint64(worker);
-    };
+    // Each thread's own buffer, kept from part to part: mapping fresh 4 KiB pages costs more than
+    // reading bytes into them, much more on a virtual machine that maps each through its host.
+    const Memory::SlotBlock buffers(std::size_t(room), workers);
     std::atomic<bool> changed{false};
     const std::atomic<bool>* cancelled = LongWork::cancelFlag();
 
@@ -450,7 +444,7 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
         // On the calling thread the windows are kept painted between its parts.
         LongWork::whileWaiting();
         if (changed.load(std::memory_order_relaxed) || cancelRaised(cancelled)) return;
-        char* const buffer = bufferOf(worker);
+        char* const buffer = buffers.slot(worker);
         const qint64 nominal = qint64(k) * kPart;
         const qint64 origin = k > 0 ? nominal - coding.before : 0; // where the buffer's bytes start
         const qint64 n = std::min(room, size - origin);
@@ -507,7 +501,7 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
         const FilePart& part = parts[k];
         const qint64 n = part.to - part.from;
         if (n == 0) return;
-        char* const buffer = bufferOf(worker);
+        char* const buffer = buffers.slot(worker);
         if (!readAt(fd, buffer, n, part.from)) {
             changed = true;
             return;

@@ -25,6 +25,11 @@ void adviseHugePages(void* data, std::size_t bytes) {
 #endif
 }
 
+SlotBlock::SlotBlock(std::size_t slotBytes, std::size_t slots)
+    : stride_((slotBytes + 63) / 64 * 64), block_(new char[stride_ * slots]) {
+    adviseHugePages(block_.get(), stride_ * slots);
+}
+
 void populateInParallel(void* data, std::size_t bytes) {
     constexpr std::size_t kLeast = 32 * 1024 * 1024;
     constexpr std::size_t kShare = 16 * 1024 * 1024; // at least this much for each thread

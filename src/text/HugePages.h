@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace Memory {
 
@@ -16,5 +17,20 @@ void adviseHugePages(void* data, std::size_t bytes);
 // writing the buffer would clear them one after the other. Writes zeros to the buffer; call it
 // after the hint and before the buffer is filled. Buffers under 32 MiB are left alone.
 void populateInParallel(void* data, std::size_t bytes);
+
+// One block of memory cut into a slot for each worker thread, each slot of at least `slotBytes`
+// and starting on a cache line, with the huge-page hint given for the whole block: the workers'
+// buffers, used again from part to part, come from a few huge pages instead of thousands of small
+// fresh ones. The bytes are left uninitialised.
+class SlotBlock {
+public:
+    SlotBlock(std::size_t slotBytes, std::size_t slots);
+    char* slot(std::size_t index) const { return block_.get() + stride_ * index; }
+    std::size_t stride() const { return stride_; }
+
+private:
+    std::size_t stride_;
+    std::unique_ptr<char[]> block_;
+};
 
 } // namespace Memory
