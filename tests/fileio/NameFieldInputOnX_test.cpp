@@ -1,9 +1,10 @@
-// The input method in the name field of the save sheet and the open panel while the field's
-// completion list shows, on a virtual X server managed by openbox with real keys from xdotool: the
-// panel keeps the focus (an input method keeps one state per window, so a list holding the focus
-// would type Latin letters where the field types Japanese), the input method places its caret in
-// the field, the list still moves and closes on real keys, and a name composed while the list
-// shows is the name saved.
+// The input method in the name field of the program's file dialogs (the save sheet, the open
+// panel, the export and import dialogs of formatting sets, themes and checkup items) while the
+// field's completion list shows, on a virtual X server managed by openbox with real keys from
+// xdotool: the dialog keeps the focus (an input method keeps one state per window, so a list
+// holding the focus would type Latin letters where the field types Japanese), the input method
+// places its caret in the field, the list still moves and closes on real keys, and a name composed
+// while the list shows is the name saved.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -12,8 +13,14 @@
 #include "XProgram.h"
 #include "XStep.h"
 
+#include "checkup/ui/CheckupExchangeDialogs.h"
 #include "fileio/ui/OpenPanel.h"
 #include "fileio/ui/SavePanel.h"
+#include "formatsheets/ui/SetExchangeDialogs.h"
+#include "shared/ui/Alive.h"
+#include "themepanel/ui/ThemeManageSheet.h"
+#include "themepanel/ui/ThemePanel.h"
+#include "themepanel/ui/ThemeSheets.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -25,8 +32,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -37,16 +47,63 @@ const char* const kStepVariable = "TOVAREL_NAME_FIELD_INPUT_STEP";
 
 struct Panel {
     const char* name;
-    const char* keys; // what opens the panel on the document window
+    void (*open)(QWidget* document); // may run the dialog's own event loop until it closes
     bool (*isPanel)(const QWidget*);
-    bool saves; // the composed name is confirmed with Return and saved
+    const char* suffix; // of the file saved under the composed name; null: nothing is saved
 };
 
+// A plain file dialog that lists the files of that pattern.
+bool listsFilesOf(const QWidget* w, const char* pattern) {
+    const auto* dialog = qobject_cast<const QFileDialog*>(w);
+    return dialog && dialog->nameFilters().join(u' ').contains(QLatin1String(pattern));
+}
+
+// The theme-managing sheet over the theme panel, its first theme selected.
+ThemeManageSheet* themeManageSheet() {
+    ThemePanel::showPanel();
+    ThemeSheets::showThemeManageSheet();
+    auto* sheet = qobject_cast<ThemeManageSheet*>(Alive::myThemeManageSheet.data());
+    if (sheet) sheet->ListboxTheme->setSelectedRow(0);
+    return sheet;
+}
+
 const Panel kPanels[] = {
-    {"SavePanel", "ctrl+shift+s",
-     [](const QWidget* w) { return qobject_cast<const SavePanel::MyNSSavePanel*>(w) != nullptr; }, true},
-    {"OpenPanel", "ctrl+o",
-     [](const QWidget* w) { return qobject_cast<const OpenPanel::myNSOpenPanel*>(w) != nullptr; }, false},
+    {"SavePanel", [](QWidget*) { ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+shift+s"))); },
+     [](const QWidget* w) { return qobject_cast<const SavePanel::MyNSSavePanel*>(w) != nullptr; }, ".txt"},
+    {"OpenPanel", [](QWidget*) { ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+o"))); },
+     [](const QWidget* w) { return qobject_cast<const OpenPanel::myNSOpenPanel*>(w) != nullptr; }, nullptr},
+    {"SetExport",
+     [](QWidget* document) {
+         auto set = std::make_shared<Formatting::SetClass>();
+         set->setname = QStringLiteral("set");
+         SetExchangeDialogs::exportSet(document, set);
+     },
+     [](const QWidget* w) { return listsFilesOf(w, "*.set"); }, ".set"},
+    {"SetImport", [](QWidget* document) { SetExchangeDialogs::importSet(document, {}, {}); },
+     [](const QWidget* w) { return listsFilesOf(w, "*.set"); }, nullptr},
+    {"ThemeExport",
+     [](QWidget*) {
+         ThemeManageSheet* sheet = themeManageSheet();
+         ASSERT_TRUE(sheet);
+         sheet->ExportTheme();
+         sheet->reject();
+     },
+     [](const QWidget* w) { return listsFilesOf(w, "*.theme"); }, ".theme"},
+    {"ThemeImport",
+     [](QWidget*) {
+         ThemeManageSheet* sheet = themeManageSheet();
+         ASSERT_TRUE(sheet);
+         sheet->ImxportTheme();
+         sheet->reject();
+     },
+     [](const QWidget* w) { return listsFilesOf(w, "*.theme"); }, nullptr},
+    {"CheckupExport",
+     [](QWidget* document) {
+         Checkup::CheckupClassExport({{}, {}, QStringLiteral("item"), {}}, document);
+     },
+     [](const QWidget* w) { return listsFilesOf(w, "*.duzezi"); }, ".duzezi"},
+    {"CheckupImport", [](QWidget* document) { (void)Checkup::CheckupClassImport(document); },
+     [](const QWidget* w) { return listsFilesOf(w, "*.duzezi"); }, nullptr},
 };
 
 void PrintTo(const Panel& panel, std::ostream* out) {
@@ -130,23 +187,41 @@ void bringTheList(QFileDialog* panel, QLineEdit* field) {
         << "the input method's caret is at " << caret->x() << ", " << caret->y();
 }
 
-void composeWhileTheListShows(const Panel& kind, const QString& folder) {
-    for (const char* sub : {"/sub1", "/sub2"})
-        ASSERT_TRUE(QDir().mkpath(folder + QLatin1String(sub)));
-    const QString file = folder + QStringLiteral("/doc.txt");
-    ASSERT_TRUE(tovtest::writeFile(file, "the text\n"));
-    xstep::launchOn(file);
-    QPointer<Window1> document = xstep::shownAndActive(QStringLiteral("doc.txt"));
-    ASSERT_TRUE(document);
-    ASSERT_TRUE(xstep::key(QLatin1String(kind.keys)));
-    QPointer<QFileDialog> panel = activePanel(kind);
-    ASSERT_TRUE(panel) << "the panel did not show";
+// Runs `then` once, from the event loop, after a window that `is` takes first shows.
+class WhenShown : public QObject {
+public:
+    WhenShown(bool (*is)(const QWidget*), std::function<void()> then) : is_(is), then_(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+    ~WhenShown() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (!started_ && event->type() == QEvent::Show && widget && widget->isWindow() && is_(widget)) {
+            started_ = true;
+            QTimer::singleShot(0, this, then_);
+        }
+        return false;
+    }
+
+private:
+    bool (*is_)(const QWidget*);
+    std::function<void()> then_;
+    bool started_ = false;
+};
+
+// In the dialog once it shows: the list moves and closes on real keys, and a name is composed
+// while it shows, then saved or the dialog cancelled.
+void composeInTheDialog(const Panel& kind, const QString& folder, QPointer<QFileDialog>& panel) {
+    panel = activePanel(kind);
+    ASSERT_TRUE(panel) << "the dialog did not show";
     panel->setDirectory(folder);
     ASSERT_TRUE(xstep::spinUntil([&] { return listsBothFolders(panel); }))
-        << "the panel does not list the folders of its folder";
+        << "the dialog does not list the folders of its folder";
     QLineEdit* field = nameFieldOf(panel);
 
-    // The list moves and closes on real keys; the panel stays.
+    // The list moves and closes on real keys; the dialog stays.
     bringTheList(panel, field);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(xstep::key(QStringLiteral("Down")));
@@ -154,7 +229,7 @@ void composeWhileTheListShows(const Panel& kind, const QString& folder) {
         << "Down did not move into the list";
     ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
     EXPECT_TRUE(xstep::spinUntil([&] { return !listShows(field); })) << "Escape did not close the list";
-    EXPECT_TRUE(panel && panel->isVisible()) << "Escape closed the panel";
+    EXPECT_TRUE(panel && panel->isVisible()) << "Escape closed the dialog";
     ASSERT_TRUE(panel);
 
     // A composition sent where the input method sends it goes into the field, as shown again.
@@ -169,17 +244,38 @@ void composeWhileTheListShows(const Panel& kind, const QString& folder) {
     commit.setCommitString(QStringLiteral("会議メモ"));
     QCoreApplication::sendEvent(QGuiApplication::focusObject(), &commit);
     EXPECT_EQ(field->text(), QStringLiteral("sub会議メモ"));
-    if (!kind.saves) {
-        ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
-        EXPECT_TRUE(xstep::spinUntil([&] { return panel.isNull() || !panel->isVisible(); }));
-        return;
+    ASSERT_TRUE(xstep::key(QLatin1String(kind.suffix ? "Return" : "Escape")));
+    EXPECT_TRUE(xstep::spinUntil([&] { return panel.isNull() || !panel->isVisible(); }))
+        << "the dialog did not close";
+}
+
+void composeWhileTheListShows(const Panel& kind, const QString& folder) {
+    for (const char* sub : {"/sub1", "/sub2"})
+        ASSERT_TRUE(QDir().mkpath(folder + QLatin1String(sub)));
+    const QString file = folder + QStringLiteral("/doc.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "the text\n"));
+    xstep::launchOn(file);
+    QPointer<Window1> document = xstep::shownAndActive(QStringLiteral("doc.txt"));
+    ASSERT_TRUE(document);
+
+    // A dialog that runs its own event loop returns to its opener only once it has closed: what
+    // is done in it starts as it shows, from inside whichever loop runs then.
+    bool ended = false;
+    QPointer<QFileDialog> panel;
+    const WhenShown shown(kind.isPanel, [&] {
+        composeInTheDialog(kind, folder, panel);
+        if (panel && panel->isVisible()) panel->reject();
+        ended = true;
+    });
+    kind.open(document);
+    ASSERT_TRUE(xstep::spinUntil([&] { return ended; })) << "the dialog's part did not end";
+    if (kind.suffix && !::testing::Test::HasFailure()) {
+        const QString saved = folder + QStringLiteral("/sub会議メモ");
+        EXPECT_TRUE(xstep::spinUntil([&] {
+            return QFileInfo::exists(saved + QLatin1String(kind.suffix)) || QFileInfo::exists(saved);
+        })) << "the folder holds "
+            << QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
     }
-    ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
-    EXPECT_TRUE(xstep::spinUntil([&] {
-        return QFileInfo::exists(folder + QStringLiteral("/sub会議メモ.txt")) ||
-               QFileInfo::exists(folder + QStringLiteral("/sub会議メモ"));
-    })) << "the folder holds "
-        << QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
     if (document) document->closeWithoutAsking();
 }
 

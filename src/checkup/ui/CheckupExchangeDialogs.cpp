@@ -2,6 +2,7 @@
 #include "checkup/ui/CheckupExchangeDialogs.h"
 
 #include "checkup/CheckupExchange.h"
+#include "fileio/ui/PlainFileDialog.h"
 #include "shared/FileTypes1.h"
 #include "shared/Localized.h"
 
@@ -12,11 +13,10 @@ namespace Checkup {
 
 namespace {
 
-// Application-modal, not the desktop's own dialog, so that it looks and acts the same everywhere.
-void prepare(QFileDialog& dialog) {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+// Application-modal.
+void prepare(QFileDialog& dialog, QFileDialog::AcceptMode mode) {
+    PlainFileDialog::prepare(dialog, mode, FileTypes1::nameFilter(FileTypes1::Checkup()));
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setNameFilter(FileTypes1::nameFilter(FileTypes1::Checkup()));
     dialog.setDirectory(QDir::homePath());
 }
 
@@ -24,9 +24,7 @@ void prepare(QFileDialog& dialog) {
 
 void CheckupClassExport(const CheckupClass& item, QWidget* parent) {
     QFileDialog dialog(parent, Localized::kExportMenu());
-    prepare(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    prepare(dialog, QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("duzezi"));
     dialog.selectFile(exportFileName(item.Name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
@@ -35,9 +33,7 @@ void CheckupClassExport(const CheckupClass& item, QWidget* parent) {
 
 std::optional<CheckupClass> CheckupClassImport(QWidget* parent) {
     QFileDialog dialog(parent, Localized::kImportMenu());
-    prepare(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    prepare(dialog, QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return readExchangeFile(dialog.selectedFiles().first());
 }

@@ -2,6 +2,7 @@
 // the program keeps working and no second event loop runs inside the sheet's menu.
 #include "formatsheets/ui/SetExchangeDialogs.h"
 
+#include "fileio/ui/PlainFileDialog.h"
 #include "formatsheets/SetExchange.h"
 #include "shared/FileTypes1.h"
 #include "shared/Localized.h"
@@ -13,13 +14,12 @@ namespace SetExchangeDialogs {
 
 namespace {
 
-// Not the desktop's own dialog, so that it looks and acts the same everywhere; gone once it ends.
-QFileDialog* makeDialog(QWidget* sheet, const QString& title) {
+// Gone once it ends.
+QFileDialog* makeDialog(QWidget* sheet, const QString& title, QFileDialog::AcceptMode mode) {
     auto* dialog = new QFileDialog(sheet, title);
     dialog->setObjectName(QStringLiteral("SetExchangeFileDialog"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    PlainFileDialog::prepare(*dialog, mode, FileTypes1::nameFilter(FileTypes1::FormattingSet()));
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setNameFilter(FileTypes1::nameFilter(FileTypes1::FormattingSet()));
     dialog->setDirectory(QDir::homePath());
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     return dialog;
@@ -31,9 +31,7 @@ void exportSet(QWidget* sheet, Formatting::SetPtr set) {
     if (!set) return;
     // The set as it is now: later edits in the sheet do not reach the file being chosen.
     const Formatting::SetClass copy = *set;
-    QFileDialog* dialog = makeDialog(sheet, Localized::kExportMenu());
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    QFileDialog* dialog = makeDialog(sheet, Localized::kExportMenu(), QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("set"));
     dialog->selectFile(SetExchange::exportFileName(copy.setname));
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
@@ -42,9 +40,7 @@ void exportSet(QWidget* sheet, Formatting::SetPtr set) {
 }
 
 void importSet(QWidget* sheet, QStringList takenIds, std::function<void(Formatting::SetPtr)> add) {
-    QFileDialog* dialog = makeDialog(sheet, Localized::kImportMenu());
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    QFileDialog* dialog = makeDialog(sheet, Localized::kImportMenu(), QFileDialog::AcceptOpen);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [takenIds = std::move(takenIds), add = std::move(add)](const QString& path) {
                          const Formatting::SetPtr set = SetExchange::importSetFile(path, takenIds);

@@ -1,6 +1,7 @@
 #include "themepanel/ui/ThemeManageSheet.h"
 
 #include "controls/ListRows.h"
+#include "fileio/ui/PlainFileDialog.h"
 #include "shared/FileTypes1.h"
 #include "shared/NameRules.h"
 #include "shared/forPlefs.h"
@@ -69,10 +70,7 @@ void ThemeManageSheet::ExportTheme() {
     const Theme::ThemePtr theme = Theme::makeNewThemeClassParent(ListboxTheme->rows()->cell(row, 0), *entry);
 
     QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(FileTypes1::nameFilter(FileTypes1::Theme()));
+    PlainFileDialog::prepare(dialog, QFileDialog::AcceptSave, FileTypes1::nameFilter(FileTypes1::Theme()));
     dialog.setDefaultSuffix(QStringLiteral("theme"));
     dialog.selectFile(ThemeNames::exportFileName(theme->Name));
     const QString path = windowSystem().runFileDialog(&dialog);
@@ -82,10 +80,7 @@ void ThemeManageSheet::ExportTheme() {
 
 void ThemeManageSheet::ImxportTheme() {
     QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(FileTypes1::nameFilter(FileTypes1::Theme()));
+    PlainFileDialog::prepare(dialog, QFileDialog::AcceptOpen, FileTypes1::nameFilter(FileTypes1::Theme()));
     const QString path = windowSystem().runFileDialog(&dialog);
     if (path.isEmpty()) return;
     {
