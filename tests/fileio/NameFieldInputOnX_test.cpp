@@ -269,6 +269,7 @@ void composeWhileTheListShows(const Panel& kind, const QString& folder) {
     });
     kind.open(document);
     ASSERT_TRUE(xstep::spinUntil([&] { return ended; })) << "the dialog's part did not end";
+    // After a failure above, the name in the field may not be the one composed.
     if (kind.suffix && !::testing::Test::HasFailure()) {
         const QString saved = folder + QStringLiteral("/sub会議メモ");
         EXPECT_TRUE(xstep::spinUntil([&] {
