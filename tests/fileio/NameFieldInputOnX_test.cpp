@@ -213,8 +213,8 @@ private:
 
 // In the dialog once it shows: the list moves and closes on real keys, and a name is composed
 // while it shows, then saved or the dialog cancelled.
-void composeInTheDialog(const Panel& kind, const QString& folder, QPointer<QFileDialog>& panel) {
-    panel = activePanel(kind);
+void composeInTheDialog(const Panel& kind, const QString& folder) {
+    QPointer<QFileDialog> panel = activePanel(kind);
     ASSERT_TRUE(panel) << "the dialog did not show";
     panel->setDirectory(folder);
     ASSERT_TRUE(xstep::spinUntil([&] { return listsBothFolders(panel); }))
@@ -261,10 +261,11 @@ void composeWhileTheListShows(const Panel& kind, const QString& folder) {
     // A dialog that runs its own event loop returns to its opener only once it has closed: what
     // is done in it starts as it shows, from inside whichever loop runs then.
     bool ended = false;
-    QPointer<QFileDialog> panel;
     const WhenShown shown(kind.isPanel, [&] {
-        composeInTheDialog(kind, folder, panel);
-        if (panel && panel->isVisible()) panel->reject();
+        composeInTheDialog(kind, folder);
+        // A dialog that a failure left open would hold its opener's loop.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (kind.isPanel(top) && top->isVisible()) static_cast<QDialog*>(top)->reject();
         ended = true;
     });
     kind.open(document);
