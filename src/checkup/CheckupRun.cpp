@@ -19,6 +19,20 @@ QString regExError(const QString& engineMessage) {
     return QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage;
 }
 
+// Whether the composed text reads as the text, compared a stretch at a time: hundreds of megabytes
+// take a while on a busy machine, and each stretch is a chance for the work's own window to paint.
+bool sameText(const QString& composed, const QString& text) {
+    if (composed.size() != text.size()) return false;
+    if (composed.constData() == text.constData()) return true;
+    constexpr qsizetype kStretch = 256 * 1024;
+    for (qsizetype at = 0; at < text.size(); at += kStretch) {
+        const qsizetype units = std::min(kStretch, text.size() - at);
+        if (QStringView(composed).sliced(at, units) != QStringView(text).sliced(at, units)) return false;
+        LongWork::keepPainting();
+    }
+    return true;
+}
+
 } // namespace
 
 qint32 HitList::codePointValue(qsizetype i) const {
@@ -109,7 +123,7 @@ QList<ItemResult> CheckupStart(const QString& text, const QList<CheckupClass>& i
 std::optional<QString> ConpositeALL(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
     QString composed = UnicodeNormalization::NFC_Safety(text);
-    if (composed.isEmpty() || composed == text) return std::nullopt;
+    if (composed.isEmpty() || sameText(composed, text)) return std::nullopt;
     return composed;
 }
 

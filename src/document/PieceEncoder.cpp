@@ -6,6 +6,7 @@
 #include "fileio/DoubleByteCodec.h"
 #include "shared/EncodingTables.h"
 #include "text/HugePages.h"
+#include "text/LongWork.h"
 #include "text/ParallelParts.h"
 
 #include <QtEndian>
@@ -444,7 +445,18 @@ bool canHold(const TextPieces& text, qint64 encodingID) {
     if (text.read && text.length >= kParallelUnits && holdsUnitByUnit(encodingID))
         return canHoldInParallel(text, encodingID);
     PieceEncoder encoder(encodingID, LineBreakID::Keep, text.length, {}, PieceEncoder::Role::Check);
-    return encodeAll(encoder, text).has_value();
+    // A slice at a time, each a chance for the save's own window to paint: the whole text of a
+    // large document takes a while to check on a busy machine, and nothing is written meanwhile.
+    if (text.read)
+        text.read([&encoder](QStringView piece) {
+            for (qsizetype from = 0; from < piece.size(); from += kSliceUnits) {
+                if (!encoder.add(piece.sliced(from, std::min(kSliceUnits, piece.size() - from))))
+                    return false;
+                LongWork::keepPainting();
+            }
+            return true;
+        });
+    return encoder.finish().has_value();
 }
 
 } // namespace SaveDocument

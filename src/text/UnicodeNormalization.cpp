@@ -283,6 +283,8 @@ qsizetype firstActiveUnit(const char16_t* s, qsizetype n) {
 // Pieces handed to ICU are at most this long and end where the next character has a
 // normalisation boundary before it, so that they compose independently of each other.
 constexpr qsizetype kPiece = qsizetype(1) << 20;
+// Units composed, checked or copied between two readings of the clock for a chance to paint.
+constexpr qsizetype kChanceUnits = qsizetype(1) << 18;
 
 qsizetype pieceEnd(const UNormalizer2* normalizer, const char16_t* s, qsizetype n, qsizetype start) {
     qsizetype end = start + kPiece;
@@ -342,9 +344,20 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStrin
     qsizetype done = active > 0 ? active - 1 : 0;
     bool changes = false, failed = false;
     // Each stretch handed out is a chance for the work's windows to paint, as a match is in a search:
-    // hundreds of megabytes take seconds on a busy machine.
+    // hundreds of megabytes take seconds on a busy machine. A search's poll reads the clock at every
+    // 64th call only, and a stretch may be a megabyte long: every so many units gone through read it.
+    qsizetype sinceChance = 0;
+    const auto chance = [&sinceChance](qsizetype units) {
+        sinceChance += units;
+        if (sinceChance < kChanceUnits) {
+            LongWork::keepAlive();
+            return;
+        }
+        sinceChance = 0;
+        LongWork::keepPainting();
+    };
     const auto check = [&](qsizetype a, qsizetype b) {
-        LongWork::keepAlive();
+        chance(b - a);
         UErrorCode status = U_ZERO_ERROR;
         const qsizetype yes = unorm2_spanQuickCheckYes(normalizer, src + a, int32_t(b - a), &status);
         failed = U_FAILURE(status);
@@ -352,8 +365,8 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStrin
         done = failed ? done : a + yes;
         return !failed && !changes;
     };
-    const auto pass = [&](qsizetype, qsizetype b) {
-        LongWork::keepAlive();
+    const auto pass = [&](qsizetype a, qsizetype b) {
+        chance(b - a);
         done = b;
         return true;
     };
@@ -366,7 +379,11 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStrin
     out.resize(n + 16);
     Memory::adviseHugePages(out.data(), std::size_t(out.size()) * sizeof(QChar));
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    std::memcpy(dst, src, size_t(done) * sizeof(char16_t));
+    for (qsizetype at = 0; at < done; at += kChanceUnits) {
+        const qsizetype units = std::min(kChanceUnits, done - at);
+        std::memcpy(dst + at, src + at, size_t(units) * sizeof(char16_t));
+        chance(units);
+    }
     qsizetype written = done;
     // Makes room for `needed` more units beyond what is written.
     const auto reserve = [&](qsizetype needed) {
@@ -376,14 +393,14 @@ bool composeKeepingInto(const UNormalizer2* normalizer, const Plan& plan, QStrin
         dst = reinterpret_cast<char16_t*>(out.data());
     };
     const auto copy = [&](qsizetype a, qsizetype b) {
-        LongWork::keepAlive();
+        chance(b - a);
         reserve(b - a);
         std::memcpy(dst + written, src + a, size_t(b - a) * sizeof(char16_t));
         written += b - a;
         return true;
     };
     const auto compose = [&](qsizetype a, qsizetype b) {
-        LongWork::keepAlive();
+        chance(b - a);
         for (;;) {
             const int32_t capacity = int32_t(std::min<qsizetype>(out.size() - written, INT_MAX));
             UErrorCode status = U_ZERO_ERROR;

@@ -1,9 +1,11 @@
 // The checkup run over real texts: hit positions in UTF-16 units, caseless and multiline matching,
 // empty matches, the shipped items, items that are off or fail, the engine's limits, many hits,
 // and the composite pass.
+#include "PaintCounter.h"
 #include "TestSupport.h"
 #include "checkup/CheckupRun.h"
 #include "shared/ResourcesFolder.h"
+#include "text/LongWork.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -245,4 +247,27 @@ TEST(CheckupRun, CompositePassGivesTheComposedTextOrNothing) {
     EXPECT_EQ(ConpositeALL(u(u"\uF900")), std::nullopt);
     EXPECT_EQ(ConpositeALL(u(u"\u00E9")), std::nullopt);
     EXPECT_EQ(ConpositeALL(QString()), std::nullopt);
+}
+
+// A long text that composing leaves as long as it was is compared with what it was on the way, and
+// inside long work that compare gives the work's own window chances to paint: once when composing
+// gives the text back as it was, once when only its end was reordered.
+TEST(CheckupRun, TheCompositePassComparesALongTextWithChancesToPaint) {
+    const QString body = u(u"x\u0301") + QStringLiteral("日本語の text ").repeated(400000);
+    struct Case {
+        QString text;
+        std::optional<QString> composed;
+    };
+    const Case cases[] = {
+        {body, std::nullopt},
+        {body + u(u"x\u0300\u0316"), body + u(u"x\u0316\u0300")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.composed ? "reordered at the end" : "as it was");
+        std::optional<QString> composed;
+        tovtest::PaintCounter counter;
+        LongWork::run(QStringLiteral("Checkup"), true, [&] { composed = ConpositeALL(c.text); });
+        EXPECT_EQ(composed, c.composed);
+        EXPECT_GE(counter.paints, 10);
+    }
 }

@@ -6,7 +6,9 @@
 #include "editor/TextBuffer.h"
 #include "shared/EncodingTables.h"
 
+#include "PaintCounter.h"
 #include "TestSupport.h"
+#include "text/LongWork.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,40 @@ TEST(PieceEncoder, EveryCutGivesTheWholeTextsBytes) {
                     }
                 }
             }
+}
+
+// The check before a save goes over the whole text: inside long work it gives the work's own window
+// chances to paint on the way, in every encoding, whether the text is held or not.
+TEST(PieceEncoder, ALongCheckGivesChancesToPaint) {
+    const QString japanese = QStringLiteral("日本語の text\n").repeated(100000);
+    const QString ascii = QStringLiteral("plain text\n").repeated(100000);
+    struct Case {
+        qint64 encoding;
+        const QString& text;
+        QString end; // what follows the text
+        bool held;
+    };
+    const Case cases[] = {
+        {E::UTF8, japanese, {}, true},
+        {E::UTF16, japanese, {}, true},
+        {E::UTF16LE, japanese, {}, true},
+        {E::UTF16BE, japanese, {}, true},
+        {E::CP932, japanese, {}, true},
+        {E::MacJapanese, japanese, {}, true},
+        {E::ASCII, ascii, {}, true},
+        {E::UTF8, japanese, QString(QChar(0xD800)), false}, // a lone surrogate at the very end
+        {E::CP932, japanese, QStringLiteral("\u00A5"), false},
+        {E::ASCII, ascii, QStringLiteral("\u00E9"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("encoding %1 held %2").arg(c.encoding).arg(c.held).toStdString());
+        const QString text = c.text + c.end;
+        bool held = !c.held;
+        tovtest::PaintCounter counter;
+        LongWork::run(QStringLiteral("Save"), false, [&] { held = canHold(piecesOf(text), c.encoding); });
+        EXPECT_EQ(held, c.held);
+        EXPECT_GE(counter.paints, 10);
+    }
 }
 
 TEST(PieceEncoder, EmptyTextAndUnknownEncoding) {

@@ -356,6 +356,28 @@ TEST(UnicodeNormalization, ALongTextComposesWithChancesToPaint) {
     }
 }
 
+// Stretches a megabyte long, each handed out whole (nothing to compose for millions of units), still
+// give chances to paint as they are gone through: by the units, not only by the calls.
+TEST(UnicodeNormalization, LongStretchesComposeWithChancesToPaint) {
+    const QString plain(12 << 20, QChar(u'\u3042'));
+    struct Case {
+        const char* name;
+        QString text, expected;
+    };
+    const Case cases[] = {
+        {"a pair first", U(u"\u304B\u3099") + plain, U(u"\u304C") + plain},
+        {"a pair last", plain + U(u"\u304B\u3099"), plain + U(u"\u304C")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString composed;
+        tovtest::PaintCounter counter;
+        LongWork::run(QStringLiteral("Work"), false, [&] { composed = NFC_Safety(c.text); });
+        EXPECT_TRUE(composed == c.expected);
+        EXPECT_GE(counter.paints, 10);
+    }
+}
+
 TEST(UnicodeNormalization, ANormaliserThatGivesNothingLeavesTheText) {
     const QString text = U(u"e\u0301\uF91D");
     EXPECT_EQ(composeWith(nullptr, text), text);
