@@ -3,6 +3,7 @@
 // hidden Help item, Change Log, and Select All and Close on whatever control or window is in front.
 #include "StandInLinks.h"
 #include "TestSupport.h"
+#include "WindowServices.h"
 #include "app/MenuDefinition.h"
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
@@ -148,8 +149,8 @@ TEST(AppCommands, InputItemsGoIntoTheActiveDocument) {
 
 TEST(AppCommands, WindowCommandsActOnTheWindowThatReceivesThem) {
     // Made without the shell's window delegate, so activating one does not make it current.
-    Window1 first;
-    Window1 second;
+    Window1 first(tovtest::installedWindowServices());
+    Window1 second(tovtest::installedWindowServices());
     ASSERT_EQ(App::w, &second);
     first.myTextView->sc->FontSize = 12.0;
     second.myTextView->sc->FontSize = 20.0;

@@ -6,6 +6,7 @@
 // text view. The window carries the program's icon. Also: what `cmake --install` puts where.
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "WindowServices.h"
 #include "document/ui/Window1.h"
 #include "shared/ExtendedAttributes.h"
 
@@ -29,7 +30,7 @@ namespace {
 // Whether the document window handles File > Save: the steps after opening need it, and without
 // it they would only wait for their time-outs.
 bool documentWindowSaves() {
-    Window1 probe;
+    Window1 probe(tovtest::installedWindowServices());
     Window1::MenuItemState state;
     const bool handles = probe.menuItemState(QStringLiteral("FileSave"), &state);
     probe.close();

@@ -325,9 +325,11 @@ TEST(LongWorkOnXStep, Run) {
         ASSERT_TRUE(tovtest::writeFile(large, bytes));
     }
 
-    xstep::launchOn(file);
-    // After the launch, which installs the application's links with the real sets.
+    xstep::launch();
+    // After the launch, which installs the application's links with the real sets, and before the
+    // document's window is made, which keeps the links it finds.
     tovtest::BlanksSetLinks links;
+    xstep::openInNewWindow(file);
     chooseSet();
     SingleInstance instance;
     ASSERT_TRUE(instance.listen(App::receiveSecondLaunch));

@@ -2,6 +2,7 @@
 // languages, the encoding pop-up and its interplay with the encoding for opening, the files handed
 // on in the panel's order, Cancel, and the choice of files by type.
 #include "TestSupport.h"
+#include "WindowServices.h"
 #include "app/ui/AppLinks.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
@@ -203,7 +204,7 @@ TEST(OpenPanel, PanelsShowQtsTextsInTheInterfaceLanguageWithUncutColumns) {
         const char* lang;
         const char* name;
     } cases[] = {{"en", "Name"}, {"ja", "名前"}};
-    Window1 window;
+    Window1 window(tovtest::installedWindowServices());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));

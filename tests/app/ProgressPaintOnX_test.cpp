@@ -19,9 +19,6 @@
 #include "document/ui/Window1.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "fileio/OpenFile.h"
-#include "fileio/TextGuess.h"
-#include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
@@ -135,12 +132,11 @@ TEST(ProgressPaintOnXStep, Run) {
     const QByteArray bytes = xstep::linesOfWords(8 << 20);
     ASSERT_TRUE(tovtest::writeFile(file, bytes));
     PcreBudget::setAllowance(tovtest::kPatientSearch);
-    // The text is ASCII: read as UTF-8 without asking the guess scripts.
-    OpenFile::setDetector({[](const QString&) { return qint64(-1); },
-                           [](const QString&) { return qint64(-1); },
-                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
-    App::startUp({file});
-    tovtest::BlanksSetLinks links; // after the launch, which installs the application's links
+    xstep::launch();
+    // After the launch, which installs the application's links, and before the document's window
+    // is made, which keeps the links it finds.
+    tovtest::BlanksSetLinks links;
+    xstep::openInNewWindow(file);
     forPlefs::pDocumentRunSelectOnly = false;
     QPointer<Window1> document;
     ASSERT_TRUE(xstep::spinUntil([&] {

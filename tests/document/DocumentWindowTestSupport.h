@@ -1,6 +1,7 @@
 // Helpers for the document-window tests: a shown window, typing, the save sheet and palettes.
 #pragma once
 
+#include "WindowServices.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/ui/SavePanel.h"
@@ -25,7 +26,7 @@ struct Doc {
     QPointer<Window1> window;
 
     Doc() {
-        window = new Window1;
+        window = new Window1(tovtest::installedWindowServices());
         window->show();
         window->activateWindow();
         QCoreApplication::processEvents();

@@ -41,6 +41,11 @@ struct HideCounter : QObject {
 } // namespace
 
 TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
+    // Installed before the window, which takes the links installed when it is made.
+    struct Links : tovtest::StandInLinks {
+        Window1* asked = nullptr;
+        void ShowRegisterFrameSheet(Window1* w) override { asked = w; }
+    } links;
     Doc doc;
     struct Expect {
         const char* name;
@@ -94,10 +99,6 @@ TEST(Window1Commands, EnablingAndTicksFollowTheWindow) {
 
     // The window-group sheet is the window-group subsystem's: it is always offered and opens on
     // this window.
-    struct Links : tovtest::StandInLinks {
-        Window1* asked = nullptr;
-        void ShowRegisterFrameSheet(Window1* w) override { asked = w; }
-    } links;
     EXPECT_TRUE(stateOf(doc, QStringLiteral("WindowRegister")).enabled);
     doc->handleMenuCommand(QStringLiteral("WindowRegister"));
     EXPECT_EQ(links.asked, doc.window.data());

@@ -1,5 +1,6 @@
-// The document window: its theme at opening, the changed mark, showing an opened file, reuse for
-// an opening, the checkup warning, the separator line and the copy-on-select flash.
+// The document window: its theme at opening, the links it calls upward through, the changed mark,
+// showing an opened file, reuse for an opening, the checkup warning, the separator line and the
+// copy-on-select flash.
 #include "DocumentWindowTestSupport.h"
 #include "StandInLinks.h"
 
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 using doctest::Doc;
@@ -84,6 +86,21 @@ TEST(Window1, FollowsTheNewDocumentLineWrapAndStartsUntitled) {
         EXPECT_EQ(doc->minimumHeight(), 64);
         EXPECT_FALSE(doc.view()->model()->canUndo()); // "あ" and the empty text left no history
     }
+}
+
+TEST(Window1, CallsUpwardThroughTheLinksItWasMadeWith) {
+    // Never installed: the window reaches them only through its constructor.
+    struct Given : AppLinks {
+        QStringList calls;
+        void installMenuBar(QMainWindow*) override { calls << QStringLiteral("menu bar"); }
+        void ShowRegisterFrameSheet(Window1*) override { calls << QStringLiteral("group sheet"); }
+        void closeThisWindow(Window1*) override { calls << QStringLiteral("closed"); }
+    } given;
+    QPointer<Window1> window = new Window1({given, given, given, given});
+    window->handleMenuCommand(QStringLiteral("WindowRegister"));
+    window->close();
+    EXPECT_EQ(given.calls, (QStringList{"menu bar", "group sheet", "closed"}));
+    delete window.data(); // before the links it holds go
 }
 
 TEST(Window1, ChangedMarkFollowsTheUndoHistory) {

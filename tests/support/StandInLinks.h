@@ -1,7 +1,8 @@
 // The application's links with some functions answered by the test: a subclass overrides what it
 // stands in for, and while it lives it is installed into every interface in place of the
-// application's object, which is put back when it goes. A LowerLinksStandIn for the same test is
-// made after it, so that its answers are installed over these ones.
+// application's object, which is put back when it goes. A panel or document window keeps the links
+// it was made with: one made before the stand-in never reaches it. A LowerLinksStandIn for the same
+// test is made after it, so that its answers are installed over these ones.
 #pragma once
 
 #include "app/ui/AppLinks.h"

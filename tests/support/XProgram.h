@@ -1,5 +1,5 @@
-// The program's own windows in an X step: launched on a file of ASCII text, found by title, and its
-// find panel shown.
+// The program's own windows in an X step: launched on a file of ASCII text (or opened after the
+// launch, in a window that takes a test's stand-in links), found by title, and its find panel shown.
 #pragma once
 
 #include "XStep.h"
@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 namespace xstep {
 
@@ -42,13 +44,27 @@ inline QByteArray linesOfWords(qsizetype bytes) {
     return text;
 }
 
-// Launches the program on the file. The tests' texts are ASCII: they are read as UTF-8 without
-// asking the guess scripts.
-inline void launchOn(const QString& file) {
+// Launches the program on the files (none: its one window is untitled). The tests' texts are ASCII:
+// they are read as UTF-8 without asking the guess scripts.
+inline void launch(const QStringList& files = {}) {
     OpenFile::setDetector({[](const QString&) { return qint64(-1); },
                            [](const QString&) { return qint64(-1); },
                            [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
-    App::startUp({file});
+    App::startUp(files);
+}
+
+inline void launchOn(const QString& file) {
+    launch({file});
+}
+
+// Opens the file in a document window made now, which takes the place of the launch's untitled
+// one. A window keeps the links installed when it was made: one made after a test's stand-in
+// reaches it, where the launch's window keeps the application's.
+inline void openInNewWindow(const QString& file) {
+    QPointer<Window1> untitled = App::w;
+    App::createNewWindow(); // current now, and empty: the file opens into it
+    if (untitled) untitled->closeWithoutAsking();
+    App::Event_OpenDocument({file});
 }
 
 // The document window of that title once it shows, made the active window; null when it did not.

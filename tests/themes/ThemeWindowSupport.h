@@ -1,6 +1,7 @@
 // A document window for the theme tests: made current, shown, its text view holding some text.
 #pragma once
 
+#include "WindowServices.h"
 #include "app/ui/App.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -13,7 +14,7 @@
 namespace themetest {
 
 struct Document {
-    std::unique_ptr<Window1> window{new Window1};
+    std::unique_ptr<Window1> window{new Window1(tovtest::installedWindowServices())};
     QuimbrelTextView* view = nullptr;
     explicit Document(const QString& text = QStringLiteral("a\tb\tc\nsecond line")) {
         window->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -3,6 +3,8 @@
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
 #include "app/ui/WindowMenu.h"
+#include "document/ui/DocumentServices.h"
+#include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -86,7 +88,8 @@ QList<Window1*> documentWindows() {
 
 Window1* createNewWindow() {
     QPointer<Window1> previous = w;
-    auto* window = new Window1; // registers itself in the window order
+    // The window registers itself in the window order.
+    auto* window = new Window1({shellServices(), panelServices(), documentServices(), themeServices()});
     new NSWindowDelegate(window);
     QObject::connect(window, &QObject::destroyed, qApp,
                      [] { LongWork::later(nullptr, forgetDestroyedWindow); });

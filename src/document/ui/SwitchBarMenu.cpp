@@ -21,8 +21,8 @@ namespace SwitchBarMenu {
 namespace {
 
 // The key equivalent the menu bar's item shows now.
-QKeySequence shortcutOf(const char* name) {
-    const QAction* action = shellServices().menuAction(QString::fromLatin1(name));
+QKeySequence shortcutOf(ShellServices& shell, const char* name) {
+    const QAction* action = shell.menuAction(QString::fromLatin1(name));
     return action ? action->shortcut() : QKeySequence();
 }
 
@@ -78,33 +78,36 @@ void addTo(QMenu* menu, const QList<Item>& items, QList<int> path) {
 }
 
 void runFormattingSet(Window1* window, qsizetype index, const QString& name) {
-    const Window1::SetEdits edits = [index](const QString& past, qsizetype offset) {
-        return documentServices().runUserSetEdits(index, past, offset);
+    DocumentServices& document = window->services().document;
+    const Window1::SetEdits edits = [&document, index](const QString& past, qsizetype offset) {
+        return document.runUserSetEdits(index, past, offset);
     };
     Window1::runFormattingSet(
         window, name, forPlefs::pDocumentRunSelectOnly, edits,
-        [index](const QString& text) { return documentServices().runUserSet(index, text); });
+        [&document, index](const QString& text) { return document.runUserSet(index, text); });
 }
 
 void applyWindowGroup(Window1* window, qsizetype index) {
-    applyGroupInOrder(window, [index](bool firstPass) { documentServices().setGroup(index, firstPass); });
+    DocumentServices& document = window->services().document;
+    applyGroupInOrder(window, [&document, index](bool firstPass) { document.setGroup(index, firstPass); });
 }
 
 void carryOutNumber(Window1* window, int tag) {
     QuimbrelTextView* view = window->myTextView;
+    const Window1::Services& services = window->services();
     switch (tag) {
     case FormatPanel:
-        return panelServices().showFormatPanel();
+        return services.panels.showFormatPanel();
     case StockPanel:
-        return panelServices().showStockPanel();
+        return services.panels.showStockPanel();
     case CheckupPanel:
-        return panelServices().showCheckupPanel();
+        return services.panels.showCheckupPanel();
     case CodepointPanel:
-        return shellServices().ShowCodepointPanel();
+        return services.shell.ShowCodepointPanel();
     case ThemeSetting:
-        return panelServices().showThemePanel();
+        return services.panels.showThemePanel();
     case Find:
-        return panelServices().showFindPanel();
+        return services.panels.showFindPanel();
     case FindBar:
         return window->showFindBar();
     case LineWrap:
@@ -112,11 +115,11 @@ void carryOutNumber(Window1* window, int tag) {
     case PrioritizeSpeed:
         return view->setAllowsNonContiguousLayout(!view->allowsNonContiguousLayout());
     case PrefsOpen:
-        return panelServices().ShowPrefsPage(0, 440);
+        return services.panels.ShowPrefsPage(0, 440);
     case PrefsSave:
-        return panelServices().ShowPrefsPage(1, 280);
+        return services.panels.ShowPrefsPage(1, 280);
     case PrefsNew:
-        return panelServices().ShowPrefsPage(2, 280);
+        return services.panels.ShowPrefsPage(2, 280);
     case OnlyInSelection:
         forPlefs::pDocumentRunSelectOnly = !forPlefs::pDocumentRunSelectOnly;
         return;
@@ -131,9 +134,11 @@ void carryOutNumber(Window1* window, int tag) {
 
 QList<Item> build(Window1* window) {
     QuimbrelTextView* view = window->myTextView;
+    ShellServices& shell = window->services().shell;
+    DocumentServices& document = window->services().document;
     QList<Item> menu;
 
-    const QStringList sets = documentServices().ReadFormattingSetNames();
+    const QStringList sets = document.ReadFormattingSetNames();
     if (!sets.isEmpty()) {
         Item userSet = submenu(Localized::kUserSet());
         userSet.children.append(numbered(OnlyInSelection, DocumentWindowLocalized::kOnlyInSelection(), {},
@@ -152,12 +157,13 @@ QList<Item> build(Window1* window) {
         }
         menu.append(userSet);
     }
-    menu.append(numbered(FormatPanel, Localized::kFormatPanel(), shortcutOf("ToolsFormatPanel")));
+    menu.append(numbered(FormatPanel, Localized::kFormatPanel(), shortcutOf(shell, "ToolsFormatPanel")));
     menu.append(Item::separatorItem());
 
     Item groups = submenu(LocalizedMenu::kGroup());
-    groups.children.append(numbered(Register, LocalizedMenu::kMenuRegister(), shortcutOf("WindowRegister")));
-    const QStringList names = documentServices().ReadWindowGroupNames();
+    groups.children.append(
+        numbered(Register, LocalizedMenu::kMenuRegister(), shortcutOf(shell, "WindowRegister")));
+    const QStringList names = document.ReadWindowGroupNames();
     if (!names.isEmpty()) groups.children.append(Item::separatorItem());
     for (qsizetype i = 0; i < names.size(); ++i) {
         Item group;
@@ -171,7 +177,8 @@ QList<Item> build(Window1* window) {
     menu.append(Item::separatorItem());
 
     Item themes = submenu(Localized::kThemes());
-    themes.children.append(numbered(ThemeSetting, Localized::kMenu_Setting(), shortcutOf("ViewThemePanel")));
+    themes.children.append(
+        numbered(ThemeSetting, Localized::kMenu_Setting(), shortcutOf(shell, "ViewThemePanel")));
     themes.children.append(Item::separatorItem());
     const qint64 ticked = view->sc ? Theme::ThemeID2ArrayIndex(view->sc->ParentThemeID) : -1;
     int digit = 0;
@@ -192,18 +199,19 @@ QList<Item> build(Window1* window) {
     menu.append(themes);
 
     menu.append(Item::separatorItem());
-    menu.append(numbered(StockPanel, Localized::kStockPanel(), shortcutOf("ToolsStockPanel")));
-    menu.append(numbered(CheckupPanel, Localized::kCheckupPanel(), shortcutOf("ToolsCheckupPanel")));
-    menu.append(numbered(CodepointPanel, Localized::kCodepointPanel(), shortcutOf("ToolsCodePoint")));
+    menu.append(numbered(StockPanel, Localized::kStockPanel(), shortcutOf(shell, "ToolsStockPanel")));
+    menu.append(numbered(CheckupPanel, Localized::kCheckupPanel(), shortcutOf(shell, "ToolsCheckupPanel")));
+    menu.append(numbered(CodepointPanel, Localized::kCodepointPanel(), shortcutOf(shell, "ToolsCodePoint")));
     menu.append(Item::separatorItem());
 
-    menu.append(numbered(Find, LocalizedMenu::kFindMenu(), shortcutOf("EditFind")));
-    menu.append(numbered(FindBar, LocalizedMenu::kFindBarMenu(), shortcutOf("EditFindBar")));
+    menu.append(numbered(Find, LocalizedMenu::kFindMenu(), shortcutOf(shell, "EditFind")));
+    menu.append(numbered(FindBar, LocalizedMenu::kFindBarMenu(), shortcutOf(shell, "EditFindBar")));
     menu.append(Item::separatorItem());
 
-    menu.append(numbered(LineWrap, Localized::kLineWrapText(), shortcutOf("ViewLineWrap"), view->lineWrap()));
-    menu.append(numbered(PrioritizeSpeed, Localized::kPrioritizeSpeed(), shortcutOf("ViewPrioritizeSpeed"),
-                         view->allowsNonContiguousLayout()));
+    menu.append(
+        numbered(LineWrap, Localized::kLineWrapText(), shortcutOf(shell, "ViewLineWrap"), view->lineWrap()));
+    menu.append(numbered(PrioritizeSpeed, Localized::kPrioritizeSpeed(),
+                         shortcutOf(shell, "ViewPrioritizeSpeed"), view->allowsNonContiguousLayout()));
     menu.append(Item::separatorItem());
 
     Item prefs = submenu(Localized::kPreferences());

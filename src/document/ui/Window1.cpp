@@ -103,13 +103,13 @@ QString openedLabel(const FileClass& fc, qint64 encodingID) {
 
 } // namespace
 
-Window1::Window1() : fc(std::make_shared<FileClass>()) {
+Window1::Window1(const Services& services) : fc(std::make_shared<FileClass>()), services_(services) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Localized::kUntitled());
     resize(655, 406);
     setMinimumSize(240, 64);
     setMaximumSize(32000, 32000);
-    shellServices().installMenuBar(this);
+    services_.shell.installMenuBar(this);
 
     auto* area = new DocumentArea(this);
     SwitchContainer1 = new SwitchContainer(area);
@@ -294,7 +294,7 @@ void Window1::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!closeReported_) {
         closeReported_ = true;
-        shellServices().closeThisWindow(this);
+        services_.shell.closeThisWindow(this);
     }
 }
 
@@ -340,7 +340,7 @@ void Window1::ShowAlertWarning() {
         request.explanation = QStringLiteral(
             "You can check details on Checkup panel. You can check it later on Checkup panel.");
     }
-    if (Other::showAlert(request) == Other::AlertButton::Action) panelServices().ShowCheckupPanelAndStart();
+    if (Other::showAlert(request) == Other::AlertButton::Action) services_.panels.ShowCheckupPanelAndStart();
 }
 
 // ---- Opening -----------------------------------------------------------------------------------
@@ -357,7 +357,7 @@ void Window1::showOpenedText(OpenedText opened) {
         // warning.
         LongWork::run(
             LongWorkLocalized::kWorkChecking().arg(name), true,
-            [&] { checkupHit = documentServices().CheckupCommon(text); }, 0, LongWork::Escape::Cancels);
+            [&] { checkupHit = services_.document.CheckupCommon(text); }, 0, LongWork::Escape::Cancels);
     }
     // One load: caret at the start, scrolled to the top, unchanged, nothing to undo.
     myTextView->setString(text);
@@ -382,7 +382,7 @@ void Window1::showOpenedText(OpenedText opened) {
         record->useEncodingID = EncodingID::NotDetermined;
         record->LinebreaksID = LineBreakID::NotDetermined;
     }
-    shellServices().SetOpenRecentMenu(opened.file); // the file goes to the top of Open Recent
+    services_.shell.SetOpenRecentMenu(opened.file); // the file goes to the top of Open Recent
     if (checkupHit) AlertTimer->start();
 }
 
@@ -460,7 +460,7 @@ bool Window1::saveFile(const QString& file, bool rename) {
     if (rename) {
         setWindowTitle(result.title);
         setWindowFilePath(file);
-        shellServices().SetOpenRecentMenu(file); // the list and its submenu
+        services_.shell.SetOpenRecentMenu(file); // the list and its submenu
     }
     show();
     raise();

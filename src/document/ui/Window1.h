@@ -12,11 +12,15 @@
 #include <memory>
 #include <optional>
 
+class DocumentServices;
 class FindBar;
+class PanelServices;
 class QLabel;
 class QTimer;
 class QuimbrelTextView;
+class ShellServices;
 class SwitchContainer;
+class ThemeServices;
 struct OpenedText;
 class TextEdits;
 
@@ -30,9 +34,20 @@ struct SaveRoute;
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
+    // What the window asks of the layers above it: the shell, the other subsystems' windows, the
+    // models behind the opening's checkup and the switch bar, and the theme panel.
+    struct Services {
+        ShellServices& shell;
+        PanelServices& panels;
+        DocumentServices& document;
+        ThemeServices& themes;
+    };
+
     // Runs the window's open event: text view, theme, line wrap, becomes Shell::w.
-    Window1();
+    explicit Window1(const Services& services);
     ~Window1() override;
+
+    const Services& services() const { return services_; }
 
     QuimbrelTextView* myTextView = nullptr;
     std::shared_ptr<FileClass> fc; // the document's file record
@@ -166,6 +181,7 @@ private:
     // its path (`replaced`), no longer match it.
     void othersNoLongerMatchDisk(const FileClass::DiskState& replaced);
 
+    const Services services_;
     bool Quitting = false;      // "Don’t Save" was answered: a later close does not ask
     bool skipQuestion_ = false; // closeWithoutAsking is closing the window
     bool closeReported_ = false;

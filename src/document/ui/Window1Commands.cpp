@@ -36,9 +36,8 @@ bool fileExists(const QString& file) {
 }
 
 // Ticks the shared menu item at once (the shell re-reads every tick before a menu opens).
-void tick(const char* name, bool on) {
-    if (QAction* action = shellServices().menuAction(QString::fromLatin1(name));
-        action && action->isCheckable())
+void tick(ShellServices& shell, const char* name, bool on) {
+    if (QAction* action = shell.menuAction(QString::fromLatin1(name)); action && action->isCheckable())
         action->setChecked(on);
 }
 
@@ -145,10 +144,10 @@ bool Window1::handleMenuCommand(const QString& name) {
         composeSelection();
     } else if (name == QLatin1String("ToolsFloating")) {
         WindowFloat(!floating_);
-        tick("ToolsFloating", floating_);
+        tick(services_.shell, "ToolsFloating", floating_);
     } else if (name == QLatin1String("ToolsSelectCopy")) {
         RunSelectCopy(!UseCopySelected);
-        tick("ToolsSelectCopy", UseCopySelected);
+        tick(services_.shell, "ToolsSelectCopy", UseCopySelected);
     } else if (name == QLatin1String("ViewInfo")) {
         ViewInfo_Action();
     } else if (name == QLatin1String("WindowRegister")) {
@@ -255,7 +254,7 @@ void Window1::composeSelection() {
 
 void Window1::applyPanelTheme() {
     // The theme panel, when it exists, shows the window's new value.
-    if (themeServices().themePanelExists()) Theme::SetTheme(myTextView->sc, false, true, false);
+    if (services_.themes.themePanelExists()) Theme::SetTheme(myTextView->sc, false, true, false);
 }
 
 void Window1::zoom(double step) {
@@ -264,24 +263,24 @@ void Window1::zoom(double step) {
         theme.FontSize += 1.0;
     else if (theme.FontSize > 9.0)
         theme.FontSize -= 1.0;
-    Theme::SetTheme(myTextView->sc, true, themeServices().themePanelExists(), false);
+    Theme::SetTheme(myTextView->sc, true, services_.themes.themePanelExists(), false);
 }
 
 void Window1::toggleInvisibles() {
     myTextView->appearance().setMyShowInvisibles(!myTextView->appearance().myShowInvisibles());
-    tick("ViewInvisibles", myTextView->appearance().myShowInvisibles());
+    tick(services_.shell, "ViewInvisibles", myTextView->appearance().myShowInvisibles());
     applyPanelTheme();
 }
 
 void Window1::toggleTabLines() {
     myTextView->appearance().setMyShowTabLines(!myTextView->appearance().myShowTabLines());
-    tick("ViewTabStops", myTextView->appearance().myShowTabLines());
+    tick(services_.shell, "ViewTabStops", myTextView->appearance().myShowTabLines());
     applyPanelTheme();
 }
 
 void Window1::togglePreventEditing() {
     g_preventEditingTick = !g_preventEditingTick;
-    tick("EditPreventEditing", g_preventEditingTick);
+    tick(services_.shell, "EditPreventEditing", g_preventEditingTick);
     myTextView->setEditable(!g_preventEditingTick);
     if (g_preventEditingTick) myTextView->editing().undoDeleteAll();
     centralWidget()->repaint(); // the separator line shows whether the text can be edited
@@ -326,7 +325,7 @@ void Window1::RunSelectCopy(bool on) {
 }
 
 void Window1::ShowRegisterFrameSheet() {
-    panelServices().ShowRegisterFrameSheet(this);
+    services_.panels.ShowRegisterFrameSheet(this);
 }
 
 void Window1::ViewInfo_Action() {
