@@ -42,13 +42,16 @@ Window1* launchedOnFile(const QString& file) {
     return xstep::shownAndActive(QFileInfo(file).fileName());
 }
 
-// The find panel shown and active, holding the text typed into its find field.
+// The find panel shown, in its place and active, holding the text typed into its find field. A
+// window manager that answers the panel's decoration late has the panel placed again then: a
+// click aimed at one of its buttons before that may land beside it once the panel moved.
 FindPanel* findPanelHolding(const QString& text) {
     FindPanel* find = xstep::shownFindPanel();
     if (!find || !xstep::activate(find)) return nullptr;
     find->findTextArea->setFocus();
     if (!xstep::type(text) || !xstep::spinUntil([&] { return find->findTextArea->string() == text; }))
         return nullptr;
+    if (!xstep::windowManagerDone([find] { return xstep::framesOf({find}); })) return nullptr;
     return find;
 }
 

@@ -7,6 +7,7 @@
 // started by the parent test with the step's name in its environment.
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "XStep.h"
 #include "shared/WindowPlacement.h"
 #include "shared/ui/FrameExtents.h"
 #include "shared/ui/WindowEx.h"
@@ -31,35 +32,6 @@ namespace {
 constexpr int kTimeoutMs = desk::kTimeoutMs; // a safety net only: every wait ends at its own event
 const char* const kStepVariable = "TOVAREL_FRAME_EXTENTS_STEP";
 const char* const kWindowManagerVariable = "TOVAREL_FRAME_EXTENTS_WM"; // the window manager's process id
-
-// Waits until the window manager has done all it was asked so far and this process has handled
-// what it sent back: the window manager answers a frame-extents request for a fresh window only
-// after the requests before it, and the events it sent meanwhile reach this process before the
-// answer. Repeated until two such rounds in a row leave the windows' frames as they were, so that
-// a placement this process made again in answer to the decoration has been done by then too.
-bool windowManagerDone(const std::function<QList<QRect>()>& frames) {
-    const QDeadlineTimer deadline(kTimeoutMs);
-    QList<QRect> before = frames();
-    int unchanged = 0;
-    while (!deadline.hasExpired()) {
-        QWidget probe;
-        if (!FrameExtents::request(&probe)) continue; // no answer within its time: asked again
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        const QList<QRect> now = frames();
-        unchanged = now == before ? unchanged + 1 : 0;
-        if (unchanged == 2) return true;
-        before = now;
-    }
-    return false;
-}
-
-QList<QRect> framesOf(std::initializer_list<const QWidget*> windows) {
-    QList<QRect> frames;
-    for (const QWidget* window : windows)
-        frames << window->frameGeometry() << window->geometry();
-    return frames;
-}
 
 // Runs the step `step` on a fresh virtual display managed by openbox.
 void runOnDesktop(const QString& step) {
@@ -149,7 +121,7 @@ void placedBeforeALateAnswer() {
         ASSERT_TRUE(
             tovtest::waitUntil([&] { return window.frameGeometry().size() != window.size(); }, kTimeoutMs))
             << c.what << ": the window was never decorated";
-        ASSERT_TRUE(windowManagerDone([&] { return framesOf({&window}); })) << c.what;
+        ASSERT_TRUE(xstep::windowManagerDone([&] { return xstep::framesOf({&window}); })) << c.what;
         EXPECT_EQ(window.frameGeometry().topLeft(), area.topLeft() + QPoint(18, 18)) << c.what;
         EXPECT_EQ(window.size(), QSize(600, 400)) << c.what;
     }
@@ -166,7 +138,7 @@ void storedFrames() {
     ASSERT_TRUE(
         tovtest::waitUntil([&] { return window.frameGeometry().size() != window.size(); }, kTimeoutMs))
         << "the window was never decorated";
-    ASSERT_TRUE(windowManagerDone([&] { return framesOf({&window}); }));
+    ASSERT_TRUE(xstep::windowManagerDone([&] { return xstep::framesOf({&window}); }));
     const QSize decoration = window.frameGeometry().size() - window.size();
     EXPECT_GT(decoration.height(), 0);
     EXPECT_EQ(window.size(), placed) << "the content changed once the window was decorated";
@@ -182,7 +154,7 @@ void storedFrames() {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kTimeoutMs));
         ASSERT_TRUE(
             tovtest::waitUntil([&] { return panel.frameGeometry().size() != panel.size(); }, kTimeoutMs));
-        ASSERT_TRUE(windowManagerDone([&] { return framesOf({&window, &panel}); }));
+        ASSERT_TRUE(xstep::windowManagerDone([&] { return xstep::framesOf({&window, &panel}); }));
         EXPECT_EQ(WindowEx::storedFrameOf(&panel), panelFrame) << "round " << round;
     }
     // Asked again for another window not shown yet, the window manager answers the same.

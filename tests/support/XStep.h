@@ -7,6 +7,8 @@
 #include "DesktopSession.h"
 #include "TestSupport.h"
 
+#include "shared/ui/FrameExtents.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -371,6 +373,35 @@ inline bool listsWholeFolder(const QFileDialog* dialog) {
         if (fileBefore > file || (fileBefore == file && byName.compare(before, name) > 0)) return false;
     }
     return true;
+}
+
+// Waits until the window manager has done all it was asked so far and this process has handled
+// what it sent back: the window manager answers a frame-extents request for a fresh window only
+// after the requests before it, and the events it sent meanwhile reach this process before the
+// answer. Repeated until two such rounds in a row leave the windows' frames as they were, so that
+// a placement this process made again in answer to the decoration has been done by then too.
+inline bool windowManagerDone(const std::function<QList<QRect>()>& frames) {
+    const QDeadlineTimer deadline(desk::kTimeoutMs);
+    QList<QRect> before = frames();
+    int unchanged = 0;
+    while (!deadline.hasExpired()) {
+        QWidget probe;
+        if (!FrameExtents::request(&probe)) continue; // no answer within its time: asked again
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QList<QRect> now = frames();
+        unchanged = now == before ? unchanged + 1 : 0;
+        if (unchanged == 2) return true;
+        before = now;
+    }
+    return false;
+}
+
+inline QList<QRect> framesOf(std::initializer_list<const QWidget*> windows) {
+    QList<QRect> frames;
+    for (const QWidget* window : windows)
+        frames << window->frameGeometry() << window->geometry();
+    return frames;
 }
 
 // The modal window that shows now other than `besides` (an alert, a question), or null.

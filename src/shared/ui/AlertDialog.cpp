@@ -1,6 +1,7 @@
 // The shared alert dialog and its alert sink.
 #include "shared/ui/AlertDialog.h"
 
+#include "shared/ui/ModalThatBlocks.h"
 #include "shared/ui/ToolPanel.h"
 #include "shared/ui/WindowHints.h"
 #include "shared/ui/WindowOrder.h"
@@ -41,21 +42,6 @@ QLabel* makeText(const QString& name, const QString& text, QWidget* parent) {
 QWidget* frontWindow() {
     for (WindowOrder::Kind kind : {WindowOrder::Kind::Document, WindowOrder::Kind::Floating})
         if (QWidget* window = WindowOrder::visibleWindows(kind).value(0, nullptr)) return window;
-    return nullptr;
-}
-
-// The modal window open on top (an alert, a question, a sheet) when it blocks `window`, or null:
-// an application-modal one blocks every window but its own, a window-modal one the windows of
-// its parent's line.
-QWidget* modalThatBlocks(const QWidget* window) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!window || !modal || !modal->isVisible()) return nullptr;
-    for (const QWidget* w = window; w; w = w->parentWidget())
-        if (w == modal) return nullptr;
-    if (modal->windowModality() == Qt::ApplicationModal) return modal;
-    for (const QWidget* m = modal->parentWidget(); m; m = m->parentWidget())
-        for (const QWidget* w = window; w; w = w->parentWidget())
-            if (w == m) return modal;
     return nullptr;
 }
 

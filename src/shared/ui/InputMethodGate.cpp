@@ -1,7 +1,8 @@
 // An input method's composition and commit kept out of windows that an alert or sheet blocks.
 #include "shared/ui/InputMethodGate.h"
 
-#include <QApplication>
+#include "shared/ui/ModalThatBlocks.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -39,15 +40,9 @@ void InputMethodGate::blockedChanged(QWindow* window, bool blocked) {
 }
 
 QWidget* InputMethodGate::fieldInstead(const QWidget* top) const {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == top || isBlocked(modal->windowHandle())) return nullptr;
-    if (modal->windowModality() != Qt::ApplicationModal) {
-        // A sheet blocks only the window it belongs to.
-        bool ofTop = false;
-        for (const QWidget* above = modal->parentWidget(); above && !ofTop; above = above->parentWidget())
-            ofTop = above->window() == top;
-        if (!ofTop) return nullptr;
-    }
+    // An alert or sheet that a newer one blocks in turn takes no text either.
+    QWidget* modal = modalThatBlocks(top);
+    if (!modal || isBlocked(modal->windowHandle())) return nullptr;
     QWidget* field = modal->focusWidget();
     if (!field || !field->isVisible() || !field->isEnabled() ||
         !field->testAttribute(Qt::WA_InputMethodEnabled))
