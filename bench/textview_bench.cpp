@@ -15,11 +15,12 @@
 // digits against the same text cut into lines of 80 characters, each opened in the program's
 // window and typed into once it is at rest: the goal is at most twice the time, both clocks. Beside
 // each, the key's own handling and a repaint of the whole view at rest, so that a ratio shows
-// whether the key or the rows it repaints take the time.
+// whether the key or the rows it repaints take the time. Last, jumps in the same two texts at once
+// after their opening (Ctrl+End, Ctrl+Home, the middle), before idle measuring has split the line.
 //
-//   textview_bench [runs] [typing|longline] [MiB]
+//   textview_bench [runs] [typing|longline|jump] [MiB]
 //   (3 runs unless given; "typing": only the first keystrokes, "longline": only the long line's,
-//   of a line of MiB, 200 unless given)
+//   "jump": only the jumps, in a line of MiB, 200 unless given)
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -542,6 +544,73 @@ void longLineTyping(int runs, qsizetype mib) {
                 kGoal, met ? "met" : "MISSED");
 }
 
+// Jumps in a text just opened, while idle measuring has only begun: Ctrl+End, then Ctrl+Home, then
+// the caret put into the middle and shown, then the scroll bar dragged to the middle, each with its
+// repaint and the events it leaves.
+std::vector<Timing> jumpsAfterOpening(const QString& path) {
+    Window1* window = openShown(path);
+    if (!window) {
+        std::fprintf(stderr, "textview_bench: %s did not open\n", qPrintable(path));
+        std::exit(1);
+    }
+    QuimbrelTextView* view = window->myTextView;
+    const auto timed = [](const auto& jump) {
+        const double cpu = processSeconds();
+        Timing t;
+        t.wall = bench::seconds([&] {
+            jump();
+            QCoreApplication::processEvents();
+        });
+        t.cpu = processSeconds() - cpu;
+        return t;
+    };
+    std::vector<Timing> timings;
+    timings.push_back(timed([&] { QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); }));
+    timings.push_back(timed([&] { QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); }));
+    timings.push_back(timed([&] {
+        const qsizetype middle = view->model()->length() / 2;
+        view->setSelectedRange(middle, 0);
+        view->scrollRangeToVisible(middle, 0);
+    }));
+    timings.push_back(timed([&] {
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) / 2);
+    }));
+    window->closeWithoutAsking();
+    settle();
+    return timings;
+}
+
+void longLineJumps(int runs, qsizetype mib) {
+    QTemporaryDir dir;
+    const QString longPath = dir.filePath(QStringLiteral("long-line.txt"));
+    const QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
+    if (!bench::writeLongLineFiles(mib * kMiB, longPath, linesPath)) {
+        std::fprintf(stderr, "textview_bench: cannot write the texts\n");
+        std::exit(1);
+    }
+    std::printf("Jumps with their repaint in one line of %lld MiB of random digits against the same text in "
+                "lines of 80 characters, at once after the opening (default preferences), %d runs\n",
+                (long long)mib, runs);
+    const char* jumps[] = {"Ctrl+End", "then Ctrl+Home", "then the middle", "scroll bar middle"};
+    std::vector<Timing> longRuns[4], linesRuns[4];
+    for (int run = 0; run < runs; ++run) {
+        const std::vector<Timing> inLong = jumpsAfterOpening(longPath);
+        const std::vector<Timing> inLines = jumpsAfterOpening(linesPath);
+        for (size_t i = 0; i < 4; ++i) {
+            longRuns[i].push_back(inLong[i]);
+            linesRuns[i].push_back(inLines[i]);
+        }
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        const Timing one = median(longRuns[i]), cut = median(linesRuns[i]);
+        std::printf("  %-18s one line %.3f ms, lines of 80 %.3f ms, ratio %.2f (on the clock %.3f ms, "
+                    "%.3f ms, ratio %.2f)\n",
+                    jumps[i], one.cpu * 1e3, cut.cpu * 1e3, one.cpu / cut.cpu, one.wall * 1e3, cut.wall * 1e3,
+                    one.wall / cut.wall);
+    }
+}
+
 // A private HOME with its XDG folders, so the program starts with a new user's preferences.
 QString privateHome() {
     char pattern[] = "/tmp/textview-bench-XXXXXX";
@@ -594,6 +663,10 @@ int main(int argc, char** argv) {
         longLineTyping(runs, longLineMiB);
         finish(home, alerts.count);
     }
+    if (part == "jump") {
+        longLineJumps(runs, longLineMiB);
+        finish(home, alerts.count);
+    }
 
     const qsizetype bytes = 100 * kMiB;
     const QString large = bench::japaneseEnglishText(bytes);
@@ -607,5 +680,6 @@ int main(int argc, char** argv) {
     load(large, bytes);
     longLine(line);
     longLineTyping(runs, longLineMiB);
+    longLineJumps(runs, longLineMiB);
     finish(home, alerts.count);
 }
