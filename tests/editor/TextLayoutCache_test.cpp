@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTextLayout>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -135,6 +136,77 @@ TEST(TextLayoutCache, AnEditInALongLineSplitsOnlyWhatIsShownUntilIdleMeasuring) 
         }
         EXPECT_FALSE(cache.hasUnfinishedLines());
         const std::vector<qsizetype> whole = rowsOfOneLayout(model.lineText(0), config);
+        EXPECT_EQ(size_t(cache.rowIndex().rows(0)), whole.size());
+        EXPECT_EQ(rowsOfPieces(cache), whole);
+    }
+}
+
+// Jumps far into a long line not split yet (from the next line up into it, to its end, to its start
+// again, to its middle), each followed by the rows a view shows above and below, split only around what is
+// shown, in digits (whose rows from another start never meet those of the whole line) and in words; idle
+// measuring then splits the rest, after which its rows are those of one layout of the whole line.
+TEST(TextLayoutCache, AJumpIntoALongLineSplitsOnlyWhatIsShown) {
+    constexpr int kPieces = 40;
+    QString digits;
+    QRandomGenerator random(11);
+    while (digits.size() < kPieces * TextLayoutCache::kPiece)
+        digits += QChar(u'0' + char16_t(random.bounded(10)));
+    QString words;
+    while (words.size() < kPieces * TextLayoutCache::kPiece)
+        words += QStringLiteral("word%1 ").arg(random.bounded(1000));
+    for (const QString& line : {digits, words}) {
+        SCOPED_TRACE(line.left(8).toStdString());
+        TextModel model;
+        model.setText(line + QStringLiteral("\nnext"));
+        TextLayoutCache cache(model);
+        tovtest::passChangesOn(model, cache);
+        LayoutConfig config = wrappedAt(300.0);
+        config.measureAll = true;
+        cache.setConfig(config);
+        const qsizetype length = line.size();
+        struct Jump {
+            const char* what;
+            std::function<LayoutRow()> to;
+        };
+        const Jump jumps[] = {
+            {"up from the next line",
+             [&] {
+                 LayoutRow ref{1, 0, 0};
+                 EXPECT_TRUE(cache.previousRow(ref));
+                 return ref;
+             }},
+            {"to the end",
+             [&] {
+                 return LayoutRow{0, cache.pieceAt(0, length), 0};
+             }},
+            {"to the start",
+             [&] {
+                 return LayoutRow{0, cache.pieceAt(0, 0), 0};
+             }},
+            {"to the middle",
+             [&] {
+                 return LayoutRow{0, cache.pieceAt(0, length / 2), 0};
+             }},
+        };
+        for (const Jump& jump : jumps) {
+            SCOPED_TRACE(jump.what);
+            const qsizetype splitBefore = cache.unitsSplit();
+            LayoutRow ref = jump.to();
+            EXPECT_EQ(ref.line, 0);
+            // A view of 40 rows scrolled up from there by 40 rows, then down by 80.
+            for (int row = 0; row < 40 && cache.previousRow(ref); ++row)
+                cache.layout(ref.line, ref.piece);
+            for (int row = 0; row < 80 && cache.nextRow(ref); ++row)
+                cache.layout(ref.line, ref.piece);
+            EXPECT_LE(cache.unitsSplit() - splitBefore, 8 * TextLayoutCache::kPiece);
+            EXPECT_TRUE(cache.hasUnfinishedLines());
+        }
+        EXPECT_LT(cache.unitsSplit(), length);
+
+        while (cache.measureSome(5)) {
+        }
+        EXPECT_FALSE(cache.hasUnfinishedLines());
+        const std::vector<qsizetype> whole = rowsOfOneLayout(line, config);
         EXPECT_EQ(size_t(cache.rowIndex().rows(0)), whole.size());
         EXPECT_EQ(rowsOfPieces(cache), whole);
     }
