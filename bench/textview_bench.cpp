@@ -445,11 +445,14 @@ void longLine(const QString& line) {
     }
 }
 
-// The window of the opened file, shown, or null.
+// The window of the opened file, shown; the benchmark ends when it does not open.
 Window1* openShown(const QString& path) {
     App::Event_OpenDocument({path});
     Window1* window = App::w.data();
-    if (!window || window->documentFile() != path) return nullptr;
+    if (!window || window->documentFile() != path) {
+        std::fprintf(stderr, "textview_bench: %s did not open\n", qPrintable(path));
+        std::exit(1);
+    }
     (void)QTest::qWaitForWindowExposed(window);
     window->myTextView->undoCheckDelayMs = 0;
     window->myTextView->setFocus();
@@ -474,10 +477,6 @@ struct PlaceTimings {
 std::vector<PlaceTimings> typeAtThreePlaces(const QString& path, int keys) {
     std::vector<PlaceTimings> timings;
     Window1* window = openShown(path);
-    if (!window) {
-        std::fprintf(stderr, "textview_bench: %s did not open\n", qPrintable(path));
-        std::exit(1);
-    }
     QuimbrelTextView* view = window->myTextView;
     for (const double where : {0.0, 0.5, 1.0}) {
         waitAtRest(view);
@@ -496,15 +495,21 @@ std::vector<PlaceTimings> typeAtThreePlaces(const QString& path, int keys) {
     return timings;
 }
 
-void longLineTyping(int runs, qsizetype mib) {
-    constexpr int kLongLineKeys = 100;
+// One line of MiB of random digits and the same text in lines of 80 characters, in a temporary folder.
+struct LongLineFiles {
     QTemporaryDir dir;
-    const QString longPath = dir.filePath(QStringLiteral("long-line.txt"));
-    const QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
-    if (!bench::writeLongLineFiles(mib * kMiB, longPath, linesPath)) {
+    QString longPath = dir.filePath(QStringLiteral("long-line.txt"));
+    QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
+    explicit LongLineFiles(qsizetype mib) {
+        if (bench::writeLongLineFiles(mib * kMiB, longPath, linesPath)) return;
         std::fprintf(stderr, "textview_bench: cannot write the texts\n");
         std::exit(1);
     }
+};
+
+void longLineTyping(int runs, qsizetype mib) {
+    constexpr int kLongLineKeys = 100;
+    const LongLineFiles files(mib);
     std::printf("One keystroke and its repaint in one line of %lld MiB of random digits against the same "
                 "text in lines of 80 characters, once the window is at rest (default preferences), %d runs, "
                 "%d keys each\n",
@@ -512,8 +517,8 @@ void longLineTyping(int runs, qsizetype mib) {
     const char* places[] = {"at the start", "in the middle", "at the end"};
     std::vector<Timing> longRuns[3], linesRuns[3], longKeys[3], linesKeys[3], longPaints[3], linesPaints[3];
     for (int run = 0; run < runs; ++run) {
-        const std::vector<PlaceTimings> inLong = typeAtThreePlaces(longPath, kLongLineKeys);
-        const std::vector<PlaceTimings> inLines = typeAtThreePlaces(linesPath, kLongLineKeys);
+        const std::vector<PlaceTimings> inLong = typeAtThreePlaces(files.longPath, kLongLineKeys);
+        const std::vector<PlaceTimings> inLines = typeAtThreePlaces(files.linesPath, kLongLineKeys);
         for (size_t i = 0; i < 3; ++i) {
             longRuns[i].push_back(inLong[i].keystroke);
             linesRuns[i].push_back(inLines[i].keystroke);
@@ -549,10 +554,6 @@ void longLineTyping(int runs, qsizetype mib) {
 // repaint and the events it leaves.
 std::vector<Timing> jumpsAfterOpening(const QString& path) {
     Window1* window = openShown(path);
-    if (!window) {
-        std::fprintf(stderr, "textview_bench: %s did not open\n", qPrintable(path));
-        std::exit(1);
-    }
     QuimbrelTextView* view = window->myTextView;
     const auto timed = [](const auto& jump) {
         const double cpu = processSeconds();
@@ -582,21 +583,15 @@ std::vector<Timing> jumpsAfterOpening(const QString& path) {
 }
 
 void longLineJumps(int runs, qsizetype mib) {
-    QTemporaryDir dir;
-    const QString longPath = dir.filePath(QStringLiteral("long-line.txt"));
-    const QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
-    if (!bench::writeLongLineFiles(mib * kMiB, longPath, linesPath)) {
-        std::fprintf(stderr, "textview_bench: cannot write the texts\n");
-        std::exit(1);
-    }
+    const LongLineFiles files(mib);
     std::printf("Jumps with their repaint in one line of %lld MiB of random digits against the same text in "
                 "lines of 80 characters, at once after the opening (default preferences), %d runs\n",
                 (long long)mib, runs);
     const char* jumps[] = {"Ctrl+End", "then Ctrl+Home", "then the middle", "scroll bar middle"};
     std::vector<Timing> longRuns[4], linesRuns[4];
     for (int run = 0; run < runs; ++run) {
-        const std::vector<Timing> inLong = jumpsAfterOpening(longPath);
-        const std::vector<Timing> inLines = jumpsAfterOpening(linesPath);
+        const std::vector<Timing> inLong = jumpsAfterOpening(files.longPath);
+        const std::vector<Timing> inLines = jumpsAfterOpening(files.linesPath);
         for (size_t i = 0; i < 4; ++i) {
             longRuns[i].push_back(inLong[i]);
             linesRuns[i].push_back(inLines[i]);
