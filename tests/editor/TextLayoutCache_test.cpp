@@ -142,9 +142,10 @@ TEST(TextLayoutCache, AnEditInALongLineSplitsOnlyWhatIsShownUntilIdleMeasuring) 
 }
 
 // Jumps far into a long line not split yet (from the next line up into it, to its end, to its start
-// again, to its middle), each followed by the rows a view shows above and below, split only around what is
-// shown, in digits (whose rows from another start never meet those of the whole line) and in words; idle
-// measuring then splits the rest, after which its rows are those of one layout of the whole line.
+// again, to its middle), each followed by the rows a view shows above and below, split only around
+// what is shown, in digits (whose rows from another start never meet those of the whole line) and in
+// words; after keys typed there and before it, idle measuring splits the rest, after which its rows
+// are those of one layout of the whole line.
 TEST(TextLayoutCache, AJumpIntoALongLineSplitsOnlyWhatIsShown) {
     constexpr int kPieces = 40;
     QString digits;
@@ -202,11 +203,16 @@ TEST(TextLayoutCache, AJumpIntoALongLineSplitsOnlyWhatIsShown) {
             EXPECT_TRUE(cache.hasUnfinishedLines());
         }
         EXPECT_LT(cache.unitsSplit(), length);
+        // Typed into the part the last jump split, then before it.
+        model.replace(length / 2, 0, QStringLiteral("7"));
+        cache.layout(0, cache.pieceAt(0, length / 2));
+        model.replace(100, 0, QStringLiteral("8"));
+        cache.layout(0, cache.pieceAt(0, 100));
 
         while (cache.measureSome(5)) {
         }
         EXPECT_FALSE(cache.hasUnfinishedLines());
-        const std::vector<qsizetype> whole = rowsOfOneLayout(line, config);
+        const std::vector<qsizetype> whole = rowsOfOneLayout(model.lineText(0), config);
         EXPECT_EQ(size_t(cache.rowIndex().rows(0)), whole.size());
         EXPECT_EQ(rowsOfPieces(cache), whole);
     }

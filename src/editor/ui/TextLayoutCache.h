@@ -231,8 +231,8 @@ private:
     // The lead becomes the line's pieces from its start, followed by those from `from` on.
     void joinLead(Line& line, qsizetype lineNo, size_t from);
     void setBaseRows(Line& line);
-    // A piece from `start` (the cut, not counted): ends at a break opportunity, wrapped at a row
-    // start, at `meet` when a row starts there.
+    // A piece cut from `start` on (not yet added to the line): it ends at a break opportunity, wrapped
+    // at a row start, at `meet` when a row starts there.
     Piece cut(const Line& line, qsizetype lineNo, qsizetype start, qsizetype meet);
     void split(Line& line, qsizetype lineNo, bool all);
     // Splits until the line has `pieces` pieces and one that holds `offset` (or is whole).
