@@ -15,11 +15,12 @@
 // digits against the same text cut into lines of 80 characters, each opened in the program's
 // window and typed into once it is at rest: the goal is at most twice the time, both clocks. Beside
 // each, the key's own handling and a repaint of the whole view at rest, so that a ratio shows
-// whether the key or the rows it repaints take the time.
+// whether the key or the rows it repaints take the time. Last, jumps in the same two texts at once
+// after their opening (Ctrl+End, Ctrl+Home, the middle), before idle measuring has split the line.
 //
-//   textview_bench [runs] [typing|longline] [MiB]
+//   textview_bench [runs] [typing|longline|jump] [MiB]
 //   (3 runs unless given; "typing": only the first keystrokes, "longline": only the long line's,
-//   of a line of MiB, 200 unless given)
+//   "jump": only the jumps, in a line of MiB, 200 unless given)
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -443,11 +445,14 @@ void longLine(const QString& line) {
     }
 }
 
-// The window of the opened file, shown, or null.
+// The window of the opened file, shown; the benchmark ends when it does not open.
 Window1* openShown(const QString& path) {
     App::Event_OpenDocument({path});
     Window1* window = App::w.data();
-    if (!window || window->documentFile() != path) return nullptr;
+    if (!window || window->documentFile() != path) {
+        std::fprintf(stderr, "textview_bench: %s did not open\n", qPrintable(path));
+        std::exit(1);
+    }
     (void)QTest::qWaitForWindowExposed(window);
     window->myTextView->undoCheckDelayMs = 0;
     window->myTextView->setFocus();
@@ -472,10 +477,6 @@ struct PlaceTimings {
 std::vector<PlaceTimings> typeAtThreePlaces(const QString& path, int keys) {
     std::vector<PlaceTimings> timings;
     Window1* window = openShown(path);
-    if (!window) {
-        std::fprintf(stderr, "textview_bench: %s did not open\n", qPrintable(path));
-        std::exit(1);
-    }
     QuimbrelTextView* view = window->myTextView;
     for (const double where : {0.0, 0.5, 1.0}) {
         waitAtRest(view);
@@ -494,15 +495,21 @@ std::vector<PlaceTimings> typeAtThreePlaces(const QString& path, int keys) {
     return timings;
 }
 
-void longLineTyping(int runs, qsizetype mib) {
-    constexpr int kLongLineKeys = 100;
+// One line of MiB of random digits and the same text in lines of 80 characters, in a temporary folder.
+struct LongLineFiles {
     QTemporaryDir dir;
-    const QString longPath = dir.filePath(QStringLiteral("long-line.txt"));
-    const QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
-    if (!bench::writeLongLineFiles(mib * kMiB, longPath, linesPath)) {
+    QString longPath = dir.filePath(QStringLiteral("long-line.txt"));
+    QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
+    explicit LongLineFiles(qsizetype mib) {
+        if (bench::writeLongLineFiles(mib * kMiB, longPath, linesPath)) return;
         std::fprintf(stderr, "textview_bench: cannot write the texts\n");
         std::exit(1);
     }
+};
+
+void longLineTyping(int runs, qsizetype mib) {
+    constexpr int kLongLineKeys = 100;
+    const LongLineFiles files(mib);
     std::printf("One keystroke and its repaint in one line of %lld MiB of random digits against the same "
                 "text in lines of 80 characters, once the window is at rest (default preferences), %d runs, "
                 "%d keys each\n",
@@ -510,8 +517,8 @@ void longLineTyping(int runs, qsizetype mib) {
     const char* places[] = {"at the start", "in the middle", "at the end"};
     std::vector<Timing> longRuns[3], linesRuns[3], longKeys[3], linesKeys[3], longPaints[3], linesPaints[3];
     for (int run = 0; run < runs; ++run) {
-        const std::vector<PlaceTimings> inLong = typeAtThreePlaces(longPath, kLongLineKeys);
-        const std::vector<PlaceTimings> inLines = typeAtThreePlaces(linesPath, kLongLineKeys);
+        const std::vector<PlaceTimings> inLong = typeAtThreePlaces(files.longPath, kLongLineKeys);
+        const std::vector<PlaceTimings> inLines = typeAtThreePlaces(files.linesPath, kLongLineKeys);
         for (size_t i = 0; i < 3; ++i) {
             longRuns[i].push_back(inLong[i].keystroke);
             linesRuns[i].push_back(inLines[i].keystroke);
@@ -540,6 +547,63 @@ void longLineTyping(int runs, qsizetype mib) {
     std::printf("  goal: a keystroke in the long line at most %.1fx the one in lines of 80 characters, "
                 "in processor time and on the clock, at every place: %s\n",
                 kGoal, met ? "met" : "MISSED");
+}
+
+// Jumps in a text just opened, while idle measuring has only begun: Ctrl+End, then Ctrl+Home, then
+// the caret put into the middle and shown, then the scroll bar dragged to the middle, each with its
+// repaint and the events it leaves.
+std::vector<Timing> jumpsAfterOpening(const QString& path) {
+    Window1* window = openShown(path);
+    QuimbrelTextView* view = window->myTextView;
+    const auto timed = [](const auto& jump) {
+        const double cpu = processSeconds();
+        Timing t;
+        t.wall = bench::seconds([&] {
+            jump();
+            QCoreApplication::processEvents();
+        });
+        t.cpu = processSeconds() - cpu;
+        return t;
+    };
+    std::vector<Timing> timings;
+    timings.push_back(timed([&] { QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); }));
+    timings.push_back(timed([&] { QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); }));
+    timings.push_back(timed([&] {
+        const qsizetype middle = view->model()->length() / 2;
+        view->setSelectedRange(middle, 0);
+        view->scrollRangeToVisible(middle, 0);
+    }));
+    timings.push_back(timed([&] {
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) / 2);
+    }));
+    window->closeWithoutAsking();
+    settle();
+    return timings;
+}
+
+void longLineJumps(int runs, qsizetype mib) {
+    const LongLineFiles files(mib);
+    std::printf("Jumps with their repaint in one line of %lld MiB of random digits against the same text in "
+                "lines of 80 characters, at once after the opening (default preferences), %d runs\n",
+                (long long)mib, runs);
+    const char* jumps[] = {"Ctrl+End", "then Ctrl+Home", "then the middle", "scroll bar middle"};
+    std::vector<Timing> longRuns[4], linesRuns[4];
+    for (int run = 0; run < runs; ++run) {
+        const std::vector<Timing> inLong = jumpsAfterOpening(files.longPath);
+        const std::vector<Timing> inLines = jumpsAfterOpening(files.linesPath);
+        for (size_t i = 0; i < 4; ++i) {
+            longRuns[i].push_back(inLong[i]);
+            linesRuns[i].push_back(inLines[i]);
+        }
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        const Timing one = median(longRuns[i]), cut = median(linesRuns[i]);
+        std::printf("  %-18s one line %.3f ms, lines of 80 %.3f ms, ratio %.2f (on the clock %.3f ms, "
+                    "%.3f ms, ratio %.2f)\n",
+                    jumps[i], one.cpu * 1e3, cut.cpu * 1e3, one.cpu / cut.cpu, one.wall * 1e3, cut.wall * 1e3,
+                    one.wall / cut.wall);
+    }
 }
 
 // A private HOME with its XDG folders, so the program starts with a new user's preferences.
@@ -594,6 +658,10 @@ int main(int argc, char** argv) {
         longLineTyping(runs, longLineMiB);
         finish(home, alerts.count);
     }
+    if (part == "jump") {
+        longLineJumps(runs, longLineMiB);
+        finish(home, alerts.count);
+    }
 
     const qsizetype bytes = 100 * kMiB;
     const QString large = bench::japaneseEnglishText(bytes);
@@ -607,5 +675,6 @@ int main(int argc, char** argv) {
     load(large, bytes);
     longLine(line);
     longLineTyping(runs, longLineMiB);
+    longLineJumps(runs, longLineMiB);
     finish(home, alerts.count);
 }

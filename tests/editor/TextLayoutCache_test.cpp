@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTextLayout>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -51,6 +52,37 @@ std::vector<qsizetype> rowsOfOneLayout(const QString& line, const LayoutConfig& 
     layout.endLayout();
     return starts;
 }
+
+// Random digits: no break opportunity between them, so rows from another start never meet.
+QString randomDigits(qsizetype units, quint32 seed) {
+    QString digits;
+    QRandomGenerator random(seed);
+    while (digits.size() < units)
+        digits += QChar(u'0' + char16_t(random.bounded(10)));
+    return digits;
+}
+
+// A long line and one more in a model, and a cache wrapping them at 300 pixels with idle measuring.
+struct LongLineCache {
+    TextModel model;
+    TextLayoutCache cache{model};
+    LayoutConfig config = wrappedAt(300.0);
+    explicit LongLineCache(const QString& line) {
+        model.setText(line + QStringLiteral("\nnext"));
+        tovtest::passChangesOn(model, cache);
+        config.measureAll = true;
+        cache.setConfig(config);
+    }
+    // Idle measuring to its end: then the rows of the long line are those of one layout of it.
+    void expectMeasuredAsOneLayout() {
+        while (cache.measureSome(5)) {
+        }
+        EXPECT_FALSE(cache.hasUnfinishedLines());
+        const std::vector<qsizetype> whole = rowsOfOneLayout(model.lineText(0), config);
+        EXPECT_EQ(size_t(cache.rowIndex().rows(0)), whole.size());
+        EXPECT_EQ(rowsOfPieces(cache), whole);
+    }
+};
 
 } // namespace
 
@@ -93,20 +125,13 @@ TEST(TextLayoutCache, WrappedPiecesOfALongLineJoinWithoutABreak) {
 // measuring then splits the rest, after which its rows are those of one layout of the whole line.
 TEST(TextLayoutCache, AnEditInALongLineSplitsOnlyWhatIsShownUntilIdleMeasuring) {
     constexpr int kPieces = 32;
-    QString digits;
-    QRandomGenerator random(7);
-    while (digits.size() < kPieces * TextLayoutCache::kPiece)
-        digits += QChar(u'0' + char16_t(random.bounded(10)));
+    const QString digits = randomDigits(kPieces * TextLayoutCache::kPiece, 7);
     const QString letters = QString(kPieces * TextLayoutCache::kPiece, u'a');
     for (const QString& line : {digits, letters}) {
         SCOPED_TRACE(line.left(8).toStdString());
-        TextModel model;
-        model.setText(line + QStringLiteral("\nnext"));
-        TextLayoutCache cache(model);
-        tovtest::passChangesOn(model, cache);
-        LayoutConfig config = wrappedAt(300.0);
-        config.measureAll = true;
-        cache.setConfig(config);
+        LongLineCache setUp(line);
+        TextModel& model = setUp.model;
+        TextLayoutCache& cache = setUp.cache;
         // What a window shows of the line: its first rows, and the caret's piece.
         const auto show = [&](qsizetype caret) {
             LayoutRow ref{0, cache.pieceAt(0, caret), 0};
@@ -130,13 +155,72 @@ TEST(TextLayoutCache, AnEditInALongLineSplitsOnlyWhatIsShownUntilIdleMeasuring) 
             EXPECT_TRUE(cache.hasUnfinishedLines());
         }
         EXPECT_LT(cache.unitsSplit(), model.lineText(0).size());
+        setUp.expectMeasuredAsOneLayout();
+    }
+}
 
-        while (cache.measureSome(5)) {
+// Jumps far into a long line not split yet (from the next line up into it, to its end, to its start
+// again, to its middle), each followed by the rows a view shows above and below, split only around
+// what is shown, in digits (whose rows from another start never meet those of the whole line) and in
+// words; after keys typed there and before it, idle measuring splits the rest, after which its rows
+// are those of one layout of the whole line.
+TEST(TextLayoutCache, AJumpIntoALongLineSplitsOnlyWhatIsShown) {
+    constexpr int kPieces = 40;
+    const QString digits = randomDigits(kPieces * TextLayoutCache::kPiece, 11);
+    QString words;
+    QRandomGenerator random(11);
+    while (words.size() < kPieces * TextLayoutCache::kPiece)
+        words += QStringLiteral("word%1 ").arg(random.bounded(1000));
+    for (const QString& line : {digits, words}) {
+        SCOPED_TRACE(line.left(8).toStdString());
+        LongLineCache setUp(line);
+        TextModel& model = setUp.model;
+        TextLayoutCache& cache = setUp.cache;
+        const qsizetype length = line.size();
+        struct Jump {
+            const char* what;
+            std::function<LayoutRow()> to;
+        };
+        const Jump jumps[] = {
+            {"up from the next line",
+             [&] {
+                 LayoutRow ref{1, 0, 0};
+                 EXPECT_TRUE(cache.previousRow(ref));
+                 return ref;
+             }},
+            {"to the end",
+             [&] {
+                 return LayoutRow{0, cache.pieceAt(0, length), 0};
+             }},
+            {"to the start",
+             [&] {
+                 return LayoutRow{0, cache.pieceAt(0, 0), 0};
+             }},
+            {"to the middle",
+             [&] {
+                 return LayoutRow{0, cache.pieceAt(0, length / 2), 0};
+             }},
+        };
+        for (const Jump& jump : jumps) {
+            SCOPED_TRACE(jump.what);
+            const qsizetype splitBefore = cache.unitsSplit();
+            LayoutRow ref = jump.to();
+            EXPECT_EQ(ref.line, 0);
+            // A view of 40 rows scrolled up from there by 40 rows, then down by 80.
+            for (int row = 0; row < 40 && cache.previousRow(ref); ++row)
+                cache.layout(ref.line, ref.piece);
+            for (int row = 0; row < 80 && cache.nextRow(ref); ++row)
+                cache.layout(ref.line, ref.piece);
+            EXPECT_LE(cache.unitsSplit() - splitBefore, 8 * TextLayoutCache::kPiece);
+            EXPECT_TRUE(cache.hasUnfinishedLines());
         }
-        EXPECT_FALSE(cache.hasUnfinishedLines());
-        const std::vector<qsizetype> whole = rowsOfOneLayout(model.lineText(0), config);
-        EXPECT_EQ(size_t(cache.rowIndex().rows(0)), whole.size());
-        EXPECT_EQ(rowsOfPieces(cache), whole);
+        EXPECT_LT(cache.unitsSplit(), length);
+        // Typed into the part the last jump split, then before it.
+        model.replace(length / 2, 0, QStringLiteral("7"));
+        cache.layout(0, cache.pieceAt(0, length / 2));
+        model.replace(100, 0, QStringLiteral("8"));
+        cache.layout(0, cache.pieceAt(0, 100));
+        setUp.expectMeasuredAsOneLayout();
     }
 }
 

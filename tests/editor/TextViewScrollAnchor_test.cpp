@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 namespace {
 
 constexpr double kMargin = 13.0;
@@ -41,6 +43,12 @@ void expectAnchor(const Anchor& got, const Anchor& want) {
     EXPECT_EQ(got.piece, want.piece);
     EXPECT_EQ(got.row, want.row);
     EXPECT_DOUBLE_EQ(got.pixel, want.pixel);
+}
+
+// Where a displayed row starts in its line.
+qsizetype startOfRow(TextLayoutCache& cache, const LayoutRow& ref) {
+    return cache.piece(ref.line, ref.piece).start +
+           cache.layout(ref.line, ref.piece)->lineAt(ref.row).textStart();
 }
 
 } // namespace
@@ -148,4 +156,40 @@ TEST(TextViewScrollAnchor, AnAnchorFollowsItsLineAcrossLineEdits) {
         s.scroll.linesChanged(c.first, c.removed, c.added);
         expectAnchor(s.scroll.anchor(), c.want);
     }
+}
+
+// The scroll bar put into the middle of a long line not split yet: only the rows around it are
+// split, and once idle measuring has split the line the view still starts with the row it showed.
+TEST(TextViewScrollAnchor, APlaceInALongLineSplitsOnlyAroundItAndStaysWhileMeasuring) {
+    constexpr qsizetype kPiece = TextLayoutCache::kPiece;
+    QString words;
+    QRandomGenerator random(5);
+    while (words.size() < 40 * kPiece)
+        words += QStringLiteral("word%1 ").arg(random.bounded(1000));
+    TextModel model;
+    model.setText(words + QStringLiteral("\nline\n"));
+    TextLayoutCache cache(model);
+    LayoutConfig config;
+    config.font = NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0);
+    config.wrapWidth = 300.0;
+    config.measureAll = true;
+    cache.setConfig(config);
+    TextViewScrollAnchor scroll(model, cache);
+    scroll.setTopMargin(kMargin);
+    scroll.toTop();
+
+    const qsizetype splitBefore = cache.unitsSplit();
+    scroll.setY(scroll.maxY(kViewHeight) / 2, kViewHeight);
+    const Anchor at = scroll.anchor();
+    EXPECT_EQ(at.line, 0);
+    EXPECT_LE(cache.unitsSplit() - splitBefore, 8 * kPiece);
+    const qsizetype shown = startOfRow(cache, scroll.row());
+    EXPECT_GT(shown, 10 * kPiece);
+    EXPECT_LT(shown, 30 * kPiece);
+
+    while (cache.measureSome(5)) {
+    }
+    ASSERT_FALSE(cache.hasUnfinishedLines());
+    EXPECT_EQ(startOfRow(cache, scroll.row()), shown);
+    EXPECT_DOUBLE_EQ(scroll.anchor().pixel, at.pixel);
 }

@@ -18,6 +18,10 @@ namespace {
 
 constexpr qsizetype kLookBack = 256;  // how far back a piece end looks for a break opportunity
 constexpr qsizetype kEditMargin = 16; // pieces ending this close to an edit are laid out again
+// An offset this far after what is split of a long line is jumped to rather than split up to; a jump
+// splits from this far before the offset on, so that what a view shows above it is split too.
+constexpr qsizetype kFar = 4 * TextLayoutCache::kPiece;
+constexpr qsizetype kJumpBack = 2 * TextLayoutCache::kPiece;
 
 // Idle measuring counts lines in batches: the first small, then each twice as large, up to a size
 // whose copy takes a few milliseconds. With a new font the counting threads know no character yet and
@@ -169,7 +173,7 @@ void TextLayoutCache::splitUpTo(Line& line, qsizetype lineNo, size_t pieces, qsi
 
 int TextLayoutCache::unsplitRows(const Line& line) const {
     if (line.complete) return 0;
-    const qsizetype from = line.pieces.empty() ? 0 : line.pieces.back().end();
+    const qsizetype from = splitEnd(line);
     if (line.after.empty()) return from < line.length ? estimateRows(line.length - from) : 0;
     // The gaps between the pieces of before: shorter than a row they add none, as the rows of the
     // split part and of those pieces each end with a short row already.
@@ -207,13 +211,17 @@ void TextLayoutCache::pushAfter(Line& line, Piece piece) {
 
 bool TextLayoutCache::hasUnfinishedLines() const {
     return std::any_of(lines_.begin(), lines_.end(),
-                       [](const auto& entry) { return !entry.second.complete; });
+                       [](const auto& entry) { return !finished(entry.second); });
 }
 
 qsizetype TextLayoutCache::nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length,
                                         qsizetype size) const {
     if (length - start <= size) return length;
-    const qsizetype target = start + size;
+    return boundaryAt(lineNo, start + size);
+}
+
+qsizetype TextLayoutCache::boundaryAt(qsizetype lineNo, qsizetype target) const {
+    if (target <= kLookBack) return target;
     const qsizetype lineStart = model_.lineStart(lineNo);
     const QString window = model_.text(lineStart + target - kLookBack, kLookBack + 4);
     for (auto type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
@@ -265,8 +273,41 @@ qsizetype TextLayoutCache::rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizety
     return piece.start + starts.back();
 }
 
+TextLayoutCache::Piece TextLayoutCache::cut(const Line& line, qsizetype lineNo, qsizetype start,
+                                            qsizetype meet) {
+    Piece piece;
+    piece.start = start;
+    ++piecesSplit_;
+    // The piece that would hold the last edit ends a little after it, or before it when it
+    // starts far before it: the next keystroke there lays out a few rows, not a whole piece.
+    qsizetype size = kPiece;
+    const qsizetype near = wraps()
+                               ? std::clamp<qsizetype>(qsizetype(3 * config_.wrapWidth / config_.charWidth),
+                                                       kLookBack, kPiece / 4)
+                               : kLookBack;
+    if (line.edited >= start && line.edited < start + kPiece)
+        size = line.edited - start > 2 * near ? line.edited - start - near : line.edited - start + near;
+    else if (line.edited >= 0 && start > line.edited && start < line.edited + kPiece / 2)
+        size = 2 * near; // the rows shown after the edit flow anew at each keystroke
+    qsizetype end = nextBoundary(lineNo, start, line.length, size);
+    // Wrapped, a piece is a paragraph of its own: it ends where a row of the whole line
+    // starts, so that the next piece's first row is the row the whole line has there (no
+    // piece ends in a row cut short).
+    if (wraps() && end < line.length) {
+        end = rowAlignedEnd(lineNo, piece, end, meet);
+        if (size < kPiece && piece.rows < 0) {
+            // A small piece within one row would end in the middle of it.
+            end = nextBoundary(lineNo, start, line.length, kPiece);
+            if (end < line.length) end = rowAlignedEnd(lineNo, piece, end, meet);
+        }
+    }
+    piece.length = end - start;
+    unitsSplit_ += piece.length;
+    return piece;
+}
+
 void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
-    qsizetype start = line.pieces.empty() ? 0 : line.pieces.back().end();
+    qsizetype start = splitEnd(line);
     while (start < line.length || line.pieces.empty()) {
         while (!line.after.empty() && line.after.back().start + line.afterShift < start)
             popAfter(line);
@@ -283,35 +324,8 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
             if (!all) break;
             continue;
         }
-        Piece piece;
-        piece.start = start;
-        ++piecesSplit_;
-        // The piece that would hold the last edit ends a little after it, or before it when it
-        // starts far before it: the next keystroke there lays out a few rows, not a whole piece.
-        qsizetype size = kPiece;
-        const qsizetype near =
-            wraps() ? std::clamp<qsizetype>(qsizetype(3 * config_.wrapWidth / config_.charWidth), kLookBack,
-                                            kPiece / 4)
-                    : kLookBack;
-        if (line.edited >= start && line.edited < start + kPiece)
-            size = line.edited - start > 2 * near ? line.edited - start - near : line.edited - start + near;
-        else if (line.edited >= 0 && start > line.edited && start < line.edited + kPiece / 2)
-            size = 2 * near; // the rows shown after the edit flow anew at each keystroke
-        qsizetype end = nextBoundary(lineNo, start, line.length, size);
-        // Wrapped, a piece is a paragraph of its own: it ends where a row of the whole line
-        // starts, so that the next piece's first row is the row the whole line has there (no
-        // piece ends in a row cut short).
-        if (wraps() && end < line.length) {
-            const qsizetype meet = line.after.empty() ? -1 : line.after.back().start + line.afterShift;
-            end = rowAlignedEnd(lineNo, piece, end, meet);
-            if (size < kPiece && piece.rows < 0) {
-                // A small piece within one row would end in the middle of it.
-                end = nextBoundary(lineNo, start, line.length, kPiece);
-                if (end < line.length) end = rowAlignedEnd(lineNo, piece, end, meet);
-            }
-        }
-        piece.length = end - start;
-        unitsSplit_ += piece.length;
+        Piece piece =
+            cut(line, lineNo, start, line.after.empty() ? -1 : line.after.back().start + line.afterShift);
         piece.xKnown = line.pieces.empty();
         start = piece.end();
         line.pieces.push_back(std::move(piece));
@@ -325,8 +339,194 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
 
 int TextLayoutCache::pieceCount(qsizetype line) {
     Line& l = entry(line);
+    if (l.base > 0) rebase(l, line, 0);
     if (!l.complete) split(l, line, true);
     return int(l.pieces.size());
+}
+
+bool TextLayoutCache::isFar(const Line& line, qsizetype offset) const {
+    return wraps() && (offset < line.base || (!line.complete && offset > splitEnd(line) + kFar));
+}
+
+int TextLayoutCache::jumpSide(qsizetype line, qsizetype offset) const {
+    const auto it = lines_.find(line);
+    if (it == lines_.end() || !isFar(it->second, offset)) return 0;
+    return offset < it->second.base ? -1 : 1;
+}
+
+qsizetype TextLayoutCache::jumpStart(qsizetype lineNo, qsizetype offset, qsizetype back) const {
+    const qsizetype target = offset - back;
+    return target <= kPiece ? 0 : boundaryAt(lineNo, target);
+}
+
+void TextLayoutCache::setBaseRows(Line& line) {
+    const qsizetype leadEnd = line.lead.empty() ? 0 : line.lead.back().end();
+    line.prefix[0] =
+        line.base == 0 ? 0 : line.leadRows + (line.base > leadEnd ? estimateRows(line.base - leadEnd) : 0);
+    forgetRows(line, 0);
+}
+
+void TextLayoutCache::rebase(Line& line, qsizetype lineNo, qsizetype newBase, bool splitFirst) {
+    ++renumberings_;
+    // Every index of the line changes: its layouts go.
+    lru_.remove_if([&](const Key& key) { return key.line == lineNo; });
+    for (Piece& piece : line.lead)
+        piece.layout.reset();
+    // What lies after the new start is kept as pieces of before, the earliest last.
+    while (!line.pieces.empty() && line.pieces.back().start >= newBase) {
+        pushAfter(line, std::move(line.pieces.back()));
+        line.pieces.pop_back();
+    }
+    // What lies before it: measuring's progress from the line's start is kept, the rest dropped.
+    if (line.base == 0 && line.lead.empty()) {
+        for (Piece& piece : line.pieces) {
+            piece.layout.reset();
+            if (piece.rows < 0) {
+                const QStringView text =
+                    model_.textView(model_.lineStart(lineNo) + piece.start, piece.length, scratch_);
+                piece.rows = std::max<int>(1, int(rowStarts(text).size()));
+            }
+            line.leadRows += piece.rows;
+        }
+        line.lead = std::move(line.pieces);
+    }
+    line.pieces.clear();
+    const qsizetype leadEnd = line.lead.empty() ? 0 : line.lead.back().end();
+    if (newBase <= leadEnd) {
+        line.pieces = std::move(line.lead);
+        line.lead.clear();
+        line.leadRows = 0;
+        line.base = 0;
+    } else {
+        line.base = newBase;
+    }
+    line.complete = false;
+    line.prefix.assign(1, 0);
+    line.prefixKnown = 1;
+    setBaseRows(line);
+    if (splitFirst) split(line, lineNo, false);
+}
+
+void TextLayoutCache::extendLead(Line& line, qsizetype lineNo) {
+    const qsizetype from = line.lead.empty() ? 0 : line.lead.back().end();
+    // The first piece of the split part after it: the lead meets it where a row starts there.
+    const auto next = std::partition_point(line.pieces.begin(), line.pieces.end(),
+                                           [&](const Piece& p) { return p.start <= from; });
+    Piece piece = cut(line, lineNo, from, next == line.pieces.end() ? -1 : next->start);
+    if (piece.rows < 0) {
+        const int counted = countRows(lineNo, piece);
+        const QStringView text =
+            model_.textView(model_.lineStart(lineNo) + piece.start, piece.length, scratch_);
+        piece.rows = counted >= 0 ? counted : std::max<int>(1, int(rowStarts(text).size()));
+    }
+    const qsizetype end = piece.end();
+    line.leadRows += piece.rows;
+    line.lead.push_back(std::move(piece));
+    const auto met = std::partition_point(line.pieces.begin(), line.pieces.end(),
+                                          [&](const Piece& p) { return p.start < end; });
+    if (met != line.pieces.end() && met->start == end)
+        joinLead(line, lineNo, size_t(met - line.pieces.begin()));
+    else if (end >= splitEnd(line))
+        joinLead(line, lineNo, line.pieces.size()); // passed them without meeting a row start
+    else
+        setBaseRows(line);
+}
+
+void TextLayoutCache::joinLead(Line& line, qsizetype lineNo, size_t from) {
+    ++renumberings_;
+    const int moved = int(line.lead.size()) - int(from);
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        if (it->line == lineNo && it->piece < int(from)) {
+            it = lru_.erase(it);
+            continue;
+        }
+        if (it->line == lineNo) it->piece += moved;
+        ++it;
+    }
+    std::vector<Piece> pieces = std::move(line.lead);
+    pieces.reserve(pieces.size() + line.pieces.size() - from);
+    for (size_t i = from; i < line.pieces.size(); ++i)
+        pieces.push_back(std::move(line.pieces[i]));
+    line.pieces = std::move(pieces);
+    line.lead.clear();
+    line.leadRows = 0;
+    line.base = 0;
+    line.complete = splitEnd(line) >= line.length;
+    line.prefix.assign(1, 0);
+    line.prefixKnown = 1;
+}
+
+int TextLayoutCache::lastPiece(qsizetype line) {
+    Line& l = entry(line);
+    if (wraps() && !l.complete && l.length - splitEnd(l) > kFar)
+        rebase(l, line, jumpStart(line, l.length, kJumpBack));
+    if (!l.complete) split(l, line, true);
+    return int(l.pieces.size()) - 1;
+}
+
+LayoutRow TextLayoutCache::rowOfLine(qsizetype line, int rowInLine) {
+    if (!wraps()) return {line, 0, 0};
+    Line& l = entry(line);
+    if (l.pieces.size() == 1 && finished(l))
+        return {line, 0, std::clamp(rowInLine, 0, pieceRows(line, 0) - 1)};
+    // Where the row lies is guessed as its rows were: in proportion to the units.
+    if (rowInLine < l.prefix[0]) {
+        // Before the split part: in what measuring has split (taken as the pieces from the line's
+        // start), or in the rows estimated after it.
+        const qsizetype leadEnd = l.lead.empty() ? 0 : l.lead.back().end();
+        const qsizetype offset =
+            rowInLine < l.leadRows
+                ? 0
+                : leadEnd + qsizetype(double(rowInLine - l.leadRows) * double(l.base - leadEnd) /
+                                      double(std::max(1, l.prefix[0] - l.leadRows)));
+        rebase(l, line, jumpStart(line, offset, kJumpBack));
+    } else if (!l.complete) {
+        const int splitRows = rowsBefore(l, l.pieces.size());
+        if (rowInLine >= splitRows + estimateRows(kFar)) {
+            const qsizetype from = splitEnd(l);
+            const qsizetype offset =
+                from + qsizetype(double(rowInLine - splitRows) * double(l.length - from) /
+                                 double(std::max(1, unsplitRows(l))));
+            rebase(l, line, jumpStart(line, std::min(offset, l.length - 1), kJumpBack));
+        }
+    }
+    // Split from a little before the row, so that its rows are those of the whole line where text
+    // with break opportunities wraps alike from any start; a guess that fell short is not split up
+    // to: the view shows what is split next to it.
+    for (const qsizetype stop = splitEnd(l) + kFar + kJumpBack;
+         !l.complete && splitEnd(l) < stop && rowInLine >= rowsBefore(l, l.pieces.size());)
+        split(l, line, false);
+    const int total = rowsBefore(l, l.pieces.size());
+    if (rowInLine >= total) {
+        const int last = int(l.pieces.size()) - 1;
+        return {line, last, rowsOf(l.pieces.back()) - 1};
+    }
+    const auto begin = l.prefix.begin();
+    const int index = std::max(
+        0, int(std::upper_bound(begin, begin + qsizetype(l.pieces.size()) + 1, rowInLine) - begin) - 1);
+    const int row = std::clamp(rowInLine - l.prefix[size_t(index)], 0, rowsOf(l.pieces[size_t(index)]) - 1);
+    return {line, index, row};
+}
+
+qsizetype TextLayoutCache::rowStart(const LayoutRow& ref) {
+    const qsizetype start = piece(ref.line, ref.piece).start;
+    QTextLayout* laidOut = layout(ref.line, ref.piece);
+    const QTextLine row = laidOut->lineAt(std::clamp(ref.row, 0, laidOut->lineCount() - 1));
+    return start + (row.isValid() ? row.textStart() : 0);
+}
+
+LayoutRow TextLayoutCache::rowNear(qsizetype line, qsizetype offset) {
+    Line& l = entry(line);
+    if (offset < l.base) return {line, 0, 0};
+    if (isFar(l, offset)) {
+        const int last = int(l.pieces.size()) - 1;
+        return {line, last, pieceRows(line, last) - 1};
+    }
+    const int index = pieceAt(line, offset);
+    const qsizetype start = piece(line, index).start;
+    QTextLayout* laidOut = layout(line, index);
+    const QTextLine row = laidOut->lineForTextPosition(int(offset - start));
+    return {line, index, row.isValid() ? row.lineNumber() : laidOut->lineCount() - 1};
 }
 
 int TextLayoutCache::clampPiece(qsizetype line, int index) {
@@ -346,6 +546,7 @@ const TextLayoutCache::Piece& TextLayoutCache::piece(qsizetype line, int index) 
 
 int TextLayoutCache::pieceAt(qsizetype line, qsizetype offset) {
     Line& l = entry(line);
+    if (isFar(l, offset)) rebase(l, line, jumpStart(line, offset, kJumpBack));
     splitUpTo(l, line, 1, offset);
     const auto it = std::upper_bound(l.pieces.begin(), l.pieces.end(), offset,
                                      [](qsizetype off, const Piece& p) { return off < p.start; });
@@ -355,7 +556,7 @@ int TextLayoutCache::pieceAt(qsizetype line, qsizetype offset) {
 int TextLayoutCache::pieceRows(qsizetype line, int index) {
     Line& l = entry(line);
     index = clampPiece(line, index);
-    if (l.pieces.size() == 1 && l.complete)
+    if (l.pieces.size() == 1 && finished(l))
         return l.pieces[0].rows >= 0 ? l.pieces[0].rows : rows_.rows(line);
     return rowsOf(l.pieces[size_t(index)]);
 }
@@ -376,7 +577,11 @@ qsizetype TextLayoutCache::unchangedFrom(qsizetype line, qsizetype offset) {
 }
 
 int TextLayoutCache::rowsBeforePiece(qsizetype line, int index) {
-    if (!wraps() || index <= 0) return 0;
+    if (!wraps()) return 0;
+    if (index <= 0) {
+        const auto it = lines_.find(line); // the rows before the part a jump split
+        return it == lines_.end() ? 0 : it->second.prefix[0];
+    }
     Line& l = entry(line);
     splitUpTo(l, line, size_t(index));
     return rowsBefore(l, size_t(index));
@@ -410,10 +615,17 @@ bool TextLayoutCache::previousRow(LayoutRow& ref) {
             ref.row = pieceRows(ref.line, ref.piece) - 1;
             return true;
         }
+        if (const auto it = lines_.find(ref.line); it != lines_.end() && it->second.base > 0) {
+            // Before the part a jump split: split from half a piece before it.
+            const qsizetype base = it->second.base;
+            rebase(it->second, ref.line, jumpStart(ref.line, base, kPiece / 2));
+            ref = rowNear(ref.line, base - 1);
+            return true;
+        }
     }
     if (ref.line <= 0) return false;
     ref.line -= 1;
-    ref.piece = wraps() ? pieceCount(ref.line) - 1 : 0;
+    ref.piece = wraps() ? lastPiece(ref.line) : 0;
     ref.row = wraps() ? pieceRows(ref.line, ref.piece) - 1 : 0;
     return true;
 }
@@ -473,7 +685,10 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
         }
     }
     layout->setTextOption(option);
-    if (lineNo == preeditLine_ && index == pieceAt(lineNo, preeditOffset_)) {
+    // Whether the composition lies in it, as pieceAt() would find it (without splitting further).
+    const qsizetype lineLength = model_.lineEnd(lineNo) - model_.lineStart(lineNo);
+    if (lineNo == preeditLine_ && preeditOffset_ >= piece.start &&
+        (preeditOffset_ < piece.end() || (preeditOffset_ == piece.end() && piece.end() >= lineLength))) {
         const int at = int(preeditOffset_ - piece.start);
         layout->setPreeditArea(at, preeditText_);
         QList<QTextLayout::FormatRange> formats = preeditFormats_;
@@ -557,7 +772,7 @@ void TextLayoutCache::prune() {
     if (qsizetype(lines_.size()) <= 2 * kCapacity) return;
     for (auto it = lines_.begin(); it != lines_.end();) {
         const Line& l = it->second;
-        if (l.complete && l.pieces.size() <= 1 && (l.pieces.empty() || !l.pieces[0].layout))
+        if (finished(l) && l.pieces.size() <= 1 && (l.pieces.empty() || !l.pieces[0].layout))
             it = lines_.erase(it);
         else
             ++it;
@@ -729,12 +944,18 @@ bool TextLayoutCache::measureLine(qsizetype line, const QElapsedTimer& timer, in
                 build(line, piece, int(i));
             }
         }
-        if (l.complete) break;
+        if (finished(l)) break;
         if (timer.hasExpired(budgetMs)) {
             if (changed) updateLineRows(line);
             return false;
         }
-        split(l, line, false);
+        if (l.base > 0) {
+            // The line from its start up to the part a jump split.
+            extendLead(l, line);
+            if (l.base == 0) i = l.pieces.size(); // joined: every piece is counted
+        } else {
+            split(l, line, false);
+        }
         changed = true;
     }
     if (changed) updateLineRows(line);
@@ -765,7 +986,7 @@ bool TextLayoutCache::measureSome(int budgetMs) {
     };
     // Lines an edit left split only part of the way are finished first.
     for (auto it = lines_.begin(); it != lines_.end();) {
-        if (it->second.complete) {
+        if (finished(it->second)) {
             ++it;
             continue;
         }
@@ -867,6 +1088,9 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
     if (it == lines_.end()) return;
     Line& l = it->second;
     const qsizetype offset = position - model_.lineStart(lineNo);
+    // An edit before the part a jump split: the line is split from its start again, that part kept
+    // as pieces of before (the line's length is the old one until below: nothing is split here).
+    if (l.base > 0 && offset < l.base + kEditMargin) rebase(l, lineNo, 0, false);
     // A long line has tens of thousands of pieces: found by halving, not counted up to.
     const size_t keep =
         size_t(std::partition_point(l.pieces.begin(), l.pieces.end(),
@@ -911,7 +1135,7 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
     l.edited = offset + added;
     l.met = -1;
     forgetRows(l, keep);
-    if (keep == 0 && l.after.empty()) {
+    if (keep == 0 && l.after.empty() && l.base == 0) {
         lines_.erase(it);
     } else {
         l.pieces.resize(keep);

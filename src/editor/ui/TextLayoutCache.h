@@ -49,6 +49,11 @@ struct LayoutRow {
 // before (in text with spaces within a row or two; in a line of one letter repeated, never). So a
 // line is split only as far as it is shown or asked for: the rows of the rest are estimated (after
 // an edit, from the pieces of before, moved with it) until idle measuring splits it to its end.
+// A jump far into a long line (its end, a row of the scroll bar, a place found) does not split all
+// that lies before: the line's split part then starts there, at a break opportunity, the rows
+// before it estimated, and idle measuring splits the line from its start apart from it until a row
+// starts where a piece of it does, taking it from there on as it is. As that changes what a piece's
+// index means, `renumberings()` counts it, and a holder of a row finds it again by its offset.
 //
 // Rows have one height: lines are placed with their baselines at `ascent` in their row, whatever
 // fallback fonts they use. So without wrapping the text is lineCount rows high and nothing needs
@@ -92,12 +97,28 @@ public:
 
     // Every piece of the line: splits the whole line.
     int pieceCount(qsizetype line);
+    // The last piece of the line, splitting only the end of a long one.
+    int lastPiece(qsizetype line);
+    // The piece and row holding a row of the line, splitting only around it in a long line.
+    LayoutRow rowOfLine(qsizetype line, int rowInLine);
+    // Where a row of the line starts (lays its piece out).
+    qsizetype rowStart(const LayoutRow& ref);
+    // The row holding an offset of the line, without jumping: an offset before the split part of a
+    // long line or far after it gives its first or last split row.
+    LayoutRow rowNear(qsizetype line, qsizetype offset);
+    // Whether showing an offset of the line would jump: -1 before the split part of a long line, 1 far
+    // after it, else 0 (shown where it is split).
+    int jumpSide(qsizetype line, qsizetype offset) const;
+    // How many times pieces changed their indices: a jump into a long line, or measuring meeting
+    // the part a jump split.
+    qint64 renumberings() const { return renumberings_; }
     // Whether the line has a piece `index`, splitting it only that far.
     bool hasPiece(qsizetype line, int index);
     // `index` clamped to the pieces of the line, splitting it only that far.
     int clampPiece(qsizetype line, int index);
     const Piece& piece(qsizetype line, int index);
-    // The piece holding an offset of the line (the last piece for the line's end).
+    // The piece holding an offset of the line (the last piece for the line's end); far into a long
+    // line from what is split, a jump: the line is split from a little before it on.
     int pieceAt(qsizetype line, qsizetype offset);
     // Wrapped, after an edit of the line at `offset`: where its rows become again those of before
     // the edit (the text there moved with it), or -1 when they do not by the first piece of before
@@ -158,7 +179,12 @@ public:
 
 private:
     struct Line {
-        std::vector<Piece> pieces;
+        std::vector<Piece> pieces; // from `base` on
+        // Where the pieces start: 0 but after a jump far into the line. Then idle measuring splits the
+        // line from its start into `lead` (rows counted, never laid out) until it meets the pieces.
+        qsizetype base = 0;
+        std::vector<Piece> lead;
+        int leadRows = 0;
         qsizetype length = 0;
         bool complete = false; // the pieces cover the whole line
         // Wrapped, after an edit: the pieces that lay wholly after it, moved with it. Once the
@@ -168,7 +194,8 @@ private:
         qsizetype afterShift = 0; // the edits since, moved lazily: one sum instead of every piece
         int afterRows = 0;        // the rows of `after`, measured or estimated
         qsizetype afterUnits = 0; // and its units
-        // Rows before each piece, known for the first prefixKnown entries (the first is 0): summing
+        // Rows before each piece, known for the first prefixKnown entries (the first holds the rows
+        // before `base`, measured in `lead` and estimated after it): summing
         // thousands of pieces for every row placed in a long line took most of a keystroke.
         std::vector<int> prefix{0};
         size_t prefixKnown = 1;
@@ -187,6 +214,26 @@ private:
 
     // The line's entry with at least its first piece.
     Line& entry(qsizetype line);
+    static qsizetype splitEnd(const Line& line) {
+        return line.pieces.empty() ? line.base : line.pieces.back().end();
+    }
+    // Split from its start to its end.
+    static bool finished(const Line& line) { return line.complete && line.base == 0; }
+    // An offset of a long line that a jump splits from a little before it rather than up to it.
+    bool isFar(const Line& line, qsizetype offset) const;
+    // Splits the line from `newBase` (a break opportunity) on: pieces before it go into `lead` (from
+    // the start) or are dropped, those after it are kept as pieces of before.
+    void rebase(Line& line, qsizetype lineNo, qsizetype newBase, bool splitFirst = true);
+    // Where a jump to `offset` starts splitting: `back` units before it, at a break opportunity.
+    qsizetype jumpStart(qsizetype lineNo, qsizetype offset, qsizetype back) const;
+    // Idle measuring: one more piece of `lead`, joining the pieces once it meets them.
+    void extendLead(Line& line, qsizetype lineNo);
+    // The lead becomes the line's pieces from its start, followed by those from `from` on.
+    void joinLead(Line& line, qsizetype lineNo, size_t from);
+    void setBaseRows(Line& line);
+    // A piece cut from `start` on (not yet added to the line): it ends at a break opportunity, wrapped
+    // at a row start, at `meet` when a row starts there.
+    Piece cut(const Line& line, qsizetype lineNo, qsizetype start, qsizetype meet);
     void split(Line& line, qsizetype lineNo, bool all);
     // Splits until the line has `pieces` pieces and one that holds `offset` (or is whole).
     void splitUpTo(Line& line, qsizetype lineNo, size_t pieces, qsizetype offset = -1);
@@ -210,6 +257,8 @@ private:
     // Where a piece from `start` ends: about `size` units on, at a line-break opportunity.
     qsizetype nextBoundary(qsizetype lineNo, qsizetype start, qsizetype length,
                            qsizetype size = kPiece) const;
+    // A break opportunity at or a little before `target` of the line.
+    qsizetype boundaryAt(qsizetype lineNo, qsizetype target) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     int estimateRows(qsizetype units) const;
     // Estimated rows of the lines asked for, cheapest when asked in order from `first` on.
@@ -251,6 +300,7 @@ private:
     qsizetype declined_ = 0;
     qsizetype piecesSplit_ = 0;
     qsizetype unitsSplit_ = 0;
+    qint64 renumberings_ = 0;
 
     qsizetype preeditLine_ = -1;
     qsizetype preeditOffset_ = 0;

@@ -67,7 +67,15 @@ void QuimbrelTextView::resizeEvent(QResizeEvent* event) {
 }
 
 QRectF QuimbrelTextView::caretRect(qsizetype pos) {
-    return hit_.caretRect(pos, rowHeight() - double(std::max<qint64>(appearance_.myLineSpacing(), 0)));
+    const double height = rowHeight() - double(std::max<qint64>(appearance_.myLineSpacing(), 0));
+    // A place of a long line far from the part shown is above or below the view: finding its row
+    // would jump there, so painting the caret or a row there would take the view's part away.
+    pos = std::clamp<qsizetype>(pos, 0, model_->length());
+    const qsizetype line = model_->lineOf(pos);
+    if (const int side = cache_.jumpSide(line, pos - model_->lineStart(line)))
+        return {hit_.textLeft(), side < 0 ? -2.0 * height : double(viewport()->height()) + height, 1.0,
+                height};
+    return hit_.caretRect(pos, height);
 }
 
 qsizetype QuimbrelTextView::positionAt(QPointF point) {
@@ -84,6 +92,8 @@ void QuimbrelTextView::scrollRangeToVisible(qsizetype start, qsizetype length) {
     const QTextLine row = at.row();
     const RowRef target{at.line, cache_.wraps() ? at.piece : 0, cache_.wraps() ? row.lineNumber() : 0};
     const double top = at.origin.y() + row.lineNumber() * rh;
+    // Before walking up: a walk into what a jump left unsplit gives the pieces new indices.
+    const bool lastRow = scroll_.globalRow(target) + 1 >= totalRows();
     if (top < 0) {
         scroll_.set(Anchor{target.line, target.piece, target.row, 0.0});
         if (scroll_.globalRow(target) == 0) scroll_.toTop();
@@ -95,7 +105,7 @@ void QuimbrelTextView::scrollRangeToVisible(qsizetype start, qsizetype length) {
             ++walked;
         if (walked < above) {
             scroll_.setY(0.0, viewport()->height());
-        } else if (scroll_.globalRow(target) + 1 >= totalRows()) {
+        } else if (lastRow) {
             // The last row: show the bottom margin too.
             scroll_.setY(scroll_.documentHeight(), viewport()->height());
         } else {

@@ -7,7 +7,9 @@ class TextModel;
 
 // The position is a row of a piece of a line, not a pixel, so that rows above the view that are
 // measured after being estimated never move what is shown. Pixel positions (y) are those of the
-// whole text area, top margin included; the view's height is given by each call that needs it.
+// whole text area, top margin included; the view's height is given by each call that needs it. In a
+// long line the anchor also keeps where its row starts: a jump or measuring that gives the line's
+// pieces new indices leaves it on the row it showed.
 class TextViewScrollAnchor {
 public:
     // A row of a piece of a line: what the top of the view shows, `pixel` into that row.
@@ -21,11 +23,11 @@ public:
     TextViewScrollAnchor(const TextModel& model, TextLayoutCache& cache) : model_(model), cache_(cache) {}
 
     const Anchor& anchor() const { return anchor_; }
-    LayoutRow row() const { return {anchor_.line, anchor_.piece, anchor_.row}; }
+    LayoutRow row();
     // Puts the anchor where given, unclamped.
-    void set(const Anchor& anchor) { anchor_ = anchor; }
+    void set(const Anchor& anchor);
     // The top of the text area, margin included.
-    void toTop() { anchor_ = Anchor{0, 0, 0, -topMargin_}; }
+    void toTop() { set(Anchor{0, 0, 0, -topMargin_}); }
 
     // Space above the first row (and below the last).
     double topMargin() const { return topMargin_; }
@@ -50,9 +52,15 @@ public:
 
 private:
     double rowHeight() const { return cache_.config().rowHeight; }
+    // Keeps where the anchor's row starts in a long line; finds the row again by it once the
+    // line's pieces have new indices.
+    void noteStart();
+    void findAgain();
 
     const TextModel& model_;
     TextLayoutCache& cache_;
     Anchor anchor_;
+    qsizetype rowStart_ = -1; // in the line; -1 where indices do not change (short lines, no wrapping)
+    qint64 seen_ = 0;         // the cache's renumberings when rowStart_ was taken
     double topMargin_ = 13.0;
 };
