@@ -360,7 +360,7 @@ qsizetype TextLayoutCache::jumpStart(qsizetype lineNo, qsizetype offset, qsizety
 }
 
 void TextLayoutCache::setBaseRows(Line& line) {
-    const qsizetype leadEnd = line.lead.empty() ? 0 : line.lead.back().end();
+    const qsizetype leadEnd = splitLeadEnd(line);
     line.prefix[0] =
         line.base == 0 ? 0 : line.leadRows + (line.base > leadEnd ? estimateRows(line.base - leadEnd) : 0);
     forgetRows(line, 0);
@@ -391,7 +391,7 @@ void TextLayoutCache::rebase(Line& line, qsizetype lineNo, qsizetype newBase, bo
         line.lead = std::move(line.pieces);
     }
     line.pieces.clear();
-    const qsizetype leadEnd = line.lead.empty() ? 0 : line.lead.back().end();
+    const qsizetype leadEnd = splitLeadEnd(line);
     if (newBase <= leadEnd) {
         line.pieces = std::move(line.lead);
         line.lead.clear();
@@ -408,7 +408,7 @@ void TextLayoutCache::rebase(Line& line, qsizetype lineNo, qsizetype newBase, bo
 }
 
 void TextLayoutCache::extendLead(Line& line, qsizetype lineNo) {
-    const qsizetype from = line.lead.empty() ? 0 : line.lead.back().end();
+    const qsizetype from = splitLeadEnd(line);
     // The first piece of the split part after it: the lead meets it where a row starts there.
     const auto next = std::partition_point(line.pieces.begin(), line.pieces.end(),
                                            [&](const Piece& p) { return p.start <= from; });
@@ -473,7 +473,7 @@ LayoutRow TextLayoutCache::rowOfLine(qsizetype line, int rowInLine) {
     if (rowInLine < l.prefix[0]) {
         // Before the split part: in what measuring has split (taken as the pieces from the line's
         // start), or in the rows estimated after it.
-        const qsizetype leadEnd = l.lead.empty() ? 0 : l.lead.back().end();
+        const qsizetype leadEnd = splitLeadEnd(l);
         const qsizetype offset =
             rowInLine < l.leadRows
                 ? 0

@@ -217,6 +217,8 @@ private:
     static qsizetype splitEnd(const Line& line) {
         return line.pieces.empty() ? line.base : line.pieces.back().end();
     }
+    // Where measuring's split of the line from its start (`lead`) ends.
+    static qsizetype splitLeadEnd(const Line& line) { return line.lead.empty() ? 0 : line.lead.back().end(); }
     // Split from its start to its end.
     static bool finished(const Line& line) { return line.complete && line.base == 0; }
     // An offset of a long line that a jump splits from a little before it rather than up to it.
