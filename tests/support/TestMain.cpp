@@ -64,11 +64,12 @@ struct TempHome {
 // memory, the links to other subsystems, the opening's detectors and encodings, the shell as before
 // a launch (the application's object in every interface and the links as the launch installs them,
 // in place of stand-ins that may capture a finished test's locals; its menus, window counter, Open
-// Recent and waiting batches start afresh), modifier keys a test left down, and the files under
-// the temporary HOME.
+// Recent and waiting batches start afresh), modifier keys a test left down, the working directory
+// (a test that moved into a folder of its HOME would leave the next one in a folder that is gone),
+// and the files under the temporary HOME.
 class FreshStateForEachTest : public ::testing::EmptyTestEventListener {
 public:
-    explicit FreshStateForEachTest(const QString& home) : home_(home) {}
+    explicit FreshStateForEachTest(const QString& home) : home_(home), workingDir_(QDir::currentPath()) {}
     void OnTestEnd(const ::testing::TestInfo&) override {
         // Document windows the shell made and no one closed: gone without the close steps, which
         // would ask questions or quit.
@@ -114,6 +115,7 @@ public:
         EncodingSetting::nowSaveLineBreaksID = 0;
         EncodingSetting::nowIsAddEA = false;
         releaseModifierKeys();
+        QDir::setCurrent(workingDir_);
         if (!home_.startsWith(QLatin1String("/tmp/tovarel-test-"))) return; // never another folder
         tovtest::removeContents(QFile::encodeName(home_));
         TempHome::makeFolders(home_);
@@ -129,6 +131,7 @@ private:
     }
 
     QString home_;
+    QString workingDir_;
 };
 
 } // namespace
