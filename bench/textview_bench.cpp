@@ -15,7 +15,9 @@
 // digits against the same text cut into lines of 80 characters, each opened in the program's
 // window and typed into once it is at rest: the goal is at most twice the time, both clocks. Beside
 // each, the key's own handling and a repaint of the whole view at rest, so that a ratio shows
-// whether the key or the rows it repaints take the time. Last, jumps in the same two texts at once
+// whether the key or the rows it repaints take the time, and for reference the keystroke in a line of
+// the first 64 KiB alone, so that what the line's length costs shows apart from repainting the
+// rows a keystroke moves. Last, jumps in the same two texts at once
 // after their opening (Ctrl+End, Ctrl+Home, the middle), before idle measuring has split the line.
 //
 //   textview_bench [runs] [typing|longline|jump] [MiB]
@@ -495,13 +497,19 @@ std::vector<PlaceTimings> typeAtThreePlaces(const QString& path, int keys) {
     return timings;
 }
 
-// One line of MiB of random digits and the same text in lines of 80 characters, in a temporary folder.
+// One line of MiB of random digits and the same text in lines of 80 characters, in a temporary folder;
+// for reference also its first 64 KiB as a line of their own: a line that fills the view as much,
+// whose rows a keystroke moves the same way, but short.
 struct LongLineFiles {
     QTemporaryDir dir;
     QString longPath = dir.filePath(QStringLiteral("long-line.txt"));
     QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
+    QString shortPath = dir.filePath(QStringLiteral("short-line.txt"));
     explicit LongLineFiles(qsizetype mib) {
-        if (bench::writeLongLineFiles(mib * kMiB, longPath, linesPath)) return;
+        QFile whole(longPath), head(shortPath);
+        if (bench::writeLongLineFiles(mib * kMiB, longPath, linesPath) && whole.open(QIODevice::ReadOnly) &&
+            head.open(QIODevice::WriteOnly) && head.write(whole.read(64 * 1024)) == 64 * 1024)
+            return;
         std::fprintf(stderr, "textview_bench: cannot write the texts\n");
         std::exit(1);
     }
@@ -515,13 +523,16 @@ void longLineTyping(int runs, qsizetype mib) {
                 "%d keys each\n",
                 (long long)mib, runs, kLongLineKeys);
     const char* places[] = {"at the start", "in the middle", "at the end"};
-    std::vector<Timing> longRuns[3], linesRuns[3], longKeys[3], linesKeys[3], longPaints[3], linesPaints[3];
+    std::vector<Timing> longRuns[3], linesRuns[3], shortRuns[3], longKeys[3], linesKeys[3], longPaints[3],
+        linesPaints[3];
     for (int run = 0; run < runs; ++run) {
         const std::vector<PlaceTimings> inLong = typeAtThreePlaces(files.longPath, kLongLineKeys);
         const std::vector<PlaceTimings> inLines = typeAtThreePlaces(files.linesPath, kLongLineKeys);
+        const std::vector<PlaceTimings> inShort = typeAtThreePlaces(files.shortPath, kLongLineKeys);
         for (size_t i = 0; i < 3; ++i) {
             longRuns[i].push_back(inLong[i].keystroke);
             linesRuns[i].push_back(inLines[i].keystroke);
+            shortRuns[i].push_back(inShort[i].keystroke);
             longKeys[i].push_back(inLong[i].handling);
             linesKeys[i].push_back(inLines[i].handling);
             longPaints[i].push_back(inLong[i].repaint);
@@ -540,10 +551,14 @@ void longLineTyping(int runs, qsizetype mib) {
         print(places[i], one, cut);
         print("  the key alone", median(longKeys[i]), median(linesKeys[i]));
         print("  whole repaint", median(longPaints[i]), median(linesPaints[i]));
+        const Timing small = median(shortRuns[i]);
+        std::printf("    against one line of 64 KiB %.3f ms, ratio %.2f (on the clock %.3f ms, ratio %.2f)\n",
+                    small.cpu * 1e3, one.cpu / small.cpu, small.wall * 1e3, one.wall / small.wall);
         met &= one.cpu <= kGoal * cut.cpu && one.wall <= kGoal * cut.wall;
     }
     std::printf("  (the key alone: its handling before the event loop runs; whole repaint: the view painted "
-                "at rest, nothing changed)\n");
+                "at rest, nothing changed; one line of 64 KiB: the long line's first 64 KiB, where a key at "
+                "its start moves every row shown as in the long line)\n");
     std::printf("  goal: a keystroke in the long line at most %.1fx the one in lines of 80 characters, "
                 "in processor time and on the clock, at every place: %s\n",
                 kGoal, met ? "met" : "MISSED");
