@@ -566,10 +566,14 @@ void longLineTyping(int runs, qsizetype mib) {
 
 // Jumps in a text just opened, while idle measuring has only begun: Ctrl+End, then Ctrl+Home, then
 // the caret put into the middle and shown, then the scroll bar dragged to the middle, each with its
-// repaint and the events it leaves.
-std::vector<Timing> jumpsAfterOpening(const QString& path) {
+// repaint and the events it leaves. Without wrapping (switched off right after the opening) the
+// line's end is also reached with End from its start, and the horizontal scroll bar is dragged to
+// its middle instead of the vertical one.
+std::vector<Timing> jumpsAfterOpening(const QString& path, bool wrap) {
     Window1* window = openShown(path);
     QuimbrelTextView* view = window->myTextView;
+    view->setLineWrap(wrap);
+    QCoreApplication::processEvents();
     const auto timed = [](const auto& jump) {
         const double cpu = processSeconds();
         Timing t;
@@ -583,13 +587,14 @@ std::vector<Timing> jumpsAfterOpening(const QString& path) {
     std::vector<Timing> timings;
     timings.push_back(timed([&] { QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); }));
     timings.push_back(timed([&] { QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); }));
+    if (!wrap) timings.push_back(timed([&] { QTest::keyClick(view, Qt::Key_End); }));
     timings.push_back(timed([&] {
         const qsizetype middle = view->model()->length() / 2;
         view->setSelectedRange(middle, 0);
         view->scrollRangeToVisible(middle, 0);
     }));
     timings.push_back(timed([&] {
-        QScrollBar* bar = view->verticalScrollBar();
+        QScrollBar* bar = wrap ? view->verticalScrollBar() : view->horizontalScrollBar();
         bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) / 2);
     }));
     window->closeWithoutAsking();
@@ -599,25 +604,37 @@ std::vector<Timing> jumpsAfterOpening(const QString& path) {
 
 void longLineJumps(int runs, qsizetype mib) {
     const LongLineFiles files(mib);
-    std::printf("Jumps with their repaint in one line of %lld MiB of random digits against the same text in "
-                "lines of 80 characters, at once after the opening (default preferences), %d runs\n",
-                (long long)mib, runs);
-    const char* jumps[] = {"Ctrl+End", "then Ctrl+Home", "then the middle", "scroll bar middle"};
-    std::vector<Timing> longRuns[4], linesRuns[4];
-    for (int run = 0; run < runs; ++run) {
-        const std::vector<Timing> inLong = jumpsAfterOpening(files.longPath);
-        const std::vector<Timing> inLines = jumpsAfterOpening(files.linesPath);
-        for (size_t i = 0; i < 4; ++i) {
-            longRuns[i].push_back(inLong[i]);
-            linesRuns[i].push_back(inLines[i]);
+    for (const bool wrap : {true, false}) {
+        std::printf("Jumps with their repaint in one line of %lld MiB of random digits against the same text "
+                    "in lines of 80 characters, at once after the opening (default preferences, wrapping "
+                    "%s), %d runs\n",
+                    (long long)mib, wrap ? "on" : "off", runs);
+        const std::vector<const char*> jumps =
+            wrap ? std::vector<const char*>{"Ctrl+End", "then Ctrl+Home", "then the middle",
+                                            "scroll bar middle"}
+                 : std::vector<const char*>{"Ctrl+End", "then Ctrl+Home", "then End", "then the middle",
+                                            "across bar middle"};
+        std::vector<std::vector<Timing>> longRuns(jumps.size()), linesRuns(jumps.size());
+        for (int run = 0; run < runs; ++run) {
+            const std::vector<Timing> inLong = jumpsAfterOpening(files.longPath, wrap);
+            const std::vector<Timing> inLines = jumpsAfterOpening(files.linesPath, wrap);
+            for (size_t i = 0; i < jumps.size(); ++i) {
+                longRuns[i].push_back(inLong[i]);
+                linesRuns[i].push_back(inLines[i]);
+            }
         }
-    }
-    for (size_t i = 0; i < 4; ++i) {
-        const Timing one = median(longRuns[i]), cut = median(linesRuns[i]);
-        std::printf("  %-18s one line %.3f ms, lines of 80 %.3f ms, ratio %.2f (on the clock %.3f ms, "
-                    "%.3f ms, ratio %.2f)\n",
-                    jumps[i], one.cpu * 1e3, cut.cpu * 1e3, one.cpu / cut.cpu, one.wall * 1e3, cut.wall * 1e3,
-                    one.wall / cut.wall);
+        bool met = true;
+        for (size_t i = 0; i < jumps.size(); ++i) {
+            const Timing one = median(longRuns[i]), cut = median(linesRuns[i]);
+            std::printf("  %-18s one line %.3f ms, lines of 80 %.3f ms, ratio %.2f (on the clock %.3f ms, "
+                        "%.3f ms, ratio %.2f)\n",
+                        jumps[i], one.cpu * 1e3, cut.cpu * 1e3, one.cpu / cut.cpu, one.wall * 1e3,
+                        cut.wall * 1e3, one.wall / cut.wall);
+            met &= one.cpu <= kGoal * cut.cpu && one.wall <= kGoal * cut.wall;
+        }
+        std::printf("  goal: a jump in the long line at most %.1fx the one in lines of 80 characters, in "
+                    "processor time and on the clock: %s\n",
+                    kGoal, met ? "met" : "MISSED");
     }
 }
 
