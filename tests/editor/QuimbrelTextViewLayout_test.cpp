@@ -202,6 +202,41 @@ TEST(QuimbrelTextViewLayout, LargeTextIsNotLaidOutToLoad) {
     }
 }
 
+TEST(QuimbrelTextViewLayout, JumpsInALongUnwrappedLineLayOutOnlyWhatIsShown) {
+    // A line of 64 pieces: its end is shown where the whole line laid out at once puts it, and
+    // reaching it lays out a few pieces, not every one before it.
+    QString line;
+    QRandomGenerator random(3);
+    while (line.size() < 64 * TextLayoutCache::kPiece)
+        line += QChar(u'0' + char16_t(random.bounded(10)));
+    View v(line);
+    const qint64 built = TextLayoutCache::layoutsBuilt();
+    QTest::keyClick(&v.view, Qt::Key_End, Qt::ControlModifier);
+    v.picture();
+    EXPECT_LE(TextLayoutCache::layoutsBuilt() - built, 8);
+    const QRectF caret = v.view.caretRect(line.size());
+    ASSERT_TRUE(v.view.viewport()->rect().contains(caret.center().toPoint()));
+    QTextLayout whole(line, NSFont::withoutKerningAndLigatures(v.view.appearance().myFont()));
+    whole.beginLayout();
+    whole.createLine().setLineWidth(1e7);
+    whole.endLayout();
+    const double x = caret.left() - v.view.textOrigin().x() + v.view.horizontalScrollBar()->value();
+    EXPECT_NEAR(x, whole.lineAt(0).cursorToX(int(line.size())), 1.0);
+    for (const qsizetype pos : {line.size() - 1, line.size() - 40})
+        EXPECT_EQ(v.view.positionAt(v.view.caretRect(pos).center() + QPointF(0.4, 0)), pos);
+    // Back to the start, to the end again, and the scroll bar dragged to the middle.
+    QTest::keyClick(&v.view, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&v.view, Qt::Key_End);
+    v.picture();
+    EXPECT_EQ(v.view.selectedRange().start, line.size());
+    QScrollBar* bar = v.view.horizontalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    v.picture();
+    EXPECT_NEAR(double(v.view.positionAt(QPointF(v.view.textOrigin().x() + 1, caret.center().y()))),
+                line.size() / 2.0, 200.0);
+    EXPECT_LE(TextLayoutCache::layoutsBuilt() - built, 16);
+}
+
 TEST(QuimbrelTextViewLayout, TabLinesStandAtTheTabStops) {
     View v(QStringLiteral("\tA"));
     v.view.appearance().setMyBackgraundColor(Color(0xFFFFFF));

@@ -292,6 +292,48 @@ TEST(RowMeasurer, CountsWhatQTextLayoutCounts) {
             }
 }
 
+// Without wrapping a piece's x is the sum of the widths before it: every width the measurer gives
+// must be QTextLayout's natural width of the same text in one row, with the same tab stops.
+TEST(RowMeasurer, WidthsAreQTextLayoutsNaturalWidths) {
+    const QStringList usual = corpus(200, 12, false);
+    QStringList lines = corpus(300, 11, true) + usual;
+    lines << QStringLiteral("0123456789012345678901234567890123456789")
+          << QStringLiteral("words and more words") << QStringLiteral(u"日本語の文章です。")
+          << QStringLiteral("a\tbc\t\tdef\t") << QStringLiteral("\tlead")
+          << QStringLiteral(u"e\u0301\u0301 cafe\u0301") << QStringLiteral(u"が\u3099ゆ")
+          << QStringLiteral(u"W😀x") << QStringLiteral("ends in blanks   ") << QStringLiteral("fW")
+          << QString();
+    for (const QString& family : {QStringLiteral("HiraKakuProN-W3"), QStringLiteral("DejaVu Sans"),
+                                  QStringLiteral("DejaVu Sans Mono")})
+        for (double size : {9.0, 12.0, 17.5})
+            for (double tab : {24.0, 7.5}) {
+                const QFont font = viewFont(family, size, false);
+                RowMeasurer measurer(font, tab);
+                for (const QString& line : lines) {
+                    const double width = measurer.width(line);
+                    if (width < 0) continue;
+                    QTextLayout layout(line, font);
+                    QTextOption option;
+                    option.setWrapMode(QTextOption::NoWrap);
+                    option.setTabStopDistance(tab);
+                    layout.setTextOption(option);
+                    layout.beginLayout();
+                    QTextLine row = layout.createLine();
+                    row.setLineWidth(1e7);
+                    layout.endLayout();
+                    ASSERT_EQ(width, row.naturalTextWidth()) << family.toStdString() << " " << size << " tab "
+                                                             << tab << " \"" << line.toStdString() << "\"";
+                }
+                // In the view's font (which draws kana and kanji itself) the usual text takes the way
+                // without a layout.
+                if (family != QStringLiteral("HiraKakuProN-W3")) continue;
+                const auto measured = std::count_if(usual.begin(), usual.end(), [&](const QString& line) {
+                    return measurer.width(line) >= 0;
+                });
+                EXPECT_GT(measured * 10, usual.size() * 9) << size;
+            }
+}
+
 // The cases the fast count must decline rather than guess: they go to QTextLayout. Alone, and late
 // in a line of the usual text, when the characters are new and once they are known.
 TEST(RowMeasurer, DeclinesWhatItCannotPromise) {

@@ -224,6 +224,45 @@ TEST(TextLayoutCache, AJumpIntoALongLineSplitsOnlyWhatIsShown) {
     }
 }
 
+// Without wrapping each piece stands where the widths of those before it end, as their layouts
+// measure them; the pieces before the one shown are measured without being laid out, and found by
+// their x.
+TEST(TextLayoutCache, UnwrappedPiecesStandWhereTheWidthsBeforeThemEnd) {
+    constexpr int kPieces = 40;
+    QString line = randomDigits(kPieces * TextLayoutCache::kPiece / 2, 5);
+    QRandomGenerator random(5);
+    while (line.size() < kPieces * TextLayoutCache::kPiece)
+        line += random.bounded(50) == 0 ? QStringLiteral(u"cafe\u0301 ")
+                                        : QStringLiteral("word%1 ").arg(random.bounded(1000));
+    line[line.size() * 3 / 4] = QLatin1Char('\t');
+    TextModel model;
+    model.setText(line);
+    TextLayoutCache cache(model);
+    LayoutConfig config;
+    config.font = NSFont::withoutKerningAndLigatures(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+    cache.setConfig(config);
+    const qint64 built = TextLayoutCache::layoutsBuilt();
+    const int last = cache.pieceAt(0, line.size());
+    ASSERT_GE(last, kPieces - 1);
+    const double lastX = cache.pieceX(0, last);
+    // The piece with a tab off the stops is laid out; the others are not.
+    EXPECT_LE(TextLayoutCache::layoutsBuilt() - built, 2);
+    EXPECT_GE(cache.widestLine(), lastX);
+    std::vector<double> xs;
+    for (int i = 0; i <= last; ++i)
+        xs.push_back(cache.pieceX(0, i));
+    for (int i = 0; i <= last; ++i) {
+        SCOPED_TRACE(i);
+        const double width = cache.layout(0, i)->lineAt(0).naturalTextWidth();
+        const double x = xs[size_t(i)];
+        EXPECT_EQ(x + width, i < last ? xs[size_t(i) + 1] : x + width);
+        EXPECT_EQ(cache.pieceX(0, i), x);
+        EXPECT_EQ(cache.pieceAtX(0, x), i);
+        EXPECT_EQ(cache.pieceAtX(0, x + 0.5), i);
+        EXPECT_EQ(cache.pieceAtX(0, x - 0.5), std::max(i - 1, 0));
+    }
+}
+
 // Edits of every kind in a text of some thousand lines (more than one block of the row index): the
 // rows of every line are afterwards those of a cache made afresh for the new text, estimated while
 // nothing is measured, and exact once idle measuring has ended.

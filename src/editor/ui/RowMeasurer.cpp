@@ -349,3 +349,41 @@ int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>
     }
     return std::max(rows, 1);
 }
+
+double RowMeasurer::width(QStringView text) {
+    if (text.isEmpty()) return 0.0;
+    if (!enabled_) return -1.0;
+    // One row holds every unit: the sum of their advances, a tab reaching to the next stop, and the
+    // last glyph's right bearing where it reaches past its advance (a row ending in blanks has none).
+    std::int64_t x = 0;
+    std::int32_t bearing = 0;
+    const auto add = [&](Kind kind, std::int32_t advance, std::int32_t unitBearing) {
+        x += kind == Tab ? tabWidth(std::int32_t(std::min<std::int64_t>(x, kMaxFixed))) : advance;
+        bearing = kind == Plain ? unitBearing : 0;
+    };
+    // The usual text: characters of the basic plane, each a unit of its own.
+    const char16_t* const units = text.utf16();
+    const qsizetype length = text.size();
+    qsizetype i = 0;
+    for (; i < length; ++i) {
+        const Glyph& glyph = glyphOf(units[i]);
+        if (glyph.kind != Plain && glyph.kind != Space && glyph.kind != Tab) break;
+        add(glyph.kind, glyph.advance, glyph.bearing);
+    }
+    if (i < length) {
+        // Marks, surrogates or what is not learned yet: the units of the whole text.
+        switch (buildUnits(text)) {
+        case Built::Declined:
+            return -1.0;
+        case Built::NotLearned:
+            return kNotLearned;
+        case Built::Yes:
+            break;
+        }
+        x = 0;
+        for (const Unit& unit : units_)
+            add(unit.kind, unit.advance, unit.bearing);
+    }
+    if (x - bearing > kMaxFixed) return -1.0;
+    return double(x - bearing) / 64.0;
+}

@@ -56,6 +56,11 @@ public:
     // for a paragraph with something its tables do not hold yet.
     int rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts = nullptr);
 
+    // The natural width of `text` laid out in one row (QTextLayout's naturalTextWidth without
+    // wrapping, tab stops from its start), or -1 when it must lay the text out; a reader gives
+    // kNotLearned for text with something its tables do not hold yet.
+    double width(QStringView text);
+
     // A measurer for another thread: the same font, tabs and character tables, which it only reads,
     // so that it never calls into the font database (Qt's lock there would hold the threads up, and
     // the tables are not locked). What it has not learned is left to this measurer, on its own

@@ -317,7 +317,6 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
             if (line.met < 0) line.met = start;
             while (!line.after.empty() && line.after.back().start + line.afterShift == start) {
                 Piece kept = popAfter(line);
-                kept.xKnown = false;
                 start = kept.end();
                 line.pieces.push_back(std::move(kept));
             }
@@ -326,7 +325,6 @@ void TextLayoutCache::split(Line& line, qsizetype lineNo, bool all) {
         }
         Piece piece =
             cut(line, lineNo, start, line.after.empty() ? -1 : line.after.back().start + line.afterShift);
-        piece.xKnown = line.pieces.empty();
         start = piece.end();
         line.pieces.push_back(std::move(piece));
         if (!all) break;
@@ -646,18 +644,55 @@ double TextLayoutCache::pieceX(qsizetype line, int index) {
     if (wraps()) return 0.0;
     Line& l = entry(line);
     index = clampPiece(line, index);
-    for (int i = 0; i <= index; ++i) {
-        Piece& p = l.pieces[size_t(i)];
-        if (!p.xKnown) {
-            Piece& before = l.pieces[size_t(i - 1)];
-            // Measured only: a layout kept for every piece of a long line would cost more memory
-            // than the line itself.
-            if (before.width < 0) build(line, before, i - 1);
-            p.x = before.x + before.width;
-            p.xKnown = true;
+    knowX(l, line, size_t(index) + 1);
+    return l.pieces[size_t(index)].x;
+}
+
+void TextLayoutCache::knowX(Line& l, qsizetype line, size_t pieces) {
+    if (l.xKnown == 0) {
+        l.pieces[0].x = 0.0;
+        l.xKnown = 1;
+    }
+    while (l.xKnown < pieces) {
+        const size_t i = l.xKnown;
+        Piece& before = l.pieces[i - 1];
+        // Measured only: a layout kept for every piece of a long line would cost more memory
+        // than the line itself.
+        if (before.width < 0 && !measureWidth(line, before)) build(line, before, int(i - 1));
+        l.pieces[i].x = before.x + before.width;
+        l.xKnown = i + 1;
+        if (l.pieces[i].x > widest_) {
+            widest_ = l.pieces[i].x;
+            extentChanged_ = true;
         }
     }
-    return l.pieces[size_t(index)].x;
+}
+
+int TextLayoutCache::pieceAtX(qsizetype line, double x) {
+    if (wraps()) return 0;
+    Line& l = entry(line);
+    knowX(l, line, 1);
+    // x grows with the index: the pieces are measured on only while they start before it.
+    while (l.pieces[l.xKnown - 1].x <= x && hasPiece(line, int(l.xKnown)))
+        knowX(l, line, l.xKnown + 1);
+    const auto known = l.pieces.begin() + std::ptrdiff_t(l.xKnown);
+    const auto after =
+        std::partition_point(l.pieces.begin(), known, [&](const Piece& p) { return p.x <= x; });
+    return std::max(0, int(after - l.pieces.begin()) - 1);
+}
+
+bool TextLayoutCache::measureWidth(qsizetype lineNo, Piece& piece) {
+    if (lineNo == preeditLine_) return false; // the composition is laid out with the piece
+    if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
+    const QStringView text = model_.textView(model_.lineStart(lineNo) + piece.start, piece.length, scratch_);
+    const bool hasTab = text.contains(QLatin1Char('\t'));
+    // Tab stops that do not fall where a piece's own would: build() gives it explicit ones.
+    if (hasTab && std::fmod(piece.x, config_.tabDistance) > 0.001) return false;
+    const double width = measurer_->width(text);
+    if (width < 0) return false;
+    piece.width = width;
+    piece.hasTab = hasTab;
+    return true;
 }
 
 qint64 TextLayoutCache::layoutsBuilt_ = 0;
@@ -715,15 +750,14 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
         if (const auto it = lines_.find(lineNo); it != lines_.end()) forgetRows(it->second, size_t(index));
         updateLineRows(lineNo);
     } else {
+        Line& l = lines_[lineNo];
         if (oldWidth >= 0 && oldWidth != width) {
             // Everything after it moves sideways.
-            Line& l = lines_[lineNo];
-            for (size_t i = size_t(index) + 1; i < l.pieces.size(); ++i) {
-                l.pieces[i].xKnown = false;
+            l.xKnown = std::min(l.xKnown, size_t(index) + 1);
+            for (size_t i = size_t(index) + 1; i < l.pieces.size(); ++i)
                 if (l.pieces[i].hasTab) dropLayout({lineNo, int(i)});
-            }
         }
-        if (piece.xKnown && piece.x + width > widest_) {
+        if (size_t(index) < l.xKnown && piece.x + width > widest_) {
             widest_ = piece.x + width;
             extentChanged_ = true;
         }
@@ -791,10 +825,9 @@ void TextLayoutCache::setPreedit(qsizetype line, qsizetype offset, const QString
         forgetRows(entryLine, size_t(index));
         if (!wraps() && p.width >= 0) {
             p.width = -1;
-            for (size_t i = size_t(index) + 1; i < entryLine.pieces.size(); ++i) {
-                entryLine.pieces[i].xKnown = false;
+            entryLine.xKnown = std::min(entryLine.xKnown, size_t(index) + 1);
+            for (size_t i = size_t(index) + 1; i < entryLine.pieces.size(); ++i)
                 if (entryLine.pieces[i].hasTab) dropLayout({l, int(i)});
-            }
         }
     };
     invalidate(preeditLine_, preeditOffset_);
@@ -1139,6 +1172,7 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
         lines_.erase(it);
     } else {
         l.pieces.resize(keep);
+        l.xKnown = std::min(l.xKnown, keep);
         l.length = std::max<qsizetype>(0, model_.lineEnd(lineNo) - model_.lineStart(lineNo));
         l.complete = false;
     }

@@ -69,11 +69,10 @@ public:
     struct Piece {
         qsizetype start = 0; // in the line
         qsizetype length = 0;
-        double x = 0.0;      // without wrapping: left edge; valid when xKnown
+        double x = 0.0;      // without wrapping: left edge; valid for the line's first xKnown pieces
         double width = -1.0; // measured width (< 0 unknown)
         int rows = -1;       // measured rows (< 0 unknown)
         bool hasTab = false;
-        bool xKnown = false;
         std::unique_ptr<QTextLayout> layout;
         qsizetype end() const { return start + length; }
     };
@@ -126,6 +125,9 @@ public:
     qsizetype unchangedFrom(qsizetype line, qsizetype offset);
     // Without wrapping: the x of a piece (measures the pieces before it).
     double pieceX(qsizetype line, int index);
+    // Without wrapping: the last piece that starts at or before `x`, splitting and measuring the line
+    // only as far as that.
+    int pieceAtX(qsizetype line, double x);
     // The piece laid out; the pointer stays valid until the next call that lays out or edits.
     QTextLayout* layout(qsizetype line, int index);
     // Steps to the displayed row after or before; false at the end or the start of the text.
@@ -199,6 +201,9 @@ private:
         // thousands of pieces for every row placed in a long line took most of a keystroke.
         std::vector<int> prefix{0};
         size_t prefixKnown = 1;
+        // Without wrapping: the x of the first xKnown pieces is known; an edit or a width that changes
+        // lowers it, and pieceX takes it up again from there instead of from the line's start.
+        size_t xKnown = 0;
         // Where it was last edited: the pieces around it are split small, so that each keystroke
         // lays out a little text.
         qsizetype edited = -1;
@@ -262,6 +267,11 @@ private:
     // A break opportunity at or a little before `target` of the line.
     qsizetype boundaryAt(qsizetype lineNo, qsizetype target) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
+    // Without wrapping: a piece's width without laying it out, where RowMeasurer can promise the
+    // layout's; false when the piece must be laid out for it.
+    bool measureWidth(qsizetype lineNo, Piece& piece);
+    // The x of the first `pieces` pieces become known, the widest line growing with them.
+    void knowX(Line& line, qsizetype lineNo, size_t pieces);
     int estimateRows(qsizetype units) const;
     // Estimated rows of the lines asked for, cheapest when asked in order from `first` on.
     std::function<int(qsizetype)> estimatesFrom(qsizetype first) const;

@@ -77,9 +77,7 @@ qsizetype TextViewHitTest::positionInRow(const LayoutRow& ref, double viewportX)
     int piece = ref.piece;
     if (!cache_.wraps()) {
         x += offset_;
-        piece = 0;
-        while (cache_.hasPiece(ref.line, piece + 1) && cache_.pieceX(ref.line, piece + 1) <= x)
-            ++piece;
+        piece = cache_.pieceAtX(ref.line, x);
         x -= cache_.pieceX(ref.line, piece);
     }
     QTextLayout* layout = cache_.layout(ref.line, piece);

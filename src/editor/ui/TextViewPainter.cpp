@@ -70,12 +70,8 @@ void TextViewPainter::paintRow(QPainter& painter, const LayoutRow& ref, double t
     if (!cache_.wraps()) {
         const double left = hOffset + area.left() - textLeft;
         const double right = hOffset + area.right() - textLeft;
-        firstPiece = 0;
-        while (cache_.hasPiece(ref.line, firstPiece + 1) && cache_.pieceX(ref.line, firstPiece + 1) <= left)
-            ++firstPiece;
-        lastPiece = firstPiece;
-        while (cache_.hasPiece(ref.line, lastPiece + 1) && cache_.pieceX(ref.line, lastPiece + 1) <= right)
-            ++lastPiece;
+        firstPiece = cache_.pieceAtX(ref.line, left);
+        lastPiece = cache_.pieceAtX(ref.line, right);
     }
     for (int piece = firstPiece; piece <= lastPiece; ++piece) {
         QTextLayout* layout = cache_.layout(ref.line, piece);
