@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <functional>
@@ -231,9 +232,11 @@ TEST(TextLayoutCache, UnwrappedPiecesStandWhereTheWidthsBeforeThemEnd) {
     constexpr int kPieces = 40;
     QString line = randomDigits(kPieces * TextLayoutCache::kPiece / 2, 5);
     QRandomGenerator random(5);
+    const QString words[] = {QStringLiteral("word%1 "), QStringLiteral("(x%1) "),
+                             QStringLiteral("a-b%1 "),  QStringLiteral("x.y%1"),
+                             QStringLiteral("%1  "),    QStringLiteral(u"cafe\u0301%1 ")};
     while (line.size() < kPieces * TextLayoutCache::kPiece)
-        line += random.bounded(50) == 0 ? QStringLiteral(u"cafe\u0301 ")
-                                        : QStringLiteral("word%1 ").arg(random.bounded(1000));
+        line += words[random.bounded(6)].arg(random.bounded(1000));
     line[line.size() * 3 / 4] = QLatin1Char('\t');
     TextModel model;
     model.setText(line);
@@ -248,6 +251,17 @@ TEST(TextLayoutCache, UnwrappedPiecesStandWhereTheWidthsBeforeThemEnd) {
     // The piece with a tab off the stops is laid out; the others are not.
     EXPECT_LE(TextLayoutCache::layoutsBuilt() - built, 2);
     EXPECT_GE(cache.widestLine(), lastX);
+    // Each piece ends where a row could: at a line-break opportunity, else (among the digits, where
+    // there is none near) at a grapheme boundary.
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    for (int i = 0; i < last; ++i) {
+        const qsizetype end = cache.piece(0, i).end();
+        breaks.setPosition(end);
+        const qsizetype before = breaks.isAtBoundary() ? end : breaks.toPreviousBoundary();
+        graphemes.setPosition(end);
+        EXPECT_TRUE(before == end || (end - before > 200 && graphemes.isAtBoundary())) << i << " " << end;
+    }
     std::vector<double> xs;
     for (int i = 0; i <= last; ++i)
         xs.push_back(cache.pieceX(0, i));

@@ -361,14 +361,24 @@ double RowMeasurer::width(QStringView text) {
         x += kind == Tab ? tabWidth(std::int32_t(std::min<std::int64_t>(x, kMaxFixed))) : advance;
         bearing = kind == Plain ? unitBearing : 0;
     };
-    // The usual text: characters of the basic plane, each a unit of its own.
+    // The usual text: characters of the basic plane, each a unit of its own, read from the tables in
+    // place (a long line without wrapping is measured whole to find where its end is shown).
     const char16_t* const units = text.utf16();
     const qsizetype length = text.size();
+    const std::unique_ptr<Glyph[]>* const bmp = tables_->bmp;
     qsizetype i = 0;
     for (; i < length; ++i) {
-        const Glyph& glyph = glyphOf(units[i]);
-        if (glyph.kind != Plain && glyph.kind != Space && glyph.kind != Tab) break;
-        add(glyph.kind, glyph.advance, glyph.bearing);
+        const char16_t u = units[i];
+        const Glyph* page = bmp[u >> 8].get();
+        const Glyph* glyph = page ? page + (u & 0xFF) : nullptr;
+        if (glyph && glyph->kind == Plain) {
+            x += glyph->advance;
+            bearing = glyph->bearing;
+            continue;
+        }
+        if (!glyph || glyph->kind == Unknown) glyph = &glyphOf(u);
+        if (glyph->kind != Plain && glyph->kind != Space && glyph->kind != Tab) break;
+        add(glyph->kind, glyph->advance, glyph->bearing);
     }
     if (i < length) {
         // Marks, surrogates or what is not learned yet: the units of the whole text.

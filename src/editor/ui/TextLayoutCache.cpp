@@ -8,10 +8,13 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -35,6 +38,9 @@ constexpr qsizetype kShare = 64; // lines a counting thread takes at a time
 // the window and answers the user, and the others go on without it.
 constexpr int kOwnCountMs = 2;
 constexpr qsizetype kNoMoreLines = std::numeric_limits<qsizetype>::max() / 2;
+// Without wrapping, pieces whose widths are needed at once this many at a time are measured on
+// every core, a share of this many at a time.
+constexpr size_t kWidthsTogether = 16;
 
 // Threads that count rows in the background, kept between batches: two less than the cores, so
 // that the program's own thread has one, and the display server and the window manager another
@@ -223,6 +229,8 @@ qsizetype TextLayoutCache::nextBoundary(qsizetype lineNo, qsizetype start, qsize
 qsizetype TextLayoutCache::boundaryAt(qsizetype lineNo, qsizetype target) const {
     if (target <= kLookBack) return target;
     const qsizetype lineStart = model_.lineStart(lineNo);
+    if (const qsizetype quick = asciiBoundary(lineStart + target - kLookBack); quick >= 0)
+        return target - kLookBack + quick;
     const QString window = model_.text(lineStart + target - kLookBack, kLookBack + 4);
     for (auto type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
         QTextBoundaryFinder finder(type, window);
@@ -231,6 +239,33 @@ qsizetype TextLayoutCache::boundaryAt(qsizetype lineNo, qsizetype target) const 
         if (at > 0) return target - kLookBack + at;
     }
     return window.at(kLookBack - 1).isHighSurrogate() ? target - 1 : target;
+}
+
+qsizetype TextLayoutCache::asciiBoundary(qsizetype from) const {
+    // Between two ASCII letters or digits there is no line-break opportunity and always a grapheme
+    // boundary; after a blank that follows one, before a letter, there is an opportunity. The usual case
+    // (a window of such letters and digits, or one with a word start in its letters and digits at its
+    // end) is decided by looking at the units, without the boundary finders.
+    QString scratch;
+    const QStringView window = model_.textView(from, kLookBack + 1, scratch);
+    if (window.size() < kLookBack + 1) return -1;
+    static constexpr auto kAlphaNumeric = [] {
+        std::array<bool, 128> table{};
+        for (char16_t u = 0; u < 128; ++u)
+            table[u] = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        return table;
+    }();
+    const char16_t* const units = window.utf16();
+    const auto alphaNumeric = [&](qsizetype i) { return units[i] < 128 && kAlphaNumeric[units[i]]; };
+    qsizetype at = kLookBack;
+    if (!alphaNumeric(at)) return -1;
+    while (at > 0 && alphaNumeric(at - 1))
+        --at;
+    if (at == 0) return kLookBack;
+    // (Before a digit Qt's rules look further back: a number after a blank after a number goes on it.)
+    const bool letter = units[at] > u'9';
+    if (letter && at >= 2 && units[at - 1] == u' ' && alphaNumeric(at - 2)) return at;
+    return -1;
 }
 
 std::vector<qsizetype> TextLayoutCache::rowStarts(QStringView text) {
@@ -653,6 +688,7 @@ void TextLayoutCache::knowX(Line& l, qsizetype line, size_t pieces) {
         l.pieces[0].x = 0.0;
         l.xKnown = 1;
     }
+    if (pieces > l.xKnown + kWidthsTogether) measureWidths(l, line, l.xKnown - 1, pieces - 1);
     while (l.xKnown < pieces) {
         const size_t i = l.xKnown;
         Piece& before = l.pieces[i - 1];
@@ -679,6 +715,65 @@ int TextLayoutCache::pieceAtX(qsizetype line, double x) {
     const auto after =
         std::partition_point(l.pieces.begin(), known, [&](const Piece& p) { return p.x <= x; });
     return std::max(0, int(after - l.pieces.begin()) - 1);
+}
+
+void TextLayoutCache::measureWidths(Line& l, qsizetype lineNo, size_t from, size_t to) {
+    if (lineNo == preeditLine_) return;
+    if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
+    // The texts are found on this thread (the model is not read from others); a piece that does not
+    // lie in one piece of storage is copied.
+    struct Job {
+        size_t piece;
+        QStringView text;
+        double width;
+    };
+    std::vector<Job> jobs;
+    std::deque<QString> copies;
+    const qsizetype lineStart = model_.lineStart(lineNo);
+    for (size_t i = from; i < to; ++i) {
+        Piece& piece = l.pieces[i];
+        if (piece.width >= 0) continue;
+        QString copy;
+        QStringView text = model_.textView(lineStart + piece.start, piece.length, copy);
+        if (!copy.isEmpty() && text.data() == copy.constData()) text = copies.emplace_back(std::move(copy));
+        jobs.push_back({i, text, -1.0});
+    }
+    if (jobs.empty()) return;
+    // A tab's stops depend on where the piece starts: left to knowX.
+    const auto measurable = [](const Job& job) { return !job.text.contains(QLatin1Char('\t')); };
+    // The first on this thread, learning its characters for the readers.
+    if (measurable(jobs.front())) jobs.front().width = measurer_->width(jobs.front().text);
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
+    std::vector<RowMeasurer> readers;
+    for (unsigned k = 0; k <= helpers; ++k)
+        readers.push_back(measurer_->reader());
+    std::atomic<size_t> next{1};
+    const auto work = [&](RowMeasurer& reader) {
+        std::shared_lock lock(reader.tablesLock());
+        for (;;) {
+            const size_t first = next.fetch_add(kWidthsTogether);
+            if (first >= jobs.size()) return;
+            for (size_t j = first; j < std::min(first + kWidthsTogether, jobs.size()); ++j)
+                if (measurable(jobs[j])) jobs[j].width = reader.width(jobs[j].text);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned k = 1; k <= helpers && k * kWidthsTogether < jobs.size(); ++k) {
+        try {
+            threads.emplace_back(work, std::ref(readers[k]));
+        } catch (const std::system_error&) {
+            break; // no more threads: fewer do the work
+        }
+    }
+    work(readers[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+    // What a reader could not measure (a character not learned yet, a tab) is measured by knowX.
+    for (const Job& job : jobs)
+        if (job.width >= 0) {
+            l.pieces[job.piece].width = job.width;
+            l.pieces[job.piece].hasTab = false;
+        }
 }
 
 bool TextLayoutCache::measureWidth(qsizetype lineNo, Piece& piece) {

@@ -266,10 +266,16 @@ private:
                            qsizetype size = kPiece) const;
     // A break opportunity at or a little before `target` of the line.
     qsizetype boundaryAt(qsizetype lineNo, qsizetype target) const;
+    // boundaryAt's answer for the window of kLookBack + 1 units of the text from `from` where its
+    // units alone decide it (its offset in the window), else -1.
+    qsizetype asciiBoundary(qsizetype from) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     // Without wrapping: a piece's width without laying it out, where RowMeasurer can promise the
     // layout's; false when the piece must be laid out for it.
     bool measureWidth(qsizetype lineNo, Piece& piece);
+    // The widths of the pieces in [from, to) that are not known, measured on every core where they
+    // can be without a layout.
+    void measureWidths(Line& line, qsizetype lineNo, size_t from, size_t to);
     // The x of the first `pieces` pieces become known, the widest line growing with them.
     void knowX(Line& line, qsizetype lineNo, size_t pieces);
     int estimateRows(qsizetype units) const;
