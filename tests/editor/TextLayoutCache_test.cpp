@@ -275,6 +275,15 @@ TEST(TextLayoutCache, UnwrappedPiecesStandWhereTheWidthsBeforeThemEnd) {
         EXPECT_EQ(cache.pieceAtX(0, x + 0.5), i);
         EXPECT_EQ(cache.pieceAtX(0, x - 0.5), std::max(i - 1, 0));
     }
+    // A composition in a piece widens it alone: the pieces after it move by as much, their widths
+    // kept.
+    const qint64 beforeComposing = TextLayoutCache::layoutsBuilt();
+    cache.setPreedit(0, cache.piece(0, 5).start + 10, QStringLiteral("xyz"), {});
+    const double widened = cache.layout(0, 5)->lineAt(0).naturalTextWidth();
+    EXPECT_GT(widened, xs[6] - xs[5]);
+    EXPECT_EQ(cache.pieceX(0, 6), xs[5] + widened);
+    EXPECT_EQ(cache.pieceX(0, last), xs[size_t(last)] + widened - (xs[6] - xs[5]));
+    EXPECT_LE(TextLayoutCache::layoutsBuilt() - beforeComposing, 3);
 }
 
 // Edits of every kind in a text of some thousand lines (more than one block of the row index): the

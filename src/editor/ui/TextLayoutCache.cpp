@@ -718,7 +718,6 @@ int TextLayoutCache::pieceAtX(qsizetype line, double x) {
 }
 
 void TextLayoutCache::measureWidths(Line& l, qsizetype lineNo, size_t from, size_t to) {
-    if (lineNo == preeditLine_) return;
     if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
     // The texts are found on this thread (the model is not read from others); a piece that does not
     // lie in one piece of storage is copied.
@@ -732,7 +731,7 @@ void TextLayoutCache::measureWidths(Line& l, qsizetype lineNo, size_t from, size
     const qsizetype lineStart = model_.lineStart(lineNo);
     for (size_t i = from; i < to; ++i) {
         Piece& piece = l.pieces[i];
-        if (piece.width >= 0) continue;
+        if (piece.width >= 0 || holdsPreedit(lineNo, piece)) continue;
         QString copy;
         QStringView text = model_.textView(lineStart + piece.start, piece.length, copy);
         if (!copy.isEmpty() && text.data() == copy.constData()) text = copies.emplace_back(std::move(copy));
@@ -777,7 +776,7 @@ void TextLayoutCache::measureWidths(Line& l, qsizetype lineNo, size_t from, size
 }
 
 bool TextLayoutCache::measureWidth(qsizetype lineNo, Piece& piece) {
-    if (lineNo == preeditLine_) return false; // the composition is laid out with the piece
+    if (holdsPreedit(lineNo, piece)) return false; // the composition is laid out with the piece
     if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
     const QStringView text = model_.textView(model_.lineStart(lineNo) + piece.start, piece.length, scratch_);
     const bool hasTab = text.contains(QLatin1Char('\t'));
@@ -791,6 +790,13 @@ bool TextLayoutCache::measureWidth(qsizetype lineNo, Piece& piece) {
 }
 
 qint64 TextLayoutCache::layoutsBuilt_ = 0;
+
+bool TextLayoutCache::holdsPreedit(qsizetype lineNo, const Piece& piece) const {
+    // As pieceAt() would find it (without splitting further).
+    const qsizetype lineLength = model_.lineEnd(lineNo) - model_.lineStart(lineNo);
+    return lineNo == preeditLine_ && preeditOffset_ >= piece.start &&
+           (preeditOffset_ < piece.end() || (preeditOffset_ == piece.end() && piece.end() >= lineLength));
+}
 
 std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& piece, int index) {
     ++layoutsBuilt_;
@@ -815,10 +821,7 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
         }
     }
     layout->setTextOption(option);
-    // Whether the composition lies in it, as pieceAt() would find it (without splitting further).
-    const qsizetype lineLength = model_.lineEnd(lineNo) - model_.lineStart(lineNo);
-    if (lineNo == preeditLine_ && preeditOffset_ >= piece.start &&
-        (preeditOffset_ < piece.end() || (preeditOffset_ == piece.end() && piece.end() >= lineLength))) {
+    if (holdsPreedit(lineNo, piece)) {
         const int at = int(preeditOffset_ - piece.start);
         layout->setPreeditArea(at, preeditText_);
         QList<QTextLayout::FormatRange> formats = preeditFormats_;
