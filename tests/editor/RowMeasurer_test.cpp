@@ -299,31 +299,37 @@ TEST(RowMeasurer, WidthsAreQTextLayoutsNaturalWidths) {
     QStringList lines = corpus(300, 11, true) + usual;
     lines << QStringLiteral("0123456789012345678901234567890123456789")
           << QStringLiteral("words and more words") << QStringLiteral(u"日本語の文章です。")
-          << QStringLiteral("a\tbc\t\tdef\t") << QStringLiteral("\tlead")
-          << QStringLiteral(u"e\u0301\u0301 cafe\u0301") << QStringLiteral(u"が\u3099ゆ")
-          << QStringLiteral(u"W😀x") << QStringLiteral("ends in blanks   ") << QStringLiteral("fW")
-          << QString();
+          << QStringLiteral("a\tbc\t\tdef\t") << QStringLiteral("\tlead") << QStringLiteral("\t").repeated(60)
+          << QStringLiteral("word\t").repeated(40) << QStringLiteral(u"e\u0301\u0301 cafe\u0301")
+          << QStringLiteral(u"が\u3099ゆ") << QStringLiteral(u"W😀x") << QStringLiteral("ends in blanks   ")
+          << QStringLiteral("fW") << QString();
     for (const QString& family : {QStringLiteral("HiraKakuProN-W3"), QStringLiteral("DejaVu Sans"),
                                   QStringLiteral("DejaVu Sans Mono")})
         for (double size : {9.0, 12.0, 17.5})
             for (double tab : {24.0, 7.5}) {
                 const QFont font = viewFont(family, size, false);
                 RowMeasurer measurer(font, tab);
-                for (const QString& line : lines) {
-                    const double width = measurer.width(line);
-                    if (width < 0) continue;
-                    QTextLayout layout(line, font);
-                    QTextOption option;
-                    option.setWrapMode(QTextOption::NoWrap);
-                    option.setTabStopDistance(tab);
-                    layout.setTextOption(option);
-                    layout.beginLayout();
-                    QTextLine row = layout.createLine();
-                    row.setLineWidth(1e7);
-                    layout.endLayout();
-                    ASSERT_EQ(width, row.naturalTextWidth()) << family.toStdString() << " " << size << " tab "
-                                                             << tab << " \"" << line.toStdString() << "\"";
-                }
+                // The default stops, and those of a piece that starts between two stops: explicit ones
+                // up to a reach that the longer lines pass.
+                const ShiftedTabs shifts[] = {{}, {tab * 0.37, 300.0}, {tab - 0.3, 1e6}};
+                for (const ShiftedTabs& tabs : shifts)
+                    for (const QString& line : lines) {
+                        const double width = measurer.width(line, tabs);
+                        if (width < 0) continue;
+                        QTextLayout layout(line, font);
+                        QTextOption option;
+                        option.setWrapMode(QTextOption::NoWrap);
+                        option.setTabStopDistance(tab);
+                        if (tabs.shift > 0) option.setTabs(RowMeasurer::tabStops(tab, tabs));
+                        layout.setTextOption(option);
+                        layout.beginLayout();
+                        QTextLine row = layout.createLine();
+                        row.setLineWidth(1e7);
+                        layout.endLayout();
+                        ASSERT_EQ(width, row.naturalTextWidth())
+                            << family.toStdString() << " " << size << " tab " << tab << " shift "
+                            << tabs.shift << " \"" << line.toStdString() << "\"";
+                    }
                 // In the view's font (which draws kana and kanji itself) the usual text takes the way
                 // without a layout.
                 if (family != QStringLiteral("HiraKakuProN-W3")) continue;

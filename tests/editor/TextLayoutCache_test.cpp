@@ -234,10 +234,10 @@ TEST(TextLayoutCache, UnwrappedPiecesStandWhereTheWidthsBeforeThemEnd) {
     QRandomGenerator random(5);
     const QString words[] = {QStringLiteral("word%1 "), QStringLiteral("(x%1) "),
                              QStringLiteral("a-b%1 "),  QStringLiteral("x.y%1"),
-                             QStringLiteral("%1  "),    QStringLiteral(u"cafe\u0301%1 ")};
+                             QStringLiteral("%1  "),    QStringLiteral(u"cafe\u0301%1 "),
+                             QStringLiteral("t%1\t")};
     while (line.size() < kPieces * TextLayoutCache::kPiece)
-        line += words[random.bounded(6)].arg(random.bounded(1000));
-    line[line.size() * 3 / 4] = QLatin1Char('\t');
+        line += words[random.bounded(7)].arg(random.bounded(1000));
     TextModel model;
     model.setText(line);
     TextLayoutCache cache(model);
@@ -248,8 +248,8 @@ TEST(TextLayoutCache, UnwrappedPiecesStandWhereTheWidthsBeforeThemEnd) {
     const int last = cache.pieceAt(0, line.size());
     ASSERT_GE(last, kPieces - 1);
     const double lastX = cache.pieceX(0, last);
-    // The piece with a tab off the stops is laid out; the others are not.
-    EXPECT_LE(TextLayoutCache::layoutsBuilt() - built, 2);
+    // None is laid out, not even those with tabs whose stops do not fall where their own would.
+    EXPECT_LE(TextLayoutCache::layoutsBuilt() - built, 1);
     EXPECT_GE(cache.widestLine(), lastX);
     // Each piece ends where a row could: at a line-break opportunity, else (among the digits, where
     // there is none near) at a grapheme boundary.

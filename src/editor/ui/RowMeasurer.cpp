@@ -350,7 +350,34 @@ int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>
     return std::max(rows, 1);
 }
 
-double RowMeasurer::width(QStringView text) {
+QList<QTextOption::Tab> RowMeasurer::tabStops(double tabDistance, ShiftedTabs tabs) {
+    QList<QTextOption::Tab> stops;
+    for (qsizetype k = 0;; ++k) {
+        const double stop = tabDistance - tabs.shift + double(k) * tabDistance;
+        if (stop >= tabs.reach) break;
+        stops.append(QTextOption::Tab(stop, QTextOption::LeftTab));
+    }
+    return stops;
+}
+
+std::int32_t RowMeasurer::tabWidth(std::int64_t x, ShiftedTabs tabs) const {
+    x = std::min<std::int64_t>(x, kMaxFixed);
+    if (tabs.shift <= 0.0) return tabWidth(std::int32_t(x));
+    // The first explicit stop past x, as tabStops() places them and QTextLayout takes them (each in
+    // 26.6), else the default ones.
+    const double tab = tabDistance_;
+    const auto stopAt = [&](double k) { return tab - tabs.shift + k * tab; };
+    double k = std::max(0.0, std::floor((double(x) / 64.0 - (tab - tabs.shift)) / tab));
+    while (k > 0 && toFixed(stopAt(k - 1)) > x)
+        k -= 1;
+    for (;; k += 1) {
+        const double stop = stopAt(k);
+        if (stop >= tabs.reach) return tabWidth(std::int32_t(x));
+        if (toFixed(stop) > x) return std::int32_t(toFixed(stop) - x);
+    }
+}
+
+double RowMeasurer::width(QStringView text, ShiftedTabs tabs) {
     if (text.isEmpty()) return 0.0;
     if (!enabled_) return -1.0;
     // One row holds every unit: the sum of their advances, a tab reaching to the next stop, and the
@@ -358,7 +385,7 @@ double RowMeasurer::width(QStringView text) {
     std::int64_t x = 0;
     std::int32_t bearing = 0;
     const auto add = [&](Kind kind, std::int32_t advance, std::int32_t unitBearing) {
-        x += kind == Tab ? tabWidth(std::int32_t(std::min<std::int64_t>(x, kMaxFixed))) : advance;
+        x += kind == Tab ? tabWidth(x, tabs) : advance;
         bearing = kind == Plain ? unitBearing : 0;
     };
     // The usual text: characters of the basic plane, each a unit of its own, read from the tables in

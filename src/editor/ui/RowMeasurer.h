@@ -6,12 +6,20 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <QTextOption>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
 #include <vector>
+
+// The tab stops of a paragraph that starts `shift` after a stop (a piece of a longer line):
+// explicit ones at tabDistance - shift + k tabDistance below `reach`, then the default ones.
+struct ShiftedTabs {
+    double shift = 0.0; // 0: the default stops only
+    double reach = 0.0;
+};
 
 // QTextLayout spends most of its time shaping and itemizing; for plain text in one font a line's
 // breaks depend only on each character's advance and right bearing, Qt's own line-break
@@ -56,10 +64,11 @@ public:
     // for a paragraph with something its tables do not hold yet.
     int rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts = nullptr);
 
+    static QList<QTextOption::Tab> tabStops(double tabDistance, ShiftedTabs tabs);
     // The natural width of `text` laid out in one row (QTextLayout's naturalTextWidth without
-    // wrapping, tab stops from its start), or -1 when it must lay the text out; a reader gives
-    // kNotLearned for text with something its tables do not hold yet.
-    double width(QStringView text);
+    // wrapping, with `tabs`), or -1 when it must lay the text out; a reader gives kNotLearned for
+    // text with something its tables do not hold yet.
+    double width(QStringView text, ShiftedTabs tabs = {});
 
     // A measurer for another thread: the same font, tabs and character tables, which it only reads,
     // so that it never calls into the font database (Qt's lock there would hold the threads up, and
@@ -158,6 +167,7 @@ private:
     using SureBreaks = std::array<std::array<std::int8_t, PairSmallKana + 1>, PairSmallKana + 1>;
     static const SureBreaks& sureBreakTable();
     std::int32_t tabWidth(std::int32_t x) const;
+    std::int32_t tabWidth(std::int64_t x, ShiftedTabs tabs) const;
     // A right bearing not yet looked up (QTextLayout uses the same marker, 1/64).
     static constexpr std::int32_t kNotCalculated = 1;
     // The font's minimum right bearing; kNotCalculated (never a bearing) for a reader that has not

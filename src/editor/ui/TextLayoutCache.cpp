@@ -780,9 +780,7 @@ bool TextLayoutCache::measureWidth(qsizetype lineNo, Piece& piece) {
     if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
     const QStringView text = model_.textView(model_.lineStart(lineNo) + piece.start, piece.length, scratch_);
     const bool hasTab = text.contains(QLatin1Char('\t'));
-    // Tab stops that do not fall where a piece's own would: build() gives it explicit ones.
-    if (hasTab && std::fmod(piece.x, config_.tabDistance) > 0.001) return false;
-    const double width = measurer_->width(text);
+    const double width = measurer_->width(text, hasTab ? shiftedTabs(piece, text.size()) : ShiftedTabs{});
     if (width < 0) return false;
     piece.width = width;
     piece.hasTab = hasTab;
@@ -790,6 +788,15 @@ bool TextLayoutCache::measureWidth(qsizetype lineNo, Piece& piece) {
 }
 
 qint64 TextLayoutCache::layoutsBuilt_ = 0;
+
+ShiftedTabs TextLayoutCache::shiftedTabs(const Piece& piece, qsizetype units) const {
+    // A piece that does not start on a tab stop gets the stops of the whole line as explicit
+    // positions relative to its own start.
+    const double tab = config_.tabDistance;
+    const double shift = piece.x > 0 ? std::fmod(piece.x, tab) : 0.0;
+    if (shift <= 0.001) return {};
+    return {shift, double(units) * (config_.charWidth * 4 + tab)};
+}
 
 bool TextLayoutCache::holdsPreedit(qsizetype lineNo, const Piece& piece) const {
     // As pieceAt() would find it (without splitting further).
@@ -808,17 +815,9 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
     option.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     const double tab = config_.tabDistance;
     option.setTabStopDistance(tab);
-    if (!wraps() && piece.hasTab && piece.x > 0) {
-        // A piece that does not start on a tab stop gets the stops of the whole line as explicit
-        // positions relative to its own start.
-        const double shift = std::fmod(piece.x, tab);
-        if (shift > 0.001) {
-            QList<QTextOption::Tab> tabs;
-            const double reach = double(text.size()) * (config_.charWidth * 4 + tab);
-            for (double stop = tab - shift; stop < reach; stop += tab)
-                tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
-            option.setTabs(tabs);
-        }
+    if (!wraps() && piece.hasTab) {
+        if (const ShiftedTabs tabs = shiftedTabs(piece, text.size()); tabs.shift > 0)
+            option.setTabs(RowMeasurer::tabStops(tab, tabs));
     }
     layout->setTextOption(option);
     if (holdsPreedit(lineNo, piece)) {

@@ -270,6 +270,8 @@ private:
     // units alone decide it (its offset in the window), else -1.
     qsizetype asciiBoundary(qsizetype from) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
+    // Without wrapping: the tab stops of a piece of `units` units, those of the whole line.
+    ShiftedTabs shiftedTabs(const Piece& piece, qsizetype units) const;
     // Whether the input method's composition is shown in the piece.
     bool holdsPreedit(qsizetype lineNo, const Piece& piece) const;
     // Without wrapping: a piece's width without laying it out, where RowMeasurer can promise the
