@@ -275,15 +275,19 @@ TEST(TextLayoutCache, UnwrappedPiecesStandWhereTheWidthsBeforeThemEnd) {
         EXPECT_EQ(cache.pieceAtX(0, x + 0.5), i);
         EXPECT_EQ(cache.pieceAtX(0, x - 0.5), std::max(i - 1, 0));
     }
-    // A composition in a piece widens it alone: the pieces after it move by as much, their widths
-    // kept.
+    // A composition in a piece widens it: the pieces after it move by as much, those with tabs
+    // measured again at their new place (where the line's stops fall elsewhere in them).
     const qint64 beforeComposing = TextLayoutCache::layoutsBuilt();
     cache.setPreedit(0, cache.piece(0, 5).start + 10, QStringLiteral("xyz"), {});
-    const double widened = cache.layout(0, 5)->lineAt(0).naturalTextWidth();
-    EXPECT_GT(widened, xs[6] - xs[5]);
-    EXPECT_EQ(cache.pieceX(0, 6), xs[5] + widened);
-    EXPECT_EQ(cache.pieceX(0, last), xs[size_t(last)] + widened - (xs[6] - xs[5]));
-    EXPECT_LE(TextLayoutCache::layoutsBuilt() - beforeComposing, 3);
+    std::vector<double> moved;
+    for (int i = 0; i <= last; ++i)
+        moved.push_back(cache.pieceX(0, i));
+    EXPECT_LE(TextLayoutCache::layoutsBuilt() - beforeComposing, 1);
+    EXPECT_EQ(moved[5], xs[5]);
+    EXPECT_GT(moved[6], xs[6]);
+    for (int i = 5; i < last; ++i)
+        EXPECT_EQ(moved[size_t(i)] + cache.layout(0, i)->lineAt(0).naturalTextWidth(), moved[size_t(i) + 1])
+            << i;
 }
 
 // Edits of every kind in a text of some thousand lines (more than one block of the row index): the

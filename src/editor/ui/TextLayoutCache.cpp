@@ -704,6 +704,16 @@ void TextLayoutCache::knowX(Line& l, qsizetype line, size_t pieces) {
     }
 }
 
+void TextLayoutCache::movedSideways(Line& l, qsizetype line, size_t from) {
+    l.xKnown = std::min(l.xKnown, from);
+    // A piece with tabs has its stops where the line's fall in it: it is laid out and measured anew.
+    for (size_t i = from; i < l.pieces.size(); ++i)
+        if (l.pieces[i].hasTab) {
+            dropLayout({line, int(i)});
+            l.pieces[i].width = -1.0;
+        }
+}
+
 int TextLayoutCache::pieceAtX(qsizetype line, double x) {
     if (wraps()) return 0;
     Line& l = entry(line);
@@ -849,10 +859,7 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
     } else {
         Line& l = lines_[lineNo];
         if (oldWidth >= 0 && oldWidth != width) {
-            // Everything after it moves sideways.
-            l.xKnown = std::min(l.xKnown, size_t(index) + 1);
-            for (size_t i = size_t(index) + 1; i < l.pieces.size(); ++i)
-                if (l.pieces[i].hasTab) dropLayout({lineNo, int(i)});
+            movedSideways(l, lineNo, size_t(index) + 1);
         }
         if (size_t(index) < l.xKnown && piece.x + width > widest_) {
             widest_ = piece.x + width;
@@ -922,9 +929,7 @@ void TextLayoutCache::setPreedit(qsizetype line, qsizetype offset, const QString
         forgetRows(entryLine, size_t(index));
         if (!wraps() && p.width >= 0) {
             p.width = -1;
-            entryLine.xKnown = std::min(entryLine.xKnown, size_t(index) + 1);
-            for (size_t i = size_t(index) + 1; i < entryLine.pieces.size(); ++i)
-                if (entryLine.pieces[i].hasTab) dropLayout({l, int(i)});
+            movedSideways(entryLine, l, size_t(index) + 1);
         }
     };
     invalidate(preeditLine_, preeditOffset_);

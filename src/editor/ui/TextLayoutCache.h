@@ -282,6 +282,8 @@ private:
     void measureWidths(Line& line, qsizetype lineNo, size_t from, size_t to);
     // The x of the first `pieces` pieces become known, the widest line growing with them.
     void knowX(Line& line, qsizetype lineNo, size_t pieces);
+    // A width before piece `from` changed: the pieces from it on stand elsewhere.
+    void movedSideways(Line& line, qsizetype lineNo, size_t from);
     int estimateRows(qsizetype units) const;
     // Estimated rows of the lines asked for, cheapest when asked in order from `first` on.
     std::function<int(qsizetype)> estimatesFrom(qsizetype first) const;
