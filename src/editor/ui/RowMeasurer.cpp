@@ -308,13 +308,7 @@ const RowMeasurer::Glyph* RowMeasurer::clusterOf(QStringView cluster) {
     return &*it;
 }
 
-int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts) {
-    if (starts) starts->assign(1, 0);
-    if (text.isEmpty()) return 1;
-    if (!enabled_) return -1;
-    const std::int32_t width = std::min(toFixed(std::min(wrapWidth, 1e8)), kMaxFixed);
-    if (const int counted = quickRows(text, width, starts); counted > 0) return counted;
-    if (starts) starts->assign(1, 0);
+int RowMeasurer::unitsOrRefusal(QStringView text) {
     switch (buildUnits(text)) {
     case Built::Declined:
         return -1;
@@ -323,6 +317,17 @@ int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>
     case Built::Yes:
         break;
     }
+    return 0;
+}
+
+int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts) {
+    if (starts) starts->assign(1, 0);
+    if (text.isEmpty()) return 1;
+    if (!enabled_) return -1;
+    const std::int32_t width = std::min(toFixed(std::min(wrapWidth, 1e8)), kMaxFixed);
+    if (const int counted = quickRows(text, width, starts); counted > 0) return counted;
+    if (starts) starts->assign(1, 0);
+    if (const int refused = unitsOrRefusal(text)) return refused;
     const qsizetype n = qsizetype(units_.size());
     // A paragraph that fits whole, with the widest bearing any of its glyphs could add, is one row
     // whatever its break opportunities.
@@ -409,14 +414,7 @@ double RowMeasurer::width(QStringView text, ShiftedTabs tabs) {
     }
     if (i < length) {
         // Marks, surrogates or what is not learned yet: the units of the whole text.
-        switch (buildUnits(text)) {
-        case Built::Declined:
-            return -1.0;
-        case Built::NotLearned:
-            return kNotLearned;
-        case Built::Yes:
-            break;
-        }
+        if (const int refused = unitsOrRefusal(text)) return refused;
         x = 0;
         for (const Unit& unit : units_)
             add(unit.kind, unit.advance, unit.bearing);

@@ -144,6 +144,9 @@ private:
     const Glyph* clusterOf(QStringView cluster);
     enum class Built { Yes, Declined, NotLearned };
     Built buildUnits(QStringView text);
+    // buildUnits for rows() and width(): 0 once the units are built, else what they give back (-1
+    // declined, kNotLearned).
+    int unitsOrRefusal(QStringView text);
     // Qt's line-break opportunities within `text`: found(offset) for each, in order, until it answers
     // false (and so does this).
     template <class Found> bool forEachLineBreak(QStringView text, Found&& found);
