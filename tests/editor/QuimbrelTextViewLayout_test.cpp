@@ -237,6 +237,23 @@ TEST(QuimbrelTextViewLayout, JumpsInALongUnwrappedLineLayOutOnlyWhatIsShown) {
     EXPECT_LE(TextLayoutCache::layoutsBuilt() - built, 16);
 }
 
+TEST(QuimbrelTextViewLayout, ASelectionToTheEndOfALongUnwrappedLineEndsWithItsText) {
+    // A selection over the end of one piece into the next, up to the end of a line that has no line
+    // break after it: nothing is selected past the text.
+    const QString line = QString(3 * TextLayoutCache::kPiece + 10, QLatin1Char(u'7'));
+    View v(line);
+    v.view.setSelectedRange(line.size() - 200, 200);
+    v.view.scrollRangeToVisible(line.size(), 0);
+    const QImage picture = v.picture();
+    const QRectF end = v.view.caretRect(line.size());
+    const int x = int(end.right()) + 30, y = int(end.center().y());
+    ASSERT_LT(x, picture.width());
+    // As in the empty rows below the line.
+    EXPECT_EQ(picture.pixel(x, y), picture.pixel(x, y + 3 * int(end.height())));
+    EXPECT_NE(picture.pixel(int(end.left()) - 30, y),
+              picture.pixel(int(end.left()) - 30, y + 3 * int(end.height())));
+}
+
 TEST(QuimbrelTextViewLayout, TabLinesStandAtTheTabStops) {
     View v(QStringLiteral("\tA"));
     v.view.appearance().setMyBackgraundColor(Color(0xFFFFFF));

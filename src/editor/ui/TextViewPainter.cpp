@@ -108,10 +108,11 @@ void TextViewPainter::paintRow(QPainter& painter, const LayoutRow& ref, double t
         if (selection.length > 0 && selection.start <= lineStart + p.end() &&
             selection.end() >= lineStart + p.start) {
             // A selection that goes on past this row (to a later row or over the line break) is
-            // drawn to the right edge.
-            const bool continues =
-                lastRowOfLine ? selectionCoversBreak
-                              : selection.end() > lineStart + p.start + row.textStart() + row.textLength();
+            // drawn to the right edge; without wrapping the next piece of the row draws its own.
+            const bool continues = lastRowOfLine ? selectionCoversBreak
+                                                 : cache_.wraps() && selection.end() > lineStart + p.start +
+                                                                                           row.textStart() +
+                                                                                           row.textLength();
             fill(selection, state.selectionColor, continues);
         }
         if (state.findIndicator.length >= 0) fill(state.findIndicator, QColor(255, 221, 0), false);
