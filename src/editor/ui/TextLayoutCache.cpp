@@ -2,6 +2,7 @@
 #include "editor/ui/TextLayoutCache.h"
 
 #include "editor/TextModel.h"
+#include "text/ParallelParts.h"
 
 #include <QElapsedTimer>
 #include <QTextBoundaryFinder>
@@ -14,7 +15,6 @@
 #include <deque>
 #include <limits>
 #include <shared_mutex>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -752,31 +752,22 @@ void TextLayoutCache::measureWidths(Line& l, qsizetype lineNo, size_t from, size
     const auto measurable = [](const Job& job) { return !job.text.contains(QLatin1Char('\t')); };
     // The first on this thread, learning its characters for the readers.
     if (measurable(jobs.front())) jobs.front().width = measurer_->width(jobs.front().text);
-    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
+    // The rest in shares, each thread with a reader of its own. Nothing is painted meanwhile: the
+    // line is half updated until its widths are in.
+    const size_t shares = (jobs.size() - 1 + kWidthsTogether - 1) / kWidthsTogether;
     std::vector<RowMeasurer> readers;
-    for (unsigned k = 0; k <= helpers; ++k)
+    for (size_t k = 0; k < Parallel::workerCount(shares); ++k)
         readers.push_back(measurer_->reader());
-    std::atomic<size_t> next{1};
-    const auto work = [&](RowMeasurer& reader) {
-        std::shared_lock lock(reader.tablesLock());
-        for (;;) {
-            const size_t first = next.fetch_add(kWidthsTogether);
-            if (first >= jobs.size()) return;
+    Parallel::forEachPart(
+        shares,
+        [&](size_t share, size_t worker) {
+            RowMeasurer& reader = readers[worker];
+            std::shared_lock lock(reader.tablesLock());
+            const size_t first = 1 + share * kWidthsTogether;
             for (size_t j = first; j < std::min(first + kWidthsTogether, jobs.size()); ++j)
                 if (measurable(jobs[j])) jobs[j].width = reader.width(jobs[j].text);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned k = 1; k <= helpers && k * kWidthsTogether < jobs.size(); ++k) {
-        try {
-            threads.emplace_back(work, std::ref(readers[k]));
-        } catch (const std::system_error&) {
-            break; // no more threads: fewer do the work
-        }
-    }
-    work(readers[0]);
-    for (std::thread& thread : threads)
-        thread.join();
+        },
+        {}, 0);
     // What a reader could not measure (a character not learned yet, a tab) is measured by knowX.
     for (const Job& job : jobs)
         if (job.width >= 0) {
