@@ -183,6 +183,11 @@ void LongWorkHost::ending(LongWork::Scope& scope) {
         --depth_;
         return;
     }
+    // The user sees the work end when the busy cursor goes: the cursor is given back first, so
+    // that the X server changes it before it takes the read-through's message below. Whatever the
+    // user typed or clicked while the busy cursor showed then lies before that message.
+    restoreAlertCursors();
+    QGuiApplication::restoreOverrideCursor();
     // Work that held the program without looking at the window system (a save, an undo, the
     // writing of a whole text) left what was typed and clicked meanwhile in the window system's
     // queue: it is read now, while the filter still drops it, so that none of it reaches a window
@@ -191,8 +196,6 @@ void LongWorkHost::ending(LongWork::Scope& scope) {
     releasePaints();
     depth_ = 0;
     qApp->removeEventFilter(this);
-    restoreAlertCursors();
-    QGuiApplication::restoreOverrideCursor();
     // The focus takes an input method's text again.
     QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
     carryOutWaiting();

@@ -1,0 +1,353 @@
+// A user who goes on clicking and typing while long work runs, seen from the X server: a typist on
+// a connection of its own presses keys and clicks through XTEST during Replace All, a set run and
+// the undo and redo of each, and a save, over and over, and after every press asks the server (XFIXES) which
+// cursor it shows. A press after which the server still showed the busy cursor came before the
+// work visibly ended, and must never reach the text; the one press after which the busy cursor had
+// gone may land, as typing ahead does. The text is checked after every work.
+//
+// The program's windows run in a copy of this test program on the X platform (a step). The number
+// of rounds is TOVAREL_TYPING_ROUNDS (3 when unset) and the text's size in mebibytes
+// TOVAREL_TYPING_MIB (8), for runs beside a loaded machine and on large texts.
+#include "DesktopSession.h"
+#include "LongWorkTestSupport.h"
+#include "TestSupport.h"
+#include "XProgram.h"
+#include "XStep.h"
+
+#include "controls/ui/TextAreaFind.h"
+#include "editor/ui/TextViewEditing.h"
+#include "shared/ui/EventFence.h"
+#include "shared/ui/LongWorkHost.h"
+#include "text/LongWork.h"
+#include "text/PcreRegex.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <xcb/xtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace {
+
+const char* const kStepVariable = "TOVAREL_TYPING_STEP";
+
+enum class Work { ReplaceAll, SetRun, Save };
+
+struct Case {
+    const char* name;
+    Work work;
+};
+
+const Case kCases[] = {{"ReplaceAll", Work::ReplaceAll}, {"SetRun", Work::SetRun}, {"Save", Work::Save}};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The keysyms the typist uses. The text is made of words without a "q": a "q" in it was typed.
+constexpr xcb_keysym_t kControl = 0xffe3;
+constexpr xcb_keysym_t kShift = 0xffe1;
+constexpr xcb_keysym_t kZ = 0x7a;
+constexpr xcb_keysym_t kS = 0x73;
+constexpr xcb_keysym_t kQ = 0x71;
+
+// The commands the typist starts with their keys.
+enum class Command { Undo, Redo, Save };
+
+// Real input on a connection of the typist's own, and the cursor the X server shows.
+class Typist {
+public:
+    Typist() : c_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(c_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        std::free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, std::uint8_t(count)), nullptr);
+        if (!map) return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int i = 0; i < count; ++i) {
+            const xcb_keysym_t first = syms[i * map->keysyms_per_keycode];
+            const auto code = xcb_keycode_t(setup->min_keycode + i);
+            if (first == kControl && !control_) control_ = code;
+            if (first == kShift && !shift_) shift_ = code;
+            if (first == kZ && !z_) z_ = code;
+            if (first == kS && !s_) s_ = code;
+            if (first == kQ && !q_) q_ = code;
+        }
+        std::free(map);
+    }
+    ~Typist() { xcb_disconnect(c_); }
+    Typist(const Typist&) = delete;
+    Typist& operator=(const Typist&) = delete;
+
+    bool ok() const { return !xcb_connection_has_error(c_) && control_ && shift_ && z_ && s_ && q_; }
+
+    // The cursor the server shows now, after everything sent before: its serial names its image.
+    std::uint32_t cursor() {
+        xcb_xfixes_get_cursor_image_reply_t* reply =
+            xcb_xfixes_get_cursor_image_reply(c_, xcb_xfixes_get_cursor_image(c_), nullptr);
+        const std::uint32_t serial = reply ? reply->cursor_serial : 0;
+        std::free(reply);
+        return serial;
+    }
+
+    void press(xcb_keycode_t code) { fake(XCB_KEY_PRESS, code); }
+    void release(xcb_keycode_t code) { fake(XCB_KEY_RELEASE, code); }
+    void tap(xcb_keycode_t code) {
+        press(code);
+        release(code);
+    }
+    void click() {
+        fake(XCB_BUTTON_PRESS, 1);
+        fake(XCB_BUTTON_RELEASE, 1);
+    }
+    // The key of a command: Ctrl+Z, Ctrl+Shift+Z or Ctrl+S.
+    void commandKey(Command command) {
+        press(control_);
+        if (command == Command::Redo) press(shift_);
+        tap(command == Command::Save ? s_ : z_);
+        if (command == Command::Redo) release(shift_);
+        release(control_);
+    }
+    xcb_keycode_t q() const { return q_; }
+
+private:
+    void fake(std::uint8_t type, std::uint8_t detail) {
+        xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c_);
+    }
+    xcb_connection_t* c_;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_keycode_t control_ = 0, shift_ = 0, z_ = 0, s_ = 0, q_ = 0;
+};
+
+// Tells the typist when the work begins and ends, and hands everything on to the program's host.
+class WorkWatch : public LongWork::Host {
+public:
+    explicit WorkWatch(LongWorkHost& host) : host_(host) { Installed<LongWork::Host>::install(this); }
+    ~WorkWatch() override { Installed<LongWork::Host>::install(&host_); }
+    WorkWatch(const WorkWatch&) = delete;
+    WorkWatch& operator=(const WorkWatch&) = delete;
+
+    void begun(LongWork::Scope& scope) override {
+        host_.begun(scope);
+        if (!scope.outer()) begun_ = true;
+    }
+    void ending(LongWork::Scope& scope) override {
+        host_.ending(scope);
+        if (!scope.outer()) ended_ = true;
+    }
+    void pump(LongWork::Scope& scope) override { host_.pump(scope); }
+    void cancellableChanged(LongWork::Scope& scope) override { host_.cancellableChanged(scope); }
+    void writingExpected(LongWork::Scope& scope) override { host_.writingExpected(scope); }
+    void paintOnly(LongWork::Scope& scope) override { host_.paintOnly(scope); }
+
+    void arm() {
+        begun_ = false;
+        ended_ = false;
+    }
+    std::atomic<bool> begun_{false};
+    std::atomic<bool> ended_{false};
+
+private:
+    LongWorkHost& host_;
+};
+
+// What the typist did during one work.
+struct Round {
+    int certain = 0;        // presses after which the busy cursor still showed
+    bool uncertain = false; // the last press, after which it had gone
+};
+
+// Types during one work: starts it with its key when there is one, waits for the busy cursor,
+// then clicks and types a "q" for as long as the server shows the busy cursor after each press.
+Round typeDuring(Typist& typist, WorkWatch& watch, std::uint32_t busy, std::optional<Command> command) {
+    Round round;
+    if (command) typist.commandKey(*command);
+    // The busy cursor comes a moment after the work began; work that ended before the typist saw
+    // it gives the typist nothing to type into.
+    while (typist.cursor() != busy) {
+        if (watch.ended_) return round;
+        std::this_thread::yield();
+    }
+    for (;;) {
+        typist.click();
+        typist.tap(typist.q());
+        if (typist.cursor() != busy) {
+            round.uncertain = true;
+            return round;
+        }
+        ++round.certain;
+    }
+}
+
+} // namespace
+
+class TypingDuringWorkOnX : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TypingDuringWorkOnX, NothingTypedWhileTheBusyCursorShowsLands) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("TypingDuringWorkOnXStep.Run"),
+                                                      kStepVariable, QLatin1String(GetParam().name));
+    if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
+    EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
+    // How much the typist typed into the work, for runs in a loop beside a loaded machine.
+    for (const QByteArray& line : run.step.output.split('\n'))
+        if (line.contains("presses while")) std::fprintf(stderr, "%s\n", line.constData());
+}
+
+INSTANTIATE_TEST_SUITE_P(Works, TypingDuringWorkOnX, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The step, in a copy of this program on the X platform.
+TEST(TypingDuringWorkOnXStep, Run) {
+    if (!qEnvironmentVariableIsSet(kStepVariable))
+        GTEST_SKIP() << "run by TypingDuringWorkOnX on its virtual display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString name = qEnvironmentVariable(kStepVariable);
+    const Work work = name == QLatin1String("SetRun") ? Work::SetRun : Work::ReplaceAll;
+    const int rounds = qEnvironmentVariableIsSet("TOVAREL_TYPING_ROUNDS")
+                           ? qEnvironmentVariableIntValue("TOVAREL_TYPING_ROUNDS")
+                           : 3;
+
+    // Large enough that an undo holds the program while it rewrites the text (its busy cursor
+    // shows from a mebibyte on), small enough for many rounds.
+    const QString folder = tovtest::freshFolder(QStringLiteral("typing"));
+    const int mebibytes = qEnvironmentVariableIsSet("TOVAREL_TYPING_MIB")
+                              ? qEnvironmentVariableIntValue("TOVAREL_TYPING_MIB")
+                              : 8;
+    const QByteArray bytes = xstep::linesOfWords(qsizetype(mebibytes) << 20);
+    const QString file = folder + QStringLiteral("/doc.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, bytes));
+    PcreBudget::setAllowance(tovtest::kPatientSearch);
+    const QString before = QString::fromUtf8(bytes);
+    const QString after = work == Work::SetRun
+                              ? QString(before).replace(u' ', u'_')
+                              : QString(before).replace(QStringLiteral("two"), QStringLiteral("2"));
+
+    xstep::launch();
+    xstep::openInNewWindow(file);
+    QPointer<Window1> document = xstep::shownAndActive(QStringLiteral("doc.txt"));
+    ASSERT_TRUE(document);
+    QPointer<FindPanel> findPanel;
+    if (work == Work::ReplaceAll) {
+        findPanel = xstep::shownFindPanel();
+        ASSERT_TRUE(findPanel);
+        findPanel->findTextArea->setString(QStringLiteral("two"));
+        findPanel->replaceTextArea->setString(QStringLiteral("2"));
+        ASSERT_TRUE(xstep::activate(document));
+    }
+    QWidget* viewport = document->myTextView->viewport();
+    if (findPanel) {
+        // The panel stays clear of the place in the text where the pointer rests.
+        const QRect text(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        const QRect screen = findPanel->screen()->availableGeometry();
+        findPanel->move(text.right() + 40 + findPanel->frameGeometry().width() < screen.right()
+                            ? QPoint(text.right() + 40, screen.top())
+                            : QPoint(screen.left(), text.bottom() + 40));
+        ASSERT_TRUE(xstep::spinUntil([&] { return !findPanel->frameGeometry().intersects(text); }));
+        ASSERT_TRUE(xstep::activate(document));
+    }
+    // The pointer rests in the text: the busy cursor shows there, and the typist's clicks land there.
+    ASSERT_TRUE(xstep::clickAt(viewport, QPoint(60, 30)));
+
+    Typist typist;
+    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z and Q";
+    // The two cursors the typist tells apart, as the server shows them over the text.
+    ASSERT_TRUE(xstep::spinUntil([&] { return viewport->underMouse(); }));
+    QGuiApplication::sync();
+    const std::uint32_t idle = typist.cursor();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::sync();
+    const std::uint32_t busy = typist.cursor();
+    QGuiApplication::restoreOverrideCursor();
+    QGuiApplication::sync();
+    ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
+
+    auto* host = dynamic_cast<LongWorkHost*>(Installed<LongWork::Host>::installed());
+    ASSERT_TRUE(host);
+    WorkWatch watch(*host);
+
+    // The work itself, started from the event loop as its button or menu would.
+    auto startWork = [&] {
+        QTimer::singleShot(0, document, [&] {
+            if (work == Work::ReplaceAll) {
+                findPanel->ButtonReplaceAll->click();
+            } else {
+                Window1::runFormattingSet(
+                    document, QStringLiteral("Blanks"), false, {},
+                    [](const QString& text) { return QString(text).replace(u' ', u'_'); });
+            }
+        });
+    };
+    int certain = 0;
+    int landed = 0;
+    bool typedAhead = false; // in the last work
+    // One work with the typist at it; then the text must be `expected`, or (after a press the
+    // busy cursor had gone for) `expected` with that one "q" typed ahead, which is undone.
+    auto typeThrough = [&](std::optional<Command> command, const QString& expected, const char* what) {
+        watch.arm();
+        typedAhead = false;
+        Round round;
+        std::thread typing([&] { round = typeDuring(typist, watch, busy, command); });
+        if (!command) startWork();
+        const bool ended = xstep::spinUntil([&] { return watch.ended_.load(); }, desk::kTimeoutMs);
+        typing.join();
+        ASSERT_TRUE(ended) << what << " did not end";
+        // Everything the typist sent has been handed to the windows.
+        EventFence::readThrough(QEventLoop::AllEvents, desk::kTimeoutMs);
+        xstep::settle(20);
+        certain += round.certain;
+        QString text = xstep::textOf(document);
+        if (text != expected && round.uncertain && text.count(u'q') == 1) {
+            ++landed;
+            typedAhead = true;
+            document->myTextView->editing().undo();
+            text = xstep::textOf(document);
+        }
+        ASSERT_EQ(text.count(u'q'), 0)
+            << what << ": a key typed while the busy cursor showed reached the text (" << round.certain
+            << " such presses)";
+        ASSERT_TRUE(text == expected) << what << ": the text is not the work's";
+    };
+
+    for (int i = 0; i < rounds; ++i) {
+        SCOPED_TRACE(i);
+        if (work == Work::Save) {
+            // A change to save, then the save with its key; the text stays as it is.
+            document->myTextView->editing().insertText(QStringLiteral("0"));
+            ASSERT_NO_FATAL_FAILURE(typeThrough(Command::Save, xstep::textOf(document), "the save"));
+            EXPECT_FALSE(document->myTextView->model()->isModified());
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(typeThrough(std::nullopt, after, "the work"));
+        ASSERT_NO_FATAL_FAILURE(typeThrough(Command::Undo, before, "its undo"));
+        // A "q" typed ahead after the undo cut the redo off: the next round does the work again.
+        if (typedAhead) continue;
+        ASSERT_NO_FATAL_FAILURE(typeThrough(Command::Redo, after, "its redo"));
+        ASSERT_TRUE(document->myTextView->model()->canUndo());
+        document->myTextView->editing().undo(); // back to the start for the next round
+        ASSERT_TRUE(xstep::textOf(document) == before);
+    }
+    std::fprintf(stderr, "%d presses while the busy cursor showed, %d typed ahead after it\n", certain,
+                 landed);
+    EXPECT_GT(certain, 0) << "the typist never typed while the busy cursor showed";
+    for (Window1* window : App::documentWindows())
+        window->closeWithoutAsking();
+    xstep::settle(50);
+}
