@@ -2,6 +2,7 @@
 #include "editor/ui/TextViewController.h"
 
 #include "editor/TextModel.h"
+#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
 
 #include <QClipboard>
@@ -50,12 +51,23 @@ void TextViewController::selectAll() {
 }
 
 // X11's PRIMARY selection holds what the user last selected, as in every text widget there; a
-// collapsed selection leaves it alone, so it can still be pasted after a click.
+// collapsed selection leaves it alone, so it can still be pasted after a click. A key that extends
+// the selection only tells the offer what it now holds: the clipboard deletes the offer once
+// something else takes PRIMARY, and only then is a new one made (setting it waits for the X server).
 void TextViewController::selectionToPrimary() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
     const TextRange range = selectedRange();
-    if (range.length == 0 || !clipboard->supportsSelection()) return;
-    clipboard->setText(model_.text(range.start, range.length), QClipboard::Selection);
+    if (range.length == 0) return;
+    if (primary_) return primary_->remember(range);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return;
+    std::unique_ptr<PrimarySelectionOffer> offer = offerSelection();
+    offer->remember(range);
+    primary_ = offer.get();
+    clipboard->setMimeData(offer.release(), QClipboard::Selection);
+}
+
+std::unique_ptr<PrimarySelectionOffer> TextViewController::offerSelection() const {
+    return std::make_unique<PrimarySelectionOffer>(self_);
 }
 
 qsizetype TextViewController::verticalMove(qsizetype pos, int rows) {

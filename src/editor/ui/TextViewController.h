@@ -5,8 +5,12 @@
 #include "editor/UndoStack.h"
 #include "editor/ui/TextLayoutCache.h"
 
+#include <QPointer>
 #include <QRectF>
 
+#include <memory>
+
+class PrimarySelectionOffer;
 class QKeyEvent;
 class TextModel;
 
@@ -36,6 +40,11 @@ public:
 
     TextViewController(TextModel& model, TextLayoutCache& cache, View& view)
         : model_(model), cache_(cache), view_(view) {}
+    // Offers of the selection name this one controller.
+    TextViewController(const TextViewController&) = delete;
+    TextViewController& operator=(const TextViewController&) = delete;
+
+    const TextModel& model() const { return model_; }
 
     qsizetype anchor() const { return anchorPos_; }
     qsizetype caret() const { return caretPos_; }
@@ -51,7 +60,13 @@ public:
     }
     void moveCaret(qsizetype pos, bool select);
     void selectAll();
+    // Offers the selection as X11's PRIMARY selection, where the window system has one: the offer
+    // is made once and names this controller; its text is made only when someone asks for it. A
+    // collapsed selection leaves PRIMARY as it was.
     void selectionToPrimary();
+    // A new offer of this controller's selection, as selectionToPrimary gives the clipboard: it
+    // answers nothing once the controller is gone.
+    std::unique_ptr<PrimarySelectionOffer> offerSelection() const;
     // The next vertical move starts from the caret's own x.
     void forgetGoal() { goalX_ = -1.0; }
     qsizetype verticalMove(qsizetype pos, int rows);
@@ -65,4 +80,7 @@ private:
     qsizetype anchorPos_ = 0; // selection anchor
     qsizetype caretPos_ = 0;
     double goalX_ = -1.0; // kept over vertical moves
+    // What an offer of the selection reads through, expired once the controller goes.
+    const std::shared_ptr<const TextViewController> self_{this, [](const TextViewController*) {}};
+    QPointer<PrimarySelectionOffer> primary_; // ours while PRIMARY holds it
 };
