@@ -8,6 +8,7 @@
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewController.h"
+#include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
 #include <QClipboard>
@@ -120,6 +121,18 @@ TEST(PrimarySelectionOffer, AnswersNothingOnceTheControllerIsGone) {
     EXPECT_TRUE(o.offer->text().isEmpty());
     EXPECT_TRUE(o.offer->data(QStringLiteral("text/plain")).isEmpty());
     EXPECT_EQ(o.offer->unitsMade(), 0);
+}
+
+// Another program may ask from inside long work's pumps, while the text may be half rewritten: it
+// gets nothing then, and the text once the work has ended.
+TEST(PrimarySelectionOffer, AnswersNothingWhileLongWorkRuns) {
+    Offered o(QStringLiteral("one two three"), 4, 3);
+    {
+        const LongWork::Scope work(QStringLiteral("work"), false);
+        EXPECT_TRUE(o.offer->text().isEmpty());
+        EXPECT_EQ(o.offer->unitsMade(), 0);
+    }
+    EXPECT_EQ(o.offer->text(), QStringLiteral("two"));
 }
 
 // Answering takes the text (two bytes a unit) and the UTF-8 made of it for another program (up to

@@ -3,6 +3,7 @@
 
 #include "editor/TextModel.h"
 #include "editor/ui/TextViewController.h"
+#include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
 #include <QStringList>
@@ -58,6 +59,9 @@ QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType)
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     const TextRange range = offered();
     if (!controller || range.length == 0) return {};
+    // Long work may be rewriting the text right now (the window system asks from inside the work's
+    // pumps): whoever asks then gets nothing rather than half a text.
+    if (LongWork::busy()) return {};
     try {
         const MemoryBound::Scope bound;
         MemoryBound::ensureAvailable(range.length * kBytesPerUnit);
