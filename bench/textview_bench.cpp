@@ -19,10 +19,14 @@
 // the first 64 KiB alone, so that what the line's length costs shows apart from repainting the
 // rows a keystroke moves. Last, jumps in the same two texts at once
 // after their opening (Ctrl+End, Ctrl+Home, the middle), before idle measuring has split the line.
+// And after edits in the same two texts at rest: Ctrl+End after a key at the start without wrapping,
+// Select All and a key typed over it after keys at the end and in the middle, each at most 0.25 s;
+// and the processor time the window's thread spends after keys at the start until idle measuring
+// ends, which the keystrokes' own clocks stop before.
 //
-//   textview_bench [runs] [typing|longline|jump] [MiB]
+//   textview_bench [runs] [typing|longline|jump|edits] [MiB]
 //   (3 runs unless given; "typing": only the first keystrokes, "longline": only the long line's,
-//   "jump": only the jumps, in a line of MiB, 200 unless given)
+//   "jump": only the jumps, "edits": only the work after edits, in a line of MiB, 200 unless given)
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
@@ -46,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -57,6 +62,16 @@ constexpr double kGoal = 2.0;
 constexpr int kKeys = 300;      // keystrokes of one run in our window
 constexpr int kEditKeys = 30;   // in QPlainTextEdit with the large text (each takes long)
 constexpr int kTypingKeys = 40; // typed at once after the opening
+// The longest the window's thread may be held by a jump, a Select All or a key after edits.
+constexpr double kLongestHold = 0.25;
+
+bool goalMissed = false;
+
+// "met" or "MISSED", remembering a miss for the exit status.
+const char* verdict(bool met) {
+    goalMissed |= !met;
+    return met ? "met" : "MISSED";
+}
 
 // Answers every alert with its cancel button (the checkup's notice after opening a text holding
 // characters it lists) and counts them.
@@ -354,7 +369,7 @@ void typing(int runs, QString large, const QString& small) {
     printPair("ours", median(middleLarge), median(middleSmall));
     std::printf("  goal: a keystroke on 100 MiB at most %.1fx the one on 1 KiB (processor time once idle, "
                 "and on the clock typed at once after the opening): %s\n",
-                kGoal, ours.cpu <= kGoal * oursBase.cpu && atOnce <= kGoal * atOnceBase ? "met" : "MISSED");
+                kGoal, verdict(ours.cpu <= kGoal * oursBase.cpu && atOnce <= kGoal * atOnceBase));
 }
 
 QuimbrelTextView* makeView(bool wrap) {
@@ -561,7 +576,7 @@ void longLineTyping(int runs, qsizetype mib) {
                 "its start moves every row shown as in the long line)\n");
     std::printf("  goal: a keystroke in the long line at most %.1fx the one in lines of 80 characters, "
                 "in processor time and on the clock, at every place: %s\n",
-                kGoal, met ? "met" : "MISSED");
+                kGoal, verdict(met));
 }
 
 // Jumps in a text just opened, while idle measuring has only begun: Ctrl+End, then Ctrl+Home, then
@@ -634,8 +649,130 @@ void longLineJumps(int runs, qsizetype mib) {
         }
         std::printf("  goal: a jump in the long line at most %.1fx the one in lines of 80 characters, in "
                     "processor time and on the clock: %s\n",
-                    kGoal, met ? "met" : "MISSED");
+                    kGoal, verdict(met));
     }
+}
+
+// Processor time of this thread alone: the window's, where idle measuring runs.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+Timing timedStep(const std::function<void()>& step) {
+    const double cpu = processSeconds();
+    Timing t;
+    t.wall = bench::seconds([&] {
+        step();
+        QCoreApplication::processEvents();
+    });
+    t.cpu = processSeconds() - cpu;
+    return t;
+}
+
+// What follows keys typed once the window is at rest: the processor time of the window's thread
+// from the first key until idle measuring has ended (the keys' own handling included), and the
+// time on the clock until then.
+Timing backgroundAfterKeys(QuimbrelTextView* view, int keys) {
+    const double cpu = threadSeconds();
+    Timing t;
+    t.wall = bench::seconds([&] {
+        for (int i = 0; i < keys; ++i) {
+            QTest::keyClick(view, Qt::Key_5);
+            QCoreApplication::processEvents();
+        }
+        waitAtRest(view);
+    });
+    t.cpu = threadSeconds() - cpu;
+    return t;
+}
+
+// After edits, in a text at rest: Ctrl+End after a key at the start without wrapping; Select All and
+// a key typed over it after keys at the end and in the middle; and, wrapped, the work a key at the
+// start and 40 keys there leave to idle measuring.
+struct AfterEdits {
+    Timing jump, selectAll, typedOver, afterKey, afterKeys;
+};
+
+AfterEdits editsThenWork(const QString& path) {
+    AfterEdits timings;
+    Window1* window = openShown(path);
+    QuimbrelTextView* view = window->myTextView;
+    waitAtRest(view);
+    const auto placeCaret = [&](qsizetype at) {
+        view->setSelectedRange(at, 0);
+        view->scrollRangeToVisible(at, 0);
+        QCoreApplication::processEvents();
+    };
+    placeCaret(0);
+    timings.afterKey = backgroundAfterKeys(view, 1);
+    timings.afterKeys = backgroundAfterKeys(view, 40);
+    view->setLineWrap(false);
+    waitAtRest(view);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_5);
+    waitAtRest(view);
+    timings.jump = timedStep([&] { QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); });
+    view->setLineWrap(true);
+    placeCaret(view->model()->length());
+    QTest::keyClick(view, Qt::Key_5);
+    placeCaret(view->model()->length() / 2);
+    QTest::keyClick(view, Qt::Key_5);
+    waitAtRest(view);
+    timings.selectAll = timedStep([&] { QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier); });
+    timings.typedOver = timedStep([&] { QTest::keyClick(view, Qt::Key_5); });
+    window->closeWithoutAsking();
+    settle();
+    return timings;
+}
+
+void longLineAfterEdits(int runs, qsizetype mib) {
+    const LongLineFiles files(mib);
+    std::printf("After edits, in one line of %lld MiB of random digits and in the same text in lines of 80 "
+                "characters, each at rest (default preferences), %d runs\n",
+                (long long)mib, runs);
+    std::vector<AfterEdits> inLong, inLines;
+    for (int run = 0; run < runs; ++run) {
+        inLong.push_back(editsThenWork(files.longPath));
+        inLines.push_back(editsThenWork(files.linesPath));
+    }
+    const auto pick = [](const std::vector<AfterEdits>& all, Timing AfterEdits::*what) {
+        std::vector<Timing> timings;
+        for (const AfterEdits& one : all)
+            timings.push_back(one.*what);
+        return median(timings);
+    };
+    struct Row {
+        const char* what;
+        Timing AfterEdits::*field;
+        bool held; // judged against kLongestHold, else only printed
+    };
+    const Row rows[] = {
+        {"Ctrl+End after a key at the start, wrapping off", &AfterEdits::jump, true},
+        {"Select All after keys at the end and the middle", &AfterEdits::selectAll, true},
+        {"then a key typed over the whole text", &AfterEdits::typedOver, true},
+        {"a key at the start, until measuring ends", &AfterEdits::afterKey, false},
+        {"40 keys at the start, until measuring ends", &AfterEdits::afterKeys, false},
+    };
+    bool held = true;
+    for (const Row& row : rows) {
+        const Timing one = pick(inLong, row.field), cut = pick(inLines, row.field);
+        std::printf("  %-50s one line %.3f s processor, %.3f s on the clock; lines of 80 %.3f s, %.3f s\n",
+                    row.what, one.cpu, one.wall, cut.cpu, cut.wall);
+        if (row.held) held &= one.cpu <= kLongestHold && one.wall <= kLongestHold;
+    }
+    std::printf("  (processor time: of every thread for the first three, of the window's thread alone "
+                "for the work after keys)\n");
+    std::printf("  goal: the jump, Select All and the key over it at most %.2f s each in the long line, in "
+                "processor time and on the clock: %s\n",
+                kLongestHold, verdict(held));
+    const Timing afterKey = pick(inLong, &AfterEdits::afterKey), base = pick(inLines, &AfterEdits::afterKey);
+    std::printf("  goal: the window's thread busy after a key in the long line at most %.1fx as long as in "
+                "lines of 80 (processor time), and at most %.2f s: %s\n",
+                kGoal, kLongestHold,
+                verdict(afterKey.cpu <= kGoal * std::max(base.cpu, 0.01) && afterKey.cpu <= kLongestHold));
 }
 
 // A private HOME with its XDG folders, so the program starts with a new user's preferences.
@@ -661,7 +798,7 @@ QString privateHome() {
     std::printf("load average after: %s (alerts answered: %d)\n", loadAverage().constData(), alerts);
     std::fflush(stdout);
     QDir(home).removeRecursively();
-    std::_Exit(0);
+    std::_Exit(goalMissed ? 1 : 0);
 }
 
 } // namespace
@@ -694,6 +831,10 @@ int main(int argc, char** argv) {
         longLineJumps(runs, longLineMiB);
         finish(home, alerts.count);
     }
+    if (part == "edits") {
+        longLineAfterEdits(runs, longLineMiB);
+        finish(home, alerts.count);
+    }
 
     const qsizetype bytes = 100 * kMiB;
     const QString large = bench::japaneseEnglishText(bytes);
@@ -708,5 +849,6 @@ int main(int argc, char** argv) {
     longLine(line);
     longLineTyping(runs, longLineMiB);
     longLineJumps(runs, longLineMiB);
+    longLineAfterEdits(runs, longLineMiB);
     finish(home, alerts.count);
 }

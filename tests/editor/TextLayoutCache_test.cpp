@@ -354,3 +354,63 @@ TEST(TextLayoutCache, RowsAfterAnEditAreThoseOfTheNewText) {
         }
     }
 }
+
+// Without wrapping, an edit in a long line leaves the widths of the pieces after it as they were:
+// a jump to the line's end afterwards measures only the pieces the edit touched, and every piece
+// still stands where the widths before it end (digits all have one advance, so x follows the offset).
+TEST(TextLayoutCache, AnUnwrappedEditKeepsTheWidthsAfterIt) {
+    constexpr int kPieces = 120;
+    const QString digits = randomDigits(kPieces * TextLayoutCache::kPiece, 11);
+    struct Edit {
+        double where; // of the line's length
+        qsizetype removed;
+        const char* inserted;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Edit> edits;
+    };
+    const Case cases[] = {
+        {"a key at the start", {{0.0, 0, "7"}}},
+        {"keys at the start", {{0.0, 0, "7"}, {0.0, 0, "8"}, {0.0, 0, "9"}}},
+        {"a key in the middle", {{0.5, 0, "7"}}},
+        {"a deletion in the middle", {{0.5, 3, ""}}},
+        {"a piece replaced near the end", {{0.9, TextLayoutCache::kPiece, "12345"}}},
+        {"here and there", {{0.5, 0, "7"}, {0.1, 0, "12"}, {0.7, 1, ""}, {0.1, 0, "3"}, {0.0, 2, "4"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextModel model;
+        model.setText(digits + QStringLiteral("\nnext"));
+        TextLayoutCache cache(model);
+        tovtest::passChangesOn(model, cache);
+        LayoutConfig config;
+        config.font =
+            NSFont::withoutKerningAndLigatures(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        cache.setConfig(config);
+        const auto toTheEnd = [&] {
+            const int last = cache.pieceAt(0, model.lineText(0).size());
+            return std::pair{last, cache.pieceX(0, last)};
+        };
+        const auto [firstLast, firstX] = toTheEnd();
+        ASSERT_GE(firstLast, kPieces - 1);
+        const double advance = firstX / double(cache.piece(0, firstLast).start);
+        for (const Edit& edit : c.edits) {
+            const qsizetype at = qsizetype(edit.where * double(model.lineText(0).size()));
+            model.replace(at, edit.removed, QString::fromLatin1(edit.inserted));
+            const qsizetype measured = cache.widthsMeasured();
+            const auto [last, lastX] = toTheEnd();
+            EXPECT_LE(cache.widthsMeasured() - measured, 12) << at; // of 120
+            EXPECT_NEAR(lastX, double(cache.piece(0, last).start) * advance, 0.01) << at;
+        }
+        const qsizetype length = model.lineText(0).size();
+        for (int i = 0, last = cache.pieceAt(0, length); i <= last; ++i) {
+            SCOPED_TRACE(i);
+            const TextLayoutCache::Piece& piece = cache.piece(0, i);
+            EXPECT_EQ(piece.start, i == 0 ? 0 : cache.piece(0, i - 1).end());
+            EXPECT_NEAR(cache.pieceX(0, i), double(piece.start) * advance, 0.01);
+            EXPECT_EQ(cache.pieceAtX(0, double(piece.start) * advance + 0.5), i);
+        }
+        EXPECT_EQ(cache.piece(0, cache.pieceAt(0, length)).end(), length);
+    }
+}

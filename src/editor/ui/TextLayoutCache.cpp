@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr qsizetype kLookBack = 256;  // how far back a piece end looks for a break opportunity
-constexpr qsizetype kEditMargin = 16; // pieces ending this close to an edit are laid out again
+constexpr qsizetype kLookBack = 256; // how far back a piece end looks for a break opportunity
 // An offset this far after what is split of a long line is jumped to rather than split up to; a jump
 // splits from this far before the offset on, so that what a view shows above it is split too.
 constexpr qsizetype kFar = 4 * TextLayoutCache::kPiece;
@@ -38,9 +37,6 @@ constexpr qsizetype kShare = 64; // lines a counting thread takes at a time
 // the window and answers the user, and the others go on without it.
 constexpr int kOwnCountMs = 2;
 constexpr qsizetype kNoMoreLines = std::numeric_limits<qsizetype>::max() / 2;
-// Without wrapping, pieces whose widths are needed at once this many at a time are measured on
-// every core, a share of this many at a time.
-constexpr size_t kWidthsTogether = 16;
 
 // Threads that count rows in the background, kept between batches: two less than the cores, so
 // that the program's own thread has one, and the display server and the window manager another
@@ -309,7 +305,7 @@ qsizetype TextLayoutCache::rowAlignedEnd(qsizetype lineNo, Piece& piece, qsizety
 }
 
 TextLayoutCache::Piece TextLayoutCache::cut(const Line& line, qsizetype lineNo, qsizetype start,
-                                            qsizetype meet) {
+                                            qsizetype meet, qsizetype limit) {
     Piece piece;
     piece.start = start;
     ++piecesSplit_;
@@ -324,7 +320,7 @@ TextLayoutCache::Piece TextLayoutCache::cut(const Line& line, qsizetype lineNo, 
         size = line.edited - start > 2 * near ? line.edited - start - near : line.edited - start + near;
     else if (line.edited >= 0 && start > line.edited && start < line.edited + kPiece / 2)
         size = 2 * near; // the rows shown after the edit flow anew at each keystroke
-    qsizetype end = nextBoundary(lineNo, start, line.length, size);
+    qsizetype end = nextBoundary(lineNo, start, limit >= 0 ? limit : line.length, size);
     // Wrapped, a piece is a paragraph of its own: it ends where a row of the whole line
     // starts, so that the next piece's first row is the row the whole line has there (no
     // piece ends in a row cut short).
@@ -675,129 +671,7 @@ void TextLayoutCache::updateLineRows(qsizetype lineNo) {
     if (wraps() && rows_.setRows(lineNo, lineRows(lineNo))) extentChanged_ = true;
 }
 
-double TextLayoutCache::pieceX(qsizetype line, int index) {
-    if (wraps()) return 0.0;
-    Line& l = entry(line);
-    index = clampPiece(line, index);
-    knowX(l, line, size_t(index) + 1);
-    return l.pieces[size_t(index)].x;
-}
-
-void TextLayoutCache::knowX(Line& l, qsizetype line, size_t pieces) {
-    if (l.xKnown == 0) {
-        l.pieces[0].x = 0.0;
-        l.xKnown = 1;
-    }
-    if (pieces > l.xKnown + kWidthsTogether) measureWidths(l, line, l.xKnown - 1, pieces - 1);
-    while (l.xKnown < pieces) {
-        const size_t i = l.xKnown;
-        Piece& before = l.pieces[i - 1];
-        // Measured only: a layout kept for every piece of a long line would cost more memory
-        // than the line itself.
-        if (before.width < 0 && !measureWidth(line, before)) build(line, before, int(i - 1));
-        l.pieces[i].x = before.x + before.width;
-        l.xKnown = i + 1;
-        if (l.pieces[i].x > widest_) {
-            widest_ = l.pieces[i].x;
-            extentChanged_ = true;
-        }
-    }
-}
-
-void TextLayoutCache::movedSideways(Line& l, qsizetype line, size_t from) {
-    l.xKnown = std::min(l.xKnown, from);
-    // A piece with tabs has its stops where the line's fall in it: it is laid out and measured anew.
-    for (size_t i = from; i < l.pieces.size(); ++i)
-        if (l.pieces[i].hasTab) {
-            dropLayout({line, int(i)});
-            l.pieces[i].width = -1.0;
-        }
-}
-
-int TextLayoutCache::pieceAtX(qsizetype line, double x) {
-    if (wraps()) return 0;
-    Line& l = entry(line);
-    knowX(l, line, 1);
-    // x grows with the index: the pieces are measured on only while they start before it.
-    while (l.pieces[l.xKnown - 1].x <= x && hasPiece(line, int(l.xKnown)))
-        knowX(l, line, l.xKnown + 1);
-    const auto known = l.pieces.begin() + std::ptrdiff_t(l.xKnown);
-    const auto after =
-        std::partition_point(l.pieces.begin(), known, [&](const Piece& p) { return p.x <= x; });
-    return std::max(0, int(after - l.pieces.begin()) - 1);
-}
-
-void TextLayoutCache::measureWidths(Line& l, qsizetype lineNo, size_t from, size_t to) {
-    if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
-    // The texts are found on this thread (the model is not read from others); a piece that does not
-    // lie in one piece of storage is copied.
-    struct Job {
-        size_t piece;
-        QStringView text;
-        double width;
-    };
-    std::vector<Job> jobs;
-    std::deque<QString> copies;
-    const qsizetype lineStart = model_.lineStart(lineNo);
-    for (size_t i = from; i < to; ++i) {
-        Piece& piece = l.pieces[i];
-        if (piece.width >= 0 || holdsPreedit(lineNo, piece)) continue;
-        QString copy;
-        QStringView text = model_.textView(lineStart + piece.start, piece.length, copy);
-        if (!copy.isEmpty() && text.data() == copy.constData()) text = copies.emplace_back(std::move(copy));
-        jobs.push_back({i, text, -1.0});
-    }
-    if (jobs.empty()) return;
-    // A tab's stops depend on where the piece starts: left to knowX.
-    const auto measurable = [](const Job& job) { return !job.text.contains(QLatin1Char('\t')); };
-    // The first on this thread, learning its characters for the readers.
-    if (measurable(jobs.front())) jobs.front().width = measurer_->width(jobs.front().text);
-    // The rest in shares, each thread with a reader of its own. Nothing is painted meanwhile: the
-    // line is half updated until its widths are in.
-    const size_t shares = (jobs.size() - 1 + kWidthsTogether - 1) / kWidthsTogether;
-    std::vector<RowMeasurer> readers;
-    for (size_t k = 0; k < Parallel::workerCount(shares); ++k)
-        readers.push_back(measurer_->reader());
-    Parallel::forEachPart(
-        shares,
-        [&](size_t share, size_t worker) {
-            RowMeasurer& reader = readers[worker];
-            std::shared_lock lock(reader.tablesLock());
-            const size_t first = 1 + share * kWidthsTogether;
-            for (size_t j = first; j < std::min(first + kWidthsTogether, jobs.size()); ++j)
-                if (measurable(jobs[j])) jobs[j].width = reader.width(jobs[j].text);
-        },
-        {}, 0);
-    // What a reader could not measure (a character not learned yet, a tab) is measured by knowX.
-    for (const Job& job : jobs)
-        if (job.width >= 0) {
-            l.pieces[job.piece].width = job.width;
-            l.pieces[job.piece].hasTab = false;
-        }
-}
-
-bool TextLayoutCache::measureWidth(qsizetype lineNo, Piece& piece) {
-    if (holdsPreedit(lineNo, piece)) return false; // the composition is laid out with the piece
-    if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
-    const QStringView text = model_.textView(model_.lineStart(lineNo) + piece.start, piece.length, scratch_);
-    const bool hasTab = text.contains(QLatin1Char('\t'));
-    const double width = measurer_->width(text, hasTab ? shiftedTabs(piece, text.size()) : ShiftedTabs{});
-    if (width < 0) return false;
-    piece.width = width;
-    piece.hasTab = hasTab;
-    return true;
-}
-
 qint64 TextLayoutCache::layoutsBuilt_ = 0;
-
-ShiftedTabs TextLayoutCache::shiftedTabs(const Piece& piece, qsizetype units) const {
-    // A piece that does not start on a tab stop gets the stops of the whole line as explicit
-    // positions relative to its own start.
-    const double tab = config_.tabDistance;
-    const double shift = piece.x > 0 ? std::fmod(piece.x, tab) : 0.0;
-    if (shift <= 0.001) return {};
-    return {shift, double(units) * (config_.charWidth * 4 + tab)};
-}
 
 bool TextLayoutCache::holdsPreedit(qsizetype lineNo, const Piece& piece) const {
     // As pieceAt() would find it (without splitting further).
@@ -816,8 +690,11 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
     option.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     const double tab = config_.tabDistance;
     option.setTabStopDistance(tab);
+    // Without wrapping, where the piece stands (known for every piece laid out or measured).
+    const auto held = wraps() ? lines_.end() : lines_.find(lineNo);
+    const double x = held == lines_.end() ? 0.0 : held->second.xs.x(held->second.pieces, size_t(index));
     if (!wraps() && piece.hasTab) {
-        if (const ShiftedTabs tabs = shiftedTabs(piece, text.size()); tabs.shift > 0)
+        if (const ShiftedTabs tabs = shiftedTabs(x, text.size()); tabs.shift > 0)
             option.setTabs(RowMeasurer::tabStops(tab, tabs));
     }
     layout->setTextOption(option);
@@ -852,8 +729,9 @@ std::unique_ptr<QTextLayout> TextLayoutCache::build(qsizetype lineNo, Piece& pie
         if (oldWidth >= 0 && oldWidth != width) {
             movedSideways(l, lineNo, size_t(index) + 1);
         }
-        if (size_t(index) < l.xKnown && piece.x + width > widest_) {
-            widest_ = piece.x + width;
+        ++widthsMeasured_;
+        if (size_t(index) < l.xs.known() && x + width > widest_) {
+            widest_ = x + width;
             extentChanged_ = true;
         }
     }
@@ -1223,8 +1101,11 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
                                     [&](const Piece& p) { return p.end() + kEditMargin <= offset; }) -
                l.pieces.begin());
     // One pass over the layouts kept: a long line has many pieces after the edit.
-    lru_.remove_if([&](const Key& key) { return key.line == lineNo && key.piece >= int(keep); });
+    const auto dropLayouts = [&] {
+        lru_.remove_if([&](const Key& key) { return key.line == lineNo && key.piece >= int(keep); });
+    };
     if (wraps()) {
+        dropLayouts();
         // Wrapped, the pieces after the edit keep their rows if the rows split again meet them:
         // those split so far and those of an earlier edit not met yet, wholly after this one.
         const qsizetype delta = added - removed;
@@ -1261,11 +1142,15 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
     l.edited = offset + added;
     l.met = -1;
     forgetRows(l, keep);
-    if (keep == 0 && l.after.empty() && l.base == 0) {
+    if (!wraps() && keepPiecesAfter(l, lineNo, keep, offset, removed, added)) {
+        // The pieces after the edit stay as they were, moved with it.
+    } else if (keep == 0 && l.after.empty() && l.base == 0) {
+        dropLayouts();
         lines_.erase(it);
     } else {
+        dropLayouts();
         l.pieces.resize(keep);
-        l.xKnown = std::min(l.xKnown, keep);
+        l.xs.forgetFrom(keep);
         l.length = std::max<qsizetype>(0, model_.lineEnd(lineNo) - model_.lineStart(lineNo));
         l.complete = false;
     }

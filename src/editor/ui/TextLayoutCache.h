@@ -1,6 +1,7 @@
 // Laid-out lines of the text view: each line in bounded pieces, QTextLayouts for the few in view.
 #pragma once
 
+#include "editor/ui/PieceXs.h"
 #include "editor/ui/RowIndex.h"
 #include "editor/ui/RowMeasurer.h"
 
@@ -69,7 +70,7 @@ public:
     struct Piece {
         qsizetype start = 0; // in the line
         qsizetype length = 0;
-        double x = 0.0;      // without wrapping: left edge; valid for the line's first xKnown pieces
+        double x = 0.0;      // without wrapping: left edge, as the line's PieceXs reads it
         double width = -1.0; // measured width (< 0 unknown)
         int rows = -1;       // measured rows (< 0 unknown)
         bool hasTab = false;
@@ -167,6 +168,8 @@ public:
     // Pieces cut from lines so far, and the units they held: what a call split on its way.
     qsizetype piecesSplit() const { return piecesSplit_; }
     qsizetype unitsSplit() const { return unitsSplit_; }
+    // Without wrapping: the widths of pieces measured so far (with or without a layout).
+    qsizetype widthsMeasured() const { return widthsMeasured_; }
     // Some line is split only as far as it was shown (a long line after an edit): idle measuring
     // has it to finish.
     bool hasUnfinishedLines() const;
@@ -201,9 +204,9 @@ private:
         // thousands of pieces for every row placed in a long line took most of a keystroke.
         std::vector<int> prefix{0};
         size_t prefixKnown = 1;
-        // Without wrapping: the x of the first xKnown pieces is known; an edit or a width that changes
-        // lowers it, and pieceX takes it up again from there instead of from the line's start.
-        size_t xKnown = 0;
+        // Without wrapping: which x are known; an edit or a width that changes moves those after it
+        // by one amount, taken up once the x before them is known again.
+        PieceXs xs;
         // Where it was last edited: the pieces around it are split small, so that each keystroke
         // lays out a little text.
         qsizetype edited = -1;
@@ -239,8 +242,8 @@ private:
     void joinLead(Line& line, qsizetype lineNo, size_t from);
     void setBaseRows(Line& line);
     // A piece cut from `start` on (not yet added to the line): it ends at a break opportunity, wrapped
-    // at a row start, at `meet` when a row starts there.
-    Piece cut(const Line& line, qsizetype lineNo, qsizetype start, qsizetype meet);
+    // at a row start, at `meet` when a row starts there; at `limit` at the latest when given.
+    Piece cut(const Line& line, qsizetype lineNo, qsizetype start, qsizetype meet, qsizetype limit = -1);
     void split(Line& line, qsizetype lineNo, bool all);
     // Splits until the line has `pieces` pieces and one that holds `offset` (or is whole).
     void splitUpTo(Line& line, qsizetype lineNo, size_t pieces, qsizetype offset = -1);
@@ -271,12 +274,12 @@ private:
     qsizetype asciiBoundary(qsizetype from) const;
     std::unique_ptr<QTextLayout> build(qsizetype lineNo, Piece& piece, int index);
     // Without wrapping: the tab stops of a piece of `units` units, those of the whole line.
-    ShiftedTabs shiftedTabs(const Piece& piece, qsizetype units) const;
+    ShiftedTabs shiftedTabs(double x, qsizetype units) const;
     // Whether the input method's composition is shown in the piece.
     bool holdsPreedit(qsizetype lineNo, const Piece& piece) const;
     // Without wrapping: a piece's width without laying it out, where RowMeasurer can promise the
     // layout's; false when the piece must be laid out for it.
-    bool measureWidth(qsizetype lineNo, Piece& piece);
+    bool measureWidth(qsizetype lineNo, Piece& piece, double x);
     // The widths of the pieces in [from, to) that are not known, measured on every core where they
     // can be without a layout.
     void measureWidths(Line& line, qsizetype lineNo, size_t from, size_t to);
@@ -284,6 +287,11 @@ private:
     void knowX(Line& line, qsizetype lineNo, size_t pieces);
     // A width before piece `from` changed: the pieces from it on stand elsewhere.
     void movedSideways(Line& line, qsizetype lineNo, size_t from);
+    // Without wrapping, after an edit of the line at `offset`: the pieces from `keep` on that lie wholly
+    // after it are kept, moved with it, and those between cut anew; false when there are none to keep
+    // (the pieces from `keep` on are then dropped).
+    bool keepPiecesAfter(Line& line, qsizetype lineNo, size_t keep, qsizetype offset, qsizetype removed,
+                         qsizetype added);
     int estimateRows(qsizetype units) const;
     // Estimated rows of the lines asked for, cheapest when asked in order from `first` on.
     std::function<int(qsizetype)> estimatesFrom(qsizetype first) const;
@@ -300,6 +308,7 @@ private:
     void dropLayout(Key key);
 
     static qint64 layoutsBuilt_;
+    static constexpr qsizetype kEditMargin = 16; // pieces ending this close to an edit are laid out again
 
     const TextModel& model_;
     LayoutConfig config_;
@@ -324,6 +333,7 @@ private:
     qsizetype declined_ = 0;
     qsizetype piecesSplit_ = 0;
     qsizetype unitsSplit_ = 0;
+    qsizetype widthsMeasured_ = 0;
     qint64 renumberings_ = 0;
 
     qsizetype preeditLine_ = -1;
