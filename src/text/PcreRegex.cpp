@@ -26,8 +26,8 @@ constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 64 * 1024 * 1024;
 
 // The engine's match limit counts afresh at every start position, so a pattern that fails
-// slowly everywhere costs the square of the text. A whole operation therefore runs on a time
-// budget, looked at between stretches of start positions. Each search begins with a short
+// slowly everywhere costs the square of the text. A whole operation therefore runs on a budget of
+// processor time, looked at between stretches of start positions. Each search begins with a short
 // stretch (most find their match within it, and its end is near in memory) and doubles it up
 // to the budget's current size: that grows after quick runs and falls to one position after a
 // slow one.
@@ -37,18 +37,22 @@ const QString kTooLong = QStringLiteral("the search took too long");
 
 PcreAllowance currentAllowance;
 
-// A clock read for every search of a replace-all: the coarse one costs a few nanoseconds and is
-// fine enough for a budget of seconds.
-qint64 clockNs() {
-#ifdef CLOCK_MONOTONIC_COARSE
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+qint64 toNs(const timespec& t) {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-#else
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-#endif
+}
+
+// An allowance in nanoseconds, within what the clocks' sums can hold.
+qint64 toNs(std::chrono::milliseconds ms) {
+    constexpr qint64 kMostMs = qint64(1) << 40; // some 35 years
+    return std::clamp<qint64>(ms.count(), 0, kMostMs) * 1'000'000;
+}
+
+// The processor time of the calling thread: a system call, so read only when the wall clock says
+// the budget might be used up.
+qint64 threadProcessorNs() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return toNs(t);
 }
 
 QString errorText(int code) {
@@ -386,10 +390,12 @@ bool jitMayMiss(QStringView p) {
 } // namespace
 
 PcreBudget::PcreBudget()
-    : deadline_(clockNs() + std::chrono::nanoseconds(currentAllowance.time).count()),
-      lastLook_(deadline_ - std::chrono::nanoseconds(currentAllowance.time).count()),
+    : processorStart_(threadProcessorNs()), processorTime_(toNs(currentAllowance.time)),
+      processorLeft_(processorTime_), lastRead_(wallNow()), lastLook_(lastRead_),
       slice_(qMax<qsizetype>(1, currentAllowance.slice)),
-      maxSlice_(qMax<qsizetype>(1, currentAllowance.slice)) {}
+      maxSlice_(qMax<qsizetype>(1, currentAllowance.slice)) {
+    ceiling_ = lastRead_ + toNs(currentAllowance.wallCeiling());
+}
 
 void PcreBudget::setAllowance(const PcreAllowance& allowance) {
     currentAllowance = allowance;
@@ -399,16 +405,36 @@ PcreAllowance PcreBudget::allowance() {
     return currentAllowance;
 }
 
+// Read at every look, for every search of a replace-all: the coarse clock costs a few nanoseconds
+// and is fine enough for a budget of seconds.
+qint64 PcreBudget::wallNow() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return toNs(t);
+#else
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
 bool PcreBudget::lookAtClock() {
-    const qint64 now = clockNs();
-    if (now >= deadline_) return false;
+    const qint64 now = wallNow();
+    if (spentAt(now)) return false;
     slice_ = now - lastLook_ >= kSlowRunNs ? 1 : qMin(slice_ * 2, maxSlice_);
     lastLook_ = now;
     return true;
 }
 
-bool PcreBudget::spent() const {
-    return clockNs() >= deadline_;
+bool PcreBudget::spentAt(qint64 now) const {
+    ++looks_;
+    if (now >= ceiling_) return true;
+    if (now - lastRead_ < processorLeft_) return false;
+    ++processorReads_;
+    lastRead_ = now;
+    processorLeft_ = processorTime_ - (threadProcessorNs() - processorStart_);
+    return processorLeft_ <= 0;
 }
 
 PcreSubject::PcreSubject(const QString& text) : text_(text) {

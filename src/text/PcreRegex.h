@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 struct pcre2_real_code_16;
 struct pcre2_real_match_data_16;
@@ -41,16 +42,29 @@ private:
 };
 
 // What one whole operation (one search, or all the searches of a replace-all or a scan) may
-// spend: wall-clock time, and the most start positions searched between two looks at the clock.
+// spend: the processor time that the thread running it uses, so that a busy machine, which only
+// makes the search wait, does not end it; a wall-clock ceiling far above that, so that a search
+// whose thread hardly gets to run still ends; and the most start positions searched between two
+// looks at the clocks.
 struct PcreAllowance {
+    static constexpr int kCeilingTimes = 20;
+
     std::chrono::milliseconds time{10'000};
     qsizetype slice = 1024;
+    std::optional<std::chrono::milliseconds> ceiling = std::nullopt; // unset: kCeilingTimes times `time`
+
+    constexpr std::chrono::milliseconds wallCeiling() const {
+        if (ceiling) return *ceiling;
+        return time > std::chrono::milliseconds::max() / kCeilingTimes ? std::chrono::milliseconds::max()
+                                                                       : time * kCeilingTimes;
+    }
 };
 
 // The spending of one operation, from its construction on. The first run of the engine in an
 // operation is always allowed; every later one (a further stretch of start positions, the next
-// search of the operation, a retry, a start position under a callout) first checks the time.
-// Main thread only.
+// search of the operation, a retry, a start position under a callout) first looks at the clocks.
+// The processor time counted is that of the calling thread: a budget is used only on the thread
+// that made it (each search of a parallel scan has its own).
 class PcreBudget {
 public:
     PcreBudget();
@@ -68,17 +82,32 @@ public:
         started_ = true;
         return true;
     }
-    // Whether the time is up, without counting a run.
-    bool spent() const;
+    // Whether the processor time is used up or the ceiling passed, without counting a run.
+    bool spent() const { return spentAt(wallNow()); }
     // Once `stop` is raised (from any thread), no further run may start: the operation ends as
     // when its time is up. Null: none.
     void stopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
     qsizetype slice() const { return slice_; }
 
-private:
-    bool lookAtClock();
+    // For tests: how often the clocks were looked at, and how many of those looks read the
+    // processor clock (a system call; the others read only the wall clock).
+    qint64 looks() const { return looks_; }
+    qint64 processorClockReads() const { return processorReads_; }
 
-    qint64 deadline_;
+private:
+    static qint64 wallNow();
+    bool lookAtClock();
+    bool spentAt(qint64 now) const;
+
+    qint64 ceiling_;        // on the wall clock
+    qint64 processorStart_; // the thread's processor clock when the budget was made
+    qint64 processorTime_;
+    // The processor time left at the last reading of the processor clock, and the wall clock then:
+    // the thread cannot have used more since than the wall clock has run.
+    mutable qint64 processorLeft_;
+    mutable qint64 lastRead_;
+    mutable qint64 looks_ = 0;
+    mutable qint64 processorReads_ = 0;
     qint64 lastLook_;
     qsizetype slice_;
     qsizetype maxSlice_;

@@ -18,9 +18,9 @@
 // pattern is never compiled: the operation returns its neutral value at once. A pattern that does
 // not compile, or a match that reaches the engine's match, depth or memory limit, is reported once
 // through TextError (shown as an alert) as "RegEx Error: ", LF and the engine's message, and the
-// operation returns its neutral value. So is an operation that outruns its time budget (PcreBudget:
-// all the searches of a replace-all or a scan share one), with the message "the search took too
-// long". Within a command's memory bound (MemoryBound::Scope) a replace-all whose result or edits
+// operation returns its neutral value. So is an operation that outruns its budget of processor time
+// (PcreBudget: all the searches of a replace-all or a scan share one), with the message "the search
+// took too long". Within a command's memory bound (MemoryBound::Scope) a replace-all whose result or edits
 // would pass it throws MemoryBound::TooLarge. Main thread only.
 namespace forRegExMBSGeneral {
 
