@@ -200,6 +200,36 @@ inline QString waitForWindow(const QString& xdotool, const QString& pattern,
     return window;
 }
 
+// The window that has the keyboard focus (as xdotool's getwindowfocus names it); empty when it
+// cannot be read.
+inline QString focusedWindow(const QString& xdotool, const QProcessEnvironment& environment) {
+    const std::optional<QByteArray> id = runToEnd(xdotool, {QStringLiteral("getwindowfocus")}, environment);
+    return id ? QString::fromLatin1(id->trimmed()) : QString();
+}
+
+// Gives the window the keyboard focus, once the X server says it has it: xdotool's own --sync
+// gives up after some seconds without saying so, and keys typed then would go elsewhere.
+inline bool focusWindow(const QString& xdotool, const QString& window,
+                        const QProcessEnvironment& environment) {
+    return runToEnd(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window},
+                    environment) &&
+           tovtest::waitUntil([&] { return focusedWindow(xdotool, environment) == window; }, kTimeoutMs);
+}
+
+// Makes the window the window manager's active one, once the window manager says it is (its
+// _NET_ACTIVE_WINDOW); xdotool's own --sync gives up after some seconds without saying so.
+inline bool activateWindow(const QString& xdotool, const QString& window,
+                           const QProcessEnvironment& environment) {
+    const auto active = [&] {
+        const std::optional<QByteArray> id =
+            runToEnd(xdotool, {QStringLiteral("getactivewindow")}, environment);
+        return id && id->trimmed() == window.toLatin1();
+    };
+    return runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window},
+                    environment) &&
+           tovtest::waitUntil(active, kTimeoutMs);
+}
+
 // A window's content rectangle on the screen as xwininfo reports it.
 inline QRect clientRect(const QString& xwininfo, const QString& window, const QProcessEnvironment& environment) {
     const std::optional<QByteArray> out = runToEnd(xwininfo, {QStringLiteral("-id"), window}, environment);

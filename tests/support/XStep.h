@@ -187,6 +187,18 @@ inline bool windowShowsSomething(const QString& id, const QString& display = {},
     return something;
 }
 
+// Whether the window manager holds the window active (its _NET_ACTIVE_WINDOW) before the time-out:
+// xdotool's own --sync gives up after some seconds without saying so. Safe from any thread.
+inline bool becomesActive(const QString& xdotool, const QString& id, int timeoutMs = desk::kTimeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (int attempt = 0; attempt == 0 || !deadline.hasExpired(); ++attempt) {
+        if (attempt > 0) QThread::msleep(20);
+        const std::optional<QByteArray> active = desk::runToEnd(xdotool, {QStringLiteral("getactivewindow")});
+        if (active && active->trimmed() == id.toLatin1()) return true;
+    }
+    return false;
+}
+
 // What the program's alerts showed: their texts, and whether their windows showed anything (an
 // alert that shows but never paints is a blank window to the user). An alert that long work
 // brings up runs its event loop while no timer of the program fires, the step's own included: it
@@ -230,9 +242,10 @@ private:
         static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         bool ok = desk::runToEnd(xdotool, {QStringLiteral("windowmap"), QStringLiteral("--sync"), id}).has_value();
         if (ok && !windowShowsSomething(id)) ++blank_;
-        ok = ok && desk::runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id,
-                                            QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys})
-                       .has_value();
+        ok = ok &&
+             desk::runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}) &&
+             becomesActive(xdotool, id) &&
+             desk::runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
         if (!ok) ++answersFailed_;
         ++answersEnded_;
     }
