@@ -7,6 +7,7 @@
 #include "DesktopSession.h"
 #include "TestSupport.h"
 
+#include "shared/ui/EventFence.h"
 #include "shared/ui/FrameExtents.h"
 
 #include <QAbstractButton>
@@ -257,11 +258,17 @@ private:
     std::atomic<int> blank_{0};
 };
 
-// Lets the event loop run for what is already queued (and a little more).
-inline void settle(int ms = 50) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+// Lets the program handle everything the X server held for it up to now, and what that posted in
+// turn: after this, nothing that came before (a key, a close request, a click) can still arrive.
+// A check that something did not happen looks then, not after a pause.
+inline void readThrough() {
+    // A modal window that one of those events opens runs its own event loop inside this one: it
+    // is closed at the deadline, as in a wait, so that this returns.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &closeModalWindows);
+    deadline.start(desk::kTimeoutMs);
+    EventFence::readThrough(QEventLoop::AllEvents, desk::kTimeoutMs);
 }
 
 // xdotool on the step's display, to its end.
