@@ -24,9 +24,13 @@
 
 namespace desk {
 
-inline constexpr int kTimeoutMs = 30000; // a safety net only: every step waits for its own event
-// A whole step in a copy of the test program: only a hung step reaches it, however busy the machine.
-inline constexpr int kStepTimeoutMs = 600000;
+// A safety net only: every wait ends at its own event. On a machine busy with other work a window
+// can take a minute to show, so only a fault reaches it.
+inline constexpr int kTimeoutMs = tovtest::kPatientMs;
+// A whole step in a copy of the test program (twenty rounds of panels take minutes on a busy
+// machine): only a hung step reaches it. A wait in the step that never ends fails it before; the
+// x11 tests' time-out in CTest (tests/CMakeLists.txt) lies beyond it and the desktop's start.
+inline constexpr int kStepTimeoutMs = 4 * kTimeoutMs;
 
 // The folder that holds the built program (and its Resources).
 inline QString buildFolder() {
