@@ -80,16 +80,11 @@ TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
     tovarel.process.start(buildFolder() + QStringLiteral("/Tovarel"), {file});
     ASSERT_TRUE(tovarel.process.waitForStarted(kTimeoutMs));
 
-    // Opening: the document window titled with the file's name appears.
-    const std::optional<QByteArray> found =
-        runToEnd(xdotool,
-                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                  QStringLiteral("^sample\\.txt$")},
-                 environment);
-    ASSERT_TRUE(found) << "no window showed the opened file";
-    const QString window = QString::fromLatin1(found->split('\n').first().trimmed());
-    ASSERT_TRUE(
-        runToEnd(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, environment));
+    // Opening: the document window shows, "Untitled" until the opened text has been checked, then
+    // titled with the file's name.
+    const QString window = waitForWindow(xdotool, QStringLiteral("^sample\\.txt$"), environment);
+    ASSERT_FALSE(window.isEmpty()) << "no window showed the opened file";
+    ASSERT_TRUE(focusWindow(xdotool, window, environment));
     // The window shows the program's icon (which the window manager reads from _NET_WM_ICON).
     const std::optional<QByteArray> icon =
         runToEnd(tools[2], {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")}, environment);
@@ -134,7 +129,7 @@ TEST(EndToEnd, MenuShortcutAndPrimarySelectionInTheTextView) {
     ASSERT_TRUE(tovarel.process.waitForStarted(kTimeoutMs));
     const QString window = waitForWindow(xdotool, QStringLiteral("^keys\\.txt$"), environment);
     ASSERT_FALSE(window.isEmpty()) << "no window showed the opened file";
-    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(focusWindow(xdotool, window, environment));
 
     // The whole text is copied, the caret goes to the start and Ctrl+D trims the clipboard to "ab"
     // (deleting forward would take the "a"); pasted at the end, the trimmed text shows it.
@@ -198,15 +193,11 @@ TEST(EndToEnd, FilesHandedOverToAnEndingProgramOpenInTheNextOne) {
     ASSERT_TRUE(first.process.waitForStarted(kTimeoutMs));
     const QString untitled = waitForWindow(xdotool, QStringLiteral("^Untitled$"), environment);
     ASSERT_FALSE(untitled.isEmpty());
-    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), untitled}));
+    ASSERT_TRUE(focusWindow(xdotool, untitled, environment));
     ASSERT_TRUE(xdo({QStringLiteral("type"), QStringLiteral("abc")}));
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     // The save question takes the keyboard focus from the document window.
-    auto focused = [&] {
-        const std::optional<QByteArray> id =
-            runToEnd(xdotool, {QStringLiteral("getwindowfocus")}, environment);
-        return id ? QString::fromLatin1(id->trimmed()) : QString();
-    };
+    auto focused = [&] { return focusedWindow(xdotool, environment); };
     ASSERT_TRUE(tovtest::waitUntil(
         [&] {
             const QString now = focused();
@@ -230,7 +221,7 @@ TEST(EndToEnd, FilesHandedOverToAnEndingProgramOpenInTheNextOne) {
     ASSERT_TRUE(pid);
     const pid_t next = pid_t(pid->trimmed().toLongLong());
     ASSERT_GT(next, 0);
-    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(focusWindow(xdotool, window, environment));
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     EXPECT_TRUE(tovtest::waitUntil([next] { return ::kill(next, 0) != 0; }, kTimeoutMs))
         << "the next program quits";
@@ -255,11 +246,7 @@ TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
     auto xdo = [&](const QStringList& arguments) {
         return runToEnd(xdotool, arguments, environment).has_value();
     };
-    auto focused = [&] {
-        const std::optional<QByteArray> id =
-            runToEnd(xdotool, {QStringLiteral("getwindowfocus")}, environment);
-        return id ? QString::fromLatin1(id->trimmed()) : QString();
-    };
+    auto focused = [&] { return focusedWindow(xdotool, environment); };
 
     Program tovarel;
     tovarel.process.setProcessEnvironment(environment);
@@ -273,7 +260,7 @@ TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
     ASSERT_TRUE(tovarel.process.waitForStarted(kTimeoutMs));
     const QString window = waitForWindow(xdotool, QStringLiteral("^big\\.txt$"), environment);
     ASSERT_FALSE(window.isEmpty()) << "no window showed the file";
-    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(focusWindow(xdotool, window, environment));
     ASSERT_TRUE(xdo({QStringLiteral("type"), QStringLiteral("x")}));
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     // The error alert takes the focus from the document window.
@@ -303,7 +290,7 @@ TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
         },
         kTimeoutMs))
         << "the alert stays";
-    ASSERT_TRUE(xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(focusWindow(xdotool, window, environment));
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     ASSERT_TRUE(tovtest::waitUntil(
         [&] {
@@ -355,7 +342,7 @@ TEST(EndToEnd, ChangeLogWindowSitsInsideItsFrameAtTheTopLeft) {
     ASSERT_TRUE(tovarel.process.waitForStarted(kTimeoutMs));
     const QString untitled = waitForWindow(xdotool, QStringLiteral("^Untitled$"), environment);
     ASSERT_FALSE(untitled.isEmpty());
-    ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), untitled}));
+    ASSERT_TRUE(activateWindow(xdotool, untitled, environment));
 
     // Help > Change Log from the keyboard: File opens with a click on the menu bar's first title,
     // Left goes round to Help, the last menu, whose first item is Change Log.
@@ -375,21 +362,23 @@ TEST(EndToEnd, ChangeLogWindowSitsInsideItsFrameAtTheTopLeft) {
                      environment);
         return found ? QString::fromLatin1(found->split('\n').first().trimmed()) : QString();
     };
-    // A key typed while a loaded machine is still opening the menu can be lost: the walk through
-    // the menus is tried again from a closed menu bar before the test gives up.
+    // A key typed while a loaded machine is still opening the menu can be lost, which only the
+    // Change Log that does not come tells: the walk through the menus is tried again from a closed
+    // menu bar, each time waiting twice as long for its windows, until the last wait has been as
+    // long as any other of the test's, which only a fault outlasts.
     QString changeLog;
-    for (int attempt = 0; attempt < 3 && changeLog.isEmpty(); ++attempt) {
+    for (int patienceMs = 5000; changeLog.isEmpty() && patienceMs / 2 < kTimeoutMs; patienceMs *= 2) {
         ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")}));
-        ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), untitled}));
+        ASSERT_TRUE(activateWindow(xdotool, untitled, environment));
         const qsizetype before = shownWindows();
         ASSERT_TRUE(
             xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), untitled, QStringLiteral("16"),
                  QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")}));
-        if (!tovtest::waitUntil([&] { return shownWindows() > before; }, kTimeoutMs))
+        if (!tovtest::waitUntil([&] { return shownWindows() > before; }, patienceMs))
             continue; // File did not open
         ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
                          QStringLiteral("Left"), QStringLiteral("Return")}));
-        tovtest::waitUntil([&] { return !(changeLog = changeLogWindow()).isEmpty(); }, kTimeoutMs);
+        tovtest::waitUntil([&] { return !(changeLog = changeLogWindow()).isEmpty(); }, patienceMs);
     }
     ASSERT_FALSE(changeLog.isEmpty()) << "Help > Change Log showed no window";
 

@@ -444,7 +444,9 @@ TEST(LongWorkOnXStep, Run) {
     })) << "the work did not end as it should";
     host->setPumpHook({});
     late.reset();
-    xstep::settle(300);
+    // What the user did and the work's end left to come has come before the checks: what was
+    // dropped can no longer land.
+    xstep::readThrough();
 
     switch (c.intrusion) {
     case Intrusion::Keys:
@@ -513,5 +515,5 @@ TEST(LongWorkOnXStep, Run) {
     // Leaving: the windows close without their questions.
     for (Window1* window : App::documentWindows())
         window->closeWithoutAsking();
-    xstep::settle(50);
+    xstep::readThrough();
 }

@@ -133,14 +133,16 @@ TEST(OpeningCancelOnXStep, Run) {
         << "the work did not end after Escape";
     host->setPumpHook({});
     LongWork::setPumpIntervalMs(50);
-    xstep::settle(300);
+    // What the key and the end of the work left to come has come before the checks.
+    xstep::readThrough();
 
     EXPECT_EQ(xstep::modalShowing(), nullptr);
     EXPECT_EQ(alerts.shown, 0) << "an alert came";
     ASSERT_TRUE(document && document->isVisible());
     Window1* shown = windowTitled(QStringLiteral("opened.txt"));
     if (c.duringCheckup) {
-        ASSERT_TRUE(shown) << "the file did not open";
+        ASSERT_TRUE(xstep::spinUntil([&] { return (shown = windowTitled(QStringLiteral("opened.txt"))); }))
+            << "the file did not open";
         EXPECT_EQ(shown->myTextView->model()->text(), QString::fromLatin1(bytes));
         EXPECT_FALSE(shown->AlertTimer->isActive());
     } else {
@@ -151,5 +153,5 @@ TEST(OpeningCancelOnXStep, Run) {
     Checkup::ALL.clear();
     for (Window1* window : App::documentWindows())
         window->closeWithoutAsking();
-    xstep::settle(50);
+    xstep::readThrough();
 }

@@ -175,7 +175,7 @@ TEST(PanelStacking, PanelsFloatAboveTheDocumentsOnlyAndComeBackFromMinimized) {
         [&] { return clientRect(desk.xwininfo, QString::number(find), desk.environment).height() > withDocuments.height(); },
         kTimeoutMs));
     EXPECT_TRUE(viewableAll(desk, panels));
-    ASSERT_TRUE(desk.xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(find)}));
+    ASSERT_TRUE(desk.activate(find));
     ASSERT_TRUE(desk.xdo({QStringLiteral("key"), QStringLiteral("ctrl+n")}));
     EXPECT_FALSE(waitForWindow(desk.xdotool, QStringLiteral("^Untitled"), desk.environment).isEmpty());
     EXPECT_TRUE(tovtest::waitUntil(

@@ -437,7 +437,7 @@ TEST(PanelsOnXProgram, TheAlertOfAFailedSaveShowsOnTheScreen) {
     ASSERT_TRUE(tovarel.process.waitForStarted(desk::kTimeoutMs));
     const QString window = desk::waitForWindow(tools[2], QStringLiteral("^big\\.txt$"), environment);
     ASSERT_FALSE(window.isEmpty());
-    ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(desk::activateWindow(tools[2], window, environment));
     ASSERT_TRUE(xdo({QStringLiteral("type"), QStringLiteral("x")}));
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     // The alert: the program's visible dialog window.
@@ -459,8 +459,8 @@ TEST(PanelsOnXProgram, TheAlertOfAFailedSaveShowsOnTheScreen) {
         << "no alert showed";
     ASSERT_TRUE(xdo({QStringLiteral("windowmap"), QStringLiteral("--sync"), alert}));
     EXPECT_TRUE(xstep::windowShowsSomething(alert, x.display)) << "the alert shows as a blank window";
-    ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), alert, QStringLiteral("key"),
-                     QStringLiteral("Return")}));
+    ASSERT_TRUE(desk::activateWindow(tools[2], alert, environment));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
     EXPECT_EQ(tovarel.process.state(), QProcess::Running);
     EXPECT_TRUE(tovtest::readFile(file) == textOf(0, true));
 }

@@ -6,8 +6,8 @@
 //
 // The program's windows run in a copy of this test program on the X platform (a step). The host's
 // pump hook, called at every moment the work lets the window system in, watches through a
-// connection of its own: it waits for the window manager to map the window, then, while the work
-// writes, compares the window's pixels on the X server with what the window paints.
+// connection of its own: it waits for the window manager to map the window, then, once the window
+// has painted its disabled Cancel while the work writes, for the X server to show what it painted.
 #include "DesktopSession.h"
 #include "LongWorkTestSupport.h"
 #include "TestSupport.h"
@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -112,6 +113,32 @@ struct Watch {
     int laterMoments = 0; // moments the work let the window system in while it wrote
 };
 
+// Whether the program has painted a button disabled: the paint it reports, not one of the test's
+// own renderings (grab), which paint the widget too.
+class DisabledPaint : public QObject {
+public:
+    explicit DisabledPaint(QWidget* button) : button_(button) { button->installEventFilter(this); }
+    bool seen() const { return seen_; }
+    QImage grab(QWidget* window) {
+        grabbing_ = true;
+        const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        grabbing_ = false;
+        return image;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == button_ && event->type() == QEvent::Paint && !grabbing_ && !button_->isEnabled())
+            seen_ = true;
+        return false;
+    }
+
+private:
+    QWidget* button_;
+    bool grabbing_ = false;
+    bool seen_ = false;
+};
+
 } // namespace
 
 TEST(ProgressPaintOnX, TheWindowIsPaintedWhileTheWorkWritesTheDocument) {
@@ -155,6 +182,7 @@ TEST(ProgressPaintOnXStep, Run) {
     LongWork::setPumpIntervalMs(0);
     XView x;
     Watch watch;
+    std::unique_ptr<DisabledPaint> disabledPaint;
     host->setPumpHook([&] {
         LongWork::Scope* scope = LongWork::current();
         QWidget* window = LongWorkHost::progressWindow();
@@ -162,24 +190,31 @@ TEST(ProgressPaintOnXStep, Run) {
         const auto id = xcb_window_t(window->winId());
         if (!watch.mapped) {
             // The window manager maps it without the program's help; the work goes on after.
-            watch.mapped = waitOnServer([&] { return x.viewable(id); }, 60000);
+            watch.mapped = waitOnServer([&] { return x.viewable(id); }, desk::kTimeoutMs);
             watch.label = LongWorkHost::nameShown(window);
             watch.hasCancel = LongWorkHost::cancelButton(window) != nullptr;
+            if (QPushButton* cancel = LongWorkHost::cancelButton(window))
+                disabledPaint = std::make_unique<DisabledPaint>(cancel);
             return;
         }
         if (scope->cancellable()) return;
         // The work writes: its Cancel is disabled now, which the screen shows only once the
         // window has been painted again. Nothing here may let the program run (a sync would run
-        // its timers): what the host paints reaches the screen by itself, and a later moment
-        // looks again.
+        // its timers). Once the program has painted the disabled Cancel, between this moment and
+        // the one before, its pixels are on their way to the X server, which draws them however
+        // long a busy machine keeps it from it; until then a later moment looks again.
         ++watch.laterMoments;
-        const QImage screen = x.pixels(id, window->size());
-        const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const auto* label = window->findChild<QLabel*>();
         QPushButton* cancel = LongWorkHost::cancelButton(window);
-        if (screen.isNull() || !label || !cancel || cancel->isEnabled()) return;
-        watch.painted =
-            sameArea(screen, painted, label->geometry()) && sameArea(screen, painted, cancel->geometry());
+        if (!label || !cancel || cancel->isEnabled() || !disabledPaint || !disabledPaint->seen()) return;
+        const QImage painted = disabledPaint->grab(window);
+        watch.painted = waitOnServer(
+            [&] {
+                const QImage screen = x.pixels(id, window->size());
+                return !screen.isNull() && sameArea(screen, painted, label->geometry()) &&
+                       sameArea(screen, painted, cancel->geometry());
+            },
+            desk::kTimeoutMs);
     });
 
     ASSERT_TRUE(xstep::clickAt(document->SwitchContainer1, QPoint(8, 8)));

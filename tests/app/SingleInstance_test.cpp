@@ -173,13 +173,13 @@ TEST(SingleInstance, SecondLaunchOfTheProgramHandsItsFilesToTheFirst) {
                  {QStringLiteral("given.txt"), QStringLiteral("--"), QStringLiteral("-dash.txt"),
                   QStringLiteral("-reverse"), QStringLiteral("-style"), QStringLiteral("plain.txt")});
     ASSERT_TRUE(second.waitForStarted(tovtest::kPatientMs)) << builtProgram().toStdString();
-    ASSERT_TRUE(tovtest::waitUntil([&] { return received.batches.size() == 1; }, 30000));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return received.batches.size() == 1; }, tovtest::kPatientMs));
     EXPECT_EQ(received.batches.first(),
               (QStringList{folder + QStringLiteral("/given.txt"), folder + QStringLiteral("/-dash.txt"),
                            folder + QStringLiteral("/-reverse"), folder + QStringLiteral("/-style"),
                            folder + QStringLiteral("/plain.txt")}));
     if (second.state() != QProcess::NotRunning) {
-        ASSERT_TRUE(second.waitForFinished(30000));
+        ASSERT_TRUE(second.waitForFinished(tovtest::kPatientMs));
     }
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -229,10 +229,10 @@ TEST(SingleInstance, ASecondLaunchWaitsForABusyRunningProgram) {
     EXPECT_EQ(inodeOf(SingleInstance::socketPath()), socket);
 
     running.answer();
-    ASSERT_TRUE(tovtest::waitUntil([&] { return running.batches.size() == 1; }, 30000));
+    ASSERT_TRUE(tovtest::waitUntil([&] { return running.batches.size() == 1; }, tovtest::kPatientMs));
     EXPECT_EQ(running.batches.first(), QStringList{folder + QStringLiteral("/given.txt")});
     if (second.state() != QProcess::NotRunning) {
-        ASSERT_TRUE(second.waitForFinished(30000));
+        ASSERT_TRUE(second.waitForFinished(tovtest::kPatientMs));
     }
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);

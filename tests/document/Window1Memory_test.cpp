@@ -100,6 +100,11 @@ protected:
     void SetUp() override {
         TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
         ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        // The commands end on the memory, never on a time limit: a busy machine stretches the work
+        // before the memory runs out past the search budget's ten seconds and the Perl row's
+        // time-out. Both give way to what only a fault reaches; the test main puts them back.
+        PcreBudget::setAllowance(tovtest::kPatientSearch);
+        Formatting::setPerlRowTimeoutMs(tovtest::kPatientMs);
     }
     void TearDown() override { Formatting::ALL.clear(); }
 };

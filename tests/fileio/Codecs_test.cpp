@@ -1,4 +1,5 @@
 // The CP932 and MacJapanese codecs against Perl Encode, code by code, and the strictness of all codecs.
+#include "TestSupport.h"
 #include "fileio/Codecs.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ QList<QByteArray> perlLines(const char* program, const QString& encoding) {
     QProcess perl;
     perl.start(QStringLiteral("perl"),
                {QStringLiteral("-MEncode"), QStringLiteral("-e"), QString::fromLatin1(program), encoding});
-    EXPECT_TRUE(perl.waitForFinished(120000));
+    EXPECT_TRUE(perl.waitForFinished(tovtest::kPatientMs));
     EXPECT_EQ(perl.exitCode(), 0) << perl.readAllStandardError().constData();
     QList<QByteArray> lines = perl.readAllStandardOutput().split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -281,7 +282,7 @@ TEST(Cp932, AgreesWithPiconvOnMixedText) {
                                             QStringLiteral("-t"), QStringLiteral("cp932")});
     piconv.write(text.toUtf8());
     piconv.closeWriteChannel();
-    ASSERT_TRUE(piconv.waitForFinished(60000));
+    ASSERT_TRUE(piconv.waitForFinished(tovtest::kPatientMs));
     EXPECT_EQ(piconv.exitCode(), 0);
     EXPECT_EQ(piconv.readAllStandardOutput(), *bytes);
     EXPECT_EQ(Codecs::decodeCP932(*bytes), text);

@@ -10,6 +10,7 @@
 #include "controls/ui/SettingButton.h"
 #include "formatpanel/ui/FormatPanel.h"
 #include "formatting/FormattingFile.h"
+#include "shared/ui/EventFence.h"
 #include "shared/ui/ToolPanel.h"
 
 #include <QApplication>
@@ -80,7 +81,9 @@ TEST(KindMenuAltOnXStep, Run) {
         if (!item) return nullptr;
         menu->popup(at);
         if (!QTest::qWaitForWindowExposed(menu, desk::kTimeoutMs)) return nullptr;
-        QTest::qWait(0);
+        // Whatever the X server held for the program when the menu showed (the state of the keys
+        // among it) has been handled before the item is looked at.
+        EventFence::readThrough(QEventLoop::AllEvents, desk::kTimeoutMs);
         shown << item->isVisible();
         if (altKey(xdotool, "keydown"))
             shown << tovtest::waitUntil([item] { return item->isVisible(); }, desk::kTimeoutMs);

@@ -18,7 +18,7 @@ using Other::AlertButton;
 
 namespace {
 
-constexpr int kTimeoutMs = 60000; // only a fault waits this long
+constexpr int kTimeoutMs = tovtest::kPatientMs; // only a fault waits this long
 
 QPushButton* buttonOf(QWidget* dialog, const char* name) {
     return dialog->findChild<QPushButton*>(name);

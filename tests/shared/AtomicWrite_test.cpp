@@ -131,7 +131,7 @@ TEST(AtomicWrite, TheReplacedFileIsLetGoOnceReplaced) {
         ASSERT_EQ(writeFileAtomically(file, bytes), 0);
         EXPECT_EQ(tovtest::readFile(file), bytes);
         EXPECT_NE(statOf(file).st_ino, old.st_ino);
-        EXPECT_TRUE(tovtest::waitUntil([&] { return descriptorsOf(old) == 0; }, 60000));
+        EXPECT_TRUE(tovtest::waitUntil([&] { return descriptorsOf(old) == 0; }, tovtest::kPatientMs));
         EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
     }
     // A save that fails before the rename holds nothing either.
@@ -386,7 +386,7 @@ TEST(AtomicWrite, OtherUsersFileIsWrittenInPlace) {
         child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                               QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
                               QStringLiteral("--gtest_filter=AtomicWrite.OtherUsersFileIsWrittenInPlace")});
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForFinished(tovtest::kPatientMs));
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 60000; // only a fault waits this long
+constexpr int kTimeoutMs = tovtest::kPatientMs; // only a fault waits this long
 
 // A window that records the keys that reach it.
 class Window : public QWidget {

@@ -92,7 +92,7 @@ TEST(TempHome, EachTestStartsWithoutTheLastOnesFilesAndTheProcessLeavesNone) {
                {QStringLiteral(
                     "--gtest_filter=TempHome.EachTestStartsWithoutTheLastOnesFilesAndTheProcessLeavesNone"),
                 QStringLiteral("--gtest_repeat=2")});
-    const bool ended = copy.waitForFinished(60000);
+    const bool ended = copy.waitForFinished(tovtest::kPatientMs);
     if (!ended) {
         copy.kill();
         copy.waitForFinished();

@@ -33,9 +33,10 @@ namespace tovtest {
 // Runs `command` in a copy of this process (runInChild) whose address space may grow by `room`
 // bytes from then on, recording the alerts it shows. The report: what `command` returned, then
 // each alert's message on a line of its own ("no limit" when the limit could not be set). Expects
-// the copy to end by itself with exit code 0 within `timeoutMs`.
+// the copy to end by itself with exit code 0 within `timeoutMs`, by default a time only a hang
+// reaches on a busy machine.
 inline QByteArray runUnderAddressSpaceLimit(long room, const std::function<QByteArray()>& command,
-                                            int timeoutMs = 120000) {
+                                            int timeoutMs = kPatientMs) {
     const ChildRun child = runInChild(
         [&]() -> QByteArray {
             RecordingAlertSink alerts;

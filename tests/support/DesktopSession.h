@@ -24,9 +24,13 @@
 
 namespace desk {
 
-inline constexpr int kTimeoutMs = 30000; // a safety net only: every step waits for its own event
-// A whole step in a copy of the test program: only a hung step reaches it, however busy the machine.
-inline constexpr int kStepTimeoutMs = 600000;
+// A safety net only: every wait ends at its own event. On a machine busy with other work a window
+// can take a minute to show, so only a fault reaches it.
+inline constexpr int kTimeoutMs = tovtest::kPatientMs;
+// A whole step in a copy of the test program (twenty rounds of panels take minutes on a busy
+// machine): only a hung step reaches it. A wait in the step that never ends fails it before; the
+// x11 tests' time-out in CTest (tests/CMakeLists.txt) lies beyond it and the desktop's start.
+inline constexpr int kStepTimeoutMs = 4 * kTimeoutMs;
 
 // The folder that holds the built program (and its Resources).
 inline QString buildFolder() {
@@ -198,6 +202,36 @@ inline QString waitForWindow(const QString& xdotool, const QString& pattern,
         },
         kTimeoutMs);
     return window;
+}
+
+// The window that has the keyboard focus (as xdotool's getwindowfocus names it); empty when it
+// cannot be read.
+inline QString focusedWindow(const QString& xdotool, const QProcessEnvironment& environment) {
+    const std::optional<QByteArray> id = runToEnd(xdotool, {QStringLiteral("getwindowfocus")}, environment);
+    return id ? QString::fromLatin1(id->trimmed()) : QString();
+}
+
+// Gives the window the keyboard focus, once the X server says it has it: xdotool's own --sync
+// gives up after some seconds without saying so, and keys typed then would go elsewhere.
+inline bool focusWindow(const QString& xdotool, const QString& window,
+                        const QProcessEnvironment& environment) {
+    return runToEnd(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window},
+                    environment) &&
+           tovtest::waitUntil([&] { return focusedWindow(xdotool, environment) == window; }, kTimeoutMs);
+}
+
+// Makes the window the window manager's active one, once the window manager says it is (its
+// _NET_ACTIVE_WINDOW); xdotool's own --sync gives up after some seconds without saying so.
+inline bool activateWindow(const QString& xdotool, const QString& window,
+                           const QProcessEnvironment& environment) {
+    const auto active = [&] {
+        const std::optional<QByteArray> id =
+            runToEnd(xdotool, {QStringLiteral("getactivewindow")}, environment);
+        return id && id->trimmed() == window.toLatin1();
+    };
+    return runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window},
+                    environment) &&
+           tovtest::waitUntil(active, kTimeoutMs);
 }
 
 // A window's content rectangle on the screen as xwininfo reports it.

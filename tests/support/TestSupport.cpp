@@ -324,7 +324,7 @@ void runThisTestAsNobody() {
                           QStringLiteral("--clear-groups"), program,
                           QStringLiteral("--gtest_filter=%1.%2")
                               .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
-    const bool ended = child.waitForFinished(120000);
+    const bool ended = child.waitForFinished(kPatientMs);
     if (!ended) {
         child.kill();
         child.waitForFinished();

@@ -67,8 +67,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // The deadline of a wait for something the program does by itself (a window shown or active, a
 // folder listed, a child process started): long enough that only a fault reaches it, even on a
-// machine of two cores busy with other work. A wait that passes costs nothing of it.
-inline constexpr int kPatientMs = 30000;
+// machine of two cores busy with other work (a load of 80 stretches seconds into minutes). A wait
+// that passes costs nothing of it.
+inline constexpr int kPatientMs = 5 * 60 * 1000;
 
 // The search budget of a test that scans a large text but is not about the budget: the default's
 // ten seconds can pass on a loaded machine. The test main puts the default back after each test.
@@ -128,7 +129,7 @@ struct ChildRun {
 // busy machine), so that a hang fails the test instead of holding the test program, and it may
 // take at most `memoryBytes` more data memory than this process holds, so that a runaway read
 // fails (exit code 3) instead of filling the machine's memory.
-ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs = kPatientMs * 4,
+ChildRun runInChild(const std::function<QByteArray()>& body, int timeoutMs = kPatientMs,
                     long memoryBytes = 512L * 1024 * 1024);
 
 // In a child of runInChild: lets this process's address space (VmSize) grow by `bytes` at most

@@ -7,6 +7,7 @@
 #include "DesktopSession.h"
 #include "TestSupport.h"
 
+#include "shared/ui/EventFence.h"
 #include "shared/ui/FrameExtents.h"
 
 #include <QAbstractButton>
@@ -187,6 +188,18 @@ inline bool windowShowsSomething(const QString& id, const QString& display = {},
     return something;
 }
 
+// Whether the window manager holds the window active (its _NET_ACTIVE_WINDOW) before the time-out:
+// xdotool's own --sync gives up after some seconds without saying so. Safe from any thread.
+inline bool becomesActive(const QString& xdotool, const QString& id, int timeoutMs = desk::kTimeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (int attempt = 0; attempt == 0 || !deadline.hasExpired(); ++attempt) {
+        if (attempt > 0) QThread::msleep(20);
+        const std::optional<QByteArray> active = desk::runToEnd(xdotool, {QStringLiteral("getactivewindow")});
+        if (active && active->trimmed() == id.toLatin1()) return true;
+    }
+    return false;
+}
+
 // What the program's alerts showed: their texts, and whether their windows showed anything (an
 // alert that shows but never paints is a blank window to the user). An alert that long work
 // brings up runs its event loop while no timer of the program fires, the step's own included: it
@@ -230,9 +243,10 @@ private:
         static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         bool ok = desk::runToEnd(xdotool, {QStringLiteral("windowmap"), QStringLiteral("--sync"), id}).has_value();
         if (ok && !windowShowsSomething(id)) ++blank_;
-        ok = ok && desk::runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id,
-                                            QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys})
-                       .has_value();
+        ok = ok &&
+             desk::runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}) &&
+             becomesActive(xdotool, id) &&
+             desk::runToEnd(xdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
         if (!ok) ++answersFailed_;
         ++answersEnded_;
     }
@@ -244,11 +258,17 @@ private:
     std::atomic<int> blank_{0};
 };
 
-// Lets the event loop run for what is already queued (and a little more).
-inline void settle(int ms = 50) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+// Lets the program handle everything the X server held for it up to now, and what that posted in
+// turn: after this, nothing that came before (a key, a close request, a click) can still arrive.
+// A check that something did not happen looks then, not after a pause.
+inline void readThrough() {
+    // A modal window that one of those events opens runs its own event loop inside this one: it
+    // is closed at the deadline, as in a wait, so that this returns.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &closeModalWindows);
+    deadline.start(desk::kTimeoutMs);
+    EventFence::readThrough(QEventLoop::AllEvents, desk::kTimeoutMs);
 }
 
 // xdotool on the step's display, to its end.

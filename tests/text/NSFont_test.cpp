@@ -1,4 +1,5 @@
 // Fonts by PostScript or family name, their fallbacks and Japanese glyph forms, and font identity.
+#include "TestSupport.h"
 #include "text/NSFont.h"
 
 #include "text/PointSize.h"
@@ -138,7 +139,7 @@ TEST(NSFont, KanjiTakeTheirJapaneseForms) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=NSFont.KanjiTakeTheirJapaneseForms")});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(tovtest::kPatientMs));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }

@@ -115,7 +115,7 @@ TEST(RegisterFrameFile, ReadsBackUnderADecimalComma) {
                     {QStringLiteral("-c"), QStringLiteral("-i"), folder + QStringLiteral("/comma.src"),
                      QStringLiteral("-f"), QStringLiteral("UTF-8"), folder + QStringLiteral("/comma.UTF-8")});
     localedef.closeWriteChannel();
-    if (!localedef.waitForFinished(30000) ||
+    if (!localedef.waitForFinished(tovtest::kPatientMs) ||
         !QFileInfo::exists(folder + QStringLiteral("/comma.UTF-8/LC_NUMERIC")))
         GTEST_SKIP() << "localedef could not make a decimal-comma locale";
     qputenv("LOCPATH", folder.toLocal8Bit());
