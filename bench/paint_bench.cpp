@@ -1,17 +1,25 @@
 // The longest stretch without painting during each long command on about 400 MiB of
-// Japanese/English text: the real program on the offscreen platform with the default preferences
-// (the checkup's items included), File > Open of the file until its text is painted, the Japanese
-// Tidy-Up set as the switch bar runs it, Undo and Redo of it (Ctrl+Z, Ctrl+Shift+Z), Replace All
-// from the find panel and its Save. A stretch runs from one turn of the event loop, where the
-// windows paint what is due, to the next (the event dispatcher's "awake"); the command's start and
-// end close the first and the last. Goal: no stretch longer than 0.25 s. Wall and processor seconds
-// of each command and the load are printed beside it.
+// Japanese/English text, on a real X display: the benchmark starts a private desktop (Xvfb, openbox
+// and a session bus) and runs itself again there on the xcb platform, the real program with the
+// default preferences (the checkup's items included): File > Open of the file until its text is
+// painted, the Japanese Tidy-Up set as the switch bar runs it, Undo and Redo of it (Ctrl+Z,
+// Ctrl+Shift+Z), Replace All from the find panel (about a million matches written) and its Save.
+//
+// A paint is a paint event of the document window, or of the work's progress window while the
+// document's paints are held (its text may be half written then). Both are asked to repaint at
+// every turn of the event loop, as a window moved over them would ask, so a gap between two paints
+// is a stretch in which the program could not paint. Goals, for each command: no gap
+// longer than 0.25 s, and the busy cursor already shown when any gap longer than 0.25 s began.
+// The longest stretch between two turns of the event loop is printed beside them, with wall and
+// processor seconds and the load.
 //
 //   paint_bench [MiB]   (400 unless given)
 //
 // With PAINT_BENCH_STACKS set, the main thread's stack is taken every 20 ms of a stretch past
 // 0.1 s, and those of stretches past 0.15 s (or past the seconds PAINT_BENCH_STACKS_FROM gives)
-// are printed (through addr2line) after each command, to show what holds the loop.
+// are printed (through addr2line) after each command, to show what holds the loop. Without Xvfb,
+// openbox, dbus-daemon or xprop it says so and skips itself.
+#include "LaunchDesktop.h"
 #include "WindowBench.h"
 
 #include "app/ui/AppLinks.h"
@@ -24,6 +32,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 
 #include <atomic>
@@ -35,6 +46,7 @@
 #include <thread>
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -190,17 +202,30 @@ public:
         longestAt = 0;
         turns = 0;
         windowPaints = 0;
+        longestGap = 0;
+        longestGapAt = 0;
+        paints = 0;
+        gapsWithoutCursor = 0;
+        lastPaint_ = 0;
+        // The command starts from a window just painted, before the busy cursor is asked for.
+        cursorAtLastPaint_ = busyCursorShown();
         running_ = true;
     }
     void stop() {
         turn();
+        closeGap(clock_.nsecsElapsed());
         running_ = false;
         stacks::g_running.store(false);
     }
+    // The document window whose paints are counted, and asked for at every turn.
+    void watch(QWidget* document) { document_ = document; }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (running_ && event->type() == QEvent::Paint) {
-            QWidget* window = LongWorkHost::progressWindow();
-            if (window && watched == window) ++windowPaints;
+            auto* widget = qobject_cast<QWidget*>(watched);
+            QWidget* progress = LongWorkHost::progressWindow();
+            const QWidget* top = widget ? widget->window() : nullptr;
+            if (progress && top == progress) ++windowPaints;
+            if (top && (top == progress || top == document_.data())) painted();
         }
         return false;
     }
@@ -208,10 +233,42 @@ public:
     double longestAt = 0; // seconds from the start to the stretch's start
     int turns = 0;
     int windowPaints = 0;
+    double longestGap = 0;   // seconds between two paints
+    double longestGapAt = 0; // seconds from the start to the gap's start
+    int paints = 0;
+    // Gaps longer than the goal that began without the busy cursor.
+    int gapsWithoutCursor = 0;
 
 private:
+    static bool busyCursorShown() {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::WaitCursor;
+    }
+    void painted() {
+        const qint64 now = clock_.nsecsElapsed();
+        // Paints of one pass come together: the gap is between passes.
+        if (now - lastPaint_ < 1'000'000) {
+            lastPaint_ = now;
+            return;
+        }
+        closeGap(now);
+        ++paints;
+    }
+    void closeGap(qint64 now) {
+        const double gap = double(now - lastPaint_) / 1e9;
+        if (gap > longestGap) {
+            longestGap = gap;
+            longestGapAt = double(lastPaint_) / 1e9;
+        }
+        if (gap > kGoalSeconds && !cursorAtLastPaint_) ++gapsWithoutCursor;
+        lastPaint_ = now;
+        cursorAtLastPaint_ = busyCursorShown();
+    }
     void turn() {
         if (!running_) return;
+        // As a window moved over the document would: the document repaints when the work lets it.
+        if (document_) document_->update();
+        if (QWidget* progress = LongWorkHost::progressWindow()) progress->update();
         const qint64 now = clock_.nsecsElapsed();
         const double stretch = double(now - last_) / 1e9;
         if (stretch > longest) {
@@ -224,7 +281,10 @@ private:
     }
     QElapsedTimer clock_;
     qint64 last_ = 0;
+    qint64 lastPaint_ = 0;
+    bool cursorAtLastPaint_ = false;
     bool running_ = false;
+    QPointer<QWidget> document_;
 };
 
 // Turns the event loop until `widget` has painted: the first paint of an opened document is part
@@ -256,19 +316,63 @@ template <class F> bool measure(Stretches& stretches, const char* what, F&& comm
         command();
         stretches.stop();
     });
-    const bool met = stretches.longest <= kGoalSeconds;
-    std::printf("  %s; %d turns of the event loop, %d paints of the progress window\n"
-                "  longest stretch without painting %.3f s (from %.3f s): %s\n",
-                bench::clocks(t).constData(), stretches.turns, stretches.windowPaints, stretches.longest,
-                stretches.longestAt, met ? "met" : "MISSED");
+    const bool gapMet = stretches.longestGap <= kGoalSeconds;
+    const bool cursorMet = stretches.gapsWithoutCursor == 0;
+    std::printf("  %s; %d turns of the event loop, %d passes of paint (%d of the progress window)\n"
+                "  longest stretch between two turns of the event loop %.3f s (from %.3f s)\n"
+                "  longest gap between two paints %.3f s (from %.3f s): %s\n"
+                "  gaps over %.2f s that began without the busy cursor: %d: %s\n",
+                bench::clocks(t).constData(), stretches.turns, stretches.paints, stretches.windowPaints,
+                stretches.longest, stretches.longestAt, stretches.longestGap, stretches.longestGapAt,
+                gapMet ? "met" : "MISSED", kGoalSeconds, stretches.gapsWithoutCursor,
+                cursorMet ? "met" : "MISSED");
+    const bool met = gapMet && cursorMet;
     std::fflush(stdout);
     if (stacks::enabled()) stacks::print(stacks::printedFrom());
     return met;
 }
 
+// Set in the run on the private desktop.
+constexpr const char* kOnDesktop = "PAINT_BENCH_ON_DESKTOP";
+
+// Starts the private desktop and runs this benchmark again there; its exit code, or 0 when a tool
+// is missing (the benchmark is skipped).
+int runOnDesktop(int argc, char** argv) {
+    QCoreApplication core(argc, argv);
+    for (const char* tool : {"Xvfb", "openbox", "dbus-daemon", "xprop"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("SKIPPED: paint_bench (no %s)\n", tool);
+            return 0;
+        }
+    bench::stopStartedOnInterrupt();
+    QTemporaryDir folder;
+    bench::Desktop desktop;
+    QString error;
+    if (!desktop.start(folder.filePath(QStringLiteral("desktop")), &error)) {
+        std::printf("the desktop did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    QProcessEnvironment env = desktop.environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kOnDesktop), QStringLiteral("1"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    std::fflush(stdout);
+    run.start(QCoreApplication::applicationFilePath(), arguments);
+    bench::remember(pid_t(run.processId()));
+    run.waitForFinished(-1);
+    bench::forget(pid_t(run.processId()));
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet(kOnDesktop)) return runOnDesktop(argc, argv);
     QTemporaryDir home;
     bench::useFreshHome(home);
     QApplication app(argc, argv);
@@ -292,6 +396,8 @@ int main(int argc, char** argv) {
     bool met = true;
     Window1* window = nullptr;
     bool painted = false;
+    // The launch's untitled window, which the opening reuses.
+    stretches.watch(App::w.data());
     met &= measure(stretches, "File > Open, with the checkup, until the text is painted", [&] {
         App::Event_OpenDocument({file});
         window = App::w.data();
@@ -305,6 +411,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!painted) std::printf("the text was not painted\n");
+    stretches.watch(window);
     QuimbrelTextView* view = window->myTextView;
     QElapsedTimer rest;
     rest.start();
@@ -338,13 +445,20 @@ int main(int argc, char** argv) {
     panelServices().showFindPanel();
     FindPanel* panel = FindPanel::existing();
     bench::settle();
-    panel->findTextArea->setString(QStringLiteral("([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])"));
-    panel->replaceTextArea->setString(QStringLiteral("\\1\\2"));
+    // English words, which the set leaves as they are: the replacement writes about a million
+    // matches, and its end (the writing, the undo step, the row index) is measured too.
+    panel->findTextArea->setString(QStringLiteral("(Lorem) (ipsum)"));
+    panel->replaceTextArea->setString(QStringLiteral("\\2 \\1"));
     panel->CheckRegEx->setChecked(true);
     panel->CheckIgnoreCase->setChecked(false);
     panel->CheckInSelection->setChecked(false);
     view->setSelectedRange(0, 0);
+    const bool matches = view->model()->text().contains(QStringLiteral("Lorem ipsum"));
     met &= measure(stretches, "Replace All", [&] { panel->ButtonReplaceAll->click(); });
+    if (!matches || view->model()->text().contains(QStringLiteral("Lorem ipsum"))) {
+        std::printf("Replace All did not write its matches\n");
+        met = false;
+    }
     bench::settle();
     bool saved = false;
     met &= measure(stretches, "Save", [&] { saved = window->saveFile(file, false); });

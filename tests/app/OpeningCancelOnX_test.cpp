@@ -22,6 +22,8 @@
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -34,11 +36,15 @@ const char* const kStepVariable = "TOVAREL_OPENING_CANCEL_STEP";
 struct Case {
     const char* name;
     bool duringCheckup; // else during the reading
+    // No window of the program has the keyboard focus when the opening begins (as at launch): the
+    // opening's progress window must take the keys for Escape to reach the program.
+    bool withoutWindows = false;
 };
 
 const Case kCases[] = {
     {"EscapeWhileReading", false},
     {"EscapeWhileChecking", true},
+    {"EscapeWhileReadingWithoutWindows", false, true},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -102,6 +108,13 @@ TEST(OpeningCancelOnXStep, Run) {
     QPointer<Window1> document;
     ASSERT_TRUE(xstep::spinUntil([&] { return (document = windowTitled(QStringLiteral("doc.txt"))); }));
     ASSERT_TRUE(xstep::activate(document));
+    if (c.withoutWindows) {
+        // Hidden, not closed: the program would quit without a window.
+        document->hide();
+        ASSERT_TRUE(xstep::spinUntil([&] { return !QApplication::activeWindow(); }));
+        // The window is due at the first pump, so that the key comes while the file is read.
+        LongWork::setShowAfterMs(0);
+    }
 
     // At the first pump of the work meant, the user presses Escape; the X server has the key when
     // the hook returns, and the pump that called it reads it.
@@ -117,6 +130,18 @@ TEST(OpeningCancelOnXStep, Run) {
         if (pressed || !LongWork::current() || LongWork::current()->name() != meant ||
             !LongWork::current()->cancellable())
             return;
+        if (c.withoutWindows) {
+            // The user presses the key once the window is there, where the window manager puts the
+            // focus: on the progress window when it takes it, else on no window of the program.
+            QWidget* window = LongWorkHost::progressWindow();
+            if (!window || !window->isVisible()) return;
+            QElapsedTimer shown;
+            shown.start();
+            while (QApplication::activeWindow() != window && shown.elapsed() < tovtest::kPatientMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers |
+                                                    QEventLoop::ExcludeSocketNotifiers,
+                                                50);
+        }
         pressed = true;
         EXPECT_TRUE(xstep::key(QStringLiteral("Escape")));
         // The key is read within this pump: a loaded machine may otherwise end the reading before
@@ -133,14 +158,19 @@ TEST(OpeningCancelOnXStep, Run) {
         << "the work did not end after Escape";
     host->setPumpHook({});
     LongWork::setPumpIntervalMs(50);
+    LongWork::setShowAfterMs(1000);
     // What the key and the end of the work left to come has come before the checks.
     xstep::readThrough();
 
     EXPECT_EQ(xstep::modalShowing(), nullptr);
     EXPECT_EQ(alerts.shown, 0) << "an alert came";
-    ASSERT_TRUE(document && document->isVisible());
+    if (!c.withoutWindows) {
+        ASSERT_TRUE(document && document->isVisible());
+    }
     Window1* shown = windowTitled(QStringLiteral("opened.txt"));
-    if (c.duringCheckup) {
+    if (c.withoutWindows) {
+        EXPECT_EQ(shown, nullptr) << "Escape did not reach the opening";
+    } else if (c.duringCheckup) {
         ASSERT_TRUE(xstep::spinUntil([&] { return (shown = windowTitled(QStringLiteral("opened.txt"))); }))
             << "the file did not open";
         EXPECT_EQ(shown->myTextView->model()->text(), QString::fromLatin1(bytes));

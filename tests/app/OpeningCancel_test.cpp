@@ -12,10 +12,13 @@
 #include "text/LongWork.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -119,6 +122,48 @@ TEST_F(OpeningCancel, CancelOrEscapeWhileCheckingEndsOnlyTheCheckup) {
         App::w->AlertTimer->stop();
         EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
     }
+}
+
+// A file opened beside a document in use goes to a new window, which shows only once it holds its
+// text: while the text is read and checked no empty untitled window stands on the screen, and one
+// progress window at a time tells of the work (the checkup's, while it runs inside the opening).
+TEST_F(OpeningCancel, ANewWindowShowsOnlyWithItsTextAndOneProgressWindowAtATime) {
+    ASSERT_TRUE(App::w);
+    const QPointer<Window1> first = App::w;
+    first->myTextView->setString(QStringLiteral("in use"));
+    const QString file = folder + QStringLiteral("/checked.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "\xEF\xBB\xBF" + QStringLiteral(u"zero\u200Bwidth\n").toUtf8()));
+    Checkup::ALL = {
+        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Zero"), QStringLiteral("\\x{200B}")}};
+    int pumps = 0;
+    int pumpsWhileChecking = 0;
+    int emptyWindowsSeen = 0;
+    int mostProgressWindows = 0;
+    host->setPumpHook([&] {
+        ++pumps;
+        if (LongWork::current() && LongWork::current()->name().startsWith(QStringLiteral("Checking")))
+            ++pumpsWhileChecking;
+        int progressWindows = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            if (auto* window = qobject_cast<Window1*>(top);
+                window && window != first && window->documentFile().isEmpty())
+                ++emptyWindowsSeen;
+            if (top->findChild<QPushButton*>(QStringLiteral("LongWorkCancel"))) ++progressWindows;
+        }
+        mostProgressWindows = std::max(mostProgressWindows, progressWindows);
+    });
+    App::Event_OpenDocument({file});
+    host->setPumpHook({});
+    EXPECT_GT(pumps, 0);
+    EXPECT_GT(pumpsWhileChecking, 0);
+    EXPECT_EQ(emptyWindowsSeen, 0) << "an empty window showed while the file opened";
+    EXPECT_EQ(mostProgressWindows, 1);
+    ASSERT_EQ(windowsShowing(file), 1);
+    ASSERT_TRUE(App::w && App::w != first);
+    EXPECT_TRUE(App::w->isVisible());
+    EXPECT_EQ(App::w->documentFile(), file);
+    App::w->AlertTimer->stop();
 }
 
 } // namespace

@@ -310,8 +310,7 @@ TEST(TypingDuringWorkOnXStep, Run) {
         typing.join();
         ASSERT_TRUE(ended) << what << " did not end";
         // Everything the typist sent has been handed to the windows.
-        EventFence::readThrough(QEventLoop::AllEvents, desk::kTimeoutMs);
-        xstep::settle(20);
+        xstep::readThrough();
         certain += round.certain;
         QString text = xstep::textOf(document);
         if (text != expected && round.uncertain && text.count(u'q') == 1) {
@@ -349,5 +348,5 @@ TEST(TypingDuringWorkOnXStep, Run) {
     EXPECT_GT(certain, 0) << "the typist never typed while the busy cursor showed";
     for (Window1* window : App::documentWindows())
         window->closeWithoutAsking();
-    xstep::settle(50);
+    xstep::readThrough();
 }

@@ -617,3 +617,74 @@ TEST_F(LongWorkTest, APaintAsTheWorkEndsLeavesNoWindowBehind) {
 }
 
 } // namespace
+
+namespace {
+
+// The progress windows on the screen.
+int progressWindowsShown() {
+    int shown = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        shown += top->isVisible() && top->findChild<QPushButton*>(QStringLiteral("LongWorkCancel")) ? 1 : 0;
+    return shown;
+}
+
+// One progress window at a time: the checkup of an opened file runs inside the opening, and two
+// windows (one of them with a Cancel that no longer works) told the user of one thing.
+TEST_F(LongWorkTest, InnerWorkHidesTheOuterWindowWhileItShowsItsOwn) {
+    int duringInner = 0;
+    bool outerHidden = false;
+    bool outerShownAfter = false;
+    LongWork::run(QStringLiteral("Outer"), true, [&] {
+        pollRounds(1);
+        QWidget* outer = LongWorkHost::progressWindow();
+        ASSERT_TRUE(outer);
+        LongWork::run(QStringLiteral("Inner"), true, [&] {
+            pollRounds(1);
+            duringInner = progressWindowsShown();
+            outerHidden = !outer->isVisible();
+        });
+        outerShownAfter = outer->isVisible() && LongWorkHost::progressWindow() == outer;
+    });
+    EXPECT_EQ(duringInner, 1);
+    EXPECT_TRUE(outerHidden);
+    EXPECT_TRUE(outerShownAfter);
+    EXPECT_EQ(progressWindowsShown(), 0);
+}
+
+// Work that Escape cancels (an opening at launch) shows a window that takes the keys when no window
+// of the program has them, so that Escape reaches the program; the window of other work never takes
+// them (the window system gives it no focus), and no key but Escape does anything there.
+TEST_F(LongWorkTest, TheWindowOfWorkThatEscapeCancelsTakesTheKeys) {
+    for (const bool takesEscape : {true, false}) {
+        SCOPED_TRACE(takesEscape);
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+        bool tried = false;
+        bool active = false;
+        bool refusesFocus = false;
+        bool cancelledByOtherKeys = false;
+        host.setPumpHook([&] {
+            QWidget* window = LongWorkHost::progressWindow();
+            if (!window || tried) return;
+            tried = true;
+            refusesFocus = window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) ||
+                           window->testAttribute(Qt::WA_ShowWithoutActivating);
+            active = QTest::qWaitForWindowActive(window, tovtest::kPatientMs);
+            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_A})
+                QTest::keyClick(window, key);
+            cancelledByOtherKeys = LongWork::current()->cancelled();
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        const bool ended = LongWork::run(
+            QStringLiteral("Work"), true, [&] { pollRounds(3); }, 0,
+            takesEscape ? LongWork::Escape::Cancels : LongWork::Escape::Ignored);
+        host.setPumpHook({});
+        EXPECT_TRUE(tried);
+        EXPECT_EQ(refusesFocus, !takesEscape);
+        EXPECT_TRUE(active || !takesEscape);
+        EXPECT_EQ(ended, !takesEscape);
+        EXPECT_FALSE(cancelledByOtherKeys);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace

@@ -47,6 +47,11 @@ extern QPointer<OpenPanel::myNSOpenPanel> myOpenPanel;
 // The only creator of document windows: makes a Window1 (which runs its open event), gives it
 // its frame and title and adds its Window-menu entry.
 Window1* createNewWindow();
+// A new document window as createNewWindow makes it, not shown yet: an opening shows it once it
+// holds its text.
+Window1* makeNewWindow();
+// Shows `window` in front and active (back from the dock when minimized).
+void showInFront(QWidget* window);
 
 // Called by a closing document window: stores its frame and theme, removes its Window-menu entry
 // and makes another window current (or none).
@@ -85,8 +90,9 @@ void Event_Open();
 // The first untitled window, when no document window is showing.
 void Event_NewDocument();
 // One batch of files to open: existing files only, in file-manager order, one by one, with an
-// alert for each file in the Trash or not readable (a name that is not valid UTF-8 included). True when a document window shows at least one
-// of them at the end (opened now or already open); false when every one was dropped or refused.
+// alert for each file in the Trash or not readable (a name that is not valid UTF-8 included). True when a
+// document window shows at least one of them at the end (opened now or already open); false when every one
+// was dropped or refused.
 bool Event_OpenDocument(const QStringList& files);
 // The files of a second launch, as absolute paths: opened as one batch. A launch without files, or
 // one whose files all fail to open, gets a new untitled window to work in. A batch that
@@ -118,7 +124,6 @@ void addMenuShortcutsTo(QWidget* panel);
 // selection (its first 20 characters, their code points, the document's font at 58 points), or
 // only shown while there is no current document window.
 void ShowCodepointPanel();
-
 
 // How the shell reaches a document window's menu items; tests replace it to watch the routing.
 struct WindowMenuAccess {

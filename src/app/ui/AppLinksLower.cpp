@@ -105,13 +105,19 @@ void AppLinks::setFc(std::shared_ptr<FileClass> fc) {
 
 void AppLinks::OpenFileEnd(OpenedText opened) {
     if (!QFileInfo::exists(opened.file)) return;
-    Window1* window = App::w && App::w->isReusableForOpening() ? App::w.data() : App::createNewWindow();
-    window->showOpenedText(std::move(opened));
+    const bool reused = App::w && App::w->isReusableForOpening();
+    // A new window shows once it holds the text and its title: shown at once, it would stand empty
+    // and untitled on the screen while the text is prepared and checked.
+    Window1* window = reused ? App::w.data() : App::makeNewWindow();
+    try {
+        window->showOpenedText(std::move(opened));
+    } catch (...) {
+        // Memory that ran out: the opening ends with its alert, and leaves no window of its own.
+        if (!reused) window->closeWithoutAsking();
+        throw;
+    }
     forWindowMenu::RefreshWindowMenuTitle();
-    if (window->isMinimized()) window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    App::showInFront(window);
 }
 
 bool AppLinks::isQuitting() {

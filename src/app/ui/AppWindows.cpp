@@ -33,12 +33,16 @@ namespace {
 int windowCounter = 0;
 bool leftWithoutWindowsPending = false;
 
+} // namespace
+
 void showInFront(QWidget* window) {
     if (window->isMinimized()) window->showNormal();
     window->show();
     window->raise();
     window->activateWindow();
 }
+
+namespace {
 
 // How far a new window stands down and right of the current one when the window manager has not
 // decorated that one (a title bar's usual height).
@@ -87,6 +91,12 @@ QList<Window1*> documentWindows() {
 }
 
 Window1* createNewWindow() {
+    Window1* window = makeNewWindow();
+    showInFront(window);
+    return window;
+}
+
+Window1* makeNewWindow() {
     QPointer<Window1> previous = w;
     // The window registers itself in the window order.
     auto* window = new Window1({shellServices(), panelServices(), documentServices(), themeServices()});
@@ -110,7 +120,6 @@ Window1* createNewWindow() {
     w = window;
     // With a document window the menu bar is in it again; the panels lose theirs.
     ToolPanel::setMenuBarsShown(false);
-    showInFront(window);
     return window;
 }
 

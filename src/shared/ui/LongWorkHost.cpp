@@ -36,14 +36,19 @@ constexpr auto kNoProgramEvents =
 // program: only a broken connection takes that long.
 constexpr int kReadThroughMs = 5000;
 
-// The window naming the work. It never takes the keyboard: typing goes on in the window it was
-// typed in, and no key can press its Cancel (Escape cancels an opening wherever it is typed).
+// The window naming the work. No key presses its Cancel. The window of work that Escape cancels
+// (an opening, its checkup) takes the keyboard, so that Escape reaches the program when nothing
+// else of it has the focus (an opening at launch); any other never does: typing goes on in the
+// window it was typed in.
 class ProgressWindow : public QWidget {
 public:
     explicit ProgressWindow(LongWork::Scope& scope)
-        : QWidget(nullptr,
-                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus) {
-        setAttribute(Qt::WA_ShowWithoutActivating);
+        : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+          takesKeys(scope.escapeCancels() && scope.cancellable()) {
+        if (!takesKeys) {
+            setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+            setAttribute(Qt::WA_ShowWithoutActivating);
+        }
         setFocusPolicy(Qt::NoFocus);
         setWindowTitle(QGuiApplication::applicationDisplayName());
         auto* label = new QLabel(scope.name(), this);
@@ -72,6 +77,9 @@ public:
     }
     QPushButton* cancel = nullptr;
     QElapsedTimer asked; // since the window was made, to be shown at once
+    const bool takesKeys;
+    // The program's window that was active when this one took the keys: active again after it.
+    QPointer<QWidget> activeBefore;
 };
 
 ProgressWindow* windowOf(const LongWork::Scope& scope) {
@@ -177,10 +185,15 @@ void LongWorkHost::begun(LongWork::Scope& scope) {
 }
 
 void LongWorkHost::ending(LongWork::Scope& scope) {
-    delete windowOf(scope);
-    scope.hostData = nullptr;
+    closeWindow(scope);
     if (depth_ > 1) {
         --depth_;
+        // The outer work's window, hidden while this work showed its own, names what runs again.
+        for (LongWork::Scope* outer = scope.outer(); outer; outer = outer->outer())
+            if (ProgressWindow* window = windowOf(*outer)) {
+                if (!window->isVisible()) reshowWindow(*outer);
+                break;
+            }
         return;
     }
     // The user sees the work end when the busy cursor goes: the cursor is given back first, so
@@ -306,9 +319,19 @@ QPushButton* LongWorkHost::cancelButton(QWidget* progressWindow) {
 }
 
 void LongWorkHost::showWindow(LongWork::Scope& scope) {
+    // One window at a time: work started inside other work hides the outer work's window while it
+    // shows its own.
+    QWidget* hidden = nullptr;
+    for (LongWork::Scope* outer = scope.outer(); outer; outer = outer->outer())
+        if (ProgressWindow* window = windowOf(*outer); window && window->isVisible()) {
+            hidden = window;
+            window->hide();
+        }
     auto* window = new ProgressWindow(scope);
     window->setEnabled(true);
-    if (QWidget* over = QApplication::activeWindow(); over && over != window) {
+    QWidget* over = QApplication::activeWindow();
+    if (hidden && over == hidden) over = static_cast<ProgressWindow*>(hidden)->activeBefore;
+    if (over && over != window) {
         window->adjustSize();
         const QRect frame = over->frameGeometry();
         window->move(frame.center().x() - window->width() / 2, frame.top() + frame.height() / 3);
@@ -319,6 +342,33 @@ void LongWorkHost::showWindow(LongWork::Scope& scope) {
     scope.hostData = window;
     updateCancel(scope);
     window->show();
+    takeKeys(window, over);
+}
+
+void LongWorkHost::takeKeys(QWidget* shown, QWidget* activeBefore) {
+    auto* window = static_cast<ProgressWindow*>(shown);
+    if (!window->takesKeys) return;
+    window->activeBefore = activeBefore;
+    // Keys typed in a window of the program reach the host's filter anyway; with none of them
+    // active, they would reach no window of the program at all.
+    if (!activeBefore) window->activateWindow();
+}
+
+void LongWorkHost::reshowWindow(LongWork::Scope& scope) {
+    ProgressWindow* window = windowOf(scope);
+    window->show();
+    takeKeys(window, window->activeBefore);
+}
+
+void LongWorkHost::closeWindow(LongWork::Scope& scope) {
+    ProgressWindow* window = windowOf(scope);
+    scope.hostData = nullptr;
+    if (!window) return;
+    const bool hadKeys = window->takesKeys && QApplication::activeWindow() == window;
+    const QPointer<QWidget> before = window->activeBefore;
+    delete window;
+    // The window that had the keys before the work's window took them has them again.
+    if (hadKeys && before && before->isVisible()) before->activateWindow();
 }
 
 void LongWorkHost::showWindowAtOnce(LongWork::Scope& scope) {

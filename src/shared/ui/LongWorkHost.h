@@ -1,5 +1,6 @@
 // The program's side of long work: the busy cursor at once, windows repainted while it runs, after
-// a while a small window naming the work with a Cancel that only the mouse presses; Escape cancels an opening.
+// a while a small window naming the work (one at a time: inner work's hides the outer's) with a
+// Cancel that only the mouse presses; Escape cancels an opening.
 //
 // The work runs inside a call (a key handler, a dialog's accept, a menu action) and lets the event
 // loop run to keep the windows painted. Nothing else of the program may run in there: it would
@@ -60,6 +61,11 @@ protected:
 private:
     void showWindow(LongWork::Scope& scope);
     void showWindowAtOnce(LongWork::Scope& scope);
+    // The window of work that Escape cancels takes the keys when no window of the program has them.
+    static void takeKeys(QWidget* window, QWidget* activeBefore);
+    // Shown again once the inner work that hid it has ended.
+    static void reshowWindow(LongWork::Scope& scope);
+    static void closeWindow(LongWork::Scope& scope);
     // Until the window is on the screen and painted, for at most half a second from its showing.
     void waitUntilPainted(QWidget* window);
     static void updateCancel(LongWork::Scope& scope);
