@@ -16,7 +16,6 @@
 
 #include "controls/ui/TextAreaFind.h"
 #include "editor/ui/TextViewEditing.h"
-#include "shared/ui/EventFence.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
 #include "text/PcreRegex.h"
