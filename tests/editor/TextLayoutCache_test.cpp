@@ -67,8 +67,8 @@ QString randomDigits(qsizetype units, quint32 seed) {
 struct LongLineCache {
     TextModel model;
     TextLayoutCache cache{model};
-    LayoutConfig config = wrappedAt(300.0);
-    explicit LongLineCache(const QString& line) {
+    LayoutConfig config;
+    explicit LongLineCache(const QString& line, LayoutConfig wrapped = wrappedAt(300.0)) : config(wrapped) {
         model.setText(line + QStringLiteral("\nnext"));
         tovtest::passChangesOn(model, cache);
         config.measureAll = true;
@@ -412,5 +412,73 @@ TEST(TextLayoutCache, AnUnwrappedEditKeepsTheWidthsAfterIt) {
             EXPECT_EQ(cache.pieceAtX(0, double(piece.start) * advance + 0.5), i);
         }
         EXPECT_EQ(cache.piece(0, cache.pieceAt(0, length)).end(), length);
+    }
+}
+
+// Wrapped, in a line whose rows hold the same number of units wherever they start (digits, one
+// letter repeated: no break opportunity, one advance), an edit moves the text after it through rows
+// that start where they did: idle measuring afterwards splits only around the edit and counts the
+// last piece again, instead of the rest of the line, and the view is told that the rows after the
+// edit show other text. Where the rows after the edit do not start where they did (a wider letter)
+// the rest is split again. Either way the rows are then those of one layout of the line.
+TEST(TextLayoutCache, AnEditInARunOfOneAdvanceKeepsTheRowStartsAfterIt) {
+    const QString digits = randomDigits(30 * TextLayoutCache::kPiece, 13);
+    const QString letters(30 * TextLayoutCache::kPiece, u'a');
+    struct Edit {
+        double where; // of the line's length
+        qsizetype removed;
+        const char* inserted;
+    };
+    struct Case {
+        const char* what;
+        const QString& line;
+        std::vector<Edit> edits;
+        // Whether the rows after the edits are taken as they were, split again, or either (where
+        // the font's advances decide whether the rows meet those of before again).
+        enum { Kept, SplitAgain, Either } after;
+    };
+    const Case cases[] = {
+        {"a digit at the start", digits, {{0.0, 0, "7"}}, Case::Kept},
+        {"digits at the start", digits, {{0.0, 0, "7"}, {0.0, 0, "8"}, {0.0, 0, "99"}}, Case::Kept},
+        {"a digit deleted at the start", digits, {{0.0, 1, ""}}, Case::Kept},
+        {"a digit in the middle", digits, {{0.5, 0, "7"}}, Case::Kept},
+        {"digits replaced near the end", digits, {{0.9, 3, "12345"}}, Case::Kept},
+        {"here and there", digits, {{0.5, 0, "7"}, {0.1, 0, "12"}, {0.7, 1, ""}, {0.0, 2, "4"}}, Case::Kept},
+        {"a letter in a run of it", letters, {{0.0, 0, "a"}, {0.3, 2, ""}}, Case::Kept},
+        {"a blank at the start", digits, {{0.0, 0, " "}}, Case::Either},
+        {"a wider letter at the start", digits, {{0.0, 0, "W"}}, Case::SplitAgain},
+        {"another letter at the start", letters, {{0.0, 0, "m"}}, Case::Either},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As the view has it: kerning would make an advance depend on the neighbours.
+        LayoutConfig config = wrappedAt(300.0);
+        config.font = NSFont::withoutKerningAndLigatures(config.font);
+        LongLineCache cached(c.line, config);
+        while (cached.cache.measureSome(50)) {
+        }
+        const qsizetype split = cached.cache.unitsSplit();
+        const qsizetype counted = cached.cache.countedPieces();
+        for (const Edit& edit : c.edits) {
+            const qsizetype at = qsizetype(edit.where * double(cached.model.lineText(0).size()));
+            cached.model.replace(at, edit.removed, QString::fromLatin1(edit.inserted));
+            // What the view does after an edit: it shows the edit and asks from where it shows what
+            // it showed (nowhere, as the text moved through every row after it).
+            cached.cache.rowNear(0, at);
+            EXPECT_EQ(cached.cache.unchangedFrom(0, at), -1) << at;
+            while (cached.cache.measureSome(50)) {
+            }
+        }
+        const qsizetype length = cached.model.lineText(0).size();
+        const qsizetype splitAgain = cached.cache.unitsSplit() - split;
+        const qsizetype countedAgain = cached.cache.countedPieces() - counted;
+        const auto edits = qsizetype(c.edits.size());
+        if (c.after == Case::Kept) {
+            EXPECT_LE(splitAgain, edits * 2 * TextLayoutCache::kPiece) << "of " << length;
+            EXPECT_LE(countedAgain, edits * 4);
+        } else if (c.after == Case::SplitAgain) {
+            EXPECT_GT(splitAgain, length / 2);
+        }
+        cached.expectMeasuredAsOneLayout();
     }
 }

@@ -70,6 +70,13 @@ public:
     // text with something its tables do not hold yet.
     double width(QStringView text, ShiftedTabs tabs = {});
 
+    // What lets the rows of a text be known after an edit before it without laying it out again:
+    // every unit a plain character of the basic plane, of one advance, script and break class with no
+    // break opportunity between two of them, and a row of `wrapWidth` holding as many of them
+    // whatever ink its last one has past its advance. Rows there hold the same number of units
+    // wherever they start, and two texts of one key joined make a text of that key. 0 when not so.
+    std::uint64_t uniformKey(QStringView text, double wrapWidth);
+
     // A measurer for another thread: the same font, tabs and character tables, which it only reads,
     // so that it never calls into the font database (Qt's lock there would hold the threads up, and
     // the tables are not locked). What it has not learned is left to this measurer, on its own

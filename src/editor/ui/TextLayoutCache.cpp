@@ -334,6 +334,12 @@ TextLayoutCache::Piece TextLayoutCache::cut(const Line& line, qsizetype lineNo, 
     }
     piece.length = end - start;
     unitsSplit_ += piece.length;
+    if (wraps()) {
+        if (!measurer_) measurer_ = std::make_unique<RowMeasurer>(config_.font, config_.tabDistance);
+        piece.uniform = measurer_->uniformKey(
+            model_.textView(model_.lineStart(lineNo) + piece.start, piece.length, scratch_),
+            config_.wrapWidth);
+    }
     return piece;
 }
 
@@ -602,7 +608,7 @@ qsizetype TextLayoutCache::unchangedFrom(qsizetype line, qsizetype offset) {
             split(l, line, false);
     }
     updateLineRows(line);
-    return l.met > offset ? l.met : -1;
+    return l.met > offset && !l.rowStartsKept ? l.met : -1;
 }
 
 int TextLayoutCache::rowsBeforePiece(qsizetype line, int index) {
@@ -1138,6 +1144,7 @@ void TextLayoutCache::contentsChanged(qsizetype position, qsizetype removed, qsi
             p.start += delta;
             pushAfter(l, std::move(p));
         }
+        keepRowStartsAfter(l, lineNo, removed, added);
     }
     l.edited = offset + added;
     l.met = -1;

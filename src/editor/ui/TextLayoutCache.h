@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
@@ -74,6 +75,8 @@ public:
         double width = -1.0; // measured width (< 0 unknown)
         int rows = -1;       // measured rows (< 0 unknown)
         bool hasTab = false;
+        // Wrapped: RowMeasurer::uniformKey of its text, so that an edit before it need not read it.
+        std::uint64_t uniform = 0;
         std::unique_ptr<QTextLayout> layout;
         qsizetype end() const { return start + length; }
     };
@@ -213,6 +216,9 @@ private:
         // Where the pieces split again since the last edit first met those of before it: from there
         // on the rows are those of before; -1 until they meet.
         qsizetype met = -1;
+        // The last edit left the pieces after it where they were, its text moving through their rows
+        // (keepRowStartsAfter): the rows from `met` on start where they did but show other text.
+        bool rowStartsKept = false;
     };
     struct Key {
         qsizetype line;
@@ -256,6 +262,11 @@ private:
     static void forgetRows(Line& line, size_t from) {
         line.prefixKnown = std::min(line.prefixKnown, from + 1);
     }
+    // Wrapped, after an edit of the line at `offset` that moved `after` with it: where the text from
+    // those pieces to the line's end is of one uniformKey, its rows start where they did whatever
+    // the edit moved into them, so the pieces go back where they were, the last taking the change,
+    // and the rows split again from the edit meet them there instead of never.
+    void keepRowStartsAfter(Line& line, qsizetype lineNo, qsizetype removed, qsizetype added);
     // `after` taken from and added to (the start where the piece lies now), keeping its sums.
     Piece popAfter(Line& line);
     void pushAfter(Line& line, Piece piece);
