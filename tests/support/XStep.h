@@ -271,6 +271,15 @@ inline void readThrough() {
     EventFence::readThrough(QEventLoop::AllEvents, desk::kTimeoutMs);
 }
 
+// Lets the event loop run for what is already queued (and a little more). A busy machine may not
+// get to what was queued within the pause: a check that something did not happen waits with
+// readThrough instead.
+inline void settle(int ms = 50) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // xdotool on the step's display, to its end.
 inline bool xdo(const QStringList& arguments) {
     static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
