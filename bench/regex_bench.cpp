@@ -1,13 +1,15 @@
 // Regular-expression replace-all over about 100 MiB of Japanese/English text beside perl -CSD -pe
 // doing the same. Both go from a file to a file: ours reads and decodes the file as the program
-// opens UTF-8, replaces in memory, encodes and writes the result; perl reads the file and writes
-// its standard output into another. They take turns, the medians are compared on the wall clock
-// and in processor time, and the two outputs must be equal byte for byte on every run.
+// opens UTF-8, replaces in memory, encodes as the program's save does and writes the result; perl
+// reads the file and writes its standard output into another. They take turns, the medians are
+// compared on the wall clock and in processor time, and the two outputs must be equal byte for
+// byte on every run.
 //
 //   regex_bench [MiB] [runs]   (100 and 3 unless given)
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 
+#include "fileio/Codecs.h"
 #include "fileio/TextFileRead.h"
 #include "text/forRegExMBSGeneral.h"
 
@@ -55,7 +57,11 @@ bench::Timing runOurs(const QString& in, const QString& out, bench::Timing& repl
                 forRegExMBSGeneral::RegExMBS_ReplaceAll(read.text, kPattern, QStringLiteral("\\1\\2"), false);
         });
         read.text = QString();
-        ok = bench::writeAll(out, result.toUtf8());
+        // Written as the program's save encodes UTF-8.
+        QByteArray bytes(3 * result.size(), Qt::Uninitialized);
+        const uchar* end = Codecs::writeUtf8(result, reinterpret_cast<uchar*>(bytes.data()));
+        bytes.truncate(end - reinterpret_cast<const uchar*>(bytes.constData()));
+        ok = bench::writeAll(out, bytes);
     });
     return ok ? t : bench::Timing(-1.0);
 }
