@@ -2,8 +2,10 @@
 // text with a character of each item about every 10 KB, beside `pcre2grep -c -u -i` run once per
 // pattern; the hit counts are checked against `pcre2grep -o -u -i` on a 2 MiB slice. Then what
 // opening a file pays (the quick test over 100 MiB that finds nothing), and the listing and each
-// sort of a million hits. The run's goal is judged on the wall clock and in processor time; without
-// pcre2grep (Debian's pcre2-utils) the rows beside it are skipped, and say so.
+// sort of a million hits in the results pane's model, whose keys repeat and differ as in a real
+// list (common kanji often, some with a variation sequence). The run's goal is judged on the wall
+// clock and in processor time; without pcre2grep (Debian's pcre2-utils) the rows beside it are
+// skipped, and say so.
 //
 //   checkup_bench [MiB]   (100 unless given; a smaller text for a quick run)
 #include "BenchAlerts.h"
@@ -12,18 +14,13 @@
 
 #include "checkup/Checkup.h"
 #include "checkup/CheckupRun.h"
-// The results pane's model of hits, once the program has one (the build says so).
-#ifdef TOVAREL_BENCH_RESULTS_MODEL
 #include "checkup/ui/ContainerResult.h"
-#endif
 #include "shared/Alerts.h"
 #include "shared/ResourcesFolder.h"
-#include "text/SortArray.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,9 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -131,20 +126,35 @@ bool sameHitCounts(const QString& text, const QList<CheckupClass>& items, const 
     return same;
 }
 
-// A million private-use characters in a scrambled order, two ASCII letters after each, and the
-// hit list of the private-use pattern over them.
+// A million hits as a user's item finds them in Japanese text: kanji, the common ones far more
+// often than the rare, a quarter of them written with an ideographic variation sequence (which the
+// item column shows as the item's name with ", VS"), among kana and ASCII. So every sort has keys
+// that differ and keys that repeat, as a real list has.
 HitList millionHitList() {
     QString text;
-    text.reserve(kHits * 3);
+    text.reserve(kHits * 5);
     quint32 state = 7;
     for (qsizetype i = 0; i < kHits; ++i) {
         state = state * 1664525u + 1013904223u;
-        text += QChar(char16_t(0xE000 + (state >> 8) % 0x1900));
-        text += QStringLiteral("ab");
+        // Ranks squared: low code points (the common kanji here) come up much more often.
+        const quint32 rank = (state >> 8) % 1024;
+        text += QChar(char16_t(0x4E00 + rank * rank / 64));
+        if (((state >> 4) & 3) == 0) text += QString::fromUcs4(U"\U000E0100", 1);
+        text += (state & 1) ? QStringLiteral("の") : QStringLiteral("ab");
     }
     QString error;
-    return Checkup::RegExMBS_Checkup(PcreSubject(text), QStringLiteral("[\\x{E000}-\\x{F8FF}]"),
-                                     QStringLiteral("PUA"), error);
+    return Checkup::RegExMBS_Checkup(PcreSubject(text), QStringLiteral("\\p{Han}[\\x{E0100}-\\x{E01EF}]?"),
+                                     QStringLiteral("Han"), error);
+}
+
+// How many different values a sort's keys take over the hits: a sort over one key only orders
+// nothing, and would measure nothing.
+template <class Key> qsizetype distinctKeys(const HitList& hits, Key key) {
+    std::vector<qint64> keys(size_t(hits.size()));
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        keys[size_t(i)] = key(i);
+    std::sort(keys.begin(), keys.end());
+    return std::unique(keys.begin(), keys.end()) - keys.begin();
 }
 
 bool reportSort(const char* what, double seconds) {
@@ -154,7 +164,6 @@ bool reportSort(const char* what, double seconds) {
     return met;
 }
 
-#ifdef TOVAREL_BENCH_RESULTS_MODEL
 // The listing and the three sorts of a million hits through the results pane's own model: its
 // filling (with the cells of a screenful of rows made) and its sort by each column. Each timed sort
 // starts from the order a user's click before it would leave.
@@ -162,6 +171,18 @@ bool millionHits() {
     const auto hits = std::make_shared<const HitList>(millionHitList());
     std::printf("\nListing and sorting %lld hits in the results pane's model\n", qlonglong(hits->size()));
     if (hits->size() != kHits) return false;
+    // The keys each sort orders by, as the model takes them.
+    const qsizetype offsets = distinctKeys(*hits, [&](qsizetype i) { return hits->startUTF16(i); });
+    const qsizetype codePoints = distinctKeys(*hits, [&](qsizetype i) { return hits->codePointValue(i); });
+    const qsizetype items = distinctKeys(*hits, [&](qsizetype i) {
+        return qint64(hits->matchText(i).size() > 1); // a variation selector after the kanji
+    });
+    std::printf("  different keys: %lld offsets, %lld code points, %lld item texts\n", qlonglong(offsets),
+                qlonglong(codePoints), qlonglong(items));
+    if (offsets != kHits || codePoints < 2 || codePoints == kHits || items != 2) {
+        std::printf("  the hits' keys are NOT as a real list has them\n");
+        return false;
+    }
     Checkup::CheckupHitsModel model;
     QString shown;
     bool ok = reportSort("listing", bench::best([&] {
@@ -183,79 +204,22 @@ bool millionHits() {
         }
         ok &= reportSort(sort.what, fastest);
     }
+    // The item sort put each item text together and kept the code-point order it started from
+    // among equal ones.
+    int itemChanges = 0;
+    for (int row = 1; row < model.rowCount(); ++row) {
+        if (model.cellText(row - 1, 2) != model.cellText(row, 2)) {
+            ++itemChanges;
+            continue;
+        }
+        ok &= model.cellText(row - 1, 1).toUInt(nullptr, 16) <= model.cellText(row, 1).toUInt(nullptr, 16);
+    }
+    ok &= itemChanges == 1;
     model.sort(1);
     for (int row = 1; row < model.rowCount(); ++row)
         ok &= model.cellText(row - 1, 1).toUInt(nullptr, 16) <= model.cellText(row, 1).toUInt(nullptr, 16);
     return ok && model.rowCount() == kHits && !shown.isEmpty();
 }
-#else
-// The listing and the three sorts of a million hits on the core hit list, standing in for the
-// results pane's model while the program has none (with one, the function above measures it).
-bool millionHits() {
-    const HitList hits = millionHitList();
-    std::printf(
-        "\nListing and sorting %lld hits (the core hit list, standing in for the results pane's model)\n",
-        qlonglong(hits.size()));
-    if (hits.size() != kHits) return false;
-
-    using Rows = std::vector<qint32>; // row r shows hit rows[r]
-    Rows rows;
-    qint64 shown = 0;
-    const double listing = bench::best([&] {
-        rows.assign(size_t(hits.size()), 0);
-        std::iota(rows.begin(), rows.end(), 0);
-        // Every cell's value read once, as a list that shows them all would.
-        shown = 0;
-        for (const qint32 r : rows)
-            shown += hits.startUTF16(r) + hits.codePointValue(r) + hits.name().size();
-    });
-    // The item cell of a row: every hit of one list shares its item's display name. Its Finder
-    // order is taken once per distinct name, as a rank.
-    const QString item = Checkup::LocalName(hits.name());
-    const auto itemOf = [&](qint32) -> const QString& { return item; };
-    QStringList names{item};
-    SortArray::Ascending(names);
-    QHash<QString, qint64> rank;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        rank.insert(names[i], i);
-    // Each sort takes one key per row, then orders the rows by key, equal keys in the list's order:
-    // a million comparisons of numbers, not of cells taken apart again at every comparison. Each
-    // starts from the order the one before left, as a user's clicks would; the offset sort comes
-    // after the code point's so that it has work to do.
-    struct Sort {
-        const char* what;
-        std::function<qint64(qint32)> key;
-    };
-    const Sort sorts[] = {
-        {"by code point", [&](qint32 r) { return qint64(hits.codePointValue(r)); }},
-        {"by offset", [&](qint32 r) { return hits.startUTF16(r); }},
-        {"by item (Finder order)", [&](qint32 r) { return rank.value(itemOf(r)); }},
-    };
-    bool ok = reportSort("listing", listing);
-    for (const Sort& sort : sorts) {
-        const Rows before = rows;
-        Rows sorted;
-        const double seconds = bench::best([&] {
-            std::vector<std::pair<qint64, qint32>> keyed;
-            keyed.reserve(before.size());
-            for (const qint32 r : before)
-                keyed.emplace_back(sort.key(r), r);
-            std::stable_sort(keyed.begin(), keyed.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            sorted.clear();
-            sorted.reserve(keyed.size());
-            for (const auto& [key, r] : keyed)
-                sorted.push_back(r);
-        });
-        rows = sorted;
-        ok &= reportSort(sort.what, seconds);
-    }
-    for (size_t r = 1; r < rows.size(); ++r)
-        ok &= hits.startUTF16(rows[r - 1]) < hits.startUTF16(rows[r]); // the item sort kept the offset order
-    return ok && shown > 0;
-}
-
-#endif
 
 // The hit counts against pcre2grep's on a slice, then the run of the items beside pcre2grep once
 // per pattern over the whole text in `path`; false when a count differs or the goal is missed.

@@ -1,8 +1,10 @@
 // The find panel on about 100 MiB of Japanese/English text. Replace All with a PCRE pattern and
 // template beside `perl -CSD -pe` on the same file: each run is a child process that opens the file
 // as the program does at launch, into a real document window with the default preferences, and
-// presses Replace All once (the first press is the one counted), then Undo, Redo, and a warmed
-// press after one more Undo; runs alternate with perl, and the medians are compared. The memory of
+// presses Replace All once (the first press is the one counted), then Undo, Redo, and, after one
+// more Undo, Replace All again, which must cost what the first press does (at most 1.2x on both
+// clocks); between the phases the window comes to rest, and what each left to the background
+// is printed; runs alternate with perl, and the medians are compared. The memory of
 // the document at rest and the peak of each phase come from the child's /proc status. Perl replaces in
 // the text as the window opened it and writes its output to a file, and every run the document after
 // Replace All must equal it byte for byte. Then
@@ -92,6 +94,20 @@ private:
     const QElapsedTimer& clock_;
 };
 
+// Brings the window to rest after a timed phase (its rows of every line measured again), and
+// reports what was left to the background: the wall and processor seconds until then.
+void settleAfter(QuimbrelTextView* view, const char* phase) {
+    const bench::Timing left = bench::timed([&] {
+        while (view->isMeasuringRows())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    });
+    const QByteArray name = QByteArray(phase) + "_left";
+    bench::report(name.constData(), left.wall);
+    bench::report(QByteArray(name + "_cpu").constData(), left.cpu);
+}
+
 void setFields(FindPanel* panel, const QString& find, const QString& replace, bool regEx, bool ignoreCase) {
     panel->findTextArea->setString(find);
     panel->replaceTextArea->setString(replace);
@@ -120,6 +136,7 @@ int replaceAllChild(const QString& file, const QString& opened, const QString& r
     setFields(panel, kPattern, kTemplate, true, false);
     view->setSelectedRange(0, 0);
     auto press = [&] { panel->ButtonReplaceAll->click(); };
+    const auto settle = [&](const char* phase) { settleAfter(view, phase); };
     // Where the first press's time goes: the click itself (the search and the writing of the
     // changes), then the events it left until the view's first paint after the click begins, then
     // the rest until the window is idle.
@@ -134,13 +151,19 @@ int replaceAllChild(const QString& file, const QString& opened, const QString& r
     bench::report("press_paint_start", paints.firstStart < 0 ? -1.0 : double(paints.firstStart) / 1e9);
     const qsizetype replaced = view->model()->length();
     bench::report("units_fewer", double(length - replaced));
+    settle("press");
     bench::timePhase("undo", [&] { view->editing().undo(); });
     const bool undone = view->model()->length() == length && !view->model()->canUndo();
+    settle("undo");
     bench::timePhase("redo", [&] { view->editing().redo(); });
     const bool redone = view->model()->length() == replaced;
+    settle("redo");
     view->editing().undo();
-    QCoreApplication::processEvents();
-    bench::timePhase("warm_press", press);
+    settle("second_undo");
+    // The press after an Undo, as a user who replaces, undoes, changes the pattern and presses
+    // again: from the same rest as the first press, so that the two cost alike.
+    bench::timePhase("again_press", press);
+    settle("again_press");
     if (replaced == length || !undone || !redone || view->model()->length() != replaced ||
         !bench::writeAll(result, view->string().toUtf8())) {
         std::fprintf(stderr, "find_bench: Replace All, Undo or Redo did not give the expected text\n");
@@ -177,7 +200,7 @@ int main(int argc, char** argv) {
     std::printf("load average before: %s\n", bench::loadAverage().constData());
 
     // Replace All as the user does it, alternating with perl.
-    std::vector<bench::Timing> press, warm, undo, redo, perl;
+    std::vector<bench::Timing> press, again, undo, redo, perl, pressLeft, againLeft, undoLeft, redoLeft;
     std::vector<double> rest, pressPeak, undoPeak, click, paintStart;
     double fewer = 0;
     bool same = true;
@@ -208,7 +231,11 @@ int main(int argc, char** argv) {
         press.push_back(bench::phase(f, "press"));
         click.push_back(f.value(QStringLiteral("press_click")));
         paintStart.push_back(f.value(QStringLiteral("press_paint_start")));
-        warm.push_back(bench::phase(f, "warm_press"));
+        again.push_back(bench::phase(f, "again_press"));
+        pressLeft.push_back(bench::phase(f, "press_left"));
+        againLeft.push_back(bench::phase(f, "again_press_left"));
+        undoLeft.push_back(bench::phase(f, "undo_left"));
+        redoLeft.push_back(bench::phase(f, "redo_left"));
         undo.push_back(bench::phase(f, "undo"));
         redo.push_back(bench::phase(f, "redo"));
         rest.push_back(f.value(QStringLiteral("rest_mib")));
@@ -225,11 +252,22 @@ int main(int argc, char** argv) {
         "%.3f s (medians; -1: none before idle)\n",
         bench::median(click), bench::median(paintStart));
     bench::printRuns("perl, s", perl);
-    bench::printRuns("warmed press, s", warm);
+    bench::printRuns("press after its Undo, s", again);
     bench::printRuns("undo, s", undo);
     bench::printRuns("redo, s", redo);
     bool met = bench::printMedianRatio("Replace All first press vs perl -CSD -pe s///g", press, perl, 0.5);
-    bench::printMedianRatio("Replace All warmed press vs perl -CSD -pe s///g", warm, perl, 0);
+    bench::printMedianRatio("Replace All press after its Undo vs perl -CSD -pe s///g", again, perl, 0);
+    // The press after an Undo costs what the first press does, on both clocks.
+    met &= bench::printMedianRatio("Replace All press after its Undo vs its first press", again, press, 1.2);
+    // What each phase left to the background (the rows measured again), until the window rested.
+    const auto left = [](const char* what, const std::vector<bench::Timing>& runs) {
+        std::printf("  left to the background after %s: %s (median)\n", what,
+                    bench::clocks(bench::medianTiming(runs)).constData());
+    };
+    left("the first press", pressLeft);
+    left("the Undo", undoLeft);
+    left("the Redo", redoLeft);
+    left("the press after Undo", againLeft);
     met &= bench::printMedianRatio("Undo of Replace All vs its first press", undo, press, 0.5);
     met &= bench::printMedianRatio("Redo of Replace All vs its first press", redo, press, 0.5);
     met &= bench::printMemory("the press", rest, pressPeak, undoPeak);

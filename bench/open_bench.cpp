@@ -1,8 +1,9 @@
 // Opening about 100 MiB of Japanese text in UTF-8 and in CP932 through the program's own opening
 // pipeline (detection, strict decoding, LF, NFC_Safety), beside `uconv -x nfc` on the same files:
 // ICU's normaliser, faster here than its any-nfc transliterator and than Python's
-// unicodedata.normalize. Its output must equal the transliterator's, checked on each file. The goal
-// is judged on the wall clock and in processor time.
+// unicodedata.normalize. Its output must equal the transliterator's, checked on each file, and the
+// text the window gets must equal ICU's (the transliterator with NFC_Safety's protected characters
+// filtered out, LF line breaks). The goal is judged on the wall clock and in processor time.
 // Then, in a copy of itself started with "window", a file of one line of 200 MiB of random digits
 // opened in the program's window against the same text in lines of 80 characters: from the request
 // until the window has painted the text and answers the next event, at most twice the time.
@@ -98,18 +99,29 @@ struct Case {
     const char* name;
     QString file;
     QString uconvFrom;
-    QString expected; // the prepared text the window should get
 };
 
+// ICU's transliterator that composes as NFC_Safety does: the protected characters filtered out,
+// the runs between them composed separately.
+QString safetyTransform() {
+    return QStringLiteral("[^") + UnicodeNormalization::kProtectedClassSafety().mid(1) +
+           QStringLiteral(" any-nfc");
+}
+
+// The peer's text as the window would get it: uconv's output with LF line breaks.
+QString peerText(const QString& path) {
+    return QString::fromUtf8(readAll(path)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 // One file opened through OpenFileStart beside uconv; prints the stages, the times and the ratio.
-// False when the opening or uconv failed or the text is not the expected one.
+// False when the opening or uconv failed or the opened text is not the peer's.
 bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QString& outFile) {
     const int before = alerts.unexpected;
     const bench::Timing ours = bench::best([&] {
         host.text.clear();
         OpenFile::OpenFileStart(c.file);
     });
-    const bool opened = alerts.unexpected == before && host.fc && host.text == c.expected;
+    const bool opened = alerts.unexpected == before && host.fc && !host.text.isEmpty();
     bool uconvOk = true;
     const bench::Timing uconv = bench::best([&] { uconvOk &= runUconv(c.uconvFrom, c.file, outFile); });
     // The peer composes as the transliterator does.
@@ -117,8 +129,10 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
     const bool samePeer = uconvOk &&
                           runUconv(c.uconvFrom, c.file, transliterated, QStringLiteral("any-nfc")) &&
                           readAll(outFile) == readAll(transliterated);
+    // Our text against the peer's, decoded and composed by ICU with the same characters kept.
+    const bool sameText = runUconv(c.uconvFrom, c.file, transliterated, safetyTransform()) && opened &&
+                          host.text == peerText(transliterated);
     QFile::remove(transliterated);
-
     // The stages alone, for seeing where the time goes.
     const qint64 code = host.fc ? host.fc->useEncodingID : EncodingID::NotDetermined;
     const double guess = bench::best([&] { TextGuess::GuessEncoding(c.file); });
@@ -136,8 +150,9 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
     const double nfc = bench::best([&] { UnicodeNormalization::NFC_Safety(lf); });
 
     std::printf("%s: %.1f MiB, opened as %s (%s)\n", c.name, QFile(c.file).size() / 1048576.0,
-                qPrintable(EncodingSetting::EncodingIDToName(code)),
-                opened ? "text as expected" : "FAILED or text differs");
+                qPrintable(EncodingSetting::EncodingIDToName(code)), opened ? "opened" : "FAILED");
+    std::printf("  the opened text %s uconv's (decoded, LF, composed with NFC_Safety's characters kept)\n",
+                sameText ? "equals" : "DIFFERS FROM");
     std::printf("  stages: guess %.3f s, read and decode %.3f s, LF %.3f s, NFC_Safety %.3f s\n", guess,
                 decode, toLF, nfc);
     if (!uconvOk) std::printf("  uconv FAILED\n");
@@ -145,7 +160,7 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
     const QString what = QStringLiteral("open %1 vs uconv -x nfc").arg(QLatin1String(c.name));
     bench::printRatio(qPrintable(what), ours, uconv);
     const bool met = bench::printGoal(ours, uconvOk ? uconv : bench::Timing(-1.0), kGoal);
-    return opened && uconvOk && samePeer && met;
+    return opened && sameText && uconvOk && samePeer && met;
 }
 
 // Sees the first paint of a text view holding a large text.
@@ -270,13 +285,9 @@ int main(int argc, char** argv) {
     PreparingHost host;
     Installed<OpenFileHost>::install(&host);
     EncodingSetting::nowOpenEncodingID = EncodingID::Auto; // detection decides, as for a Finder open
-    const auto prepared = [](const QString& t) {
-        return UnicodeNormalization::NFC_Safety(LineTools::toLF(t));
-    };
-
     const QString outFile = folder.filePath(QStringLiteral("uconv-out.txt"));
-    bool ok = runCase({"UTF-8", utf8File, QStringLiteral("utf-8"), prepared(text)}, host, alerts, outFile);
-    ok &= runCase({"CP932", cp932File, QStringLiteral("cp932"), prepared(holdable)}, host, alerts, outFile);
+    bool ok = runCase({"UTF-8", utf8File, QStringLiteral("utf-8")}, host, alerts, outFile);
+    ok &= runCase({"CP932", cp932File, QStringLiteral("cp932")}, host, alerts, outFile);
     Installed<OpenFileHost>::install(nullptr);
     Installed<Other::AlertSink>::install(nullptr);
     return ok && windowOk ? 0 : 1;

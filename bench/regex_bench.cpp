@@ -1,68 +1,127 @@
-// Regular-expression replace-all over 100 MiB of Japanese/English text, beside perl -pe doing the same.
+// Regular-expression replace-all over about 100 MiB of Japanese/English text beside perl -CSD -pe
+// doing the same. Both go from a file to a file: ours reads and decodes the file as the program
+// opens UTF-8, replaces in memory, encodes as the program's save does and writes the result; perl
+// reads the file and writes its standard output into another. They take turns, the medians are
+// compared on the wall clock and in processor time, and the two outputs must be equal byte for
+// byte on every run.
+//
+//   regex_bench [MiB] [runs]   (100 and 3 unless given)
 #include "BenchCorpus.h"
+#include "BenchRuns.h"
 
+#include "fileio/Codecs.h"
+#include "fileio/TextFileRead.h"
 #include "text/forRegExMBSGeneral.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 const QString kPattern = QStringLiteral("([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])");
 const QString kPerlCode = QStringLiteral("s/([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])/$1$2/g");
+constexpr double kGoal = 0.5;
 
-bool writeUtf8(const QString& path, const QString& text) {
+QByteArray readAll(const QString& path) {
     QFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// perl -CSD -pe <code> <file>; stdout to /dev/null unless captured.
-bool runPerl(const QString& path, QByteArray* output) {
-    QProcess perl;
-    if (!output) perl.setStandardOutputFile(QProcess::nullDevice());
-    perl.start(QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, path});
-    if (!perl.waitForFinished(-1) || perl.exitStatus() != QProcess::NormalExit || perl.exitCode() != 0)
-        return false;
-    if (output) *output = perl.readAllStandardOutput();
-    return true;
+// perl -CSD -pe <code> <in> > <out>; negative seconds when it failed.
+bench::Timing runPerl(const QString& in, const QString& out) {
+    bool ok = false;
+    const bench::Timing t = bench::timed([&] {
+        QProcess perl;
+        perl.setStandardOutputFile(out);
+        perl.start(QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, in});
+        ok = perl.waitForFinished(-1) && perl.exitStatus() == QProcess::NormalExit && perl.exitCode() == 0;
+    });
+    return ok ? t : bench::Timing(-1.0);
+}
+
+// Ours from file to file: the program's UTF-8 reading, the replacement, UTF-8 written out. The
+// in-memory replacement's own seconds go to `replaceOnly`.
+bench::Timing runOurs(const QString& in, const QString& out, bench::Timing& replaceOnly) {
+    bool ok = false;
+    const bench::Timing t = bench::timed([&] {
+        TextFileRead::ReadResult read = TextFileRead::ReadUTF8(in);
+        if (!read.ok()) return;
+        QString result;
+        replaceOnly = bench::timed([&] {
+            result =
+                forRegExMBSGeneral::RegExMBS_ReplaceAll(read.text, kPattern, QStringLiteral("\\1\\2"), false);
+        });
+        read.text = QString();
+        // Written as the program's save encodes UTF-8.
+        QByteArray bytes(3 * result.size(), Qt::Uninitialized);
+        const uchar* end = Codecs::writeUtf8(result, reinterpret_cast<uchar*>(bytes.data()));
+        bytes.truncate(end - reinterpret_cast<const uchar*>(bytes.constData()));
+        ok = bench::writeAll(out, bytes);
+    });
+    return ok ? t : bench::Timing(-1.0);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const qsizetype mib = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 100;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("text.txt"));
-    const QString text = bench::japaneseEnglishText(qsizetype(100) * 1024 * 1024);
-
-    // The same result as perl, checked once on a slice of whole lines.
-    const QString slice = text.left(text.lastIndexOf(QLatin1Char('\n'), 2 * 1024 * 1024) + 1);
-    QByteArray perlSlice;
-    if (!writeUtf8(path, slice) || !runPerl(path, &perlSlice)) {
-        std::fprintf(stderr, "regex_bench: perl could not be run\n");
-        return 1;
+    const QString oursOut = dir.filePath(QStringLiteral("ours.txt"));
+    const QString perlOut = dir.filePath(QStringLiteral("perl.txt"));
+    qsizetype units = 0;
+    {
+        const QString text = bench::japaneseEnglishText(mib * 1024 * 1024);
+        units = text.size();
+        if (!bench::writeAll(path, text.toUtf8())) {
+            std::fprintf(stderr, "regex_bench: cannot write the input file\n");
+            return 1;
+        }
     }
-    const QString oursSlice =
-        forRegExMBSGeneral::RegExMBS_ReplaceAll(slice, kPattern, QStringLiteral("\\1\\2"), false);
-    if (oursSlice.toUtf8() != perlSlice || oursSlice == slice) {
-        std::fprintf(stderr, "regex_bench: the result differs from perl's\n");
-        return 1;
+    bench::printLoad("before");
+    std::vector<bench::Timing> replaceOnly;
+    bool same = true;
+    qsizetype fewer = 0;
+    const bench::Paired paired = bench::alternate(
+        runs,
+        [&] {
+            QFile::remove(oursOut);
+            bench::Timing replaced;
+            const bench::Timing t = runOurs(path, oursOut, replaced);
+            replaceOnly.push_back(replaced);
+            return t;
+        },
+        [&] {
+            QFile::remove(perlOut);
+            const bench::Timing t = runPerl(path, perlOut);
+            // Every run's outputs are compared, outside the timed parts.
+            const QByteArray ours = readAll(oursOut), theirs = readAll(perlOut);
+            const bool equal = !ours.isEmpty() && ours == theirs;
+            fewer = QFile(path).size() - ours.size();
+            std::printf("run %zu: our output %s perl's\n", replaceOnly.size(),
+                        equal ? "equals" : "DIFFERS FROM");
+            same &= equal;
+            return t;
+        });
+    std::printf("text: %lld MiB of UTF-8, %lld UTF-16 units; the result is %lld bytes shorter\n",
+                qlonglong(mib), qlonglong(units), qlonglong(fewer));
+    if (fewer <= 0) {
+        std::printf("the replacement FAILED to change the text\n");
+        same = false;
     }
-
-    if (!writeUtf8(path, text)) return 1;
-    bool perlOk = true;
-    const bench::Timing perlSeconds = bench::timed([&] { perlOk = runPerl(path, nullptr); });
-    QString result;
-    const bench::Timing ourSeconds = bench::timed([&] {
-        result = forRegExMBSGeneral::RegExMBS_ReplaceAll(text, kPattern, QStringLiteral("\\1\\2"), false);
-    });
-    if (!perlOk) return 1;
-    std::printf("text: %lld UTF-16 units, %lld fewer after the replacement\n", (long long)text.size(),
-                (long long)(text.size() - result.size()));
-    bench::printRatio("RegExMBS_ReplaceAll vs perl -CSD -pe s///g, 100 MiB", ourSeconds, perlSeconds);
-    return bench::printGoal(ourSeconds, perlSeconds, 0.5) ? 0 : 1;
+    const bench::Timing inMemory = bench::medianTiming(replaceOnly);
+    std::printf("of ours, the replacement in memory alone: %s (median)\n",
+                bench::clocks(inMemory).constData());
+    const QByteArray what = "RegExMBS_ReplaceAll file to file vs perl -CSD -pe s///g file to file, " +
+                            QByteArray::number(mib) + " MiB, " + QByteArray::number(runs) + " turns";
+    const bool met = bench::printPaired(what.constData(), paired, kGoal);
+    bench::printLoad("after");
+    return met && same ? 0 : 1;
 }

@@ -202,6 +202,7 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
             }
         };
         qsizetype kept = cStart; // old text before this is in source
+        qsizetype added = 0;     // what the group's edits add to its length
         for (;;) {
             while (!r.atEnd() && r.edit().start <= groupEnd) {
                 const TextEdits::Edit& e = r.edit();
@@ -209,13 +210,39 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
                     groupEnd += chunks_[++groupLast].text.size();
                 keepOld(kept, e.start);
                 source.parts.push_back(r.replacement());
+                added += r.replacement().size() - e.length;
                 kept = e.end();
                 r.next();
             }
+            if (groupLast + 1 == count) break;
             // A small chunk of its own right after the group (what an earlier change could not fit
             // into the loaded text) joins it, so that a change undone gives back the chunks that
             // lay in the loaded text whole, where they were.
-            if (groupLast + 1 == count || !isSpill(chunks_[groupLast + 1])) break;
+            if (!isSpill(chunks_[groupLast + 1])) {
+                // So do the next chunks when the group outgrows its room by what they have to
+                // spare: units put back at a chunk's start (an undone deletion of its first units,
+                // whose place the chunks after it filled up) go back where they were, not into a
+                // chunk of their own.
+                qsizetype room = 0;
+                for (std::size_t k = groupFirst; k <= groupLast; ++k)
+                    room += roomOf(chunks_[k]);
+                const qsizetype total = groupEnd - cStart + added;
+                qsizetype over = total - room;
+                qsizetype reach = total;
+                std::size_t last = groupLast;
+                while (over > 0 && last + 1 < count) {
+                    const Chunk& next = chunks_[last + 1];
+                    const qsizetype nextRoom = roomOf(next);
+                    reach += next.text.size();
+                    if (nextRoom == 0 || reach > kMostRewritten) break;
+                    over -= nextRoom - next.text.size();
+                    ++last;
+                }
+                if (over > 0 || last == groupLast) break;
+                while (groupLast < last)
+                    groupEnd += chunks_[++groupLast].text.size();
+                continue;
+            }
             groupEnd += chunks_[++groupLast].text.size();
         }
         keepOld(kept, groupEnd);

@@ -4,6 +4,7 @@
 
 #include "formatting/CharClassSet.h"
 #include "formatting/FormattingScans.h"
+#include "text/GrowingText.h"
 #include "text/MemoryBound.h"
 #include "text/SpareText.h"
 #include "text/forRegExMBSGeneral.h"
@@ -32,21 +33,30 @@ public:
     explicit Edit(const QString& source) : source_(source) {}
 
     void replace(qsizetype from, qsizetype to, QStringView replacement) {
-        if (!changed_) out_ = SpareText::take(source_.size());
+        // Room for the result as it would be were this the only change: the text's size for most
+        // changes, a few units when a change drops almost all of it. Room taken for the whole text
+        // costs in proportion to the text (a large one is written through ahead of use), not to
+        // the result; later changes that lengthen it grow it.
+        if (!changed_) out_ = SpareText::take(from + replacement.size() + (source_.size() - to));
         changed_ = true;
-        out_ += QStringView(source_).mid(copied_, from - copied_);
-        out_ += replacement;
+        append(QStringView(source_).mid(copied_, from - copied_));
+        append(replacement);
         copied_ = to;
     }
     void drop(qsizetype from, qsizetype to) { replace(from, to, {}); }
 
     QString result() {
         if (!changed_) return source_;
-        out_ += QStringView(source_).mid(copied_);
+        append(QStringView(source_).mid(copied_));
         return std::move(out_);
     }
 
 private:
+    void append(QStringView part) {
+        GrowingText::makeRoom(out_, part.size());
+        out_ += part;
+    }
+
     const QString& source_;
     QString out_;
     qsizetype copied_ = 0;

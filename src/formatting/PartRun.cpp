@@ -129,7 +129,9 @@ std::optional<QString> runByParts(const QString& text, const std::vector<LinePas
     const bool ok = inWaves(text, passes, false, [&](qsizetype start, qsizetype end, const PartOutcome& part) {
         if (part.changed && !changed) {
             changed = true;
-            out = SpareText::take(text.size());
+            // Room for the result were this part the only one changed, not for the whole text: a
+            // part that drops almost everything leaves a short result, whose room costs little.
+            out = SpareText::take(start + part.result.size() + (text.size() - end));
             out.append(text.constData(), start);
         }
         if (part.changed) {

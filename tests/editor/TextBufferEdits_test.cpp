@@ -353,6 +353,42 @@ TEST(TextBufferEdits, LengthenedChunksStayInTheLoadedText) {
     expectSame(buffer, expected, false);
 }
 
+// Edits that take away the first unit of chunks, undone: the units go back in front of those chunks,
+// where the chunk before them has no room (and where, after runs of such chunks, the room is
+// several chunks further on). The loaded text is the text again, in as many pieces as when it was
+// loaded, so that reading it whole (a search's subject) copies nothing.
+TEST(TextBufferEdits, UndoneEditsAtChunkStartsLeaveNoPiecesBehind) {
+    const qsizetype chunks = 40;
+    const QString original = lettersWithBreaks(chunks * TextBuffer::kLoadChunk);
+    TextBuffer buffer;
+    const QChar* base = nullptr;
+    {
+        QString own = original;
+        own.detach();
+        base = own.constData();
+        buffer.setText(own);
+    }
+    const auto pieces = [&] {
+        qsizetype count = 0;
+        buffer.forEachPiece([&](QStringView) {
+            ++count;
+            return true;
+        });
+        return count;
+    };
+    const qsizetype loadedPieces = pieces();
+    std::vector<Change> changes;
+    for (qsizetype i = 1; i < chunks; ++i)
+        if (i % 4 != 0) changes.push_back({i * TextBuffer::kLoadChunk, 1, QString()});
+    TextEdits edits = editsOf(changes);
+    ASSERT_TRUE(buffer.apply(edits));
+    expectSame(buffer, applied(original, changes), false);
+    ASSERT_TRUE(buffer.apply(edits));
+    expectSame(buffer, original, false);
+    EXPECT_EQ(pieces(), loadedPieces);
+    EXPECT_EQ(buffer.text().constData(), base);
+}
+
 // A long run of changed characters (each of another length) in a large text: the difference goes
 // on after it, so the edits hold that run only, not the rest of the text.
 TEST(TextBufferEdits, DifferenceGoesOnAfterALongRunOfChanges) {

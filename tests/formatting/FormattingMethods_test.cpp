@@ -272,6 +272,23 @@ TEST(FormattingMethods, LongBlankRunsTakeOneScan) {
     PcreBudget::setAllowance(PcreAllowance{});
 }
 
+// The line-start rows on blanks that end in a letter: the result is a unit or two, and so is the room
+// it takes, at 1 MiB as at 4. Room taken in proportion to the text costs in proportion to the text
+// (a page fault a page, and a large one is written through ahead of use), whatever the result holds.
+TEST(FormattingMethods, ResultRoomFollowsTheResultNotTheText) {
+    for (const qsizetype mib : {1, 4}) {
+        SCOPED_TRACE(mib);
+        const QString text = QString(mib << 20, QLatin1Char(' ')) + QLatin1Char('a');
+        QString error;
+        const QString deleted = FM::BOL_DeleteWhitespaces(text, wa(), error);
+        const QString replaced = FM::BOL_RepWhiteWithFullOne(text, wa(), error);
+        EXPECT_EQ(deleted, QStringLiteral("a"));
+        EXPECT_EQ(replaced, QStringLiteral("\u3000a"));
+        EXPECT_LT(deleted.capacity(), 1024);
+        EXPECT_LT(replaced.capacity(), 1024);
+    }
+}
+
 // A class that does not compile: the row's steps without it still run, one report for the row.
 TEST(FormattingMethods, InvalidClassReportsOnceAndKeepsWhatItCan) {
     QString error;

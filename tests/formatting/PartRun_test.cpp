@@ -252,3 +252,17 @@ TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {
     EXPECT_FALSE(madeText);
     EXPECT_EQ(host.pumps, 2);
 }
+
+// A run whose result is much shorter than the text (the line-start rows on blanks that end in a
+// letter) takes room for that result, not for the text: at 1 MiB as at 4, the room stays a few
+// units. Room in proportion to the text costs in proportion to the text, whatever the result holds.
+TEST_F(PartRun, ResultRoomFollowsTheResultNotTheText) {
+    for (const char* kind : {"BOL: DelWhite", "BOL: RepWhiteWithFullOne"})
+        for (const qsizetype mib : {1, 4}) {
+            SCOPED_TRACE(std::string(kind) + ", " + std::to_string(mib) + " MiB");
+            const QString text = QString(mib << 20, QLatin1Char(' ')) + QLatin1Char('a');
+            const QString result = runUserSet(text, QList<RowClass>{row(QString::fromLatin1(kind))});
+            EXPECT_LE(result.size(), 2);
+            EXPECT_LT(result.capacity(), 1024);
+        }
+}
