@@ -70,3 +70,24 @@ TEST(DocumentWindowPictures, RendersTheWindowInBothAppearances) {
     }
     QApplication::setPalette(original);
 }
+
+// The encoding label's text takes the palette's window text colour, so that it reads in a dark
+// palette as in a light one: some of its pixels are that colour, none of a fixed dark grey.
+TEST(DocumentWindowPictures, TheEncodingLabelTakesThePalettesTextColour) {
+    const QPalette original = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QPalette palette = dark ? doctest::darkPalette() : doctest::lightPalette();
+        QApplication::setPalette(palette);
+        Doc doc;
+        doc->EncodingInfoLabel->setText(QStringLiteral("File: EA | UTF-8"));
+        const QImage picture = doc->EncodingInfoLabel->grab().toImage();
+        const QColor text = palette.color(QPalette::WindowText);
+        int inTextColour = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                inTextColour += picture.pixelColor(x, y).rgb() == text.rgb();
+        EXPECT_GT(inTextColour, 0);
+    }
+    QApplication::setPalette(original);
+}

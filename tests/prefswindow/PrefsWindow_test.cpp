@@ -170,10 +170,12 @@ TEST_F(PrefsTest, ClosingForgetsThePageAndWritesNothing) {
     EXPECT_EQ(again->PagePanel1->currentWidget(), again->OpenSettingControl1);
     EXPECT_EQ(pushed(again), (Pushed{true, false, false}));
     EXPECT_EQ(again->contentHeight(), 440);
-    // Escape is no way out: only the close box closes it.
+    // Escape closes it as its close box does.
+    QPointer<PrefsWindow> escaped = again;
     QTest::keyClick(again, Qt::Key_Escape);
-    EXPECT_TRUE(again->isVisible());
-    EXPECT_EQ(Alive::myPrefsWindow, again);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(escaped);
+    EXPECT_FALSE(Alive::myPrefsWindow);
 }
 
 TEST_F(PrefsTest, TheWindowAnswersTheCheckupPanelsRefreshThroughItsInterface) {

@@ -168,14 +168,8 @@ TEST(RegisterFrameSheet, EditingRulesOnANewList) {
     EXPECT_EQ(sheet->ListBox1->rows()->count(), 0);
     EXPECT_EQ(controlsOf(sheet), (Controls{false, false, false, QString()}));
 
-    // Return and Escape press nothing, in the field or the list.
-    for (QWidget* target : {static_cast<QWidget*>(sheet->TextField1), static_cast<QWidget*>(sheet->ListBox1)})
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-            QTest::keyClick(target, key);
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(RegisterFrameSheet::current(), sheet);
-
-    sheet->PushButton2_Action();
+    // Escape in the field cancels, as Cancel does: nothing is written.
+    QTest::keyClick(sheet->TextField1, Qt::Key_Escape);
     EXPECT_FALSE(RegisterFrameSheet::current());
     EXPECT_FALSE(QFile::exists(getFile()));
 }

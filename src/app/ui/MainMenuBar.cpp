@@ -4,6 +4,7 @@
 
 #include "app/MenuDefinition.h"
 #include "app/ui/App.h"
+#include "app/ui/ResponderItems.h"
 #include "text/LongWork.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
 #include <QWindow>
 
 namespace MainMenuBar {
@@ -171,6 +173,7 @@ void build() {
         addEntries(menu, top.children);
         QObject::connect(menu, &QMenu::aboutToShow, b.owner, [] { App::Event_EnableMenuItems(); });
     }
+    ResponderItems::followFocus(b.owner);
     auto* rebuilt = new RebuiltItems(b.owner);
     for (QMenu* menu : std::as_const(b.menus))
         menu->installEventFilter(rebuilt);
@@ -224,6 +227,13 @@ QMenuBar* makeMenuBar(QWidget* parent) {
     menuBar->setNativeMenuBar(false);
     for (QMenu* menu : topMenus())
         menuBar->addMenu(menu);
+    // F10 opens the first menu, as on GNOME and KDE; the arrows go on from there.
+    auto* openFirst = new QShortcut(QKeySequence(Qt::Key_F10), parent ? parent : menuBar);
+    openFirst->setContext(Qt::WindowShortcut);
+    QObject::connect(openFirst, &QShortcut::activated, menuBar, [menuBar] {
+        if (menuBar->isVisible() && !menuBar->actions().isEmpty())
+            menuBar->setActiveAction(menuBar->actions().constFirst());
+    });
     return menuBar;
 }
 

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace ResponderItems {
@@ -177,15 +179,33 @@ bool doIt(QWidget* focus, Command c) {
     return QMetaObject::invokeMethod(focus, slotName(c));
 }
 
-// The control that takes the commands: the focused widget, except that an editable combo box
-// keeps the focus itself while its text field holds the text.
+// The control that had the focus when a menu bar took it: Alt or F10 hands the focus to the menu
+// bar for its keys, and the menus' items still act on that control.
+QPointer<QWidget>& focusBeforeMenuBar() {
+    static QPointer<QWidget> before;
+    return before;
+}
+
+// The control that takes the commands: the focused widget (the one before the menu bar while
+// the menu bar has the keys), except that an editable combo box keeps the focus itself while its
+// text field holds the text.
 QWidget* responder() {
     QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QMenuBar*>(focus)) {
+        QWidget* before = focusBeforeMenuBar();
+        focus = before && before->window() == focus->window() ? before : nullptr;
+    }
     if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit()) return combo->lineEdit();
     return focus;
 }
 
 } // namespace
+
+void followFocus(QObject* owner) {
+    QObject::connect(qApp, &QApplication::focusChanged, owner, [](QWidget* old, QWidget* now) {
+        if (qobject_cast<QMenuBar*>(now) && !qobject_cast<QMenuBar*>(old)) focusBeforeMenuBar() = old;
+    });
+}
 
 bool canClose() {
     return QApplication::activeWindow() != nullptr;

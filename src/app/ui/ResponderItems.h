@@ -4,7 +4,13 @@
 
 #include <QString>
 
+class QObject;
+
 namespace ResponderItems {
+
+// Keeps, while `owner` lives, the control that had the focus before a menu bar took it for its
+// keys (Alt, F10), so that the editing items act on that control and not on the menu bar.
+void followFocus(QObject* owner);
 
 // A window is active that Close can close.
 bool canClose();

@@ -7,6 +7,7 @@
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SuperTextArea.h"
+#include "editor/ui/InvisiblesLayoutManager.h"
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
@@ -15,11 +16,16 @@
 #include "text/PointSize.h"
 #include "text/forRegExMBSGeneral.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace Checkup {
+
+namespace {
+const QString kSubstituteFontName = QStringLiteral("InvisiblesFindPanel-R");
+} // namespace
 
 CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn, CheckupServices& services)
     : SheetWindow(panel), row_(row), services_(services) {
@@ -38,8 +44,11 @@ CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn, CheckupService
     TextFieldName->setObjectName(QStringLiteral("TextFieldName"));
     TextAreaRegEx = new SuperTextArea(this);
     TextAreaRegEx->setObjectName(QStringLiteral("TextAreaRegEx"));
-    connect(TextAreaRegEx, &SuperTextArea::Open, TextAreaRegEx,
-            [this] { TextAreaRegEx->setCoolScrollbar(); });
+    connect(TextAreaRegEx, &SuperTextArea::Open, TextAreaRegEx, [this] {
+        TextAreaRegEx->setCoolScrollbar();
+        showInvisibles();
+    });
+    TextAreaRegEx->installEventFilter(this);
     TextAreaRegEx->Event_Open();
     TextAreaRegEx->setString(item_.RegEx);
     SaveButton = new QPushButton(LocalizedMenu::kSave(), this);
@@ -87,6 +96,37 @@ void CheckupSheet::resizeEvent(QResizeEvent* event) {
     SaveButton->setGeometry(W - 100, H - 36, 80, 20);
     PushButton2->setGeometry(W - 192, H - 36, 80, 20);
     PushButtonExam->setGeometry(W - 70, 84, 50, 15);
+}
+
+// The invisible characters a pattern holds (a tab, a blank at its end) show as the find panel
+// shows them: red substitutes, so that none hides in a saved item.
+void CheckupSheet::showInvisibles() {
+    InvisiblesLayoutManager& invisibles = TextAreaRegEx->appearance().invisibles();
+    invisibles = Invisible::makeNewNSLayoutManager();
+    Invisible::FontActivateLocal(kSubstituteFontName);
+    invisibles.show = true;
+    invisibles.color = Qt::red;
+    invisibles.usesFontLeading = false;
+    invisibles.font = NSFont::getNSFont(kSubstituteFontName, TextAreaRegEx->myFont().pointSizeF());
+    TextAreaRegEx->update();
+}
+
+// Tab and Shift+Tab move the focus out of the pattern; Ctrl+Tab types a tab where one is meant.
+bool CheckupSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TextAreaRegEx && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+        if (tab && (held & ~Qt::ShiftModifier) == Qt::NoModifier) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(held & Qt::ShiftModifier));
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab && held == Qt::ControlModifier) {
+            if (TextAreaRegEx->isEditable()) TextAreaRegEx->editing().typeText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return SheetWindow::eventFilter(watched, event);
 }
 
 void CheckupSheet::PushButtonExam_Action() {

@@ -38,8 +38,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showInvisibles();
+
     int row_;
     CheckupServices& services_;
     CheckupClass item_; // the item as it was when the sheet opened

@@ -119,7 +119,7 @@ Window1::Window1(const Services& services) : fc(std::make_shared<FileClass>()), 
     EncodingInfoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EncodingInfoLabel->setFont(NSFont::getSmallSystemFont());
     EncodingInfoLabel->setTextFormat(Qt::PlainText);
-    EncodingInfoLabel->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    // No colour of its own: the palette's window text reads on a light and a dark bar alike.
     // Presses on the label belong to the bar under it.
     EncodingInfoLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 

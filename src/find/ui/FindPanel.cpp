@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -120,7 +121,11 @@ FindPanel::FindPanel(FindServices& services)
              ButtonNext, ButtonPrevious, ButtonReplace, ButtonReplaceFind, ButtonReplaceAll, CheckRegEx,
              CheckIgnoreCase, CheckWrapAround, CheckInSelection})
         control->setFont(NSFont::getSystemFontDefault());
-    SettingButton1->setFocusPolicy(Qt::NoFocus);
+    SettingButton1->setFocusPolicy(Qt::TabFocus);
+    // The fields' Tab, and Space and Return on the gear and the size arrows (keyPressIn).
+    for (QWidget* control : std::initializer_list<QWidget*>{findTextArea, replaceTextArea, SettingButton1,
+                                                            PopupArrow1, PopupArrow2})
+        control->installEventFilter(this);
 
     // The look-around pull-down: a transparent arrow whose menu inserts a template.
     PopupRecentFind->setAutoRaise(true);
@@ -136,20 +141,14 @@ FindPanel::FindPanel(FindServices& services)
                 [this, row] { PopupRecentFind_Change(row); });
     PopupRecentFind->setMenu(lookAround);
 
-    // Focus order: the fields, the strip, then the pull-down.
-    setTabOrder(findTextArea, replaceTextArea);
-    setTabOrder(replaceTextArea, ButtonNext);
-    setTabOrder(ButtonNext, ButtonPrevious);
-    setTabOrder(ButtonPrevious, ButtonReplace);
-    setTabOrder(ButtonReplace, ButtonReplaceFind);
-    setTabOrder(ButtonReplaceFind, ButtonReplaceAll);
-    setTabOrder(ButtonReplaceAll, CheckRegEx);
-    setTabOrder(CheckRegEx, CheckIgnoreCase);
-    setTabOrder(CheckIgnoreCase, CheckWrapAround);
-    setTabOrder(CheckWrapAround, CheckInSelection);
-    setTabOrder(CheckInSelection, PopupArrow1);
-    setTabOrder(PopupArrow1, PopupArrow2);
-    setTabOrder(PopupArrow2, PopupRecentFind);
+    // Focus order, as the panel reads: the pull-down, the two fields and the gear at their
+    // right, then the strip's options and size arrows, and its buttons below them.
+    QWidget* const chain[] = {PopupRecentFind, findTextArea,      replaceTextArea, SettingButton1,
+                              CheckRegEx,      CheckIgnoreCase,   CheckWrapAround, CheckInSelection,
+                              PopupArrow1,     PopupArrow2,       ButtonNext,      ButtonPrevious,
+                              ButtonReplace,   ButtonReplaceFind, ButtonReplaceAll};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     connect(ButtonNext, &QPushButton::clicked, this, [this] {
         if (!isBadFindText()) findNext();
@@ -252,7 +251,8 @@ void FindPanel::layoutControls() {
     PopupArrow2->move(W - 12, 7);
     // The fields and the buttons at the top stand below the menu bar while one shows.
     const int top = menuBarHeight();
-    findTextArea->setGeometry(fieldX, top + FindPanelLayout::findFieldTop(), fieldWidth, findTextArea->height());
+    findTextArea->setGeometry(fieldX, top + FindPanelLayout::findFieldTop(), fieldWidth,
+                              findTextArea->height());
     replaceTextArea->setGeometry(fieldX, replaceTextArea->y(), fieldWidth, replaceTextArea->height());
     Label1->setGeometry(0, 0, labelWidth, 14);
     Label2->setGeometry(0, 0, labelWidth, 14);
@@ -265,7 +265,8 @@ void FindPanel::ResizeTextAreaHeight() {
     const int top = menuBarHeight();
     const int H = height() - top;
     const int h = FindPanelLayout::textAreaHeight(H);
-    findTextArea->setGeometry(findTextArea->x(), top + FindPanelLayout::findFieldTop(), findTextArea->width(), h);
+    findTextArea->setGeometry(findTextArea->x(), top + FindPanelLayout::findFieldTop(), findTextArea->width(),
+                              h);
     replaceTextArea->setGeometry(replaceTextArea->x(), top + FindPanelLayout::replaceFieldTop(H),
                                  replaceTextArea->width(), h);
     Label1->move(Label1->x(), findTextArea->y());
@@ -298,7 +299,47 @@ void FindPanel::hideEvent(QHideEvent* event) {
 
 bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Leave) closeAttachedWindow();
+    if (event->type() == QEvent::KeyPress && keyPressIn(watched, static_cast<QKeyEvent*>(event))) return true;
     return ToolPanel::eventFilter(watched, event);
+}
+
+// Tab goes from the find field to the replace field and back with Shift (each taken whole), and
+// out of them to the panel's other controls; Ctrl+Tab types a tab into a field. Space and Return
+// press the gear and the size arrows.
+bool FindPanel::keyPressIn(QObject* watched, QKeyEvent* key) {
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    auto* field =
+        watched == findTextArea || watched == replaceTextArea ? static_cast<TextAreaFind*>(watched) : nullptr;
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (field && tab && (held & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        const bool backward = key->key() == Qt::Key_Backtab || (held & Qt::ShiftModifier);
+        if (field == findTextArea && !backward) {
+            fieldKeyTab(findTextArea, replaceTextArea);
+        } else if (field == replaceTextArea && backward) {
+            fieldKeyTab(replaceTextArea, findTextArea);
+        } else {
+            const TextRange range = field->selectedRange();
+            field->setSelectedRange(range.start, 0);
+            focusNextPrevChild(!backward);
+        }
+        return true;
+    }
+    if (field && key->key() == Qt::Key_Tab && held == Qt::ControlModifier) {
+        field->editing().typeText(QStringLiteral("\t"));
+        return true;
+    }
+    const bool press =
+        key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!press || held != Qt::NoModifier) return false;
+    if (watched == SettingButton1) {
+        SettingButton1_Action();
+        return true;
+    }
+    if (watched == PopupArrow1 || watched == PopupArrow2) {
+        fontBigger(watched == PopupArrow2);
+        return true;
+    }
+    return false;
 }
 
 FindInputs FindPanel::inputs() const {

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -113,6 +114,7 @@ private:
     bool findTextArea_KeyDown(const QString& key);
     bool replaceTextArea_KeyDown(const QString& key);
     void fieldKeyTab(TextAreaFind* from, TextAreaFind* to);
+    bool keyPressIn(QObject* watched, QKeyEvent* key);
     void SettingButton1_Action();
     void PopupRecentFind_Change(int row);
 

@@ -211,12 +211,27 @@ void StockPanel::Event_Close() {
     if (Alive::myStockPanel == this) Alive::myStockPanel = nullptr;
 }
 
+namespace {
+
+bool isOpenKey(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
 bool StockPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Listbox1) {
         // Ctrl+D is also a menu shortcut every panel carries; while the list has the focus the
         // key is the list's, so that it duplicates the row instead.
         if (event->type() == QEvent::ShortcutOverride && isDuplicateKey(static_cast<QKeyEvent*>(event))) {
             event->accept();
+            return true;
+        }
+        // Return opens the selected row in the row editor, as a double-click does.
+        if (event->type() == QEvent::KeyPress && isOpenKey(static_cast<QKeyEvent*>(event)) &&
+            Listbox1->selectedRow() >= 0) {
+            Listbox1_DoubleClick();
             return true;
         }
         // The list's own key handling runs afterwards in every case.

@@ -12,11 +12,13 @@
 #include "shared/ui/WindowOrder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -74,6 +76,7 @@ PrefsWindow::PrefsWindow()
     // The controls' openings, then the window's own.
     openControls(this);
     Toolbar1_Open();
+    followPageKeys();
     OpenSettingControl1->Event_Open();
     SaveSettingControl1->Event_Open();
     NewSettingControl1->Event_Open();
@@ -95,6 +98,59 @@ void PrefsWindow::Event_Open() {
 
 void PrefsWindow::Event_Close() {
     if (Alive::myPrefsWindow == this) Alive::myPrefsWindow = nullptr;
+}
+
+// The pages from the keyboard: Ctrl+Tab and Ctrl+PgDn show the next, Ctrl+Shift+Tab and
+// Ctrl+PgUp the previous, and the page buttons take the focus, Space and the arrows.
+void PrefsWindow::followPageKeys() {
+    const struct {
+        QKeySequence keys;
+        int by;
+    } kSteps[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                  {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+                  {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto& step : kSteps) {
+        auto* shortcut = new QShortcut(step.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, by = step.by] { stepPage(by); });
+    }
+    for (QAction* item : pageButtons())
+        if (QWidget* button = Toolbar1->widgetForAction(item)) {
+            button->setFocusPolicy(Qt::StrongFocus);
+            button->installEventFilter(this);
+        }
+}
+
+QList<QAction*> PrefsWindow::pageButtons() const {
+    return {Toolbar1->ToolItemOpen, Toolbar1->ToolItemSave, Toolbar1->ToolItemNEW};
+}
+
+void PrefsWindow::stepPage(int by) {
+    const QList<QAction*> items = pageButtons();
+    qsizetype at = 0;
+    while (at < items.size() && !items.at(at)->isChecked())
+        ++at;
+    QAction* next = items.at(((at < items.size() ? at : 0) + by + items.size()) % items.size());
+    QWidget* focused = QApplication::focusWidget();
+    const bool onButtons = focused && focused->parentWidget() == Toolbar1;
+    Toolbar1_Action(next);
+    if (QWidget* button = Toolbar1->widgetForAction(next); button && onButtons)
+        button->setFocus(Qt::TabFocusReason);
+}
+
+bool PrefsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->parent() == Toolbar1) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down)) {
+            stepPage(k == Qt::Key_Right || k == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return PanelWindow::eventFilter(watched, event);
 }
 
 void PrefsWindow::Toolbar1_Open() {
@@ -157,9 +213,10 @@ void PrefsWindow::closeEvent(QCloseEvent* event) {
 }
 
 void PrefsWindow::keyPressEvent(QKeyEvent* event) {
-    // Escape is no close request: the window closes by its close box.
+    // Escape closes the window, as its close box does.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->ignore();
+        event->accept();
+        close();
         return;
     }
     PanelWindow::keyPressEvent(event);

@@ -48,6 +48,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Whatever would hide the dialog closes it for real, so that the registry never keeps a hidden
     // window.
     void reject() override;
@@ -59,6 +60,10 @@ private:
     void Event_Open();
     void Event_Close();
     QAction* buttonOfPage(int page) const;
+    void followPageKeys();
+    QList<QAction*> pageButtons() const;
+    // Shows the page `by` pages after (before, when negative) the present one, round the end.
+    void stepPage(int by);
 
     QPropertyAnimation* resizing_ = nullptr;
     int contentHeight_ = 0;

@@ -99,6 +99,9 @@ AlertDialog::AlertDialog(const Other::AlertRequest& request, QWidget* parent, bo
     auto* body = new QHBoxLayout;
     body->addWidget(icon, 0, Qt::AlignTop);
     body->addLayout(texts, 1);
+    // Tab goes as the buttons read, left to right.
+    setTabOrder(alternate_, cancel_);
+    setTabOrder(cancel_, action_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(alternate_);
     buttons->addStretch();

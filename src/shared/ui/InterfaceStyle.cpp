@@ -1,6 +1,7 @@
 // The interface font and style, set at launch and kept against the platform theme.
 #include "shared/ui/InterfaceStyle.h"
 
+#include "shared/ui/FocusRing.h"
 #include "text/NSFont.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ void install() {
     // font, so it is set again after any such change.
     static FontKeeper keeper;
     qApp->installEventFilter(&keeper);
+    FocusRing::install();
 }
 
 } // namespace InterfaceStyle

@@ -1,5 +1,6 @@
 // The interface's own look, set once at launch: the system font at the size the windows were laid
-// out for, and menus whose separators each show, also two side by side.
+// out for, menus whose separators each show, also two side by side, and a ring around the focused
+// control.
 #pragma once
 
 namespace InterfaceStyle {

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -195,7 +196,6 @@ void ThemePanel::buildControls() {
     UpDownArrowsInvisibles = new UpDownArrows;
     place(UpDownArrowsInvisibles, 131, 181, 13, 23, lt);
     SettingButton1 = new SettingButton;
-    SettingButton1->setFocusPolicy(Qt::NoFocus);
     place(SettingButton1, 262, 15, 20, 20, tr);
 
     // The labels of the Cursor, Selection, Invisibles and Tab Stops rows fit their texts.
@@ -238,12 +238,7 @@ void ThemePanel::buildControls() {
     });
     connect(SettingButton1, &SettingButton::Action, this, [this] { SettingButton1_Action(); });
 
-    // Creation order is the Tab order.
-    QWidget* previous = nullptr;
-    for (const Anchor& a : anchors_) {
-        if (previous) setTabOrder(previous, a.control);
-        previous = a.control;
-    }
+    followKeys();
     layOut();
 }
 
@@ -321,6 +316,8 @@ void ThemePanel::paintEvent(QPaintEvent* event) {
 }
 
 bool ThemePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && keyPressOnControl(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     // A click in the font field does nothing: no caret, no selection.
     if (watched == TextFieldFont) {
         switch (event->type()) {
@@ -606,7 +603,8 @@ void ThemePanel::SettingButton1_Action() {
     enum Tag { SaveAs = 0, Save = 1, Manage = 2, ChangeName = 4 };
     const int selectedIndex = popupSelectedIndex();
     const bool selected = selectedIndex >= 0;
-    const Theme::ThemePtr entry = selected && selectedIndex < Theme::ALL.size() ? Theme::ALL[selectedIndex] : nullptr;
+    const Theme::ThemePtr entry =
+        selected && selectedIndex < Theme::ALL.size() ? Theme::ALL[selectedIndex] : nullptr;
     const bool isDefault = ThemePanelRules::isDefaultTheme(entry ? entry->ID : QString(), popupText());
     QMenu menu(this);
     const auto add = [&menu](const QString& text, int tag, bool enabled) {

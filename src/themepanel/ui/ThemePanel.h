@@ -16,6 +16,7 @@ class ListBoxGeneral;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class SettingButton;
@@ -130,6 +131,10 @@ private:
     void Event_Open();
     void buildControls();
     void layOut();
+    // Puts the controls in the Tab chain in reading order and lets the self-drawn ones take keys:
+    // Space and Return press a colour well or the gear, Up and Down step a stepper.
+    void followKeys();
+    bool keyPressOnControl(QObject* watched, const QKeyEvent* key);
 
     // Handlers.
     void PopupMenuTheme_Change();
@@ -165,4 +170,5 @@ private:
         bool top;    // locked to the top edge (with bottom: stretches)
     };
     QList<Anchor> anchors_;
+    QList<QWidget*> keyControls_; // the self-drawn controls given keys
 };

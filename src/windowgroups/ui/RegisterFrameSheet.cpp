@@ -140,7 +140,7 @@ RegisterFrameSheet::RegisterFrameSheet(Window1* window) : SheetWindow(window) {
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     PushButton1 = new QPushButton(Localized::kClose(), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
-    // Neither button is the default one: Return and Escape press nothing.
+    // Return and Escape are the sheet's own (keyPressEvent): no button takes them by the focus.
     for (QPushButton* button : {UpdateButton, PushButton2, PushButton1}) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -205,12 +205,21 @@ void RegisterFrameSheet::resizeEvent(QResizeEvent* event) {
 }
 
 void RegisterFrameSheet::keyPressEvent(QKeyEvent* event) {
-    // The sheet has neither a default nor a cancel button.
+    // Escape cancels; Return applies the group selected in the list, as a double-click does, and
+    // elsewhere closes the sheet with its changes kept, as Close does.
+    if (event->modifiers() & ~Qt::KeypadModifier) return SheetWindow::keyPressEvent(event);
     switch (event->key()) {
     case Qt::Key_Escape:
+        event->accept();
+        PushButton2->click();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();
+        if (ListBox1->hasFocus() && ListBox1->selectedRow() >= 0)
+            ListBox1_DoubleClick();
+        else
+            PushButton1->click();
         return;
     default:
         SheetWindow::keyPressEvent(event);

@@ -1,0 +1,489 @@
+// The keyboard as a Linux desktop's user works it, on a virtual X server managed by openbox with
+// real keys from xdotool: Tab and Shift+Tab walk the save question's buttons in reading order and
+// the focused one shows a ring; the Edit menu opened with Alt or with F10 keeps the items that act
+// on the focused text enabled; Tab leaves the checkup item's pattern field without typing a tab
+// (Ctrl+Tab types one); Escape and Return in the window-group sheet; Escape and the page keys in
+// the preferences window; the Tab chains of the find, theme and formatting panels, walked forward
+// and back; Return in the stock list opens the row editor.
+//
+// The program's windows run in a copy of this test program on the X platform (a step).
+#include "DesktopSession.h"
+#include "TestSupport.h"
+#include "XProgram.h"
+#include "XStep.h"
+
+#include "app/ui/MainMenuBar.h"
+#include "checkup/Checkup.h"
+#include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/CheckupServices.h"
+#include "checkup/ui/CheckupSheet.h"
+#include "controls/ListRows.h"
+#include "controls/ui/AddRemoveButtons.h"
+#include "controls/ui/ColorWellNEW.h"
+#include "controls/ui/ListBoxGeneral.h"
+#include "controls/ui/ListBoxQB.h"
+#include "controls/ui/SettingButton.h"
+#include "controls/ui/SuperTextArea.h"
+#include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
+#include "find/ui/StockPanel.h"
+#include "formatpanel/ui/FormatPanel.h"
+#include "formatsheets/ui/FormatSheet.h"
+#include "prefswindow/ui/PrefsWindow.h"
+#include "prefswindow/ui/ToolbarPrefs.h"
+#include "shared/ui/AlertDialog.h"
+#include "shared/ui/Alive.h"
+#include "shared/ui/FocusRing.h"
+#include "themepanel/ui/ThemePanel.h"
+#include "themepanel/ui/UpDownArrows.h"
+#include "windowgroups/RegisterFrame.h"
+#include "windowgroups/ui/RegisterFrameSheet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kStepVariable = "TOVAREL_KEYBOARD_USE_STEP";
+
+const QByteArray kText = "the text\n";
+
+Window1* launchedOnFile(const QString& file) {
+    if (!tovtest::writeFile(file, kText)) return nullptr;
+    xstep::launchOn(file);
+    return xstep::shownAndActive(QFileInfo(file).fileName());
+}
+
+// Whether the control shows the ring: its picture's edges, halfway along, are the ring's colour.
+bool showsRing(QWidget* control) {
+    const QImage picture = control->grab().toImage();
+    const QColor ring = FocusRing::colorIn(control->palette());
+    const int midX = picture.width() / 2;
+    const int midY = picture.height() / 2;
+    const QPoint edges[] = {{0, midY}, {picture.width() - 1, midY}, {midX, 0}, {midX, picture.height() - 1}};
+    for (QPoint at : edges)
+        if (picture.pixelColor(at).rgb() != ring.rgb()) return false;
+    return true;
+}
+
+// ---- The save question -------------------------------------------------------------------------
+
+// The keys and the button each one moves the focus to, as the buttons read: Don't Save, Cancel,
+// Save, from Save (the default) onward.
+const struct {
+    const char* key;
+    const char* focused;
+} kQuestionChain[] = {
+    {"Tab", "alternate"},    {"Tab", "cancel"},          {"Tab", "action"},
+    {"shift+Tab", "cancel"}, {"shift+Tab", "alternate"}, {"shift+Tab", "action"},
+};
+
+void saveQuestionTabOrder(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(xstep::type(QStringLiteral("x")));
+    ASSERT_TRUE(xstep::spinUntil([&] { return document->myTextView->model()->isModified(); }));
+    ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+w")));
+    QStringList failures;
+    ASSERT_TRUE(xstep::actWhenShown(
+        []() -> QWidget* {
+            auto* alert = qobject_cast<AlertDialog*>(xstep::modalShowing());
+            return alert && QApplication::activeWindow() == alert ? alert : nullptr;
+        },
+        [&](QWidget* question) {
+            const auto focusedIs = [&](const char* name) {
+                return xstep::spinUntil([&] {
+                    return question->focusWidget() &&
+                           question->focusWidget()->objectName() == QLatin1String(name);
+                });
+            };
+            if (!focusedIs("action")) failures << QStringLiteral("the focus is not on Save at first");
+            for (const auto& step : kQuestionChain) {
+                if (!xstep::key(QLatin1String(step.key)) || !focusedIs(step.focused)) {
+                    failures << QStringLiteral("%1 did not reach %2 (on %3)")
+                                    .arg(QLatin1String(step.key), QLatin1String(step.focused),
+                                         question->focusWidget() ? question->focusWidget()->objectName()
+                                                                 : QStringLiteral("nothing"));
+                    break;
+                }
+                if (!showsRing(question->focusWidget()))
+                    failures << QStringLiteral("%1 shows no ring").arg(QLatin1String(step.focused));
+            }
+            return xstep::key(QStringLiteral("Escape"));
+        }))
+        << "no save question, or it stays";
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(tovtest::readFile(folder + QStringLiteral("/doc.txt")), kText) << "Space or Tab saved";
+    document->closeWithoutAsking();
+}
+
+// ---- Tab chains of the panels ------------------------------------------------------------------
+
+// Walks a window's Tab chain from its first control with real Tab presses until the focus is
+// back there, then the same way back with Shift+Tab: both follow `chain`, and nothing else that
+// takes the focus is passed. Returns what went otherwise, empty when nothing did.
+QStringList walkTabChain(const QList<QWidget*>& chain) {
+    QStringList failures;
+    const auto name = [&](const QWidget* widget) {
+        const int at = int(chain.indexOf(const_cast<QWidget*>(widget)));
+        return at >= 0  ? QStringLiteral("#%1").arg(at)
+               : widget ? QLatin1String(widget->metaObject()->className()) + u' ' + widget->objectName()
+                        : QStringLiteral("nothing");
+    };
+    chain.first()->setFocus(Qt::TabFocusReason);
+    if (!xstep::spinUntil([&] { return QApplication::focusWidget() == chain.first(); }))
+        return {QStringLiteral("the first control takes no focus")};
+    for (const bool backward : {false, true}) {
+        for (qsizetype step = 1; step <= chain.size(); ++step) {
+            QWidget* expected =
+                chain.at(backward ? (chain.size() - step) % chain.size() : step % chain.size());
+            QWidget* before = QApplication::focusWidget();
+            if (!xstep::key(backward ? QStringLiteral("shift+Tab") : QStringLiteral("Tab")) ||
+                !xstep::spinUntil([&] { return QApplication::focusWidget() != before; })) {
+                failures << QStringLiteral("Tab left the focus on %1").arg(name(before));
+                return failures;
+            }
+            if (QApplication::focusWidget() != expected) {
+                failures << QStringLiteral("%1 from %2 reached %3, not %4")
+                                .arg(backward ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab"),
+                                     name(before), name(QApplication::focusWidget()), name(expected));
+                expected->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                xstep::spinUntil([&] { return QApplication::focusWidget() == expected; });
+            }
+        }
+    }
+    return failures;
+}
+
+// A panel and its controls as they read, left to right and top to bottom.
+struct PanelChain {
+    QWidget* window = nullptr;
+    QList<QWidget*> controls;
+};
+
+PanelChain findPanelChain() {
+    FindPanel* find = xstep::shownFindPanel();
+    if (!find || !xstep::activate(find)) return {};
+    return {find,
+            {find->PopupRecentFind, find->findTextArea, find->replaceTextArea, find->SettingButton1,
+             find->CheckRegEx, find->CheckIgnoreCase, find->CheckWrapAround, find->CheckInSelection,
+             find->PopupArrow1, find->PopupArrow2, find->ButtonNext, find->ButtonPrevious,
+             find->ButtonReplace, find->ButtonReplaceFind, find->ButtonReplaceAll}};
+}
+
+PanelChain themePanelChain() {
+    panelServices().showThemePanel();
+    ThemePanel* theme = nullptr;
+    // Shown, its font list read (a sheet shows while it is).
+    if (!xstep::spinUntil([&] {
+            theme = ThemePanel::existing();
+            return theme && theme->isVisible() && !xstep::modalShowing() &&
+                   theme->Listbox1->rows()->count() > 0;
+        }) ||
+        !xstep::activate(theme))
+        return {};
+    PanelChain chain{theme,
+                     {theme->PopupMenuTheme, theme->SettingButton1, theme->ColorWellText,
+                      theme->UpDownArrowsLineSpacing, theme->ColorWellBackground, theme->UpDownArrowsTabWidth,
+                      theme->ColorWellCursor, theme->PopupMenuTabBase, theme->ColorWellSelection,
+                      theme->CheckBoxSystemColor, theme->ColorWellInvisibles, theme->UpDownArrowsInvisibles,
+                      theme->CheckBoxShowInvisibles, theme->ColorWellTabLines, theme->CheckBoxShowTabLines,
+                      theme->UpDownArrowsFontSize, theme->Listbox1, theme->ControlFontSearch}};
+    // The Selection well is off while the system colour is used.
+    chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
+    return chain;
+}
+
+PanelChain formatPanelChain() {
+    panelServices().showFormatPanel();
+    FormatPanel* format = nullptr;
+    if (!xstep::spinUntil([&] { return (format = FormatPanel::current()) && format->isVisible(); }) ||
+        !xstep::activate(format))
+        return {};
+    PanelChain chain{format,
+                     {format->CheckBoxSelection, format->PushButton1, format->SettingButton1,
+                      format->PopupFormSet, format->CanvasListAddRemove, format->Listbox1}};
+    chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
+    return chain;
+}
+
+const struct {
+    const char* name;
+    PanelChain (*open)();
+} kPanelChains[] = {
+    {"formatting panel", formatPanelChain},
+    {"find panel", findPanelChain},
+    {"theme panel", themePanelChain},
+};
+
+void panelTabChains(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    for (const auto& row : kPanelChains) {
+        SCOPED_TRACE(row.name);
+        const PanelChain panel = row.open();
+        ASSERT_TRUE(panel.window) << "did not show";
+        const QStringList failures = walkTabChain(panel.controls);
+        EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
+        panel.window->hide();
+    }
+    document->closeWithoutAsking();
+}
+
+// ---- The Edit menu opened from the keyboard ----------------------------------------------------
+
+const char* const kFollowingItems[] = {"EditUndo", "EditPaste", "EditSelectAll"};
+
+void editMenuFromKeys(const QString& folder, const QStringList& keys) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(xstep::type(QStringLiteral("x")));
+    ASSERT_TRUE(xstep::spinUntil([&] { return document->myTextView->model()->isModified(); }));
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    QMenu* edit = MainMenuBar::topMenus().value(1);
+    ASSERT_TRUE(edit);
+    for (const QString& key : keys)
+        ASSERT_TRUE(xstep::key(key));
+    ASSERT_TRUE(xstep::spinUntil([&] { return edit->isVisible(); })) << "the Edit menu did not open";
+    for (const char* name : kFollowingItems) {
+        QAction* item = MainMenuBar::action(QLatin1String(name));
+        ASSERT_TRUE(item) << name;
+        EXPECT_TRUE(item->isEnabled()) << name << " is disabled";
+    }
+    // Chosen while the menu shows, Select All acts on the text, not on the menu bar.
+    QAction* selectAll = MainMenuBar::action(QStringLiteral("EditSelectAll"));
+    ASSERT_TRUE(selectAll);
+    selectAll->trigger();
+    EXPECT_TRUE(xstep::spinUntil([&] {
+        return document->myTextView->selectedRange().length == document->myTextView->model()->text().size();
+    })) << "Select All did not reach the text";
+    ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
+    document->closeWithoutAsking();
+}
+
+void editMenuByAlt(const QString& folder) {
+    editMenuFromKeys(folder, {QStringLiteral("alt"), QStringLiteral("Right"), QStringLiteral("Down")});
+}
+
+void editMenuByF10(const QString& folder) {
+    editMenuFromKeys(folder, {QStringLiteral("F10"), QStringLiteral("Right")});
+}
+
+// ---- The checkup item's pattern field ----------------------------------------------------------
+
+void patternFieldTab(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    panelServices().showCheckupPanel();
+    QPointer<Checkup::CheckupPanel> panel;
+    ASSERT_TRUE(
+        xstep::spinUntil([&] { return (panel = Checkup::CheckupPanel::current()) && panel->isVisible(); }));
+    ASSERT_TRUE(xstep::activate(panel));
+    // A user's item, open in its sheet as a double-click on its row opens it.
+    Checkup::ALL.append({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("empty"), QString()});
+    (new Checkup::CheckupSheet(panel, int(Checkup::ALL.size() - 1), false, checkupServices()))->openSheet();
+    QPointer<Checkup::CheckupSheet> sheet;
+    ASSERT_TRUE(xstep::spinUntil([&] {
+        sheet = panel->findChild<Checkup::CheckupSheet*>();
+        return sheet && sheet->isVisible() && QApplication::activeWindow() == sheet;
+    })) << "the item sheet did not show";
+    EXPECT_TRUE(sheet->TextAreaRegEx->appearance().invisibles().show) << "the pattern hides its invisibles";
+
+    sheet->TextFieldName->setFocus(Qt::TabFocusReason);
+    sheet->TextFieldName->selectAll();
+    ASSERT_TRUE(xstep::type(QStringLiteral("tabs")));
+    ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
+    ASSERT_TRUE(xstep::spinUntil([&] { return sheet->TextAreaRegEx->hasFocus(); }))
+        << "Tab left no name field";
+    ASSERT_TRUE(xstep::type(QStringLiteral("abc")));
+    ASSERT_TRUE(xstep::spinUntil([&] { return sheet->TextAreaRegEx->string() == QStringLiteral("abc"); }));
+    ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
+    EXPECT_TRUE(xstep::spinUntil([&] { return sheet->SaveButton->hasFocus(); }))
+        << "Tab stayed in the pattern";
+    EXPECT_EQ(sheet->TextAreaRegEx->string(), QStringLiteral("abc")) << "Tab went into the pattern";
+
+    // Back with Shift+Tab; Ctrl+Tab types the tab a pattern may want.
+    ASSERT_TRUE(xstep::key(QStringLiteral("shift+Tab")));
+    ASSERT_TRUE(xstep::spinUntil([&] { return sheet->TextAreaRegEx->hasFocus(); }));
+    ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+Tab")));
+    EXPECT_TRUE(xstep::spinUntil([&] { return sheet->TextAreaRegEx->string().endsWith(u'\t'); }))
+        << "Ctrl+Tab typed no tab";
+    EXPECT_TRUE(sheet->TextAreaRegEx->hasFocus());
+    // How the tab shows in the pattern, for a person to look at.
+    sheet->grab().save(tovtest::controlPicturesFolder() + QStringLiteral("/CheckupSheet-pattern-tab.png"));
+    sheet->PushButton2->click();
+    document->closeWithoutAsking();
+}
+
+// ---- Escape and Return in the window-group sheet and the preferences window --------------------
+
+RegisterFrameSheet* shownRegisterSheet(Window1* document) {
+    panelServices().ShowRegisterFrameSheet(document);
+    RegisterFrameSheet* sheet = nullptr;
+    return xstep::spinUntil([&] {
+        sheet = RegisterFrameSheet::current();
+        return sheet && QApplication::activeWindow() == sheet;
+    })
+               ? sheet
+               : nullptr;
+}
+
+const struct {
+    const char* key;
+    bool written;
+} kRegisterKeys[] = {{"Escape", false}, {"Return", true}, {"KP_Enter", true}};
+
+void registerSheetKeys(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    for (const auto& row : kRegisterKeys) {
+        SCOPED_TRACE(row.key);
+        QFile::remove(RegisterFrame::getFile());
+        QPointer<RegisterFrameSheet> sheet = shownRegisterSheet(document);
+        ASSERT_TRUE(sheet) << "the sheet did not show";
+        sheet->CanvasListAddRemove_Add(); // a group, so that Close has something to write
+        sheet->TextField1->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(xstep::key(QLatin1String(row.key)));
+        EXPECT_TRUE(xstep::spinUntil([&] { return !RegisterFrameSheet::current(); })) << "the sheet stays";
+        EXPECT_EQ(QFile::exists(RegisterFrame::getFile()), row.written);
+    }
+    document->closeWithoutAsking();
+}
+
+void preferencesEscape(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    panelServices().showPreferences();
+    ASSERT_TRUE(xstep::spinUntil([] {
+        return Alive::myPrefsWindow && Alive::myPrefsWindow->isVisible() &&
+               QApplication::activeWindow() == Alive::myPrefsWindow;
+    })) << "the preferences window did not show";
+    ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
+    EXPECT_TRUE(xstep::spinUntil([] { return !Alive::myPrefsWindow || !Alive::myPrefsWindow->isVisible(); }))
+        << "Escape left the preferences window open";
+    document->closeWithoutAsking();
+}
+
+// The keys that change the preferences page and the page each one shows.
+const struct {
+    const char* key;
+    int page;
+    bool onPageButtons; // the focus on the page buttons first
+} kPageKeys[] = {
+    {"ctrl+Tab", 1, false},       {"ctrl+Next", 2, false}, {"ctrl+Tab", 0, false}, {"ctrl+Prior", 2, false},
+    {"ctrl+shift+Tab", 1, false}, {"Right", 2, true},      {"Left", 1, true},      {"Up", 0, true},
+};
+
+void preferencesPages(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    panelServices().showPreferences();
+    QPointer<PrefsWindow> prefs;
+    ASSERT_TRUE(xstep::spinUntil([&] {
+        prefs = qobject_cast<PrefsWindow*>(Alive::myPrefsWindow.data());
+        return prefs && prefs->isVisible() && QApplication::activeWindow() == prefs;
+    })) << "the preferences window did not show";
+    ASSERT_EQ(prefs->PagePanel1->currentIndex(), 0);
+    for (const auto& row : kPageKeys) {
+        SCOPED_TRACE(row.key);
+        if (row.onPageButtons) {
+            QAction* const items[] = {prefs->Toolbar1->ToolItemOpen, prefs->Toolbar1->ToolItemSave,
+                                      prefs->Toolbar1->ToolItemNEW};
+            QWidget* button = prefs->Toolbar1->widgetForAction(items[prefs->PagePanel1->currentIndex()]);
+            ASSERT_TRUE(button);
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(xstep::spinUntil([&] { return button->hasFocus(); }))
+                << "a page button takes no focus";
+        }
+        ASSERT_TRUE(xstep::key(QLatin1String(row.key)));
+        EXPECT_TRUE(xstep::spinUntil([&] { return prefs->PagePanel1->currentIndex() == row.page; }))
+            << "the page is " << prefs->PagePanel1->currentIndex();
+    }
+    prefs->close();
+    document->closeWithoutAsking();
+}
+
+// ---- Return in a list opens its row, as a double-click does ------------------------------------
+
+void returnInTheStockList(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    panelServices().showStockPanel();
+    QPointer<StockPanel> stock;
+    ASSERT_TRUE(xstep::spinUntil([&] { return (stock = StockPanel::current()) && stock->isVisible(); }));
+    ASSERT_TRUE(xstep::activate(stock));
+    ASSERT_GT(stock->Listbox1->rows()->count(), 0) << "no stock items";
+    stock->Listbox1->setSelectedRow(0);
+    stock->Listbox1->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(xstep::spinUntil([&] { return stock->Listbox1->hasFocus(); }));
+    ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
+    QPointer<FormatSheet> editor;
+    EXPECT_TRUE(xstep::spinUntil([&] {
+        editor = stock->findChild<FormatSheet*>();
+        return editor && editor->isVisible();
+    })) << "Return opened no row editor";
+    if (editor) editor->PushButtonCancel_Action();
+    document->closeWithoutAsking();
+}
+
+struct Step {
+    const char* name;
+    void (*run)(const QString& folder);
+};
+
+const Step kSteps[] = {
+    {"SaveQuestionTabOrder", saveQuestionTabOrder},
+    {"EditMenuByAlt", editMenuByAlt},
+    {"EditMenuByF10", editMenuByF10},
+    {"PatternFieldTab", patternFieldTab},
+    {"RegisterSheetKeys", registerSheetKeys},
+    {"PreferencesEscape", preferencesEscape},
+    {"PanelTabChains", panelTabChains},
+    {"PreferencesPages", preferencesPages},
+    {"ReturnInTheStockList", returnInTheStockList},
+};
+
+void PrintTo(const Step& step, std::ostream* out) {
+    *out << step.name;
+}
+
+} // namespace
+
+class KeyboardUseOnX : public ::testing::TestWithParam<Step> {};
+
+TEST_P(KeyboardUseOnX, OnADesktop) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("KeyboardUseOnXStep.Run"), kStepVariable,
+                                                      QLatin1String(GetParam().name));
+    if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
+    EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KeyboardUseOnX, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<Step>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The step, in a copy of this program on the X platform.
+TEST(KeyboardUseOnXStep, Run) {
+    if (!qEnvironmentVariableIsSet(kStepVariable))
+        GTEST_SKIP() << "run by KeyboardUseOnX on its virtual display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString name = qEnvironmentVariable(kStepVariable);
+    for (const Step& step : kSteps)
+        if (name == QLatin1String(step.name))
+            return step.run(tovtest::freshFolder(QStringLiteral("keyboard-use")));
+    FAIL() << "no step " << name.toStdString();
+}
