@@ -2,6 +2,7 @@
 #include "shared/WindowPlacement.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace WindowPlacement {
 namespace {
@@ -132,14 +133,30 @@ void SetCornerTopLeft(PlacedWindow& window, int margin, const QList<QRect>& avai
     apply(window, w);
 }
 
-QRect cascadeFrame(const QRect& previous, int step, const QRect& area, const QList<QRect>& taken) {
+namespace {
+
+// The size of a side that leaves room for at least one step inside a side of the area: unchanged,
+// or `kCascadeRoom` steps less than the area (half of it on a very small area).
+int cascadeSide(int side, int areaSide, int step) {
+    if (side + step <= areaSide) return side;
+    return std::max(areaSide - kCascadeRoom * step, areaSide / 2);
+}
+
+} // namespace
+
+QRect cascadeFrame(const QRect& previousFrame, int step, const QRect& area, const QList<QRect>& taken) {
+    QRect previous = previousFrame;
+    if (!area.isEmpty() && step > 0) {
+        previous.setWidth(cascadeSide(previous.width(), area.width(), step));
+        previous.setHeight(cascadeSide(previous.height(), area.height(), step));
+    }
     const auto stepFrom = [&](const QRect& frame) {
         QRect next = frame.translated(step, step);
         if (!area.isEmpty()) {
             if (next.right() > area.right()) next.moveLeft(area.left());
             if (next.bottom() > area.bottom()) next.moveTop(area.top());
         }
-        return next;
+        return fitInto(next, area);
     };
     const auto isTaken = [&](const QRect& frame) {
         return std::any_of(taken.begin(), taken.end(),
@@ -151,6 +168,47 @@ QRect cascadeFrame(const QRect& previous, int step, const QRect& area, const QLi
     for (qsizetype tries = 0; tries <= taken.size() && isTaken(next); ++tries)
         next = stepFrom(next);
     return isTaken(next) ? first : next;
+}
+
+QRect fitInto(const QRect& rect, const QRect& area) {
+    if (area.isEmpty()) return rect;
+    QRect fitted(rect.topLeft(), rect.size().boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() - fitted.width() + 1));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() - fitted.height() + 1));
+    return fitted;
+}
+
+QRect clearOf(const QRect& wanted, const QList<QRect>& obstacles, const QRect& area) {
+    const QRect start = fitInto(wanted, area);
+    const auto isClear = [&](const QRect& place) {
+        return std::none_of(obstacles.begin(), obstacles.end(),
+                            [&](const QRect& obstacle) { return obstacle.intersects(place); });
+    };
+    if (isClear(start) || area.isEmpty()) return start;
+    // The nearest clear place lies against an obstacle's side or the area's edge, or keeps the
+    // wanted line: those lines are the candidates on each axis.
+    QList<int> lefts = {start.left(), area.left(), area.right() - start.width() + 1};
+    QList<int> tops = {start.top(), area.top(), area.bottom() - start.height() + 1};
+    for (const QRect& obstacle : obstacles) {
+        lefts << obstacle.right() + 1 << obstacle.left() - start.width();
+        tops << obstacle.bottom() + 1 << obstacle.top() - start.height();
+    }
+    std::optional<QRect> best;
+    qint64 bestDistance = 0;
+    for (int top : tops) {
+        for (int left : lefts) {
+            const QRect place(QPoint(left, top), start.size());
+            if (!area.contains(place) || !isClear(place)) continue;
+            const qint64 dx = left - start.left();
+            const qint64 dy = top - start.top();
+            const qint64 distance = dx * dx + dy * dy;
+            if (!best || distance < bestDistance) {
+                best = place;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best.value_or(start);
 }
 
 QRect frameToRect(const StoredFrame& frame, const QRect& mainScreen) {

@@ -44,7 +44,22 @@ void SetCornerTopLeft(PlacedWindow& window, int margin, const QList<QRect>& avai
 // would leave `area` starting again at its edge. A place whose top-left corner is that of one of
 // the `taken` frames (the other windows') would hide that window exactly: the cascade goes on to
 // the next step from there, until a free place or, when every step is taken, the first one.
+// A window too wide or too tall to take a single step inside `area` would start again at the same
+// edge at every step: on that side it is made `kCascadeRoom` steps smaller than the area. The
+// place found is kept inside `area`.
+inline constexpr int kCascadeRoom = 4;
 QRect cascadeFrame(const QRect& previous, int step, const QRect& area, const QList<QRect>& taken);
+
+// The rectangle made no larger than `area` and then moved, as little as it takes, inside it.
+// An empty area changes nothing.
+QRect fitInto(const QRect& rect, const QRect& area);
+
+// Where a window of `wanted`'s size stands clear of the `obstacles` (what it must not cover: other
+// panels, the documents' title and menu bars): `wanted` fitted into `area` when that covers none of
+// them, else the place inside `area` nearest to it (by the distance its top-left corner moves, the
+// first found on a tie) that covers none, found beside the obstacles and the area's edges; `wanted`
+// fitted into `area` when the area has no such place.
+QRect clearOf(const QRect& wanted, const QList<QRect>& obstacles, const QRect& area);
 
 // A window frame as the preferences keep it, in their order: y, x, width, height, with the origin
 // at the bottom-left of the main screen and y upward.

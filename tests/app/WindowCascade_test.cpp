@@ -85,3 +85,33 @@ TEST(WindowCascade, TheStepsOfTheCascade) {
     EXPECT_EQ(WindowPlacement::cascadeFrame(round[2], 22, small, {}).topLeft(), QPoint(0, 0));
     EXPECT_EQ(WindowPlacement::cascadeFrame(round[0], 22, small, round).topLeft(), QPoint(22, 22));
 }
+
+TEST(WindowCascade, AWindowTooLargeToStepGivesUpSomeOfItsSize) {
+    const QRect area(0, 30, 1000, 700);
+    struct Case {
+        const char* what;
+        QRect previous;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"too wide and too tall", QRect(2, 40, 998, 690), QRect(24, 62, 912, 612)},
+        {"too wide only", QRect(0, 100, 1000, 300), QRect(22, 122, 912, 300)},
+        {"too tall only", QRect(100, 30, 400, 700), QRect(122, 52, 400, 612)},
+        {"one step of room is enough", QRect(0, 30, 978, 678), QRect(22, 52, 978, 678)},
+        {"larger than the area, above it", QRect(-20, 0, 1200, 900), QRect(2, 30, 912, 612)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WindowPlacement::cascadeFrame(c.previous, 22, area, {}), c.expected);
+    }
+    // Window after window from a frame that fills the area: no two at one place, all inside it.
+    QList<QRect> frames = {QRect(2, 40, 998, 690)};
+    for (int i = 0; i < 8; ++i)
+        frames.append(WindowPlacement::cascadeFrame(frames.last(), 22, area, frames));
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(area.contains(frames[i]));
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_NE(frames[i].topLeft(), frames[j].topLeft());
+    }
+}

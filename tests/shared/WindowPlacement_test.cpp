@@ -171,3 +171,53 @@ TEST(WindowPlacement, OffScreenFramesMoveOntoTheMainScreen) {
         EXPECT_EQ(moveOntoScreens(c.in, screens), c.out) << c.in.x() << "," << c.in.y();
     EXPECT_EQ(moveOntoScreens(QRect(-5000, 0, 10, 10), {}), QRect(-5000, 0, 10, 10));
 }
+
+TEST(WindowPlacement, FitIntoTheArea) {
+    const QRect area(0, 25, 1440, 850);
+    struct Case {
+        const char* what;
+        QRect in, out;
+    } cases[] = {
+        {"inside stays", {100, 100, 600, 400}, {100, 100, 600, 400}},
+        {"bottom below moves up", {2, 540, 798, 475}, {2, 400, 798, 475}},
+        {"right beyond moves left", {1000, 100, 600, 400}, {840, 100, 600, 400}},
+        {"above and left moves in", {-50, -50, 600, 400}, {0, 25, 600, 400}},
+        {"taller than the area is cut to it", {100, 300, 600, 1046}, {100, 25, 600, 850}},
+        {"larger both ways takes the area", {-10, -10, 3000, 2000}, area},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fitInto(c.in, area), c.out);
+    }
+    EXPECT_EQ(fitInto(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10));
+}
+
+TEST(WindowPlacement, APanelStandsClearOfWhatItMustNotCover) {
+    const QRect area(0, 0, 1600, 1000);
+    const QRect panel(500, 100, 300, 400);
+    const QRect menuBars(0, 0, 1600, 60); // a document's title and menu bars across the screen
+    struct Case {
+        const char* what;
+        QRect wanted;
+        QList<QRect> obstacles;
+        QRect expected;
+    } cases[] = {
+        {"nothing in the way", panel, {}, panel},
+        {"fitted into the area", {1500, 100, 300, 400}, {}, {1300, 100, 300, 400}},
+        {"beside a panel at the same place", panel, {panel}, {800, 100, 300, 400}},
+        {"beside two panels, the nearer side", panel, {panel, {800, 100, 300, 400}}, {200, 100, 300, 400}},
+        {"below a document's menu bar", {500, 20, 300, 400}, {menuBars}, {500, 60, 300, 400}},
+        {"a corner of a panel is enough to move", panel, {{780, 480, 300, 300}}, {480, 100, 300, 400}},
+        {"off a menu bar and a panel at once",
+         {500, 20, 300, 400},
+         {menuBars, {500, 300, 300, 400}},
+         {800, 60, 300, 400}},
+        {"no room anywhere: stays", panel, {area}, panel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect placed = clearOf(c.wanted, c.obstacles, area);
+        EXPECT_EQ(placed, c.expected);
+        EXPECT_EQ(placed.size(), c.wanted.size());
+    }
+}

@@ -10,6 +10,7 @@
 #include "shared/LocalizedMenu.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/QtParts.h"
+#include "shared/ui/WindowEx.h"
 #include "text/forText.h"
 
 #include <QCheckBox>
@@ -175,6 +176,11 @@ void MyNSSavePanel::accept() {
             nameField->setText(name.left(name.size() - extension.size()) + kTxt);
     }
     QFileDialog::accept();
+}
+
+void MyNSSavePanel::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    WindowEx::FitTallWindow(this);
 }
 
 void MyNSSavePanel::savePanelDidEnd(int result) {

@@ -38,6 +38,10 @@ public:
     // whether to keep that extension or to use ".txt" in its place.
     void accept() override;
 
+protected:
+    // Placed on its window by now: a sheet taller than the screen shrinks onto it.
+    void showEvent(QShowEvent* event) override;
+
 Q_SIGNALS:
     // OK with a file chosen, while the window still exists: the window saves to `file`.
     void fileChosen(const QString& file);

@@ -9,6 +9,7 @@
 #include "prefswindow/ui/ToolbarPrefs.h"
 #include "shared/Localized.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/WindowHints.h"
 #include "shared/ui/WindowOrder.h"
 
 #include <QAction>
@@ -210,6 +211,11 @@ void PrefsWindow::closeEvent(QCloseEvent* event) {
     resizing_->stop();
     Event_Close();
     event->accept();
+}
+
+void PrefsWindow::showEvent(QShowEvent* event) {
+    WindowHints::stackWithPanels(this);
+    PanelWindow::showEvent(event);
 }
 
 void PrefsWindow::keyPressEvent(QKeyEvent* event) {

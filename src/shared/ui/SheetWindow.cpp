@@ -1,6 +1,7 @@
 // Sheets: window-modal dialogs that end themselves.
 #include "shared/ui/SheetWindow.h"
 
+#include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowHints.h"
 
 #include <QPushButton>
@@ -35,4 +36,6 @@ void SheetWindow::showEvent(QShowEvent* event) {
     WindowHints::setSheetFrame(this, titleShown_);
     WindowHints::leaveTheGroupItsFocus(this);
     PanelWindow::showEvent(event);
+    // Placed on its window by now: a sheet taller than the screen shrinks onto it.
+    WindowEx::FitTallWindow(this);
 }

@@ -23,7 +23,7 @@ public:
 
 protected:
     // A sheet shows its title unless told otherwise before it is shown; it never shows a minimize
-    // or maximize button.
+    // or maximize button; one taller than its screen shrinks onto it.
     void setTitleShown(bool shown) { titleShown_ = shown; }
     void showEvent(QShowEvent* event) override;
 

@@ -107,6 +107,7 @@ void ToolPanel::placeAtStoredFrame() {
     WindowEx::applyStoredFrame(this,
                                {int(*frame_.y), int(*frame_.x), int(*frame_.width), int(*frame_.height)});
     WindowEx::AdjustWindow(this);
+    WindowEx::StandClear(this);
 }
 
 void ToolPanel::storeFrame() {

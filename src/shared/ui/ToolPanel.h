@@ -54,8 +54,8 @@ protected:
     int menuBarHeight() const { return menuBarHeight_; }
 
     // Part of the panel's opening, once its minimum size is set: a stored width or height below the
-    // minimum is raised to it in the preferences, the stored frame becomes the window's frame, and
-    // the window is kept on its screen.
+    // minimum is raised to it in the preferences, the stored frame becomes the window's frame, the
+    // window is kept on its screen and moved off the other panels and the documents' menu bars.
     void placeAtStoredFrame();
 
     // A close request, by the close box or by the quit: true cancels the close. Unless the program

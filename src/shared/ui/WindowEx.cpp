@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMargins>
 #include <QMoveEvent>
 #include <QScreen>
@@ -232,6 +233,23 @@ private:
     QWidget* w_;
 };
 
+// What a panel must not cover: the other visible panels whole, and the title and menu bars of the
+// visible document-kind windows.
+QList<QRect> panelObstacles(const QWidget* panel) {
+    QList<QRect> obstacles;
+    for (QWidget* other : WindowOrder::visibleWindows(WindowOrder::Kind::Floating))
+        if (other != panel) obstacles.append(outerFrame(other));
+    for (QWidget* document : WindowOrder::visibleWindows(WindowOrder::Kind::Document)) {
+        const QRect frame = outerFrame(document);
+        int bottom = document->geometry().top();
+        if (const auto* main = qobject_cast<const QMainWindow*>(document))
+            if (const QWidget* bar = main->menuWidget(); bar && bar->isVisible())
+                bottom += bar->geometry().bottom() + 1;
+        obstacles.append(QRect(frame.left(), frame.top(), frame.width(), std::max(1, bottom - frame.top())));
+    }
+    return obstacles;
+}
+
 } // namespace
 
 namespace WindowEx {
@@ -259,6 +277,25 @@ void SetCornerTopLeft(QWidget* window, int margin) {
     WidgetWindow placed(window);
     WindowPlacement::SetCornerTopLeft(placed, margin, availableAreas(screens), int(screens.indexOf(screen)));
     placeLater(window, false, [margin](QWidget* w) { SetCornerTopLeft(w, margin); });
+}
+
+void FitTallWindow(QWidget* window) {
+    QScreen* screen = GetWindowScreen(window);
+    if (!window || !screen) return;
+    if (outerFrame(window).height() > screen->availableGeometry().height()) {
+        AdjustWindow(window);
+        return;
+    }
+    placeLater(window, false, [](QWidget* w) { FitTallWindow(w); });
+}
+
+void StandClear(QWidget* panel) {
+    QScreen* screen = GetWindowScreen(panel);
+    if (!panel || !screen) return;
+    const QRect frame = outerFrame(panel);
+    const QRect clear = WindowPlacement::clearOf(frame, panelObstacles(panel), screen->availableGeometry());
+    if (clear != frame) applyOuterFrame(panel, clear);
+    placeLater(panel, false, [](QWidget* w) { StandClear(w); });
 }
 
 void SetWindowBounds(QWidget* window, int left, int top, int width, int height) {

@@ -24,6 +24,15 @@ QScreen* GetWindowScreen(QWidget* window);
 // its screen, moving it first and shrinking it only where it is larger than the area.
 void AdjustWindow(QWidget* window);
 
+// Shrinks a window taller than its screen's available area onto it, as AdjustWindow does; a window
+// that is not taller stays where it was put (a sheet on its window).
+void FitTallWindow(QWidget* window);
+
+// Moves a tool panel, as little as it takes inside its screen's available area, to where it covers
+// neither another visible panel nor a visible document-kind window's title and menu bars; it stays
+// where it is when the area has no such place.
+void StandClear(QWidget* panel);
+
 // Sets the outer frame: position and size together.
 void SetWindowBounds(QWidget* window, int left, int top, int width, int height);
 

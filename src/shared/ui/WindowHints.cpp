@@ -147,9 +147,28 @@ void sendNotModal(QWidget* window) {
 void floatAboveProgramWindows(QWidget* panel) {
     if (!panel || !panel->isWindow()) return;
     setStaysOnTop(panel, floatingDocumentShown());
-    QWindow* handle = panel->windowHandle();
-    QWindow* root = handle ? rootWindowFor(panel) : nullptr;
-    if (root && handle && handle->transientParent() != root) handle->setTransientParent(root);
+    stackWithPanels(panel);
+}
+
+void stackWithPanels(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    QWindow* handle = window->windowHandle();
+    QWindow* root = handle ? rootWindowFor(window) : nullptr;
+    if (!root || !handle) return;
+    if (handle->transientParent() != root) handle->setTransientParent(root);
+    // Qt writes the relation only for the kinds of window it takes for transient ones (tools,
+    // dialogs), and takes it off any other as it maps it: a plain window gets it once the showing
+    // has returned, and the window manager follows the change of the mapped window.
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Tool || type == Qt::Dialog || type == Qt::Sheet) return;
+    QTimer::singleShot(0, window, [window] {
+        xcb_connection_t* c = connection();
+        if (!c || !window->isVisible()) return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()),
+                            XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &root);
+        xcb_flush(c);
+    });
 }
 
 void followDocumentLevels() {

@@ -15,6 +15,12 @@ namespace WindowHints {
 // other windows too: the window manager stacks a window of the group only within its own level.
 void floatAboveProgramWindows(QWidget* panel);
 
+// Stacks a window that is neither a document nor a panel (the preferences window) among the tool
+// panels, above every document window: made transient for the window group as a panel is, so that
+// the window manager raises it above the panels when it is activated. Its level stays its own.
+// Called before each showing of the window.
+void stackWithPanels(QWidget* window);
+
 // Lets the tool panels follow the levels of the document windows: above other windows while a
 // floating document window shows, else only above the program's windows. Called when a document
 // window's level changed; the hiding or showing again of a floating one is followed on its own.
