@@ -23,7 +23,9 @@ bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, 
         return false;
     if (length == 0 && text.isEmpty()) return true;
     const bool wasModified = isModified();
-    const QString removed = buffer_.text(start, length);
+    // The whole text, still in the one block it was loaded in, is shared rather than copied.
+    const QString removed =
+        start == 0 && length == buffer_.length() ? buffer_.text() : buffer_.text(start, length);
     if (isUndoSuspended()) {
         if (removed != text) undo_.clear();
     } else {
@@ -93,7 +95,8 @@ qsizetype reachOf(const UndoStep* step) {
     qsizetype reach = 0;
     if (step)
         for (const TextChange& change : step->changes)
-            reach += change.edits ? change.edits->lastEnd() - change.edits->firstStart() + qMax<qsizetype>(0, change.edits->delta())
+            reach += change.edits ? change.edits->lastEnd() - change.edits->firstStart() +
+                                        qMax<qsizetype>(0, change.edits->delta())
                                   : change.removed.size() + change.inserted.size();
     return reach;
 }

@@ -62,7 +62,8 @@ std::shared_ptr<const PcreSubject> of(const TextModel& model) {
     auto it = cache().find(key);
     if (it != cache().end()) return it->subject;
     Entry entry;
-    entry.subject = std::make_shared<const PcreSubject>(textToSearch(model));
+    // Checking the text only reads it: every window may paint meanwhile, the document's included.
+    entry.subject = std::make_shared<const PcreSubject>(textToSearch(model), LongWork::whileWaiting);
     entry.changed = QObject::connect(&model, &TextModel::contentsChanged, [key] { forget(key); });
     entry.destroyed = QObject::connect(&model, &QObject::destroyed, [key] { forget(key); });
     return cache().insert(key, entry)->subject;

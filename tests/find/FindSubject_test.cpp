@@ -57,4 +57,36 @@ TEST(FindSubject, AnEditedTextIsCopiedWithChancesForTheWindowsToPaint) {
     FindSubject::release(model);
 }
 
+// A text in one block is handed over shared; checking it for lone surrogates on all cores still
+// takes a while on a large one, and only reads it: the document may paint meanwhile.
+TEST(FindSubject, TheCheckOfAWholeTextLetsTheDocumentPaint) {
+    LongWorkHost host;
+    LongWork::setShowAfterMs(1'000'000'000); // no progress window: only the document may show life
+    LongWork::setPumpIntervalMs(0);
+    PaintCounter document;
+    document.resize(200, 100);
+    document.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&document));
+    host.setPumpHook([&] { document.update(); });
+
+    const QString text(16 * 1024 * 1024 / 2, QLatin1Char('a'));
+    TextModel model;
+    model.setText(text);
+
+    int paintsWhileChecking = 0;
+    std::shared_ptr<const PcreSubject> subject;
+    LongWork::run(QStringLiteral("Replacing"), true, [&] {
+        const int before = document.paints;
+        subject = FindSubject::of(model);
+        paintsWhileChecking = document.paints - before;
+    });
+    host.setPumpHook({});
+    LongWork::setShowAfterMs(1000);
+    LongWork::setPumpIntervalMs(50);
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->text().constData(), model.text().constData()); // shared, not copied
+    EXPECT_GE(paintsWhileChecking, 1);
+    FindSubject::release(model);
+}
+
 } // namespace
