@@ -23,9 +23,7 @@ bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, 
         return false;
     if (length == 0 && text.isEmpty()) return true;
     const bool wasModified = isModified();
-    // The whole text, still in the one block it was loaded in, is shared rather than copied.
-    const QString removed =
-        start == 0 && length == buffer_.length() ? buffer_.text() : buffer_.text(start, length);
+    const QString removed = buffer_.text(start, length);
     if (isUndoSuspended()) {
         if (removed != text) undo_.clear();
     } else {

@@ -9,22 +9,11 @@
 namespace FindSubject {
 namespace {
 
-// Whether the model's pieces lie one after another in one block: its text is then handed over
-// shared, not copied.
-bool inOneBlock(const TextModel& model) {
-    const QChar* next = nullptr;
-    return model.forEachPiece([&next](QStringView piece) {
-        if (next && piece.data() != next) return false;
-        next = piece.data() + piece.size();
-        return true;
-    });
-}
-
 // The model's text for the search. A copy of an edited text is made piece by piece with chances
 // for every window to paint between them, the document's included: reading it changes nothing,
 // and on a large text the copy alone takes longer than the user waits for a paint.
 QString textToSearch(const TextModel& model) {
-    if (inOneBlock(model)) return model.text();
+    if (model.sharesText()) return model.text();
     QString text;
     text.reserve(model.length());
     model.forEachPiece([&text](QStringView piece) {
