@@ -2,6 +2,8 @@
 // drops and read-only, over a model and a selection.
 #include "editor/ui/TextViewEditing.h"
 
+#include "LayoutCacheSupport.h"
+#include "MemoryAvailable.h"
 #include "PaintCounter.h"
 #include "TestSupport.h"
 
@@ -16,21 +18,6 @@
 #include <QGuiApplication>
 
 namespace {
-
-// The controller's questions need no geometry here: editing moves no caret by rows.
-class NoGeometry final : public TextViewController::View {
-public:
-    QRectF caretRectAt(qsizetype) override { return {}; }
-    LayoutRow rowAt(qsizetype) override { return {0, 0, 0}; }
-    qsizetype positionInRowAt(const LayoutRow&, double) override { return 0; }
-    qsizetype startOfRow(qsizetype) override { return 0; }
-    qsizetype endOfRow(qsizetype) override { return 0; }
-    double horizontalOffset() const override { return 0.0; }
-    int pageRows() const override { return 1; }
-    void scrollRows(int) override {}
-    void selectionChanged(qsizetype, qsizetype, bool) override {}
-    void caretMoved() override {}
-};
 
 // Counts what editing reports to the view.
 class CountingHost final : public TextViewEditing::Host {
@@ -53,7 +40,7 @@ public:
 struct Editing {
     TextModel model;
     TextLayoutCache cache{model};
-    NoGeometry geometry;
+    tovtest::NoGeometry geometry;
     TextViewController selection{model, cache, geometry};
     CountingHost host;
     TextViewEditing editing{model, selection, host};
@@ -258,9 +245,10 @@ TEST(TextViewEditing, ALargeEditTheMemoryCannotTakeIsNotBegun) {
     Editing e(QStringLiteral("<") + fewMi() + QStringLiteral(">"), 1, 1 + (3 << 20));
     const QString before = e.text();
     tovtest::RecordingAlertSink alerts;
-    MemoryBound::setAvailableMemoryForTesting(1 << 20);
-    e.editing.typeText(QStringLiteral("x"));
-    MemoryBound::setAvailableMemoryForTesting(-1);
+    {
+        const tovtest::Available available(1 << 20);
+        e.editing.typeText(QStringLiteral("x"));
+    }
     EXPECT_EQ(e.text(), before);
     EXPECT_FALSE(e.model.canUndo());
     EXPECT_EQ(e.selection.selectedRange(), (TextRange{1, 3 << 20}));
