@@ -160,7 +160,7 @@ TEST(AppCommands, WindowCommandsActOnTheWindowThatReceivesThem) {
     // Bigger applies the theme to App::w: the shell makes the receiving window current first.
     EXPECT_TRUE(App::menuCommand(QStringLiteral("ViewZoomIn")));
     EXPECT_EQ(App::w, &first);
-    EXPECT_DOUBLE_EQ(first.myTextView->appearance().myFont().pixelSize(), 13.0);
+    EXPECT_DOUBLE_EQ(first.myTextView->appearance().myFont.pixelSize(), 13.0);
     EXPECT_DOUBLE_EQ(second.myTextView->sc->FontSize, 20.0);
 }
 

@@ -299,7 +299,7 @@ void patternFieldTab(const QString& folder) {
         sheet = panel->findChild<Checkup::CheckupSheet*>();
         return sheet && sheet->isVisible() && QApplication::activeWindow() == sheet;
     })) << "the item sheet did not show";
-    EXPECT_TRUE(sheet->TextAreaRegEx->appearance().invisibles().show) << "the pattern hides its invisibles";
+    EXPECT_TRUE(sheet->TextAreaRegEx->drawing().invisibles().show) << "the pattern hides its invisibles";
 
     sheet->TextFieldName->setFocus(Qt::TabFocusReason);
     sheet->TextFieldName->selectAll();

@@ -54,17 +54,17 @@ TEST(TextAreaFind, OpensWithTheCodeFontsAtTheFindFontSize) {
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(area.myTextView, &area);
         EXPECT_EQ(area.myFont.family(), QStringLiteral("Noto Sans Mono CJK JP"));
-        EXPECT_EQ(area.appearance().textFont(), area.myFont);
+        EXPECT_EQ(area.drawing().textFont(), area.myFont);
         ASSERT_NE(area.myLayoutManager, nullptr);
-        EXPECT_EQ(area.myLayoutManager, &area.appearance().invisibles());
+        EXPECT_EQ(area.myLayoutManager, &area.drawing().invisibles());
         EXPECT_EQ(area.myLayoutManager->font.family(), QStringLiteral("DejaVu Sans Mono"));
         EXPECT_DOUBLE_EQ(area.myLayoutManager->font.pixelSize(), size);
         EXPECT_EQ(area.myLayoutManager->color, QColor(Qt::red));
         EXPECT_TRUE(area.myLayoutManager->show);
         EXPECT_FALSE(area.myLayoutManager->usesFontLeading);
         EXPECT_EQ(area.textContainerInset(), QSizeF(0.0, 6.0));
-        EXPECT_DOUBLE_EQ(area.appearance().tabInterval(), 28.0);
-        EXPECT_EQ(area.appearance().myLineSpacing(), 6);
+        EXPECT_DOUBLE_EQ(area.drawing().tabInterval(), 28.0);
+        EXPECT_EQ(area.appearance().myLineSpacing, 6);
         // A later change of the preference does not reach an opened area.
         forPlefs::pFindFontSize = size + 5;
         area.show();
@@ -74,16 +74,16 @@ TEST(TextAreaFind, OpensWithTheCodeFontsAtTheFindFontSize) {
 
 TEST(TextAreaFind, TabAndLineSpaceKeepAStyleTheViewHas) {
     QuimbrelTextView fresh, styled;
-    styled.appearance().setDefaultParagraphStyle(3, 40.0);
+    styled.drawing().setDefaultParagraphStyle(3, 40.0);
     const QFont font = NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 17.0);
     TextAreaFind::setTabAndLineSpace(&fresh, &font);
     TextAreaFind::setTabAndLineSpace(&styled, nullptr);
-    EXPECT_DOUBLE_EQ(fresh.appearance().tabInterval(), 28.0);
-    EXPECT_EQ(fresh.appearance().myLineSpacing(), 6);
-    EXPECT_EQ(fresh.appearance().textFont(), font);
-    EXPECT_DOUBLE_EQ(styled.appearance().tabInterval(), 40.0);
-    EXPECT_EQ(styled.appearance().myLineSpacing(), 3);
-    EXPECT_NE(styled.appearance().textFont(), font);
+    EXPECT_DOUBLE_EQ(fresh.drawing().tabInterval(), 28.0);
+    EXPECT_EQ(fresh.appearance().myLineSpacing, 6);
+    EXPECT_EQ(fresh.drawing().textFont(), font);
+    EXPECT_DOUBLE_EQ(styled.drawing().tabInterval(), 40.0);
+    EXPECT_EQ(styled.appearance().myLineSpacing, 3);
+    EXPECT_NE(styled.drawing().textFont(), font);
 }
 
 TEST(TextAreaFind, InvisibleCharactersShowAsRedSubstitutes) {
@@ -149,24 +149,24 @@ TEST(SuperTextArea, KeepsItsFontOverEveryChange) {
     QObject::connect(&area, &SuperTextArea::Open, [&] { ++opened; });
     QObject::connect(&area, &SuperTextArea::TextChange, [&] {
         ++changes;
-        EXPECT_EQ(area.appearance().textFont(), area.myFont()); // already set again
+        EXPECT_EQ(area.drawing().textFont(), area.myFont()); // already set again
     });
     area.show();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(area.myFont(), NSFont::getSmallSystemFont());
     EXPECT_EQ(area.textContainerInset(), QSizeF(1.0, 5.0));
-    EXPECT_FALSE(area.appearance().invisibles().show);
-    EXPECT_EQ(area.appearance().backgroundColor(), QColor(Qt::white));
-    EXPECT_EQ(area.appearance().textColor(), QColor(Qt::black));
+    EXPECT_FALSE(area.drawing().invisibles().show);
+    EXPECT_EQ(area.drawing().backgroundColor(), QColor(Qt::white));
+    EXPECT_EQ(area.drawing().textColor(), QColor(Qt::black));
 
     const QFont code = NSFont::getNSFont(QStringLiteral("DejaVu Sans Mono"), 15.0);
     area.setMyFont(code);
-    EXPECT_EQ(area.appearance().textFont(), code);
-    area.appearance().setTextFont(
+    EXPECT_EQ(area.drawing().textFont(), code);
+    area.drawing().setTextFont(
         NSFont::getNSFont(QStringLiteral("DejaVu Serif"), 30.0)); // as a paste in another font might
     area.editing().insertText(QStringLiteral("pasted"));
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(area.appearance().textFont(), code);
+    EXPECT_EQ(area.drawing().textFont(), code);
 }
 
 TEST(SuperTextArea, LabelLikeCannotBeSelectedOrEditedAndDoesNotWrap) {
@@ -179,7 +179,7 @@ TEST(SuperTextArea, LabelLikeCannotBeSelectedOrEditedAndDoesNotWrap) {
     EXPECT_FALSE(area->isEditable());
     EXPECT_FALSE(area->isSelectable());
     EXPECT_FALSE(area->lineWrap());
-    EXPECT_FALSE(area->appearance().drawsBackground());
+    EXPECT_FALSE(area->drawing().drawsBackground());
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(area->textContainerInset(), QSizeF(0.0, 0.0));
@@ -231,7 +231,7 @@ TEST(TextAreaFind, PicturesInLightAndDark) {
         const QImage area = picture(*plain);
         EXPECT_EQ(QColor(area.pixel(area.width() - 20, area.height() - 5)), QColor(Qt::white));
         // The label-like area draws no background and writes in the window's text colour.
-        EXPECT_EQ(label->appearance().textColor(), appearance(dark).color(QPalette::WindowText));
+        EXPECT_EQ(label->drawing().textColor(), appearance(dark).color(QPalette::WindowText));
     }
     EXPECT_NE(shots[0], shots[1]);
     QApplication::setPalette(appearance(false));

@@ -80,34 +80,34 @@ TEST(ThemeApply, EveryFieldReachesTheViewAndItsWorkingCopy) {
     const auto c = [](Color x) { return QString::number(x.value, 16); };
     const auto n = [](qint64 x) { return QString::number(x); };
     const Field fields[] = {
-        {"FontName", NSFont::postScriptName(v.appearance().myFont()), sc.FontName, theme->FontName},
-        {"FontSize", QString::number(v.appearance().myFontSize()), QString::number(sc.FontSize),
+        {"FontName", NSFont::postScriptName(v.appearance().myFont), sc.FontName, theme->FontName},
+        {"FontSize", QString::number(v.appearance().myFontSize), QString::number(sc.FontSize),
          QString::number(theme->FontSize)},
-        {"LineSpacing", n(v.appearance().myLineSpacing()), n(sc.LineSpacing), n(theme->LineSpacing)},
-        {"InvisiblesFontID", n(v.appearance().myInvisiblesFontID()), n(sc.InvisiblesFontID),
+        {"LineSpacing", n(v.appearance().myLineSpacing), n(sc.LineSpacing), n(theme->LineSpacing)},
+        {"InvisiblesFontID", n(v.appearance().myInvisiblesFontID), n(sc.InvisiblesFontID),
          n(theme->InvisiblesFontID)},
-        {"TabWidthCount", n(v.appearance().myTabWidthCount()), n(sc.TabWidthCount), n(theme->TabWidthCount)},
-        {"TabWidthBase", n(v.appearance().myTabWidthBase()), n(sc.TabWidthBase), n(theme->TabWidthBase)},
-        {"TextColor", c(v.appearance().myTextColor()), c(sc.TextColor), c(theme->TextColor)},
-        {"BackColor", c(v.appearance().myBackgraundColor()), c(sc.BackColor), c(theme->BackColor)},
-        {"InsertionPointColor", c(v.appearance().myInsertionPointColor()), c(sc.InsertionPointColor),
+        {"TabWidthCount", n(v.appearance().myTabWidthCount), n(sc.TabWidthCount), n(theme->TabWidthCount)},
+        {"TabWidthBase", n(v.appearance().myTabWidthBase), n(sc.TabWidthBase), n(theme->TabWidthBase)},
+        {"TextColor", c(v.appearance().myTextColor), c(sc.TextColor), c(theme->TextColor)},
+        {"BackColor", c(v.appearance().myBackgraundColor), c(sc.BackColor), c(theme->BackColor)},
+        {"InsertionPointColor", c(v.appearance().myInsertionPointColor), c(sc.InsertionPointColor),
          c(theme->InsertionPointColor)},
-        {"InvisiblesColor", c(v.appearance().myInvisiblesColor()), c(sc.InvisiblesColor),
+        {"InvisiblesColor", c(v.appearance().myInvisiblesColor), c(sc.InvisiblesColor),
          c(theme->InvisiblesColor)},
-        {"SelectColor", c(v.appearance().mySelectedColor()), c(sc.SelectColor), c(theme->SelectColor)},
-        {"TabLinesColor", c(v.appearance().myTabLinesColor()), c(sc.TabLinesColor), c(theme->TabLinesColor)},
-        {"SelectColorUseSystem", n(v.appearance().myUseSystemColor()), n(sc.SelectColorUseSystem),
+        {"SelectColor", c(v.appearance().mySelectedColor), c(sc.SelectColor), c(theme->SelectColor)},
+        {"TabLinesColor", c(v.appearance().myTabLinesColor), c(sc.TabLinesColor), c(theme->TabLinesColor)},
+        {"SelectColorUseSystem", n(v.appearance().myUseSystemColor), n(sc.SelectColorUseSystem),
          n(theme->SelectColorUseSystem)},
-        {"ShowInvisibles", n(v.appearance().myShowInvisibles()), n(sc.ShowInvisibles),
+        {"ShowInvisibles", n(v.appearance().myShowInvisibles), n(sc.ShowInvisibles),
          n(theme->ShowInvisibles)},
-        {"ShowTabLines", n(v.appearance().myShowTabLines()), n(sc.ShowTabLines), n(theme->ShowTabLines)},
+        {"ShowTabLines", n(v.appearance().myShowTabLines), n(sc.ShowTabLines), n(theme->ShowTabLines)},
     };
     for (const Field& f : fields) {
         EXPECT_EQ(f.view, f.wanted) << f.name;
         EXPECT_EQ(f.working, f.wanted) << f.name;
     }
     // The font is drawn at the nearest whole pixel of the size in points; the size keeps its number.
-    EXPECT_EQ(v.appearance().myFont().pixelSize(), PointSize::pixels(theme->FontSize));
+    EXPECT_EQ(v.appearance().myFont.pixelSize(), PointSize::pixels(theme->FontSize));
     // A new working copy of the theme; the theme itself is untouched.
     EXPECT_NE(doc.view->sc, theme);
     EXPECT_EQ(sc.ParentThemeID, theme->ParentThemeID);
@@ -181,7 +181,7 @@ TEST(ThemeApply, WindowSwitchOffLeavesTheWindowAlone) {
     other->BackColor = Color(0x123456);
     Theme::SetTheme(other, false, true, true);
     EXPECT_EQ(doc.view->sc, sc);
-    EXPECT_EQ(doc.view->appearance().myBackgraundColor(), Color(0x445566));
+    EXPECT_EQ(doc.view->appearance().myBackgraundColor, Color(0x445566));
 }
 
 TEST(ThemeApply, PanelColourPanelAndMenuStepsInOrder) {
@@ -233,15 +233,12 @@ TEST(ThemeApply, SetColorReachesTheViewAndThePanel) {
         Getter view;
     };
     const Case cases[] = {
-        {Theme::TargetText, [](const QuimbrelTextView& v) { return v.appearance().myTextColor(); }},
-        {Theme::TargetBackground,
-         [](const QuimbrelTextView& v) { return v.appearance().myBackgraundColor(); }},
-        {Theme::TargetCursor,
-         [](const QuimbrelTextView& v) { return v.appearance().myInsertionPointColor(); }},
-        {Theme::TargetSelection, [](const QuimbrelTextView& v) { return v.appearance().mySelectedColor(); }},
-        {Theme::TargetInvisibles,
-         [](const QuimbrelTextView& v) { return v.appearance().myInvisiblesColor(); }},
-        {Theme::TargetTabLines, [](const QuimbrelTextView& v) { return v.appearance().myTabLinesColor(); }},
+        {Theme::TargetText, [](const QuimbrelTextView& v) { return v.appearance().myTextColor; }},
+        {Theme::TargetBackground, [](const QuimbrelTextView& v) { return v.appearance().myBackgraundColor; }},
+        {Theme::TargetCursor, [](const QuimbrelTextView& v) { return v.appearance().myInsertionPointColor; }},
+        {Theme::TargetSelection, [](const QuimbrelTextView& v) { return v.appearance().mySelectedColor; }},
+        {Theme::TargetInvisibles, [](const QuimbrelTextView& v) { return v.appearance().myInvisiblesColor; }},
+        {Theme::TargetTabLines, [](const QuimbrelTextView& v) { return v.appearance().myTabLinesColor; }},
     };
     const Theme::ThemePtr panelCopy = fullTheme();
     RecordingThemeServices services;

@@ -112,8 +112,8 @@ TEST(Window1Commands, ViewCommandsToggleAndTick) {
     };
     QuimbrelTextView* view = doc.view();
     const Toggle toggles[] = {
-        {"ViewInvisibles", [&] { return view->appearance().myShowInvisibles() && view->sc->ShowInvisibles; }},
-        {"ViewTabStops", [&] { return view->appearance().myShowTabLines() && view->sc->ShowTabLines; }},
+        {"ViewInvisibles", [&] { return view->appearance().myShowInvisibles && view->sc->ShowInvisibles; }},
+        {"ViewTabStops", [&] { return view->appearance().myShowTabLines && view->sc->ShowTabLines; }},
         {"ViewLineWrap", [&] { return view->lineWrap(); }},
         {"ViewPrioritizeSpeed", [&] { return view->allowsNonContiguousLayout(); }},
         {"ToolsFloating",
@@ -153,7 +153,7 @@ TEST(Window1Commands, BiggerAndSmallerStepTheFontSize) {
         doc->handleMenuCommand(QLatin1String(c.command));
         EXPECT_EQ(doc.view()->sc->FontSize, c.to);
         // Drawn at the nearest whole pixel; the theme keeps its number.
-        EXPECT_EQ(doc.view()->appearance().myFont().pixelSize(), PointSize::pixels(c.to));
+        EXPECT_EQ(doc.view()->appearance().myFont.pixelSize(), PointSize::pixels(c.to));
     }
     EXPECT_FALSE(doc->isDocumentChanged());
 }

@@ -402,9 +402,9 @@ TEST(Window1, CopyOnSelectCopiesAndFlashesTheSelection) {
     EXPECT_EQ(doc->CopyedTimer->interval(), 100);
     doc->CopyedTimer->stop();
     doc->CopyedTimer_Action();
-    EXPECT_EQ(doc.view()->appearance().selectedTextBackground(), QColor(0xCC, 0x99, 0x33)); // the complement
+    EXPECT_EQ(doc.view()->drawing().selectedTextBackground(), QColor(0xCC, 0x99, 0x33)); // the complement
     EXPECT_TRUE(tovtest::waitUntil(
-        [&] { return doc.view()->appearance().selectedTextBackground() == QColor(0x33, 0x66, 0xCC); },
+        [&] { return doc.view()->drawing().selectedTextBackground() == QColor(0x33, 0x66, 0xCC); },
         tovtest::kPatientMs));
 
     doc.select(6, 0); // a caret copies nothing

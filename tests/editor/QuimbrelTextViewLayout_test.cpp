@@ -1,5 +1,7 @@
 // The text view's layout and painting: wrapping, long lines, large texts, tab stops and tab lines,
 // invisible-character substitutes, the appearance properties and pictures in both appearances.
+#include "../themes/ThemeTestSupport.h"
+#include "AppearanceSupport.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -28,7 +30,9 @@ struct View {
     QuimbrelTextView view;
     explicit View(const QString& text, bool wrap = false, QSize size = {400, 300}) {
         view.basicSettings();
-        view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        tovtest::restyle(view, [](TextAppearance& look) {
+            look.setFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        });
         view.setLineWrap(wrap);
         view.setString(text);
         view.resize(size);
@@ -163,8 +167,11 @@ TEST(QuimbrelTextViewLayout, TabsStopAtEveryIntervalEvenInLaterPieces) {
     // Without wrapping, a tab inside a later piece of a long line still meets the line's stops.
     QString line = QString(5000, QLatin1Char('i')) + QStringLiteral("\tX");
     View v(line);
-    v.view.appearance().setMyTabWidth(2, 4);
-    const double interval = v.view.appearance().tabInterval();
+    tovtest::restyle(v.view, [](TextAppearance& look) {
+        look.myTabWidthBase = 2;
+        look.myTabWidthCount = 4;
+    });
+    const double interval = v.view.drawing().tabInterval();
     ASSERT_GT(interval, 1.0);
     v.view.scrollRangeToVisible(5001, 0);
     const double origin = v.view.caretRect(0).left(); // may be scrolled out; x is still exact
@@ -174,10 +181,13 @@ TEST(QuimbrelTextViewLayout, TabsStopAtEveryIntervalEvenInLaterPieces) {
     EXPECT_GT(afterTab, v.view.caretRect(5000).left() - origin);
 
     View simple(QStringLiteral("\tX\n12\tY"));
-    simple.view.appearance().setMyTabWidth(1, 2);
+    tovtest::restyle(simple.view, [](TextAppearance& look) {
+        look.myTabWidthBase = 1;
+        look.myTabWidthCount = 2;
+    });
     const double left = simple.view.textOrigin().x();
-    EXPECT_NEAR(simple.view.caretRect(1).left(), left + simple.view.appearance().tabInterval(), 0.5);
-    EXPECT_NEAR(simple.view.caretRect(6).left(), left + simple.view.appearance().tabInterval(), 0.5);
+    EXPECT_NEAR(simple.view.caretRect(1).left(), left + simple.view.drawing().tabInterval(), 0.5);
+    EXPECT_NEAR(simple.view.caretRect(6).left(), left + simple.view.drawing().tabInterval(), 0.5);
 }
 
 TEST(QuimbrelTextViewLayout, LargeTextIsNotLaidOutToLoad) {
@@ -216,7 +226,7 @@ TEST(QuimbrelTextViewLayout, JumpsInALongUnwrappedLineLayOutOnlyWhatIsShown) {
     EXPECT_LE(TextLayoutCache::layoutsBuilt() - built, 8);
     const QRectF caret = v.view.caretRect(line.size());
     ASSERT_TRUE(v.view.viewport()->rect().contains(caret.center().toPoint()));
-    QTextLayout whole(line, NSFont::withoutKerningAndLigatures(v.view.appearance().myFont()));
+    QTextLayout whole(line, NSFont::withoutKerningAndLigatures(v.view.appearance().myFont));
     whole.beginLayout();
     whole.createLine().setLineWidth(1e7);
     whole.endLayout();
@@ -256,17 +266,19 @@ TEST(QuimbrelTextViewLayout, ASelectionToTheEndOfALongUnwrappedLineEndsWithItsTe
 
 TEST(QuimbrelTextViewLayout, TabLinesStandAtTheTabStops) {
     View v(QStringLiteral("\tA"));
-    v.view.appearance().setMyBackgraundColor(Color(0xFFFFFF));
-    v.view.appearance().setMyTabLinesColor(Color(0x00C000));
-    v.view.appearance().setMyTabWidthBase(1);
-    v.view.appearance().setMyTabWidthCount(2);
+    tovtest::restyle(v.view, [](TextAppearance& look) {
+        look.myBackgraundColor = Color(0xFFFFFF);
+        look.myTabLinesColor = Color(0x00C000);
+        look.myTabWidthBase = 1;
+        look.myTabWidthCount = 2;
+    });
     QImage plain = v.picture();
     EXPECT_EQ(QColor(plain.pixel(9, 250)), QColor(Qt::white)); // colour and width wait for the background
-    v.view.appearance().setMyShowTabLines(true);
+    tovtest::restyle(v.view, [](TextAppearance& look) { look.myShowTabLines = true; });
     const QImage lines = v.picture();
-    const double interval = v.view.appearance().tabInterval();
+    const double interval = v.view.drawing().tabInterval();
     const double offset = double(forPlefs::pMarginLR) + 5.0;
-    EXPECT_DOUBLE_EQ(interval, TabStops::tabInterval(1, 2, v.view.appearance().myFont()));
+    EXPECT_DOUBLE_EQ(interval, TabStops::tabInterval(1, 2, v.view.appearance().myFont));
     for (int i = 0; i < 8; ++i) {
         const int x = int(std::floor(offset + i * interval));
         EXPECT_EQ(QColor(lines.pixel(x, 250)), QColor(0, 0xC0, 0)) << i;
@@ -274,22 +286,26 @@ TEST(QuimbrelTextViewLayout, TabLinesStandAtTheTabStops) {
     }
     // The first tab stop is where the text after the tab starts.
     EXPECT_NEAR(v.view.caretRect(1).left(), offset + interval, 0.5);
-    v.view.appearance().setMyShowTabLines(false);
+    tovtest::restyle(v.view, [](TextAppearance& look) { look.myShowTabLines = false; });
     EXPECT_EQ(QColor(v.picture().pixel(int(offset), 250)), QColor(Qt::white));
     // An interval below 1 with lines shown keeps the lines already drawn.
-    v.view.appearance().setMyShowTabLines(true);
-    v.view.appearance().setMyTabWidthCount(0);
-    v.view.appearance().setMyBackgraundColor(Color(0xFFFFFF));
+    tovtest::restyle(v.view, [](TextAppearance& look) { look.myShowTabLines = true; });
+    tovtest::restyle(v.view, [](TextAppearance& look) {
+        look.myTabWidthCount = 0;
+        look.myBackgraundColor = Color(0xFFFFFF);
+    });
     EXPECT_EQ(QColor(v.picture().pixel(int(offset), 250)), QColor(0, 0xC0, 0));
 }
 
 TEST(QuimbrelTextViewLayout, InvisibleSubstitutesArePaintedInTheirColour) {
     View v(QStringLiteral(u"a\tb\u3000c\u00A0d\r\ne"));
-    v.view.appearance().basicInvisible();
-    v.view.appearance().setMyInvisiblesColor(Color(0xFF0000));
-    v.view.appearance().setMyShowInvisibles(false);
+    v.view.drawing().basicInvisible();
+    tovtest::restyle(v.view, [](TextAppearance& look) {
+        look.myInvisiblesColor = Color(0xFF0000);
+        look.myShowInvisibles = false;
+    });
     const QImage off = v.picture();
-    v.view.appearance().setMyShowInvisibles(true);
+    tovtest::restyle(v.view, [](TextAppearance& look) { look.myShowInvisibles = true; });
     const QImage on = v.picture();
     auto area = [&](qsizetype from, qsizetype to) {
         const QRectF a = v.view.caretRect(from), b = v.view.caretRect(to);
@@ -309,62 +325,45 @@ TEST(QuimbrelTextViewLayout, InvisibleSubstitutesArePaintedInTheirColour) {
     EXPECT_TRUE(red);
 }
 
-TEST(QuimbrelTextViewLayout, EverySetterWritesItsValueIntoTheWorkingTheme) {
+TEST(QuimbrelTextViewLayout, EveryFieldGivenIsWrittenIntoTheWorkingTheme) {
     QuimbrelTextView view;
     Theme::ThemePtr sc = view.sc;
-    view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans Mono"), 15.0));
-    EXPECT_EQ(sc->FontName, NSFont::postScriptName(view.appearance().myFont()));
-    EXPECT_DOUBLE_EQ(sc->FontSize, 15.0);
-    view.appearance().setMyLineSpacing(6);
-    view.appearance().setMyTextColor(Color(0x010203));
-    view.appearance().setMyBackgraundColor(Color(0x040506));
-    view.appearance().setMyInsertionPointColor(Color(0x070809));
-    view.appearance().setMyInvisiblesColor(Color(0x0A0B0C));
-    view.appearance().setMySelectedColor(Color(0x0D0E0F));
-    view.appearance().setMyTabLinesColor(Color(0x101112));
-    view.appearance().setMyUseSystemColor(true);
-    view.appearance().setMyShowInvisibles(false);
-    view.appearance().setMyShowTabLines(true);
-    view.appearance().setMyTabWidthBase(2);
-    view.appearance().setMyTabWidthCount(3);
-    view.appearance().setMyInvisiblesFontID(3);
-    EXPECT_EQ(sc->LineSpacing, 6);
-    EXPECT_EQ(sc->TextColor, Color(0x010203));
-    EXPECT_EQ(sc->BackColor, Color(0x040506));
-    EXPECT_EQ(sc->InsertionPointColor, Color(0x070809));
-    EXPECT_EQ(sc->InvisiblesColor, Color(0x0A0B0C));
-    EXPECT_EQ(sc->SelectColor, Color(0x0D0E0F));
-    EXPECT_EQ(sc->TabLinesColor, Color(0x101112));
-    EXPECT_TRUE(sc->SelectColorUseSystem);
-    EXPECT_FALSE(sc->ShowInvisibles);
-    EXPECT_TRUE(sc->ShowTabLines);
-    EXPECT_EQ(sc->TabWidthBase, 2);
-    EXPECT_EQ(sc->TabWidthCount, 3);
-    EXPECT_EQ(sc->InvisiblesFontID, 3);
+    // A picked font records its own name and size.
+    const QFont picked = NSFont::getNSFont(QStringLiteral("DejaVu Sans Mono"), 15.0);
+    Theme::ThemeClass expected = themetest::fullTheme();
+    expected.FontName = NSFont::postScriptName(picked);
+    expected.FontSize = 15.0;
+    expected.LineSpacing = 6;
+    expected.InvisiblesFontID = 3;
+    tovtest::restyle(view, [&](TextAppearance& look) {
+        look = TextAppearance::of(expected);
+        look.setFont(picked);
+    });
+    EXPECT_EQ(themetest::values(*sc), themetest::values(expected));
     // The invisibles font follows the working theme's size, not the view's font.
-    EXPECT_DOUBLE_EQ(view.appearance().invisibles().font.pixelSize(), 15.0);
-    EXPECT_EQ(view.appearance().invisibles().font.family(), QStringLiteral("Noto Sans CJK JP"));
+    EXPECT_DOUBLE_EQ(view.drawing().invisibles().font.pixelSize(), 15.0);
+    EXPECT_EQ(view.drawing().invisibles().font.family(), QStringLiteral("Noto Sans CJK JP"));
     // Row height grows by the line spacing.
     const double spaced = view.rowHeight();
-    view.appearance().setMyLineSpacing(0);
+    tovtest::restyle(view, [](TextAppearance& look) { look.myLineSpacing = 0; });
     EXPECT_DOUBLE_EQ(view.rowHeight() + 6.0, spaced);
     // The default paragraph style's line spacing is the same stored value, in sc too.
-    view.appearance().setDefaultParagraphStyle(4, 30.0);
-    EXPECT_EQ(view.appearance().myLineSpacing(), 4);
+    view.drawing().setDefaultParagraphStyle(4, 30.0);
+    EXPECT_EQ(view.appearance().myLineSpacing, 4);
     EXPECT_EQ(sc->LineSpacing, 4);
 }
 
-TEST(QuimbrelTextViewLayout, SystemSelectionColourWaitsForTheSelectionColour) {
+TEST(QuimbrelTextViewLayout, TheSystemSelectionColourTakesThePlaceOfTheSelectionColour) {
     View v(QStringLiteral("select me"));
-    v.view.appearance().setMySelectedColor(Color(0xFF8000));
+    tovtest::restyle(v.view, [](TextAppearance& look) { look.mySelectedColor = Color(0xFF8000); });
     v.view.setSelectedRange(0, 6);
     const QPoint inside = v.view.caretRect(0).center().toPoint() + QPoint(3, 0);
     EXPECT_EQ(QColor(v.picture().pixel(inside)), QColor(0xFF, 0x80, 0x00));
-    v.view.appearance().setMyUseSystemColor(true);
-    EXPECT_EQ(QColor(v.picture().pixel(inside)), QColor(0xFF, 0x80, 0x00));
-    v.view.appearance().setMySelectedColor(Color(0xFF8000));
+    tovtest::restyle(v.view, [](TextAppearance& look) { look.myUseSystemColor = true; });
     EXPECT_EQ(QColor(v.picture().pixel(inside)),
               QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+    tovtest::restyle(v.view, [](TextAppearance& look) { look.myUseSystemColor = false; });
+    EXPECT_EQ(QColor(v.picture().pixel(inside)), QColor(0xFF, 0x80, 0x00));
 }
 
 TEST(QuimbrelTextViewLayout, HighDpiPaintingFillsTheDevicePixels) {
@@ -407,20 +406,22 @@ TEST(QuimbrelTextViewLayout, PicturesInLightAndDarkThemes) {
     const QString folder = tovtest::controlPicturesFolder();
     for (const Look& look : looks) {
         View v(text, true, {560, 260});
-        v.view.appearance().basicInvisible();
-        v.view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0));
-        v.view.appearance().setMyLineSpacing(7);
-        v.view.appearance().setMyInvisiblesFontID(2);
-        v.view.appearance().setMyTextColor(look.text);
-        v.view.appearance().setMyInsertionPointColor(look.caret);
-        v.view.appearance().setMySelectedColor(look.select);
-        v.view.appearance().setMyInvisiblesColor(look.invisibles);
-        v.view.appearance().setMyTabLinesColor(look.tabLines);
-        v.view.appearance().setMyTabWidthBase(1);
-        v.view.appearance().setMyTabWidthCount(2);
-        v.view.appearance().setMyShowInvisibles(true);
-        v.view.appearance().setMyShowTabLines(true);
-        v.view.appearance().setMyBackgraundColor(look.back);
+        v.view.drawing().basicInvisible();
+        tovtest::restyle(v.view, [&](TextAppearance& given) {
+            given.setFont(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0));
+            given.myLineSpacing = 7;
+            given.myInvisiblesFontID = 2;
+            given.myTextColor = look.text;
+            given.myInsertionPointColor = look.caret;
+            given.mySelectedColor = look.select;
+            given.myInvisiblesColor = look.invisibles;
+            given.myTabLinesColor = look.tabLines;
+            given.myTabWidthBase = 1;
+            given.myTabWidthCount = 2;
+            given.myShowInvisibles = true;
+            given.myShowTabLines = true;
+            given.myBackgraundColor = look.back;
+        });
         v.view.setSelectedRange(4, 6);
         const QImage picture = v.view.grab().toImage();
         ASSERT_TRUE(picture.save(folder + QStringLiteral("/textview-%1.png").arg(QLatin1String(look.name))));

@@ -1,4 +1,5 @@
 // The text view's editing: caret movement, typing, the input method, clipboard, undo and read-only.
+#include "AppearanceSupport.h"
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "shared/Localization.h"
@@ -26,7 +27,9 @@ struct View {
     QuimbrelTextView view;
     explicit View(const QString& text, bool wrap = false) {
         view.basicSettings();
-        view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        tovtest::restyle(view, [](TextAppearance& look) {
+            look.setFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        });
         view.setLineWrap(wrap);
         view.setString(text);
         view.resize(400, 300);
@@ -617,7 +620,9 @@ TEST(QuimbrelTextView, TheCandidateWindowFollowsTheCompositionWhenTheViewMoves) 
          }},
         {"zoom", false,
          [](QuimbrelTextView& view) {
-             view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 20.0));
+             tovtest::restyle(view, [](TextAppearance& look) {
+                 look.setFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 20.0));
+             });
          }},
         {"wrapping", false, [](QuimbrelTextView& view) { view.setLineWrap(true); }},
         {"resizing", true, [](QuimbrelTextView& view) { view.resize(250, 300); }},

@@ -1,5 +1,6 @@
 // Whole-text replacement and undo control of the text view, and its changed mark with the
 // window's undo check.
+#include "AppearanceSupport.h"
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "text/NSFont.h"
@@ -28,7 +29,9 @@ struct View {
     CountingView view;
     explicit View(const QString& text, bool wrap = false) {
         view.basicSettings();
-        view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        tovtest::restyle(view, [](TextAppearance& look) {
+            look.setFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        });
         view.setLineWrap(wrap);
         view.setString(text);
         view.resize(400, 200);

@@ -15,8 +15,9 @@ namespace {
 QImage pictureOf(const QString& fontName, const QString& text, bool ligaturesOff) {
     QuimbrelTextView view;
     if (ligaturesOff) view.basicSettings();
-    view.appearance().setMyFont(NSFont::getNSFont(fontName, 24.0));
-    view.appearance().setMyShowInvisibles(false);
+    // Plain settings: a given appearance would apply the tab width, which turns ligatures off.
+    view.drawing().setTextFont(NSFont::getNSFont(fontName, 24.0));
+    view.drawing().invisibles().show = false;
     view.setEditable(false);
     view.setString(text);
     view.resize(300, 120);

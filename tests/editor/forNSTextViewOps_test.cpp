@@ -1,5 +1,6 @@
 // The text-view operations on a QuimbrelTextView: reading, undoable insertion at the selection,
 // selecting with the find indicator, the find bar switches and scrolling a rectangle into view.
+#include "AppearanceSupport.h"
 #include "editor/ui/forNSTextViewOps.h"
 
 #include "editor/ui/QuimbrelTextView.h"
@@ -17,7 +18,9 @@ struct View {
     QuimbrelTextView view;
     explicit View(const QString& text) {
         view.basicSettings();
-        view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        tovtest::restyle(view, [](TextAppearance& look) {
+            look.setFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 12.0));
+        });
         view.setString(text);
         view.resize(300, 150);
         view.show();

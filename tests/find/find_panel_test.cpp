@@ -240,7 +240,7 @@ TEST(FindPanel, ArrowsChangeTheFontSizeOfBothFields) {
     EXPECT_EQ(forPlefs::pFindFontSize, 10.0);
     click(panel->PopupArrow1);
     EXPECT_EQ(forPlefs::pFindFontSize, 10.0);
-    EXPECT_EQ(panel->findTextArea->appearance().textFont().pixelSize(), 10);
+    EXPECT_EQ(panel->findTextArea->drawing().textFont().pixelSize(), 10);
     EXPECT_EQ(panel->replaceTextArea->myLayoutManager->font.pixelSize(), 10);
     forPlefs::pFindFontSize = 10.5;
     click(panel->PopupArrow1);
@@ -248,7 +248,7 @@ TEST(FindPanel, ArrowsChangeTheFontSizeOfBothFields) {
     for (int i = 0; i < 3; ++i)
         click(panel->PopupArrow2);
     EXPECT_EQ(forPlefs::pFindFontSize, 13.0);
-    EXPECT_EQ(panel->replaceTextArea->appearance().textFont().pixelSize(), 13);
+    EXPECT_EQ(panel->replaceTextArea->drawing().textFont().pixelSize(), 13);
     EXPECT_EQ(panel->findTextArea->myLayoutManager->font.pixelSize(), 13);
 }
 

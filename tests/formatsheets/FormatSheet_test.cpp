@@ -81,8 +81,8 @@ TEST_F(RowEditor, OpensTheSelectedRowOfEachList) {
         EXPECT_EQ(base(s->NameTextField), c.shown.name[0] ? QColor(Qt::white) : kPale);
         EXPECT_EQ(s->NameTextField->palette().color(QPalette::Text), QColor(Qt::black));
         EXPECT_EQ(base(s->findTextArea), kPale);
-        EXPECT_EQ(s->findTextArea->appearance().backgroundColor(), kPale);
-        EXPECT_EQ(s->findTextArea->appearance().textColor(), QColor(Qt::black));
+        EXPECT_EQ(s->findTextArea->drawing().backgroundColor(), kPale);
+        EXPECT_EQ(s->findTextArea->drawing().textColor(), QColor(Qt::black));
         s->PushButtonCancel_Action();
         EXPECT_FALSE(s->isVisible());
         EXPECT_EQ(Alive::myFormatSheet, nullptr);
@@ -124,15 +124,15 @@ TEST_F(RowEditor, ModeTransitionsByClicks) {
     click(s->CheckRegEx);
     expectShows(s, {false, true, true, true, false, true, "pl", "s/a/b/g", "kept", "note 3", true});
     EXPECT_TRUE(s->replaceTextArea->isEnabled());
-    EXPECT_EQ(s->replaceTextArea->appearance().backgroundColor(), QColor(Qt::white));
-    EXPECT_EQ(s->replaceTextArea->appearance().textColor(), QColor(Qt::black));
+    EXPECT_EQ(s->replaceTextArea->drawing().backgroundColor(), QColor(Qt::white));
+    EXPECT_EQ(s->replaceTextArea->drawing().textColor(), QColor(Qt::black));
     EXPECT_EQ(s->PushButtonExam->y(), 41);
     // Literal → Perl again.
     click(s->CheckRegEx);
     expectShows(s, {true, true, true, false, true, false, "pl", "s/a/b/g", "kept", "note 3", true});
     EXPECT_FALSE(s->replaceTextArea->isEnabled());
-    EXPECT_EQ(s->replaceTextArea->appearance().backgroundColor(), s->palette().color(QPalette::Window));
-    EXPECT_EQ(s->replaceTextArea->appearance().textColor(), QColor(Qt::gray));
+    EXPECT_EQ(s->replaceTextArea->drawing().backgroundColor(), s->palette().color(QPalette::Window));
+    EXPECT_EQ(s->replaceTextArea->drawing().textColor(), QColor(Qt::gray));
     EXPECT_EQ(s->PushButtonExam->y(), 23);
     // Perl → PCRE → Perl.
     click(s->RadioButtonPCRE);
@@ -449,14 +449,14 @@ TEST_F(RowEditor, FieldsStayReadableInTheDarkAppearance) {
         FormatSheet* s = onFormatRow(kBuiltIn);
         if (changeWhileOpen) QApplication::setPalette(dark);
         QCoreApplication::processEvents();
-        EXPECT_EQ(s->findTextArea->appearance().backgroundColor(), kPale);
-        EXPECT_EQ(s->findTextArea->appearance().textColor(), QColor(Qt::black));
-        EXPECT_EQ(s->replaceTextArea->appearance().backgroundColor(), QColor(Qt::white));
-        EXPECT_EQ(s->replaceTextArea->appearance().textColor(), QColor(Qt::black));
+        EXPECT_EQ(s->findTextArea->drawing().backgroundColor(), kPale);
+        EXPECT_EQ(s->findTextArea->drawing().textColor(), QColor(Qt::black));
+        EXPECT_EQ(s->replaceTextArea->drawing().backgroundColor(), QColor(Qt::white));
+        EXPECT_EQ(s->replaceTextArea->drawing().textColor(), QColor(Qt::black));
         EXPECT_EQ(base(s->NameTextField), kPale);
         EXPECT_EQ(s->NameTextField->palette().color(QPalette::Text), QColor(Qt::black));
-        EXPECT_EQ(s->NoteTextField->appearance().backgroundColor(), QColor(Qt::white));
-        EXPECT_EQ(s->NoteTextField->appearance().textColor(), QColor(Qt::black));
+        EXPECT_EQ(s->NoteTextField->drawing().backgroundColor(), QColor(Qt::white));
+        EXPECT_EQ(s->NoteTextField->drawing().textColor(), QColor(Qt::black));
         s->PushButtonCancel_Action();
         QApplication::setPalette(light);
     }

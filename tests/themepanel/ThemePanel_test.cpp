@@ -235,12 +235,12 @@ TEST_F(ThemePanelTest, EveryControlEditsTheDocumentLive) {
     const Case cases[] = {
         {"show invisibles",
          [&] { click(panel->CheckBoxShowInvisibles); },
-         [&] { return view.appearance().myShowInvisibles() && panel->sc->ShowInvisibles; },
+         [&] { return view.appearance().myShowInvisibles && panel->sc->ShowInvisibles; },
          {},
          {}},
         {"show tab lines",
          [&] { click(panel->CheckBoxShowTabLines); },
-         [&] { return !view.appearance().myShowTabLines() && !panel->sc->ShowTabLines; },
+         [&] { return !view.appearance().myShowTabLines && !panel->sc->ShowTabLines; },
          {},
          {}},
         {"tab unit",
@@ -248,21 +248,21 @@ TEST_F(ThemePanelTest, EveryControlEditsTheDocumentLive) {
              panel->PopupMenuTabBase->setCurrentIndex(2);
              Q_EMIT panel->PopupMenuTabBase->activated(2);
          },
-         [&] { return view.appearance().myTabWidthBase() == 2 && panel->sc->TabWidthBase == 2; },
+         [&] { return view.appearance().myTabWidthBase == 2 && panel->sc->TabWidthBase == 2; },
          {},
          {}},
         {"line spacing up", [&] { up(panel->UpDownArrowsLineSpacing); },
-         [&] { return view.appearance().myLineSpacing() == 4 && panel->sc->LineSpacing == 4; },
+         [&] { return view.appearance().myLineSpacing == 4 && panel->sc->LineSpacing == 4; },
          Localized::kLineSpacing() + QStringLiteral(": 4"), [&] { return panel->LabelLineSpacing->text(); }},
         {"tab width down", [&] { down(panel->UpDownArrowsTabWidth); },
-         [&] { return view.appearance().myTabWidthCount() == 3 && panel->sc->TabWidthCount == 3; },
+         [&] { return view.appearance().myTabWidthCount == 3 && panel->sc->TabWidthCount == 3; },
          Localized::kTabWidth() + QStringLiteral(": 3"), [&] { return panel->LabelTabWidth->text(); }},
         {"font size up", [&] { up(panel->UpDownArrowsFontSize); },
-         [&] { return view.appearance().myFontSize() == 13 && panel->sc->FontSize == 13; },
+         [&] { return view.appearance().myFontSize == 13 && panel->sc->FontSize == 13; },
          QStringLiteral("DejaVu Sans Mono - 13 pt"), [&] { return panel->TextFieldFont->text(); }},
         {"invisibles font down raises it",
          [&] { down(panel->UpDownArrowsInvisibles); },
-         [&] { return view.appearance().myInvisiblesFontID() == 3 && panel->sc->InvisiblesFontID == 3; },
+         [&] { return view.appearance().myInvisiblesFontID == 3 && panel->sc->InvisiblesFontID == 3; },
          {},
          {}},
         {"system colour",
@@ -270,7 +270,7 @@ TEST_F(ThemePanelTest, EveryControlEditsTheDocumentLive) {
          [&] {
              const Color system = forNSColor::NSColorToColor(
                  QApplication::palette().color(QPalette::Active, QPalette::Highlight));
-             return view.appearance().myUseSystemColor() && panel->sc->SelectColorUseSystem &&
+             return view.appearance().myUseSystemColor && panel->sc->SelectColorUseSystem &&
                     panel->sc->SelectColor == system && !panel->ColorWellSelection->Enabled() &&
                     panel->Label3->palette().color(QPalette::WindowText) == QColor(0x6C, 0x6C, 0x6C);
          },
@@ -322,7 +322,7 @@ TEST_F(ThemePanelTest, FontListSelectsSearchesAndSetsTheFont) {
     panel->Listbox1->setSelectedRow(serif);
     EXPECT_EQ(panel->sc->FontName, QStringLiteral("DejaVuSerif-Bold"));
     EXPECT_EQ(panel->sc->FontSize, 12);
-    EXPECT_EQ(doc.view->appearance().myFontName(), QStringLiteral("DejaVuSerif-Bold"));
+    EXPECT_EQ(doc.view->appearance().myFontName, QStringLiteral("DejaVuSerif-Bold"));
     EXPECT_EQ(panel->TextFieldFont->text(), QStringLiteral("DejaVu Serif Bold - 12 pt"));
     EXPECT_FALSE(panel->isSame());
 
@@ -422,7 +422,7 @@ TEST_F(ThemePanelTest, ChoosingASavedThemeAppliesItEverywhere) {
     menuTicks.clear();
     panel->PopupMenuTheme->setCurrentIndex(3);
     Q_EMIT panel->PopupMenuTheme->activated(3);
-    EXPECT_EQ(doc.view->appearance().myBackgraundColor(), Color(0xFFFFF0));
+    EXPECT_EQ(doc.view->appearance().myBackgraundColor, Color(0xFFFFF0));
     EXPECT_EQ(doc.view->sc->ParentThemeID, kPaper);
     EXPECT_EQ(panel->sc->ParentThemeID, kPaper);
     EXPECT_EQ(panel->ColorWellBackground->FillColor(), QColor(0xFF, 0xFF, 0xF0));
@@ -461,7 +461,7 @@ TEST_F(ThemePanelTest, ColourWellsShareTheColourPanel) {
     ColorPanel::dialog()->setCurrentColor(QColor(0x20, 0x40, 0x60));
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->sc->BackColor, Color(0x204060));
-    EXPECT_EQ(doc.view->appearance().myBackgraundColor(), Color(0x204060));
+    EXPECT_EQ(doc.view->appearance().myBackgraundColor, Color(0x204060));
     EXPECT_EQ(panel->ColorWellBackground->FillColor(), QColor(0x20, 0x40, 0x60));
     EXPECT_FALSE(panel->isSame());
 
@@ -510,7 +510,7 @@ TEST_F(ThemePanelTest, AColourChangeOnALargeDocumentLaysNothingOutAgain) {
         QCoreApplication::processEvents();
         doc.view->viewport()->repaint();
     }
-    EXPECT_EQ(doc.view->appearance().myTextColor(), Color(0x402030));
+    EXPECT_EQ(doc.view->appearance().myTextColor, Color(0x402030));
     EXPECT_EQ(TextLayoutCache::layoutsBuilt(), before);
 }
 

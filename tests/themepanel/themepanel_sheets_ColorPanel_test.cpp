@@ -121,7 +121,7 @@ TEST(ColorPanel, TheStepsOfADragReachTheThemeOncePerTurn) {
     settle();
     EXPECT_EQ(fake.shownTargets, QList<int>{Theme::TargetText});
     EXPECT_EQ(fake.copy->TextColor, Color(0x300000));
-    EXPECT_EQ(doc.view->appearance().myTextColor(), Color(0x300000));
+    EXPECT_EQ(doc.view->appearance().myTextColor, Color(0x300000));
 
     // The next turn's pick is applied on its own.
     dialog->setCurrentColor(q(0x400000));

@@ -93,7 +93,7 @@ TEST(ThemeMenu, ChoosingAThemeAppliesItAndTicksItAlone) {
     ASSERT_TRUE(doc.view->sc);
     EXPECT_EQ(doc.view->sc->ParentThemeID, Theme::ALL[2]->ID);
     EXPECT_NE(doc.view->sc, Theme::ALL[2]);
-    EXPECT_EQ(doc.view->appearance().myBackgraundColor(), Color(0x223344));
+    EXPECT_EQ(doc.view->appearance().myBackgraundColor, Color(0x223344));
     EXPECT_EQ(items().mid(2), (QStringList{QStringLiteral("Night Ctrl+Alt+Shift+1"), QStringLiteral("---"),
                                            QStringLiteral("Day [x] Ctrl+Alt+Shift+2")}));
 

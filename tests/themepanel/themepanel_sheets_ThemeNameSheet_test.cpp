@@ -192,7 +192,7 @@ TEST(ThemeNameSheet, SaveAsStoresTheWorkingCopyAsTheLastTheme) {
         EXPECT_EQ(tickedThemeItem(), QStringLiteral("Day Copy"));
         if (withWindow) {
             EXPECT_EQ(doc->view->sc->ParentThemeID, made->ID);
-            EXPECT_EQ(doc->view->appearance().myBackgraundColor(), Color(0x0F1E2D));
+            EXPECT_EQ(doc->view->appearance().myBackgraundColor, Color(0x0F1E2D));
         } else {
             EXPECT_EQ(AliveTheme::LastWindowThemeClass, host.copy);
         }

@@ -45,7 +45,7 @@ struct Document : themetest::Document {
 
 // Lays out, paints and types into the view; every number it shows stays finite and bounded.
 void expectSaneView(QuimbrelTextView& view) {
-    const double interval = view.appearance().tabInterval();
+    const double interval = view.drawing().tabInterval();
     EXPECT_TRUE(interval >= 0.0 && interval <= TabStops::kMaxInterval) << interval;
     EXPECT_TRUE(std::isfinite(view.rowHeight()));
     EXPECT_GT(view.rowHeight(), 0.0);
@@ -54,7 +54,7 @@ void expectSaneView(QuimbrelTextView& view) {
     EXPECT_GE(view.textOrigin().x(), 5.0);
     EXPECT_LE(view.textOrigin().y(), double(LayoutLimits::kMaxMargin));
     EXPECT_GE(view.textOrigin().y(), 0.0);
-    const double points = view.appearance().myFont().pixelSize();
+    const double points = view.appearance().myFont.pixelSize();
     EXPECT_TRUE(points == -1.0 || (points >= NSFont::kMinPointSize && points <= NSFont::kMaxPointSize))
         << points;
     EXPECT_LE(view.tabLinePositions().size(), size_t(view.viewport()->width()) + 1);
@@ -79,10 +79,10 @@ struct Case {
 };
 
 void atWidestInterval(const QuimbrelTextView& v) {
-    EXPECT_DOUBLE_EQ(v.appearance().tabInterval(), TabStops::kMaxInterval);
+    EXPECT_DOUBLE_EQ(v.drawing().tabInterval(), TabStops::kMaxInterval);
 }
 void atLargestSize(const QuimbrelTextView& v) {
-    EXPECT_DOUBLE_EQ(v.appearance().myFont().pixelSize(), NSFont::kMaxPointSize);
+    EXPECT_DOUBLE_EQ(v.appearance().myFont.pixelSize(), NSFont::kMaxPointSize);
 }
 void atWidestSpacing(const QuimbrelTextView& v) {
     EXPECT_GT(v.rowHeight(), double(LayoutLimits::kMaxLineSpacing));
@@ -240,7 +240,7 @@ TEST(HostileValues, LaunchWithHugeNumbersInThePreferences) {
     ASSERT_EQ(windows.size(), 1);
     QuimbrelTextView& view = *windows.first()->myTextView;
     EXPECT_EQ(view.sc->TabWidthCount, 4000000000);
-    EXPECT_DOUBLE_EQ(view.appearance().tabInterval(), TabStops::kMaxInterval);
+    EXPECT_DOUBLE_EQ(view.drawing().tabInterval(), TabStops::kMaxInterval);
     view.setString(QStringLiteral("a\tb\n日本語"));
     expectSaneView(view);
 

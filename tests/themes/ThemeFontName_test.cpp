@@ -1,6 +1,7 @@
 // A theme keeps the font name it gives, also where an installed stand-in draws that font: the
 // window's working copy, the preferences snapshot and a theme saved from the window keep it; only a
 // font the user picks writes its own PostScript name.
+#include "AppearanceSupport.h"
 #include "TestSupport.h"
 #include "ThemeTestSupport.h"
 #include "ThemeWindowSupport.h"
@@ -39,19 +40,19 @@ TEST(ThemeFontName, TheWindowKeepsTheNameWhileTheStandInDraws) {
     Document doc;
     Theme::SetTheme(themeNaming(kHiragino), true, false, false);
     QuimbrelTextView& view = *doc.view;
-    ASSERT_EQ(NSFont::postScriptName(view.appearance().myFont()), kNoto); // drawn by the stand-in
-    EXPECT_DOUBLE_EQ(view.appearance().myFont().pixelSize(), 13.0);
+    ASSERT_EQ(NSFont::postScriptName(view.appearance().myFont), kNoto); // drawn by the stand-in
+    EXPECT_DOUBLE_EQ(view.appearance().myFont.pixelSize(), 13.0);
     EXPECT_EQ(view.sc->FontName, kHiragino);
-    EXPECT_EQ(view.appearance().myFontName(), kHiragino);
+    EXPECT_EQ(view.appearance().myFontName, kHiragino);
 
     // Setting the line spacing sets the font again; the name stays.
-    view.appearance().setMyLineSpacing(9);
+    tovtest::restyle(view, [](TextAppearance& look) { look.myLineSpacing = 9; });
     EXPECT_EQ(view.sc->FontName, kHiragino);
     // Zooming changes the size only.
     ASSERT_TRUE(doc.window->handleMenuCommand(QStringLiteral("ViewZoomIn")));
     EXPECT_EQ(view.sc->FontName, kHiragino);
     EXPECT_DOUBLE_EQ(view.sc->FontSize, 14.0);
-    EXPECT_DOUBLE_EQ(view.appearance().myFont().pixelSize(), 14.0);
+    EXPECT_DOUBLE_EQ(view.appearance().myFont.pixelSize(), 14.0);
 
     // A theme saved from the window, through the theme file.
     Theme::ALL = {Theme::makeNewThemeClassParent(QStringLiteral("Saved"), *view.sc)};
@@ -62,7 +63,9 @@ TEST(ThemeFontName, TheWindowKeepsTheNameWhileTheStandInDraws) {
     EXPECT_EQ(Theme::ALL.first()->FontName, kHiragino);
 
     // A font the user picks writes its own name.
-    view.appearance().setMyFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 11.0));
+    tovtest::restyle(view, [](TextAppearance& look) {
+        look.setFont(NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 11.0));
+    });
     EXPECT_EQ(view.sc->FontName, QStringLiteral("DejaVuSans"));
     EXPECT_DOUBLE_EQ(view.sc->FontSize, 11.0);
     App::w = nullptr;
@@ -95,8 +98,8 @@ TEST(ThemeFontName, ThemesAreComparedByTheNamesTheyGive) {
         EXPECT_EQ(doc.view->sc->FontName, c.first);
         Theme::SetTheme(themeNaming(c.second, 8), true, false, false);
         EXPECT_EQ(doc.view->sc->FontName, c.second);
-        EXPECT_EQ(doc.view->appearance().myFontName(), c.second);
-        EXPECT_EQ(NSFont::postScriptName(doc.view->appearance().myFont()), kNoto);
+        EXPECT_EQ(doc.view->appearance().myFontName, c.second);
+        EXPECT_EQ(NSFont::postScriptName(doc.view->appearance().myFont), kNoto);
         App::w = nullptr;
     }
 }

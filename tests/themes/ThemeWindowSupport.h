@@ -25,7 +25,7 @@ struct Document {
         }
         view = window->myTextView;
         view->w = window.get();
-        view->appearance().basicInvisible();
+        view->drawing().basicInvisible();
         view->basicSettings();
         view->setString(text);
         window->resize(500, 300);

@@ -112,7 +112,7 @@ void ShowCodepointPanel() {
     QuimbrelTextView* view = w->myTextView;
     const TextRange range = view->selectedRange();
     const CodePoints points = codePointsOf(view->string().mid(range.start, range.length));
-    const QString fontName = view->sc ? view->sc->FontName : view->appearance().myFont().family();
+    const QString fontName = view->sc ? view->sc->FontName : view->appearance().myFont.family();
     panelServices().showCodepointPanel(
         PanelServices::CodepointFill{points.codes, points.characters, NSFont::getNSFont(fontName, 58)});
 }

@@ -101,7 +101,7 @@ void CheckupSheet::resizeEvent(QResizeEvent* event) {
 // The invisible characters a pattern holds (a tab, a blank at its end) show as the find panel
 // shows them: red substitutes, so that none hides in a saved item.
 void CheckupSheet::showInvisibles() {
-    InvisiblesLayoutManager& invisibles = TextAreaRegEx->appearance().invisibles();
+    InvisiblesLayoutManager& invisibles = TextAreaRegEx->drawing().invisibles();
     invisibles = Invisible::makeNewNSLayoutManager();
     Invisible::FontActivateLocal(kSubstituteFontName);
     invisibles.show = true;

@@ -122,7 +122,7 @@ CodepointPanel::CodepointPanel(ShellServices& shell)
     CodePointArea->setFrameShape(QFrame::NoFrame);
     CodePointArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CodePointArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    CodePointArea->appearance().setDrawsBackground(false);
+    CodePointArea->drawing().setDrawsBackground(false);
     CodePointArea->setMyFont(NSFont::getNSFont(QStringLiteral("Menlo-Regular"), NSFont::systemFontSize()));
     CodePointArea->setEnabled(false);
     connect(CodePointArea, &SuperTextArea::TextChange, this, &CodepointPanel::CodePointArea_TextChange);

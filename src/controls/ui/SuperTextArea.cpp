@@ -9,28 +9,28 @@
 #include <QScrollBar>
 
 SuperTextArea::SuperTextArea(QWidget* parent) : OpensOnce(parent) {
-    appearance().invisibles().show = false;
+    drawing().invisibles().show = false;
     setLineWrap(true);
 }
 
 void SuperTextArea::opening() {
-    appearance().invisibles().usesFontLeading = false;
+    drawing().invisibles().usesFontLeading = false;
     setTextContainerInset(1.0, 5.0);
     setMyFont(NSFont::getSmallSystemFont());
-    appearance().setBackgroundColor(Qt::white);
-    appearance().setTextColor(Qt::black);
-    appearance().setInsertionPointColor(Qt::black);
+    drawing().setBackgroundColor(Qt::white);
+    drawing().setTextColor(Qt::black);
+    drawing().setInsertionPointColor(Qt::black);
     Q_EMIT Open();
 }
 
 void SuperTextArea::setMyFont(const QFont& font) {
     mmyFont = font;
     hasFont_ = true;
-    appearance().setTextFont(font);
+    drawing().setTextFont(font);
 }
 
 void SuperTextArea::Event_textDidChange() {
-    if (hasFont_) appearance().setTextFont(mmyFont);
+    if (hasFont_) drawing().setTextFont(mmyFont);
     QuimbrelTextView::Event_textDidChange();
     Q_EMIT TextChange();
 }
@@ -46,11 +46,11 @@ void SuperTextArea::setNotLineWrap() {
 }
 
 void SuperTextArea::SetLikeLabel() {
-    appearance().setDrawsBackground(false);
+    drawing().setDrawsBackground(false);
     setFrameShape(QFrame::NoFrame);
     // Without its white background, black text would vanish on a dark window: a label's text
     // takes the window's text colour.
-    appearance().setTextColor(palette().color(QPalette::WindowText));
+    drawing().setTextColor(palette().color(QPalette::WindowText));
     setTextContainerInset(0.0, 0.0);
     setEditable(false);
     selectable_ = false;
@@ -64,9 +64,9 @@ void SuperTextArea::SetLikeLabel() {
 
 void SuperTextArea::changeEvent(QEvent* event) {
     QuimbrelTextView::changeEvent(event);
-    if (!appearance().drawsBackground() &&
+    if (!drawing().drawsBackground() &&
         (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
-        appearance().setTextColor(palette().color(QPalette::WindowText));
+        drawing().setTextColor(palette().color(QPalette::WindowText));
 }
 
 // A label-like area leaves the mouse to its holder.

@@ -10,14 +10,14 @@
 #include <QMouseEvent>
 
 TextAreaFind::TextAreaFind(QWidget* parent) : OpensOnce(parent), myTextView(this) {
-    myLayoutManager = &appearance().invisibles();
+    myLayoutManager = &drawing().invisibles();
     setLineWrap(true);
     followAppearance();
 }
 
 void TextAreaFind::opening() {
-    appearance().invisibles() = Invisible::makeNewNSLayoutManager();
-    myLayoutManager = &appearance().invisibles();
+    drawing().invisibles() = Invisible::makeNewNSLayoutManager();
+    myLayoutManager = &drawing().invisibles();
     Invisible::FontActivateLocal(QStringLiteral("InvisiblesFindPanel-R"));
     Invisible::FontActivateLocal(QStringLiteral("SourceHanCodeJP-Regular"));
     myLayoutManager->show = true;
@@ -26,7 +26,7 @@ void TextAreaFind::opening() {
         NSFont::getNSFont(QStringLiteral("InvisiblesFindPanel-R"), forPlefs::pFindFontSize);
     setCoolScrollbar();
     myFont = NSFont::getNSFont(QStringLiteral("SourceHanCodeJP-Regular"), forPlefs::pFindFontSize);
-    appearance().setTextFont(myFont);
+    drawing().setTextFont(myFont);
     setTabAndLineSpace(myTextView, &myFont);
     myLayoutManager->usesFontLeading = false;
     turnOff();
@@ -36,9 +36,9 @@ void TextAreaFind::opening() {
 
 void TextAreaFind::setTabAndLineSpace(QuimbrelTextView* textView, const QFont* font) {
     if (!textView) return;
-    if (!textView->appearance().hasDefaultParagraphStyle())
-        textView->appearance().setDefaultParagraphStyle(6, 28.0);
-    if (font) textView->appearance().setTextFont(*font);
+    if (!textView->drawing().hasDefaultParagraphStyle())
+        textView->drawing().setDefaultParagraphStyle(6, 28.0);
+    if (font) textView->drawing().setTextFont(*font);
     textView->update();
 }
 
@@ -69,9 +69,9 @@ void TextAreaFind::changeEvent(QEvent* event) {
 // The field's own colours are the appearance's text field colours.
 void TextAreaFind::followAppearance() {
     const QPalette& p = palette();
-    appearance().setBackgroundColor(p.color(QPalette::Base));
-    appearance().setTextColor(p.color(QPalette::Text));
-    appearance().setInsertionPointColor(p.color(QPalette::Text));
+    drawing().setBackgroundColor(p.color(QPalette::Base));
+    drawing().setTextColor(p.color(QPalette::Text));
+    drawing().setInsertionPointColor(p.color(QPalette::Text));
 }
 
 bool TextAreaFind::event(QEvent* event) {

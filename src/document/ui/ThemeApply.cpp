@@ -13,14 +13,8 @@ namespace Theme {
 
 namespace {
 
-// The view holds the theme's font when it was given the same name and size: one stand-in drawing
-// two names still holds two fonts.
-bool isViewFont(const TextViewAppearance& look, const ThemeClass& theme) {
-    return look.hasMyFont() && look.myFontSize() == theme.FontSize && look.myFontName() == theme.FontName;
-}
-
-// Sets only what differs (the caret and selection colours always, the tab-line group as a whole),
-// with undo registration suspended, and leaves the changed mark as it was.
+// The view takes the theme's appearance (applying only what differs), with undo registration
+// suspended, and leaves the changed mark as it was.
 void applyToWindow(Window1& window, const ThemeClass& theme) {
     QuimbrelTextView& view = *window.myTextView;
     const bool textHadChanged = view.myTextHasChanged;
@@ -29,31 +23,7 @@ void applyToWindow(Window1& window, const ThemeClass& theme) {
     view.model()->beginEditGroup();
     view.sc = makeNewThemeClassChild(theme);
 
-    TextViewAppearance& look = view.appearance();
-    const bool tabGroupDue = !isViewFont(look, theme) || look.myBackgraundColor() != theme.BackColor ||
-                             look.myTabWidthBase() != theme.TabWidthBase ||
-                             look.myTabWidthCount() != theme.TabWidthCount ||
-                             look.myTabLinesColor() != theme.TabLinesColor;
-    if (tabGroupDue) {
-        look.setMyFont(theme.FontName, theme.FontSize);
-        look.setMyTabWidthBase(theme.TabWidthBase);
-        look.setMyTabWidthCount(theme.TabWidthCount);
-        look.setMyTabLinesColor(theme.TabLinesColor);
-    }
-    if (look.myLineSpacing() != theme.LineSpacing) look.setMyLineSpacing(theme.LineSpacing);
-    if (look.myTextColor() != theme.TextColor) look.setMyTextColor(theme.TextColor);
-    look.setMyInsertionPointColor(theme.InsertionPointColor);
-    if (look.myUseSystemColor() != theme.SelectColorUseSystem)
-        look.setMyUseSystemColor(theme.SelectColorUseSystem);
-    if (look.myInvisiblesColor() != theme.InvisiblesColor) look.setMyInvisiblesColor(theme.InvisiblesColor);
-    if (look.myShowInvisibles() != theme.ShowInvisibles) look.setMyShowInvisibles(theme.ShowInvisibles);
-    if (look.myShowTabLines() != theme.ShowTabLines) look.setMyShowTabLines(theme.ShowTabLines);
-    if (look.myInvisiblesFontID() != theme.InvisiblesFontID)
-        look.setMyInvisiblesFontID(theme.InvisiblesFontID);
-    // The background setter applies the tab width and draws the tab lines from what is set now.
-    if (tabGroupDue) look.setMyBackgraundColor(theme.BackColor);
-    // After myUseSystemColor, which takes effect through this setter.
-    look.setMySelectedColor(theme.SelectColor);
+    view.setAppearance(TextAppearance::of(theme));
 
     view.myTextHasChanged = textHadChanged;
     EditedMark::set(&window, windowMarked);
@@ -113,28 +83,28 @@ void SetColor(Color color, int target) {
 
     if (Shell::w && Shell::w->myTextView) {
         QuimbrelTextView& view = *Shell::w->myTextView;
-        TextViewAppearance& look = view.appearance();
+        TextAppearance look = view.appearance();
         switch (target) {
         case TargetText:
-            look.setMyTextColor(color);
+            look.myTextColor = color;
             break;
         case TargetBackground:
-            look.setMyBackgraundColor(color);
+            look.myBackgraundColor = color;
             break;
         case TargetCursor:
-            look.setMyInsertionPointColor(color);
+            look.myInsertionPointColor = color;
             break;
         case TargetSelection:
-            look.setMySelectedColor(color);
+            look.mySelectedColor = color;
             break;
         case TargetInvisibles:
-            look.setMyInvisiblesColor(color);
+            look.myInvisiblesColor = color;
             break;
         case TargetTabLines:
-            look.setMyTabLinesColor(color);
-            look.setMyBackgraundColor(look.myBackgraundColor()); // redraws the tab lines in it
+            look.myTabLinesColor = color; // drawn through the background, as the tab width is
             break;
         }
+        view.setAppearance(look);
         view.update();
     }
 

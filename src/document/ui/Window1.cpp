@@ -129,7 +129,7 @@ Window1::Window1(const Services& services) : fc(std::make_shared<FileClass>()), 
     myTextView->w = this;
     myTextView->setString(QStringLiteral("あ"));
     myTextView->setString(QString());
-    myTextView->appearance().basicInvisible();
+    myTextView->drawing().basicInvisible();
     myTextView->basicSettings();
     myTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -146,7 +146,7 @@ Window1::Window1(const Services& services) : fc(std::make_shared<FileClass>()), 
     flashEndTimer_->setSingleShot(true);
     flashEndTimer_->setInterval(100);
     connect(flashEndTimer_, &QTimer::timeout, this,
-            [this] { myTextView->appearance().setSelectedTextBackground(flashBase_); });
+            [this] { myTextView->drawing().setSelectedTextBackground(flashBase_); });
     AlertTimer = new QTimer(this);
     AlertTimer->setSingleShot(true);
     AlertTimer->setInterval(100);
@@ -318,7 +318,7 @@ void Window1::CopyedTimer_Action() {
                            ? forNSColor::NSColorToColor(myTextView->palette().color(QPalette::Highlight))
                            : theme.SelectColor;
     flashBase_ = forNSColor::ColorToNSColor(base);
-    myTextView->appearance().setSelectedTextBackground(
+    myTextView->drawing().setSelectedTextBackground(
         forNSColor::ColorToNSColor(forNSColor::ColorToComplementary(base)));
     flashEndTimer_->start(); // the base colour again 0.1 s later, without blocking
 }

@@ -68,9 +68,9 @@ bool Window1::menuItemState(const QString& name, MenuItemState* state) {
         s.enabled = !changed;
         s.checked = g_preventEditingTick;
     } else if (name == QLatin1String("ViewInvisibles")) {
-        s.checked = myTextView->appearance().myShowInvisibles();
+        s.checked = myTextView->appearance().myShowInvisibles;
     } else if (name == QLatin1String("ViewTabStops")) {
-        s.checked = myTextView->appearance().myShowTabLines();
+        s.checked = myTextView->appearance().myShowTabLines;
     } else if (name == QLatin1String("ViewLineWrap")) {
         s.checked = myTextView->lineWrap();
     } else if (name == QLatin1String("ViewPrioritizeSpeed")) {
@@ -199,8 +199,8 @@ bool Window1::setEditsToDocument(TextEdits edits) {
     return myTextView->editing().ReplaceAllEdits(std::move(edits));
 }
 
-void Window1::runFormattingSet(Window1* window, const QString& name, bool selectionOnly, const SetEdits& edits,
-                               const SetResult& whole) {
+void Window1::runFormattingSet(Window1* window, const QString& name, bool selectionOnly,
+                               const SetEdits& edits, const SetResult& whole) {
     QuimbrelTextView* view = window->myTextView;
     if (view->model()->length() == 0 || (selectionOnly && view->selectedRange().length == 0)) return;
     const QPointer<Window1> target(window);
@@ -267,14 +267,18 @@ void Window1::zoom(double step) {
 }
 
 void Window1::toggleInvisibles() {
-    myTextView->appearance().setMyShowInvisibles(!myTextView->appearance().myShowInvisibles());
-    tick(services_.shell, "ViewInvisibles", myTextView->appearance().myShowInvisibles());
+    TextAppearance look = myTextView->appearance();
+    look.myShowInvisibles = !look.myShowInvisibles;
+    myTextView->setAppearance(look);
+    tick(services_.shell, "ViewInvisibles", look.myShowInvisibles);
     applyPanelTheme();
 }
 
 void Window1::toggleTabLines() {
-    myTextView->appearance().setMyShowTabLines(!myTextView->appearance().myShowTabLines());
-    tick(services_.shell, "ViewTabStops", myTextView->appearance().myShowTabLines());
+    TextAppearance look = myTextView->appearance();
+    look.myShowTabLines = !look.myShowTabLines;
+    myTextView->setAppearance(look);
+    tick(services_.shell, "ViewTabStops", look.myShowTabLines);
     applyPanelTheme();
 }
 

@@ -95,9 +95,14 @@ public:
     void setTextContainerInset(double width, double height);
     QSizeF textContainerInset() const { return {hit_.leftMargin(), scroll_.topMargin()}; }
 
-    // Font, colours, tab stops and lines, and the invisible-character substitutes.
-    TextViewAppearance& appearance() { return appearance_; }
-    const TextViewAppearance& appearance() const { return appearance_; }
+    // The appearance (font, line spacing, colours, tab width, invisibles), given whole: callers copy
+    // it, change what they mean to and give it back; only what differs is applied, and sc takes it.
+    const TextAppearance& appearance() const { return appearance_.given(); }
+    void setAppearance(const TextAppearance& appearance) { appearance_.give(appearance); }
+    // What is drawn from it: tab stops and lines, the invisible-character substitutes, the
+    // selection background, and the plain settings of the small text areas.
+    TextViewAppearance& drawing() { return appearance_; }
+    const TextViewAppearance& drawing() const { return appearance_; }
 
     // Read-only (Prevent Editing) when false: the text can be selected and copied, not changed.
     void setEditable(bool editable);

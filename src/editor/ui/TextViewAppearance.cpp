@@ -1,4 +1,4 @@
-// The text view's look: the appearance properties with the theme copy they write, and what is drawn.
+// The text view's appearance part: giving it an appearance, and what is drawn from it.
 #include "editor/ui/TextViewAppearance.h"
 
 #include "editor/InvisibleMapping.h"
@@ -14,14 +14,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TextViewAppearance::TextViewAppearance(Theme::ThemePtr& sc, Host& host, const QColor& selectedBackground)
     : sc_(sc), host_(host) {
     viewFont_ = NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0);
     invisibles_ = Invisible::makeNewNSLayoutManager();
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, PointSize::of(viewFont_));
+    invisibles_.font = NSFont::getNSFont(given_.substituteFontName(), PointSize::of(viewFont_));
     invisibles_.color = Qt::red;
-    invisibles_.show = mmyShowInvisibles1;
+    invisibles_.show = given_.myShowInvisibles;
     selectedBackground_ = selectedBackground;
 }
 
@@ -35,8 +36,7 @@ void TextViewAppearance::basicInvisible() {
     for (int n = 1; n <= 5; ++n)
         Invisible::FontActivateLocal(QStringLiteral("Invisibles%1-R").arg(n));
     invisibles_ = Invisible::makeNewNSLayoutManager();
-    substituteFontName_ = QStringLiteral("Invisibles1-R");
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, PointSize::of(viewFont_));
+    invisibles_.font = NSFont::getNSFont(given_.substituteFontName(), PointSize::of(viewFont_));
     invisibles_.color = Qt::red;
     invisibles_.show = true;
     host_.repaint();
@@ -54,163 +54,114 @@ TextViewPaintState TextViewAppearance::paintColours() const {
     return state;
 }
 
+// ---- Giving an appearance ---------------------------------------------------------------------
+
+void TextViewAppearance::give(const TextAppearance& next) {
+    const TextAppearance was = std::exchange(given_, next);
+    next.writeTo(working());
+    const bool tabGroupDue =
+        !fontGiven_ || was.myFont != next.myFont || was.myFontName != next.myFontName ||
+        was.myFontSize != next.myFontSize || was.myBackgraundColor != next.myBackgraundColor ||
+        was.myTabWidthBase != next.myTabWidthBase || was.myTabWidthCount != next.myTabWidthCount ||
+        was.myTabLinesColor != next.myTabLinesColor;
+    if (tabGroupDue) applyFont();
+    if (was.myLineSpacing != next.myLineSpacing) applyLineSpacing();
+    if (was.myTextColor != next.myTextColor) applyTextColor();
+    caretColor_ = forNSColor::ColorToNSColor(next.myInsertionPointColor);
+    host_.repaint();
+    if (was.myInvisiblesColor != next.myInvisiblesColor)
+        invisibles_.color = forNSColor::ColorToNSColor(next.myInvisiblesColor);
+    if (was.myShowInvisibles != next.myShowInvisibles) {
+        invisibles_.show = next.myShowInvisibles;
+        host_.repaint();
+    }
+    if (was.myShowTabLines != next.myShowTabLines) applyBackground();
+    if (was.myInvisiblesFontID != next.myInvisiblesFontID) applyInvisiblesFont();
+    // The background draws the tab lines from the tab width and the font set by now.
+    if (tabGroupDue) applyBackground();
+    applySelectedColor();
+}
+
+void TextViewAppearance::applyFont() {
+    fontGiven_ = true;
+    invisibles_.font = NSFont::getNSFont(given_.substituteFontName(), PointSize::of(given_.myFont));
+    viewFont_ = given_.myFont;
+    host_.relayout();
+}
+
+void TextViewAppearance::applyLineSpacing() {
+    if (!hasParagraphStyle_) {
+        hasParagraphStyle_ = true;
+        tabInterval_ = 28.0;
+    }
+    host_.relayout();
+    if (fontGiven_) applyFont();
+    applyTextColor();
+    host_.repaint();
+}
+
+void TextViewAppearance::applyTextColor() {
+    textColor_ = forNSColor::ColorToNSColor(given_.myTextColor);
+    host_.repaint();
+}
+
+// The substitutes take the working theme's font size, not the drawn font's.
+void TextViewAppearance::applyInvisiblesFont() {
+    invisibles_.font = NSFont::getNSFont(given_.substituteFontName(), given_.myFontSize);
+    host_.repaint();
+}
+
+void TextViewAppearance::applyBackground() {
+    applyTabWidth();
+    if (!given_.myShowTabLines) {
+        background_ = forNSColor::ColorToNSColor(given_.myBackgraundColor);
+        drawnTabInterval_ = 0.0;
+    }
+    host_.repaint();
+}
+
+void TextViewAppearance::applyTabWidth() {
+    const QFont measured = fontGiven_ ? given_.myFont : viewFont_;
+    const double interval = TabStops::tabInterval(given_.myTabWidthBase, given_.myTabWidthCount, measured);
+    if (given_.myShowTabLines) drawTabLine(interval);
+    hasParagraphStyle_ = true;
+    tabInterval_ = interval;
+    if (fontGiven_) viewFont_ = given_.myFont;
+    applyTextColor();
+    host_.turnOff();
+    host_.repaint();
+}
+
+// An interval below 1 leaves the lines drawn before.
+void TextViewAppearance::drawTabLine(double interval) {
+    if (!(interval >= 1.0)) return;
+    drawnTabInterval_ = TabStops::boundedInterval(interval);
+    drawnTabOffset_ = 5.0 + LayoutLimits::margin(forPlefs::pMarginLR);
+    background_ = forNSColor::ColorToNSColor(given_.myBackgraundColor);
+    tabLinesColorDrawn_ = forNSColor::ColorToNSColor(given_.myTabLinesColor);
+    host_.repaint();
+}
+
+void TextViewAppearance::applySelectedColor() {
+    selectedBackground_ = given_.myUseSystemColor
+                              ? QApplication::palette().color(QPalette::Active, QPalette::Highlight)
+                              : forNSColor::ColorToNSColor(given_.mySelectedColor);
+    host_.repaint();
+}
+
 // ---- Tab stops ---------------------------------------------------------------------------------
 
 void TextViewAppearance::setUnlimitedTabStops() {
     if (!hasParagraphStyle_) {
         hasParagraphStyle_ = true;
         tabInterval_ = 28.0;
-        mmyLineSpacing = 0;
+        given_.myLineSpacing = 0;
     }
     host_.relayout();
-}
-
-void TextViewAppearance::setMyTabWidth(qint64 base, qint64 count) {
-    setMyTabWidthBase(base);
-    setMyTabWidthCount(count);
-    const QFont measured = fontSet_ ? mmyFont : viewFont_;
-    const double interval = TabStops::tabInterval(base, count, measured);
-    if (mmyShowTabLines) drawTabLine(interval);
-    hasParagraphStyle_ = true;
-    tabInterval_ = interval;
-    if (fontSet_) viewFont_ = mmyFont;
-    setMyTextColor(mmyTextColor);
-    host_.turnOff();
-    host_.repaint();
-}
-
-void TextViewAppearance::updateMyTabWidth() {
-    setMyTabWidth(mmyTabWidthBase, mmyTabWidthCount);
-}
-
-void TextViewAppearance::drawTabLine(double interval) {
-    if (!(interval >= 1.0)) return;
-    drawnTabInterval_ = TabStops::boundedInterval(interval);
-    drawnTabOffset_ = 5.0 + LayoutLimits::margin(forPlefs::pMarginLR);
-    background_ = forNSColor::ColorToNSColor(mmyBackgraundColor);
-    tabLinesColorDrawn_ = forNSColor::ColorToNSColor(mmyTabLinesColor);
-    host_.repaint();
 }
 
 std::vector<double> TextViewAppearance::tabLinePositions(double limit) const {
     return TabStops::tabLinePositions(drawnTabInterval_, drawnTabOffset_, limit);
-}
-
-// ---- Appearance properties ---------------------------------------------------------------------
-
-void TextViewAppearance::setMyFont(const QFont& font) {
-    const QString name = NSFont::postScriptName(font);
-    applyMyFont(font, name.isEmpty() ? font.family() : name, PointSize::of(font));
-}
-
-void TextViewAppearance::setMyFont(const QString& name, double size) {
-    applyMyFont(NSFont::getNSFont(name, size), name, size);
-}
-
-void TextViewAppearance::applyMyFont(const QFont& font, const QString& name, double size) {
-    mmyFont = font;
-    mmyFontName = name;
-    mmyFontSize = size;
-    fontSet_ = true;
-    working().FontName = name;
-    working().FontSize = size;
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, PointSize::of(font));
-    viewFont_ = font;
-    host_.relayout();
-}
-
-void TextViewAppearance::setMyLineSpacing(qint64 spacing) {
-    mmyLineSpacing = spacing;
-    working().LineSpacing = spacing;
-    if (!hasParagraphStyle_) {
-        hasParagraphStyle_ = true;
-        tabInterval_ = 28.0;
-    }
-    host_.relayout();
-    if (fontSet_) applyMyFont(mmyFont, mmyFontName, mmyFontSize);
-    setMyTextColor(mmyTextColor);
-    host_.repaint();
-}
-
-void TextViewAppearance::setMyTextColor(Color color) {
-    mmyTextColor = color;
-    working().TextColor = color;
-    textColor_ = forNSColor::ColorToNSColor(color);
-    host_.repaint();
-}
-
-void TextViewAppearance::setMyBackgraundColor(Color color) {
-    mmyBackgraundColor = color;
-    working().BackColor = color;
-    updateMyTabWidth();
-    if (!mmyShowTabLines) {
-        background_ = forNSColor::ColorToNSColor(color);
-        drawnTabInterval_ = 0.0;
-    }
-    host_.repaint();
-}
-
-void TextViewAppearance::setMyInsertionPointColor(Color color) {
-    mmyInsertionPointColor = color;
-    working().InsertionPointColor = color;
-    caretColor_ = forNSColor::ColorToNSColor(color);
-    host_.repaint();
-}
-
-void TextViewAppearance::setMyInvisiblesColor(Color color) {
-    mmyInvisiblesColor = color;
-    working().InvisiblesColor = color;
-    invisibles_.color = forNSColor::ColorToNSColor(color);
-}
-
-void TextViewAppearance::setMySelectedColor(Color color) {
-    mmySelectedColor = color;
-    working().SelectColor = color;
-    selectedBackground_ = mmyUseSystemColor
-                              ? QApplication::palette().color(QPalette::Active, QPalette::Highlight)
-                              : forNSColor::ColorToNSColor(color);
-    host_.repaint();
-}
-
-void TextViewAppearance::setMyTabLinesColor(Color color) {
-    mmyTabLinesColor = color;
-    working().TabLinesColor = color;
-}
-
-void TextViewAppearance::setMyUseSystemColor(bool use) {
-    mmyUseSystemColor = use;
-    working().SelectColorUseSystem = use;
-}
-
-void TextViewAppearance::setMyShowInvisibles(bool show) {
-    mmyShowInvisibles1 = show;
-    working().ShowInvisibles = show;
-    invisibles_.show = show;
-    host_.repaint();
-}
-
-void TextViewAppearance::setMyShowTabLines(bool show) {
-    mmyShowTabLines = show;
-    working().ShowTabLines = show;
-    setMyBackgraundColor(mmyBackgraundColor);
-}
-
-void TextViewAppearance::setMyTabWidthBase(qint64 base) {
-    mmyTabWidthBase = base;
-    working().TabWidthBase = base;
-}
-
-void TextViewAppearance::setMyTabWidthCount(qint64 count) {
-    mmyTabWidthCount = count;
-    working().TabWidthCount = count;
-}
-
-void TextViewAppearance::setMyInvisiblesFontID(qint64 id) {
-    mmyInvisiblesFontID = id;
-    working().InvisiblesFontID = id;
-    substituteFontName_ = QStringLiteral("Invisibles%1-R").arg(id);
-    invisibles_.font = NSFont::getNSFont(substituteFontName_, working().FontSize);
-    host_.repaint();
 }
 
 // ---- Plain settings ----------------------------------------------------------------------------
@@ -243,8 +194,8 @@ void TextViewAppearance::setDrawsBackground(bool draws) {
 
 void TextViewAppearance::setDefaultParagraphStyle(qint64 lineSpacing, double tabInterval) {
     hasParagraphStyle_ = true;
-    // The stored line spacing is myLineSpacing's: sc holds the same value, as every setter keeps it.
-    mmyLineSpacing = lineSpacing;
+    // The line spacing is the given appearance's: sc holds the same value, as giving one keeps it.
+    given_.myLineSpacing = lineSpacing;
     working().LineSpacing = lineSpacing;
     tabInterval_ = tabInterval;
     host_.relayout();
@@ -268,7 +219,7 @@ LayoutConfig TextViewAppearance::layoutConfig(bool kerningOff, double wrapWidth,
     const double ascent = std::ceil(std::max(metrics.ascent(), japaneseMetrics.ascent()));
     const double descent = std::ceil(std::max(metrics.descent(), japaneseMetrics.descent()));
     config.ascent = ascent;
-    config.rowHeight = ascent + descent + LayoutLimits::lineSpacing(mmyLineSpacing);
+    config.rowHeight = ascent + descent + LayoutLimits::lineSpacing(given_.myLineSpacing);
     // A tab interval of 0 would give Qt's own default; a tab then advances by one space.
     config.tabDistance = tabInterval_ >= 1.0 ? TabStops::boundedInterval(tabInterval_)
                                              : std::max(1.0, metrics.horizontalAdvance(QChar(u' ')));

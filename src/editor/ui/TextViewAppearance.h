@@ -1,6 +1,7 @@
-// The text view's look: font, colours, tab stops and lines, and the invisible-character substitutes.
+// The text view's part that draws from the appearance it is given: tab stops and lines, substitutes.
 #pragma once
 
+#include "editor/TextAppearance.h"
 #include "editor/ui/InvisiblesLayoutManager.h"
 #include "editor/ui/TextViewPainter.h"
 #include "shared/ThemeClass.h"
@@ -11,9 +12,11 @@
 
 #include <vector>
 
-// The appearance properties (the `my…` ones, each written into the view's working theme copy `sc`
-// as well), the plain settings of the small text areas, and what is drawn from both. The view
-// relays out and repaints through Host as the settings change.
+// The view's part that draws from the appearance it is given: it applies a given TextAppearance
+// (writing its fields into the view's working theme copy `sc`), keeps what is drawn from it (the
+// tab stops, the tab lines, the substitutes of invisible characters, the selection background),
+// and the plain settings of the small text areas. The view relays out and repaints through Host
+// as the settings change.
 class TextViewAppearance {
 public:
     // What the appearance asks of the view it belongs to.
@@ -28,59 +31,29 @@ public:
         ~Host() = default;
     };
 
-    // `sc` is the view's working theme copy, made when the setters first find none.
+    // `sc` is the view's working theme copy, made when an appearance is first given without one.
     TextViewAppearance(Theme::ThemePtr& sc, Host& host, const QColor& selectedBackground);
 
-    // The appearance properties; each setter also writes its value into `sc`.
-    QFont myFont() const { return mmyFont; }
-    // A font the user picked: `sc` takes its own PostScript name and its size.
-    void setMyFont(const QFont& font);
-    // The font a theme names: the view draws the font found for that name and size (a stand-in for
-    // a font that is not installed, at a bounded size) while `sc` keeps the name and the size as the
-    // theme gives them.
-    void setMyFont(const QString& name, double size);
-    // The name and size `sc` took from the last setMyFont.
-    QString myFontName() const { return mmyFontName; }
-    double myFontSize() const { return mmyFontSize; }
-    // False until myFont was first set.
-    bool hasMyFont() const { return fontSet_; }
-    qint64 myLineSpacing() const { return mmyLineSpacing; }
-    void setMyLineSpacing(qint64 spacing);
-    Color myTextColor() const { return mmyTextColor; }
-    void setMyTextColor(Color color);
-    Color myBackgraundColor() const { return mmyBackgraundColor; }
-    void setMyBackgraundColor(Color color);
-    Color myInsertionPointColor() const { return mmyInsertionPointColor; }
-    void setMyInsertionPointColor(Color color);
-    Color myInvisiblesColor() const { return mmyInvisiblesColor; }
-    void setMyInvisiblesColor(Color color);
-    Color mySelectedColor() const { return mmySelectedColor; }
-    void setMySelectedColor(Color color);
-    Color myTabLinesColor() const { return mmyTabLinesColor; }
-    void setMyTabLinesColor(Color color);
-    bool myUseSystemColor() const { return mmyUseSystemColor; }
-    void setMyUseSystemColor(bool use);
-    bool myShowInvisibles() const { return mmyShowInvisibles1; }
-    void setMyShowInvisibles(bool show);
-    bool myShowTabLines() const { return mmyShowTabLines; }
-    void setMyShowTabLines(bool show);
-    qint64 myTabWidthBase() const { return mmyTabWidthBase; }
-    void setMyTabWidthBase(qint64 base);
-    qint64 myTabWidthCount() const { return mmyTabWidthCount; }
-    void setMyTabWidthCount(qint64 count);
-    qint64 myInvisiblesFontID() const { return mmyInvisiblesFontID; }
-    void setMyInvisiblesFontID(qint64 id);
+    // The appearance given last; the defaults until one is.
+    const TextAppearance& given() const { return given_; }
+    // Takes `next` whole, and `sc` takes its fields. What differs from the present appearance is
+    // applied, as a theme is: the font, the tab width, the tab lines colour and the background
+    // together (the tab width and the tab lines colour take effect through the background, and the
+    // tab stops follow the font); the insertion point and the selection colours always (the system
+    // colour takes effect through the selection colour). Only a change of the font, the line
+    // spacing or the tab stops lays the text out again; the rest repaints.
+    void give(const TextAppearance& next);
+    // False until a font was first given.
+    bool hasFont() const { return fontGiven_; }
 
     // Tab stops and tab lines.
     void setUnlimitedTabStops();
-    void setMyTabWidth(qint64 base, qint64 count);
-    void updateMyTabWidth();
-    void drawTabLine(double interval);
     double tabInterval() const { return tabInterval_; }
     // Where the tab lines stand up to limit (viewport x before scrolling), empty while none are drawn.
     std::vector<double> tabLinePositions(double limit) const;
 
-    // Plain settings of the view for the small text areas; none of them touches `sc`.
+    // Plain settings of the view for the small text areas; none of them touches the given
+    // appearance or `sc` but the paragraph style's line spacing.
     QFont textFont() const { return viewFont_; }
     void setTextFont(const QFont& font);
     void setTextColor(const QColor& color);
@@ -92,7 +65,8 @@ public:
     // Off: the view paints no background, so its holder's shows through.
     void setDrawsBackground(bool draws);
     bool drawsBackground() const { return drawsBackground_; }
-    // The default paragraph style: a line spacing and a tab interval (tabs at every multiple).
+    // The default paragraph style: a line spacing (the given appearance's, in `sc` too) and a tab
+    // interval (tabs at every multiple).
     bool hasDefaultParagraphStyle() const { return hasParagraphStyle_; }
     void setDefaultParagraphStyle(qint64 lineSpacing, double tabInterval);
     // The selection's background as a fixed colour (the copy-on-select flash); `sc` is not touched.
@@ -102,7 +76,7 @@ public:
     // The invisible-character substitutes, their font, colour and switch.
     InvisiblesLayoutManager& invisibles() { return invisibles_; }
     const InvisiblesLayoutManager& invisibles() const { return invisibles_; }
-    // The shipped substitute table and fonts, drawn in red.
+    // The shipped substitute table and fonts, drawn in red in the given substitute font.
     void basicInvisible();
 
     // What a paint takes of the appearance: background, tab lines, text and selection colours.
@@ -112,32 +86,22 @@ public:
     LayoutConfig layoutConfig(bool kerningOff, double wrapWidth, bool measureAll) const;
 
 private:
-    // Sets the drawn font and what `sc` records of it.
-    void applyMyFont(const QFont& font, const QString& name, double size);
+    // The steps of giving an appearance, each drawing from the given one.
+    void applyFont();
+    void applyLineSpacing();
+    void applyTextColor();
+    void applyInvisiblesFont();
+    void applyBackground();
+    void applyTabWidth();
+    void drawTabLine(double interval);
+    void applySelectedColor();
     Theme::ThemeClass& working();
 
     Theme::ThemePtr& sc_;
     Host& host_;
     InvisiblesLayoutManager invisibles_;
-    QString substituteFontName_ = QStringLiteral("Invisibles1-R");
-
-    // Stored appearance values.
-    qint64 mmyLineSpacing = 0;
-    QFont mmyFont;
-    QString mmyFontName;
-    double mmyFontSize = 0.0;
-    Color mmyTextColor{0x000000};
-    Color mmyBackgraundColor{0xFFFFFF};
-    Color mmyInsertionPointColor{0x000000};
-    Color mmyInvisiblesColor{0xFF0000};
-    bool mmyShowInvisibles1 = true;
-    bool mmyShowTabLines = false;
-    qint64 mmyTabWidthBase = 0;
-    qint64 mmyTabWidthCount = 4;
-    Color mmyTabLinesColor{0xE5E5E5};
-    Color mmySelectedColor{0x000000};
-    bool mmyUseSystemColor = false;
-    qint64 mmyInvisiblesFontID = 1;
+    TextAppearance given_;
+    bool fontGiven_ = false;
 
     // What is applied to the view.
     QFont viewFont_;
@@ -151,6 +115,5 @@ private:
     double drawnTabInterval_ = 0.0;
     double drawnTabOffset_ = 9.0;
     QColor tabLinesColorDrawn_;
-    bool fontSet_ = false;
     bool drawsBackground_ = true;
 };

@@ -67,7 +67,7 @@ void QuimbrelTextView::resizeEvent(QResizeEvent* event) {
 }
 
 QRectF QuimbrelTextView::caretRect(qsizetype pos) {
-    const double height = rowHeight() - double(std::max<qint64>(appearance_.myLineSpacing(), 0));
+    const double height = rowHeight() - double(std::max<qint64>(appearance_.given().myLineSpacing, 0));
     // A place of a long line far from the part shown is above or below the view: finding its row
     // would jump there, so painting the caret or a row there would take the view's part away.
     pos = std::clamp<qsizetype>(pos, 0, model_->length());

@@ -427,8 +427,8 @@ void FindPanel::fontBigger(bool bigger) {
     }
     const QFont text = NSFont::getNSFont(kTextFontName, forPlefs::pFindFontSize);
     const QFont substitute = NSFont::getNSFont(kSubstituteFontName, forPlefs::pFindFontSize);
-    findTextArea->appearance().setTextFont(text);
-    replaceTextArea->appearance().setTextFont(text);
+    findTextArea->drawing().setTextFont(text);
+    replaceTextArea->drawing().setTextFont(text);
     findTextArea->myLayoutManager->font = substitute;
     replaceTextArea->myLayoutManager->font = substitute;
     findTextArea->update();

@@ -67,8 +67,8 @@ void ThemePanel::selectFontList() {
     Listbox1->viewport()->update();
     QFont font;
     const QuimbrelTextView* view = Shell::w ? Shell::w->myTextView : nullptr;
-    if (view && view->appearance().hasMyFont())
-        font = view->appearance().myFont();
+    if (view && view->drawing().hasFont())
+        font = view->appearance().myFont;
     else if (sc)
         font = NSFont::getNSFont(sc->FontName, sc->FontSize);
     else
