@@ -130,7 +130,7 @@ int replaceAllChild(const QString& file, const QString& opened, const QString& r
     QuimbrelTextView* view = window->myTextView;
     if (opened != QLatin1String("-") && !bench::writeAll(opened, view->string().toUtf8())) return 1;
     bench::report("rest_mib", bench::residentMiB());
-    panelServices().showFindPanel();
+    App::links().showFindPanel();
     FindPanel* panel = FindPanel::existing();
     QCoreApplication::processEvents();
     setFields(panel, kPattern, kTemplate, true, false);
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
     SilentBeep silent;
     Window1* window = App::createNewWindow();
     QuimbrelTextView* view = window->myTextView;
-    panelServices().showFindPanel();
+    App::links().showFindPanel();
     FindPanel* panel = FindPanel::existing();
     QCoreApplication::processEvents();
     const QString grep = QStandardPaths::findExecutable(QStringLiteral("pcre2grep"));

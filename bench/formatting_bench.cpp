@@ -17,6 +17,7 @@
 //   formatting_bench [--rows] [--set NAME] [MiB] [runs]   (100 and 3 unless given)
 #include "EditBenchRuns.h"
 
+#include "app/ui/AppLinks.h"
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -225,7 +226,7 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
     if (opened != QLatin1String("-") && !bench::writeAll(opened, window->myTextView->string().toUtf8()))
         return 1;
     // The switch bar's list, read as its menu reads it when it opens; the ten-row set joins it.
-    const QStringList names = documentServices().ReadFormattingSetNames();
+    const QStringList names = App::links().ReadFormattingSetNames();
     qsizetype index = names.indexOf(setName);
     if (setName == kTenRows) {
         auto set = std::make_shared<Formatting::SetClass>();
@@ -244,11 +245,11 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
     bench::timePhase("set", [&] {
         // What choosing the set in the switch bar calls.
         const Window1::SetEdits edits = [index](const QString& past, qsizetype offset) {
-            return documentServices().runUserSetEdits(index, past, offset);
+            return App::links().runUserSetEdits(index, past, offset);
         };
         Window1::runFormattingSet(
             window, setName, forPlefs::pDocumentRunSelectOnly, edits,
-            [index](const QString& text) { return documentServices().runUserSet(index, text); });
+            [index](const QString& text) { return App::links().runUserSet(index, text); });
     });
     const qsizetype changed = view->model()->length();
     bench::timePhase("undo", [&] { view->editing().undo(); });

@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
     SilentBeep silent;
 
     const QString setName = QStringLiteral("Japanese Tidy-Up");
-    const qsizetype index = documentServices().ReadFormattingSetNames().indexOf(setName);
+    const qsizetype index = App::links().ReadFormattingSetNames().indexOf(setName);
     if (index < 0) {
         std::printf("no set \"%s\"\n", qPrintable(setName));
         return 1;
@@ -430,9 +430,9 @@ int main(int argc, char** argv) {
         Window1::runFormattingSet(
             window, setName, forPlefs::pDocumentRunSelectOnly,
             [index](const QString& past, qsizetype offset) {
-                return documentServices().runUserSetEdits(index, past, offset);
+                return App::links().runUserSetEdits(index, past, offset);
             },
-            [index](const QString& text) { return documentServices().runUserSet(index, text); });
+            [index](const QString& text) { return App::links().runUserSet(index, text); });
     });
     bench::settle();
     met &= measure(stretches, "Undo of the set (Ctrl+Z)",
@@ -442,7 +442,7 @@ int main(int argc, char** argv) {
                    [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); });
     bench::settle();
 
-    panelServices().showFindPanel();
+    App::links().showFindPanel();
     FindPanel* panel = FindPanel::existing();
     bench::settle();
     // English words, which the set leaves as they are: the replacement writes about a million

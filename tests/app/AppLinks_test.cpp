@@ -33,6 +33,7 @@ template <class I> constexpr Interface row(const char* name) {
 const Interface kInterfaces[] = {
     // The application's own.
     row<LaunchServices>("LaunchServices"),
+    row<App::WindowMenuAccess>("WindowMenuAccess"),
     // The document layer's.
     row<ShellServices>("ShellServices"),
     row<PanelServices>("PanelServices"),

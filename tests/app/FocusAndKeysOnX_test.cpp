@@ -18,6 +18,7 @@
 #include "find/ui/FindServices.h"
 #include "formatsheets/ui/FormatSheet.h"
 #include "shared/ui/AlertDialog.h"
+#include "text/Installed.h"
 #include "text/MemoryBound.h"
 
 #include <QCheckBox>
@@ -169,7 +170,7 @@ void activationWhileTheRowEditorIsOpen(const QString& folder) {
 
     // The row editor, as the gear's "Save to Stock" opens it: from the event loop.
     QTimer::singleShot(0, find, [find] {
-        findServices().showRowEditorOnFindPanel(find, 3); // a new stock item
+        Installed<FindServices>::get().showRowEditorOnFindPanel(find, 3); // a new stock item
     });
     QPointer<FormatSheet> editor;
     ASSERT_TRUE(xstep::spinUntil([&] {

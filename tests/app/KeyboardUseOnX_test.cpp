@@ -34,6 +34,7 @@
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/FocusRing.h"
+#include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
 #include "themepanel/ui/UpDownArrows.h"
 #include "windowgroups/RegisterFrame.h"
@@ -184,7 +185,7 @@ PanelChain findPanelChain() {
 }
 
 PanelChain themePanelChain() {
-    panelServices().showThemePanel();
+    Installed<PanelServices>::get().showThemePanel();
     ThemePanel* theme = nullptr;
     // Shown, its font list read (a sheet shows while it is).
     if (!xstep::spinUntil([&] {
@@ -207,7 +208,7 @@ PanelChain themePanelChain() {
 }
 
 PanelChain formatPanelChain() {
-    panelServices().showFormatPanel();
+    Installed<PanelServices>::get().showFormatPanel();
     FormatPanel* format = nullptr;
     if (!xstep::spinUntil([&] { return (format = FormatPanel::current()) && format->isVisible(); }) ||
         !xstep::activate(format))
@@ -286,14 +287,15 @@ void editMenuByF10(const QString& folder) {
 void patternFieldTab(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
-    panelServices().showCheckupPanel();
+    Installed<PanelServices>::get().showCheckupPanel();
     QPointer<Checkup::CheckupPanel> panel;
     ASSERT_TRUE(
         xstep::spinUntil([&] { return (panel = Checkup::CheckupPanel::current()) && panel->isVisible(); }));
     ASSERT_TRUE(xstep::activate(panel));
     // A user's item, open in its sheet as a double-click on its row opens it.
     Checkup::ALL.append({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("empty"), QString()});
-    (new Checkup::CheckupSheet(panel, int(Checkup::ALL.size() - 1), false, checkupServices()))->openSheet();
+    (new Checkup::CheckupSheet(panel, int(Checkup::ALL.size() - 1), false, Installed<CheckupServices>::get()))
+        ->openSheet();
     QPointer<Checkup::CheckupSheet> sheet;
     ASSERT_TRUE(xstep::spinUntil([&] {
         sheet = panel->findChild<Checkup::CheckupSheet*>();
@@ -330,7 +332,7 @@ void patternFieldTab(const QString& folder) {
 // ---- Escape and Return in the window-group sheet and the preferences window --------------------
 
 RegisterFrameSheet* shownRegisterSheet(Window1* document) {
-    panelServices().ShowRegisterFrameSheet(document);
+    Installed<PanelServices>::get().ShowRegisterFrameSheet(document);
     RegisterFrameSheet* sheet = nullptr;
     return xstep::spinUntil([&] {
         sheet = RegisterFrameSheet::current();
@@ -365,7 +367,7 @@ void registerSheetKeys(const QString& folder) {
 void preferencesEscape(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
-    panelServices().showPreferences();
+    Installed<PanelServices>::get().showPreferences();
     ASSERT_TRUE(xstep::spinUntil([] {
         return Alive::myPrefsWindow && Alive::myPrefsWindow->isVisible() &&
                QApplication::activeWindow() == Alive::myPrefsWindow;
@@ -389,7 +391,7 @@ const struct {
 void preferencesPages(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
-    panelServices().showPreferences();
+    Installed<PanelServices>::get().showPreferences();
     QPointer<PrefsWindow> prefs;
     ASSERT_TRUE(xstep::spinUntil([&] {
         prefs = qobject_cast<PrefsWindow*>(Alive::myPrefsWindow.data());
@@ -420,7 +422,7 @@ void preferencesPages(const QString& folder) {
 void returnInTheStockList(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
-    panelServices().showStockPanel();
+    Installed<PanelServices>::get().showStockPanel();
     QPointer<StockPanel> stock;
     ASSERT_TRUE(xstep::spinUntil([&] { return (stock = StockPanel::current()) && stock->isVisible(); }));
     ASSERT_TRUE(xstep::activate(stock));

@@ -43,26 +43,22 @@ void activate(QWidget* window) {
 }
 
 // A window's answers about its items, and the commands it was given, as the window sees them.
-struct FakeWindowSide {
+struct FakeWindowSide : tovtest::StandInLinks {
     QStringList enabledItems;
     QStringList checkedItems;
     QString saveText;
     QList<QPair<Window1*, QString>> commands;
 
-    FakeWindowSide() {
-        App::setWindowMenuAccess(
-            {[this](Window1*, const QString& name, bool* on, bool* checked, QString* text) {
-                 *on = enabledItems.contains(name);
-                 *checked = checkedItems.contains(name);
-                 if (name == u"FileSave") *text = saveText;
-                 return true;
-             },
-             [this](Window1* window, const QString& name) {
-                 commands.append({window, name});
-                 return true;
-             }});
+    bool windowMenuState(Window1*, const QString& name, bool* on, bool* checked, QString* text) override {
+        *on = enabledItems.contains(name);
+        *checked = checkedItems.contains(name);
+        if (name == u"FileSave") *text = saveText;
+        return true;
     }
-    ~FakeWindowSide() { App::setWindowMenuAccess({}); }
+    bool windowMenuCommand(Window1* window, const QString& name) override {
+        commands.append({window, name});
+        return true;
+    }
 };
 
 void expectBuilt(QMenu* parent, std::span<const Entry> entries) {
@@ -352,12 +348,8 @@ void typeKey(QWidget* target, const QString& shortcut) {
 // the menu bar reaches its item and leaves the text alone; the items that are the view's own
 // commands do what the view does.
 TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
-    FakeWindowSide side;
-    for (QAction* action : MainMenuBar::commandActions())
-        if (MenuDefinition::find(action->objectName())->handler == MenuDefinition::Handler::Window)
-            side.enabledItems.append(action->objectName());
-    // Stand-ins for the panels, so that no panel opens and takes the focus from the text view.
-    struct Links : tovtest::StandInLinks {
+    // With stand-ins for the panels, so that no panel opens and takes the focus from the text view.
+    struct Side : FakeWindowSide {
         void showPreferences() override {}
         void showThemePanel() override {}
         void showFindPanel() override {}
@@ -365,7 +357,10 @@ TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
         void showStockPanel() override {}
         void showCheckupPanel() override {}
         void showCodepointPanel(const std::optional<CodepointFill>&) override {}
-    } links;
+    } side;
+    for (QAction* action : MainMenuBar::commandActions())
+        if (MenuDefinition::find(action->objectName())->handler == MenuDefinition::Handler::Window)
+            side.enabledItems.append(action->objectName());
     Window1* doc = App::createNewWindow();
     activate(doc);
     QuimbrelTextView* view = doc->myTextView;

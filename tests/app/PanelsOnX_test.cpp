@@ -22,20 +22,22 @@
 
 #include "app/ui/App.h"
 #include "app/ui/MainMenuBar.h"
-#include "document/ui/Window1.h"
 #include "controls/ui/TextAreaFind.h"
-#include "find/ui/FindPanel.h"
-#include "formatpanel/ui/FormatPanel.h"
-#include "formatpanel/ui/FormatPanelServices.h"
-#include "formatting/Formatting.h"
+#include "document/ui/Shell.h"
+#include "document/ui/Window1.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/OpenFile.h"
 #include "fileio/TextGuess.h"
 #include "fileio/ui/OpenPanel.h"
 #include "fileio/ui/SavePanel.h"
+#include "find/ui/FindPanel.h"
+#include "formatpanel/ui/FormatPanel.h"
+#include "formatpanel/ui/FormatPanelServices.h"
+#include "formatting/Formatting.h"
 #include "shared/AtomicWrite.h"
 #include "shared/EncodingTables.h"
+#include "text/Installed.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -478,17 +480,18 @@ namespace {
 void sheetAndOtherPanel() {
     App::startUp({});
     ASSERT_TRUE(xstep::spinUntil([] { return !App::documentWindows().isEmpty(); }));
-    panelServices().showFindPanel();
+    Installed<PanelServices>::get().showFindPanel();
     QPointer<FindPanel> find = FindPanel::existing();
     ASSERT_TRUE(find);
-    FormatPanel* format = FormatPanel::showPanel(formatPanelServices());
+    FormatPanel* format = FormatPanel::showPanel(Installed<FormatPanelServices>::get());
     ASSERT_TRUE(format);
     ASSERT_TRUE(xstep::spinUntil([&] { return find->isVisible() && format->isVisible(); }));
     ASSERT_TRUE(xstep::activate(format));
     const QWidgetList tops = QApplication::topLevelWidgets();
     const QSet<QWidget*> before(tops.begin(), tops.end());
     // As the gear's Save As… opens it: from the event loop.
-    QTimer::singleShot(0, format, [format] { formatPanelServices().showNameSheet(format, 0, [] {}); });
+    QTimer::singleShot(0, format,
+                       [format] { Installed<FormatPanelServices>::get().showNameSheet(format, 0, [] {}); });
     QWidget* sheet = nullptr;
     ASSERT_TRUE(xstep::spinUntil([&] {
         for (QWidget* top : QApplication::topLevelWidgets())

@@ -22,6 +22,7 @@
 #include "prefswindow/ui/PrefsWindow.h"
 #include "shared/WindowPlacement.h"
 #include "shared/forPlefs.h"
+#include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
 
 #include <QCheckBox>
@@ -134,7 +135,7 @@ void storeFramesAtScale2() {
     storeLargeDocumentFrame();
     xstep::launch();
     ASSERT_TRUE(xstep::spinUntil([] { return visibleDocuments().size() == 1; }));
-    panelServices().showThemePanel();
+    Installed<PanelServices>::get().showThemePanel();
     ASSERT_TRUE(
         xstep::spinUntil([] { return ThemePanel::existing() && ThemePanel::existing()->isVisible(); }));
     ASSERT_TRUE(settled({visibleDocuments().first(), ThemePanel::existing()}));
@@ -153,7 +154,7 @@ void openFramesStoredAtScale2() {
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable(kPrefsVariable), forPlefs::preferencesFilePath()));
     xstep::launch();
     ASSERT_TRUE(xstep::spinUntil([] { return visibleDocuments().size() == 1; }));
-    panelServices().showThemePanel();
+    Installed<PanelServices>::get().showThemePanel();
     ASSERT_TRUE(
         xstep::spinUntil([] { return ThemePanel::existing() && ThemePanel::existing()->isVisible(); }));
     QWidget* document = visibleDocuments().first();
@@ -174,7 +175,7 @@ void stockBesideFind() {
     FindPanel* find = xstep::shownFindPanel();
     ASSERT_TRUE(find);
     ASSERT_TRUE(settled({document, find}));
-    panelServices().showStockPanel();
+    Installed<PanelServices>::get().showStockPanel();
     ASSERT_TRUE(xstep::spinUntil([] { return StockPanel::current() && StockPanel::current()->isVisible(); }));
     StockPanel* stock = StockPanel::current();
     ASSERT_TRUE(settled({document, find, stock}));
@@ -208,12 +209,12 @@ void preferencesAbovePanels() {
     xstep::launch();
     ASSERT_TRUE(xstep::spinUntil([] { return visibleDocuments().size() == 1; }));
     QWidget* document = visibleDocuments().first();
-    panelServices().showThemePanel();
+    Installed<PanelServices>::get().showThemePanel();
     ASSERT_TRUE(
         xstep::spinUntil([] { return ThemePanel::existing() && ThemePanel::existing()->isVisible(); }));
     FindPanel* find = xstep::shownFindPanel();
     ASSERT_TRUE(find);
-    panelServices().showPreferences();
+    Installed<PanelServices>::get().showPreferences();
     ASSERT_TRUE(
         xstep::spinUntil([] { return PrefsWindow::current() && PrefsWindow::current()->isVisible(); }));
     PrefsWindow* prefs = PrefsWindow::current();

@@ -28,6 +28,7 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/Installed.h"
 #include "text/LongWork.h"
 #include "text/PcreRegex.h"
 
@@ -777,7 +778,7 @@ TEST(CheckupPanelLayout, TheJapaneseLayoutAndTheCompositeBoxOnlyOnAClick) {
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     forPlefs::pCheckupCompositeOnUpdate = false;
     ALL = {{"1", "1", "PUA", "[\\x{E000}]"}, {"0", "0", "Mine", "x"}};
-    auto* panel = new CheckupPanel(checkupServices());
+    auto* panel = new CheckupPanel(Installed<CheckupServices>::get());
     panel->show();
     ContainerSetting* pane = panel->ContainerSetting1;
     panel->resize(330, panel->height());
@@ -800,7 +801,7 @@ TEST(CheckupPanelLayout, TheJapaneseLayoutAndTheCompositeBoxOnlyOnAClick) {
 // dark appearance); a long line of code points starts at the label's left edge.
 TEST(CheckupPanelLayout, UserItemsAreDrawnPurpleInEitherAppearance) {
     ALL = {{"1", "1", "PUA", "x"}, {"0", "1", "MMMMMMMM", "x"}};
-    auto* panel = new CheckupPanel(checkupServices());
+    auto* panel = new CheckupPanel(Installed<CheckupServices>::get());
     panel->show();
     ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
     const auto count = [&](int row, const QColor& wanted) {
@@ -903,7 +904,7 @@ TEST(CheckupPanelLayout, SizesInPointsAndCaptionsThatFitInBothLanguages) {
         SCOPED_TRACE(language);
         Localization::setInterfaceLanguage(QString::fromLatin1(language));
         ALL = {{"1", "1", "PUA", "[\\x{E000}]"}, {"0", "0", "Mine_item_g", "x"}};
-        auto* panel = new CheckupPanel(checkupServices());
+        auto* panel = new CheckupPanel(Installed<CheckupServices>::get());
         panel->show();
         QCoreApplication::processEvents();
 

@@ -13,6 +13,7 @@
 #include "shared/Localization.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "text/Installed.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -110,7 +111,7 @@ TEST_F(CodepointPanelTest, ToolsMenuFillsThePanelFromTheSelection) {
 
     // An empty selection empties both; the switch bar's item fills the same way.
     selectInDocument(text, 2, 0);
-    shellServices().ShowCodepointPanel();
+    Installed<ShellServices>::get().ShowCodepointPanel();
     EXPECT_EQ(panel()->CodePointArea->string(), QString());
     EXPECT_EQ(panel()->LabelChar->string(), QString());
     EXPECT_FALSE(panel()->CodePointArea->isEnabled());

@@ -4,7 +4,9 @@
 #include "TestSupport.h"
 #include "checkup/ui/CodepointPanel.h"
 #include "controls/ui/SuperTextArea.h"
+#include "document/ui/Shell.h"
 #include "shared/ui/Alive.h"
+#include "text/Installed.h"
 #include "text/NSFont.h"
 
 #include <QApplication>
@@ -25,9 +27,9 @@ TEST(CodepointPreview, OnlyWholeCharactersShow) {
     for (const auto& t : texts) {
         SCOPED_TRACE(t.what);
         CodepointPanel::showFilled(
-            shellServices(),
+            Installed<ShellServices>::get(),
             PanelServices::CodepointFill{QStringLiteral("25A0"), t.characters, NSFont::getSystemFont(58)});
-        CodepointPanel* panel = CodepointPanel::instance(shellServices());
+        CodepointPanel* panel = CodepointPanel::instance(Installed<ShellServices>::get());
         SuperTextArea* area = panel->LabelChar;
         for (int width : {350, 200, 287, 500}) {
             SCOPED_TRACE(width);

@@ -5,10 +5,12 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "find/ui/FindPanel.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/Installed.h"
 #include "text/LongWork.h"
 #include "text/PcreRegex.h"
 
@@ -35,7 +37,7 @@ protected:
         links.beeper = [] {};
         window = App::createNewWindow();
         view = window->myTextView;
-        panelServices().showFindPanel();
+        Installed<PanelServices>::get().showFindPanel();
         panel = FindPanel::existing();
         for (int i = 0; i < 100'000; ++i) original += QStringLiteral("one two\n");
     }

@@ -6,9 +6,11 @@
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "find/ui/FindPanel.h"
+#include "text/Installed.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -30,7 +32,7 @@ protected:
         links.beeper = [] {};
         window = App::createNewWindow();
         view = window->myTextView;
-        panelServices().showFindPanel();
+        Installed<PanelServices>::get().showFindPanel();
         panel = FindPanel::existing();
     }
     void TearDown() override { delete panel.data(); }

@@ -5,12 +5,14 @@
 #include "app/ui/App.h"
 #include "controls/ui/SettingButton.h"
 #include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "find/Stock.h"
 #include "find/ui/FindLinks.h"
 #include "find/ui/FindPanel.h"
 #include "shared/forPlefs.h"
+#include "text/Installed.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -29,7 +31,7 @@ struct Desk {
         links.beeper = [this] { ++beeps; };
         window = App::createNewWindow();
         view = window->myTextView;
-        panelServices().showFindPanel();
+        Installed<PanelServices>::get().showFindPanel();
         panel = FindPanel::existing();
     }
     ~Desk() { delete panel.data(); }

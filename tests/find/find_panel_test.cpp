@@ -8,6 +8,7 @@
 #include "app/ui/InputMenuActions.h"
 #include "controls/ui/SettingButton.h"
 #include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
 #include "editor/InvisibleMapping.h"
 #include "find/FindPanelLayout.h"
 #include "find/FindPanelLocalized.h"
@@ -18,6 +19,7 @@
 #include "shared/Localization.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/ToolPanel.h"
+#include "text/Installed.h"
 #include "text/forText.h"
 
 #include <QApplication>
@@ -39,7 +41,7 @@ struct Panel {
     tovtest::LowerLinksStandIn links;
     Panel() {
         links.beeper = [this] { ++beeps; };
-        panelServices().showFindPanel();
+        Installed<PanelServices>::get().showFindPanel();
         p = FindPanel::existing();
         QCoreApplication::processEvents();
     }
@@ -66,7 +68,7 @@ TEST(FindPanel, FirstOpeningTakesTheDefaults) {
     Panel panel;
     ASSERT_TRUE(panel.p);
     EXPECT_EQ(Alive::myFindPanel.data(), panel.p.data());
-    EXPECT_EQ(FindPanel::instance(findServices()), panel.p.data());
+    EXPECT_EQ(FindPanel::instance(Installed<FindServices>::get()), panel.p.data());
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Find"));
     EXPECT_EQ(panel->Label1->text(), QStringLiteral("Find:"));
@@ -184,7 +186,7 @@ TEST(FindPanel, CloseBoxHidesAndQuitStoresFrameAndTexts) {
     EXPECT_EQ(Alive::myFindPanel.data(), panel.p.data());
     EXPECT_TRUE(forPlefs::pFindStr.isEmpty());
 
-    panelServices().showFindPanel();
+    Installed<PanelServices>::get().showFindPanel();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->findTextArea->string(), QStringLiteral("find me"));
 
@@ -413,7 +415,7 @@ TEST(FindPanel, ShowingTakesThePresentInvisiblesMapping) {
     rows.insert(0, {QStringLiteral("1"), QStringLiteral("0009"), QStringLiteral("2192"), QString()});
     Invisible::mappingDic = rows;
     panel->close();
-    panelServices().showFindPanel();
+    Installed<PanelServices>::get().showFindPanel();
     EXPECT_EQ(FindPanel::existing(), panel.p.data());
     EXPECT_EQ(panel->findTextArea->myLayoutManager->substitute(0x09), QStringLiteral("\u2192"));
     EXPECT_EQ(panel->replaceTextArea->myLayoutManager->substitute(0x09), QStringLiteral("\u2192"));
@@ -427,7 +429,7 @@ TEST(FindPanel, ShowingPutsTheFocusInTheFindFieldWithItsTextSelected) {
     panel->findTextArea->setSelectedRange(0, 0);
     panel->ButtonNext->setFocus();
     panel->close();
-    panelServices().showFindPanel();
+    Installed<PanelServices>::get().showFindPanel();
     QApplication::setActiveWindow(panel.p);
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel.p, tovtest::kPatientMs));
     EXPECT_EQ(QApplication::focusWidget(), panel->findTextArea);
@@ -465,7 +467,7 @@ TEST(FindPanel, BubbleHidesWithThePanel) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(bubble->isVisible());
-    panelServices().showFindPanel();
+    Installed<PanelServices>::get().showFindPanel();
     QCoreApplication::processEvents();
     EXPECT_TRUE(bubble->isVisible());
 }

@@ -11,6 +11,7 @@
 #include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "shared/ui/Alive.h"
+#include "text/Installed.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -39,7 +40,7 @@ TEST(StockLaunch, TheDefaultIsReadAtLaunchAndTheMenusShowTheOneWindow) {
     EXPECT_TRUE(item->isChecked());
 
     panel->hide();
-    panelServices().showStockPanel();
+    Installed<PanelServices>::get().showStockPanel();
     EXPECT_EQ(StockPanel::current(), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -49,7 +50,7 @@ TEST(StockLaunch, CancelInTheSaveQuestionStopsTheQuit) {
     QFile::remove(Stock::getStocktFile());
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);
     App::startUp({});
-    QPointer<StockPanel> panel = StockPanel::showPanel(findServices());
+    QPointer<StockPanel> panel = StockPanel::showPanel(Installed<FindServices>::get());
     panel->Listbox1->rows()->moveRowsTo({2}, 0); // an order never stored
 
     App::quit();

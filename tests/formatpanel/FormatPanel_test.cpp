@@ -20,6 +20,7 @@
 #include "shared/Localization.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "text/Installed.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -205,7 +206,7 @@ TEST_F(FormatPanelTest, TheMenusAndTheSwitchBarReachTheOnePanel) {
     App::Event_EnableMenuItems();
     EXPECT_TRUE(show->isEnabled());
     EXPECT_FALSE(run->isEnabled()); // no panel yet
-    panelServices().showFormatPanel();
+    Installed<PanelServices>::get().showFormatPanel();
     FormatPanel* panel = FormatPanel::current();
     ASSERT_TRUE(panel);
     App::Event_EnableMenuItems();

@@ -16,6 +16,7 @@
 #include "shared/Localized.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/ToolPanel.h"
+#include "text/Installed.h"
 
 #include <QApplication>
 #include <QDir>
@@ -269,7 +270,8 @@ TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->parentWidget(), panel.data());
     EXPECT_TRUE(sheet->isVisible());
-    formatPanelServices().showCharClassSheet(panel); // a second opening brings the open one forward
+    Installed<FormatPanelServices>::get().showCharClassSheet(
+        panel); // a second opening brings the open one forward
     EXPECT_EQ(panel->findChildren<CharClassSheet*>().size(), 1);
     QTest::mouseClick(sheet->PushButtonCancel, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

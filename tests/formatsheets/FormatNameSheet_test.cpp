@@ -5,9 +5,11 @@
 
 #include "SetSheetsFixture.h"
 #include "controls/ui/SettingButton.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatsheets/SetNames.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "text/Installed.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -165,13 +167,13 @@ TEST_F(FormatNameSheetTest, SaveStoresTheCleanedNameAndRefusesWhatCleaningSpoils
 TEST_F(FormatNameSheetTest, NewSetsGoToTheEndWithUniqueIdsAndThePopupFollows) {
     // Save As copies the current set's stored rows, not the panel's working rows.
     panel->Listbox1->rows()->addRow({"working", "non-RegEx", "", "f", "r", "0", "", "1"}, true);
-    formatPanelServices().showNameSheet(panel, SetNames::SaveAs, {});
+    Installed<FormatPanelServices>::get().showNameSheet(panel, SetNames::SaveAs, {});
     auto* sheet = qobject_cast<FormatNameSheet*>(Alive::myFormatNameSheet.data());
     ASSERT_TRUE(sheet);
     QTest::mouseClick(sheet->SaveButton, Qt::LeftButton);
     // Two new sets within the same second.
     for (const char* name : {"N1", "N2"}) {
-        formatPanelServices().showNameSheet(panel, SetNames::New, {});
+        Installed<FormatPanelServices>::get().showNameSheet(panel, SetNames::New, {});
         sheet = qobject_cast<FormatNameSheet*>(Alive::myFormatNameSheet.data());
         ASSERT_TRUE(sheet);
         QTest::keyClicks(sheet->TextFieldSetName, QString::fromUtf8(name));

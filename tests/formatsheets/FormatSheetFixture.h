@@ -10,6 +10,7 @@
 #include "controls/ui/ListBoxQB.h"
 #include "controls/ui/SuperTextArea.h"
 #include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
 #include "find/Stock.h"
 #include "find/ui/FindLinks.h"
 #include "find/ui/FindPanel.h"
@@ -23,6 +24,7 @@
 #include "shared/Localization.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "text/Installed.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -103,17 +105,17 @@ protected:
     // The row editor over the formatting panel on row `r` (target 1), as the kind menu opens it.
     FormatSheet* onFormatRow(int r) {
         format->Listbox1->setSelectedRow(r);
-        return keep(formatPanelServices().showRowEditor(format));
+        return keep(Installed<FormatPanelServices>::get().showRowEditor(format));
     }
     // The row editor over the stock window on item `r` (target 2).
     FormatSheet* onStockRow(int r) {
         stock->Listbox1->setSelectedRow(r);
-        return keep(findServices().showRowEditorOnStock(stock));
+        return keep(Installed<FindServices>::get().showRowEditorOnStock(stock));
     }
     // The find panel with these fields and ticks.
     FindPanel* findPanel(const QString& findText, const QString& replaceText, bool regEx, bool ignoreCase) {
         if (!find) {
-            panelServices().showFindPanel();
+            Installed<PanelServices>::get().showFindPanel();
             find = FindPanel::existing();
         }
         find->findTextArea->setString(findText);
@@ -124,7 +126,7 @@ protected:
     }
     // The row editor over the find panel for target 3 or 4.
     FormatSheet* onFindPanel(qint64 target) {
-        return keep(findServices().showRowEditorOnFindPanel(find, target));
+        return keep(Installed<FindServices>::get().showRowEditorOnFindPanel(find, target));
     }
     FormatSheet* keep(QWidget* widget) {
         auto* sheet = qobject_cast<FormatSheet*>(widget);

@@ -6,7 +6,9 @@
 
 #include "controls/ui/ManagingSheet.h"
 #include "controls/ui/SettingButton.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "shared/ui/NamingSheet.h"
+#include "text/Installed.h"
 
 #include <QMenu>
 
@@ -140,7 +142,7 @@ TEST_F(RowEditor, SaveStopsWithoutARowToWrite) {
     unknown->PushButtonCancel_Action();
 
     format->Listbox1->setSelectedRow(-1);
-    QPointer<FormatSheet> unselected = keep(formatPanelServices().showRowEditor(format));
+    QPointer<FormatSheet> unselected = keep(Installed<FormatPanelServices>::get().showRowEditor(format));
     unselected->findTextArea->setString(QStringLiteral("f"));
     typeName(unselected, QStringLiteral("n"));
     unselected->PushButtonSave_Action();
@@ -279,9 +281,9 @@ TEST_F(RowEditor, NothingAddsToTheListWhileASetSheetIsOpen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         if (c.mode >= 0) {
-            formatPanelServices().showNameSheet(format, c.mode, {});
+            Installed<FormatPanelServices>::get().showNameSheet(format, c.mode, {});
         } else {
-            formatPanelServices().showManageSheet(format, {});
+            Installed<FormatPanelServices>::get().showManageSheet(format, {});
         }
         ASSERT_TRUE(*c.alive);
         EXPECT_TRUE(format->hasSheetOpen());

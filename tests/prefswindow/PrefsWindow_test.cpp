@@ -15,6 +15,7 @@
 #include "prefswindow/ui/SaveSettingControl.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowOrder.h"
+#include "text/Installed.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -181,7 +182,7 @@ TEST_F(PrefsTest, ClosingForgetsThePageAndWritesNothing) {
 TEST_F(PrefsTest, TheWindowAnswersTheCheckupPanelsRefreshThroughItsInterface) {
     PrefsWindow* window = openByMenu();
     Checkup::ALL.clear();
-    checkupServices().refreshPrefsItemsPage();
+    Installed<CheckupServices>::get().refreshPrefsItemsPage();
     EXPECT_EQ(window->OpenSettingControl1->ListBox1->rows()->count(), 0);
 }
 

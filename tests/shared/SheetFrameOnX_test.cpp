@@ -14,11 +14,14 @@
 // The step runs in a copy of this test program on the X platform (this process is offscreen).
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/InfoSheet.h"
+#include "find/ui/FindServices.h"
 #include "formatsheets/ui/CharClassSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
 #include "prefswindow/ui/PrefsWindow.h"
 #include "shared/ui/SheetWindow.h"
+#include "text/Installed.h"
 #include "themepanel/ui/ThemeManageSheet.h"
 #include "themepanel/ui/ThemePanelHost.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
@@ -168,12 +171,12 @@ TEST(SheetFrameOnXStep, Run) {
         std::function<SheetWindow*()> make;
     };
     const RealSheet untitled[] = {
-        {"row editor", [&] { return new FormatSheet(&window, 0); }},
+        {"row editor", [&] { return new FormatSheet(&window, 0, Installed<FindServices>::get()); }},
         {"character class sheet", [&] { return new CharClassSheet(&window); }},
         {"theme-managing sheet", [&] { return new ThemeManageSheet(&host); }},
         {"window-group sheet",
          [&] {
-             auto* sheet = new RegisterFrameSheet(nullptr);
+             auto* sheet = new RegisterFrameSheet(nullptr, App::windowGroupLinks());
              sheet->setParent(&window, sheet->windowFlags());
              return sheet;
          }},

@@ -2,15 +2,13 @@
 // application's own maker of windows gives them.
 #pragma once
 
-#include "document/ui/DocumentServices.h"
-#include "document/ui/Shell.h"
-#include "document/ui/ThemeApply.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/Window1.h"
 
 namespace tovtest {
 
 inline Window1::Services installedWindowServices() {
-    return {shellServices(), panelServices(), documentServices(), themeServices()};
+    return App::windowServices();
 }
 
 } // namespace tovtest

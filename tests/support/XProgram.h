@@ -13,6 +13,7 @@
 #include "fileio/TextGuess.h"
 #include "find/ui/FindPanel.h"
 #include "shared/EncodingTables.h"
+#include "text/Installed.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -76,7 +77,7 @@ inline Window1* shownAndActive(const QString& title) {
 
 // The find panel, shown; null when it did not show.
 inline FindPanel* shownFindPanel() {
-    panelServices().showFindPanel();
+    Installed<PanelServices>::get().showFindPanel();
     FindPanel* find = FindPanel::existing();
     return find && spinUntil([find] { return find->isVisible(); }) ? find : nullptr;
 }

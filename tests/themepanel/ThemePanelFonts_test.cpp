@@ -2,6 +2,8 @@
 // font (qt6ct does so once the event loop runs, and again when its settings change) leaves the
 // theme panel's labels in the interface font, each text within its box.
 #include "FitSupport.h"
+#include "document/ui/Shell.h"
+#include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
 
 #include "app/ui/App.h"
@@ -48,7 +50,7 @@ TEST(ThemePanelFonts, APlatformThemesFontGivesWayToTheInterfaceFont) {
 
     // Before the panel is made, and again while it shows.
     platformThemeSetsItsFont();
-    panelServices().showThemePanel();
+    Installed<PanelServices>::get().showThemePanel();
     QCoreApplication::processEvents();
     ThemePanel* panel = ThemePanel::existing();
     ASSERT_TRUE(panel);

@@ -4,6 +4,8 @@
 #include "FitSupport.h"
 #include "LowerLinksStandIn.h"
 #include "StandInLinks.h"
+#include "document/ui/Shell.h"
+#include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
 
 #include "../themes/ThemeTestSupport.h"
@@ -85,7 +87,7 @@ protected:
 
     // Shows the panel as the View menu's command does.
     ThemePanel* show() {
-        panelServices().showThemePanel();
+        Installed<PanelServices>::get().showThemePanel();
         QCoreApplication::processEvents();
         return ThemePanel::existing();
     }
@@ -174,7 +176,7 @@ TEST_F(ThemePanelTest, OpensRegisteredWithEveryThemeAndTheCurrentDocumentsTheme)
     EXPECT_FALSE(panel->IsVisible());
     EXPECT_FALSE(Theme::themePanelIsVisible());
     EXPECT_EQ(Alive::myThemePanel, panel);
-    panelServices().showThemePanel();
+    Installed<PanelServices>::get().showThemePanel();
     EXPECT_EQ(ThemePanel::existing(), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(Theme::themePanelIsVisible());

@@ -4,9 +4,11 @@
 // and kept at its minimum height, and the theme panel goes by its own visibility flag.
 #include "TestSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "checkup/ui/CheckupPanel.h"
 #include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CodepointPanel.h"
+#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
 #include "find/ui/FindServices.h"
@@ -15,6 +17,7 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
+#include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
 #include "windowgroups/ui/WindowGroups.h"
 
@@ -38,12 +41,12 @@ FrameRect frameOf(QWidget* window) {
 }
 
 void apply(const WindowGroupClass& group) {
-    WindowGroups::setGroup(&group, true);
-    WindowGroups::setGroup(&group, false);
+    WindowGroups::setGroup(App::windowGroupLinks(), &group, true);
+    WindowGroups::setGroup(App::windowGroupLinks(), &group, false);
 }
 
 WindowGroupPtr capture(const QString& name) {
-    WindowGroups::AppWindowHost host;
+    WindowGroups::AppWindowHost host(App::windowGroupLinks());
     return captureGroup(host, name, frameOf(App::w));
 }
 
@@ -80,11 +83,11 @@ TEST(PanelGroups, ACapturedLayoutOfThePanelsIsPutBackAfterEverythingChanged) {
     place(document, kDocument);
 
     ThemePanel::showPanel();
-    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(checkupServices());
-    StockPanel* stock = StockPanel::showPanel(findServices());
-    FindPanel* find = FindPanel::instance(findServices());
+    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(Installed<CheckupServices>::get());
+    StockPanel* stock = StockPanel::showPanel(Installed<FindServices>::get());
+    FindPanel* find = FindPanel::instance(Installed<FindServices>::get());
     find->show();
-    CodepointPanel* codepoint = CodepointPanel::instance(shellServices());
+    CodepointPanel* codepoint = CodepointPanel::instance(Installed<ShellServices>::get());
     codepoint->show();
     ThemePanel* theme = ThemePanel::existing();
     ASSERT_TRUE(theme && checkup && stock && find && codepoint);
@@ -180,11 +183,11 @@ TEST(PanelGroups, AGroupMakesAndPlacesThePanelsItShowsAndLeavesTheOthersClosed) 
 TEST(PanelGroups, HidingResetsTheCheckupPanelAndTheThemePanelGoesByItsOwnFlag) {
     Window1* document = App::createNewWindow();
     ASSERT_TRUE(document);
-    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(checkupServices());
+    Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(Installed<CheckupServices>::get());
     checkup->TargetWin = document;
     ThemePanel::showPanel();
     ThemePanel* theme = ThemePanel::existing();
-    StockPanel* stock = StockPanel::showPanel(findServices());
+    StockPanel* stock = StockPanel::showPanel(Installed<FindServices>::get());
     ASSERT_TRUE(theme && stock);
     place(stock, kStock);
 

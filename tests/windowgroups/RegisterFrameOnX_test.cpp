@@ -16,6 +16,7 @@
 #include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "shared/ui/WindowEx.h"
+#include "text/Installed.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
 #include "windowgroups/ui/WindowGroups.h"
 
@@ -121,12 +122,12 @@ TEST(RegisterFrameOnXStep, Run) {
     WindowEx::applyStoredFrame(window, kCaptured);
     ASSERT_TRUE(frameBecomes(window, kCaptured));
     // The find panel shown, the stock window open but hidden.
-    FindPanel* find = FindPanel::instance(findServices());
+    FindPanel* find = FindPanel::instance(Installed<FindServices>::get());
     find->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(find, kTimeoutMs));
     WindowEx::applyStoredFrame(find, kFindCaptured);
     ASSERT_TRUE(frameBecomes(find, kFindCaptured));
-    StockPanel* stock = StockPanel::showPanel(findServices());
+    StockPanel* stock = StockPanel::showPanel(Installed<FindServices>::get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(stock, kTimeoutMs));
     stock->hide();
     window->show(); // the document window in front again, for the sheet

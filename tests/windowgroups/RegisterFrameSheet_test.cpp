@@ -11,6 +11,7 @@
 #include "document/ui/Window1.h"
 #include "shared/Localization.h"
 #include "shared/ui/WindowEx.h"
+#include "text/Installed.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
 #include "windowgroups/ui/WindowGroups.h"
 
@@ -184,7 +185,7 @@ TEST(RegisterFrameSheet, CloseSavesTheRowsInOrderAndCancelDiscards) {
     // A second opening while the sheet is open raises it with its edits kept.
     o.sheet->ListBox1->setSelectedRow(1);
     o.sheet->TextField1->setText(QStringLiteral("B2"));
-    panelServices().ShowRegisterFrameSheet(o.window);
+    Installed<PanelServices>::get().ShowRegisterFrameSheet(o.window);
     EXPECT_EQ(RegisterFrameSheet::current(), o.sheet);
     EXPECT_EQ(names(o.sheet), (QStringList{"A", "B2", "C"}));
 

@@ -2,12 +2,14 @@
 // from it and through the switch bar's hooks.
 #include "TestSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Window1.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/WindowEx.h"
+#include "text/Installed.h"
 #include "windowgroups/ui/WindowGroups.h"
 
 #include <QAction>
@@ -48,7 +50,7 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
         groups.append(documentGroup(QString::fromUtf8(name), 10, 20, 640, 420));
     ASSERT_TRUE(SaveFile(groups));
     for (int rebuild = 0; rebuild < 2; ++rebuild) {
-        WindowGroups::RefrashGroupMenu();
+        WindowGroups::RefrashGroupMenu(App::windowGroupLinks());
         const QList<QAction*> items = menu->actions();
         ASSERT_EQ(items.size(), 12) << rebuild; // never more with each rebuild
         EXPECT_EQ(items.at(0), registerItem);
@@ -64,7 +66,7 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
     }
 
     ASSERT_TRUE(SaveFile({}));
-    WindowGroups::RefrashGroupMenu();
+    WindowGroups::RefrashGroupMenu(App::windowGroupLinks());
     EXPECT_EQ(menu->actions(), QList<QAction*>{registerItem});
 }
 
@@ -72,7 +74,7 @@ TEST(WindowGroupsMenu, AppliesToTheDocumentWindow) {
     App::Event_Open();
     ASSERT_TRUE(SaveFile({documentGroup(QStringLiteral("first"), 50, 60, 640, 420),
                           documentGroup(QStringLiteral("second"), 100.75, 30, 600, 400.5)}));
-    WindowGroups::RefrashGroupMenu();
+    WindowGroups::RefrashGroupMenu(App::windowGroupLinks());
     QMenu* menu = groupMenu();
     ASSERT_EQ(menu->actions().size(), 4);
 
@@ -93,11 +95,11 @@ TEST(WindowGroupsMenu, AppliesToTheDocumentWindow) {
     EXPECT_EQ(forPlefs::pWinHeight, 400);
 
     // The switch bar applies a group of its own reading by position.
-    EXPECT_EQ(documentServices().ReadWindowGroupNames(), (QStringList{"first", "second"}));
-    documentServices().setGroup(0, true);
-    documentServices().setGroup(0, false);
+    EXPECT_EQ(Installed<DocumentServices>::get().ReadWindowGroupNames(), (QStringList{"first", "second"}));
+    Installed<DocumentServices>::get().setGroup(0, true);
+    Installed<DocumentServices>::get().setGroup(0, false);
     EXPECT_EQ(WindowEx::storedFrameOf(window), frameOf(50, 60, 640, 420));
-    documentServices().setGroup(2, true); // beyond the reading: nothing
-    documentServices().setGroup(-1, false);
+    Installed<DocumentServices>::get().setGroup(2, true); // beyond the reading: nothing
+    Installed<DocumentServices>::get().setGroup(-1, false);
     EXPECT_EQ(WindowEx::storedFrameOf(window), frameOf(50, 60, 640, 420));
 }

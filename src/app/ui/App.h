@@ -125,11 +125,18 @@ void addMenuShortcutsTo(QWidget* panel);
 // only shown while there is no current document window.
 void ShowCodepointPanel();
 
-// How the shell reaches a document window's menu items; tests replace it to watch the routing.
-struct WindowMenuAccess {
-    std::function<bool(Window1*, const QString& name, bool* enabled, bool* checked, QString* text)> state;
-    std::function<bool(Window1*, const QString& name)> command;
+// How the shell reaches a document window's menu items: an interface of the application's own
+// (AppLinks asks the window itself), so that a test can stand in to watch the routing.
+class WindowMenuAccess {
+public:
+    // The item `name` as `window` shows it; false when the window has no answer for it.
+    virtual bool windowMenuState(Window1* window, const QString& name, bool* enabled, bool* checked,
+                                 QString* text) = 0;
+    // Carries out the item's command in `window`; false when nothing handled it.
+    virtual bool windowMenuCommand(Window1* window, const QString& name) = 0;
+
+protected:
+    ~WindowMenuAccess() = default;
 };
-void setWindowMenuAccess(WindowMenuAccess access);
 
 } // namespace App

@@ -15,6 +15,7 @@
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
+#include "text/Installed.h"
 #include "text/NSFont.h"
 
 #include <QAction>
@@ -37,26 +38,14 @@ using MenuDefinition::Handler;
 // The program's page on the maker's web site, opened by the hidden Help item.
 constexpr char kHelpPage[] = "https://quimbrel.example/app-page/";
 
-WindowMenuAccess& windowAccess() {
-    static WindowMenuAccess access;
-    return access;
-}
-
 bool windowState(Window1* window, const QString& name, bool* enabled, bool* checked, QString* text) {
-    if (windowAccess().state) return windowAccess().state(window, name, enabled, checked, text);
-    Window1::MenuItemState state;
-    if (!window->menuItemState(name, &state)) return false;
-    *enabled = state.enabled;
-    *checked = state.checked;
-    *text = state.text;
-    return true;
+    return Installed<WindowMenuAccess>::get().windowMenuState(window, name, enabled, checked, text);
 }
 
 bool windowCommand(Window1* window, const QString& name) {
     // The window that receives a command is the current one: the theme commands act on App::w.
     w = window;
-    if (windowAccess().command) return windowAccess().command(window, name);
-    return window->handleMenuCommand(name);
+    return Installed<WindowMenuAccess>::get().windowMenuCommand(window, name);
 }
 
 bool panelVisible(const QPointer<PanelWindow>& panel) {
@@ -106,14 +95,14 @@ void bringAllToFront() {
 
 void ShowCodepointPanel() {
     if (!w || !w->myTextView) {
-        panelServices().showCodepointPanel(std::nullopt);
+        Installed<PanelServices>::get().showCodepointPanel(std::nullopt);
         return;
     }
     QuimbrelTextView* view = w->myTextView;
     const TextRange range = view->selectedRange();
     const CodePoints points = codePointsOf(view->string().mid(range.start, range.length));
     const QString fontName = view->sc ? view->sc->FontName : view->appearance().myFont.family();
-    panelServices().showCodepointPanel(
+    Installed<PanelServices>::get().showCodepointPanel(
         PanelServices::CodepointFill{points.codes, points.characters, NSFont::getNSFont(fontName, 58)});
 }
 
@@ -124,7 +113,7 @@ std::function<bool()> applicationHandler(const QString& name) {
     // A window of another subsystem.
     auto show = [](void (PanelServices::*command)()) -> std::function<bool()> {
         return [command] {
-            (panelServices().*command)();
+            (Installed<PanelServices>::get().*command)();
             return true;
         };
     };
@@ -199,7 +188,7 @@ std::function<bool()> applicationHandler(const QString& name) {
         };
     if (name == u"ToolsRunFormattting")
         return [] {
-            if (panelVisible(Alive::myFormatPanel)) panelServices().RunFormattingSet();
+            if (panelVisible(Alive::myFormatPanel)) Installed<PanelServices>::get().RunFormattingSet();
             return true;
         };
     return {};
@@ -268,10 +257,6 @@ void validateEntries(std::span<const Entry> entries, Window1* key) {
 }
 
 } // namespace
-
-void setWindowMenuAccess(WindowMenuAccess access) {
-    windowAccess() = std::move(access);
-}
 
 QAction* menuAction(const QString& name) {
     return MainMenuBar::action(name);

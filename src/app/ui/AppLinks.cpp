@@ -48,7 +48,23 @@ void AppLinks::SaveCheckupXML() {
 }
 
 void AppLinks::RefrashGroupMenu() {
-    WindowGroups::RefrashGroupMenu();
+    WindowGroups::RefrashGroupMenu(App::windowGroupLinks());
+}
+
+// ---- WindowMenuAccess --------------------------------------------------------------------------
+
+bool AppLinks::windowMenuState(Window1* window, const QString& name, bool* enabled, bool* checked,
+                               QString* text) {
+    Window1::MenuItemState state;
+    if (!window->menuItemState(name, &state)) return false;
+    *enabled = state.enabled;
+    *checked = state.checked;
+    *text = state.text;
+    return true;
+}
+
+bool AppLinks::windowMenuCommand(Window1* window, const QString& name) {
+    return window->handleMenuCommand(name);
 }
 
 // ---- ShellServices -----------------------------------------------------------------------------
@@ -88,11 +104,11 @@ void AppLinks::ShowCodepointPanel() {
 // ---- PanelServices -----------------------------------------------------------------------------
 
 void AppLinks::showPreferences() {
-    PrefsWindowLinks::showWindow();
+    PrefsWindowLinks::showWindow(Installed<ShellServices>::get());
 }
 
 void AppLinks::ShowPrefsPage(int page, int height) {
-    PrefsWindowLinks::showWindow()->ChangePage(page, height);
+    PrefsWindowLinks::showWindow(Installed<ShellServices>::get())->ChangePage(page, height);
 }
 
 void AppLinks::showThemePanel() {
@@ -100,11 +116,11 @@ void AppLinks::showThemePanel() {
 }
 
 void AppLinks::showFindPanel() {
-    FindPanelLinks::showFindPanel(findServices());
+    FindPanelLinks::showFindPanel(Installed<FindServices>::get());
 }
 
 void AppLinks::showFormatPanel() {
-    FormatPanel::showPanel(formatPanelServices());
+    FormatPanel::showPanel(Installed<FormatPanelServices>::get());
 }
 
 // The shell calls it only while the panel is visible; it checks again, as a shortcut may come after
@@ -115,17 +131,17 @@ void AppLinks::RunFormattingSet() {
 }
 
 void AppLinks::showStockPanel() {
-    StockPanel::showPanel(findServices());
+    StockPanel::showPanel(Installed<FindServices>::get());
 }
 
 // Shown from the Tools menu, the switch bar and a formatting set's checkup row without a run; the
 // opening's alert shows it and runs it.
 void AppLinks::showCheckupPanel() {
-    Checkup::CheckupPanel::showPanel(checkupServices());
+    Checkup::CheckupPanel::showPanel(Installed<CheckupServices>::get());
 }
 
 void AppLinks::ShowCheckupPanelAndStart() {
-    Checkup::CheckupPanel::showPanel(checkupServices())->CheckupStart();
+    Checkup::CheckupPanel::showPanel(Installed<CheckupServices>::get())->CheckupStart();
 }
 
 void AppLinks::forgetCheckupTarget(Window1* window) {
@@ -134,11 +150,11 @@ void AppLinks::forgetCheckupTarget(Window1* window) {
 }
 
 void AppLinks::showCodepointPanel(const std::optional<CodepointFill>& fill) {
-    CodepointPanel::showFilled(shellServices(), fill);
+    CodepointPanel::showFilled(Installed<ShellServices>::get(), fill);
 }
 
 void AppLinks::ShowRegisterFrameSheet(Window1* window) {
-    RegisterFrameSheet::ShowRegisterFrameSheet(window);
+    RegisterFrameSheet::ShowRegisterFrameSheet(window, App::windowGroupLinks());
 }
 
 // ---- DocumentServices --------------------------------------------------------------------------
@@ -164,7 +180,7 @@ QStringList AppLinks::ReadWindowGroupNames() {
 }
 
 void AppLinks::setGroup(qsizetype index, bool showingPass) {
-    WindowGroups::setGroupAt(index, showingPass);
+    WindowGroups::setGroupAt(App::windowGroupLinks(), index, showingPass);
 }
 
 // ---- ThemeServices -----------------------------------------------------------------------------
@@ -218,6 +234,7 @@ AppLinks& links() {
 
 void installLinks(AppLinks& links) {
     Installed<LaunchServices>::install(&links);
+    Installed<WindowMenuAccess>::install(&links);
     // The document layer's interfaces.
     Installed<ShellServices>::install(&links);
     Installed<PanelServices>::install(&links);
@@ -239,6 +256,16 @@ void installLowerLinks(AppLinks& links) {
 
 void installQuit() {
     Installed<SharedServices>::install(&links());
+}
+
+Window1::Services windowServices() {
+    return {Installed<ShellServices>::get(), Installed<PanelServices>::get(),
+            Installed<DocumentServices>::get(), Installed<ThemeServices>::get()};
+}
+
+WindowGroups::Links windowGroupLinks() {
+    return {Installed<ShellServices>::get(), Installed<FindServices>::get(),
+            Installed<CheckupServices>::get(), Installed<FormatPanelServices>::get()};
 }
 
 } // namespace App

@@ -5,11 +5,13 @@
 #pragma once
 
 // The application's own.
+#include "app/ui/App.h"
 #include "app/ui/LaunchServices.h"
 // Interfaces of the document layer.
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
+#include "document/ui/Window1.h"
 // Interfaces of the layers below the document windows.
 #include "checkup/ui/CheckupServices.h"
 #include "fileio/OpenFileHost.h"
@@ -20,10 +22,13 @@
 #include "shared/ui/ToolPanelServices.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "text/TextServices.h"
+#include "windowgroups/ui/WindowGroups.h"
 
 class AppLinks
-    // The launch's data files, the application's own.
+    // The launch's data files and the menu bar's way into a document window, the application's
+    // own.
     : public LaunchServices,
+      public App::WindowMenuAccess,
       // The document layer's interfaces.
       public ShellServices,
       public PanelServices,
@@ -56,6 +61,11 @@ public:
     bool ReadCheckupXML() override;
     void SaveCheckupXML() override;
     void RefrashGroupMenu() override;
+
+    // WindowMenuAccess: the document window's own answers and commands.
+    bool windowMenuState(Window1* window, const QString& name, bool* enabled, bool* checked,
+                         QString* text) override;
+    bool windowMenuCommand(Window1* window, const QString& name) override;
 
     // ---- The document layer's interfaces ----
 
@@ -158,5 +168,10 @@ void installLowerLinks(AppLinks& links);
 // Installs the application's orderly quit (SharedServices), which only a launched program has;
 // without it a quit only ends the event loop.
 void installQuit();
+
+// What the application's makers give a document window and the window groups: the interfaces
+// installed now (links(), or a test's stand-in installed over it), which they keep.
+Window1::Services windowServices();
+WindowGroups::Links windowGroupLinks();
 
 } // namespace App

@@ -19,6 +19,7 @@
 #include "shared/Alerts.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/SheetWindow.h"
+#include "text/Installed.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -36,20 +37,20 @@ template <typename Sheet> void openSetSheet(Sheet* sheet, std::function<void()> 
 } // namespace
 
 void AppLinks::ShowCheckupPanel() {
-    Checkup::CheckupPanel::showPanel(checkupServices());
+    Checkup::CheckupPanel::showPanel(Installed<CheckupServices>::get());
 }
 
 // The row editor is modal within its caller's window.
 QWidget* AppLinks::showRowEditorOnFindPanel(FindPanel* panel, qint64 target) {
-    return FormatSheet::showOn(panel, target);
+    return FormatSheet::showOn(panel, target, Installed<FindServices>::get());
 }
 
 QWidget* AppLinks::showRowEditorOnStock(StockPanel* panel) {
-    return FormatSheet::showOn(panel, FormatSheetRules::kStockRow);
+    return FormatSheet::showOn(panel, FormatSheetRules::kStockRow, Installed<FindServices>::get());
 }
 
 QWidget* AppLinks::showRowEditor(FormatPanel* panel) {
-    return FormatSheet::showOn(panel, FormatSheetRules::kFormatPanelRow);
+    return FormatSheet::showOn(panel, FormatSheetRules::kFormatPanelRow, Installed<FindServices>::get());
 }
 
 bool AppLinks::formatPanelExists() {

@@ -2,6 +2,7 @@
 // the program is left without any window.
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/WindowMenu.h"
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Shell.h"
@@ -16,6 +17,7 @@
 #include "shared/ui/ToolPanel.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
+#include "text/Installed.h"
 #include "text/LongWork.h"
 #include "themes/Theme.h"
 
@@ -99,7 +101,7 @@ Window1* createNewWindow() {
 Window1* makeNewWindow() {
     QPointer<Window1> previous = w;
     // The window registers itself in the window order.
-    auto* window = new Window1({shellServices(), panelServices(), documentServices(), themeServices()});
+    auto* window = new Window1(windowServices());
     new NSWindowDelegate(window);
     QObject::connect(window, &QObject::destroyed, qApp,
                      [] { LongWork::later(nullptr, forgetDestroyedWindow); });
@@ -148,7 +150,7 @@ bool IsOpendThisFile(const QString& file) {
 
 void closeThisWindow(Window1* window) {
     if (!window) return;
-    panelServices().forgetCheckupTarget(window);
+    Installed<PanelServices>::get().forgetCheckupTarget(window);
 
     const WindowPlacement::StoredFrame frame = WindowEx::storedFrameOf(window);
     forPlefs::pWinY = frame.y;

@@ -1,9 +1,7 @@
 // What the checkup windows ask of the layers above them: the preferences window's Open page lists
 // the checkup items too, and follows their changes. The application answers it (see
-// app/ui/AppLinks.h), installed at launch.
+// app/ui/AppLinks.h); the windows are given it by their maker.
 #pragma once
-
-#include "text/Installed.h"
 
 class CheckupServices {
 public:
@@ -15,7 +13,3 @@ public:
     // list in turn.
     virtual void refreshPrefsItemsPage() = 0;
 };
-
-inline CheckupServices& checkupServices() {
-    return Installed<CheckupServices>::get();
-}

@@ -1,7 +1,7 @@
 // What a document window asks of the models of the subsystems above it: the checkup items' quick
 // test of a file it opens, and the switch bar's formatting sets and window groups. The application
-// implements it and installs it at launch (see text/Installed.h); the panels a document window
-// shows go through the shell's PanelServices.
+// implements it and gives it to each document window it makes; the panels a document window shows
+// go through the shell's PanelServices.
 #pragma once
 
 #include "text/TextEdits.h"
@@ -36,5 +36,3 @@ public:
 protected:
     ~DocumentServices() = default;
 };
-
-DocumentServices& documentServices();

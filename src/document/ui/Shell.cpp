@@ -20,7 +20,3 @@ Qt::KeyboardModifiers keyboardModifiers() {
 ShellServices& shellServices() {
     return Installed<ShellServices>::get();
 }
-
-PanelServices& panelServices() {
-    return Installed<PanelServices>::get();
-}

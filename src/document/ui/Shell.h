@@ -33,8 +33,8 @@ Qt::KeyboardModifiers keyboardModifiers();
 
 // The calls the document windows and the tool panels make into the application above them, in two
 // small interfaces grouped by what they are for: the shell itself and the windows of the other
-// subsystems. The application implements both with one object and installs it at launch (see
-// text/Installed.h); a test program does so as it starts.
+// subsystems. The application implements both with one object and gives them to each document
+// window and panel it makes; a test gives the same or its stand-in.
 
 // What the application shell does for the windows: its menu bar, its document windows and Open
 // Recent.
@@ -99,4 +99,3 @@ public:
 protected:
     ~PanelServices() = default;
 };
-PanelServices& panelServices();

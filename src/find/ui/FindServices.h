@@ -1,9 +1,7 @@
 // What the find panel and the stock window ask of the layers above them: the row editor, which the
 // formatting sheets' subsystem makes, and the formatting panel's state and set name. The
-// application answers them (see app/ui/AppLinks.h), installed at launch.
+// application answers them (see app/ui/AppLinks.h); the panels are given it by their maker.
 #pragma once
-
-#include "text/Installed.h"
 
 #include <QString>
 
@@ -29,7 +27,3 @@ public:
     // The name of the set the formatting panel shows, hidden or not; empty without the panel.
     virtual QString CurrentSetName() = 0;
 };
-
-inline FindServices& findServices() {
-    return Installed<FindServices>::get();
-}

@@ -1,9 +1,7 @@
 // What the formatting panel asks of the layers above it: the sheets it opens, each shown modal on
 // the panel, which the formatting sheets' subsystem makes. The application answers them (see
-// app/ui/AppLinks.h), installed at launch.
+// app/ui/AppLinks.h); the panel is given it by its maker.
 #pragma once
-
-#include "text/Installed.h"
 
 #include <functional>
 
@@ -25,7 +23,3 @@ public:
     // recomputes its unsaved-changes mark once the sheet has closed.
     virtual void showCharClassSheet(FormatPanel* panel) = 0;
 };
-
-inline FormatPanelServices& formatPanelServices() {
-    return Installed<FormatPanelServices>::get();
-}

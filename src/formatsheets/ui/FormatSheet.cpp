@@ -64,7 +64,8 @@ void shrinkSelection(TextAreaFind* area) {
 
 } // namespace
 
-FormatSheet::FormatSheet(QWidget* parent, qint64 target) : SheetWindow(parent), target_(target) {
+FormatSheet::FormatSheet(QWidget* parent, qint64 target, FindServices& find)
+    : SheetWindow(parent), target_(target), find_(find) {
     setObjectName(QStringLiteral("FormatSheet"));
     setTitleShown(false);
     setSizeGripEnabled(true);
@@ -188,8 +189,8 @@ FormatSheet::~FormatSheet() {
     if (Alive::myFormatSheet == this) Alive::myFormatSheet = nullptr;
 }
 
-FormatSheet* FormatSheet::showOn(QWidget* parent, qint64 target) {
-    auto* sheet = new FormatSheet(parent, target);
+FormatSheet* FormatSheet::showOn(QWidget* parent, qint64 target, FindServices& find) {
+    auto* sheet = new FormatSheet(parent, target, find);
     sheet->openSheet();
     return sheet;
 }
@@ -500,7 +501,7 @@ void FormatSheet::PushButtonSave_Action() {
         row = row_;
         break;
     case R::kNewStockItem:
-        stockPanel_ = StockPanel::showPanel(findServices());
+        stockPanel_ = StockPanel::showPanel(find_);
         list = stockPanel_->Listbox1;
         break;
     case R::kNewFormatRow:

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+class FindServices;
 class FormatPanel;
 class ListBoxQB;
 class QCheckBox;
@@ -25,12 +26,13 @@ class FormatSheet : public SheetWindow {
     Q_OBJECT
 public:
     // Makes the sheet over `parent` (the window that opens it) for what it edits (`target`, a
-    // FormatSheetRules::Target code) and opens it.
-    FormatSheet(QWidget* parent, qint64 target);
+    // FormatSheetRules::Target code) and opens it. `find` is what the stock window it shows for a
+    // new stock item is made with.
+    FormatSheet(QWidget* parent, qint64 target, FindServices& find);
     ~FormatSheet() override;
 
     // Makes a row editor over `parent` for `target`, and shows it.
-    static FormatSheet* showOn(QWidget* parent, qint64 target);
+    static FormatSheet* showOn(QWidget* parent, qint64 target, FindServices& find);
 
     // The target code the sheet was made for.
     qint64 target() const { return target_; }
@@ -111,6 +113,7 @@ private:
     QList<Anchor> anchors_;
 
     const qint64 target_;
+    FindServices& find_;
     QPointer<FormatPanel> formatPanel_;
     QPointer<StockPanel> stockPanel_;
     int row_ = -1; // the list row the sheet was opened on (targets 1 and 2)

@@ -6,10 +6,10 @@
 
 namespace PrefsWindowLinks {
 
-PrefsWindow* showWindow() {
+PrefsWindow* showWindow(ShellServices& shell) {
     PrefsWindow* window = PrefsWindow::instance();
     // The window has no menu bar of its own: the menu's shortcuts reach it while it is in front.
-    shellServices().addMenuShortcutsTo(window);
+    shell.addMenuShortcutsTo(window);
     if (window->isMinimized())
         window->showNormal();
     else

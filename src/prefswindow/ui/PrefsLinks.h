@@ -2,11 +2,13 @@
 #pragma once
 
 class PrefsWindow;
+class ShellServices;
 
 namespace PrefsWindowLinks {
 
 // Preferences... and the switch bar's Preferences items: the window that exists or a new one,
-// shown, in front and active, with the menu bar's shortcuts (it has no menu bar of its own).
-PrefsWindow* showWindow();
+// shown, in front and active, with the menu bar's shortcuts that `shell` gives (it has no menu bar
+// of its own).
+PrefsWindow* showWindow(ShellServices& shell);
 
 } // namespace PrefsWindowLinks

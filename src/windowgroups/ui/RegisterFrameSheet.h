@@ -5,6 +5,7 @@
 #include "controls/ui/ListBoxGeneral.h"
 #include "shared/ui/SheetWindow.h"
 #include "windowgroups/RegisterFrame.h"
+#include "windowgroups/ui/WindowGroups.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -44,13 +45,14 @@ private:
 class RegisterFrameSheet : public SheetWindow {
     Q_OBJECT
 public:
-    explicit RegisterFrameSheet(Window1* window);
+    // `links` are what capturing, applying and the rebuilt submenu call upward.
+    RegisterFrameSheet(Window1* window, const WindowGroups::Links& links);
     ~RegisterFrameSheet() override;
 
     // Window > Window Group > Register... on `window`: the sheet with the saved groups, the name
     // field "Untitled" and no row selected. While the sheet is open (on this window or another) it
     // is brought to the front instead, so that its unsaved edits are never lost to a second opening.
-    static RegisterFrameSheet* ShowRegisterFrameSheet(Window1* window);
+    static RegisterFrameSheet* ShowRegisterFrameSheet(Window1* window, const WindowGroups::Links& links);
     // The sheet while it is open, else null.
     static RegisterFrameSheet* current();
 
@@ -94,6 +96,7 @@ private:
     void emptyList();
     void placeControls();
 
+    const WindowGroups::Links links_;
     // Groups by the key in a row's hidden cell.
     QHash<QString, RegisterFrame::WindowGroupPtr> groups_;
     int nextKey_ = 0;

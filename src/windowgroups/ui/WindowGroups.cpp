@@ -1,16 +1,13 @@
 // The Window Group submenu and applying groups to the program's windows.
 #include "windowgroups/ui/WindowGroups.h"
 #include "checkup/ui/CheckupPanel.h"
-#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CodepointPanel.h"
 #include "document/ui/Shell.h"
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "find/ui/FindPanel.h"
-#include "find/ui/FindServices.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
-#include "formatpanel/ui/FormatPanelServices.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
@@ -31,8 +28,8 @@ namespace {
 using RegisterFrame::FrameRect;
 using RegisterFrame::WindowKind;
 
-QMenu* submenu() {
-    return shellServices().menu(QStringLiteral("WindowGroup"));
+QMenu* submenu(const Links& links) {
+    return links.shell.menu(QStringLiteral("WindowGroup"));
 }
 
 // The groups of the switch bar's last reading, which its items apply by position.
@@ -46,28 +43,28 @@ QList<RegisterFrame::WindowGroupPtr>& lastReading() {
 // its stored frame and registered.
 struct PanelAccess {
     QPointer<PanelWindow>* entry = nullptr;
-    void (*make)() = nullptr;
+    void (*make)(const Links& links) = nullptr;
 };
 
 PanelAccess panelAccess(WindowKind kind) {
     switch (kind) {
     case WindowKind::ThemePanel:
-        return {&Alive::myThemePanel, [] { ThemePanel::instance(); }};
+        return {&Alive::myThemePanel, [](const Links&) { ThemePanel::instance(); }};
     case WindowKind::CheckupPanel:
-        return {&Alive::myCheckupPanel, [] {
-                    if (!Checkup::CheckupPanel::current()) new Checkup::CheckupPanel(checkupServices());
+        return {&Alive::myCheckupPanel, [](const Links& links) {
+                    if (!Checkup::CheckupPanel::current()) new Checkup::CheckupPanel(links.checkup);
                 }};
     case WindowKind::StockPanel:
-        return {&Alive::myStockPanel, [] {
-                    if (!StockPanel::current()) new StockPanel(findServices());
+        return {&Alive::myStockPanel, [](const Links& links) {
+                    if (!StockPanel::current()) new StockPanel(links.find);
                 }};
     case WindowKind::FindPanel:
-        return {&Alive::myFindPanel, [] { FindPanel::instance(findServices()); }};
+        return {&Alive::myFindPanel, [](const Links& links) { FindPanel::instance(links.find); }};
     case WindowKind::CodepointPanel:
-        return {&Alive::myCodepointPanel, [] { CodepointPanel::instance(shellServices()); }};
+        return {&Alive::myCodepointPanel, [](const Links& links) { CodepointPanel::instance(links.shell); }};
     case WindowKind::FormatPanel:
-        return {&Alive::myFormatPanel, [] {
-                    if (!FormatPanel::current()) new FormatPanel(formatPanelServices());
+        return {&Alive::myFormatPanel, [](const Links& links) {
+                    if (!FormatPanel::current()) new FormatPanel(links.formatPanel);
                 }};
     case WindowKind::Document:
         return {};
@@ -94,11 +91,11 @@ bool AppWindowHost::exists(WindowKind kind) const {
 }
 
 void AppWindowHost::makePanel(WindowKind kind) {
-    if (void (*make)() = panelAccess(kind).make) make();
+    if (void (*make)(const Links&) = panelAccess(kind).make) make(links_);
 }
 
 void AppWindowHost::newDocumentWindow() {
-    shellServices().createNewWindow();
+    links_.shell.createNewWindow();
 }
 
 void AppWindowHost::show(WindowKind kind) {
@@ -159,17 +156,18 @@ void AppWindowHost::settle() {
     QCoreApplication::processEvents(kWindowSystemOnly);
 }
 
-void setGroup(const RegisterFrame::WindowGroupClass* group, bool firstPass) {
-    AppWindowHost host;
+void setGroup(const Links& links, const RegisterFrame::WindowGroupClass* group, bool firstPass) {
+    AppWindowHost host(links);
     RegisterFrame::setGroup(host, group, firstPass);
 }
 
-void applyFromMenu(const RegisterFrame::WindowGroupPtr& group) {
-    SwitchBarMenu::applyGroupInOrder(Shell::w, [group](bool firstPass) { setGroup(group.get(), firstPass); });
+void applyFromMenu(const Links& links, const RegisterFrame::WindowGroupPtr& group) {
+    SwitchBarMenu::applyGroupInOrder(
+        Shell::w, [links, group](bool firstPass) { setGroup(links, group.get(), firstPass); });
 }
 
-void DeleteAllGroupMenu() {
-    QMenu* menu = submenu();
+void DeleteAllGroupMenu(const Links& links) {
+    QMenu* menu = submenu(links);
     if (!menu) return;
     const QList<QAction*> items = menu->actions();
     for (qsizetype i = items.size() - 1; i >= 1; --i) {
@@ -179,9 +177,9 @@ void DeleteAllGroupMenu() {
     }
 }
 
-void RefrashGroupMenu() {
-    DeleteAllGroupMenu();
-    QMenu* menu = submenu();
+void RefrashGroupMenu(const Links& links) {
+    DeleteAllGroupMenu(links);
+    QMenu* menu = submenu(links);
     if (!menu) return;
     for (const RegisterFrame::GroupMenuItem& item :
          RegisterFrame::groupMenuItems(RegisterFrame::ReadFile())) {
@@ -194,7 +192,8 @@ void RefrashGroupMenu() {
         if (!item.shortcut.isEmpty())
             action->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
         const RegisterFrame::WindowGroupPtr group = item.group;
-        QObject::connect(action, &QAction::triggered, action, [group] { applyFromMenu(group); });
+        QObject::connect(action, &QAction::triggered, action,
+                         [links, group] { applyFromMenu(links, group); });
     }
 }
 
@@ -206,11 +205,11 @@ QStringList ReadWindowGroupNames() {
     return names;
 }
 
-void setGroupAt(qsizetype index, bool showingPass) {
+void setGroupAt(const Links& links, qsizetype index, bool showingPass) {
     if (index < 0 || index >= lastReading().size()) return;
     // The group is held for both passes, whatever a pass might do to the list.
     const RegisterFrame::WindowGroupPtr group = lastReading().at(index);
-    setGroup(group.get(), showingPass);
+    setGroup(links, group.get(), showingPass);
 }
 
 } // namespace WindowGroups

@@ -6,7 +6,21 @@
 
 #include <QStringList>
 
+class CheckupServices;
+class FindServices;
+class FormatPanelServices;
+class ShellServices;
+
 namespace WindowGroups {
+
+// What applying a group calls upward: the shell's Window Group submenu and new document windows,
+// and the interfaces the panels a group opens are made with. The application gives them.
+struct Links {
+    ShellServices& shell;
+    FindServices& find;
+    CheckupServices& checkup;
+    FormatPanelServices& formatPanel;
+};
 
 // The windows as the program has them: the current document window and the tool panels through
 // their registry entries and single-instance accessors. The formatting panel is not part of the
@@ -14,6 +28,7 @@ namespace WindowGroups {
 // preferences.
 class AppWindowHost : public RegisterFrame::WindowHost {
 public:
+    explicit AppWindowHost(const Links& links) : links_(links) {}
     bool exists(RegisterFrame::WindowKind kind) const override;
     void makePanel(RegisterFrame::WindowKind kind) override;
     void newDocumentWindow() override;
@@ -27,24 +42,28 @@ public:
     RegisterFrame::FrameRect frame(RegisterFrame::WindowKind kind) const override;
     void setFrame(RegisterFrame::WindowKind kind, const RegisterFrame::FrameRect& rect) override;
     void settle() override;
+
+private:
+    Links links_;
 };
 
 // Both passes of applying `group` to the program's windows.
-void setGroup(const RegisterFrame::WindowGroupClass* group, bool firstPass);
+void setGroup(const Links& links, const RegisterFrame::WindowGroupClass* group, bool firstPass);
 
 // Choosing a group in the submenu: the current document window to the front, both passes, and
 // that window (or the one the group made) to the front again once the windows have settled.
-void applyFromMenu(const RegisterFrame::WindowGroupPtr& group);
+void applyFromMenu(const Links& links, const RegisterFrame::WindowGroupPtr& group);
 
 // Removes every item of the Window Group submenu after "Register...".
-void DeleteAllGroupMenu();
-// Rebuilds the submenu's group items from RegisterFrame.xml.
-void RefrashGroupMenu();
+void DeleteAllGroupMenu(const Links& links);
+// Rebuilds the submenu's group items from RegisterFrame.xml; each item applies its group with
+// `links`.
+void RefrashGroupMenu(const Links& links);
 
 // The switch bar's list of groups: RegisterFrame.xml read anew, the groups' names in file order; the
 // positions are those setGroupAt takes until the next reading.
 QStringList ReadWindowGroupNames();
 // One pass of applying the group at `index` of the last reading (nothing outside it).
-void setGroupAt(qsizetype index, bool showingPass);
+void setGroupAt(const Links& links, qsizetype index, bool showingPass);
 
 } // namespace WindowGroups
