@@ -12,6 +12,7 @@
 #include "text/PerlProcess.h"
 
 #include "OpenFileTestHost.h"
+#include "ShownLongWork.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -363,7 +364,7 @@ struct GuessDesk {
         LongWork::setShowAfterMs(1000);
         LongWork::setPumpIntervalMs(50);
     }
-    LongWorkHost longWork;
+    tovtest::ShownLongWork longWork;
     GuessProgress progress;
     tovtest::FakeOpenFileHost host;
     tovtest::RecordingAlertSink alerts;
@@ -488,7 +489,7 @@ TEST(OpenFileLimits, CancelOrEscapeWhileReadingEndsTheOpening) {
     const QString folder = tovtest::freshFolder(QStringLiteral("cancel"));
     QLineEdit editor; // where Escape is typed
     editor.show();
-    LongWorkHost longWork;
+    tovtest::ShownLongWork longWork;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = folder + u'/' + QString::fromLatin1(c.name) + QStringLiteral(".txt");
@@ -547,7 +548,7 @@ TEST(OpenFileLimits, NoRoadHandsOnATextThatCanStillBeCancelled) {
     tovtest::FixedDetector detector;
     detector.bom = EncodingID::UTF8;
     tovtest::RecordingAlertSink alerts;
-    LongWorkHost longWork;
+    tovtest::ShownLongWork longWork;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = folder + u'/' + QLatin1String(c.file);

@@ -241,4 +241,17 @@ void installQuit() {
     Installed<SharedServices>::install(&links());
 }
 
+Defaults& defaults() {
+    static Defaults* const theDefaults = new Defaults;
+    return *theDefaults;
+}
+
+void installDefaults() {
+    Defaults& d = defaults();
+    Installed<Other::AlertSink>::install(&d.alerts);
+    Installed<LongWork::Host>::install(&d.longWork);
+    Installed<TextServices>::install(&d.textErrors);
+    Installed<SharedServices>::install(&d.quit);
+}
+
 } // namespace App
