@@ -1,8 +1,9 @@
 // The application's one object behind every interface through which a lower layer calls upward:
 // the launch's wiring installs it into each of them, and the reset between tests puts it back in
-// place of a stand-in. The interfaces are those whose holders the program reads, as the program
-// lists them when it starts (InstalledHolders), so that one the launch forgets fails here without a
-// list of the test's own to keep.
+// place of a stand-in. The interfaces are found, not listed here: the holders are those the program
+// reads, as it lists them when it starts (InstalledHolders), and the interfaces the application's
+// object answers are the bases its type's record names (the C++ ABI's), so an interface that the
+// launch forgets fails without a list of the test's own to keep.
 #include "app/ui/AppLinks.h"
 
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,9 +35,34 @@ void* applicationsObject() {
 
 // One of the answers of a program without windows (App::defaults).
 bool isADefault(const void* object) {
-    const auto* from = reinterpret_cast<const char*>(&App::defaults());
-    const auto* at = static_cast<const char*>(object);
-    return at >= from && at < from + sizeof(App::Defaults);
+    const auto from = reinterpret_cast<std::uintptr_t>(&App::defaults());
+    const auto at = reinterpret_cast<std::uintptr_t>(object);
+    return object && at >= from && at < from + sizeof(App::Defaults);
+}
+
+// The classes `type` derives from, directly or not.
+void collectBases(const std::type_info& type, std::vector<const std::type_info*>& bases) {
+    if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(&type)) {
+        bases.push_back(single->__base_type);
+        collectBases(*single->__base_type, bases);
+    } else if (const auto* multiple = dynamic_cast<const abi::__vmi_class_type_info*>(&type)) {
+        for (unsigned i = 0; i < multiple->__base_count; ++i) {
+            bases.push_back(multiple->__base_info[i].__base_type);
+            collectBases(*multiple->__base_info[i].__base_type, bases);
+        }
+    }
+}
+
+// Whether the application's object answers the holder's interface.
+bool answeredByTheApplication(const InstalledHolder& holder) {
+    static const std::vector<const std::type_info*> bases = [] {
+        std::vector<const std::type_info*> found;
+        collectBases(typeid(AppLinks), found);
+        return found;
+    }();
+    for (const std::type_info* base : bases)
+        if (*base == *holder.interface) return true;
+    return false;
 }
 
 const InstalledHolder* holderOf(const std::type_info& interface) {
@@ -54,12 +81,22 @@ std::vector<const InstalledHolder*> holdingTheApplications() {
 
 } // namespace
 
-// The list holds the holders of every layer that reads one, the program's own among them.
+// Each interface the application's object answers (a base with no base of its own) has its holder
+// listed, and so do the holders that only a program's own objects fill.
 TEST(AppLinks, TheProgramListsTheHoldersItReads) {
-    for (const std::type_info* interface :
-         {&typeid(TextServices), &typeid(Other::AlertSink), &typeid(LongWork::Host), &typeid(SharedServices),
-          &typeid(FindServices), &typeid(LaunchServices)})
-        EXPECT_TRUE(holderOf(*interface)) << interface->name();
+    std::vector<const std::type_info*> bases;
+    collectBases(typeid(AppLinks), bases);
+    int interfaces = 0;
+    for (const std::type_info* base : bases) {
+        std::vector<const std::type_info*> ofBase;
+        collectBases(*base, ofBase);
+        if (!ofBase.empty()) continue;
+        ++interfaces;
+        EXPECT_TRUE(holderOf(*base)) << base->name();
+    }
+    EXPECT_GT(interfaces, 0);
+    EXPECT_TRUE(holderOf(typeid(Other::AlertSink)));
+    EXPECT_TRUE(holderOf(typeid(LongWork::Host)));
 }
 
 TEST(AppLinks, TheLaunchFillsEveryHolderTheProgramReads) {
@@ -67,22 +104,27 @@ TEST(AppLinks, TheLaunchFillsEveryHolderTheProgramReads) {
         holder.empty();
     App::installDefaults();
     App::installShell();
-    for (const InstalledHolder& holder : InstalledHolders::all()) {
-        const void* object = holder.object();
-        EXPECT_TRUE(object == applicationsObject() || (object && isADefault(object))) << nameOf(holder);
-    }
     // Only a launched program quits in order (a test program's quit only ends the event loop).
     const InstalledHolder* quit = holderOf(typeid(SharedServices));
     ASSERT_TRUE(quit);
-    EXPECT_NE(quit->object(), applicationsObject()) << "the quit waits for the launch";
+    EXPECT_TRUE(isADefault(quit->object())) << "the quit waits for the launch";
+    for (const InstalledHolder& holder : InstalledHolders::all()) {
+        const void* object = holder.object();
+        if (&holder == quit) continue;
+        if (answeredByTheApplication(holder))
+            EXPECT_EQ(object, applicationsObject()) << nameOf(holder);
+        else
+            EXPECT_TRUE(object && isADefault(object)) << nameOf(holder);
+    }
 
-    const std::vector<const InstalledHolder*> filled = holdingTheApplications();
-    EXPECT_FALSE(filled.empty());
     tovtest::RecordingAlertSink alerts;
     App::startUp({});
-    for (const InstalledHolder* holder : filled)
-        EXPECT_EQ(holder->object(), applicationsObject()) << nameOf(*holder);
-    EXPECT_EQ(quit->object(), applicationsObject()) << nameOf(*quit);
+    for (const InstalledHolder& holder : InstalledHolders::all()) {
+        if (answeredByTheApplication(holder))
+            EXPECT_EQ(holder.object(), applicationsObject()) << nameOf(holder);
+        else
+            EXPECT_TRUE(holder.object()) << nameOf(holder);
+    }
 }
 
 TEST(AppLinks, TheResetPutsTheApplicationsObjectBackInPlaceOfAStandIn) {
