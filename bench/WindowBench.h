@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "checkup/Checkup.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -109,7 +110,7 @@ public:
         Checkup::ALL.clear();
         printLoad("at start");
     }
-    ~WindowBenchStart() { Installed<Other::AlertSink>::install(nullptr); }
+    ~WindowBenchStart() { Installed<Other::AlertSink>::install(&App::defaults().alerts); }
 
 private:
     QTemporaryDir home_;

@@ -12,6 +12,7 @@
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
+#include "app/ui/AppLinks.h"
 #include "checkup/Checkup.h"
 #include "checkup/CheckupRun.h"
 #include "checkup/ui/ContainerResult.h"
@@ -259,6 +260,8 @@ bool runBesideGrep(const QString& text, const QByteArray& utf8, const QList<Chec
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     QTemporaryDir home;
     if (!home.isValid()) return 1;
     qputenv("HOME", QFile::encodeName(home.path()));
@@ -303,6 +306,6 @@ int main(int argc, char** argv) {
 
     ok &= millionHits();
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);
-    Installed<Other::AlertSink>::install(nullptr);
+    Installed<Other::AlertSink>::install(&App::defaults().alerts);
     return ok && alerts.count == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "BenchRuns.h"
 #include "Cp932Corpus.h"
 
+#include "app/ui/AppLinks.h"
 #include "document/SaveDocument.h"
 #include "fileio/Codecs.h"
 #include "fileio/TextFileRead.h"
@@ -55,6 +56,8 @@ bench::Timing iconvSeconds(const QString& from, const QString& to, const QString
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     if (!folder.isValid()) {

@@ -175,6 +175,8 @@ int replaceAllChild(const QString& file, const QString& opened, const QString& r
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0)

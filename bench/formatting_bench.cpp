@@ -367,6 +367,8 @@ QStringList everyCharacter() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
         QApplication app(argc, argv);
@@ -528,6 +530,6 @@ int main(int argc, char** argv) {
 
     ok &= whitespaceRows(alerts);
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);
-    Installed<Other::AlertSink>::install(nullptr);
+    Installed<Other::AlertSink>::install(&App::defaults().alerts);
     return ok && alerts.count == 0 ? 0 : 1;
 }

@@ -30,6 +30,7 @@
 #include "LaunchDesktop.h"
 #include "LaunchProbe.h"
 
+#include "app/ui/AppLinks.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
 
@@ -464,6 +465,8 @@ Options parse(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     QCoreApplication app(argc, argv);
     const Options options = parse(QCoreApplication::arguments());
     // The desktop's programs come from Debian's xvfb, openbox, xdotool, x11-utils and dbus packages;

@@ -5,6 +5,7 @@
 // lines that still needed a layout.
 #include "BenchCorpus.h"
 
+#include "app/ui/AppLinks.h"
 #include "editor/TextModel.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "text/NSFont.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int mib = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;

@@ -11,10 +11,13 @@
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 #include "WindowBench.h"
+#include "app/ui/AppLinks.h"
 
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     bench::WindowBenchStart start(argc, argv, 5);
     if (!start.started) return 1;
 

@@ -2,6 +2,7 @@
 // beside a plain copy.
 #include "BenchCorpus.h"
 
+#include "app/ui/AppLinks.h"
 #include "text/UnicodeNormalization.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,8 @@ bool isProtected(char32_t c) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     QCoreApplication app(argc, argv);
     if (QStandardPaths::findExecutable(QStringLiteral("uconv")).isEmpty()) {
         bench::printSkipped("nfc_bench", "no uconv: Debian's icu-devtools");

@@ -14,6 +14,7 @@
 #include "Cp932Corpus.h"
 #include "WindowBench.h"
 
+#include "app/ui/AppLinks.h"
 #include "document/LineTools.h"
 #include "document/OpenedTextForm.h"
 #include "fileio/Codecs.h"
@@ -228,7 +229,7 @@ int windowMain(int argc, char** argv) {
     const QByteArray what = "open one line of " + QByteArray::number(mib) +
                             " MiB of digits until painted and answering, vs the same text in lines of 80";
     const bool met = bench::printPaired(what.constData(), paired, 2.0);
-    Installed<Other::AlertSink>::install(nullptr);
+    Installed<Other::AlertSink>::install(&App::defaults().alerts);
     std::fflush(stdout);
     // The windows and panels of the launch go with the process.
     std::_Exit(met && alerts.count == 0 ? 0 : 1);
@@ -237,6 +238,8 @@ int windowMain(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     if (argc > 1 && QByteArrayView(argv[1]) == "window") return windowMain(argc, argv);
     QCoreApplication app(argc, argv);
     bool windowOk = true;
@@ -289,6 +292,6 @@ int main(int argc, char** argv) {
     bool ok = runCase({"UTF-8", utf8File, QStringLiteral("utf-8")}, host, alerts, outFile);
     ok &= runCase({"CP932", cp932File, QStringLiteral("cp932")}, host, alerts, outFile);
     Installed<OpenFileHost>::install(nullptr);
-    Installed<Other::AlertSink>::install(nullptr);
+    Installed<Other::AlertSink>::install(&App::defaults().alerts);
     return ok && windowOk ? 0 : 1;
 }

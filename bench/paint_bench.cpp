@@ -372,6 +372,8 @@ int runOnDesktop(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     if (!qEnvironmentVariableIsSet(kOnDesktop)) return runOnDesktop(argc, argv);
     QTemporaryDir home;
     bench::useFreshHome(home);

@@ -9,6 +9,7 @@
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 
+#include "app/ui/AppLinks.h"
 #include "fileio/Codecs.h"
 #include "fileio/TextFileRead.h"
 #include "text/forRegExMBSGeneral.h"
@@ -69,6 +70,8 @@ bench::Timing runOurs(const QString& in, const QString& out, bench::Timing& repl
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     QCoreApplication app(argc, argv);
     const qsizetype mib = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 100;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;

@@ -36,6 +36,7 @@
 #include "LaunchDesktop.h"
 #include "LaunchProbe.h"
 
+#include "app/ui/AppLinks.h"
 #include "document/OpenedTextForm.h"
 #include "find/FindPanelLayout.h"
 
@@ -560,6 +561,8 @@ int probeMain(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     QCoreApplication app(argc, argv);
     Options options;
     const QStringList args = app.arguments().mid(1);

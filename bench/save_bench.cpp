@@ -14,6 +14,7 @@
 #include "Cp932Corpus.h"
 #include "WindowBench.h"
 
+#include "app/ui/AppLinks.h"
 #include "document/SaveDocument.h"
 #include "editor/TextModel.h"
 #include "shared/Alerts.h"
@@ -62,6 +63,8 @@ struct SaveCase {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     bench::WindowBenchStart start(argc, argv, 3);
     if (!start.started) return 1;
 

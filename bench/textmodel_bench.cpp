@@ -2,6 +2,7 @@
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
+#include "app/ui/AppLinks.h"
 #include "editor/TextModel.h"
 
 #include <cstdio>
@@ -94,6 +95,8 @@ double scatteredKeystroke(TextModel& model, int count) {
 } // namespace
 
 int main() {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     std::printf("== loading 100 MiB\n");
     {
         const QString text = bench::japaneseEnglishText(100 * kMiB);

@@ -31,6 +31,7 @@
 #include "BenchSupport.h"
 
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/Alerts.h"
@@ -804,6 +805,8 @@ QString privateHome() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
+    App::installDefaults();
     const QString home = privateHome();
     if (home.isEmpty()) return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

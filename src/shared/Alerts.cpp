@@ -11,10 +11,13 @@
 
 namespace Other {
 
-AlertButton showAlert(const AlertRequest& request) {
-    if (AlertSink* sink = Installed<AlertSink>::installed()) return sink->showAlert(request);
+AlertButton StandardErrorAlerts::showAlert(const AlertRequest& request) {
     std::fprintf(stderr, "%s\n%s\n", qUtf8Printable(request.message), qUtf8Printable(request.explanation));
     return AlertButton::None;
+}
+
+AlertButton showAlert(const AlertRequest& request) {
+    return Installed<AlertSink>::get().showAlert(request);
 }
 
 static AlertRequest okAlert(AlertIcon icon, const QString& message, const QString& explanation, QObject* parent) {
@@ -74,12 +77,11 @@ void AppQuit() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     // Queued: before exec() this runs as soon as the event loop starts.
-    QTimer::singleShot(0, app, [] {
-        if (SharedServices* shell = Installed<SharedServices>::installed())
-            shell->quit();
-        else
-            QCoreApplication::quit();
-    });
+    QTimer::singleShot(0, app, [] { Installed<SharedServices>::get().quit(); });
 }
 
 } // namespace Other
+
+void EventLoopQuit::quit() {
+    QCoreApplication::quit();
+}

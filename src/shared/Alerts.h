@@ -1,6 +1,6 @@
 // The shared alerts and the request that ends the application. The core only describes an alert;
-// the installed alert sink (Installed<Other::AlertSink>: a dialog in the program, a recorder in
-// tests) shows it.
+// the installed alert sink (Installed<Other::AlertSink>: a dialog in the program, the standard
+// error in a program without windows, a recorder in tests) shows it.
 #pragma once
 
 #include "text/Installed.h"
@@ -39,9 +39,15 @@ public:
     virtual AlertButton showAlert(const AlertRequest& request) = 0;
 };
 
+// The sink of a program without windows (a test that records no alert, a benchmark, the command
+// line, a launch before its dialogs): the alert is written to the standard error and answered None.
+class StandardErrorAlerts : public AlertSink {
+public:
+    AlertButton showAlert(const AlertRequest& request) override;
+};
+
 // Shows any alert through the installed sink (subsystems build their own multi-button dialogs with
-// it); a program without one (a fuzzer, a benchmark, the command line) writes it to stderr and gets
-// None. The failures the text primitives report go through it too, as alerts with an OK button.
+// it). The failures the text primitives report go through it too, as alerts with an OK button.
 AlertButton showAlert(const AlertRequest& request);
 
 // Caution alert with one "OK" button.
@@ -58,8 +64,8 @@ int ShowAlertSaveCancelDiscard(const QString& saveCaption, const QString& messag
                                QObject* parent = nullptr);
 
 // Asks the application to terminate. The request is queued, so it works before the event loop
-// runs and the caller's remaining code runs first. The quit handler (the shell's orderly quit)
-// runs when installed (SharedServices), else the application's event loop is asked to quit.
+// runs and the caller's remaining code runs first. The installed quit (SharedServices) runs then:
+// the shell's orderly quit once the launch is under way, else the end of the event loop.
 void AppQuit();
 
 } // namespace Other

@@ -21,9 +21,9 @@ namespace LongWork {
 
 namespace {
 
-// The program's host, when one is installed.
-Host* installedHost() {
-    return Installed<Host>::installed();
+// The program's host: its own while it shows long work, else the unshown one.
+Host& host() {
+    return Installed<Host>::get();
 }
 
 Scope* g_current = nullptr;
@@ -65,9 +65,7 @@ class ScopeMonitor : public PerlProcess::Monitor {
 public:
     explicit ScopeMonitor(Scope& scope) : scope_(scope) {}
     void started(const PerlProcess::Request&) override { scope_.setQuiet(true); }
-    void waiting() override {
-        if (Host* host = installedHost(); host && !scope_.cancelled()) host->pump(scope_);
-    }
+    void waiting() override { pumpWhileWaiting(scope_); }
     void ended() override { scope_.setQuiet(false); }
 
 private:
@@ -82,14 +80,14 @@ Scope::Scope(QString name, bool cancellable, qsizetype expectedSize, Escape esca
     clock_.start();
     g_thread = QThread::currentThread();
     g_current = this;
-    if (Host* host = installedHost()) host->begun(*this);
+    host().begun(*this);
 }
 
 Scope::~Scope() {
     // What the host's ending runs (the paints held meanwhile, the input it reads through) is no part
     // of this work: a poll there must not bring the work's window back once it has gone.
     setQuiet(true);
-    if (Host* host = installedHost()) host->ending(*this);
+    host().ending(*this);
     g_current = outer_;
     delete monitor_;
     if (!g_current && !g_waiting.empty()) releaseWaiting();
@@ -116,17 +114,16 @@ bool Scope::mayPoll() const {
 
 void Scope::pumpIfDue(bool everyCall, bool paintOnly) {
     // Engines poll at every match: the clock is read at the first poll and then at every 64th.
-    Host* host = installedHost();
-    if (!host || (polls_++ % 64 != 0 && !everyCall)) return;
+    if (polls_++ % 64 != 0 && !everyCall) return;
     const long long now = clock_.elapsed();
     if (now - lastPumpMs_ < g_pumpIntervalMs) return;
     lastPumpMs_ = now;
     // The host's event processing may run code that polls too: that is no part of this work.
     setQuiet(true);
     if (paintOnly)
-        host->paintOnly(*this);
+        host().paintOnly(*this);
     else
-        host->pump(*this);
+        host().pump(*this);
     setQuiet(false);
 }
 
@@ -155,7 +152,7 @@ void keepPainting() {
 
 void besidePainting(const std::function<void()>& step) {
     Scope* scope = g_current;
-    if (!scope || !scope->mayPoll() || !installedHost()) {
+    if (!scope || !scope->mayPoll() || !host().keepsWindowsPainted()) {
         step();
         return;
     }
@@ -196,6 +193,14 @@ const std::atomic<bool>* cancelFlag() {
     return g_current && onMainThread() ? &g_current->cancelFlag() : nullptr;
 }
 
+bool keepsWindowsPainted() {
+    return host().keepsWindowsPainted();
+}
+
+void pumpWhileWaiting(Scope& scope) {
+    if (!scope.cancelled()) host().pump(scope);
+}
+
 void beginWriting(qsizetype size) {
     Scope* scope = g_current;
     if (!scope || !onMainThread()) return;
@@ -203,14 +208,14 @@ void beginWriting(qsizetype size) {
     if (scope->writing_) return;
     scope->writing_ = true;
     scope->expectedSize_ = std::max(scope->expectedSize_, size);
-    if (Host* host = installedHost()) host->cancellableChanged(*scope);
+    host().cancellableChanged(*scope);
 }
 
 void expectWriting(qsizetype size) {
     Scope* scope = g_current;
     if (!scope || !onMainThread() || scope->writing_) return;
     scope->expectedSize_ = std::max(scope->expectedSize_, size);
-    if (Host* host = installedHost()) host->writingExpected(*scope);
+    host().writingExpected(*scope);
 }
 
 bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize,

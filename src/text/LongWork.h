@@ -4,8 +4,8 @@
 // The caller opens a Scope around the work. Engines call poll() from their loops: it is cheap, now
 // and then lets the installed host repaint the windows, and throws Cancelled once the user asked
 // to cancel. A command calls beginWriting() where it starts changing the document: from there on
-// it can no longer be cancelled. Without a host (tests of the engines, the command line) scopes
-// and polls do nothing but keep the cancel state.
+// it can no longer be cancelled. With the unshown host (tests of the engines, the command line)
+// scopes and polls do nothing but keep the cancel state.
 #pragma once
 
 #include "text/Installed.h"
@@ -34,10 +34,14 @@ class Scope;
 enum class Escape { Ignored, Cancels };
 
 // The program's side: the busy cursor, the progress window and what the user does meanwhile. The
-// program installs one (Installed<LongWork::Host>) for as long as it shows long work.
+// program installs one (Installed<LongWork::Host>) for as long as it shows long work, and Unshown
+// before and after that, as does a program without windows.
 class Host {
 public:
     virtual ~Host() = default;
+    // Whether the host keeps windows painted while the main thread waits for work beside it: that
+    // work then leaves the main thread to the waiting (see besidePainting).
+    virtual bool keepsWindowsPainted() const { return true; }
     // A scope opened (it is already the innermost) or closed (it still is).
     virtual void begun(Scope& scope) = 0;
     virtual void ending(Scope& scope) = 0;
@@ -53,6 +57,17 @@ public:
     // progress window, once it is due, and alerts of the work) paint and drops what the user does
     // meanwhile, as pump() does, while no other window paints: their text may be half written.
     virtual void paintOnly(Scope& scope) { (void)scope; }
+};
+
+// The host of a program that shows no long work: nothing is shown, no window is painted meanwhile,
+// and the main thread takes its share of work beside it.
+class Unshown : public Host {
+public:
+    bool keepsWindowsPainted() const override { return false; }
+    void begun(Scope&) override {}
+    void ending(Scope&) override {}
+    void pump(Scope&) override {}
+    void cancellableChanged(Scope&) override {}
 };
 
 class Scope {
@@ -135,12 +150,20 @@ void whileWaiting();
 void keepPainting();
 // Runs `step` (a system call that may take seconds, such as the sync of a large file, or the
 // building of something that nothing else reads meanwhile) on a helper thread while the main
-// thread keeps the work's own window painted as keepPainting() does; outside long work, or when no
-// thread can be had, it runs here. What `step` throws is thrown again here once it has ended.
+// thread keeps the work's own window painted as keepPainting() does; outside long work, with a
+// host that keeps no window painted, or when no thread can be had, it runs here. What `step`
+// throws is thrown again here once it has ended.
 void besidePainting(const std::function<void()>& step);
 // The cancel flag of the innermost scope, for worker threads to read; null on other threads than
 // the main one, or without a scope.
 const std::atomic<bool>* cancelFlag();
+// Whether the installed host keeps windows painted while the main thread waits (Host's
+// keepsWindowsPainted).
+bool keepsWindowsPainted();
+// From a wait of the main thread for work of `scope` that is no part of the scope's own loop (a
+// guess script run in perl): the host repaints, shows the progress window in its time and takes a
+// click on its Cancel, unless the scope was cancelled.
+void pumpWhileWaiting(Scope& scope);
 // The command starts writing: throws Cancelled when cancelled, else the work cannot be cancelled
 // any more. `size` is what it writes (see Scope's expectedSize): writing a large text shows the
 // window at once, as the writing cannot poll.

@@ -74,7 +74,7 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
     FirstFailure failure;
     // Long work on the main thread leaves every part to the helpers: on a busy machine a single
     // part may take longer there than the window may go unpainted.
-    const bool callerWaits = waiting && Installed<LongWork::Host>::installed() && LongWork::cancelFlag();
+    const bool callerWaits = waiting && LongWork::cancelFlag() && LongWork::keepsWindowsPainted();
     const auto takeParts = [&](std::size_t worker) {
         for (std::size_t part;
              !failure.failed() && (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {

@@ -8,10 +8,11 @@
 namespace TextError {
 
 void report(const QString& message) {
-    if (TextServices* services = Installed<TextServices>::installed())
-        services->reportTextError(message);
-    else
-        std::fprintf(stderr, "%s\n\n", qUtf8Printable(message));
+    Installed<TextServices>::get().reportTextError(message);
 }
 
 } // namespace TextError
+
+void StandardErrorTextServices::reportTextError(const QString& message) {
+    std::fprintf(stderr, "%s\n\n", qUtf8Printable(message));
+}

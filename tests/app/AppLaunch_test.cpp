@@ -5,6 +5,7 @@
 #include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
@@ -44,7 +45,7 @@ int storedMarginLR() {
 struct QuitRecorder : SharedServices {
     int requests = 0;
     QuitRecorder() { Installed<SharedServices>::install(this); }
-    ~QuitRecorder() override { Installed<SharedServices>::install(nullptr); }
+    ~QuitRecorder() override { Installed<SharedServices>::install(&App::defaults().quit); }
     void quit() override { ++requests; }
 };
 

@@ -338,7 +338,7 @@ TEST(LongWorkOnXStep, Run) {
     QPointer<Window1> document = scene.document; // the close request may delete it
 
     // At the first pump of work that polls, the user acts.
-    auto* host = dynamic_cast<LongWorkHost*>(Installed<LongWork::Host>::installed());
+    auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
     ASSERT_TRUE(host);
     LongWork::setPumpIntervalMs(0);
     host->setPumpHook([&scene] {

@@ -118,7 +118,7 @@ TEST(OpeningCancelOnXStep, Run) {
 
     // At the first pump of the work meant, the user presses Escape; the X server has the key when
     // the hook returns, and the pump that called it reads it.
-    auto* host = dynamic_cast<LongWorkHost*>(Installed<LongWork::Host>::installed());
+    auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
     ASSERT_TRUE(host);
     const QString meant =
         (c.duringCheckup ? QStringLiteral("Checking “%1”…") : QStringLiteral("Opening “%1”…"))

@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         Localization::setInterfaceLanguage(QStringLiteral("en"));
         App::startUp({});
-        host = dynamic_cast<LongWorkHost*>(Installed<LongWork::Host>::installed());
+        host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
         ASSERT_TRUE(host);
         LongWork::setShowAfterMs(0);
         LongWork::setPumpIntervalMs(0);

@@ -171,8 +171,9 @@ TEST(PanelCare, TheCheckupAlertComesOnTheOpenedFilesWindow) {
 // An alert that comes while a panel opens waits for the panel to stand at its stored frame, and
 // comes on it; the frame stays the stored one.
 TEST(PanelCare, AnAlertWhileAPanelOpensComesOnThePanelAtItsFrame) {
-    Other::AlertSink* previous = Installed<Other::AlertSink>::installed();
-    installWidgetAlertSink();
+    Other::AlertSink* previous = &Installed<Other::AlertSink>::get();
+    WidgetAlertSink dialogs;
+    Installed<Other::AlertSink>::install(&dialogs);
     QPointer<QWidget> alertParent;
     bool parentShown = false;
     QSize parentSize;

@@ -173,7 +173,7 @@ TEST(ProgressPaintOnXStep, Run) {
     }));
     ASSERT_TRUE(xstep::activate(document));
 
-    auto* host = dynamic_cast<LongWorkHost*>(Installed<LongWork::Host>::installed());
+    auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
     ASSERT_TRUE(host);
     // The window is due at the first moment the work lets the window system in, and every such
     // moment reaches the hook; writing the result shows no window of its own.

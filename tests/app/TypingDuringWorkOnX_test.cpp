@@ -292,7 +292,7 @@ TEST(TypingDuringWorkOnXStep, Run) {
     QGuiApplication::sync();
     ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
 
-    auto* host = dynamic_cast<LongWorkHost*>(Installed<LongWork::Host>::installed());
+    auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
     ASSERT_TRUE(host);
     WorkWatch watch(*host);
 

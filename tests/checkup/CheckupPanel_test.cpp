@@ -7,6 +7,7 @@
 #include "LongWorkTestSupport.h"
 #include "LowerLinksStandIn.h"
 #include "PixelSupport.h"
+#include "ShownLongWork.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "checkup/Checkup.h"
@@ -287,8 +288,8 @@ TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWer
     forPlefs::pCheckupCompositeOnUpdate = true;
     Window1* doc = launchWith(u(u"x\u200By-z"));
     // The launched program's own host gives way to one the test drives, and comes back after.
-    LongWork::Host* launched = Installed<LongWork::Host>::installed();
-    std::optional<LongWorkHost> host(std::in_place);
+    LongWork::Host* launched = &Installed<LongWork::Host>::get();
+    std::optional<tovtest::ShownLongWork> host(std::in_place);
     LongWork::setShowAfterMs(0);
     LongWork::setPumpIntervalMs(0);
     CheckupPanel* panel = showPanel();

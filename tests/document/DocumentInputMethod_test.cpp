@@ -3,6 +3,7 @@
 // unchanged and unmarked; once the alert or the work has gone, the text takes it as always.
 #include "DocumentWindowTestSupport.h"
 #include "InputMethodTestSupport.h"
+#include "ShownLongWork.h"
 
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/InputMethodGate.h"
@@ -43,7 +44,7 @@ TEST_F(DocumentInputMethod, NothingReachesTheTextUnderTheCheckupAlert) {
 }
 
 TEST_F(DocumentInputMethod, NothingReachesTheTextDuringLongWork) {
-    LongWorkHost host;
+    tovtest::ShownLongWork host;
     Doc doc;
     doc.load(QStringLiteral("text\n"));
     doc.select(0, 4); // a commit would replace it

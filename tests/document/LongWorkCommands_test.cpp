@@ -3,6 +3,7 @@
 #include "DocumentWindowTestSupport.h"
 #include "LongWorkTestSupport.h"
 #include "LowerLinksStandIn.h"
+#include "ShownLongWork.h"
 #include "TestSupport.h"
 
 #include "document/ui/SwitchBar.h"
@@ -40,7 +41,7 @@ protected:
     }
     void choose(Doc& doc) { QTest::mouseClick(doc->SwitchContainer1, Qt::LeftButton, {}, QPoint(8, 8)); }
 
-    LongWorkHost host;
+    tovtest::ShownLongWork host;
     tovtest::BlanksSetLinks links;
 };
 
@@ -121,7 +122,7 @@ TEST_F(SetFromSwitchBar, AWholeTextUndoOrRedoNamesItsWorkAtOnceWithoutCancel) {
 // resizes does not lay out its half-written text: it takes the new size once every window may
 // paint again.
 TEST(LongWorkPaintOnly, AResizeWaitsUntilTheWorkEnds) {
-    LongWorkHost host;
+    tovtest::ShownLongWork host;
     LongWork::setPumpIntervalMs(0);
     QWidget window;
     window.resize(300, 200);
@@ -146,7 +147,7 @@ TEST(LongWorkPaintOnly, AResizeWaitsUntilTheWorkEnds) {
 // A window shown while only the work's own windows paint gets its first expose after the work:
 // without it the window would stay unpainted until something else exposed it.
 TEST(LongWorkPaintOnly, AWindowShownMeanwhileIsPaintedAfterTheWork) {
-    LongWorkHost host;
+    tovtest::ShownLongWork host;
     LongWork::setPumpIntervalMs(0);
     QWidget window;
     window.resize(300, 200);

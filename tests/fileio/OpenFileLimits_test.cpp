@@ -12,6 +12,7 @@
 #include "text/PerlProcess.h"
 
 #include "OpenFileTestHost.h"
+#include "ShownLongWork.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -54,9 +54,11 @@ QString sparseFile(const QString& path, qint64 size) {
     return path;
 }
 
+// The figures below follow the documented rule by hand: opening takes 3 bytes per byte of the file
+// and 6 per line.
 TEST(OpenFileLimits, TheMemoryNeededDecidesTheLargestFile) {
     TextFileRead::setAvailableMemoryForTesting(60 * kMiB);
-    EXPECT_EQ(TextFileRead::largestOpenableSize(), 60 * kMiB / TextFileRead::kMemoryPerFileByte);
+    EXPECT_EQ(TextFileRead::largestOpenableSize(), 20 * kMiB);
     TextFileRead::setAvailableMemoryForTesting(-1);
     // The machine's own figure: something is available, and a small file always fits.
     EXPECT_GT(TextFileRead::availableMemory(), 0);
@@ -79,13 +81,9 @@ TEST(OpenFileLimits, AFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message,
               QStringLiteral("The document “huge.txt” (10.0 GiB) is too large to open."));
-    const auto size = [](qint64 bytes) {
-        return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
-    };
-    const qint64 perByte = TextFileRead::kMemoryPerFileByte;
+    // 10 GiB need 30 GiB; the memory available takes 1000 bytes, 3000 bytes.
     EXPECT_EQ(alerts.alerts[0].explanation,
-              QStringLiteral("Opening it needs about %1 of memory; %2 is available.")
-                  .arg(size(10 * 1024 * kMiB * perByte), size(1000 * perByte)));
+              QStringLiteral("Opening it needs about 30.0 GiB of memory; 2.9 KiB is available."));
     EXPECT_TRUE(host.shown.isEmpty());
     EXPECT_EQ(detector.calls(), 0); // nothing of it was read, not even its first bytes
     EXPECT_FALSE(host.fc);
@@ -106,7 +104,7 @@ TEST(OpenFileLimits, AFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
     ASSERT_EQ(alerts.alerts.size(), 3);
     EXPECT_EQ(alerts.alerts[2].message,
               QStringLiteral("書類 “huge.txt”（10.0 GiB）は大きすぎるため開けません。"));
-    EXPECT_TRUE(alerts.alerts[2].explanation.contains(size(1000 * perByte)));
+    EXPECT_TRUE(alerts.alerts[2].explanation.contains(QStringLiteral("2.9 KiB")));
     Localization::setInterfaceLanguage(QStringLiteral("en"));
 }
 
@@ -114,30 +112,31 @@ TEST(OpenFileLimits, AFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
 // count its line breaks before decoding it.
 TEST(OpenFileLimits, LinesCountInTheMemoryNeeded) {
     constexpr qsizetype kMiB = 1024 * 1024;
+    // The memory each needs: 3 bytes per byte and 6 per line.
     const struct {
         QByteArray bytes;
         qint64 lines;
+        qint64 needed;
     } cases[] = {
-        {"a\nb\n", 2},
-        {"a\r\nb", 1},
-        {"a\rb\r", 2},
-        {"\r\r\n\n", 3},
-        {"no break", 0},
-        {"\r", 1},
+        {"a\nb\n", 2, 24},
+        {"a\r\nb", 1, 18},
+        {"a\rb\r", 2, 24},
+        {"\r\r\n\n", 3, 30},
+        {"no break", 0, 24},
+        {"\r", 1, 9},
         // Large files are counted a MiB at a time: a CR LF, a lone CR and a CR at the end where one
         // MiB ends and the next begins.
-        {QByteArray(kMiB - 1, 'a') + "\r\nb", 1},
-        {QByteArray(kMiB - 1, 'a') + "\rb\n", 2},
-        {QByteArray(2 * kMiB - 1, 'a') + "\r", 1},
-        {QByteArray(3 * kMiB + 5, '\n'), 3 * kMiB + 5},
+        {QByteArray(kMiB - 1, 'a') + "\r\nb", 1, 3 * kMiB + 12},
+        {QByteArray(kMiB - 1, 'a') + "\rb\n", 2, 3 * kMiB + 18},
+        {QByteArray(2 * kMiB - 1, 'a') + "\r", 1, 6 * kMiB + 6},
+        {QByteArray(3 * kMiB + 5, '\n'), 3 * kMiB + 5, 27 * kMiB + 45},
     };
     const QString folder = tovtest::freshFolder(QStringLiteral("lines"));
     for (const auto& c : cases) {
         const QString path = folder + u"/f.txt";
         ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
-        const qint64 needed = TextFileRead::memoryToOpen(c.bytes.size(), c.lines);
-        EXPECT_EQ(needed,
-                  c.bytes.size() * TextFileRead::kMemoryPerFileByte + c.lines * TextFileRead::kMemoryPerLine);
+        const qint64 needed = c.needed;
+        EXPECT_EQ(TextFileRead::memoryToOpen(c.bytes.size(), c.lines), needed) << c.lines;
         TextFileRead::setAvailableMemoryForTesting(needed);
         EXPECT_EQ(TextFileRead::ReadUTF8(path).status, TextFileRead::ReadStatus::OK) << c.lines;
         TextFileRead::setAvailableMemoryForTesting(needed - 1);
@@ -148,7 +147,8 @@ TEST(OpenFileLimits, LinesCountInTheMemoryNeeded) {
     }
     TextFileRead::setAvailableMemoryForTesting(-1);
 
-    // Opening such a file: the alert gives what its lines would take.
+    // Opening such a file: the alert gives what its lines would take, 3000 bytes and 6000 for its
+    // lines.
     Localization::setInterfaceLanguage(QStringLiteral("en"));
     const QString breaks = folder + u"/breaks.txt";
     ASSERT_TRUE(tovtest::writeFile(breaks, QByteArray(1000, '\n')));
@@ -161,10 +161,9 @@ TEST(OpenFileLimits, LinesCountInTheMemoryNeeded) {
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message,
               QStringLiteral("The document “breaks.txt” (1000 bytes) is too large to open."));
-    EXPECT_TRUE(alerts.alerts[0].explanation.startsWith(
-        QStringLiteral("Opening it needs about %1 of memory")
-            .arg(QLocale::c().formattedDataSize(TextFileRead::memoryToOpen(1000, 1000), 1,
-                                                QLocale::DataSizeIecFormat))));
+    EXPECT_TRUE(
+        alerts.alerts[0].explanation.startsWith(QStringLiteral("Opening it needs about 8.8 KiB of memory")))
+        << alerts.alerts[0].explanation.toStdString();
     EXPECT_TRUE(host.shown.isEmpty());
 }
 
@@ -363,7 +362,7 @@ struct GuessDesk {
         LongWork::setShowAfterMs(1000);
         LongWork::setPumpIntervalMs(50);
     }
-    LongWorkHost longWork;
+    tovtest::ShownLongWork longWork;
     GuessProgress progress;
     tovtest::FakeOpenFileHost host;
     tovtest::RecordingAlertSink alerts;
@@ -488,7 +487,7 @@ TEST(OpenFileLimits, CancelOrEscapeWhileReadingEndsTheOpening) {
     const QString folder = tovtest::freshFolder(QStringLiteral("cancel"));
     QLineEdit editor; // where Escape is typed
     editor.show();
-    LongWorkHost longWork;
+    tovtest::ShownLongWork longWork;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = folder + u'/' + QString::fromLatin1(c.name) + QStringLiteral(".txt");
@@ -547,7 +546,7 @@ TEST(OpenFileLimits, NoRoadHandsOnATextThatCanStillBeCancelled) {
     tovtest::FixedDetector detector;
     detector.bom = EncodingID::UTF8;
     tovtest::RecordingAlertSink alerts;
-    LongWorkHost longWork;
+    tovtest::ShownLongWork longWork;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = folder + u'/' + QLatin1String(c.file);

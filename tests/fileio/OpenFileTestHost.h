@@ -12,7 +12,7 @@ namespace tovtest {
 // Installs itself as the opening's host for its lifetime; the host before it comes back afterwards.
 class FakeOpenFileHost : public OpenFileHost {
 public:
-    FakeOpenFileHost() : previous_(Installed<OpenFileHost>::installed()) {
+    FakeOpenFileHost() : previous_(&Installed<OpenFileHost>::get()) {
         Installed<OpenFileHost>::install(this);
     }
     ~FakeOpenFileHost() override { Installed<OpenFileHost>::install(previous_); }

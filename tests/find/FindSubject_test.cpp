@@ -1,5 +1,6 @@
 // The text a search reads: a copy of an edited document is made with chances for the windows to
 // paint, the document's included, while the work's own window is not there yet.
+#include "ShownLongWork.h"
 #include "TestSupport.h"
 #include "editor/TextModel.h"
 #include "find/FindSubject.h"
@@ -29,7 +30,7 @@ struct Prepared {
 
 Prepared preparedWhileADocumentShows(const TextModel& model) {
     Prepared prepared;
-    LongWorkHost host;
+    tovtest::ShownLongWork host;
     LongWork::setShowAfterMs(1'000'000'000); // no progress window: only the document may show life
     LongWork::setPumpIntervalMs(0);
     PaintCounter document;

@@ -2,6 +2,7 @@
 // and the undo history as they were.
 #include "LongWorkTestSupport.h"
 #include "LowerLinksStandIn.h"
+#include "ShownLongWork.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
@@ -49,7 +50,7 @@ protected:
         PcreBudget::setAllowance(PcreAllowance{});
     }
 
-    LongWorkHost host;
+    tovtest::ShownLongWork host;
     tovtest::LowerLinksStandIn links;
     Window1* window = nullptr;
     QuimbrelTextView* view = nullptr;

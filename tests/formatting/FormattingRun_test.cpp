@@ -51,7 +51,7 @@ const QString kError = QStringLiteral("RegEx Error: \n");
 struct CheckupStandIn : FormattingServices {
     std::function<bool(const QString&)> common;
     int shown = 0;
-    FormattingServices* previous = Installed<FormattingServices>::installed();
+    FormattingServices* previous = &Installed<FormattingServices>::get();
     CheckupStandIn() { Installed<FormattingServices>::install(this); }
     ~CheckupStandIn() override { Installed<FormattingServices>::install(previous); }
     bool CheckupCommon(const QString& text) override { return common(text); }

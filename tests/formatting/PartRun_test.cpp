@@ -4,6 +4,7 @@
 // changes nothing.
 #include "RowBuilders.h"
 #include "TestSupport.h"
+#include "app/ui/AppLinks.h"
 #include "editor/TextBuffer.h"
 #include "formatting/BuiltInRows.h"
 #include "formatting/CharacterClasses.h"
@@ -121,7 +122,7 @@ protected:
     void SetUp() override { setCurrentCharClasses(builtInCharClasses()); }
     void TearDown() override {
         setPartUnits(kPartUnits);
-        Installed<LongWork::Host>::install(nullptr);
+        Installed<LongWork::Host>::install(&App::defaults().longWork);
     }
     const qsizetype kPartUnits = partUnits();
     tovtest::RecordingAlertSink alerts;

@@ -1,5 +1,6 @@
 // A Perl row that never ends, run as long work: the program keeps painting while perl works, the
 // progress window comes, and its Cancel ends perl and the run, the text kept.
+#include "ShownLongWork.h"
 #include "TestSupport.h"
 #include "formatting/FormattingRun.h"
 #include "shared/ui/LongWorkHost.h"
@@ -13,7 +14,7 @@
 namespace {
 
 TEST(PerlRowCancel, CancelEndsAPerlRowThatNeverEnds) {
-    LongWorkHost host;
+    tovtest::ShownLongWork host;
     LongWork::setShowAfterMs(0);
     LongWork::setPumpIntervalMs(1);
     // Longer than the test program may run: only the Cancel can end this row.

@@ -17,6 +17,7 @@
 #include "shared/AppSupport.h"
 #include "shared/EncodingTables.h"
 #include "shared/ResourcesFolder.h"
+#include "text/LongWork.h"
 #include "text/PcreRegex.h"
 #include "text/TextServices.h"
 #include "text/forRegExMBSGeneral.h"
@@ -70,7 +71,8 @@ Pieces cut(QByteArrayView data) {
     return p;
 }
 
-// Alerts, and the text primitives' failures, that go nowhere.
+// Alerts, and the text primitives' failures, that go nowhere; long work that an input brings runs
+// unshown.
 class SilentAlerts : public Other::AlertSink, public TextServices {
 public:
     Other::AlertButton showAlert(const Other::AlertRequest&) override { return Other::AlertButton::None; }
@@ -78,7 +80,11 @@ public:
     void install() {
         Installed<Other::AlertSink>::install(this);
         Installed<TextServices>::install(this);
+        Installed<LongWork::Host>::install(&longWork_);
     }
+
+private:
+    LongWork::Unshown longWork_;
 };
 
 // The data-file readers' world: a private data folder (on /dev/shm when there is one, so that

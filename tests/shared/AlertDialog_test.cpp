@@ -3,6 +3,7 @@
 #include "shared/ui/AlertDialog.h"
 
 #include "TestSupport.h"
+#include "app/ui/AppLinks.h"
 #include "shared/ui/WindowOrder.h"
 
 #include <QApplication>
@@ -50,8 +51,9 @@ void press(AlertDialog* dialog, int key) {
 
 class AlertDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { installWidgetAlertSink(); }
-    void TearDown() override { Installed<Other::AlertSink>::install(nullptr); }
+    void SetUp() override { Installed<Other::AlertSink>::install(&dialogs_); }
+    void TearDown() override { Installed<Other::AlertSink>::install(&App::defaults().alerts); }
+    WidgetAlertSink dialogs_;
 };
 
 Other::AlertRequest yesNoRequest() {

@@ -122,7 +122,8 @@ TEST(AlertStackingOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable))
         GTEST_SKIP() << "run by AlertStackingOnX on its virtual display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    installWidgetAlertSink();
+    WidgetAlertSink dialogs;
+    Installed<Other::AlertSink>::install(&dialogs);
 
     // A document window, floating, over most of the screen, and a panel that was shown before it
     // floated.

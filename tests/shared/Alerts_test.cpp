@@ -1,4 +1,5 @@
 // The quit request: queued, so it works before the event loop runs and lets the caller finish.
+#include "app/ui/AppLinks.h"
 #include "shared/Alerts.h"
 #include "shared/SharedServices.h"
 
@@ -18,7 +19,7 @@ TEST(AppQuit, QueuedUntilTheEventLoopRuns) {
     EXPECT_EQ(shell.calls, 0); // the caller's remaining code runs first
     EXPECT_EQ(QCoreApplication::exec(), 7);
     EXPECT_EQ(shell.calls, 1);
-    Installed<SharedServices>::install(nullptr);
+    Installed<SharedServices>::install(&App::defaults().quit);
 }
 
 TEST(AppQuit, WithoutHandlerTheEventLoopEnds) {

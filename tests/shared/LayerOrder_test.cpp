@@ -8,9 +8,11 @@
 // the libraries (found in the folders the program's libraries are built with, none of them in this
 // repository but the build's generated ones): a header that only the tests need lies in tests/ and
 // is included by tests alone. An include the check cannot follow (a computed name, #include_next) is
-// a fault of its own. A Qt Widgets header named from the core is one too: the core library's include
-// path lacks QtWidgets/, but <QtWidgets/QWidget> still builds there through Qt's root folder, so
-// this check keeps it out.
+// a fault of its own. A header of Qt Widgets or of a module built on it (Print Support, SVG Widgets,
+// OpenGL Widgets) named from the core is one too: the core library's include path lacks their
+// folders, but <QtWidgets/QWidget> or <qt6/QtWidgets/QWidget> still builds there through Qt's root
+// folder or the system's, so this check keeps them out. Hidden files count as the build's glob
+// takes them, and a symbolic link under src/ is a fault: a file is judged by the folder it lies in.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -76,10 +78,47 @@ bool isSystemHeader(const QString& name) {
     return false;
 }
 
+// Qt's modules of widgets: Qt Widgets and those built on it. Their folders lie beside Qt Widgets'.
+const QStringList kWidgetModules = {"QtWidgets", "QtPrintSupport", "QtSvgWidgets", "QtOpenGLWidgets"};
+
+QStringList widgetModuleDirs() {
+    static const QStringList dirs = [] {
+        const QDir qtRoot = QFileInfo(QStringLiteral(TOVAREL_QT_WIDGETS_INCLUDE)).dir();
+        QStringList found;
+        for (const QString& module : kWidgetModules)
+            if (const QString dir = QFileInfo(qtRoot.filePath(module)).canonicalFilePath(); !dir.isEmpty())
+                found << dir;
+        return found;
+    }();
+    return dirs;
+}
+
+// The headers of the widget modules by their bare names (<QWidget>, <QPrinter>), as a module's
+// own include folder on the path would find them.
 QStringList widgetHeaders() {
-    static const QStringList headers =
-        QDir(QStringLiteral(TOVAREL_QT_WIDGETS_INCLUDE)).entryList(QDir::Files);
+    static const QStringList headers = [] {
+        QStringList names;
+        for (const QString& dir : widgetModuleDirs())
+            names << QDir(dir).entryList(QDir::Files);
+        return names;
+    }();
     return headers;
+}
+
+// Whether the name reaches a widget module's header: by the module's folder or a bare name, or by
+// any road through the system's and the libraries' folders (<qt6/QtWidgets/QWidget>).
+bool isWidgetHeader(const QString& name) {
+    const QString header = QDir::cleanPath(name);
+    for (const QString& module : kWidgetModules)
+        if (header == module || header.startsWith(module + u'/')) return true;
+    if (widgetHeaders().contains(header)) return true;
+    for (const QString& dir : headerDirs()) {
+        const QString path = QFileInfo(dir + u'/' + name).canonicalFilePath();
+        if (path.isEmpty()) continue;
+        for (const QString& moduleDir : widgetModuleDirs())
+            if (path.startsWith(moduleDir + u'/')) return true;
+    }
+    return false;
 }
 
 int layerOf(const QString& folder) {
@@ -227,11 +266,20 @@ struct Findings {
 Findings check(const QString& root) {
     Findings findings;
     const QDir src(root);
-    // Every file, the included lists (*.def) with the sources.
-    QDirIterator it(src.path(), QDir::Files, QDirIterator::Subdirectories);
+    // Every file, the included lists (*.def) with the sources, hidden ones too: the build's glob
+    // takes them. A file is judged by the folder it lies in, so none may be a symbolic link: one in
+    // a lower folder would carry a higher folder's file (or a folder of them) in.
+    QDirIterator it(src.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
         const QString from = src.relativeFilePath(path);
+        if (info.isSymLink()) {
+            findings.misplaced << from + QStringLiteral(" is a symbolic link");
+            continue;
+        }
+        if (info.isDir()) continue;
         const QString fromFolder = folderOf(from);
         if (!isMain(from) && layerOf(fromFolder) < 0)
             findings.misplaced << from + QStringLiteral(" lies in no layer's folder");
@@ -257,9 +305,7 @@ Findings check(const QString& root) {
                 continue;
             }
             if (found.isEmpty()) { // not in src/: it must be the system's or a library's
-                const QString header = QDir::cleanPath(include.target);
-                if (core && (header == u"QtWidgets" || header.startsWith(QStringLiteral("QtWidgets/")) ||
-                             widgetHeaders().contains(header)))
+                if (core && isWidgetHeader(include.target))
                     findings.widgets << what;
                 else if (!isSystemHeader(include.target))
                     findings.outside << what +
@@ -284,7 +330,7 @@ Findings check(const QString& root) {
 }
 
 TEST(LayerOrder, EveryFolderOfTheSourcesHasItsLayer) {
-    const QStringList folders = QDir(sourceDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders = QDir(sourceDir()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     ASSERT_FALSE(folders.isEmpty());
     for (const QString& folder : folders)
         EXPECT_GE(layerOf(folder), 0) << folder.toStdString();
@@ -305,7 +351,9 @@ TEST(LayerOrder, NothingOutsideTheSourcesIsIncludedButSystemAndLibraryHeaders) {
 }
 
 TEST(LayerOrder, TheCoreIncludesNoWidgetHeader) {
+    ASSERT_EQ(widgetModuleDirs().size(), kWidgetModules.size());
     ASSERT_TRUE(widgetHeaders().contains(QStringLiteral("QWidget")));
+    ASSERT_TRUE(widgetHeaders().contains(QStringLiteral("QPrinter")));
     const QStringList found = check(sourceDir()).widgets;
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
@@ -321,6 +369,7 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
         const char* file;
         const char* text;
         bool breach;
+        const char* linkTo = nullptr; // the probe is a symbolic link to this path, not a file
     };
     const Probe probes[] = {
         // Upward, across, into widgets, by any spelling the compiler accepts.
@@ -358,6 +407,25 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
         {"find/Probe.h", "#include \"QtWidgets/qwidget.h\"", true},
         {"find/Probe.cpp", "#include <QtWidgets>", true},
         {"find/Probe.cpp", "#include \"QComboBox\"", true},
+        {"find/Probe.cpp", "#include <qt6/QtWidgets/QWidget>", true},
+        {"find/Probe.cpp", "#include <x86_64-linux-gnu/qt6/QtWidgets/QWidget>", true},
+        {"find/Probe.cpp", "#include <QtWidgets/../QtWidgets/QWidget>", true},
+        // The other widget modules, by either spelling.
+        {"find/Probe.cpp", "#include <QtPrintSupport/QPrinter>", true},
+        {"find/Probe.cpp", "#include <QPrinter>", true},
+        {"find/Probe.cpp", "#include <QtSvgWidgets/QSvgWidget>", true},
+        {"find/Probe.cpp", "#include <QSvgWidget>", true},
+        {"find/Probe.cpp", "#include <QtOpenGLWidgets/QOpenGLWidget>", true},
+        {"find/Probe.cpp", "#include <QOpenGLWidget>", true},
+        {"find/Probe.cpp", "#include <qt6/QtPrintSupport/QPrinter>", true},
+        // Files the build compiles though they are hidden, and links that put another folder's
+        // file in a lower one.
+        {"find/.Probe.cpp", "#include \"app/App.h\"", true},
+        {"find/.hidden/Probe.cpp", "#include \"app/ui/App.h\"", true},
+        {".extras/Probe.cpp", "", true},
+        {"text/Probe.h", "", true, "../app/ui/App.h"},
+        {"text/ui", "", true, "../app/ui"},
+        {"text/Probe.h", "", true, "Text.h"},
         // Files outside the layers.
         {"Probe.cpp", "#include \"text/Text.h\"", true},
         {"Probe.h", "", true},
@@ -381,6 +449,9 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
         {"find/Probe.cpp", "#include <pcre2.h>\n#include <unicode/unistr.h>\n#include <libxml/tree.h>",
          false},
         {"find/ui/Probe.cpp", "#include <xcb/xcb.h>\n#include \"QComboBox\"", false},
+        {"find/ui/Probe.cpp", "#include <qt6/QtWidgets/QWidget>\n#include <QtSvgWidgets/QSvgWidget>", false},
+        {"find/Probe.cpp", "#include <qt6/QtCore/QString>\n#include <qt6/QtGui/QFont>", false},
+        {"find/.Probe.cpp", "#include \"text/Text.h\"", false},
         {"text/Probe.cpp", "#include \"app/Local.h\"", false}, // beside the file before src/
         {"main.cpp", "#include \"app/ui/App.h\"\n#include <QApplication>", false},
         {"find/Probe.cpp", "// #include \"app/ui/App.h\"", false},
@@ -407,11 +478,18 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
             file.write(text);
         };
         for (const char* name : tree) write(QString::fromUtf8(name), QByteArray());
-        write(QStringLiteral("src/") + QString::fromUtf8(probe.file), QByteArray(probe.text) + '\n');
+        const QString probePath = dir.path() + QStringLiteral("/src/") + QString::fromUtf8(probe.file);
+        if (probe.linkTo) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(probePath).absolutePath()));
+            ASSERT_TRUE(QFile::link(QString::fromUtf8(probe.linkTo), probePath)) << probe.file;
+        } else {
+            write(QStringLiteral("src/") + QString::fromUtf8(probe.file), QByteArray(probe.text) + '\n');
+        }
         const Findings f = check(dir.path() + QStringLiteral("/src"));
         const QStringList all = f.misplaced + f.outside + f.upward + f.widgets;
         EXPECT_EQ(!all.isEmpty(), probe.breach)
-            << probe.file << ":\n" << probe.text << "\n-> " << all.join(u'\n').toStdString();
+            << probe.file << ":\n"
+            << (probe.linkTo ? probe.linkTo : probe.text) << "\n-> " << all.join(u'\n').toStdString();
     }
 }
 

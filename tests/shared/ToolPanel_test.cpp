@@ -38,7 +38,7 @@ protected:
 struct ShellProbe : ToolPanelServices {
     bool quitting = false;
     QList<QWidget*> givenShortcuts;
-    ToolPanelServices* previous = Installed<ToolPanelServices>::installed();
+    ToolPanelServices* previous = &Installed<ToolPanelServices>::get();
     ShellProbe() { Installed<ToolPanelServices>::install(this); }
     ~ShellProbe() override { Installed<ToolPanelServices>::install(previous); }
     bool isQuitting() override { return quitting; }

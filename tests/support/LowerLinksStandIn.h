@@ -12,7 +12,7 @@ namespace tovtest {
 
 class LowerLinksStandIn : public AppLinks {
 public:
-    LowerLinksStandIn() : previous_(dynamic_cast<AppLinks*>(Installed<FindServices>::installed())) {
+    LowerLinksStandIn() : previous_(dynamic_cast<AppLinks*>(&Installed<FindServices>::get())) {
         App::installLowerLinks(*this);
     }
     ~LowerLinksStandIn() override { App::installLowerLinks(previous_ ? *previous_ : App::links()); }

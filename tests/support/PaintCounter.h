@@ -10,8 +10,7 @@ namespace tovtest {
 // Installed while it lives, with a pump due at every call.
 class PaintCounter : public LongWork::Host {
 public:
-    PaintCounter()
-        : previous_(Installed<LongWork::Host>::installed()), interval_(LongWork::pumpIntervalMs()) {
+    PaintCounter() : previous_(&Installed<LongWork::Host>::get()), interval_(LongWork::pumpIntervalMs()) {
         Installed<LongWork::Host>::install(this);
         LongWork::setPumpIntervalMs(0);
     }

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/WindowMenu.h"
 #include "checkup/Checkup.h"
 #include "document/ui/Window1.h"
@@ -144,8 +145,10 @@ int main(int argc, char** argv) {
     InterfaceStyle::install();
     // Space with Ctrl, Alt or Meta kept from buttons, as the launch does.
     ButtonKeys::install();
-    // The application's object in every interface and the links the subsystems fill, as the launch
-    // installs them.
+    // Alerts on the standard error, long work unshown and a quit that ends the event loop, as the
+    // program has them before its launch; then the application's object in every interface and the
+    // links the subsystems fill, as the launch installs them.
+    App::installDefaults();
     App::installShell();
     Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
     Bundle::setExecutableName(QStringLiteral("Tovarel"));

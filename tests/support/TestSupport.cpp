@@ -151,7 +151,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 RecordingAlertSink::RecordingAlertSink(Other::AlertButton a)
-    : answer(a), previous_(Installed<Other::AlertSink>::installed()) {
+    : answer(a), previous_(&Installed<Other::AlertSink>::get()) {
     Installed<Other::AlertSink>::install(this);
 }
 

@@ -1,5 +1,6 @@
 // Long work: the busy cursor, the progress window, Cancel, and the keys typed meanwhile.
 #include "InputMethodTestSupport.h"
+#include "ShownLongWork.h"
 #include "TestSupport.h"
 #include "shared/Localization.h"
 #include "shared/ui/LongWorkHost.h"
@@ -44,7 +45,7 @@ protected:
         for (int i = 0; i < rounds; ++i)
             LongWork::poll();
     }
-    LongWorkHost host;
+    tovtest::ShownLongWork host;
 };
 
 TEST_F(LongWorkTest, TheBusyCursorShowsAtOnceAndGoesAtTheEnd) {

@@ -207,6 +207,14 @@ QStringList filesFromArguments(int separator, int argc, char** argv) {
     return files;
 }
 
+// The launch's alerts are dialogs: they take the place of the alerts on the standard error, and a
+// test's stand-in for them stays.
+void installDialogAlerts() {
+    static WidgetAlertSink dialogs;
+    if (&Installed<Other::AlertSink>::get() == &defaults().alerts)
+        Installed<Other::AlertSink>::install(&dialogs);
+}
+
 // A running program holds the lock but takes no files: said on stderr, and in an alert where a
 // window can be seen.
 void reportUnanswered() {
@@ -215,7 +223,7 @@ void reportUnanswered() {
                  qPrintable(name), qPrintable(name));
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
-    if (!Installed<Other::AlertSink>::installed()) installWidgetAlertSink();
+    installDialogAlerts();
     if (Localization::isJapanese())
         Other::ShowAlertModalOK(QStringLiteral("トヴァレルはすでに起動していますが、応答がありません。"),
                                 QStringLiteral("ファイルは開かれていません。しばらくしてからもう一度開くか、"
@@ -318,7 +326,7 @@ void resetForTesting() {
     // The links as the launch installs them: a test may have put stand-ins in their place.
     installShell();
     // A quit asked for and not yet carried out finds no shell to quit.
-    Installed<SharedServices>::install(nullptr);
+    Installed<SharedServices>::install(&defaults().quit);
 }
 
 void receiveSecondLaunch(const QStringList& files) {
@@ -362,7 +370,7 @@ void startUp(const QStringList& files) {
     QApplication::setWindowIcon(QIcon(Bundle::resourcePath(QStringLiteral("tovarel.svg"))));
     FileTypes1::all();
     MainMenuBar::build();
-    if (!Installed<Other::AlertSink>::installed()) installWidgetAlertSink();
+    installDialogAlerts();
     // The orderly quit, once the launch is under way.
     installQuit();
     if (!windowWatcher) {
@@ -425,6 +433,7 @@ void Event_Close() {
 }
 
 int run(int argc, char** argv) {
+    installDefaults();
     choosePlatform();
     const int separator = argumentsForQt(argc, argv);
     // Qt removes the options it takes from its own copy; it must live as long as the application.

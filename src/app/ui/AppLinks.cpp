@@ -268,4 +268,17 @@ WindowGroups::Links windowGroupLinks() {
             Installed<CheckupServices>::get(), Installed<FormatPanelServices>::get()};
 }
 
+Defaults& defaults() {
+    static Defaults* const theDefaults = new Defaults;
+    return *theDefaults;
+}
+
+void installDefaults() {
+    Defaults& d = defaults();
+    Installed<Other::AlertSink>::install(&d.alerts);
+    Installed<LongWork::Host>::install(&d.longWork);
+    Installed<TextServices>::install(&d.textErrors);
+    Installed<SharedServices>::install(&d.quit);
+}
+
 } // namespace App

@@ -18,9 +18,11 @@
 #include "find/ui/FindServices.h"
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
+#include "shared/Alerts.h"
 #include "shared/SharedServices.h"
 #include "shared/ui/ToolPanelServices.h"
 #include "shared/ui/WindowSystemServices.h"
+#include "text/LongWork.h"
 #include "text/TextServices.h"
 #include "windowgroups/ui/WindowGroups.h"
 
@@ -173,5 +175,20 @@ void installQuit();
 // installed now (links(), or a test's stand-in installed over it), which they keep.
 Window1::Services windowServices();
 WindowGroups::Links windowGroupLinks();
+
+// The answers of a program without windows, for the holders that such a program answers on its
+// own: alerts on the standard error, long work unshown, a text primitive's failure on the standard
+// error and a quit that ends the event loop. Made on first use and never destroyed.
+struct Defaults {
+    Other::StandardErrorAlerts alerts;
+    LongWork::Unshown longWork;
+    StandardErrorTextServices textErrors;
+    EventLoopQuit quit;
+};
+Defaults& defaults();
+// Installs the defaults into their holders: done first by run, and by a test program or a
+// benchmark as it starts. The launch puts the program's own in their place (its dialogs, its long
+// work host, the application's object and its orderly quit).
+void installDefaults();
 
 } // namespace App

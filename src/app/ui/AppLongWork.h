@@ -1,6 +1,7 @@
 // The program's side of long work, from the launch on: the busy cursor and progress window of every
 // long piece of work, and the watch over the guess scripts, so that the program stays responsive
-// while one works and the user can cancel it.
+// while one works and the user can cancel it. Its host is installed while it lives; the unshown one
+// (App::defaults) takes its place again at its end.
 #pragma once
 
 #include "fileio/ui/GuessProgress.h"

@@ -22,8 +22,7 @@ void GuessProgress::started(const PerlProcess::Request& request) {
 void GuessProgress::waiting() {
     // Between the slices of perl's wait: the host repaints, shows the progress window in its time
     // and takes a click on its Cancel, which ends perl at once.
-    LongWork::Host* host = Installed<LongWork::Host>::installed();
-    if (host && !scopes_.empty() && !scopes_.back()->cancelled()) host->pump(*scopes_.back());
+    if (!scopes_.empty()) LongWork::pumpWhileWaiting(*scopes_.back());
 }
 
 void GuessProgress::ended() {

@@ -188,8 +188,3 @@ Other::AlertButton WidgetAlertSink::showAlert(const Other::AlertRequest& request
     delete dialog.data();
     return answer;
 }
-
-void installWidgetAlertSink() {
-    static WidgetAlertSink sink;
-    Installed<Other::AlertSink>::install(&sink);
-}

@@ -58,6 +58,3 @@ class WidgetAlertSink : public Other::AlertSink {
 public:
     Other::AlertButton showAlert(const Other::AlertRequest& request) override;
 };
-
-// Routes the shared alerts to dialogs for the rest of the run; called once at launch.
-void installWidgetAlertSink();

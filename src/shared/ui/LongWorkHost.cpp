@@ -157,13 +157,9 @@ bool isProgramTimer(const QObject* object) {
 
 } // namespace
 
-LongWorkHost::LongWorkHost() {
-    Installed<LongWork::Host>::install(this);
-}
+LongWorkHost::LongWorkHost() = default;
 
-LongWorkHost::~LongWorkHost() {
-    if (Installed<LongWork::Host>::installed() == this) Installed<LongWork::Host>::install(nullptr);
-}
+LongWorkHost::~LongWorkHost() = default;
 
 void LongWorkHost::begun(LongWork::Scope& scope) {
     if (depth_++ == 0) {

@@ -34,7 +34,7 @@ class QWindow;
 
 class LongWorkHost : public QObject, public LongWork::Host {
 public:
-    // Installs itself as the host; the destructor uninstalls it.
+    // The application installs it for as long as it shows long work (see app/ui/AppLongWork.h).
     LongWorkHost();
     ~LongWorkHost() override;
 
