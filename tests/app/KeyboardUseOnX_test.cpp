@@ -3,8 +3,9 @@
 // the focused one shows a ring; the Edit menu opened with Alt or with F10 keeps the items that act
 // on the focused text enabled; Tab leaves the checkup item's pattern field without typing a tab
 // (Ctrl+Tab types one); Escape and Return in the window-group sheet; Escape and the page keys in
-// the preferences window; the Tab chains of the find, theme and formatting panels, walked forward
-// and back; Return in the stock list opens the row editor.
+// the preferences window; the Tab chains of the find, theme, formatting, checkup and code-point
+// panels, the stock window, the window-group register sheet and the row editor, walked forward and
+// back; Return in the stock list opens the row editor.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -17,24 +18,36 @@
 #include "checkup/ui/CheckupPanel.h"
 #include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CheckupSheet.h"
+#include "checkup/ui/CodepointPanel.h"
+#include "checkup/ui/ContainerResult.h"
+#include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
 #include "controls/ui/AddRemoveButtons.h"
+#include "controls/ui/AdvanceButton.h"
 #include "controls/ui/ColorWellNEW.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/ListBoxQB.h"
+#include "controls/ui/ManagingSheet.h"
 #include "controls/ui/SettingButton.h"
+#include "controls/ui/SheetListBox.h"
 #include "controls/ui/SuperTextArea.h"
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/Shell.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatsheets/ui/FormatManageSheet.h"
+#include "formatsheets/ui/FormatNameSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
 #include "prefswindow/ui/PrefsWindow.h"
 #include "prefswindow/ui/ToolbarPrefs.h"
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/FocusRing.h"
+#include "shared/ui/NamingSheet.h"
+#include "themepanel/ui/ThemeManageSheet.h"
+#include "themepanel/ui/ThemeNameSheet.h"
 #include "themepanel/ui/ThemePanel.h"
+#include "themepanel/ui/ThemeSheets.h"
 #include "themepanel/ui/UpDownArrows.h"
 #include "windowgroups/RegisterFrame.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
@@ -49,9 +62,13 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -167,23 +184,26 @@ QStringList walkTabChain(const QList<QWidget*>& chain) {
     return failures;
 }
 
-// A panel and its controls as they read, left to right and top to bottom.
+// A panel or a sheet and its controls as they read, left to right and top to bottom, and how it
+// goes away afterwards (hidden when there is no other way).
 struct PanelChain {
     QWidget* window = nullptr;
     QList<QWidget*> controls;
+    std::function<void()> close;
 };
 
-PanelChain findPanelChain() {
+PanelChain findPanelChain(Window1*) {
     FindPanel* find = xstep::shownFindPanel();
     if (!find || !xstep::activate(find)) return {};
     return {find,
             {find->PopupRecentFind, find->findTextArea, find->replaceTextArea, find->SettingButton1,
              find->CheckRegEx, find->CheckIgnoreCase, find->CheckWrapAround, find->CheckInSelection,
              find->PopupArrow1, find->PopupArrow2, find->ButtonNext, find->ButtonPrevious,
-             find->ButtonReplace, find->ButtonReplaceFind, find->ButtonReplaceAll}};
+             find->ButtonReplace, find->ButtonReplaceFind, find->ButtonReplaceAll},
+            {}};
 }
 
-PanelChain themePanelChain() {
+PanelChain themePanelChain(Window1*) {
     panelServices().showThemePanel();
     ThemePanel* theme = nullptr;
     // Shown, its font list read (a sheet shows while it is).
@@ -200,13 +220,14 @@ PanelChain themePanelChain() {
                       theme->ColorWellCursor, theme->PopupMenuTabBase, theme->ColorWellSelection,
                       theme->CheckBoxSystemColor, theme->ColorWellInvisibles, theme->UpDownArrowsInvisibles,
                       theme->CheckBoxShowInvisibles, theme->ColorWellTabLines, theme->CheckBoxShowTabLines,
-                      theme->UpDownArrowsFontSize, theme->Listbox1, theme->ControlFontSearch}};
+                      theme->UpDownArrowsFontSize, theme->Listbox1, theme->ControlFontSearch},
+                     {}};
     // The Selection well is off while the system colour is used.
     chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
     return chain;
 }
 
-PanelChain formatPanelChain() {
+PanelChain formatPanelChain(Window1*) {
     panelServices().showFormatPanel();
     FormatPanel* format = nullptr;
     if (!xstep::spinUntil([&] { return (format = FormatPanel::current()) && format->isVisible(); }) ||
@@ -214,18 +235,187 @@ PanelChain formatPanelChain() {
         return {};
     PanelChain chain{format,
                      {format->CheckBoxSelection, format->PushButton1, format->SettingButton1,
-                      format->PopupFormSet, format->CanvasListAddRemove, format->Listbox1}};
+                      format->PopupFormSet, format->CanvasListAddRemove, format->Listbox1},
+                     {}};
     chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
+    return chain;
+}
+
+// The controls that take the focus now: enabled and shown.
+void keepReachable(PanelChain& chain) {
+    chain.controls.removeIf(
+        [&](const QWidget* control) { return !control->isEnabled() || !control->isVisibleTo(chain.window); });
+}
+
+PanelChain stockWindowChain(Window1*) {
+    panelServices().showStockPanel();
+    StockPanel* stock = nullptr;
+    if (!xstep::spinUntil([&] { return (stock = StockPanel::current()) && stock->isVisible(); }) ||
+        !xstep::activate(stock))
+        return {};
+    return {stock, {stock->Listbox1, stock->CanvasListAddRemove}, {}};
+}
+
+PanelChain checkupPanelChain(Window1*) {
+    panelServices().showCheckupPanel();
+    Checkup::CheckupPanel* checkup = nullptr;
+    if (!xstep::spinUntil(
+            [&] { return (checkup = Checkup::CheckupPanel::current()) && checkup->isVisible(); }) ||
+        !xstep::activate(checkup))
+        return {};
+    const Checkup::ContainerSetting* setting = checkup->ContainerSetting1;
+    const Checkup::ContainerResult* result = checkup->ContainerResult1;
+    PanelChain chain{checkup,
+                     {setting->CheckBoxComposite, setting->PushButtonUpdate, setting->SettingButton1,
+                      setting->ListBox1, setting->AddRemoveButtons1, result->Listbox1, result->DeleteButton},
+                     {}};
+    chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
+    return chain;
+}
+
+PanelChain codepointPanelChain(Window1*) {
+    panelServices().showCodepointPanel(std::nullopt);
+    CodepointPanel* codepoint = nullptr;
+    if (!xstep::spinUntil([&] {
+            return (codepoint = qobject_cast<CodepointPanel*>(Alive::myCodepointPanel.data())) &&
+                   codepoint->isVisible();
+        }) ||
+        !xstep::activate(codepoint))
+        return {};
+    // A code point in the field, so that its Input button is on where it may be input.
+    codepoint->TextField1->setText(QStringLiteral("U+0041"));
+    PanelChain chain{codepoint, {codepoint->GetButton, codepoint->TextField1, codepoint->SaveButton}, {}};
+    keepReachable(chain);
+    return chain;
+}
+
+// A stock row open in the row editor.
+PanelChain rowEditorChain(Window1* document) {
+    if (!stockWindowChain(document).window) return {};
+    StockPanel* stock = StockPanel::current();
+    if (stock->Listbox1->rows()->count() == 0) return {};
+    stock->Listbox1->setSelectedRow(0);
+    stock->Listbox1->setFocus(Qt::TabFocusReason);
+    if (!xstep::spinUntil([&] { return stock->Listbox1->hasFocus(); }) ||
+        !xstep::key(QStringLiteral("Return")))
+        return {};
+    FormatSheet* editor = nullptr;
+    if (!xstep::spinUntil([&] {
+            editor = stock->findChild<FormatSheet*>();
+            return editor && editor->isVisible() && QApplication::activeWindow() == editor;
+        }))
+        return {};
+    PanelChain chain{editor,
+                     {editor->findTextArea, editor->PushButtonExam, editor->replaceTextArea,
+                      editor->CheckRegEx, editor->RadioButtonPCRE, editor->RadioButtonPerl,
+                      editor->CheckIgnoreCase, editor->NameTextField, editor->PushButton1,
+                      editor->NoteTextField, editor->PushButtonCancel, editor->PushButtonSave},
+                     [editor, stock] {
+                         editor->PushButtonCancel_Action();
+                         stock->hide();
+                     }};
+    keepReachable(chain);
+    return chain;
+}
+
+// The sheet of type S once it is the active window.
+template <typename S> S* activeSheet() {
+    S* sheet = nullptr;
+    return xstep::spinUntil([&] {
+        sheet = qobject_cast<S*>(QApplication::activeWindow());
+        return sheet && sheet->isVisible();
+    })
+               ? sheet
+               : nullptr;
+}
+
+// A naming sheet: its name field, Cancel and Save.
+PanelChain namingChain(NamingSheet* sheet, QWidget* panel) {
+    if (!sheet) return {};
+    PanelChain chain{
+        sheet, {sheet->findChild<QLineEdit*>(), sheet->CancelButton, sheet->SaveButton}, [sheet, panel] {
+            sheet->CancelButton->click();
+            panel->hide();
+        }};
+    keepReachable(chain);
+    return chain;
+}
+
+// A managing sheet: its list, the gear at the bottom left, Cancel and Save.
+PanelChain managingChain(ManagingSheet* sheet, QWidget* panel) {
+    if (!sheet) return {};
+    PanelChain chain{
+        sheet,
+        {sheet->findChild<SheetListBox*>(), sheet->SettingButton1, sheet->CancelButton, sheet->SaveButton},
+        [sheet, panel] {
+            sheet->CancelButton->click();
+            panel->hide();
+        }};
+    keepReachable(chain);
+    return chain;
+}
+
+PanelChain themeSaveAsChain(Window1* document) {
+    const PanelChain theme = themePanelChain(document);
+    if (!theme.window) return {};
+    ThemeSheets::showThemeNameSheet(0);
+    return namingChain(activeSheet<ThemeNameSheet>(), theme.window);
+}
+
+PanelChain themeManageChain(Window1* document) {
+    const PanelChain theme = themePanelChain(document);
+    if (!theme.window) return {};
+    ThemeSheets::showThemeManageSheet();
+    return managingChain(activeSheet<ThemeManageSheet>(), theme.window);
+}
+
+PanelChain newSetChain(Window1* document) {
+    const PanelChain format = formatPanelChain(document);
+    if (!format.window) return {};
+    auto* sheet = new FormatNameSheet(FormatPanel::current(), 0);
+    sheet->Event_Open();
+    sheet->openSheet();
+    return namingChain(activeSheet<FormatNameSheet>(), format.window);
+}
+
+PanelChain setManageChain(Window1* document) {
+    const PanelChain format = formatPanelChain(document);
+    if (!format.window) return {};
+    auto* sheet = new FormatManageSheet(FormatPanel::current());
+    sheet->Event_Open();
+    sheet->openSheet();
+    return managingChain(activeSheet<FormatManageSheet>(), format.window);
+}
+
+RegisterFrameSheet* shownRegisterSheet(Window1* document);
+
+PanelChain registerSheetChain(Window1* document) {
+    RegisterFrameSheet* sheet = shownRegisterSheet(document);
+    if (!sheet) return {};
+    PanelChain chain{sheet,
+                     {sheet->CanvasListAddRemove, sheet->TextField1, sheet->UpdateButton, sheet->ListBox1,
+                      sheet->PushButton2, sheet->PushButton1},
+                     [sheet] { sheet->PushButton2->click(); }};
+    keepReachable(chain);
     return chain;
 }
 
 const struct {
     const char* name;
-    PanelChain (*open)();
+    PanelChain (*open)(Window1* document);
 } kPanelChains[] = {
     {"formatting panel", formatPanelChain},
     {"find panel", findPanelChain},
     {"theme panel", themePanelChain},
+    {"stock window", stockWindowChain},
+    {"checkup panel", checkupPanelChain},
+    {"code-point panel", codepointPanelChain},
+    {"window-group register sheet", registerSheetChain},
+    {"row editor", rowEditorChain},
+    {"theme Save As sheet", themeSaveAsChain},
+    {"theme managing sheet", themeManageChain},
+    {"New Set sheet", newSetChain},
+    {"set managing sheet", setManageChain},
 };
 
 void panelTabChains(const QString& folder) {
@@ -233,11 +423,15 @@ void panelTabChains(const QString& folder) {
     ASSERT_TRUE(document);
     for (const auto& row : kPanelChains) {
         SCOPED_TRACE(row.name);
-        const PanelChain panel = row.open();
+        const PanelChain panel = row.open(document);
         ASSERT_TRUE(panel.window) << "did not show";
         const QStringList failures = walkTabChain(panel.controls);
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
-        panel.window->hide();
+        if (panel.close)
+            panel.close();
+        else
+            panel.window->hide();
+        ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); })) << "a sheet stays";
     }
     document->closeWithoutAsking();
 }

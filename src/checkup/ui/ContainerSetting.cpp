@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -87,10 +88,14 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
 
     AddRemoveButtons1 = new AddRemoveButtons(this);
     AddRemoveButtons1->setObjectName(QStringLiteral("AddRemoveButtons1"));
-    AddRemoveButtons1->setFocusPolicy(Qt::NoFocus);
     SettingButton1 = new SettingButton(this);
     SettingButton1->setObjectName(QStringLiteral("SettingButton1"));
-    SettingButton1->setFocusPolicy(Qt::NoFocus);
+    // The gear and the + − pair draw themselves: they take the focus by Tab and their keys here
+    // (eventFilter).
+    for (QWidget* control : std::initializer_list<QWidget*>{AddRemoveButtons1, SettingButton1}) {
+        control->setFocusPolicy(Qt::TabFocus);
+        control->installEventFilter(this);
+    }
 
     LabelWindowName = new QLabel(this);
     LabelWindowName->setObjectName(QStringLiteral("LabelWindowName"));
@@ -99,8 +104,12 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
     LabelWindowName->setTextInteractionFlags(Qt::NoTextInteraction);
     setWindowName(QString());
 
-    setTabOrder(PushButtonUpdate, CheckBoxComposite);
-    setTabOrder(CheckBoxComposite, ListBox1);
+    // Tab goes as the panel reads: the option and Update, the gear at their right, the list and
+    // the + − pair under it.
+    setTabOrder(CheckBoxComposite, PushButtonUpdate);
+    setTabOrder(PushButtonUpdate, SettingButton1);
+    setTabOrder(SettingButton1, ListBox1);
+    setTabOrder(ListBox1, AddRemoveButtons1);
 
     connect(PushButtonUpdate, &QPushButton::clicked, this, [this] {
         if (w) w->CheckupStart();
@@ -143,6 +152,31 @@ void ContainerSetting::Event_Open() {
     japanese_ = Localization::isJapanese();
     AddRemoveButtons1->SetRemoveEnabled(false);
     layoutControls();
+}
+
+// Space and Return press the gear; + (also Space and Return) and − (also Delete) press the halves
+// of the + − pair, when enabled.
+bool ContainerSetting::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || (watched != SettingButton1 && watched != AddRemoveButtons1))
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    const int k = key->key();
+    const bool press = k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (watched == SettingButton1) {
+        if (press) SettingButton1_Action();
+        return press;
+    }
+    if (press || k == Qt::Key_Plus) {
+        if (AddRemoveButtons1->AddEnabled()) AddRemoveButtons1_Add();
+        return true;
+    }
+    if (k == Qt::Key_Minus || k == Qt::Key_Delete) {
+        if (AddRemoveButtons1->RemoveEnabled()) AddRemoveButtons1_Remove();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContainerSetting::resizeEvent(QResizeEvent* event) {
