@@ -167,7 +167,11 @@ void TextBuffer::setText(const QString& text) {
 }
 
 QString TextBuffer::text() const {
-    return pristine_ || tilesLoaded() ? loaded_ : text(0, length_);
+    return sharesText() ? loaded_ : text(0, length_);
+}
+
+bool TextBuffer::sharesText() const {
+    return pristine_ || tilesLoaded();
 }
 
 bool TextBuffer::tilesLoaded() const {
@@ -187,8 +191,9 @@ QString TextBuffer::text(qsizetype start, qsizetype length) const {
                          : length > length_ - start ? length_
                                                     : start + length;
     if (to <= from) return {};
-    if (pristine_)
-        return from == 0 && to == length_ ? loaded_ : QString(loaded_.constData() + from, to - from);
+    // The whole text, still the one block it was loaded in, is shared rather than copied.
+    if (from == 0 && to == length_ && sharesText()) return loaded_;
+    if (pristine_) return QString(loaded_.constData() + from, to - from);
     QString out(to - from, Qt::Uninitialized);
     QChar* dest = out.data();
     Place place = placeOf(from);

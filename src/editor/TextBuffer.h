@@ -58,6 +58,8 @@ public:
 
     qsizetype length() const { return length_; }
     QString text() const;
+    // Whether text() hands over the loaded block shared instead of copying the chunks.
+    bool sharesText() const;
     // The units of [start, start + length) that lie inside the text.
     QString text(qsizetype start, qsizetype length) const;
     // The same part without a copy where it lies in one piece of storage, else copied into

@@ -93,7 +93,8 @@ qsizetype reachOf(const UndoStep* step) {
     qsizetype reach = 0;
     if (step)
         for (const TextChange& change : step->changes)
-            reach += change.edits ? change.edits->lastEnd() - change.edits->firstStart() + qMax<qsizetype>(0, change.edits->delta())
+            reach += change.edits ? change.edits->lastEnd() - change.edits->firstStart() +
+                                        qMax<qsizetype>(0, change.edits->delta())
                                   : change.removed.size() + change.inserted.size();
     return reach;
 }

@@ -25,6 +25,8 @@ public:
     // Reading.
     qsizetype length() const { return buffer_.length(); }
     QString text() const { return buffer_.text(); }
+    // Whether text() shares the text instead of copying it.
+    bool sharesText() const { return buffer_.sharesText(); }
     // The part of [start, start + length) inside the text; copies only that part.
     QString text(qsizetype start, qsizetype length) const { return buffer_.text(start, length); }
     // The same part, without a copy where it can be; valid until the next edit or use of `scratch`.

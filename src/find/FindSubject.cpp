@@ -9,22 +9,11 @@
 namespace FindSubject {
 namespace {
 
-// Whether the model's pieces lie one after another in one block: its text is then handed over
-// shared, not copied.
-bool inOneBlock(const TextModel& model) {
-    const QChar* next = nullptr;
-    return model.forEachPiece([&next](QStringView piece) {
-        if (next && piece.data() != next) return false;
-        next = piece.data() + piece.size();
-        return true;
-    });
-}
-
 // The model's text for the search. A copy of an edited text is made piece by piece with chances
 // for every window to paint between them, the document's included: reading it changes nothing,
 // and on a large text the copy alone takes longer than the user waits for a paint.
 QString textToSearch(const TextModel& model) {
-    if (inOneBlock(model)) return model.text();
+    if (model.sharesText()) return model.text();
     QString text;
     text.reserve(model.length());
     model.forEachPiece([&text](QStringView piece) {
@@ -62,7 +51,8 @@ std::shared_ptr<const PcreSubject> of(const TextModel& model) {
     auto it = cache().find(key);
     if (it != cache().end()) return it->subject;
     Entry entry;
-    entry.subject = std::make_shared<const PcreSubject>(textToSearch(model));
+    // Checking the text only reads it: every window may paint meanwhile, the document's included.
+    entry.subject = std::make_shared<const PcreSubject>(textToSearch(model), LongWork::whileWaiting);
     entry.changed = QObject::connect(&model, &TextModel::contentsChanged, [key] { forget(key); });
     entry.destroyed = QObject::connect(&model, &QObject::destroyed, [key] { forget(key); });
     return cache().insert(key, entry)->subject;

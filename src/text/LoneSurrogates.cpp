@@ -1,6 +1,7 @@
 // Where UTF-16 text is not well formed, and whether it holds NUL characters.
 #include "text/LoneSurrogates.h"
 
+#include "text/LongWork.h"
 #include "text/ParallelParts.h"
 
 #include <algorithm>
@@ -59,8 +60,9 @@ template <bool kNuls> Scan scanIn(const char16_t* d, qsizetype n, qsizetype from
     return found;
 }
 
-// scanIn over the whole text, a long one in parts on all cores.
-template <bool kNuls> Scan scanAll(QStringView text) {
+// scanIn over the whole text, a long one in parts on all cores (this thread calls `waiting` while
+// they work, when given).
+template <bool kNuls> Scan scanAll(QStringView text, const std::function<void()>& waiting = {}) {
     constexpr qsizetype kPart = 1024 * 1024;
     const char16_t* d = text.utf16();
     const qsizetype n = text.size();
@@ -68,7 +70,7 @@ template <bool kNuls> Scan scanAll(QStringView text) {
     const std::size_t parts = std::size_t((n + kPart - 1) / kPart);
     std::atomic<qsizetype> first{n};
     std::atomic<bool> nul{false};
-    Parallel::forEachPart(parts, [&](std::size_t k, std::size_t) {
+    const auto scanPart = [&](std::size_t k, std::size_t) {
         const qsizetype from = qsizetype(k) * kPart;
         // Without NULs to look for, nothing after a lone surrogate found before matters.
         if (!kNuls && from >= first.load(std::memory_order_relaxed)) return;
@@ -78,7 +80,11 @@ template <bool kNuls> Scan scanAll(QStringView text) {
         for (qsizetype seen = first.load(); found.firstLoneSurrogate < seen &&
                                             !first.compare_exchange_weak(seen, found.firstLoneSurrogate);) {
         }
-    });
+    };
+    if (waiting)
+        Parallel::forEachPart(parts, scanPart, waiting, LongWork::pumpIntervalMs());
+    else
+        Parallel::forEachPart(parts, scanPart);
     return {first == n ? -1 : first.load(), nul.load()};
 }
 
@@ -86,6 +92,10 @@ template <bool kNuls> Scan scanAll(QStringView text) {
 
 qsizetype firstLoneSurrogate(QStringView text) {
     return scanAll<false>(text).firstLoneSurrogate;
+}
+
+qsizetype firstLoneSurrogate(QStringView text, const std::function<void()>& waiting) {
+    return scanAll<false>(text, waiting).firstLoneSurrogate;
 }
 
 Scan scan(QStringView text) {

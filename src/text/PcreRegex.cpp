@@ -437,11 +437,14 @@ bool PcreBudget::spentAt(qint64 now) const {
     return processorLeft_ <= 0;
 }
 
-PcreSubject::PcreSubject(const QString& text) : text_(text) {
+PcreSubject::PcreSubject(const QString& text) : PcreSubject(text, {}) {}
+
+PcreSubject::PcreSubject(const QString& text, const std::function<void()>& waiting) : text_(text) {
     const char16_t* d = reinterpret_cast<const char16_t*>(text_.constData());
     const qsizetype n = text_.size();
     // Most texts have none: found on all cores, and only a text that has one is walked from it.
-    const qsizetype first = Utf16::firstLoneSurrogate(text_);
+    const qsizetype first =
+        waiting ? Utf16::firstLoneSurrogate(text_, waiting) : Utf16::firstLoneSurrogate(text_);
     for (qsizetype i = first < 0 ? n : first; i < n; ++i) {
         if ((d[i] & 0xF800) != 0xD800) continue;
         if (isHigh(d[i]) && i + 1 < n && isLow(d[i + 1])) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 struct pcre2_real_code_16;
@@ -25,6 +26,9 @@ struct PcreOptions {
 class PcreSubject {
 public:
     explicit PcreSubject(const QString& text);
+    // The same, calling `waiting` on this thread while other cores check the text (else it keeps
+    // only long work's own window painted, as for a text that may be half written meanwhile).
+    PcreSubject(const QString& text, const std::function<void()>& waiting);
 
     const QString& text() const { return text_; }
     qsizetype size() const { return text_.size(); }

@@ -208,9 +208,8 @@ TEST(EndToEnd, FilesHandedOverToAnEndingProgramOpenInTheNextOne) {
 
     EXPECT_TRUE(runToEnd(buildFolder() + QStringLiteral("/Tovarel"), {file}, environment))
         << "the second launch hands its file over and ends";
-    // Save has the focus, then Cancel, then Don’t Save.
-    ASSERT_TRUE(
-        xdo({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
+    // Save has the focus; the buttons take Tab as they read, so Tab goes round to Don’t Save.
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")}));
     ASSERT_TRUE(first.process.waitForFinished(kTimeoutMs));
     EXPECT_EQ(first.process.exitCode(), 0);
 
@@ -299,8 +298,7 @@ TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
         },
         kTimeoutMs))
         << "the save question did not show";
-    ASSERT_TRUE(
-        xdo({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")}));
     ASSERT_TRUE(tovarel.process.waitForFinished(kTimeoutMs));
     EXPECT_EQ(tovarel.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tovarel.process.exitCode(), 0);

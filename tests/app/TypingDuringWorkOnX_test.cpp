@@ -20,6 +20,7 @@
 #include "text/LongWork.h"
 #include "text/PcreRegex.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
@@ -173,16 +174,18 @@ struct Round {
 
 // Types during one work: starts it with its key when there is one, waits for the busy cursor,
 // then clicks and types a "q" for as long as the server shows the busy cursor after each press.
-Round typeDuring(Typist& typist, WorkWatch& watch, std::uint32_t busy, std::optional<Command> command) {
+// It stops when `stop` is raised (the step gave up waiting for the work).
+Round typeDuring(Typist& typist, WorkWatch& watch, std::uint32_t busy, std::optional<Command> command,
+                 const std::atomic<bool>& stop) {
     Round round;
     if (command) typist.commandKey(*command);
     // The busy cursor comes a moment after the work began; work that ended before the typist saw
     // it gives the typist nothing to type into.
     while (typist.cursor() != busy) {
-        if (watch.ended_) return round;
+        if (watch.ended_ || stop) return round;
         std::this_thread::yield();
     }
-    for (;;) {
+    while (!stop) {
         typist.click();
         typist.tap(typist.q());
         if (typist.cursor() != busy) {
@@ -191,6 +194,7 @@ Round typeDuring(Typist& typist, WorkWatch& watch, std::uint32_t busy, std::opti
         }
         ++round.certain;
     }
+    return round;
 }
 
 } // namespace
@@ -252,6 +256,17 @@ TEST(TypingDuringWorkOnXStep, Run) {
         ASSERT_TRUE(xstep::activate(document));
     }
     QWidget* viewport = document->myTextView->viewport();
+    // Clicks in the text until the pointer rests there once everything the X server had has been
+    // read: a window manager that places a window late can move it from under the pointer.
+    auto pointerInText = [&] {
+        for (int i = 0; i < 5; ++i) {
+            if (!xstep::clickAt(viewport, QPoint(60, 30))) return false;
+            if (!xstep::spinUntil([&] { return viewport->underMouse(); })) continue;
+            xstep::readThrough();
+            if (viewport->underMouse()) return true;
+        }
+        return false;
+    };
     if (findPanel) {
         // The panel stays clear of the place in the text where the pointer rests.
         const QRect text(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
@@ -263,12 +278,11 @@ TEST(TypingDuringWorkOnXStep, Run) {
         ASSERT_TRUE(xstep::activate(document));
     }
     // The pointer rests in the text: the busy cursor shows there, and the typist's clicks land there.
-    ASSERT_TRUE(xstep::clickAt(viewport, QPoint(60, 30)));
+    ASSERT_TRUE(pointerInText());
 
     Typist typist;
     ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z and Q";
     // The two cursors the typist tells apart, as the server shows them over the text.
-    ASSERT_TRUE(xstep::spinUntil([&] { return viewport->underMouse(); }));
     QGuiApplication::sync();
     const std::uint32_t idle = typist.cursor();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -303,9 +317,15 @@ TEST(TypingDuringWorkOnXStep, Run) {
         watch.arm();
         typedAhead = false;
         Round round;
-        std::thread typing([&] { round = typeDuring(typist, watch, busy, command); });
+        // The pointer rests in the text of the active document: the typist's keys and clicks go
+        // there, and the busy cursor shows there.
+        ASSERT_TRUE(QApplication::activeWindow() == document || xstep::activate(document)) << what;
+        ASSERT_TRUE(pointerInText()) << what;
+        std::atomic<bool> stop{false};
+        std::thread typing([&] { round = typeDuring(typist, watch, busy, command, stop); });
         if (!command) startWork();
         const bool ended = xstep::spinUntil([&] { return watch.ended_.load(); }, desk::kTimeoutMs);
+        stop = true;
         typing.join();
         ASSERT_TRUE(ended) << what << " did not end";
         // Everything the typist sent has been handed to the windows.

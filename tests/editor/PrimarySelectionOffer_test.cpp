@@ -4,6 +4,9 @@
 // text. The offscreen platform has no PRIMARY selection: selecting there offers nothing.
 #include "editor/ui/PrimarySelectionOffer.h"
 
+#include "LayoutCacheSupport.h"
+#include "MemoryAvailable.h"
+
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/TextLayoutCache.h"
@@ -22,27 +25,12 @@
 
 namespace {
 
-// The offer asks the controller nothing about geometry.
-class NoGeometry final : public TextViewController::View {
-public:
-    QRectF caretRectAt(qsizetype) override { return {}; }
-    LayoutRow rowAt(qsizetype) override { return {0, 0, 0}; }
-    qsizetype positionInRowAt(const LayoutRow&, double) override { return 0; }
-    qsizetype startOfRow(qsizetype) override { return 0; }
-    qsizetype endOfRow(qsizetype) override { return 0; }
-    double horizontalOffset() const override { return 0.0; }
-    int pageRows() const override { return 1; }
-    void scrollRows(int) override {}
-    void selectionChanged(qsizetype, qsizetype, bool) override {}
-    void caretMoved() override {}
-};
-
 // A text with `start, length` selected and offered, the selection remembered as selectionToPrimary
 // remembers it.
 struct Offered {
     TextModel model;
     TextLayoutCache cache{model};
-    NoGeometry geometry;
+    tovtest::NoGeometry geometry;
     std::optional<TextViewController> selection;
     std::unique_ptr<PrimarySelectionOffer> offer;
 
@@ -53,15 +41,6 @@ struct Offered {
         offer = selection->offerSelection();
         offer->remember(selection->selectedRange());
     }
-};
-
-// The memory available, as MemoryBound measures it, while it lives.
-class Available {
-public:
-    explicit Available(qint64 bytes) { MemoryBound::setAvailableMemoryForTesting(bytes); }
-    ~Available() { MemoryBound::setAvailableMemoryForTesting(-1); }
-    Available(const Available&) = delete;
-    Available& operator=(const Available&) = delete;
 };
 
 } // namespace
@@ -145,7 +124,7 @@ TEST(PrimarySelectionOffer, AnswersNothingWhenTheMemoryAvailableCannotTakeTheTex
     } cases[] = {{5 * 1000 - 1, 0}, {5 * 1000, 1000}};
     for (const Case& c : cases) {
         Offered o(text, 0, text.size());
-        const Available available(c.available);
+        const tovtest::Available available(c.available);
         EXPECT_EQ(o.offer->text().size(), c.answered) << c.available;
         EXPECT_EQ(o.offer->unitsMade(), c.answered) << c.available;
     }

@@ -321,8 +321,8 @@ TEST(TextModel, EditsAtOnceAreOneStepHoldingOnlyWhatChanged) {
                                     typed.lastIndexOf(u' ') + 1 - firstSpace - 3000};
     EXPECT_EQ(rec.changes.back(), spanning);
 
-    EXPECT_FALSE(model.applyEdits(model.differenceTo(after)));        // nothing changes
-    EXPECT_FALSE(model.applyEdits(edits));                            // reaches past the text
+    EXPECT_FALSE(model.applyEdits(model.differenceTo(after)));          // nothing changes
+    EXPECT_FALSE(model.applyEdits(edits));                              // reaches past the text
     EXPECT_EQ(model.undo(), (TextRange{firstSpace, spanning.removed})); // the edits only, not the typing
     EXPECT_EQ(model.text(), typed);
     EXPECT_EQ(model.redo(), (TextRange{firstSpace, spanning.added}));
@@ -356,4 +356,24 @@ TEST(TextModel, EditsAtOnceInAGroupAndWhileSuspended) {
     model.setUndoSuspended(false);
     EXPECT_EQ(model.text(), QStringLiteral("xyz"));
     EXPECT_FALSE(model.canUndo());
+}
+
+// Replacing the whole text keeps what it replaces for undo: a text in the block it was loaded in
+// (edited and undone back into it) is kept shared, not copied.
+TEST(TextModel, ReplacingAWholeLoadedTextSharesIt) {
+    QString text(64 * 1024, QLatin1Char('a'));
+    for (qsizetype i = 100; i < text.size(); i += 100)
+        text[i] = QLatin1Char('\n');
+    const QChar* base = text.constData();
+    TextModel model;
+    model.setText(text);
+    text = QString(); // the model's is the only reference: edits may be written into it
+    TextEdits edits;
+    ASSERT_TRUE(edits.add(5000, 1, u"b"));
+    ASSERT_TRUE(model.applyEdits(std::move(edits)));
+    ASSERT_TRUE(model.undo());
+    ASSERT_EQ(model.text().constData(), base);
+    ASSERT_TRUE(model.replace(0, model.length(), QStringLiteral("x")));
+    ASSERT_TRUE(model.undo());
+    EXPECT_EQ(model.text().constData(), base);
 }

@@ -2,9 +2,15 @@
 // drops and read-only, over a model and a selection.
 #include "editor/ui/TextViewEditing.h"
 
+#include "LayoutCacheSupport.h"
+#include "MemoryAvailable.h"
+#include "PaintCounter.h"
+#include "TestSupport.h"
+
 #include "editor/TextModel.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewController.h"
+#include "text/MemoryBound.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +18,6 @@
 #include <QGuiApplication>
 
 namespace {
-
-// The controller's questions need no geometry here: editing moves no caret by rows.
-class NoGeometry final : public TextViewController::View {
-public:
-    QRectF caretRectAt(qsizetype) override { return {}; }
-    LayoutRow rowAt(qsizetype) override { return {0, 0, 0}; }
-    qsizetype positionInRowAt(const LayoutRow&, double) override { return 0; }
-    qsizetype startOfRow(qsizetype) override { return 0; }
-    qsizetype endOfRow(qsizetype) override { return 0; }
-    double horizontalOffset() const override { return 0.0; }
-    int pageRows() const override { return 1; }
-    void scrollRows(int) override {}
-    void selectionChanged(qsizetype, qsizetype, bool) override {}
-    void caretMoved() override {}
-};
 
 // Counts what editing reports to the view.
 class CountingHost final : public TextViewEditing::Host {
@@ -49,7 +40,7 @@ public:
 struct Editing {
     TextModel model;
     TextLayoutCache cache{model};
-    NoGeometry geometry;
+    tovtest::NoGeometry geometry;
     TextViewController selection{model, cache, geometry};
     CountingHost host;
     TextViewEditing editing{model, selection, host};
@@ -205,4 +196,63 @@ TEST(TextViewEditing, ReplacingCharactersMovesTheSelectionWithTheText) {
     EXPECT_EQ(e.text(), QStringLiteral("aXYZWdef"));
     EXPECT_EQ(e.selection.selectedRange(), (TextRange{6, 1}));
     EXPECT_FALSE(e.editing.replaceCharacters(7, 100, QString()));
+}
+
+namespace {
+
+// A text of a few Mi units: an edit that removes or puts in this much copies for a while.
+QString fewMi() {
+    return QString(3 << 20, QLatin1Char('a'));
+}
+
+} // namespace
+
+TEST(TextViewEditing, TypingOrDeletingOverALargeSelectionShowsThatItIsBusy) {
+    for (const bool typing : {true, false}) {
+        Editing e(QStringLiteral("<") + fewMi() + QStringLiteral(">"), 1, 1 + (3 << 20));
+        e.model.replace(0, 1, QStringLiteral("(")); // edited: the text is no longer the one loaded
+        tovtest::PaintCounter counter;
+        if (typing)
+            e.editing.typeText(QStringLiteral("x"));
+        else
+            e.editing.deleteBackward(false);
+        EXPECT_EQ(counter.scopes, 1) << typing;
+        EXPECT_EQ(e.text(), typing ? QStringLiteral("(x>") : QStringLiteral("(>"));
+        EXPECT_EQ(e.undoAll(), 2);
+        EXPECT_EQ(e.model.length(), 2 + (3 << 20));
+    }
+}
+
+TEST(TextViewEditing, PastingALargeTextShowsThatItIsBusy) {
+    Editing e(QStringLiteral("ab"), 1, 1);
+    tovtest::PaintCounter counter;
+    e.editing.insertText(fewMi());
+    EXPECT_EQ(counter.scopes, 1);
+    EXPECT_EQ(e.model.length(), 2 + (3 << 20));
+}
+
+TEST(TextViewEditing, SmallEditsOpenNoLongWork) {
+    Editing e(fewMi(), 10, 2000);
+    tovtest::PaintCounter counter;
+    e.editing.typeText(QStringLiteral("x"));
+    e.editing.deleteBackward(false);
+    e.editing.insertText(QStringLiteral("abc"));
+    EXPECT_EQ(counter.scopes, 0);
+}
+
+// Without the memory to keep what it removes for undo, a large edit is not begun: an alert says so.
+TEST(TextViewEditing, ALargeEditTheMemoryCannotTakeIsNotBegun) {
+    Editing e(QStringLiteral("<") + fewMi() + QStringLiteral(">"), 1, 1 + (3 << 20));
+    const QString before = e.text();
+    tovtest::RecordingAlertSink alerts;
+    {
+        const tovtest::Available available(1 << 20);
+        e.editing.typeText(QStringLiteral("x"));
+    }
+    EXPECT_EQ(e.text(), before);
+    EXPECT_FALSE(e.model.canUndo());
+    EXPECT_EQ(e.selection.selectedRange(), (TextRange{1, 3 << 20}));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("Typing")))
+        << alerts.alerts[0].message.toStdString();
 }

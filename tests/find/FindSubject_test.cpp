@@ -19,17 +19,36 @@ struct PaintCounter : QWidget {
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-TEST(FindSubject, AnEditedTextIsCopiedWithChancesForTheWindowsToPaint) {
+// The model's subject made inside long work, before the work's own window is due, and how often a
+// document window asked to repaint at every pump (as a window moved over it would ask) painted
+// meanwhile.
+struct Prepared {
+    std::shared_ptr<const PcreSubject> subject;
+    int paints = 0;
+};
+
+Prepared preparedWhileADocumentShows(const TextModel& model) {
+    Prepared prepared;
     LongWorkHost host;
     LongWork::setShowAfterMs(1'000'000'000); // no progress window: only the document may show life
     LongWork::setPumpIntervalMs(0);
     PaintCounter document;
     document.resize(200, 100);
     document.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&document));
-    // Asked to repaint at every pump, as a window moved over it would ask.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&document));
     host.setPumpHook([&] { document.update(); });
+    LongWork::run(QStringLiteral("Replacing"), true, [&] {
+        const int before = document.paints;
+        prepared.subject = FindSubject::of(model);
+        prepared.paints = document.paints - before;
+    });
+    host.setPumpHook({});
+    LongWork::setShowAfterMs(1000);
+    LongWork::setPumpIntervalMs(50);
+    return prepared;
+}
 
+TEST(FindSubject, AnEditedTextIsCopiedWithChancesForTheWindowsToPaint) {
     constexpr qsizetype kMiB = 16;
     const QString line = QStringLiteral("日本語の text と English words here.\n");
     QString text;
@@ -40,20 +59,25 @@ TEST(FindSubject, AnEditedTextIsCopiedWithChancesForTheWindowsToPaint) {
     ASSERT_TRUE(model.replace(0, 3, QStringLiteral("東京"))); // edited: the text is in pieces
     text.replace(0, 3, QStringLiteral("東京"));
 
-    int paintsWhileReading = 0;
-    std::shared_ptr<const PcreSubject> subject;
-    LongWork::run(QStringLiteral("Replacing"), true, [&] {
-        const int before = document.paints;
-        subject = FindSubject::of(model);
-        paintsWhileReading = document.paints - before;
-    });
-    host.setPumpHook({});
-    LongWork::setShowAfterMs(1000);
-    LongWork::setPumpIntervalMs(50);
-    ASSERT_TRUE(subject);
-    EXPECT_EQ(subject->text(), text);
+    const Prepared prepared = preparedWhileADocumentShows(model);
+    ASSERT_TRUE(prepared.subject);
+    EXPECT_EQ(prepared.subject->text(), text);
     // At least one chance to paint per MiB read.
-    EXPECT_GE(paintsWhileReading, kMiB);
+    EXPECT_GE(prepared.paints, kMiB);
+    FindSubject::release(model);
+}
+
+// A text in one block is handed over shared; checking it for lone surrogates on all cores still
+// takes a while on a large one, and only reads it: the document may paint meanwhile.
+TEST(FindSubject, TheCheckOfAWholeTextLetsTheDocumentPaint) {
+    const QString text(16 * 1024 * 1024 / 2, QLatin1Char('a'));
+    TextModel model;
+    model.setText(text);
+
+    const Prepared prepared = preparedWhileADocumentShows(model);
+    ASSERT_TRUE(prepared.subject);
+    EXPECT_EQ(prepared.subject->text().constData(), model.text().constData()); // shared, not copied
+    EXPECT_GE(prepared.paints, 1);
     FindSubject::release(model);
 }
 

@@ -1,6 +1,8 @@
 // The bound a command sets on what it builds: where it holds, what stops at it, and nothing outside.
 #include "text/MemoryBound.h"
 
+#include "MemoryAvailable.h"
+
 #include "text/SpareText.h"
 #include "text/TextEdits.h"
 #include "text/UnicodeNormalization.h"
@@ -13,11 +15,7 @@
 
 namespace {
 
-// The memory available stands at `bytes` while it lives.
-struct Available {
-    explicit Available(qint64 bytes) { MemoryBound::setAvailableMemoryForTesting(bytes); }
-    ~Available() { MemoryBound::setAvailableMemoryForTesting(-1); }
-};
+using tovtest::Available;
 
 bool stopsAsTooLarge(const std::function<void()>& step) {
     try {

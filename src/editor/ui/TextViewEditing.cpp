@@ -17,14 +17,42 @@
 #include <optional>
 #include <utility>
 
+namespace {
+
+// From this many units removed or put in, an edit copies enough to take a while on a slow machine.
+constexpr qsizetype kLargeEdit = qsizetype(1) << 20;
+
+} // namespace
+
+bool TextViewEditing::largeEditWithin(qsizetype removed, qsizetype inserted,
+                                      const std::function<void()>& change) {
+    // Inside long work (a Replace All that empties the text) the command has shown it and checked
+    // the memory already.
+    if ((removed < kLargeEdit && inserted < kLargeEdit) || LongWork::current()) {
+        change();
+        return true;
+    }
+    const QString name = inserted == 0 ? TextViewLocalized::kDelete() : TextViewLocalized::kTyping();
+    return Other::runWithinMemory(name, host_.alertParent(), [&] {
+        MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(removed, inserted));
+        // Nothing is written until the copy kept for undo is made, and then all at once: no Cancel.
+        const LongWork::Scope work(LongWorkLocalized::kWorkEditing(), false, removed + inserted);
+        change();
+    });
+}
+
 bool TextViewEditing::edit(qsizetype start, qsizetype length, const QString& text, EditKind kind) {
     if (!host_.editable()) return false;
-    if (!model_.replace(start, length, text, kind)) return false;
-    selection_.setSelection(start + text.size(), start + text.size());
-    host_.textChanged();
-    host_.scrollToCaret();
-    host_.restartCaretBlink();
-    return true;
+    bool done = false;
+    largeEditWithin(length, text.size(), [&] {
+        if (!model_.replace(start, length, text, kind)) return;
+        done = true;
+        selection_.setSelection(start + text.size(), start + text.size());
+        host_.textChanged();
+        host_.scrollToCaret();
+        host_.restartCaretBlink();
+    });
+    return done;
 }
 
 bool TextViewEditing::insertText(const QString& text) {
@@ -155,22 +183,24 @@ void TextViewEditing::drop(const QString& text, qsizetype at, bool moveFromSelf)
     const TextRange range = selection_.selectedRange();
     if (moveFromSelf && range.length > 0) {
         if (at >= range.start && at <= range.end()) return; // dropped onto itself
-        model_.breakUndoCoalescing();
-        model_.beginEditGroup();
-        qsizetype inserted = at;
-        if (at > range.end()) {
-            model_.replace(at, 0, text);
-            model_.replace(range.start, range.length, QString());
-            inserted = at - range.length;
-        } else {
-            model_.replace(range.start, range.length, QString());
-            model_.replace(at, 0, text);
-        }
-        model_.endEditGroup();
-        model_.breakUndoCoalescing();
-        selection_.setSelection(inserted, inserted + text.size());
-        host_.textChanged();
-        host_.scrollToCaret();
+        largeEditWithin(range.length, text.size(), [&] {
+            model_.breakUndoCoalescing();
+            model_.beginEditGroup();
+            qsizetype inserted = at;
+            if (at > range.end()) {
+                model_.replace(at, 0, text);
+                model_.replace(range.start, range.length, QString());
+                inserted = at - range.length;
+            } else {
+                model_.replace(range.start, range.length, QString());
+                model_.replace(at, 0, text);
+            }
+            model_.endEditGroup();
+            model_.breakUndoCoalescing();
+            selection_.setSelection(inserted, inserted + text.size());
+            host_.textChanged();
+            host_.scrollToCaret();
+        });
         return;
     }
     if (edit(at, 0, text, EditKind::Other)) selection_.setSelection(at, at + text.size());

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 class TextModel;
 class TextViewController;
@@ -98,6 +100,10 @@ private:
     bool replaceAllEdits(TextEdits edits, const QString* result);
     // Undo (`undoing`) or redo of the next step, unless the memory available cannot take it.
     void takeStep(bool undoing);
+    // Runs `change`, an edit that removes `removed` units and puts in `inserted` ones: a large one
+    // copies much text (what it removes is kept for undo), so it shows that it is busy first and
+    // is not begun when the memory cannot take it (an alert names it). False when it was not begun.
+    bool largeEditWithin(qsizetype removed, qsizetype inserted, const std::function<void()>& change);
 
     TextModel& model_;
     TextViewController& selection_;
