@@ -20,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -90,12 +89,9 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
     AddRemoveButtons1->setObjectName(QStringLiteral("AddRemoveButtons1"));
     SettingButton1 = new SettingButton(this);
     SettingButton1->setObjectName(QStringLiteral("SettingButton1"));
-    // The gear and the + − pair draw themselves: they take the focus by Tab and their keys here
-    // (eventFilter).
-    for (QWidget* control : std::initializer_list<QWidget*>{AddRemoveButtons1, SettingButton1}) {
-        control->setFocusPolicy(Qt::TabFocus);
-        control->installEventFilter(this);
-    }
+    // A panel has no default button: Return presses the gear and the + − pair as Space does.
+    SettingButton1->setReturnKey(ButtonKeys::Return::Presses);
+    AddRemoveButtons1->setReturnKey(ButtonKeys::Return::Presses);
 
     LabelWindowName = new QLabel(this);
     LabelWindowName->setObjectName(QStringLiteral("LabelWindowName"));
@@ -152,31 +148,6 @@ void ContainerSetting::Event_Open() {
     japanese_ = Localization::isJapanese();
     AddRemoveButtons1->SetRemoveEnabled(false);
     layoutControls();
-}
-
-// Space and Return press the gear; + (also Space and Return) and − (also Delete) press the halves
-// of the + − pair, when enabled.
-bool ContainerSetting::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || (watched != SettingButton1 && watched != AddRemoveButtons1))
-        return QWidget::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier)
-        return QWidget::eventFilter(watched, event);
-    const int k = key->key();
-    const bool press = k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (watched == SettingButton1) {
-        if (press) SettingButton1_Action();
-        return press;
-    }
-    if (press || k == Qt::Key_Plus) {
-        if (AddRemoveButtons1->AddEnabled()) AddRemoveButtons1_Add();
-        return true;
-    }
-    if (k == Qt::Key_Minus || k == Qt::Key_Delete) {
-        if (AddRemoveButtons1->RemoveEnabled()) AddRemoveButtons1_Remove();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ContainerSetting::resizeEvent(QResizeEvent* event) {

@@ -60,7 +60,6 @@ public:
     void gearMenuAction(int tag);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

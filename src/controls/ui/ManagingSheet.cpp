@@ -43,10 +43,8 @@ ManagingSheet::ManagingSheet(QWidget* parent, QPointer<PanelWindow>& alive, qint
     SettingButton1->setObjectName(QStringLiteral("SettingButton1"));
     // A click with Ctrl held (CommandkeyAction) does nothing.
     connect(SettingButton1, &SettingButton::Action, this, [this](int, int) { SettingButton1_Action(); });
-    // The gear draws itself: Tab reaches it and Space presses it (eventFilter). Tab goes as the
-    // sheet reads: the list, then the gear at the bottom left, Cancel and Save.
-    SettingButton1->setFocusPolicy(Qt::TabFocus);
-    SettingButton1->installEventFilter(this);
+    // Tab goes as the sheet reads: the list, then the gear at the bottom left, Cancel and Save.
+    // Space presses the gear; Return and Escape stay the sheet's.
     setTabOrder(list, SettingButton1);
     setTabOrder(SettingButton1, CancelButton);
     setTabOrder(CancelButton, SaveButton);
@@ -98,14 +96,6 @@ bool ManagingSheet::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace && list->rows()->count() > 0) {
         DeletSelectRow();
         return true;
-    }
-    // Return and Escape stay the sheet's.
-    if (watched == SettingButton1 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            SettingButton1_Action();
-            return true;
-        }
     }
     return SheetWindow::eventFilter(watched, event);
 }

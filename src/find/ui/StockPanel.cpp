@@ -60,9 +60,9 @@ StockPanel::StockPanel(FindServices& services)
     CanvasListAddRemove = new AddRemoveButtons(this);
     CanvasListAddRemove->setObjectName(QStringLiteral("CanvasListAddRemove"));
     CanvasListAddRemove->setFixedSize(35, 18);
-    // The + − pair draws itself: Tab reaches it after the list, and its keys are here (eventFilter).
-    CanvasListAddRemove->setFocusPolicy(Qt::TabFocus);
-    CanvasListAddRemove->installEventFilter(this);
+    // Tab reaches the + − pair after the list; a panel has no default button, so Return presses
+    // the add half as Space does.
+    CanvasListAddRemove->setReturnKey(ButtonKeys::Return::Presses);
 
     // The list follows all four edges, the buttons the left and bottom ones.
     auto* layout = new QVBoxLayout(this);
@@ -222,25 +222,7 @@ bool isOpenKey(const QKeyEvent* key) {
 
 } // namespace
 
-// + (also Space and Return) and − (also Delete) press the halves of the + − pair, when enabled.
-bool StockPanel::keyPressOnButtons(const QKeyEvent* key) {
-    if ((key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier) return false;
-    const int k = key->key();
-    if (k == Qt::Key_Plus || k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
-        if (CanvasListAddRemove->AddEnabled()) CanvasListAddRemove_Add();
-        return true;
-    }
-    if (k == Qt::Key_Minus || k == Qt::Key_Delete) {
-        if (CanvasListAddRemove->RemoveEnabled()) CanvasListAddRemove_Remove();
-        return true;
-    }
-    return false;
-}
-
 bool StockPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == CanvasListAddRemove && event->type() == QEvent::KeyPress &&
-        keyPressOnButtons(static_cast<QKeyEvent*>(event)))
-        return true;
     if (watched == Listbox1) {
         // Ctrl+D is also a menu shortcut every panel carries; while the list has the focus the
         // key is the list's, so that it duplicates the row instead.

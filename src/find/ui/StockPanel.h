@@ -60,7 +60,6 @@ protected:
     bool Event_CancelClose(bool quitting) override;
     void Event_Close() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool keyPressOnButtons(const QKeyEvent* key);
 
 private:
     FindServices& services_;

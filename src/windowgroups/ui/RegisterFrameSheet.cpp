@@ -122,10 +122,8 @@ RegisterFrameSheet::RegisterFrameSheet(Window1* window) : SheetWindow(window) {
 
     CanvasListAddRemove = new AddRemoveButtons(this);
     CanvasListAddRemove->setObjectName(QStringLiteral("CanvasListAddRemove"));
-    // The + − pair draws itself: Tab reaches it first, as it reads, and its keys are here
-    // (eventFilter). Creation order is the reading order, and so the Tab order.
-    CanvasListAddRemove->setFocusPolicy(Qt::TabFocus);
-    CanvasListAddRemove->installEventFilter(this);
+    // Tab reaches the + − pair first, as it reads; Return and Escape stay the sheet's. Creation
+    // order is the reading order, and so the Tab order.
 
     TextField1 = new QLineEdit(this);
     TextField1->setObjectName(QStringLiteral("TextField1"));
@@ -228,26 +226,6 @@ void RegisterFrameSheet::keyPressEvent(QKeyEvent* event) {
     default:
         SheetWindow::keyPressEvent(event);
     }
-}
-
-// + and Space (− and Delete) press the add (remove) half of the + − pair, when enabled; Return and
-// Escape stay the sheet's.
-bool RegisterFrameSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != CanvasListAddRemove || event->type() != QEvent::KeyPress)
-        return SheetWindow::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier)
-        return SheetWindow::eventFilter(watched, event);
-    const int k = key->key();
-    if (k == Qt::Key_Plus || k == Qt::Key_Space) {
-        if (CanvasListAddRemove->AddEnabled()) CanvasListAddRemove_Add();
-        return true;
-    }
-    if (k == Qt::Key_Minus || k == Qt::Key_Delete) {
-        if (CanvasListAddRemove->RemoveEnabled()) CanvasListAddRemove_Remove();
-        return true;
-    }
-    return SheetWindow::eventFilter(watched, event);
 }
 
 RegisterFrame::WindowGroupPtr RegisterFrameSheet::groupOfRow(int row) const {
