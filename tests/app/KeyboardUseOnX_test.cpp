@@ -4,8 +4,9 @@
 // on the focused text enabled; Tab leaves the checkup item's pattern field without typing a tab
 // (Ctrl+Tab types one); Escape and Return in the window-group sheet; Escape and the page keys in
 // the preferences window; the Tab chains of the find, theme, formatting, checkup and code-point
-// panels, the stock window, the window-group register sheet and the row editor, walked forward and
-// back; Return in the stock list opens the row editor.
+// panels, the stock window, the window-group register sheet, the row editor, the naming and managing
+// sheets and each preferences page, walked forward and back, with every control they show on them;
+// Return in the stock and checkup lists opens what a double-click opens.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -28,8 +29,10 @@
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/ListBoxQB.h"
 #include "controls/ui/ManagingSheet.h"
+#include "controls/ui/NumberTextField.h"
 #include "controls/ui/SettingButton.h"
 #include "controls/ui/SheetListBox.h"
+#include "controls/ui/SmallCheckBox.h"
 #include "controls/ui/SuperTextArea.h"
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/Shell.h"
@@ -38,7 +41,11 @@
 #include "formatsheets/ui/FormatManageSheet.h"
 #include "formatsheets/ui/FormatNameSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
+#include "prefswindow/PrefsPages.h"
+#include "prefswindow/ui/NewSettingControl.h"
+#include "prefswindow/ui/OpenSettingControl.h"
 #include "prefswindow/ui/PrefsWindow.h"
+#include "prefswindow/ui/SaveSettingControl.h"
 #include "prefswindow/ui/ToolbarPrefs.h"
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/Alive.h"
@@ -52,12 +59,15 @@
 #include "windowgroups/RegisterFrame.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -82,9 +92,11 @@ Window1* launchedOnFile(const QString& file) {
     return xstep::shownAndActive(QFileInfo(file).fileName());
 }
 
-// Whether the control shows the ring: its picture's edges, halfway along, are the ring's colour.
+// Whether the control shows the ring: the edges of its picture (of a list's viewport, where the
+// ring is drawn), halfway along, are the ring's colour.
 bool showsRing(QWidget* control) {
-    const QImage picture = control->grab().toImage();
+    auto* area = qobject_cast<QAbstractScrollArea*>(control);
+    const QImage picture = (area ? area->viewport() : control)->grab().toImage();
     const QColor ring = FocusRing::colorIn(control->palette());
     const int midX = picture.width() / 2;
     const int midY = picture.height() / 2;
@@ -149,8 +161,9 @@ void saveQuestionTabOrder(const QString& folder) {
 // ---- Tab chains of the panels ------------------------------------------------------------------
 
 // Walks a window's Tab chain from its first control with real Tab presses until the focus is
-// back there, then the same way back with Shift+Tab: both follow `chain`, and nothing else that
-// takes the focus is passed. Returns what went otherwise, empty when nothing did.
+// back there, then the same way back with Shift+Tab: both follow `chain`, nothing else that takes
+// the focus is passed, and each control reached shows the ring. Returns what went otherwise, empty
+// when nothing did.
 QStringList walkTabChain(const QList<QWidget*>& chain) {
     QStringList failures;
     const auto name = [&](const QWidget* widget) {
@@ -178,6 +191,9 @@ QStringList walkTabChain(const QList<QWidget*>& chain) {
                                      name(before), name(QApplication::focusWidget()), name(expected));
                 expected->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
                 xstep::spinUntil([&] { return QApplication::focusWidget() == expected; });
+            } else if (!backward && FocusRing::marks(expected) && !showsRing(expected)) {
+                // Fields and text areas show their caret instead.
+                failures << QStringLiteral("%1 shows no ring").arg(name(expected));
             }
         }
     }
@@ -227,12 +243,19 @@ PanelChain themePanelChain(Window1*) {
     return chain;
 }
 
+// The panel that `current` finds once it shows, made the active window; null when it does not come.
+template <typename Current> auto activePanel(Current current) -> decltype(current()) {
+    decltype(current()) panel = nullptr;
+    if (!xstep::spinUntil([&] { return (panel = current()) && panel->isVisible(); }) ||
+        !xstep::activate(panel))
+        return nullptr;
+    return panel;
+}
+
 PanelChain formatPanelChain(Window1*) {
     panelServices().showFormatPanel();
-    FormatPanel* format = nullptr;
-    if (!xstep::spinUntil([&] { return (format = FormatPanel::current()) && format->isVisible(); }) ||
-        !xstep::activate(format))
-        return {};
+    FormatPanel* format = activePanel(&FormatPanel::current);
+    if (!format) return {};
     PanelChain chain{format,
                      {format->CheckBoxSelection, format->PushButton1, format->SettingButton1,
                       format->PopupFormSet, format->CanvasListAddRemove, format->Listbox1},
@@ -249,20 +272,15 @@ void keepReachable(PanelChain& chain) {
 
 PanelChain stockWindowChain(Window1*) {
     panelServices().showStockPanel();
-    StockPanel* stock = nullptr;
-    if (!xstep::spinUntil([&] { return (stock = StockPanel::current()) && stock->isVisible(); }) ||
-        !xstep::activate(stock))
-        return {};
+    StockPanel* stock = activePanel(&StockPanel::current);
+    if (!stock) return {};
     return {stock, {stock->Listbox1, stock->CanvasListAddRemove}, {}};
 }
 
 PanelChain checkupPanelChain(Window1*) {
     panelServices().showCheckupPanel();
-    Checkup::CheckupPanel* checkup = nullptr;
-    if (!xstep::spinUntil(
-            [&] { return (checkup = Checkup::CheckupPanel::current()) && checkup->isVisible(); }) ||
-        !xstep::activate(checkup))
-        return {};
+    Checkup::CheckupPanel* checkup = activePanel(&Checkup::CheckupPanel::current);
+    if (!checkup) return {};
     const Checkup::ContainerSetting* setting = checkup->ContainerSetting1;
     const Checkup::ContainerResult* result = checkup->ContainerResult1;
     PanelChain chain{checkup,
@@ -275,13 +293,9 @@ PanelChain checkupPanelChain(Window1*) {
 
 PanelChain codepointPanelChain(Window1*) {
     panelServices().showCodepointPanel(std::nullopt);
-    CodepointPanel* codepoint = nullptr;
-    if (!xstep::spinUntil([&] {
-            return (codepoint = qobject_cast<CodepointPanel*>(Alive::myCodepointPanel.data())) &&
-                   codepoint->isVisible();
-        }) ||
-        !xstep::activate(codepoint))
-        return {};
+    CodepointPanel* codepoint =
+        activePanel([] { return qobject_cast<CodepointPanel*>(Alive::myCodepointPanel.data()); });
+    if (!codepoint) return {};
     // A code point in the field, so that its Input button is on where it may be input.
     codepoint->TextField1->setText(QStringLiteral("U+0041"));
     PanelChain chain{codepoint, {codepoint->GetButton, codepoint->TextField1, codepoint->SaveButton}, {}};
@@ -400,6 +414,81 @@ PanelChain registerSheetChain(Window1* document) {
     return chain;
 }
 
+// The preferences window on one page: the page buttons, then the page's controls as they read.
+PanelChain preferencesChain(int page) {
+    panelServices().showPreferences();
+    PrefsWindow* prefs = nullptr;
+    if (!xstep::spinUntil([&] {
+            prefs = PrefsWindow::current();
+            return prefs && prefs->isVisible() && QApplication::activeWindow() == prefs;
+        }))
+        return {};
+    ToolbarPrefs* pages = prefs->Toolbar1;
+    QAction* const buttons[] = {pages->ToolItemOpen, pages->ToolItemSave, pages->ToolItemNEW};
+    buttons[page]->trigger();
+    if (!xstep::spinUntil([&] { return prefs->PagePanel1->currentIndex() == page && !prefs->isResizing(); }))
+        return {};
+    PanelChain chain{prefs, {}, [prefs] { prefs->close(); }};
+    for (QAction* button : buttons)
+        chain.controls << pages->widgetForAction(button);
+    const OpenSettingControl* open = prefs->OpenSettingControl1;
+    const SaveSettingControl* save = prefs->SaveSettingControl1;
+    const NewSettingControl* fresh = prefs->NewSettingControl1;
+    switch (page) {
+    case PrefsPages::kOpenPage:
+        chain.controls << open->PopupOpen << open->CheckBoxReplaceLF << open->CheckBoxComposite
+                       << open->ListBox1;
+        break;
+    case PrefsPages::kSavePage:
+        chain.controls << save->PopupSave << save->CheckBoxEA << save->PopupMenu1 << save->CheckBoxCRLF
+                       << save->CheckBoxCR << save->CheckBoxExtension;
+        break;
+    default:
+        chain.controls << fresh->CheckBoxLineWrapText << fresh->CheckBoxReadingSpeed
+                       << fresh->TextFieldMarginLR << fresh->TextFieldMarginTB;
+        break;
+    }
+    return chain;
+}
+
+PanelChain preferencesOpenChain(Window1*) {
+    return preferencesChain(PrefsPages::kOpenPage);
+}
+
+PanelChain preferencesSaveChain(Window1*) {
+    return preferencesChain(PrefsPages::kSavePage);
+}
+
+PanelChain preferencesNewChain(Window1*) {
+    return preferencesChain(PrefsPages::kNewPage);
+}
+
+// Whether the user works `widget` as a control: a button, a pop-up, a field, a list, or one of the
+// controls that draw themselves. Labels, frames, read-only fields that only show a value and the
+// headings and scroll bars of lists are not.
+bool isControl(const QWidget* widget) {
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) return !field->isReadOnly();
+    if (qobject_cast<const QHeaderView*>(widget)) return false;
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const SettingButton*>(widget) || qobject_cast<const AddRemoveButtons*>(widget) ||
+           qobject_cast<const ColorWellNEW*>(widget) || qobject_cast<const UpDownArrows*>(widget);
+}
+
+// The controls of the window that its chain leaves out: every control it shows, enabled, is to be
+// reached by Tab.
+QStringList controlsLeftOut(const PanelChain& panel) {
+    QStringList left;
+    for (QWidget* widget : panel.window->findChildren<QWidget*>()) {
+        if (!isControl(widget) || !widget->isEnabled() || !widget->isVisibleTo(panel.window) ||
+            widget->window() != panel.window || panel.controls.contains(widget))
+            continue;
+        left << QStringLiteral("%1 %2 is left out")
+                    .arg(QLatin1String(widget->metaObject()->className()), widget->objectName());
+    }
+    return left;
+}
+
 const struct {
     const char* name;
     PanelChain (*open)(Window1* document);
@@ -416,6 +505,9 @@ const struct {
     {"theme managing sheet", themeManageChain},
     {"New Set sheet", newSetChain},
     {"set managing sheet", setManageChain},
+    {"preferences Open page", preferencesOpenChain},
+    {"preferences Save page", preferencesSaveChain},
+    {"preferences New page", preferencesNewChain},
 };
 
 void panelTabChains(const QString& folder) {
@@ -425,7 +517,7 @@ void panelTabChains(const QString& folder) {
         SCOPED_TRACE(row.name);
         const PanelChain panel = row.open(document);
         ASSERT_TRUE(panel.window) << "did not show";
-        const QStringList failures = walkTabChain(panel.controls);
+        const QStringList failures = controlsLeftOut(panel) + walkTabChain(panel.controls);
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
         if (panel.close)
             panel.close();
@@ -611,24 +703,64 @@ void preferencesPages(const QString& folder) {
 
 // ---- Return in a list opens its row, as a double-click does ------------------------------------
 
-void returnInTheStockList(const QString& folder) {
+// A list that opens its rows, on its first row, and the window a double-click on the row opens.
+struct OpeningList {
+    ListBoxGeneral* list = nullptr;
+    std::function<QWidget*()> opened;
+    std::function<void(QWidget*)> close;
+};
+
+OpeningList stockList() {
+    panelServices().showStockPanel();
+    StockPanel* stock = activePanel(&StockPanel::current);
+    if (!stock) return {};
+    return {stock->Listbox1, [stock]() -> QWidget* { return stock->findChild<FormatSheet*>(); },
+            [stock](QWidget* editor) {
+                static_cast<FormatSheet*>(editor)->PushButtonCancel_Action();
+                stock->hide();
+            }};
+}
+
+OpeningList checkupList() {
+    panelServices().showCheckupPanel();
+    Checkup::CheckupPanel* checkup = activePanel(&Checkup::CheckupPanel::current);
+    if (!checkup) return {};
+    return {checkup->ContainerSetting1->ListBox1,
+            [checkup]() -> QWidget* { return checkup->findChild<Checkup::CheckupSheet*>(); },
+            [checkup](QWidget* sheet) {
+                static_cast<Checkup::CheckupSheet*>(sheet)->PushButton2->click();
+                checkup->hide();
+            }};
+}
+
+const struct {
+    const char* name;
+    OpeningList (*open)();
+} kOpeningLists[] = {
+    {"stock list", stockList},
+    {"checkup list", checkupList},
+};
+
+void returnInLists(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
-    panelServices().showStockPanel();
-    QPointer<StockPanel> stock;
-    ASSERT_TRUE(xstep::spinUntil([&] { return (stock = StockPanel::current()) && stock->isVisible(); }));
-    ASSERT_TRUE(xstep::activate(stock));
-    ASSERT_GT(stock->Listbox1->rows()->count(), 0) << "no stock items";
-    stock->Listbox1->setSelectedRow(0);
-    stock->Listbox1->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(xstep::spinUntil([&] { return stock->Listbox1->hasFocus(); }));
-    ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
-    QPointer<FormatSheet> editor;
-    EXPECT_TRUE(xstep::spinUntil([&] {
-        editor = stock->findChild<FormatSheet*>();
-        return editor && editor->isVisible();
-    })) << "Return opened no row editor";
-    if (editor) editor->PushButtonCancel_Action();
+    for (const auto& row : kOpeningLists) {
+        SCOPED_TRACE(row.name);
+        const OpeningList opening = row.open();
+        ASSERT_TRUE(opening.list) << "did not show";
+        ASSERT_GT(opening.list->rows()->count(), 0) << "no rows";
+        opening.list->setSelectedRow(0);
+        opening.list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(xstep::spinUntil([&] { return opening.list->hasFocus(); }));
+        ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
+        QWidget* window = nullptr;
+        EXPECT_TRUE(xstep::spinUntil([&] {
+            window = opening.opened();
+            return window && window->isVisible();
+        })) << "Return opened nothing";
+        if (window) opening.close(window);
+        ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); })) << "a sheet stays";
+    }
     document->closeWithoutAsking();
 }
 
@@ -646,7 +778,7 @@ const Step kSteps[] = {
     {"PreferencesEscape", preferencesEscape},
     {"PanelTabChains", panelTabChains},
     {"PreferencesPages", preferencesPages},
-    {"ReturnInTheStockList", returnInTheStockList},
+    {"ReturnInLists", returnInLists},
 };
 
 void PrintTo(const Step& step, std::ostream* out) {

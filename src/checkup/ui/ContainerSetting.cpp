@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -117,6 +118,7 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { ListBox1_Change(); });
     connect(ListBox1, &QAbstractItemView::doubleClicked, this, [this] { ListBox1_DoubleClick(); });
+    ListBox1->installEventFilter(this); // Return opens the selected item as a double-click does
     connect(ListBox1, &ListBoxGeneral::CellBackgroundPaint, this,
             [](QPainter* g, QSize size, int, int column, bool*) {
                 if (column != 0) return;
@@ -148,6 +150,20 @@ void ContainerSetting::Event_Open() {
     japanese_ = Localization::isJapanese();
     AddRemoveButtons1->SetRemoveEnabled(false);
     layoutControls();
+}
+
+// Return in the list opens the selected item in its sheet, as a double-click does; a panel has no
+// default button for it to press instead.
+bool ContainerSetting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress && ListBox1->selectedRow() >= 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            ListBox1_DoubleClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContainerSetting::resizeEvent(QResizeEvent* event) {
