@@ -5,8 +5,9 @@
 // (Ctrl+Tab types one); Escape and Return in the window-group sheet; Escape and the page keys in
 // the preferences window; the Tab chains of the find, theme, formatting, checkup and code-point
 // panels, the stock window, the window-group register sheet, the row editor, the naming and managing
-// sheets and each preferences page, walked forward and back, with every control they show on them;
-// Return in the stock and checkup lists opens what a double-click opens.
+// sheets and each preferences page, walked forward and back, with every control they show on them,
+// and Escape cancelling each of those sheets that has a cancel button; Return in the stock and
+// checkup lists opens what a double-click opens.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -201,11 +202,13 @@ QStringList walkTabChain(const QList<QWidget*>& chain) {
 }
 
 // A panel or a sheet and its controls as they read, left to right and top to bottom, and how it
-// goes away afterwards (hidden when there is no other way).
+// goes away afterwards: a sheet by Escape, which cancels it, `close` then tidying what holds it; a
+// panel or a window by `close`, else hidden.
 struct PanelChain {
     QWidget* window = nullptr;
     QList<QWidget*> controls;
     std::function<void()> close;
+    bool isSheet = false;
 };
 
 PanelChain findPanelChain(Window1*) {
@@ -324,6 +327,7 @@ PanelChain rowEditorChain(Window1* document) {
                       editor->CheckRegEx, editor->RadioButtonPCRE, editor->RadioButtonPerl,
                       editor->CheckIgnoreCase, editor->NameTextField, editor->PushButton1,
                       editor->NoteTextField, editor->PushButtonCancel, editor->PushButtonSave},
+                     // Its Cancel is no cancel button: Escape presses nothing here.
                      [editor, stock] {
                          editor->PushButtonCancel_Action();
                          stock->hide();
@@ -346,11 +350,10 @@ template <typename S> S* activeSheet() {
 // A naming sheet: its name field, Cancel and Save.
 PanelChain namingChain(NamingSheet* sheet, QWidget* panel) {
     if (!sheet) return {};
-    PanelChain chain{
-        sheet, {sheet->findChild<QLineEdit*>(), sheet->CancelButton, sheet->SaveButton}, [sheet, panel] {
-            sheet->CancelButton->click();
-            panel->hide();
-        }};
+    PanelChain chain{sheet,
+                     {sheet->findChild<QLineEdit*>(), sheet->CancelButton, sheet->SaveButton},
+                     [panel] { panel->hide(); },
+                     true};
     keepReachable(chain);
     return chain;
 }
@@ -361,10 +364,8 @@ PanelChain managingChain(ManagingSheet* sheet, QWidget* panel) {
     PanelChain chain{
         sheet,
         {sheet->findChild<SheetListBox*>(), sheet->SettingButton1, sheet->CancelButton, sheet->SaveButton},
-        [sheet, panel] {
-            sheet->CancelButton->click();
-            panel->hide();
-        }};
+        [panel] { panel->hide(); },
+        true};
     keepReachable(chain);
     return chain;
 }
@@ -409,7 +410,8 @@ PanelChain registerSheetChain(Window1* document) {
     PanelChain chain{sheet,
                      {sheet->CanvasListAddRemove, sheet->TextField1, sheet->UpdateButton, sheet->ListBox1,
                       sheet->PushButton2, sheet->PushButton1},
-                     [sheet] { sheet->PushButton2->click(); }};
+                     {},
+                     true};
     keepReachable(chain);
     return chain;
 }
@@ -519,9 +521,15 @@ void panelTabChains(const QString& folder) {
         ASSERT_TRUE(panel.window) << "did not show";
         const QStringList failures = controlsLeftOut(panel) + walkTabChain(panel.controls);
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
+        if (panel.isSheet) {
+            QPointer<QWidget> sheet = panel.window;
+            EXPECT_TRUE(xstep::key(QStringLiteral("Escape")) &&
+                        xstep::spinUntil([&] { return !sheet || !sheet->isVisible(); }))
+                << "Escape left the sheet open";
+        }
         if (panel.close)
             panel.close();
-        else
+        else if (!panel.isSheet)
             panel.window->hide();
         ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); })) << "a sheet stays";
     }
