@@ -3,7 +3,8 @@
 // and a session bus) and runs itself again there on the xcb platform, the real program with the
 // default preferences (the checkup's items included): File > Open of the file until its text is
 // painted, the Japanese Tidy-Up set as the switch bar runs it, Undo and Redo of it (Ctrl+Z,
-// Ctrl+Shift+Z), Replace All from the find panel (about a million matches written) and its Save.
+// Ctrl+Shift+Z), Replace All from the find panel (about a million matches written), its Save, and
+// Replace All of a plain text that is nowhere in the text.
 //
 // A paint is a paint event of the document window, or of the work's progress window while the
 // document's paints are held (its text may be half written then). Both are asked to repaint at
@@ -466,6 +467,19 @@ int main(int argc, char** argv) {
     met &= measure(stretches, "Save", [&] { saved = window->saveFile(file, false); });
     if (!saved || window->isDocumentChanged()) {
         std::printf("the document was not saved\n");
+        met = false;
+    }
+    bench::settle();
+    // A plain text, ignoring case, that is nowhere in the text: Replace All's first look for a hit
+    // reads all of it before it can tell so.
+    panel->findTextArea->setString(QStringLiteral("qx"));
+    panel->CheckRegEx->setChecked(false);
+    panel->CheckIgnoreCase->setChecked(true);
+    const qsizetype length = view->model()->length();
+    met &= measure(stretches, "Replace All of a plain text that is nowhere",
+                   [&] { panel->ButtonReplaceAll->click(); });
+    if (view->model()->length() != length || window->isDocumentChanged()) {
+        std::printf("Replace All changed a text it should have found nothing in\n");
         met = false;
     }
     bench::settle();

@@ -477,9 +477,13 @@ TOVAREL_WIDE_INSTRUCTIONS bool decodeBlocksWide(DoubleByteBlockReader r, const u
         lookUpWords(r.pair, laterWords, count - firstCount, o + firstCount);
         const quint64 written = count == 64 ? ~quint64(0) : (quint64(1) << count) - 1;
         const __mmask32 low = __mmask32(written), high = __mmask32(written >> 32);
-        if (_mm512_mask_cmpeq_epi16_mask(low, _mm512_and_si512(_mm512_loadu_si512(o), markerBits), marker) |
-            _mm512_mask_cmpeq_epi16_mask(high, _mm512_and_si512(_mm512_loadu_si512(o + 32), markerBits),
-                                         marker))
+        // Only the units written are read back: a read past them could be the first touch of a
+        // fresh page of the text, which the kernel would then map to its page of zeros and have to
+        // replace at the next write, telling every core the mapping changed.
+        if (_mm512_mask_cmpeq_epi16_mask(low, _mm512_and_si512(_mm512_maskz_loadu_epi16(low, o), markerBits),
+                                         marker) |
+            _mm512_mask_cmpeq_epi16_mask(
+                high, _mm512_and_si512(_mm512_maskz_loadu_epi16(high, o + 32), markerBits), marker))
             return walk.end(from, to, false);
         walk.pass(count, leads);
     }

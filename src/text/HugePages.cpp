@@ -4,6 +4,9 @@
 #include "text/LongWork.h"
 #include "text/ParallelParts.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cstdint>
 
 #if defined(__linux__)
@@ -12,10 +15,31 @@
 
 namespace Memory {
 
+bool reportsFreePages(const QString& devicesFolder) {
+    // The balloon's device id, and the place of its free-page-reporting bit among the features,
+    // which sysfs lists as one character 0 or 1 for each bit from bit 0.
+    constexpr int kBalloonDevice = 5;
+    constexpr qsizetype kReportingBit = 5;
+    const QDir folder(devicesFolder);
+    for (const QString& device : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile id(folder.filePath(device + QStringLiteral("/device")));
+        if (!id.open(QIODevice::ReadOnly)) continue;
+        bool number = false;
+        if (id.readAll().trimmed().toInt(&number, 16) != kBalloonDevice || !number) continue;
+        QFile features(folder.filePath(device + QStringLiteral("/features")));
+        if (!features.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bits = features.readAll();
+        if (bits.size() > kReportingBit && bits.at(kReportingBit) == '1') return true;
+    }
+    return false;
+}
+
 void adviseHugePages(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     if (bytes < 4 * kHugePage) return;
+    static const bool hostTakesFreeBlocks = reportsFreePages(QStringLiteral("/sys/bus/virtio/devices"));
+    if (hostTakesFreeBlocks) return;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);

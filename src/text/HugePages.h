@@ -1,6 +1,8 @@
 // Asks the kernel for huge pages behind a large buffer that is about to be filled.
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <memory>
 
@@ -10,7 +12,17 @@ namespace Memory {
 // its page faults cost more than most of the work done in it (copying, decoding, composing); in
 // 2 MiB pages there is one fault per 2 MiB. Buffers under 8 MiB are left alone. Nothing depends on
 // the kernel following the hint.
+//
+// No hint is given where the kernel reports its free memory to the host of its virtual machine
+// (reportsFreePages): the host takes back free blocks of a huge page and more, so a huge page is
+// the freshest memory there is, and its first write waits for the host to map and clear all of it
+// again, which took four times the processor time of the same buffer in small pages, taken from
+// blocks the host still holds.
 void adviseHugePages(void* data, std::size_t bytes);
+
+// Whether a virtio balloon device among the devices of `devicesFolder` (sysfs's
+// /sys/bus/virtio/devices) has the feature of reporting free pages to the host.
+bool reportsFreePages(const QString& devicesFolder);
 
 // Makes the kernel give a fresh buffer of many megabytes its memory now, on all cores at once:
 // clearing the pages it hands out is most of the cost of a first write to them, and one thread

@@ -139,8 +139,10 @@ void poll();
 // From deep inside a search, where nothing may be thrown: may repaint the windows and take a
 // click on Cancel, which the engine's next poll() then answers.
 void keepAlive();
-// From the main thread while it waits for worker threads of the work: may repaint the windows and
-// take a click on Cancel; never throws. The workers read cancelFlag() and stop early.
+// From the main thread while it waits for worker threads of the work, or between large steps of
+// its own that only read (a search through a stretch of megabytes): may repaint the windows and
+// take a click on Cancel; never throws. It reads the clock at every call. The workers read
+// cancelFlag() and stop early.
 void whileWaiting();
 // From a long step of the main thread that nothing else of the program may see half done (the
 // writing of a text, an undo, a save, the text read in pieces): may let the work's own windows

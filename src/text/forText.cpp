@@ -15,7 +15,31 @@ FindMatcher::FindMatcher(const QString& findText, Qt::CaseSensitivity cs)
     : matcher_(findText, cs), findText_(findText),
       halfFirst_(cs == Qt::CaseInsensitive && !findText.isEmpty() && findText.front().isLowSurrogate()) {}
 
+namespace {
+
+// A search reads a long text this many units at a time, with a chance for the windows to paint
+// after each: a find text that comes late or never held them for all of a text of hundreds of
+// megabytes (Replace All's first look for a hit, Find Next over a whole document).
+constexpr qsizetype kSearchStretch = 256 * 1024;
+
+} // namespace
+
 qsizetype FindMatcher::indexIn(QStringView text, qsizetype from) const {
+    if (from < 0 || text.size() - from <= kSearchStretch) return indexInStretch(text, from);
+    // Each stretch is searched in the text up to its end and a find text's length less one unit
+    // past it, so an occurrence that starts inside it is found whole. The text is cut only at its
+    // end: what comes before a place (a surrogate's first half) is seen as in the whole.
+    const qsizetype reach = findText_.size() - 1;
+    for (qsizetype start = from;; start += kSearchStretch) {
+        const qsizetype end = std::min(text.size(), start + kSearchStretch + reach);
+        const qsizetype hit = indexInStretch(text.first(end), start);
+        if (hit >= 0 || end == text.size()) return hit;
+        // Searching only reads: every window may paint, the document's included.
+        LongWork::whileWaiting();
+    }
+}
+
+qsizetype FindMatcher::indexInStretch(QStringView text, qsizetype from) const {
     // One unit found exactly is looked for many units at a time, where the matcher's table takes
     // one unit a step.
     if (findText_.size() == 1 && matcher_.caseSensitivity() == Qt::CaseSensitive)

@@ -20,9 +20,13 @@ public:
 
     bool opensWithHalfPair() const { return halfFirst_; }
     // The first occurrence at or after from; -1 when there is none.
+    // A long text is read a stretch at a time, with a chance for the windows to paint between
+    // stretches (LongWork::whileWaiting).
     qsizetype indexIn(QStringView text, qsizetype from) const;
 
 private:
+    qsizetype indexInStretch(QStringView text, qsizetype from) const;
+
     QStringMatcher matcher_;
     QString findText_;
     bool halfFirst_;

@@ -3,8 +3,11 @@
 // the focused one shows a ring; the Edit menu opened with Alt or with F10 keeps the items that act
 // on the focused text enabled; Tab leaves the checkup item's pattern field without typing a tab
 // (Ctrl+Tab types one); Escape and Return in the window-group sheet; Escape and the page keys in
-// the preferences window; the Tab chains of the find, theme and formatting panels, walked forward
-// and back; Return in the stock list opens the row editor.
+// the preferences window; the Tab chains of the find, theme, formatting, checkup and code-point
+// panels, the stock window, the window-group register sheet, the row editor, the naming and managing
+// sheets and each preferences page, walked forward and back, with every control they show on them,
+// and Escape cancelling each of those sheets that has a cancel button; Return in the stock and
+// checkup lists opens what a double-click opens.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -17,42 +20,67 @@
 #include "checkup/ui/CheckupPanel.h"
 #include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CheckupSheet.h"
+#include "checkup/ui/CodepointPanel.h"
+#include "checkup/ui/ContainerResult.h"
+#include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
 #include "controls/ui/AddRemoveButtons.h"
+#include "controls/ui/AdvanceButton.h"
 #include "controls/ui/ColorWellNEW.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/ListBoxQB.h"
+#include "controls/ui/ManagingSheet.h"
+#include "controls/ui/NumberTextField.h"
 #include "controls/ui/SettingButton.h"
+#include "controls/ui/SheetListBox.h"
+#include "controls/ui/SmallCheckBox.h"
 #include "controls/ui/SuperTextArea.h"
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/Shell.h"
 #include "find/ui/StockPanel.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatsheets/ui/FormatManageSheet.h"
+#include "formatsheets/ui/FormatNameSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
+#include "prefswindow/PrefsPages.h"
+#include "prefswindow/ui/NewSettingControl.h"
+#include "prefswindow/ui/OpenSettingControl.h"
 #include "prefswindow/ui/PrefsWindow.h"
+#include "prefswindow/ui/SaveSettingControl.h"
 #include "prefswindow/ui/ToolbarPrefs.h"
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/FocusRing.h"
+#include "shared/ui/NamingSheet.h"
+#include "themepanel/ui/ThemeManageSheet.h"
+#include "themepanel/ui/ThemeNameSheet.h"
 #include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
+#include "themepanel/ui/ThemeSheets.h"
 #include "themepanel/ui/UpDownArrows.h"
 #include "windowgroups/RegisterFrame.h"
 #include "windowgroups/ui/RegisterFrameSheet.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -66,9 +94,11 @@ Window1* launchedOnFile(const QString& file) {
     return xstep::shownAndActive(QFileInfo(file).fileName());
 }
 
-// Whether the control shows the ring: its picture's edges, halfway along, are the ring's colour.
+// Whether the control shows the ring: the edges of its picture (of a list's viewport, where the
+// ring is drawn), halfway along, are the ring's colour.
 bool showsRing(QWidget* control) {
-    const QImage picture = control->grab().toImage();
+    auto* area = qobject_cast<QAbstractScrollArea*>(control);
+    const QImage picture = (area ? area->viewport() : control)->grab().toImage();
     const QColor ring = FocusRing::colorIn(control->palette());
     const int midX = picture.width() / 2;
     const int midY = picture.height() / 2;
@@ -133,8 +163,9 @@ void saveQuestionTabOrder(const QString& folder) {
 // ---- Tab chains of the panels ------------------------------------------------------------------
 
 // Walks a window's Tab chain from its first control with real Tab presses until the focus is
-// back there, then the same way back with Shift+Tab: both follow `chain`, and nothing else that
-// takes the focus is passed. Returns what went otherwise, empty when nothing did.
+// back there, then the same way back with Shift+Tab: both follow `chain`, nothing else that takes
+// the focus is passed, and each control reached shows the ring. Returns what went otherwise, empty
+// when nothing did.
 QStringList walkTabChain(const QList<QWidget*>& chain) {
     QStringList failures;
     const auto name = [&](const QWidget* widget) {
@@ -162,29 +193,37 @@ QStringList walkTabChain(const QList<QWidget*>& chain) {
                                      name(before), name(QApplication::focusWidget()), name(expected));
                 expected->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
                 xstep::spinUntil([&] { return QApplication::focusWidget() == expected; });
+            } else if (!backward && FocusRing::marks(expected) && !showsRing(expected)) {
+                // Fields and text areas show their caret instead.
+                failures << QStringLiteral("%1 shows no ring").arg(name(expected));
             }
         }
     }
     return failures;
 }
 
-// A panel and its controls as they read, left to right and top to bottom.
+// A panel or a sheet and its controls as they read, left to right and top to bottom, and how it
+// goes away afterwards: a sheet by Escape, which cancels it, `close` then tidying what holds it; a
+// panel or a window by `close`, else hidden.
 struct PanelChain {
     QWidget* window = nullptr;
     QList<QWidget*> controls;
+    std::function<void()> close;
+    bool isSheet = false;
 };
 
-PanelChain findPanelChain() {
+PanelChain findPanelChain(Window1*) {
     FindPanel* find = xstep::shownFindPanel();
     if (!find || !xstep::activate(find)) return {};
     return {find,
             {find->PopupRecentFind, find->findTextArea, find->replaceTextArea, find->SettingButton1,
              find->CheckRegEx, find->CheckIgnoreCase, find->CheckWrapAround, find->CheckInSelection,
              find->PopupArrow1, find->PopupArrow2, find->ButtonNext, find->ButtonPrevious,
-             find->ButtonReplace, find->ButtonReplaceFind, find->ButtonReplaceAll}};
+             find->ButtonReplace, find->ButtonReplaceFind, find->ButtonReplaceAll},
+            {}};
 }
 
-PanelChain themePanelChain() {
+PanelChain themePanelChain(Window1*) {
     Installed<PanelServices>::get().showThemePanel();
     ThemePanel* theme = nullptr;
     // Shown, its font list read (a sheet shows while it is).
@@ -201,32 +240,277 @@ PanelChain themePanelChain() {
                       theme->ColorWellCursor, theme->PopupMenuTabBase, theme->ColorWellSelection,
                       theme->CheckBoxSystemColor, theme->ColorWellInvisibles, theme->UpDownArrowsInvisibles,
                       theme->CheckBoxShowInvisibles, theme->ColorWellTabLines, theme->CheckBoxShowTabLines,
-                      theme->UpDownArrowsFontSize, theme->Listbox1, theme->ControlFontSearch}};
+                      theme->UpDownArrowsFontSize, theme->Listbox1, theme->ControlFontSearch},
+                     {}};
     // The Selection well is off while the system colour is used.
     chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
     return chain;
 }
 
-PanelChain formatPanelChain() {
+// The panel that `current` finds once it shows, made the active window; null when it does not come.
+template <typename Current> auto activePanel(Current current) -> decltype(current()) {
+    decltype(current()) panel = nullptr;
+    if (!xstep::spinUntil([&] { return (panel = current()) && panel->isVisible(); }) ||
+        !xstep::activate(panel))
+        return nullptr;
+    return panel;
+}
+
+PanelChain formatPanelChain(Window1*) {
     Installed<PanelServices>::get().showFormatPanel();
-    FormatPanel* format = nullptr;
-    if (!xstep::spinUntil([&] { return (format = FormatPanel::current()) && format->isVisible(); }) ||
-        !xstep::activate(format))
-        return {};
+    FormatPanel* format = activePanel(&FormatPanel::current);
+    if (!format) return {};
     PanelChain chain{format,
                      {format->CheckBoxSelection, format->PushButton1, format->SettingButton1,
-                      format->PopupFormSet, format->CanvasListAddRemove, format->Listbox1}};
+                      format->PopupFormSet, format->CanvasListAddRemove, format->Listbox1},
+                     {}};
     chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
     return chain;
 }
 
+// The controls that take the focus now: enabled and shown.
+void keepReachable(PanelChain& chain) {
+    chain.controls.removeIf(
+        [&](const QWidget* control) { return !control->isEnabled() || !control->isVisibleTo(chain.window); });
+}
+
+PanelChain stockWindowChain(Window1*) {
+    Installed<PanelServices>::get().showStockPanel();
+    StockPanel* stock = activePanel(&StockPanel::current);
+    if (!stock) return {};
+    return {stock, {stock->Listbox1, stock->CanvasListAddRemove}, {}};
+}
+
+PanelChain checkupPanelChain(Window1*) {
+    Installed<PanelServices>::get().showCheckupPanel();
+    Checkup::CheckupPanel* checkup = activePanel(&Checkup::CheckupPanel::current);
+    if (!checkup) return {};
+    const Checkup::ContainerSetting* setting = checkup->ContainerSetting1;
+    const Checkup::ContainerResult* result = checkup->ContainerResult1;
+    PanelChain chain{checkup,
+                     {setting->CheckBoxComposite, setting->PushButtonUpdate, setting->SettingButton1,
+                      setting->ListBox1, setting->AddRemoveButtons1, result->Listbox1, result->DeleteButton},
+                     {}};
+    chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
+    return chain;
+}
+
+PanelChain codepointPanelChain(Window1*) {
+    Installed<PanelServices>::get().showCodepointPanel(std::nullopt);
+    CodepointPanel* codepoint =
+        activePanel([] { return qobject_cast<CodepointPanel*>(Alive::myCodepointPanel.data()); });
+    if (!codepoint) return {};
+    // A code point in the field, so that its Input button is on where it may be input.
+    codepoint->TextField1->setText(QStringLiteral("U+0041"));
+    PanelChain chain{codepoint, {codepoint->GetButton, codepoint->TextField1, codepoint->SaveButton}, {}};
+    keepReachable(chain);
+    return chain;
+}
+
+// A stock row open in the row editor.
+PanelChain rowEditorChain(Window1* document) {
+    if (!stockWindowChain(document).window) return {};
+    StockPanel* stock = StockPanel::current();
+    if (stock->Listbox1->rows()->count() == 0) return {};
+    stock->Listbox1->setSelectedRow(0);
+    stock->Listbox1->setFocus(Qt::TabFocusReason);
+    if (!xstep::spinUntil([&] { return stock->Listbox1->hasFocus(); }) ||
+        !xstep::key(QStringLiteral("Return")))
+        return {};
+    FormatSheet* editor = nullptr;
+    if (!xstep::spinUntil([&] {
+            editor = stock->findChild<FormatSheet*>();
+            return editor && editor->isVisible() && QApplication::activeWindow() == editor;
+        }))
+        return {};
+    PanelChain chain{editor,
+                     {editor->findTextArea, editor->PushButtonExam, editor->replaceTextArea,
+                      editor->CheckRegEx, editor->RadioButtonPCRE, editor->RadioButtonPerl,
+                      editor->CheckIgnoreCase, editor->NameTextField, editor->PushButton1,
+                      editor->NoteTextField, editor->PushButtonCancel, editor->PushButtonSave},
+                     // Its Cancel is no cancel button: Escape presses nothing here.
+                     [editor, stock] {
+                         editor->PushButtonCancel_Action();
+                         stock->hide();
+                     }};
+    keepReachable(chain);
+    return chain;
+}
+
+// The sheet of type S once it is the active window.
+template <typename S> S* activeSheet() {
+    S* sheet = nullptr;
+    return xstep::spinUntil([&] {
+        sheet = qobject_cast<S*>(QApplication::activeWindow());
+        return sheet && sheet->isVisible();
+    })
+               ? sheet
+               : nullptr;
+}
+
+// A naming sheet: its name field, Cancel and Save.
+PanelChain namingChain(NamingSheet* sheet, QWidget* panel) {
+    if (!sheet) return {};
+    PanelChain chain{sheet,
+                     {sheet->findChild<QLineEdit*>(), sheet->CancelButton, sheet->SaveButton},
+                     [panel] { panel->hide(); },
+                     true};
+    keepReachable(chain);
+    return chain;
+}
+
+// A managing sheet: its list, the gear at the bottom left, Cancel and Save.
+PanelChain managingChain(ManagingSheet* sheet, QWidget* panel) {
+    if (!sheet) return {};
+    PanelChain chain{
+        sheet,
+        {sheet->findChild<SheetListBox*>(), sheet->SettingButton1, sheet->CancelButton, sheet->SaveButton},
+        [panel] { panel->hide(); },
+        true};
+    keepReachable(chain);
+    return chain;
+}
+
+PanelChain themeSaveAsChain(Window1* document) {
+    const PanelChain theme = themePanelChain(document);
+    if (!theme.window) return {};
+    ThemeSheets::showThemeNameSheet(0);
+    return namingChain(activeSheet<ThemeNameSheet>(), theme.window);
+}
+
+PanelChain themeManageChain(Window1* document) {
+    const PanelChain theme = themePanelChain(document);
+    if (!theme.window) return {};
+    ThemeSheets::showThemeManageSheet();
+    return managingChain(activeSheet<ThemeManageSheet>(), theme.window);
+}
+
+PanelChain newSetChain(Window1* document) {
+    const PanelChain format = formatPanelChain(document);
+    if (!format.window) return {};
+    auto* sheet = new FormatNameSheet(FormatPanel::current(), 0);
+    sheet->Event_Open();
+    sheet->openSheet();
+    return namingChain(activeSheet<FormatNameSheet>(), format.window);
+}
+
+PanelChain setManageChain(Window1* document) {
+    const PanelChain format = formatPanelChain(document);
+    if (!format.window) return {};
+    auto* sheet = new FormatManageSheet(FormatPanel::current());
+    sheet->Event_Open();
+    sheet->openSheet();
+    return managingChain(activeSheet<FormatManageSheet>(), format.window);
+}
+
+RegisterFrameSheet* shownRegisterSheet(Window1* document);
+
+PanelChain registerSheetChain(Window1* document) {
+    RegisterFrameSheet* sheet = shownRegisterSheet(document);
+    if (!sheet) return {};
+    PanelChain chain{sheet,
+                     {sheet->CanvasListAddRemove, sheet->TextField1, sheet->UpdateButton, sheet->ListBox1,
+                      sheet->PushButton2, sheet->PushButton1},
+                     {},
+                     true};
+    keepReachable(chain);
+    return chain;
+}
+
+// The preferences window on one page: the page buttons, then the page's controls as they read.
+PanelChain preferencesChain(int page) {
+    Installed<PanelServices>::get().showPreferences();
+    PrefsWindow* prefs = nullptr;
+    if (!xstep::spinUntil([&] {
+            prefs = PrefsWindow::current();
+            return prefs && prefs->isVisible() && QApplication::activeWindow() == prefs;
+        }))
+        return {};
+    ToolbarPrefs* pages = prefs->Toolbar1;
+    QAction* const buttons[] = {pages->ToolItemOpen, pages->ToolItemSave, pages->ToolItemNEW};
+    buttons[page]->trigger();
+    if (!xstep::spinUntil([&] { return prefs->PagePanel1->currentIndex() == page && !prefs->isResizing(); }))
+        return {};
+    PanelChain chain{prefs, {}, [prefs] { prefs->close(); }};
+    for (QAction* button : buttons)
+        chain.controls << pages->widgetForAction(button);
+    const OpenSettingControl* open = prefs->OpenSettingControl1;
+    const SaveSettingControl* save = prefs->SaveSettingControl1;
+    const NewSettingControl* fresh = prefs->NewSettingControl1;
+    switch (page) {
+    case PrefsPages::kOpenPage:
+        chain.controls << open->PopupOpen << open->CheckBoxReplaceLF << open->CheckBoxComposite
+                       << open->ListBox1;
+        break;
+    case PrefsPages::kSavePage:
+        chain.controls << save->PopupSave << save->CheckBoxEA << save->PopupMenu1 << save->CheckBoxCRLF
+                       << save->CheckBoxCR << save->CheckBoxExtension;
+        break;
+    default:
+        chain.controls << fresh->CheckBoxLineWrapText << fresh->CheckBoxReadingSpeed
+                       << fresh->TextFieldMarginLR << fresh->TextFieldMarginTB;
+        break;
+    }
+    return chain;
+}
+
+PanelChain preferencesOpenChain(Window1*) {
+    return preferencesChain(PrefsPages::kOpenPage);
+}
+
+PanelChain preferencesSaveChain(Window1*) {
+    return preferencesChain(PrefsPages::kSavePage);
+}
+
+PanelChain preferencesNewChain(Window1*) {
+    return preferencesChain(PrefsPages::kNewPage);
+}
+
+// Whether the user works `widget` as a control: a button, a pop-up, a field, a list, or one of the
+// controls that draw themselves. Labels, frames, read-only fields that only show a value and the
+// headings and scroll bars of lists are not.
+bool isControl(const QWidget* widget) {
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) return !field->isReadOnly();
+    if (qobject_cast<const QHeaderView*>(widget)) return false;
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const SettingButton*>(widget) || qobject_cast<const AddRemoveButtons*>(widget) ||
+           qobject_cast<const ColorWellNEW*>(widget) || qobject_cast<const UpDownArrows*>(widget);
+}
+
+// The controls of the window that its chain leaves out: every control it shows, enabled, is to be
+// reached by Tab.
+QStringList controlsLeftOut(const PanelChain& panel) {
+    QStringList left;
+    for (QWidget* widget : panel.window->findChildren<QWidget*>()) {
+        if (!isControl(widget) || !widget->isEnabled() || !widget->isVisibleTo(panel.window) ||
+            widget->window() != panel.window || panel.controls.contains(widget))
+            continue;
+        left << QStringLiteral("%1 %2 is left out")
+                    .arg(QLatin1String(widget->metaObject()->className()), widget->objectName());
+    }
+    return left;
+}
+
 const struct {
     const char* name;
-    PanelChain (*open)();
+    PanelChain (*open)(Window1* document);
 } kPanelChains[] = {
     {"formatting panel", formatPanelChain},
     {"find panel", findPanelChain},
     {"theme panel", themePanelChain},
+    {"stock window", stockWindowChain},
+    {"checkup panel", checkupPanelChain},
+    {"code-point panel", codepointPanelChain},
+    {"window-group register sheet", registerSheetChain},
+    {"row editor", rowEditorChain},
+    {"theme Save As sheet", themeSaveAsChain},
+    {"theme managing sheet", themeManageChain},
+    {"New Set sheet", newSetChain},
+    {"set managing sheet", setManageChain},
+    {"preferences Open page", preferencesOpenChain},
+    {"preferences Save page", preferencesSaveChain},
+    {"preferences New page", preferencesNewChain},
 };
 
 void panelTabChains(const QString& folder) {
@@ -234,11 +518,21 @@ void panelTabChains(const QString& folder) {
     ASSERT_TRUE(document);
     for (const auto& row : kPanelChains) {
         SCOPED_TRACE(row.name);
-        const PanelChain panel = row.open();
+        const PanelChain panel = row.open(document);
         ASSERT_TRUE(panel.window) << "did not show";
-        const QStringList failures = walkTabChain(panel.controls);
+        const QStringList failures = controlsLeftOut(panel) + walkTabChain(panel.controls);
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
-        panel.window->hide();
+        if (panel.isSheet) {
+            QPointer<QWidget> sheet = panel.window;
+            EXPECT_TRUE(xstep::key(QStringLiteral("Escape")) &&
+                        xstep::spinUntil([&] { return !sheet || !sheet->isVisible(); }))
+                << "Escape left the sheet open";
+        }
+        if (panel.close)
+            panel.close();
+        else if (!panel.isSheet)
+            panel.window->hide();
+        ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); })) << "a sheet stays";
     }
     document->closeWithoutAsking();
 }
@@ -294,14 +588,13 @@ void patternFieldTab(const QString& folder) {
     ASSERT_TRUE(xstep::activate(panel));
     // A user's item, open in its sheet as a double-click on its row opens it.
     Checkup::ALL.append({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("empty"), QString()});
-    (new Checkup::CheckupSheet(panel, int(Checkup::ALL.size() - 1), false, Installed<CheckupServices>::get()))
-        ->openSheet();
+    (new Checkup::CheckupSheet(panel, int(Checkup::ALL.size() - 1), false, Installed<CheckupServices>::get()))->openSheet();
     QPointer<Checkup::CheckupSheet> sheet;
     ASSERT_TRUE(xstep::spinUntil([&] {
         sheet = panel->findChild<Checkup::CheckupSheet*>();
         return sheet && sheet->isVisible() && QApplication::activeWindow() == sheet;
     })) << "the item sheet did not show";
-    EXPECT_TRUE(sheet->TextAreaRegEx->drawing().invisibles().show) << "the pattern hides its invisibles";
+    EXPECT_TRUE(sheet->TextAreaRegEx->appearance().invisibles().show) << "the pattern hides its invisibles";
 
     sheet->TextFieldName->setFocus(Qt::TabFocusReason);
     sheet->TextFieldName->selectAll();
@@ -419,24 +712,64 @@ void preferencesPages(const QString& folder) {
 
 // ---- Return in a list opens its row, as a double-click does ------------------------------------
 
-void returnInTheStockList(const QString& folder) {
+// A list that opens its rows, on its first row, and the window a double-click on the row opens.
+struct OpeningList {
+    ListBoxGeneral* list = nullptr;
+    std::function<QWidget*()> opened;
+    std::function<void(QWidget*)> close;
+};
+
+OpeningList stockList() {
+    Installed<PanelServices>::get().showStockPanel();
+    StockPanel* stock = activePanel(&StockPanel::current);
+    if (!stock) return {};
+    return {stock->Listbox1, [stock]() -> QWidget* { return stock->findChild<FormatSheet*>(); },
+            [stock](QWidget* editor) {
+                static_cast<FormatSheet*>(editor)->PushButtonCancel_Action();
+                stock->hide();
+            }};
+}
+
+OpeningList checkupList() {
+    Installed<PanelServices>::get().showCheckupPanel();
+    Checkup::CheckupPanel* checkup = activePanel(&Checkup::CheckupPanel::current);
+    if (!checkup) return {};
+    return {checkup->ContainerSetting1->ListBox1,
+            [checkup]() -> QWidget* { return checkup->findChild<Checkup::CheckupSheet*>(); },
+            [checkup](QWidget* sheet) {
+                static_cast<Checkup::CheckupSheet*>(sheet)->PushButton2->click();
+                checkup->hide();
+            }};
+}
+
+const struct {
+    const char* name;
+    OpeningList (*open)();
+} kOpeningLists[] = {
+    {"stock list", stockList},
+    {"checkup list", checkupList},
+};
+
+void returnInLists(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
-    Installed<PanelServices>::get().showStockPanel();
-    QPointer<StockPanel> stock;
-    ASSERT_TRUE(xstep::spinUntil([&] { return (stock = StockPanel::current()) && stock->isVisible(); }));
-    ASSERT_TRUE(xstep::activate(stock));
-    ASSERT_GT(stock->Listbox1->rows()->count(), 0) << "no stock items";
-    stock->Listbox1->setSelectedRow(0);
-    stock->Listbox1->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(xstep::spinUntil([&] { return stock->Listbox1->hasFocus(); }));
-    ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
-    QPointer<FormatSheet> editor;
-    EXPECT_TRUE(xstep::spinUntil([&] {
-        editor = stock->findChild<FormatSheet*>();
-        return editor && editor->isVisible();
-    })) << "Return opened no row editor";
-    if (editor) editor->PushButtonCancel_Action();
+    for (const auto& row : kOpeningLists) {
+        SCOPED_TRACE(row.name);
+        const OpeningList opening = row.open();
+        ASSERT_TRUE(opening.list) << "did not show";
+        ASSERT_GT(opening.list->rows()->count(), 0) << "no rows";
+        opening.list->setSelectedRow(0);
+        opening.list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(xstep::spinUntil([&] { return opening.list->hasFocus(); }));
+        ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
+        QWidget* window = nullptr;
+        EXPECT_TRUE(xstep::spinUntil([&] {
+            window = opening.opened();
+            return window && window->isVisible();
+        })) << "Return opened nothing";
+        if (window) opening.close(window);
+        ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); })) << "a sheet stays";
+    }
     document->closeWithoutAsking();
 }
 
@@ -454,7 +787,7 @@ const Step kSteps[] = {
     {"PreferencesEscape", preferencesEscape},
     {"PanelTabChains", panelTabChains},
     {"PreferencesPages", preferencesPages},
-    {"ReturnInTheStockList", returnInTheStockList},
+    {"ReturnInLists", returnInLists},
 };
 
 void PrintTo(const Step& step, std::ostream* out) {

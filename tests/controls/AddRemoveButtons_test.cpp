@@ -1,5 +1,6 @@
-// The add/remove button pair: press, drag and release rules, the events and their order, the
-// pictures by state and appearance, and a missing picture file.
+// The add/remove button pair: press, drag and release rules, the events and their order, the keys
+// while it has the focus, the pictures by state and appearance, and a missing picture file.
+#include "KeysLeftToWindow.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
 #include "controls/AddRemoveButtonsState.h"
@@ -87,6 +88,48 @@ TEST(AddRemoveButtons, ClicksRaiseTheEventOfTheEnabledHalfUnderTheRelease) {
         h.release({c.releaseX, c.releaseY});
         EXPECT_EQ(h.events.join(","), QString::fromLatin1(c.events));
         EXPECT_EQ(h.buttons.state().mButton, 0);
+    }
+}
+
+TEST(AddRemoveButtons, TabReachesThePairAndItsKeysRaiseTheEventsOfTheEnabledHalves) {
+    using ButtonKeys::Return;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Return returnKey;
+        bool add, remove;
+        const char* events;
+        bool toWindow;
+    } cases[] = {
+        {Qt::Key_Plus, {}, Return::LeftToWindow, true, true, "Add", false},
+        {Qt::Key_Space, {}, Return::LeftToWindow, true, true, "Add", false},
+        {Qt::Key_Return, {}, Return::Presses, true, true, "Add", false},
+        {Qt::Key_Enter, Qt::KeypadModifier, Return::Presses, true, true, "Add", false},
+        {Qt::Key_Return, {}, Return::LeftToWindow, true, true, "", true}, // the sheet's default button
+        {Qt::Key_Minus, {}, Return::LeftToWindow, true, true, "Remove", false},
+        {Qt::Key_Delete, {}, Return::Presses, true, true, "Remove", false},
+        {Qt::Key_Plus, {}, Return::Presses, false, true, "", false}, // a disabled half does nothing
+        {Qt::Key_Minus, {}, Return::Presses, true, false, "", false},
+        {Qt::Key_Plus, Qt::ControlModifier, Return::Presses, true, true, "", true},
+        {Qt::Key_Escape, {}, Return::Presses, true, true, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "key " << std::hex << c.key << " add " << c.add << " remove " << c.remove);
+        keystest::Window window;
+        auto* buttons = new AddRemoveButtons(&window);
+        buttons->setReturnKey(c.returnKey);
+        buttons->setGeometry(0, 0, 35, 18);
+        QStringList events;
+        QObject::connect(buttons, &AddRemoveButtons::Add, [&] { events << "Add"; });
+        QObject::connect(buttons, &AddRemoveButtons::Remove, [&] { events << "Remove"; });
+        window.show();
+        buttons->SetAddEnabled(c.add);
+        buttons->SetRemoveEnabled(c.remove);
+        EXPECT_TRUE(buttons->focusPolicy() & Qt::TabFocus);
+        EXPECT_EQ(keystest::keysLeftAfter(window, buttons, c.key, c.modifiers),
+                  c.toWindow ? QList<int>{c.key} : QList<int>{});
+        EXPECT_EQ(events.join(","), QString::fromLatin1(c.events));
     }
 }
 

@@ -1,5 +1,7 @@
 // The settings and advance buttons: one event per press with its position, Ctrl choosing
-// CommandkeyAction, the picture by appearance, and a missing picture.
+// CommandkeyAction, the keys while it has the focus, the picture by appearance, and a missing
+// picture.
+#include "KeysLeftToWindow.h"
 #include "LowerLinksStandIn.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
@@ -55,6 +57,41 @@ TEST(SettingButton, APressRaisesOneEventWithItsPositionCtrlChoosingCommandkeyAct
         QTest::mouseRelease(button.get(), Qt::LeftButton, Qt::ShiftModifier, {1, 1});
         EXPECT_EQ(events, (QStringList{"Action 3 7", "CommandkeyAction 12 5", "Action 1 1"}));
     }
+}
+
+TEST(SettingButton, TabReachesTheButtonAndItsKeysRaiseAction) {
+    using ButtonKeys::Return;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Return returnKey;
+        bool action;
+    } cases[] = {
+        {Qt::Key_Space, {}, Return::LeftToWindow, true},
+        {Qt::Key_Space, {}, Return::Presses, true},
+        {Qt::Key_Return, {}, Return::Presses, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, Return::Presses, true},
+        {Qt::Key_Return, {}, Return::LeftToWindow, false}, // the sheet's default button
+        {Qt::Key_Space, Qt::ControlModifier, Return::Presses, false},
+        {Qt::Key_Escape, {}, Return::Presses, false},
+    };
+    for (const Kind& kind : kKinds)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << kind.name << " key " << std::hex << c.key);
+            keystest::Window window;
+            SettingButton* button = kind.make();
+            button->setParent(&window);
+            button->setReturnKey(c.returnKey);
+            button->setGeometry(0, 0, 18, 18);
+            window.show();
+            QStringList events;
+            QObject::connect(button, &SettingButton::Action,
+                             [&](int x, int y) { events << QStringLiteral("Action %1 %2").arg(x).arg(y); });
+            EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+            EXPECT_EQ(keystest::keysLeftAfter(window, button, c.key, c.modifiers),
+                      c.action ? QList<int>{} : QList<int>{c.key});
+            EXPECT_EQ(events, c.action ? QStringList{"Action 9 9"} : QStringList{});
+        }
 }
 
 TEST(SettingButton, ThePictureFollowsTheAppearanceAtEveryPaint) {

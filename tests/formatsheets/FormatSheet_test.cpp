@@ -249,10 +249,11 @@ TEST_F(RowEditor, AutoNamesTheRow) {
     }
 }
 
-// Tab and Shift+Tab (Backtab) typed in the three fields move round find → replace → name → note,
-// selecting the target's whole text and leaving the area they leave with a caret at its
-// selection's start; no tab goes into them. The note area takes Tab as text.
-TEST_F(RowEditor, TabCycleTyped) {
+// Tab and Shift+Tab (Backtab) typed in the four fields move on in reading order (find, Exam,
+// replace, the options, name, Naming, note, Cancel, Save), selecting a field's whole text when
+// they reach it and leaving a find or replace area with a caret at its selection's start; no tab
+// goes into them, and only Ctrl+Tab types one into the note.
+TEST_F(RowEditor, TabOrderTyped) {
     FormatSheet* s = onFormatRow(kLiteral);
     activate(s);
     s->findTextArea->setString(QStringLiteral("find"));
@@ -262,38 +263,46 @@ TEST_F(RowEditor, TabCycleTyped) {
     s->findTextArea->setSelectedRange(1, 2);
     QTest::keyClick(s->findTextArea, Qt::Key_Tab);
     EXPECT_EQ(s->findTextArea->selectedRange(), (TextRange{1, 0}));
-    EXPECT_TRUE(s->replaceTextArea->hasFocus());
+    EXPECT_TRUE(s->replaceTextArea->hasFocus()); // Exam hides in literal mode
     EXPECT_EQ(s->replaceTextArea->selectedRange(), (TextRange{0, 4}));
     QTest::keyClick(s->replaceTextArea, Qt::Key_Tab);
     EXPECT_EQ(s->replaceTextArea->selectedRange(), (TextRange{0, 0}));
-    EXPECT_TRUE(s->NameTextField->hasFocus());
-    EXPECT_EQ(s->NameTextField->selectedText(), QStringLiteral("lit"));
-    QTest::keyClick(s->NameTextField, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(s->replaceTextArea->hasFocus());
-    EXPECT_EQ(s->replaceTextArea->selectedRange(), (TextRange{0, 4}));
+    EXPECT_TRUE(s->CheckRegEx->hasFocus());
+    s->replaceTextArea->setFocus();
     QTest::keyClick(s->replaceTextArea, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(s->findTextArea->hasFocus());
     EXPECT_EQ(s->findTextArea->selectedRange(), (TextRange{0, 4}));
     QTest::keyClick(s->findTextArea, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(s->NoteTextField->hasFocus());
-    EXPECT_EQ(s->NoteTextField->selectedRange(), (TextRange{0, 4}));
+    EXPECT_TRUE(s->PushButtonSave->hasFocus() || s->PushButtonCancel->hasFocus()); // back round
     s->NameTextField->setFocus();
     QTest::keyClick(s->NameTextField, Qt::Key_Tab);
-    EXPECT_TRUE(s->NoteTextField->hasFocus());
+    EXPECT_TRUE(s->PushButton1->hasFocus());
+    s->NoteTextField->setFocus();
+    QTest::keyClick(s->NoteTextField, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(s->PushButton1->hasFocus());
+    s->NoteTextField->setFocus();
+    s->NoteTextField->setSelectedRange(0, 4);
+    QTest::keyClick(s->NoteTextField, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(s->NoteTextField->string(), QStringLiteral("\t"));
     QTest::keyClick(s->NoteTextField, Qt::Key_Tab);
+    EXPECT_TRUE(s->PushButtonCancel->hasFocus());
     EXPECT_EQ(s->NoteTextField->string(), QStringLiteral("\t"));
     EXPECT_EQ(s->findTextArea->string(), QStringLiteral("find"));
     EXPECT_EQ(s->replaceTextArea->string(), QStringLiteral("repl"));
     EXPECT_EQ(s->NameTextField->text(), QStringLiteral("lit"));
     s->PushButtonCancel_Action();
 
-    // Perl mode: the hidden replace area is passed over both ways.
+    // Perl mode: Exam shows, and the hidden replace area is passed over both ways.
     s = onFormatRow(kPerl);
     activate(s);
     s->findTextArea->setFocus();
     QTest::keyClick(s->findTextArea, Qt::Key_Tab);
-    EXPECT_TRUE(s->NameTextField->hasFocus());
-    QTest::keyClick(s->NameTextField, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(s->PushButtonExam->hasFocus());
+    s->CheckRegEx->setFocus();
+    QTest::keyClick(s->CheckRegEx, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(s->PushButtonExam->hasFocus());
+    s->findTextArea->setSelectedRange(0, 0);
+    QTest::keyClick(s->PushButtonExam, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(s->findTextArea->hasFocus());
     EXPECT_EQ(s->findTextArea->selectedRange(), (TextRange{0, 7}));
 }

@@ -98,6 +98,45 @@ TEST(forText, ReplaceAllHandlesLargeTextsWithManyOccurrences) {
     EXPECT_EQ(forText::ReplaceFastAllB(source, QStringLiteral("APPLE"), QStringLiteral("x")), source);
 }
 
+// A long text is searched a stretch at a time: an occurrence is found wherever it lies against
+// the stretches' ends (the matcher's, ignoring case, and the one of a find text that opens with
+// half a pair), exactly where the search of the whole text in one piece finds it.
+TEST(forText, AnOccurrenceIsFoundWhereverItLiesInALongText) {
+    const qsizetype units = 3 * 1024 * 1024;
+    const QString pair = u(U"\U00010428"); // DESERET SMALL LETTER LONG I, upper case U+10400
+    const struct {
+        const char* what;
+        QString find, placed;
+        Qt::CaseSensitivity cs;
+    } cases[] = {
+        {"exact", u(U"needle"), u(U"needle"), Qt::CaseSensitive},
+        {"one unit", u(U"\u301C"), u(U"\u301C"), Qt::CaseSensitive},
+        {"ignoring case", u(U"NeEdLe"), u(U"needle"), Qt::CaseInsensitive},
+        {"a pair ignoring case", u(U"x\U00010400y"), u(U"X") + pair + u(U"Y"), Qt::CaseInsensitive},
+        {"opening with half a pair", QString(pair.at(1)) + u(U"Ab"), pair + u(U"ab"), Qt::CaseInsensitive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const forText::FindMatcher matcher(c.find, c.cs);
+        const qsizetype into = c.placed.size() - c.find.size(); // where the find text starts in it
+        ASSERT_EQ(matcher.indexIn(c.placed, 0), into);
+        QString text(units, QLatin1Char('a'));
+        const QString filler(c.placed.size(), QLatin1Char('a'));
+        // The places around each power of two from 64 Ki units on: any stretch of such a size ends
+        // at one of them.
+        for (qsizetype power = 64 * 1024; power < units; power *= 2) {
+            for (qsizetype at = power - qsizetype(c.placed.size()); at <= power + 1; ++at) {
+                text.replace(at, c.placed.size(), c.placed);
+                const qsizetype where = at + into;
+                EXPECT_EQ(matcher.indexIn(text, 0), where) << "at " << at;
+                EXPECT_EQ(matcher.indexIn(text, where), where) << "at " << at;
+                EXPECT_EQ(matcher.indexIn(text, where + 1), -1) << "at " << at;
+                text.replace(at, c.placed.size(), filler);
+            }
+        }
+    }
+}
+
 TEST(forText, TextWidthMeasuresInTheFontAndItsJapaneseFallback) {
     const QFont japanese = NSFont::getNSFont(QStringLiteral("NotoSansCJKjp-Regular"), 12);
     const double em = QFontInfo(japanese).pixelSize();

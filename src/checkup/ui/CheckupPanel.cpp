@@ -5,6 +5,7 @@
 #include "checkup/ui/ContainerResult.h"
 #include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
+#include "controls/ui/AddRemoveButtons.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SmallSplitter.h"
 #include "document/ui/Shell.h"
@@ -22,6 +23,7 @@
 
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTableView>
 
 #include <optional>
 
@@ -59,6 +61,8 @@ CheckupPanel::CheckupPanel(CheckupServices& services)
     SmallSplitter1->SetBottomRightMargin(kBottomMargin);
     ContainerResult1 = new ContainerResult(this);
     ContainerResult1->setGeometry(0, kSplitterLayoutTop + kSplitterHeight, 330, 246);
+    // Tab goes on from the upper part's last control to the results below the splitter.
+    setTabOrder(ContainerSetting1->AddRemoveButtons1, ContainerResult1->Listbox1);
 
     // The splitter keeps its distance from the top when the window is resized.
     connect(SmallSplitter1, &SmallSplitter::Open, this,

@@ -106,16 +106,16 @@ CodepointPanel::CodepointPanel(ShellServices& shell)
     setWindowTitle(Localized::kCodePoint());
     resize(kDesignSize);
 
-    // In tab order.
     CodePointArea = new SuperTextArea(this);
     TextField1 = new QLineEdit(this);
     SaveButton = new QPushButton(Localized::kInput(), this);
     Label1 = new QLabel(this);
     LabelChar = new SuperTextArea(this);
     GetButton = new QPushButton(Localized::kGet(), this);
-    setTabOrder(CodePointArea, TextField1);
+    // Tab goes as the panel reads: Get at the code points' right, then the field and Input below.
+    setTabOrder(CodePointArea, GetButton);
+    setTabOrder(GetButton, TextField1);
     setTabOrder(TextField1, SaveButton);
-    setTabOrder(SaveButton, GetButton);
     openControls(this);
 
     CodePointArea->setEditable(false);
@@ -171,7 +171,8 @@ void CodepointPanel::resizeEvent(QResizeEvent* event) {
     // Below the menu bar while one shows.
     const int top = menuBarHeight();
     const QSize size = this->size() - QSize(0, top);
-    CodePointArea->setGeometry(placed({{10, 90, 236, 45}, Left | Top | Right | Bottom}, size).translated(0, top));
+    CodePointArea->setGeometry(
+        placed({{10, 90, 236, 45}, Left | Top | Right | Bottom}, size).translated(0, top));
     TextField1->setGeometry(placed({{12, 155, 236, 22}, Left | Right | Bottom}, size).translated(0, top));
     SaveButton->setGeometry(placed({{258, 156, 80, 20}, Right | Bottom}, size).translated(0, top));
     Label1->setGeometry(placed({{15, 180, 335, 20}, Left | Right | Bottom}, size).translated(0, top));

@@ -190,6 +190,8 @@ ContainerResult::ContainerResult(QWidget* parent) : QWidget(parent), model_(new 
     Listbox1->setSelectionMode(QAbstractItemView::SingleSelection);
     Listbox1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Listbox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows move among the hits; Tab leaves the list for the next control.
+    Listbox1->setTabKeyNavigation(false);
     Listbox1->setShowGrid(false);
     Listbox1->setWordWrap(false);
     Listbox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -87,10 +88,11 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
 
     AddRemoveButtons1 = new AddRemoveButtons(this);
     AddRemoveButtons1->setObjectName(QStringLiteral("AddRemoveButtons1"));
-    AddRemoveButtons1->setFocusPolicy(Qt::NoFocus);
     SettingButton1 = new SettingButton(this);
     SettingButton1->setObjectName(QStringLiteral("SettingButton1"));
-    SettingButton1->setFocusPolicy(Qt::NoFocus);
+    // A panel has no default button: Return presses the gear and the + − pair as Space does.
+    SettingButton1->setReturnKey(ButtonKeys::Return::Presses);
+    AddRemoveButtons1->setReturnKey(ButtonKeys::Return::Presses);
 
     LabelWindowName = new QLabel(this);
     LabelWindowName->setObjectName(QStringLiteral("LabelWindowName"));
@@ -99,8 +101,12 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
     LabelWindowName->setTextInteractionFlags(Qt::NoTextInteraction);
     setWindowName(QString());
 
-    setTabOrder(PushButtonUpdate, CheckBoxComposite);
-    setTabOrder(CheckBoxComposite, ListBox1);
+    // Tab goes as the panel reads: the option and Update, the gear at their right, the list and
+    // the + − pair under it.
+    setTabOrder(CheckBoxComposite, PushButtonUpdate);
+    setTabOrder(PushButtonUpdate, SettingButton1);
+    setTabOrder(SettingButton1, ListBox1);
+    setTabOrder(ListBox1, AddRemoveButtons1);
 
     connect(PushButtonUpdate, &QPushButton::clicked, this, [this] {
         if (w) w->CheckupStart();
@@ -112,6 +118,7 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { ListBox1_Change(); });
     connect(ListBox1, &QAbstractItemView::doubleClicked, this, [this] { ListBox1_DoubleClick(); });
+    ListBox1->installEventFilter(this); // Return opens the selected item as a double-click does
     connect(ListBox1, &ListBoxGeneral::CellBackgroundPaint, this,
             [](QPainter* g, QSize size, int, int column, bool*) {
                 if (column != 0) return;
@@ -143,6 +150,20 @@ void ContainerSetting::Event_Open() {
     japanese_ = Localization::isJapanese();
     AddRemoveButtons1->SetRemoveEnabled(false);
     layoutControls();
+}
+
+// Return in the list opens the selected item in its sheet, as a double-click does; a panel has no
+// default button for it to press instead.
+bool ContainerSetting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress && ListBox1->selectedRow() >= 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            ListBox1_DoubleClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContainerSetting::resizeEvent(QResizeEvent* event) {

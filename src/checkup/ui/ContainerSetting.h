@@ -60,6 +60,7 @@ public:
     void gearMenuAction(int tag);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

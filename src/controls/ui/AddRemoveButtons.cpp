@@ -1,10 +1,11 @@
-// The add/remove button pair: mouse handling, events and pictures.
+// The add/remove button pair: mouse and key handling, events and pictures.
 #include "controls/ui/AddRemoveButtons.h"
 #include "controls/ui/MousePoint.h"
 
 #include "shared/Appearance.h"
 #include "shared/BundleResources.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -23,8 +24,11 @@ constexpr std::array<Accessor, AddRemoveButtonsState::kPictureCount> kAccessors 
 
 } // namespace
 
-// No background is painted: the holder's shows through.
-AddRemoveButtons::AddRemoveButtons(QWidget* parent) : OpensOnce(parent) {}
+// No background is painted: the holder's shows through. The pair draws itself, so it asks for the
+// focus by Tab as a button would; a click leaves the focus where it was.
+AddRemoveButtons::AddRemoveButtons(QWidget* parent) : OpensOnce(parent) {
+    setFocusPolicy(Qt::TabFocus);
+}
 
 AddRemoveButtons::~AddRemoveButtons() = default;
 
@@ -91,6 +95,23 @@ void AddRemoveButtons::mouseReleaseEvent(QMouseEvent* event) {
     }
     mState.mouseUpDone();
     update();
+}
+
+// A key of a disabled half is taken all the same, so that it does nothing rather than reach the
+// window.
+void AddRemoveButtons::keyPressEvent(QKeyEvent* event) {
+    switch (ButtonKeys::pairHalf(event->key(), event->modifiers(), mReturnKey)) {
+    case ButtonKeys::Half::None:
+        OpensOnce::keyPressEvent(event);
+        return;
+    case ButtonKeys::Half::Add:
+        if (AddEnabled()) Q_EMIT Add();
+        break;
+    case ButtonKeys::Half::Remove:
+        if (RemoveEnabled()) Q_EMIT Remove();
+        break;
+    }
+    event->accept();
 }
 
 void AddRemoveButtons::paintEvent(QPaintEvent*) {

@@ -1,8 +1,10 @@
 // A pair of small picture buttons under a list: the add half on the left and the remove half on
-// the right. The holder enables each half; a release over an enabled half raises Add or Remove.
+// the right. The holder enables each half; a release over an enabled half raises Add or Remove, and
+// so do the pair's keys while Tab has brought the focus to it.
 #pragma once
 
 #include "controls/AddRemoveButtonsState.h"
+#include "controls/ButtonKeys.h"
 #include "controls/ui/OpensOnce.h"
 
 #include <QWidget>
@@ -26,6 +28,9 @@ public:
     // Decodes the twelve pictures from their resource files.
     void makeButtonPic();
 
+    // Whether Return and Enter press the add half (in a panel) or stay the window's (the default).
+    void setReturnKey(ButtonKeys::Return returnKey) { mReturnKey = returnKey; }
+
     const AddRemoveButtonsState& state() const { return mState; }
     QSize sizeHint() const override { return {35, 18}; }
 
@@ -42,9 +47,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AddRemoveButtonsState mState;
+    ButtonKeys::Return mReturnKey = ButtonKeys::Return::LeftToWindow;
     // Null where a picture file is missing or does not decode: that half then draws nothing.
     std::array<std::unique_ptr<QSvgRenderer>, AddRemoveButtonsState::kPictureCount> mPictures;
 };

@@ -6,6 +6,7 @@
 #include "shared/ui/WindowSystemServices.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,8 +16,12 @@
 SettingButton::SettingButton(QWidget* parent)
     : SettingButton(&BundleResources::Setting, &BundleResources::DMSetting, parent) {}
 
+// The button draws itself, so it asks for the focus by Tab as a push button would; a click leaves
+// the focus where it was.
 SettingButton::SettingButton(Accessor light, Accessor dark, QWidget* parent)
-    : QWidget(parent), mLight(light), mDark(dark) {}
+    : QWidget(parent), mLight(light), mDark(dark) {
+    setFocusPolicy(Qt::TabFocus);
+}
 
 QPoint SettingButton::menuPosition() const {
     return mapToGlobal(QPoint(0, height())) - QPoint(1, 1);
@@ -39,6 +44,16 @@ void SettingButton::mousePressEvent(QMouseEvent* event) {
         Q_EMIT CommandkeyAction(x, y);
     else
         Q_EMIT Action(x, y);
+}
+
+// A key press raises Action as a click at the middle of the button would.
+void SettingButton::keyPressEvent(QKeyEvent* event) {
+    if (!ButtonKeys::presses(event->key(), event->modifiers(), mReturnKey)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Q_EMIT Action(width() / 2, height() / 2);
 }
 
 // The picture is decoded at every paint from the cached bytes; a missing or broken picture

@@ -1,6 +1,9 @@
 // The settings button of a panel: a picture that raises Action (or CommandkeyAction while Ctrl
-// is held) when pressed, with the press position. AdvanceButton is the same with another picture.
+// is held) when pressed, with the press position; Tab brings the focus to it, and its keys raise
+// Action too. AdvanceButton is the same with another picture.
 #pragma once
+
+#include "controls/ButtonKeys.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -21,6 +24,9 @@ public:
     // Pops the menu up there and returns the chosen item, or null when the menu was dismissed.
     QAction* popUpMenu(QMenu* menu) const;
 
+    // Whether Return and Enter press the button (in a panel) or stay the window's (the default).
+    void setReturnKey(ButtonKeys::Return returnKey) { mReturnKey = returnKey; }
+
 Q_SIGNALS:
     void Action(int x, int y);
     void CommandkeyAction(int x, int y);
@@ -32,8 +38,10 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Accessor mLight;
     Accessor mDark;
+    ButtonKeys::Return mReturnKey = ButtonKeys::Return::LeftToWindow;
 };

@@ -121,10 +121,11 @@ FindPanel::FindPanel(FindServices& services)
              ButtonNext, ButtonPrevious, ButtonReplace, ButtonReplaceFind, ButtonReplaceAll, CheckRegEx,
              CheckIgnoreCase, CheckWrapAround, CheckInSelection})
         control->setFont(NSFont::getSystemFontDefault());
-    SettingButton1->setFocusPolicy(Qt::TabFocus);
-    // The fields' Tab, and Space and Return on the gear and the size arrows (keyPressIn).
-    for (QWidget* control : std::initializer_list<QWidget*>{findTextArea, replaceTextArea, SettingButton1,
-                                                            PopupArrow1, PopupArrow2})
+    // The panel has no default button: Return presses the gear as Space does.
+    SettingButton1->setReturnKey(ButtonKeys::Return::Presses);
+    // The fields' Tab, and Space and Return on the size arrows (keyPressIn).
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{findTextArea, replaceTextArea, PopupArrow1, PopupArrow2})
         control->installEventFilter(this);
 
     // The look-around pull-down: a transparent arrow whose menu inserts a template.
@@ -305,7 +306,7 @@ bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
 
 // Tab goes from the find field to the replace field and back with Shift (each taken whole), and
 // out of them to the panel's other controls; Ctrl+Tab types a tab into a field. Space and Return
-// press the gear and the size arrows.
+// press the size arrows.
 bool FindPanel::keyPressIn(QObject* watched, QKeyEvent* key) {
     const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
     auto* field =
@@ -331,10 +332,6 @@ bool FindPanel::keyPressIn(QObject* watched, QKeyEvent* key) {
     const bool press =
         key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (!press || held != Qt::NoModifier) return false;
-    if (watched == SettingButton1) {
-        SettingButton1_Action();
-        return true;
-    }
     if (watched == PopupArrow1 || watched == PopupArrow2) {
         fontBigger(watched == PopupArrow2);
         return true;

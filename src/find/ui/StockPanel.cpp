@@ -60,7 +60,9 @@ StockPanel::StockPanel(FindServices& services)
     CanvasListAddRemove = new AddRemoveButtons(this);
     CanvasListAddRemove->setObjectName(QStringLiteral("CanvasListAddRemove"));
     CanvasListAddRemove->setFixedSize(35, 18);
-    CanvasListAddRemove->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the + − pair after the list; a panel has no default button, so Return presses
+    // the add half as Space does.
+    CanvasListAddRemove->setReturnKey(ButtonKeys::Return::Presses);
 
     // The list follows all four edges, the buttons the left and bottom ones.
     auto* layout = new QVBoxLayout(this);

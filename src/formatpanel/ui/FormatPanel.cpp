@@ -120,12 +120,10 @@ FormatPanel::FormatPanel(FormatPanelServices& services)
     PopupFormSet->setObjectName(QStringLiteral("PopupFormSet"));
     CanvasListAddRemove = new AddRemoveButtons(this);
     CanvasListAddRemove->setObjectName(QStringLiteral("CanvasListAddRemove"));
-    // The gear and the + − pair draw themselves: they take the focus by Tab and their keys here
-    // (eventFilter). Creation order is the reading order, and so the Tab order.
-    for (QWidget* control : std::initializer_list<QWidget*>{SettingButton1, CanvasListAddRemove}) {
-        control->setFocusPolicy(Qt::TabFocus);
-        control->installEventFilter(this);
-    }
+    // A panel has no default button: Return presses the gear and the + − pair as Space does.
+    // Creation order is the reading order, and so the Tab order.
+    SettingButton1->setReturnKey(ButtonKeys::Return::Presses);
+    CanvasListAddRemove->setReturnKey(ButtonKeys::Return::Presses);
     Listbox1 = new ListBoxQB(this);
     Listbox1->setObjectName(QStringLiteral("Listbox1"));
     Listbox1->rows()->setShowsCheckBoxes(true);
@@ -472,31 +470,7 @@ void FormatPanel::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRectF(list.left(), list.top() + list.height(), list.width(), pixel), grey);
 }
 
-// Space and Return press the gear; + (also Space and Return) and − (also Delete) press the halves
-// of the + − pair, when enabled.
-bool FormatPanel::keyPressOnButtons(QObject* watched, const QKeyEvent* key) {
-    if ((key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier) return false;
-    const int k = key->key();
-    const bool press = k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (watched == SettingButton1 && press) {
-        SettingButton1_Action();
-        return true;
-    }
-    if (watched != CanvasListAddRemove) return false;
-    if (press || k == Qt::Key_Plus) {
-        if (CanvasListAddRemove->AddEnabled()) CanvasListAddRemove_Add();
-        return true;
-    }
-    if (k == Qt::Key_Minus || k == Qt::Key_Delete) {
-        if (CanvasListAddRemove->RemoveEnabled()) CanvasListAddRemove_Remove();
-        return true;
-    }
-    return false;
-}
-
 bool FormatPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && keyPressOnButtons(watched, static_cast<QKeyEvent*>(event)))
-        return true;
     if (watched == Listbox1 && event->type() == QEvent::KeyPress) {
         // Return opens the selected row in the row editor, as a double-click does.
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -151,7 +151,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool keyPressOnButtons(QObject* watched, const QKeyEvent* key);
     void layoutControls();
     void saveListAsSet(); // ReplaceSetClass, Formatting.xml, the mark
     void openRowEditor();

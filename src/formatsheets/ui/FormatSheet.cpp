@@ -177,8 +177,16 @@ FormatSheet::FormatSheet(QWidget* parent, qint64 target, FindServices& find)
         shrinkSelection(findTextArea);
         return false;
     };
-    for (QWidget* field : std::initializer_list<QWidget*>{NameTextField, findTextArea, replaceTextArea})
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{NameTextField, findTextArea, replaceTextArea, NoteTextField})
         field->installEventFilter(this);
+    // Tab goes as the sheet reads: the find area, Exam at its left below it, the replace area,
+    // the options' row, the name and Naming, the note, then Cancel and Save.
+    QWidget* const chain[] = {findTextArea,    PushButtonExam,  replaceTextArea,  CheckRegEx,
+                              RadioButtonPCRE, RadioButtonPerl, CheckIgnoreCase,  NameTextField,
+                              PushButton1,     NoteTextField,   PushButtonCancel, PushButtonSave};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     // The text areas open (fonts, scrollers) before the sheet's own opening.
     openControls(this);
@@ -410,39 +418,39 @@ bool FormatSheet::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         const Qt::KeyboardModifiers others = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        // Shift+Tab comes as Backtab; no tab character ever goes into these three fields.
+        // Shift+Tab comes as Backtab; no tab character ever goes into the find, replace and name
+        // fields, and only Ctrl+Tab types one into the note.
         if (tab && !(key->modifiers() & others)) {
             const bool backward = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
             if (fieldTab(qobject_cast<QWidget*>(watched), backward)) return true;
+        }
+        if (watched == NoteTextField && key->key() == Qt::Key_Tab &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            if (NoteTextField->isEditable()) NoteTextField->editing().typeText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    // A text area reached by Tab comes with its text selected, as a line edit does.
+    if (event->type() == QEvent::FocusIn &&
+        (watched == findTextArea || watched == replaceTextArea || watched == NoteTextField)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            if (watched == NoteTextField)
+                NoteTextField->selectAll();
+            else
+                static_cast<TextAreaFind*>(watched)->selectAll();
         }
     }
     return SheetWindow::eventFilter(watched, event);
 }
 
-// The cycle find area → replace area → name field → note area by Tab, backward by Shift+Tab from
-// the three fields. The replace area, hidden and disabled in Perl mode, is passed over then.
+// Tab and Shift+Tab leave a field for the next or previous control in reading order (the replace
+// area is passed over while Perl mode hides it); a find or replace area keeps only a caret.
 bool FormatSheet::fieldTab(QWidget* field, bool backward) {
-    QWidget* to = nullptr;
-    if (field == findTextArea) {
-        shrinkSelection(findTextArea);
-        to = backward ? static_cast<QWidget*>(NoteTextField) : replaceTextArea;
-    } else if (field == replaceTextArea) {
-        shrinkSelection(replaceTextArea);
-        to = backward ? static_cast<QWidget*>(findTextArea) : NameTextField;
-    } else if (field == NameTextField) {
-        to = backward ? static_cast<QWidget*>(replaceTextArea) : NoteTextField;
-    } else {
+    if (field != findTextArea && field != replaceTextArea && field != NameTextField && field != NoteTextField)
         return false;
-    }
-    if (to == replaceTextArea && !(replaceTextArea->isEnabled() && replaceTextArea->isVisibleTo(this)))
-        to = backward ? static_cast<QWidget*>(findTextArea) : NameTextField;
-    if (to == replaceTextArea || to == findTextArea)
-        static_cast<TextAreaFind*>(to)->selectAll();
-    else if (to == NoteTextField)
-        NoteTextField->selectAll();
-    else
-        NameTextField->selectAll();
-    to->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    if (field == findTextArea || field == replaceTextArea) shrinkSelection(static_cast<TextAreaFind*>(field));
+    focusNextPrevChild(!backward);
     return true;
 }
 

@@ -132,7 +132,7 @@ private:
     void buildControls();
     void layOut();
     // Puts the controls in the Tab chain in reading order and lets the self-drawn ones take keys:
-    // Space and Return press a colour well or the gear, Up and Down step a stepper.
+    // Space and Return press a colour well, Up and Down step a stepper.
     void followKeys();
     bool keyPressOnControl(QObject* watched, const QKeyEvent* key);
 

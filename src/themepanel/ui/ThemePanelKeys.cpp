@@ -1,5 +1,5 @@
 // The theme panel from the keyboard: its controls in reading order, and the keys of the colour
-// wells, the steppers and the gear, which draw themselves and take no key of their own.
+// wells and the steppers, which draw themselves and take no key of their own.
 #include "themepanel/ui/ThemePanel.h"
 
 #include "controls/ui/ColorWellNEW.h"
@@ -17,7 +17,9 @@ void ThemePanel::followKeys() {
     for (ColorWellNEW* well : colorWells())
         keyControls_.append(well);
     keyControls_ << UpDownArrowsLineSpacing << UpDownArrowsTabWidth << UpDownArrowsFontSize
-                 << UpDownArrowsInvisibles << SettingButton1;
+                 << UpDownArrowsInvisibles;
+    // The panel has no default button: Return presses the gear as Space does.
+    SettingButton1->setReturnKey(ButtonKeys::Return::Presses);
     for (QWidget* control : std::as_const(keyControls_)) {
         control->setFocusPolicy(Qt::TabFocus);
         control->installEventFilter(this);
@@ -54,10 +56,6 @@ bool ThemePanel::keyPressOnControl(QObject* watched, const QKeyEvent* key) {
     const bool press = k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
     if (auto* well = qobject_cast<ColorWellNEW*>(watched)) {
         if (press) colorWellAction(well);
-        return press;
-    }
-    if (watched == SettingButton1) {
-        if (press) SettingButton1_Action();
         return press;
     }
     const struct {

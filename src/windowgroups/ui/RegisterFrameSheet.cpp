@@ -123,6 +123,8 @@ RegisterFrameSheet::RegisterFrameSheet(Window1* window, const WindowGroups::Link
 
     CanvasListAddRemove = new AddRemoveButtons(this);
     CanvasListAddRemove->setObjectName(QStringLiteral("CanvasListAddRemove"));
+    // Tab reaches the + − pair first, as it reads; Return and Escape stay the sheet's. Creation
+    // order is the reading order, and so the Tab order.
 
     TextField1 = new QLineEdit(this);
     TextField1->setObjectName(QStringLiteral("TextField1"));
