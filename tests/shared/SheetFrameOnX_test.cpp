@@ -14,6 +14,7 @@
 // The step runs in a copy of this test program on the X platform (this process is offscreen).
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/InfoSheet.h"
 #include "formatsheets/ui/CharClassSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
@@ -170,10 +171,10 @@ TEST(SheetFrameOnXStep, Run) {
     const RealSheet untitled[] = {
         {"row editor", [&] { return new FormatSheet(&window, 0); }},
         {"character class sheet", [&] { return new CharClassSheet(&window); }},
-        {"theme-managing sheet", [&] { return new ThemeManageSheet(&host); }},
+        {"theme-managing sheet", [&] { return new ThemeManageSheet(&host, themeServices()); }},
         {"window-group sheet",
          [&] {
-             auto* sheet = new RegisterFrameSheet(nullptr);
+             auto* sheet = new RegisterFrameSheet(nullptr, themeServices());
              sheet->setParent(&window, sheet->windowFlags());
              return sheet;
          }},

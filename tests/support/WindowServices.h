@@ -2,6 +2,7 @@
 // application's own maker of windows gives them.
 #pragma once
 
+#include "app/ui/AppLinks.h"
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"

@@ -4,6 +4,7 @@
 // and kept at its minimum height, and the theme panel goes by its own visibility flag.
 #include "TestSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "checkup/ui/CheckupPanel.h"
 #include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/CodepointPanel.h"
@@ -38,12 +39,12 @@ FrameRect frameOf(QWidget* window) {
 }
 
 void apply(const WindowGroupClass& group) {
-    WindowGroups::setGroup(&group, true);
-    WindowGroups::setGroup(&group, false);
+    WindowGroups::setGroup(themeServices(), &group, true);
+    WindowGroups::setGroup(themeServices(), &group, false);
 }
 
 WindowGroupPtr capture(const QString& name) {
-    WindowGroups::AppWindowHost host;
+    WindowGroups::AppWindowHost host(themeServices());
     return captureGroup(host, name, frameOf(App::w));
 }
 
@@ -79,7 +80,7 @@ TEST(PanelGroups, ACapturedLayoutOfThePanelsIsPutBackAfterEverythingChanged) {
     document->show();
     place(document, kDocument);
 
-    ThemePanel::showPanel();
+    ThemePanel::showPanel(themeServices());
     Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(checkupServices());
     StockPanel* stock = StockPanel::showPanel(findServices());
     FindPanel* find = FindPanel::instance(findServices());
@@ -182,7 +183,7 @@ TEST(PanelGroups, HidingResetsTheCheckupPanelAndTheThemePanelGoesByItsOwnFlag) {
     ASSERT_TRUE(document);
     Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(checkupServices());
     checkup->TargetWin = document;
-    ThemePanel::showPanel();
+    ThemePanel::showPanel(themeServices());
     ThemePanel* theme = ThemePanel::existing();
     StockPanel* stock = StockPanel::showPanel(findServices());
     ASSERT_TRUE(theme && stock);

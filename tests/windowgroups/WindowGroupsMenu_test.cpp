@@ -2,6 +2,7 @@
 // from it and through the switch bar's hooks.
 #include "TestSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Window1.h"
@@ -48,7 +49,7 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
         groups.append(documentGroup(QString::fromUtf8(name), 10, 20, 640, 420));
     ASSERT_TRUE(SaveFile(groups));
     for (int rebuild = 0; rebuild < 2; ++rebuild) {
-        WindowGroups::RefrashGroupMenu();
+        WindowGroups::RefrashGroupMenu(themeServices());
         const QList<QAction*> items = menu->actions();
         ASSERT_EQ(items.size(), 12) << rebuild; // never more with each rebuild
         EXPECT_EQ(items.at(0), registerItem);
@@ -64,7 +65,7 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
     }
 
     ASSERT_TRUE(SaveFile({}));
-    WindowGroups::RefrashGroupMenu();
+    WindowGroups::RefrashGroupMenu(themeServices());
     EXPECT_EQ(menu->actions(), QList<QAction*>{registerItem});
 }
 
@@ -72,7 +73,7 @@ TEST(WindowGroupsMenu, AppliesToTheDocumentWindow) {
     App::Event_Open();
     ASSERT_TRUE(SaveFile({documentGroup(QStringLiteral("first"), 50, 60, 640, 420),
                           documentGroup(QStringLiteral("second"), 100.75, 30, 600, 400.5)}));
-    WindowGroups::RefrashGroupMenu();
+    WindowGroups::RefrashGroupMenu(themeServices());
     QMenu* menu = groupMenu();
     ASSERT_EQ(menu->actions().size(), 4);
 

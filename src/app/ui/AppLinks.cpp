@@ -48,7 +48,7 @@ void AppLinks::SaveCheckupXML() {
 }
 
 void AppLinks::RefrashGroupMenu() {
-    WindowGroups::RefrashGroupMenu();
+    WindowGroups::RefrashGroupMenu(themeServices());
 }
 
 // ---- ShellServices -----------------------------------------------------------------------------
@@ -96,7 +96,7 @@ void AppLinks::ShowPrefsPage(int page, int height) {
 }
 
 void AppLinks::showThemePanel() {
-    ThemePanel::showPanel();
+    ThemePanel::showPanel(themeServices());
 }
 
 void AppLinks::showFindPanel() {
@@ -138,7 +138,7 @@ void AppLinks::showCodepointPanel(const std::optional<CodepointFill>& fill) {
 }
 
 void AppLinks::ShowRegisterFrameSheet(Window1* window) {
-    RegisterFrameSheet::ShowRegisterFrameSheet(window);
+    RegisterFrameSheet::ShowRegisterFrameSheet(window, themeServices());
 }
 
 // ---- DocumentServices --------------------------------------------------------------------------
@@ -164,7 +164,7 @@ QStringList AppLinks::ReadWindowGroupNames() {
 }
 
 void AppLinks::setGroup(qsizetype index, bool showingPass) {
-    WindowGroups::setGroupAt(index, showingPass);
+    WindowGroups::setGroupAt(themeServices(), index, showingPass);
 }
 
 // ---- ThemeServices -----------------------------------------------------------------------------
@@ -204,7 +204,14 @@ bool AppLinks::colorPanelIsVisible() {
 }
 
 void AppLinks::RefrashViewThemeMenu(qint64 index) {
-    ThemeMenu::RefrashViewThemeMenu(index);
+    // A chosen theme goes to the window current at the choice, through what is installed then.
+    ThemeMenu::RefrashViewThemeMenu(shellServices(), index, [](const Theme::ThemePtr& theme) {
+        Theme::SetTheme(App::w, themeServices(), theme, true, true, true);
+    });
+}
+
+ThemeServices& themeServices() {
+    return Installed<ThemeServices>::get();
 }
 
 // ---- The one list ------------------------------------------------------------------------------

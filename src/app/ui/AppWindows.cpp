@@ -2,6 +2,7 @@
 // the program is left without any window.
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/WindowMenu.h"
 #include "document/ui/DocumentServices.h"
 #include "document/ui/Shell.h"

@@ -115,7 +115,8 @@ void RegisterFrameList::mousePressEvent(QMouseEvent* event) {
 
 // ---- The sheet ----------------------------------------------------------------------------------
 
-RegisterFrameSheet::RegisterFrameSheet(Window1* window) : SheetWindow(window) {
+RegisterFrameSheet::RegisterFrameSheet(Window1* window, ThemeServices& themes)
+    : SheetWindow(window), themes_(themes) {
     setTitleShown(false);
     setMinimumSize(220, 150);
     resize(316, 222);
@@ -168,7 +169,7 @@ RegisterFrameSheet* RegisterFrameSheet::current() {
     return sheet && sheet->isVisible() ? sheet : nullptr;
 }
 
-RegisterFrameSheet* RegisterFrameSheet::ShowRegisterFrameSheet(Window1* window) {
+RegisterFrameSheet* RegisterFrameSheet::ShowRegisterFrameSheet(Window1* window, ThemeServices& themes) {
     if (RegisterFrameSheet* open = current()) {
         if (QWidget* host = open->parentWidget()) {
             host->raise();
@@ -179,7 +180,7 @@ RegisterFrameSheet* RegisterFrameSheet::ShowRegisterFrameSheet(Window1* window) 
         return open;
     }
     if (!window) return nullptr;
-    auto* sheet = new RegisterFrameSheet(window);
+    auto* sheet = new RegisterFrameSheet(window, themes);
     sheet->TextField1->setText(Localized::kUntitled());
     sheet->win = window;
     sheet->SetList();
@@ -257,7 +258,7 @@ void RegisterFrameSheet::SaveFile() {
 }
 
 void RegisterFrameSheet::SetGroup(bool add) {
-    const WindowGroups::AppWindowHost host;
+    const WindowGroups::AppWindowHost host(themes_);
     const RegisterFrame::WindowGroupPtr group =
         RegisterFrame::captureGroup(host, TextField1->text(), frameOf(win));
     if (add) {
@@ -316,13 +317,14 @@ void RegisterFrameSheet::ListBox1_DoubleClick() {
     // The same order as the submenu and the switch bar: the window to the front, both passes, and
     // the window to the front again once the windows have settled. The list, the file and the
     // submenu stay as they are.
-    SwitchBarMenu::applyGroupInOrder(
-        win, [group](bool firstPass) { WindowGroups::setGroup(group.get(), firstPass); });
+    SwitchBarMenu::applyGroupInOrder(win, [&themes = themes_, group](bool firstPass) {
+        WindowGroups::setGroup(themes, group.get(), firstPass);
+    });
 }
 
 void RegisterFrameSheet::PushButton1_Action() {
     SaveFile();
-    WindowGroups::RefrashGroupMenu();
+    WindowGroups::RefrashGroupMenu(themes_);
     emptyList();
     accept();
 }

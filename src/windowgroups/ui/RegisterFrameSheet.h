@@ -14,6 +14,7 @@ class AddRemoveButtons;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class ThemeServices;
 class Window1;
 
 // The sheet's list: one visible column of names and a hidden one that keys each row's group, so a
@@ -44,13 +45,16 @@ private:
 class RegisterFrameSheet : public SheetWindow {
     Q_OBJECT
 public:
-    explicit RegisterFrameSheet(Window1* window);
+    // A group applied from the sheet, or the submenu it rebuilds, reaches the theme calls through
+    // `themes`.
+    RegisterFrameSheet(Window1* window, ThemeServices& themes);
     ~RegisterFrameSheet() override;
 
     // Window > Window Group > Register... on `window`: the sheet with the saved groups, the name
-    // field "Untitled" and no row selected. While the sheet is open (on this window or another) it
-    // is brought to the front instead, so that its unsaved edits are never lost to a second opening.
-    static RegisterFrameSheet* ShowRegisterFrameSheet(Window1* window);
+    // field "Untitled" and no row selected, reaching the theme calls through `themes`. While the
+    // sheet is open (on this window or another) it is brought to the front instead, so that its
+    // unsaved edits are never lost to a second opening.
+    static RegisterFrameSheet* ShowRegisterFrameSheet(Window1* window, ThemeServices& themes);
     // The sheet while it is open, else null.
     static RegisterFrameSheet* current();
 
@@ -94,6 +98,7 @@ private:
     void emptyList();
     void placeControls();
 
+    ThemeServices& themes_;
     // Groups by the key in a row's hidden cell.
     QHash<QString, RegisterFrame::WindowGroupPtr> groups_;
     int nextKey_ = 0;

@@ -46,13 +46,14 @@ QList<RegisterFrame::WindowGroupPtr>& lastReading() {
 // its stored frame and registered.
 struct PanelAccess {
     QPointer<PanelWindow>* entry = nullptr;
+    // Null for the theme panel, which AppWindowHost::makePanel makes with the host's theme services.
     void (*make)() = nullptr;
 };
 
 PanelAccess panelAccess(WindowKind kind) {
     switch (kind) {
     case WindowKind::ThemePanel:
-        return {&Alive::myThemePanel, [] { ThemePanel::instance(); }};
+        return {&Alive::myThemePanel, nullptr};
     case WindowKind::CheckupPanel:
         return {&Alive::myCheckupPanel, [] {
                     if (!Checkup::CheckupPanel::current()) new Checkup::CheckupPanel(checkupServices());
@@ -94,6 +95,10 @@ bool AppWindowHost::exists(WindowKind kind) const {
 }
 
 void AppWindowHost::makePanel(WindowKind kind) {
+    if (kind == WindowKind::ThemePanel) {
+        ThemePanel::instance(themes_);
+        return;
+    }
     if (void (*make)() = panelAccess(kind).make) make();
 }
 
@@ -159,13 +164,14 @@ void AppWindowHost::settle() {
     QCoreApplication::processEvents(kWindowSystemOnly);
 }
 
-void setGroup(const RegisterFrame::WindowGroupClass* group, bool firstPass) {
-    AppWindowHost host;
+void setGroup(ThemeServices& themes, const RegisterFrame::WindowGroupClass* group, bool firstPass) {
+    AppWindowHost host(themes);
     RegisterFrame::setGroup(host, group, firstPass);
 }
 
-void applyFromMenu(const RegisterFrame::WindowGroupPtr& group) {
-    SwitchBarMenu::applyGroupInOrder(Shell::w, [group](bool firstPass) { setGroup(group.get(), firstPass); });
+void applyFromMenu(ThemeServices& themes, const RegisterFrame::WindowGroupPtr& group) {
+    SwitchBarMenu::applyGroupInOrder(
+        Shell::w, [&themes, group](bool firstPass) { setGroup(themes, group.get(), firstPass); });
 }
 
 void DeleteAllGroupMenu() {
@@ -179,7 +185,7 @@ void DeleteAllGroupMenu() {
     }
 }
 
-void RefrashGroupMenu() {
+void RefrashGroupMenu(ThemeServices& themes) {
     DeleteAllGroupMenu();
     QMenu* menu = submenu();
     if (!menu) return;
@@ -194,7 +200,8 @@ void RefrashGroupMenu() {
         if (!item.shortcut.isEmpty())
             action->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
         const RegisterFrame::WindowGroupPtr group = item.group;
-        QObject::connect(action, &QAction::triggered, action, [group] { applyFromMenu(group); });
+        QObject::connect(action, &QAction::triggered, action,
+                         [&themes, group] { applyFromMenu(themes, group); });
     }
 }
 
@@ -206,11 +213,11 @@ QStringList ReadWindowGroupNames() {
     return names;
 }
 
-void setGroupAt(qsizetype index, bool showingPass) {
+void setGroupAt(ThemeServices& themes, qsizetype index, bool showingPass) {
     if (index < 0 || index >= lastReading().size()) return;
     // The group is held for both passes, whatever a pass might do to the list.
     const RegisterFrame::WindowGroupPtr group = lastReading().at(index);
-    setGroup(group.get(), showingPass);
+    setGroup(themes, group.get(), showingPass);
 }
 
 } // namespace WindowGroups

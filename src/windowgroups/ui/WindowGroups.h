@@ -6,14 +6,17 @@
 
 #include <QStringList>
 
+class ThemeServices;
+
 namespace WindowGroups {
 
 // The windows as the program has them: the current document window and the tool panels through
 // their registry entries and single-instance accessors. The formatting panel is not part of the
 // program yet: it counts as closed and is never made, so a group only stores its frame in its
-// preferences.
+// preferences. A theme panel it makes reaches the theme calls through `themes`.
 class AppWindowHost : public RegisterFrame::WindowHost {
 public:
+    explicit AppWindowHost(ThemeServices& themes) : themes_(themes) {}
     bool exists(RegisterFrame::WindowKind kind) const override;
     void makePanel(RegisterFrame::WindowKind kind) override;
     void newDocumentWindow() override;
@@ -27,24 +30,29 @@ public:
     RegisterFrame::FrameRect frame(RegisterFrame::WindowKind kind) const override;
     void setFrame(RegisterFrame::WindowKind kind, const RegisterFrame::FrameRect& rect) override;
     void settle() override;
+
+private:
+    ThemeServices& themes_;
 };
 
-// Both passes of applying `group` to the program's windows.
-void setGroup(const RegisterFrame::WindowGroupClass* group, bool firstPass);
+// Both passes of applying `group` to the program's windows; a theme panel made meanwhile reaches
+// the theme calls through `themes`.
+void setGroup(ThemeServices& themes, const RegisterFrame::WindowGroupClass* group, bool firstPass);
 
 // Choosing a group in the submenu: the current document window to the front, both passes, and
 // that window (or the one the group made) to the front again once the windows have settled.
-void applyFromMenu(const RegisterFrame::WindowGroupPtr& group);
+void applyFromMenu(ThemeServices& themes, const RegisterFrame::WindowGroupPtr& group);
 
 // Removes every item of the Window Group submenu after "Register...".
 void DeleteAllGroupMenu();
-// Rebuilds the submenu's group items from RegisterFrame.xml.
-void RefrashGroupMenu();
+// Rebuilds the submenu's group items from RegisterFrame.xml; they apply their groups with `themes`,
+// which outlives them (the application's).
+void RefrashGroupMenu(ThemeServices& themes);
 
 // The switch bar's list of groups: RegisterFrame.xml read anew, the groups' names in file order; the
 // positions are those setGroupAt takes until the next reading.
 QStringList ReadWindowGroupNames();
 // One pass of applying the group at `index` of the last reading (nothing outside it).
-void setGroupAt(qsizetype index, bool showingPass);
+void setGroupAt(ThemeServices& themes, qsizetype index, bool showingPass);
 
 } // namespace WindowGroups
