@@ -15,7 +15,6 @@ namespace FontMenu {
 namespace {
 
 QList<FontEntry> cache;
-FillObserver* fillObserver = nullptr;
 
 struct FcPatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
@@ -85,8 +84,8 @@ const QList<FontEntry>& fonts() {
     return cache;
 }
 
-void getAllFont() {
-    if (fillObserver) fillObserver->fillStarting();
+void getAllFont(FillObserver* observer) {
+    if (observer) observer->fillStarting();
     QList<FontEntry> faces = listFaces(QString());
     // fontconfig's order depends on the folders scanned; the list is kept by name. The same face
     // installed twice (a Type 1 and an OpenType copy) is one entry.
@@ -113,10 +112,6 @@ QString displayNameOf(const QString& postScriptName) {
 
 void resetForTesting() {
     cache.clear();
-}
-
-void setFillObserver(FillObserver* observer) {
-    fillObserver = observer;
 }
 
 } // namespace FontMenu

@@ -16,22 +16,20 @@ struct FontEntry {
 // getAllFont. Faces whose PostScript name begins with "." (hidden fonts) are never cached.
 const QList<FontEntry>& fonts();
 
-// Refills the cache from fontconfig.
-void getAllFont();
+// Told at the start of a fill, before fontconfig is asked; tests watch what shows meanwhile.
+class FillObserver {
+public:
+    virtual ~FillObserver() = default;
+    virtual void fillStarting() = 0;
+};
+
+// Refills the cache from fontconfig, telling `observer` first when one is given.
+void getAllFont(FillObserver* observer = nullptr);
 
 // The display name of a face: from the cache, else asked of fontconfig; empty for an unknown name.
 QString displayNameOf(const QString& postScriptName);
 
 // Empties the cache (the state at launch).
 void resetForTesting();
-
-// Told at the start of every fill, before fontconfig is asked; tests watch what shows meanwhile.
-class FillObserver {
-public:
-    virtual ~FillObserver() = default;
-    virtual void fillStarting() = 0;
-};
-// Null: no one watches.
-void setFillObserver(FillObserver* observer);
 
 } // namespace FontMenu

@@ -157,9 +157,9 @@ TEST(AppCommands, WindowCommandsActOnTheWindowThatReceivesThem) {
     activate(&first);
     ASSERT_EQ(App::w, &second);
 
-    // Bigger applies the theme to App::w: the shell makes the receiving window current first.
+    // Bigger applies the theme to the receiving window itself, which need not be the current one.
     EXPECT_TRUE(App::menuCommand(QStringLiteral("ViewZoomIn")));
-    EXPECT_EQ(App::w, &first);
+    EXPECT_EQ(App::w, &second);
     EXPECT_DOUBLE_EQ(first.myTextView->appearance().myFont.pixelSize(), 13.0);
     EXPECT_DOUBLE_EQ(second.myTextView->sc->FontSize, 20.0);
 }

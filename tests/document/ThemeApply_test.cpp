@@ -9,7 +9,6 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
-#include "text/Installed.h"
 #include "text/NSFont.h"
 #include "text/PointSize.h"
 #include "themes/Theme.h"
@@ -26,7 +25,8 @@ namespace {
 using themetest::Document;
 
 // The panels and the submenu as the test has them: what each call asks is recorded in `calls` (the
-// panel's colour wells in `shownTargets`), and the answers are the fields. Installed while it lives.
+// panel's colour wells in `shownTargets`), and the answers are the fields. Never installed: the
+// calls reach it only through the functions it is given to.
 class RecordingThemeServices : public ThemeServices {
 public:
     bool panelExists = false;
@@ -37,8 +37,7 @@ public:
     Theme::ThemePtr shown;
     QList<int> shownTargets;
 
-    RecordingThemeServices() { Installed<ThemeServices>::install(this); }
-    ~RecordingThemeServices() { Installed<ThemeServices>::install(&App::links()); }
+    RecordingThemeServices() = default;
     RecordingThemeServices(const RecordingThemeServices&) = delete;
     RecordingThemeServices& operator=(const RecordingThemeServices&) = delete;
 
@@ -69,7 +68,7 @@ TEST(ThemeApply, EveryFieldReachesTheViewAndItsWorkingCopy) {
     Document doc;
     const Theme::ThemePtr theme = fullTheme();
     const Theme::ThemeClass before = *theme;
-    Theme::SetTheme(theme, true, false, false);
+    Theme::SetTheme(App::w, themeServices(), theme, true, false, false);
 
     QuimbrelTextView& v = *doc.view;
     const Theme::ThemeClass& sc = *v.sc;
@@ -125,7 +124,7 @@ TEST(ThemeApply, EveryFieldReachesTheViewAndItsWorkingCopy) {
 
     // Applying the window's own working copy again gives another child.
     const Theme::ThemePtr own = doc.view->sc;
-    Theme::SetTheme(own, true, false, false);
+    Theme::SetTheme(App::w, themeServices(), own, true, false, false);
     EXPECT_NE(doc.view->sc, own);
     EXPECT_EQ(doc.view->sc->Name, QStringLiteral("Full Child Child"));
     EXPECT_EQ(doc.view->sc->ParentThemeID, theme->ParentThemeID);
@@ -144,7 +143,7 @@ TEST(ThemeApply, KeepsTheChangedMarkAndTheUndoHistory) {
         const QString text = doc.view->model()->text();
         ASSERT_EQ(doc.view->myTextHasChanged, changed);
         ASSERT_EQ(doc.window->isWindowModified(), changed);
-        Theme::SetTheme(fullTheme(), true, false, false);
+        Theme::SetTheme(App::w, themeServices(), fullTheme(), true, false, false);
         EXPECT_EQ(doc.view->myTextHasChanged, changed);
         EXPECT_EQ(doc.window->isWindowModified(), changed);
         EXPECT_EQ(doc.view->model()->isModified(), changed);
@@ -161,7 +160,7 @@ TEST(ThemeApply, KeepsTheChangedMarkAndTheUndoHistory) {
 TEST(ThemeApply, WithoutAWindowTheThemeBecomesTheLastWindowsTheme) {
     AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
     ASSERT_TRUE(App::w.isNull());
-    Theme::SetTheme(nullptr, true, true, true);
+    Theme::SetTheme(App::w, themeServices(), nullptr, true, true, true);
     ASSERT_NE(AliveTheme::LastWindowThemeClass, nullptr);
     EXPECT_EQ(AliveTheme::LastWindowThemeClass->Name,
               AliveTheme::DefaultThemeClass->Name + QStringLiteral(" Child"));
@@ -169,17 +168,17 @@ TEST(ThemeApply, WithoutAWindowTheThemeBecomesTheLastWindowsTheme) {
               themetest::values(*AliveTheme::DefaultThemeClass));
     // The record itself, not a copy.
     const Theme::ThemePtr saved = fullTheme();
-    Theme::SetTheme(saved, false, false, false);
+    Theme::SetTheme(App::w, themeServices(), saved, false, false, false);
     EXPECT_EQ(AliveTheme::LastWindowThemeClass, saved);
 }
 
 TEST(ThemeApply, WindowSwitchOffLeavesTheWindowAlone) {
     Document doc;
-    Theme::SetTheme(fullTheme(), true, false, false);
+    Theme::SetTheme(App::w, themeServices(), fullTheme(), true, false, false);
     const Theme::ThemePtr sc = doc.view->sc;
     const Theme::ThemePtr other = std::make_shared<Theme::ThemeClass>(themetest::fullTheme());
     other->BackColor = Color(0x123456);
-    Theme::SetTheme(other, false, true, true);
+    Theme::SetTheme(App::w, themeServices(), other, false, true, true);
     EXPECT_EQ(doc.view->sc, sc);
     EXPECT_EQ(doc.view->appearance().myBackgraundColor, Color(0x445566));
 }
@@ -216,7 +215,7 @@ TEST(ThemeApply, PanelColourPanelAndMenuStepsInOrder) {
         services.colorPanelVisible = c.colorPanelVisible;
         auto theme = fullTheme();
         theme->ParentThemeID = c.parent;
-        Theme::SetTheme(theme, false, c.toPanel, c.toMenu);
+        Theme::SetTheme(App::w, services, theme, false, c.toPanel, c.toMenu);
         EXPECT_EQ(services.calls, c.expected);
         if (c.expected.contains(QStringLiteral("panel"))) {
             EXPECT_EQ(services.shown, theme);
@@ -226,7 +225,7 @@ TEST(ThemeApply, PanelColourPanelAndMenuStepsInOrder) {
 
 TEST(ThemeApply, SetColorReachesTheViewAndThePanel) {
     Document doc;
-    Theme::SetTheme(fullTheme(), true, false, false);
+    Theme::SetTheme(App::w, themeServices(), fullTheme(), true, false, false);
     using Getter = std::function<Color(const QuimbrelTextView&)>;
     struct Case {
         int target;
@@ -248,7 +247,7 @@ TEST(ThemeApply, SetColorReachesTheViewAndThePanel) {
     quint32 value = 0x102030;
     for (const Case& c : cases) {
         const Color color(value += 0x010101);
-        Theme::SetColor(color, c.target);
+        Theme::SetColor(App::w, services, color, c.target);
         EXPECT_EQ(c.view(*doc.view), color) << c.target;
         EXPECT_EQ(*Theme::colorOfTarget(*doc.view->sc, c.target), color) << c.target;
         EXPECT_EQ(*Theme::colorOfTarget(*panelCopy, c.target), color) << c.target;
@@ -264,7 +263,7 @@ TEST(ThemeApply, SetColorReachesTheViewAndThePanel) {
     // None, and targets that do not exist, change nothing.
     const QStringList before = themetest::values(*doc.view->sc);
     for (int target : {int(Theme::TargetNone), -1, 7})
-        Theme::SetColor(Color(0xABCDEF), target);
+        Theme::SetColor(App::w, services, Color(0xABCDEF), target);
     EXPECT_EQ(themetest::values(*doc.view->sc), before);
     EXPECT_EQ(shownTargets.size(), 6);
 }
@@ -275,7 +274,7 @@ TEST(ThemeApply, SetColorWithoutAWindowMakesThePanelsCopyTheLastWindowsTheme) {
     RecordingThemeServices services;
     services.panelExists = true;
     services.workingCopy = panelCopy;
-    Theme::SetColor(Color(0x0000FF), Theme::TargetBackground);
+    Theme::SetColor(App::w, services, Color(0x0000FF), Theme::TargetBackground);
     EXPECT_EQ(panelCopy->BackColor, Color(0x0000FF));
     EXPECT_EQ(AliveTheme::LastWindowThemeClass, panelCopy);
 }

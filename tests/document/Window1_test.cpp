@@ -103,6 +103,74 @@ TEST(Window1, CallsUpwardThroughTheLinksItWasMadeWith) {
     delete window.data(); // before the links it holds go
 }
 
+namespace {
+
+// Links that record each theme call reaching them, with no theme panel and no colour panel.
+template <class Links> struct ThemeCallsRecorded : Links {
+    QStringList calls;
+    bool themePanelExists() override {
+        calls << QStringLiteral("panel exists");
+        return false;
+    }
+    bool themePanelIsVisible() override {
+        calls << QStringLiteral("panel visible");
+        return false;
+    }
+    void colorPanelRemoveTarget() override { calls << QStringLiteral("colour panel untargeted"); }
+    bool colorPanelIsVisible() override {
+        calls << QStringLiteral("colour panel visible");
+        return false;
+    }
+    void RefrashViewThemeMenu(qint64) override { calls << QStringLiteral("themes menu"); }
+    void closeThisWindow(Window1*) override {}
+};
+
+} // namespace
+
+TEST(Window1, ThemeCallsGoThroughItsOwnLinksAndChangeOnlyItself) {
+    ThemeCallsRecorded<tovtest::StandInLinks> installed;
+    // Never installed: each window reaches its own only through its constructor.
+    ThemeCallsRecorded<AppLinks> firstLinks;
+    ThemeCallsRecorded<AppLinks> secondLinks;
+    QPointer<Window1> first = new Window1({firstLinks, firstLinks, firstLinks, firstLinks});
+    QPointer<Window1> second = new Window1({secondLinks, secondLinks, secondLinks, secondLinks});
+    ASSERT_EQ(App::w.data(), second.data()); // the window made last is the current one
+    EXPECT_FALSE(firstLinks.calls.isEmpty());
+    EXPECT_FALSE(secondLinks.calls.isEmpty());
+    EXPECT_TRUE(installed.calls.isEmpty()) << installed.calls.join(u", ").toStdString();
+
+    const auto size = [](Window1* window) { return window->myTextView->appearance().myFontSize(); };
+    struct Case {
+        const char* name;
+        Window1* zoomed;
+        Window1* other;
+        ThemeCallsRecorded<AppLinks>* zoomedLinks;
+        ThemeCallsRecorded<AppLinks>* otherLinks;
+    };
+    const Case cases[] = {
+        {"a window that is not the current one", first, second, &firstLinks, &secondLinks},
+        {"the current window", second, first, &secondLinks, &firstLinks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        firstLinks.calls.clear();
+        secondLinks.calls.clear();
+        const double zoomedBefore = size(c.zoomed);
+        const double otherBefore = size(c.other);
+        ASSERT_TRUE(c.zoomed->handleMenuCommand(QStringLiteral("ViewZoomIn")));
+        EXPECT_EQ(size(c.zoomed), zoomedBefore + 1.0);
+        EXPECT_EQ(c.zoomed->myTextView->sc->FontSize, zoomedBefore + 1.0);
+        EXPECT_EQ(size(c.other), otherBefore);
+        EXPECT_EQ(c.other->myTextView->sc->FontSize, otherBefore);
+        EXPECT_FALSE(c.zoomedLinks->calls.isEmpty());
+        EXPECT_TRUE(c.otherLinks->calls.isEmpty()) << c.otherLinks->calls.join(u", ").toStdString();
+        EXPECT_TRUE(installed.calls.isEmpty()) << installed.calls.join(u", ").toStdString();
+        EXPECT_EQ(App::w.data(), second.data()); // zooming makes no window current
+    }
+    delete first.data(); // before the links they hold go
+    delete second.data();
+}
+
 TEST(Window1, ChangedMarkFollowsTheUndoHistory) {
     Doc doc;
     doc.type(QStringLiteral("ab"));

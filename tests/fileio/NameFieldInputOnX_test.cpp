@@ -13,6 +13,7 @@
 #include "XProgram.h"
 #include "XStep.h"
 
+#include "app/ui/AppLinks.h"
 #include "checkup/ui/CheckupExchangeDialogs.h"
 #include "fileio/ui/OpenPanel.h"
 #include "fileio/ui/SavePanel.h"
@@ -60,8 +61,8 @@ bool listsFilesOf(const QWidget* w, const char* pattern) {
 
 // The theme-managing sheet over the theme panel, its first theme selected.
 ThemeManageSheet* themeManageSheet() {
-    ThemePanel::showPanel();
-    ThemeSheets::showThemeManageSheet();
+    ThemePanel::showPanel(themeServices());
+    ThemeSheets::showThemeManageSheet(*ThemePanel::existing(), themeServices());
     auto* sheet = qobject_cast<ThemeManageSheet*>(Alive::myThemeManageSheet.data());
     if (sheet) sheet->ListboxTheme->setSelectedRow(0);
     return sheet;

@@ -173,7 +173,7 @@ TEST(SheetFrameOnXStep, Run) {
     const RealSheet untitled[] = {
         {"row editor", [&] { return new FormatSheet(&window, 0, Installed<FindServices>::get()); }},
         {"character class sheet", [&] { return new CharClassSheet(&window); }},
-        {"theme-managing sheet", [&] { return new ThemeManageSheet(&host); }},
+        {"theme-managing sheet", [&] { return new ThemeManageSheet(&host, themeServices()); }},
         {"window-group sheet",
          [&] {
              auto* sheet = new RegisterFrameSheet(nullptr, App::windowGroupLinks());

@@ -11,6 +11,7 @@
 #include "../themes/ThemeTestSupport.h"
 #include "../themes/ThemeWindowSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ColorWellNEW.h"
 #include "controls/ui/ListBoxGeneral.h"
@@ -128,15 +129,14 @@ protected:
 
 TEST_F(ThemePanelTest, OpensRegisteredWithEveryThemeAndTheCurrentDocumentsTheme) {
     Document doc;
-    Theme::SetTheme(Theme::ALL[1], true, false, false);
+    Theme::SetTheme(App::w, themeServices(), Theme::ALL[1], true, false, false);
     ThemePanel* panel = show();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Alive::myThemePanel, panel);
-    EXPECT_EQ(ThemePanelHost::current(), panel);
     EXPECT_EQ(panel->windowTitle(), Localized::kThemeSetting());
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(panel->IsVisible());
-    EXPECT_TRUE(Theme::themePanelIsVisible());
+    EXPECT_TRUE(Theme::themePanelIsVisible(themeServices()));
 
     // One pop-up row per saved theme, the separator keeping its row.
     ASSERT_EQ(panel->PopupMenuTheme->count(), 4);
@@ -174,12 +174,12 @@ TEST_F(ThemePanelTest, OpensRegisteredWithEveryThemeAndTheCurrentDocumentsTheme)
     panel->close();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(panel->IsVisible());
-    EXPECT_FALSE(Theme::themePanelIsVisible());
+    EXPECT_FALSE(Theme::themePanelIsVisible(themeServices()));
     EXPECT_EQ(Alive::myThemePanel, panel);
     Installed<PanelServices>::get().showThemePanel();
     EXPECT_EQ(ThemePanel::existing(), panel);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(Theme::themePanelIsVisible());
+    EXPECT_TRUE(Theme::themePanelIsVisible(themeServices()));
 }
 
 TEST_F(ThemePanelTest, FillingThePanelWritesNothingAndAMissingFontKeepsItsName) {
@@ -197,7 +197,8 @@ TEST_F(ThemePanelTest, FillingThePanelWritesNothingAndAMissingFontKeepsItsName) 
     ASSERT_FALSE(panel->CheckBoxSystemColor->isChecked());
     ASSERT_FALSE(panel->CheckBoxShowInvisibles->isChecked());
     ASSERT_EQ(panel->PopupMenuTabBase->currentIndex(), 1);
-    Theme::SetTheme(Theme::makeNewThemeClassChild(*Theme::ALL[1]), false, true, false);
+    Theme::SetTheme(App::w, themeServices(), Theme::makeNewThemeClassChild(*Theme::ALL[1]), false, true,
+                    false);
     ASSERT_TRUE(panel->sc);
     EXPECT_EQ(themetest::values(*panel->sc), themetest::values(*Theme::ALL[1]));
     EXPECT_TRUE(panel->isSame());
@@ -212,7 +213,7 @@ TEST_F(ThemePanelTest, FillingThePanelWritesNothingAndAMissingFontKeepsItsName) 
 
     // Shown with a document window, the same holds for the window's copy.
     Document doc;
-    Theme::SetTheme(Theme::ALL[1], true, true, false);
+    Theme::SetTheme(App::w, themeServices(), Theme::ALL[1], true, true, false);
     EXPECT_EQ(doc.view->sc->FontName, QStringLiteral("HiraKakuProN-W3"));
     EXPECT_EQ(panel->sc->FontName, QStringLiteral("HiraKakuProN-W3"));
     EXPECT_TRUE(panel->isSame());
@@ -221,7 +222,7 @@ TEST_F(ThemePanelTest, FillingThePanelWritesNothingAndAMissingFontKeepsItsName) 
 
 TEST_F(ThemePanelTest, EveryControlEditsTheDocumentLive) {
     Document doc;
-    Theme::SetTheme(Theme::ALL[1], true, false, false);
+    Theme::SetTheme(App::w, themeServices(), Theme::ALL[1], true, false, false);
     ThemePanel* panel = show();
     QuimbrelTextView& view = *doc.view;
     struct Case {
@@ -307,7 +308,7 @@ TEST_F(ThemePanelTest, EveryControlEditsTheDocumentLive) {
 
 TEST_F(ThemePanelTest, FontListSelectsSearchesAndSetsTheFont) {
     Document doc;
-    Theme::SetTheme(Theme::ALL[1], true, false, false);
+    Theme::SetTheme(App::w, themeServices(), Theme::ALL[1], true, false, false);
     ThemePanel* panel = show();
     ListRows* rows = panel->Listbox1->rows();
     ASSERT_EQ(rows->count(), FontMenu::fonts().size());
@@ -367,7 +368,7 @@ TEST_F(ThemePanelTest, ASearchShowsTheCurrentFontAsTheFourthVisibleRow) {
     const QString current = QStringLiteral("NotoSansMonoCJKtc-Regular"); // the last "mono" face
     Theme::ALL[1]->FontName = current;
     Document doc;
-    Theme::SetTheme(Theme::ALL[1], true, false, false);
+    Theme::SetTheme(App::w, themeServices(), Theme::ALL[1], true, false, false);
     ThemePanel* panel = show();
     panel->resize(panel->width(), panel->minimumHeight() + 110); // about ten rows: "mono" scrolls
     QCoreApplication::processEvents();
@@ -401,8 +402,9 @@ TEST_F(ThemePanelTest, LoadingSheetShowsWhileTheCacheFillsOnlyOnce) {
     } watch;
     const int& fills = watch.fills;
     const bool& sheetShown = watch.sheetShown;
-    FontMenu::setFillObserver(&watch);
-    ThemePanel* panel = show();
+    ThemePanel::showPanel(themeServices(), &watch);
+    QCoreApplication::processEvents();
+    ThemePanel* panel = ThemePanel::existing();
     EXPECT_EQ(fills, 1);
     EXPECT_TRUE(sheetShown);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -412,12 +414,11 @@ TEST_F(ThemePanelTest, LoadingSheetShowsWhileTheCacheFillsOnlyOnce) {
     EXPECT_GT(panel->Listbox1->rows()->count(), 0);
     panel->makeFontList();
     EXPECT_EQ(fills, 1);
-    FontMenu::setFillObserver(nullptr);
 }
 
 TEST_F(ThemePanelTest, ChoosingASavedThemeAppliesItEverywhere) {
     Document doc;
-    Theme::SetTheme(Theme::ALL[1], true, false, false);
+    Theme::SetTheme(App::w, themeServices(), Theme::ALL[1], true, false, false);
     ThemePanel* panel = show();
     panel->UpDownArrowsLineSpacing->clickAt(1);
     ASSERT_FALSE(panel->isSame());
@@ -442,7 +443,7 @@ TEST_F(ThemePanelTest, ChoosingASavedThemeAppliesItEverywhere) {
 
 TEST_F(ThemePanelTest, ColourWellsShareTheColourPanel) {
     Document doc;
-    Theme::SetTheme(Theme::ALL[1], true, false, false);
+    Theme::SetTheme(App::w, themeServices(), Theme::ALL[1], true, false, false);
     ThemePanel* panel = show();
     const auto click = [](ColorWellNEW* well) {
         QTest::mouseClick(well, Qt::LeftButton, {}, QPoint(10, 10));
@@ -500,7 +501,7 @@ TEST_F(ThemePanelTest, AColourChangeOnALargeDocumentLaysNothingOutAgain) {
     // Measuring unseen lines in idle time lays out whatever the panel does; only what the colour
     // change itself lays out is counted.
     doc.view->setAllowsNonContiguousLayout(true);
-    Theme::SetTheme(Theme::ALL[1], true, false, false);
+    Theme::SetTheme(App::w, themeServices(), Theme::ALL[1], true, false, false);
     ThemePanel* panel = show();
     doc.view->viewport()->repaint();
     QCoreApplication::processEvents();
@@ -627,7 +628,7 @@ TEST_F(ThemePanelTest, TheShippedDefaultThemeIsKeptInEitherLanguage) {
         Localization::setInterfaceLanguage(QString::fromLatin1(lang));
         Theme::ALL = shipped;
         Document doc;
-        Theme::SetTheme(Theme::ALL[0], true, false, false);
+        Theme::SetTheme(App::w, themeServices(), Theme::ALL[0], true, false, false);
         ThemePanel* panel = show();
         panel->popupSetSelectedIndex(0);
         ASSERT_EQ(panel->popupText(), QStringLiteral("Snow White"));
@@ -680,7 +681,6 @@ TEST_F(ThemePanelTest, JapaneseLayoutAndStoredFrame) {
         EXPECT_EQ(forPlefs::pThemePanelWidth, frame.width);
         EXPECT_EQ(forPlefs::pThemePanelX, frame.x);
         EXPECT_TRUE(Alive::myThemePanel.isNull());
-        EXPECT_EQ(ThemePanelHost::current(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(ThemePanel::existing(), nullptr);
     }

@@ -51,7 +51,7 @@ struct FakePanel : tovtest::StandInLinks {
     }
     void setPressedColorWellToColorPanel() override {
         if (pressedWell == Theme::TargetNone) return;
-        ColorPanel::Show(pressedWell, *Theme::colorOfTarget(*copy, pressedWell));
+        ColorPanel::Show(*this, pressedWell, *Theme::colorOfTarget(*copy, pressedWell));
         ColorPanel::setTarget(pressedWell);
     }
 };
@@ -78,13 +78,13 @@ TEST(ColorPanel, NothingExistsBeforeTheFirstShow) {
     EXPECT_EQ(ColorPanel::target(), Theme::TargetNone);
     EXPECT_EQ(fake.closings, 0);
     // Applying a theme asks the colour panel, which still does not come into being.
-    Theme::SetTheme(fake.copy, false, false, false);
+    Theme::SetTheme(App::w, fake, fake.copy, false, false, false);
     EXPECT_FALSE(ColorPanel::exists());
 }
 
 TEST(ColorPanel, ShowMakesOneNonModalDialogShowingTheWellsColour) {
     FakePanel fake;
-    ColorPanel::Show(Theme::TargetBackground, fake.copy->BackColor);
+    ColorPanel::Show(fake, Theme::TargetBackground, fake.copy->BackColor);
     QColorDialog* dialog = ColorPanel::dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->testOption(QColorDialog::NoButtons));
@@ -95,11 +95,11 @@ TEST(ColorPanel, ShowMakesOneNonModalDialogShowingTheWellsColour) {
     EXPECT_EQ(dialog->currentColor(), q(0x445566));
 
     // Re-targeting reuses the dialog and loads the other colour; loading is not a pick.
-    ColorPanel::Show(Theme::TargetCursor, fake.copy->InsertionPointColor);
+    ColorPanel::Show(fake, Theme::TargetCursor, fake.copy->InsertionPointColor);
     EXPECT_EQ(ColorPanel::dialog(), dialog);
     EXPECT_EQ(dialog->currentColor(), q(0x778899));
     // None keeps the dialog's colour.
-    ColorPanel::Show(Theme::TargetNone, Color(0xFFFFFF));
+    ColorPanel::Show(fake, Theme::TargetNone, Color(0xFFFFFF));
     EXPECT_EQ(dialog->currentColor(), q(0x778899));
     settle();
     EXPECT_TRUE(fake.shownTargets.isEmpty());
@@ -111,8 +111,8 @@ TEST(ColorPanel, TheStepsOfADragReachTheThemeOncePerTurn) {
     AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
     Document doc;
     FakePanel fake;
-    Theme::SetTheme(fake.copy, true, false, false);
-    ColorPanel::Show(Theme::TargetText, fake.copy->TextColor);
+    Theme::SetTheme(App::w, fake, fake.copy, true, false, false);
+    ColorPanel::Show(fake, Theme::TargetText, fake.copy->TextColor);
     QColorDialog* dialog = ColorPanel::dialog();
     for (quint32 step : {0x100000u, 0x200000u, 0x300000u})
         dialog->setCurrentColor(q(step));
@@ -132,12 +132,12 @@ TEST(ColorPanel, TheStepsOfADragReachTheThemeOncePerTurn) {
 
 TEST(ColorPanel, APickBelongsToTheBindingItWasMadeUnder) {
     FakePanel fake;
-    ColorPanel::Show(Theme::TargetText, fake.copy->TextColor);
+    ColorPanel::Show(fake, Theme::TargetText, fake.copy->TextColor);
     QColorDialog* dialog = ColorPanel::dialog();
 
     // Re-bound within the same turn: the pick still goes to the text colour.
     dialog->setCurrentColor(q(0x0A0B0C));
-    ColorPanel::Show(Theme::TargetInvisibles, fake.copy->InvisiblesColor);
+    ColorPanel::Show(fake, Theme::TargetInvisibles, fake.copy->InvisiblesColor);
     EXPECT_EQ(fake.copy->TextColor, Color(0x0A0B0C));
     EXPECT_EQ(fake.copy->InvisiblesColor, Color(0xAABBCC));
     settle();
@@ -161,7 +161,7 @@ TEST(ColorPanel, APickBelongsToTheBindingItWasMadeUnder) {
 
 TEST(ColorPanel, ClosingReleasesTheWells) {
     FakePanel fake;
-    ColorPanel::Show(Theme::TargetSelection, fake.copy->SelectColor);
+    ColorPanel::Show(fake, Theme::TargetSelection, fake.copy->SelectColor);
     QColorDialog* dialog = ColorPanel::dialog();
 
     // The dialog's own close keeps the target.
@@ -171,7 +171,7 @@ TEST(ColorPanel, ClosingReleasesTheWells) {
     EXPECT_EQ(ColorPanel::target(), Theme::TargetSelection);
 
     // Close unbinds as well; a closed dialog is not closed again.
-    ColorPanel::Show(Theme::TargetTabLines, fake.copy->TabLinesColor);
+    ColorPanel::Show(fake, Theme::TargetTabLines, fake.copy->TabLinesColor);
     ColorPanel::Close();
     EXPECT_FALSE(ColorPanel::isVisible());
     EXPECT_EQ(fake.closings, 2);
@@ -181,7 +181,7 @@ TEST(ColorPanel, ClosingReleasesTheWells) {
     EXPECT_EQ(ColorPanel::dialog(), dialog);
 
     // Without a theme panel there are no wells to release.
-    ColorPanel::Show(Theme::TargetText, fake.copy->TextColor);
+    ColorPanel::Show(fake, Theme::TargetText, fake.copy->TextColor);
     Alive::myThemePanel = nullptr;
     dialog->close();
     EXPECT_EQ(fake.closings, 2);
@@ -190,17 +190,17 @@ TEST(ColorPanel, ClosingReleasesTheWells) {
 TEST(ColorPanel, ApplyingAThemeRebindsToThePressedWellWithTheNewColour) {
     FakePanel fake;
     fake.pressedWell = Theme::TargetCursor;
-    ColorPanel::Show(Theme::TargetCursor, fake.copy->InsertionPointColor);
+    ColorPanel::Show(fake, Theme::TargetCursor, fake.copy->InsertionPointColor);
 
     Theme::ThemeClass other = themetest::fullTheme();
     other.InsertionPointColor = Color(0x123456);
-    Theme::SetTheme(std::make_shared<Theme::ThemeClass>(other), false, true, false);
+    Theme::SetTheme(App::w, fake, std::make_shared<Theme::ThemeClass>(other), false, true, false);
     EXPECT_EQ(ColorPanel::target(), Theme::TargetCursor);
     EXPECT_EQ(ColorPanel::dialog()->currentColor(), q(0x123456));
 
     // With no well pressed it is left unbound, and what is picked then changes nothing.
     fake.pressedWell = Theme::TargetNone;
-    Theme::SetTheme(fake.copy, false, true, false);
+    Theme::SetTheme(App::w, fake, fake.copy, false, true, false);
     EXPECT_EQ(ColorPanel::target(), Theme::TargetNone);
     const Color before = fake.copy->InsertionPointColor;
     ColorPanel::dialog()->setCurrentColor(q(0x654321));
@@ -210,6 +210,6 @@ TEST(ColorPanel, ApplyingAThemeRebindsToThePressedWellWithTheNewColour) {
     // A closed dialog is not opened by applying a theme.
     fake.pressedWell = Theme::TargetCursor;
     ColorPanel::Close();
-    Theme::SetTheme(fake.copy, false, true, false);
+    Theme::SetTheme(App::w, fake, fake.copy, false, true, false);
     EXPECT_FALSE(ColorPanel::isVisible());
 }

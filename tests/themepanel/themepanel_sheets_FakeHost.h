@@ -2,7 +2,10 @@
 // selection applies the saved theme as the panel's own handler does, its working copy and its mark.
 #pragma once
 
+#include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/ThemeApply.h"
+#include "document/ui/Window1.h"
 #include "shared/ui/PanelWindow.h"
 #include "themepanel/ui/ThemePanelHost.h"
 #include "themes/Theme.h"
@@ -30,9 +33,7 @@ public:
                            : Theme::makeDefaultThemeClass();
         window.resize(290, 590);
         window.show();
-        ThemePanelHost::setCurrent(this);
     }
-    ~FakeHost() override { ThemePanelHost::setCurrent(nullptr); }
 
     QWidget* sheetParent() override { return &window; }
     int popupRowCount() const override { return int(rows.size()); }
@@ -52,7 +53,7 @@ public:
         if (opening || index < 0) return;
         applied << index;
         copy = Theme::makeNewThemeClassChild(*Theme::ALL.at(index));
-        Theme::SetTheme(copy, true, true, true);
+        Theme::SetTheme(App::w, themeServices(), copy, true, true, true);
     }
     bool isOpening() const override { return opening; }
     void setOpening(bool value) override { opening = value; }

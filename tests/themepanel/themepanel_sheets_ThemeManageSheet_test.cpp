@@ -47,7 +47,7 @@ struct Fixture {
         AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
         setThemes(themes);
         host = std::make_unique<FakeHost>(selected);
-        ThemeSheets::showThemeManageSheet();
+        ThemeSheets::showThemeManageSheet(*host, themeServices());
         sheet = qobject_cast<ThemeManageSheet*>(Alive::myThemeManageSheet.data());
     }
     ~Fixture() {

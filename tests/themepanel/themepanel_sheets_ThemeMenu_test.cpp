@@ -5,6 +5,7 @@
 #include "../themes/ThemeWindowSupport.h"
 #include "FitSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/ThemeApply.h"
 #include "shared/AliveTheme.h"
@@ -58,7 +59,7 @@ TEST(ThemeMenu, SeparatorsTakeNoNumberAndOnlyNineAreNumbered) {
     } cases[] = {{0, "A"}, {1, ""}, {2, "B"}, {11, "&K"}, {12, ""}, {-1, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
-        ThemeMenu::RefrashViewThemeMenu(c.index);
+        themeServices().RefrashViewThemeMenu(c.index);
         const QStringList lines = items();
         ASSERT_EQ(lines.size(), 2 + 12);
         EXPECT_EQ(lines.mid(0, 2), (QStringList{kSetting, QStringLiteral("---")}));
@@ -85,7 +86,7 @@ TEST(ThemeMenu, ChoosingAThemeAppliesItAndTicksItAlone) {
     themetest::Document doc;
     setThemes({"Night", "-", "Day"});
     Theme::ALL[2]->BackColor = Color(0x223344);
-    ThemeMenu::RefrashViewThemeMenu(0);
+    themeServices().RefrashViewThemeMenu(0);
 
     QAction* day = MainMenuBar::menu(QStringLiteral("ViewTheme"))->actions().at(4);
     ASSERT_EQ(day->text(), QStringLiteral("Day"));
@@ -108,7 +109,7 @@ TEST(ThemeMenu, TheNumberedShortcutAppliesTheTheme) {
     AliveTheme::DefaultThemeClass = Theme::makeDefaultThemeClass();
     themetest::Document doc;
     setThemes({"Night", "-", "Day"});
-    ThemeMenu::RefrashViewThemeMenu(0);
+    themeServices().RefrashViewThemeMenu(0);
     doc.window->activateWindow();
     QApplication::setActiveWindow(doc.window.get());
     QTest::keyClick(doc.view, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);

@@ -30,8 +30,8 @@ using sheettest::FakeHost;
 using sheettest::names;
 using sheettest::setThemes;
 
-ThemeNameSheet* openSheet(int mode) {
-    ThemeSheets::showThemeNameSheet(mode);
+ThemeNameSheet* openSheet(FakeHost& host, int mode) {
+    ThemeSheets::showThemeNameSheet(host, themeServices(), mode);
     return qobject_cast<ThemeNameSheet*>(Alive::myThemeNameSheet.data());
 }
 
@@ -91,7 +91,7 @@ TEST(ThemeNameSheet, ProposesANameTheCheckAccepts) {
         SCOPED_TRACE(c.what);
         setThemes(c.themes);
         FakeHost host(c.selected);
-        ThemeNameSheet* sheet = openSheet(c.mode);
+        ThemeNameSheet* sheet = openSheet(host, c.mode);
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->parentWidget(), &host.window);
         EXPECT_TRUE(sheet->isVisible());
@@ -106,7 +106,7 @@ TEST(ThemeNameSheet, ProposesANameTheCheckAccepts) {
 TEST(ThemeNameSheet, ChecksEveryChangeAndRefusesATypedPeriod) {
     setThemes({"Night", "-"});
     FakeHost host(0);
-    ThemeNameSheet* sheet = openSheet(0);
+    ThemeNameSheet* sheet = openSheet(host, 0);
     QLineEdit* field = sheet->TextFieldThemeName;
     struct Step {
         QString text;
@@ -149,7 +149,7 @@ TEST(ThemeNameSheet, CleansTheNameAndChecksWhatIsLeft) {
         SCOPED_TRACE(c.typed.toStdString());
         setThemes({"Day"});
         FakeHost host(0);
-        ThemeNameSheet* sheet = openSheet(0);
+        ThemeNameSheet* sheet = openSheet(host, 0);
         sheet->TextFieldThemeName->setText(c.typed);
         ASSERT_TRUE(sheet->SaveButton->isEnabled());
         sheet->SaveButton->click();
@@ -176,7 +176,7 @@ TEST(ThemeNameSheet, SaveAsStoresTheWorkingCopyAsTheLastTheme) {
         setThemes({"Night", "-", "Day"});
         FakeHost host(2);
         host.copy->BackColor = Color(0x0F1E2D); // an edit not yet saved
-        ThemeNameSheet* sheet = openSheet(0);
+        ThemeNameSheet* sheet = openSheet(host, 0);
         EXPECT_EQ(sheet->TextFieldThemeName->text(), QStringLiteral("Day Copy"));
         sheet->SaveButton->click();
 
@@ -207,7 +207,7 @@ TEST(ThemeNameSheet, ChangeNameKeepsTheIDAndPlace) {
     FakeHost host(2);
 
     // The same name, retyped: nothing changes, nothing is written.
-    ThemeNameSheet* sheet = openSheet(1);
+    ThemeNameSheet* sheet = openSheet(host, 1);
     sheet->TextFieldThemeName->setText(QStringLiteral("Day"));
     sheet->SaveButton->click();
     EXPECT_EQ(Alive::myThemeNameSheet, nullptr);
@@ -215,7 +215,7 @@ TEST(ThemeNameSheet, ChangeNameKeepsTheIDAndPlace) {
     EXPECT_TRUE(host.applied.isEmpty());
 
     // A change of letter case alone renames.
-    sheet = openSheet(1);
+    sheet = openSheet(host, 1);
     sheet->TextFieldThemeName->setText(QStringLiteral("DAY"));
     sheet->SaveButton->click();
     EXPECT_EQ(names(Theme::ALL), (QStringList{"Night", "-", "DAY"}));
@@ -240,17 +240,11 @@ TEST(ThemeNames, UniqueImportNamesAndExportFileNames) {
     EXPECT_EQ(ThemeNames::exportFileName("-"), "-.theme");
 }
 
-TEST(ThemeNameSheet, ProposalInJapaneseAndNothingWithoutAPanel) {
+TEST(ThemeNameSheet, ProposalInJapanese) {
     setThemes({"Night"});
-    // Without a theme panel neither sheet opens.
-    ThemeSheets::showThemeNameSheet(0);
-    ThemeSheets::showThemeManageSheet();
-    EXPECT_EQ(Alive::myThemeNameSheet, nullptr);
-    EXPECT_EQ(Alive::myThemeManageSheet, nullptr);
-
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     FakeHost host(0);
-    ThemeNameSheet* sheet = openSheet(0);
+    ThemeNameSheet* sheet = openSheet(host, 0);
     EXPECT_EQ(sheet->TextFieldThemeName->text(), QStringLiteral("Night コピー"));
     EXPECT_EQ(sheet->SaveButton->text(), QStringLiteral("保存"));
     sheet->TextFieldThemeName->setText(QStringLiteral("night"));

@@ -5,6 +5,7 @@
 #include "ThemeTestSupport.h"
 #include "ThemeWindowSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/LayoutLimits.h"
@@ -147,7 +148,7 @@ TEST(HostileValues, ThemeNumbersAreBoundedWhereTheViewUsesThem) {
 
         for (const Theme::ThemePtr& theme : {fromFile, hostile}) {
             Document doc;
-            Theme::SetTheme(theme, true, false, false);
+            Theme::SetTheme(App::w, themeServices(), theme, true, false, false);
             if (c.expect) c.expect(*doc.view);
             expectSaneView(*doc.view);
             // The window's working copy keeps the numbers as the theme gives them.

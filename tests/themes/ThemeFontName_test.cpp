@@ -6,6 +6,7 @@
 #include "ThemeTestSupport.h"
 #include "ThemeWindowSupport.h"
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/ThemeApply.h"
 #include "shared/AliveTheme.h"
 #include "shared/forPlefs.h"
@@ -38,7 +39,7 @@ Theme::ThemePtr themeNaming(const QString& fontName, qint64 lineSpacing = 3) {
 
 TEST(ThemeFontName, TheWindowKeepsTheNameWhileTheStandInDraws) {
     Document doc;
-    Theme::SetTheme(themeNaming(kHiragino), true, false, false);
+    Theme::SetTheme(App::w, themeServices(), themeNaming(kHiragino), true, false, false);
     QuimbrelTextView& view = *doc.view;
     ASSERT_EQ(NSFont::postScriptName(view.appearance().myFont), kNoto); // drawn by the stand-in
     EXPECT_DOUBLE_EQ(view.appearance().myFont.pixelSize(), 13.0);
@@ -74,7 +75,7 @@ TEST(ThemeFontName, TheWindowKeepsTheNameWhileTheStandInDraws) {
 // The last window's theme goes into the preferences at quit with the theme's own name.
 TEST(ThemeFontName, ThePreferencesSnapshotKeepsTheName) {
     Document doc;
-    Theme::SetTheme(themeNaming(kHiragino), true, false, false);
+    Theme::SetTheme(App::w, themeServices(), themeNaming(kHiragino), true, false, false);
     App::closeThisWindow(doc.window.get());
     ASSERT_TRUE(AliveTheme::LastWindowThemeClass);
     EXPECT_EQ(AliveTheme::LastWindowThemeClass->FontName, kHiragino);
@@ -94,9 +95,9 @@ TEST(ThemeFontName, ThemesAreComparedByTheNamesTheyGive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first.toStdString() + " then " + c.second.toStdString());
         Document doc;
-        Theme::SetTheme(themeNaming(c.first, 3), true, false, false);
+        Theme::SetTheme(App::w, themeServices(), themeNaming(c.first, 3), true, false, false);
         EXPECT_EQ(doc.view->sc->FontName, c.first);
-        Theme::SetTheme(themeNaming(c.second, 8), true, false, false);
+        Theme::SetTheme(App::w, themeServices(), themeNaming(c.second, 8), true, false, false);
         EXPECT_EQ(doc.view->sc->FontName, c.second);
         EXPECT_EQ(doc.view->appearance().myFontName, c.second);
         EXPECT_EQ(NSFont::postScriptName(doc.view->appearance().myFont), kNoto);

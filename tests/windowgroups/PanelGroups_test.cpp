@@ -82,7 +82,7 @@ TEST(PanelGroups, ACapturedLayoutOfThePanelsIsPutBackAfterEverythingChanged) {
     document->show();
     place(document, kDocument);
 
-    ThemePanel::showPanel();
+    ThemePanel::showPanel(themeServices());
     Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(Installed<CheckupServices>::get());
     StockPanel* stock = StockPanel::showPanel(Installed<FindServices>::get());
     FindPanel* find = FindPanel::instance(Installed<FindServices>::get());
@@ -185,7 +185,7 @@ TEST(PanelGroups, HidingResetsTheCheckupPanelAndTheThemePanelGoesByItsOwnFlag) {
     ASSERT_TRUE(document);
     Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::showPanel(Installed<CheckupServices>::get());
     checkup->TargetWin = document;
-    ThemePanel::showPanel();
+    ThemePanel::showPanel(themeServices());
     ThemePanel* theme = ThemePanel::existing();
     StockPanel* stock = StockPanel::showPanel(Installed<FindServices>::get());
     ASSERT_TRUE(theme && stock);

@@ -2,6 +2,7 @@
 #include "app/MenuDefinition.h"
 #include "app/ui/App.h"
 #include "app/ui/AppInternal.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/InputMenuActions.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/ResponderItems.h"
@@ -43,8 +44,6 @@ bool windowState(Window1* window, const QString& name, bool* enabled, bool* chec
 }
 
 bool windowCommand(Window1* window, const QString& name) {
-    // The window that receives a command is the current one: the theme commands act on App::w.
-    w = window;
     return Installed<WindowMenuAccess>::get().windowMenuCommand(window, name);
 }
 
@@ -344,7 +343,7 @@ void Event_EnableMenuItems() {
     setTick(QStringLiteral("ToolsStockPanel"), panelVisible(Alive::myStockPanel));
     setTick(QStringLiteral("ToolsCheckupPanel"), panelVisible(Alive::myCheckupPanel));
     setTick(QStringLiteral("ToolsCodePoint"), panelVisible(Alive::myCodepointPanel));
-    setTick(QStringLiteral("ViewThemePanel"), Theme::themePanelIsVisible());
+    setTick(QStringLiteral("ViewThemePanel"), Theme::themePanelIsVisible(themeServices()));
     setTick(QStringLiteral("ToolsFormatPanel"), panelVisible(Alive::myFormatPanel));
     setTick(QStringLiteral("EditFind"), panelVisible(Alive::myFindPanel));
     setState(MainMenuBar::action(QStringLiteral("ToolsRunFormattting")),

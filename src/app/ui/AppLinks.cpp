@@ -112,7 +112,7 @@ void AppLinks::ShowPrefsPage(int page, int height) {
 }
 
 void AppLinks::showThemePanel() {
-    ThemePanel::showPanel();
+    ThemePanel::showPanel(themeServices());
 }
 
 void AppLinks::showFindPanel() {
@@ -220,7 +220,14 @@ bool AppLinks::colorPanelIsVisible() {
 }
 
 void AppLinks::RefrashViewThemeMenu(qint64 index) {
-    ThemeMenu::RefrashViewThemeMenu(index);
+    // A chosen theme goes to the window current at the choice, through what is installed then.
+    ThemeMenu::RefrashViewThemeMenu(Installed<ShellServices>::get(), index, [](const Theme::ThemePtr& theme) {
+        Theme::SetTheme(App::w, themeServices(), theme, true, true, true);
+    });
+}
+
+ThemeServices& themeServices() {
+    return Installed<ThemeServices>::get();
 }
 
 // ---- The one list ------------------------------------------------------------------------------
@@ -265,7 +272,8 @@ Window1::Services windowServices() {
 
 WindowGroups::Links windowGroupLinks() {
     return {Installed<ShellServices>::get(), Installed<FindServices>::get(),
-            Installed<CheckupServices>::get(), Installed<FormatPanelServices>::get()};
+            Installed<CheckupServices>::get(), Installed<FormatPanelServices>::get(),
+            themeServices()};
 }
 
 Defaults& defaults() {

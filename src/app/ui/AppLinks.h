@@ -156,6 +156,10 @@ public:
     void reportTextError(const QString& message) override;
 };
 
+// What is installed for the theme calls: the application's own, which hands it to the document
+// windows and the theme panel it makes (no layer below reads it).
+ThemeServices& themeServices();
+
 namespace App {
 
 // The application's object, made on first use and never destroyed.

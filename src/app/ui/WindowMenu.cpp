@@ -2,6 +2,7 @@
 #include "app/ui/WindowMenu.h"
 
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
@@ -118,7 +119,7 @@ void NSWindowDelegate::Event_windowDidBecomeMain() {
     const Theme::ThemePtr sc = w->myTextView ? w->myTextView->sc : nullptr;
     if (!sc) return;
     if (Alive::myThemePanel)
-        Theme::SetTheme(sc, false, true, true);
+        Theme::SetTheme(w, themeServices(), sc, false, true, true);
     else
         themeServices().RefrashViewThemeMenu(Theme::ThemeID2ArrayIndex(sc->ParentThemeID));
 }

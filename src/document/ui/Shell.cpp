@@ -3,7 +3,6 @@
 
 #include "document/ui/Window1.h"
 #include "shared/ui/WindowSystemServices.h"
-#include "text/Installed.h"
 
 namespace Shell {
 
@@ -16,7 +15,3 @@ Qt::KeyboardModifiers keyboardModifiers() {
 }
 
 } // namespace Shell
-
-ShellServices& shellServices() {
-    return Installed<ShellServices>::get();
-}

@@ -65,7 +65,6 @@ public:
 protected:
     ~ShellServices() = default;
 };
-ShellServices& shellServices();
 
 // The windows of the other subsystems: the commands that show them (each made on first use and
 // brought to the front) and what a document window's closing tells them.

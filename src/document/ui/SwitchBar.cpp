@@ -61,7 +61,9 @@ SwitchContainer::Zone SwitchContainer::zoneAt(int x) {
 void SwitchContainer::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (!w) return;
-    Shell::w = w; // the bar acts on its own window, which becomes the current one
+    // The bar acts on its own window, which becomes the current one: the panels its menu shows
+    // fill from the current window, and a window group moves it.
+    Shell::w = w;
     switch (zoneAt(qFloor(event->position().x()))) {
     case Zone::Menu:
         ShowPopupMenu(event->globalPosition().toPoint());

@@ -244,7 +244,7 @@ const Item* itemOf(const QList<Item>& items, const QAction* action) {
 void carryOut(Window1* window, const Item& item) {
     switch (item.tagKind) {
     case TagKind::Theme:
-        Theme::SetTheme(item.theme, true, true, true);
+        Theme::SetTheme(window, window->services().themes, item.theme, true, true, true);
         return;
     case TagKind::FormattingSet:
         return runFormattingSet(window, item.index, item.text);

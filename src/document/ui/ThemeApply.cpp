@@ -1,12 +1,10 @@
-// Applying a theme to the current document window, the theme panel and the View > Themes submenu.
+// Applying a theme to a document window, the theme panel and the View > Themes submenu.
 #include "document/ui/ThemeApply.h"
 
-#include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AliveTheme.h"
 #include "shared/ui/EditedMark.h"
-#include "text/Installed.h"
 #include "themes/Theme.h"
 
 namespace Theme {
@@ -33,13 +31,14 @@ void applyToWindow(Window1& window, const ThemeClass& theme) {
 
 } // namespace
 
-bool themePanelIsVisible() {
-    return themeServices().themePanelExists() && themeServices().themePanelIsVisible();
+bool themePanelIsVisible(ThemeServices& services) {
+    return services.themePanelExists() && services.themePanelIsVisible();
 }
 
-void SetTheme(const ThemePtr& given, bool toWindow, bool toPanel, bool toMenu) {
+void SetTheme(Window1* window, ThemeServices& services, const ThemePtr& given, bool toWindow, bool toPanel,
+              bool toMenu) {
     // A colour picked from now on is ignored until the pressed well takes the panel again.
-    themeServices().colorPanelRemoveTarget();
+    services.colorPanelRemoveTarget();
 
     ThemePtr theme = given;
     if (!theme) {
@@ -47,16 +46,16 @@ void SetTheme(const ThemePtr& given, bool toWindow, bool toPanel, bool toMenu) {
             AliveTheme::DefaultThemeClass ? AliveTheme::DefaultThemeClass : makeDefaultThemeClass();
         theme = makeNewThemeClassChild(*base);
     }
-    if (toMenu) themeServices().RefrashViewThemeMenu(ThemeID2ArrayIndex(theme->ParentThemeID));
+    if (toMenu) services.RefrashViewThemeMenu(ThemeID2ArrayIndex(theme->ParentThemeID));
 
-    if (toWindow && Shell::w && Shell::w->myTextView) applyToWindow(*Shell::w, *theme);
+    if (toWindow && window && window->myTextView) applyToWindow(*window, *theme);
 
-    if (toPanel && themePanelIsVisible()) themeServices().themePanelShowTheme(theme);
+    if (toPanel && themePanelIsVisible(services)) services.themePanelShowTheme(theme);
 
-    if (themeServices().colorPanelIsVisible() && themeServices().themePanelExists())
-        themeServices().setPressedColorWellToColorPanel();
+    if (services.colorPanelIsVisible() && services.themePanelExists())
+        services.setPressedColorWellToColorPanel();
 
-    if (!Shell::w) AliveTheme::LastWindowThemeClass = theme;
+    if (!window) AliveTheme::LastWindowThemeClass = theme;
 }
 
 Color* colorOfTarget(ThemeClass& theme, int target) {
@@ -78,11 +77,11 @@ Color* colorOfTarget(ThemeClass& theme, int target) {
     }
 }
 
-void SetColor(Color color, int target) {
+void SetColor(Window1* window, ThemeServices& services, Color color, int target) {
     if (target < TargetText || target > TargetTabLines) return;
 
-    if (Shell::w && Shell::w->myTextView) {
-        QuimbrelTextView& view = *Shell::w->myTextView;
+    if (window && window->myTextView) {
+        QuimbrelTextView& view = *window->myTextView;
         TextAppearance look = view.appearance();
         switch (target) {
         case TargetText:
@@ -109,16 +108,12 @@ void SetColor(Color color, int target) {
     }
 
     // The panel's functions may be called only while the panel itself exists.
-    if (!themeServices().themePanelExists()) return;
-    const ThemePtr copy = themeServices().themePanelWorkingCopy();
+    if (!services.themePanelExists()) return;
+    const ThemePtr copy = services.themePanelWorkingCopy();
     if (!copy) return;
     *colorOfTarget(*copy, target) = color;
-    themeServices().themePanelShowColor(target);
-    if (!Shell::w) AliveTheme::LastWindowThemeClass = copy;
+    services.themePanelShowColor(target);
+    if (!window) AliveTheme::LastWindowThemeClass = copy;
 }
 
 } // namespace Theme
-
-ThemeServices& themeServices() {
-    return Installed<ThemeServices>::get();
-}

@@ -1,19 +1,26 @@
-// Applying a theme to the current document window, the theme panel and the View > Themes
-// submenu, and one colour of the shared colour panel to the theme being edited; the interface
-// through which this reaches those panels and that submenu above it.
+// Applying a theme to a document window, the theme panel and the View > Themes submenu, and one
+// colour of the shared colour panel to the theme being edited; the interface through which this
+// reaches those panels and that submenu above it.
 #pragma once
 
 #include "shared/ThemeClass.h"
 #include "text/forNSColor.h"
 
+class ThemeServices;
+class Window1;
+
+// Each function reaches the theme panel, the colour panel and View > Themes through the
+// `services` it is given: a document window's own (Window1::services().themes) when the call is
+// the window's, the caller's own otherwise.
 namespace Theme {
 
-// Applies `theme` (never changed; none: a working copy of the default theme) to Shell::w's text
+// Applies `theme` (never changed; none: a working copy of the default theme) to `window`'s text
 // view when `toWindow`, shows it in the theme panel when `toPanel` and the panel is visible, and
 // rebuilds View > Themes when `toMenu`. The view gets a new working copy; undo registration is
-// suspended meanwhile and the document's changed mark is kept. Without a current document window
-// the theme itself becomes the last window's theme.
-void SetTheme(const ThemePtr& theme, bool toWindow, bool toPanel, bool toMenu);
+// suspended meanwhile and the document's changed mark is kept. Without a window (no document
+// window is current) the theme itself becomes the last window's theme.
+void SetTheme(Window1* window, ThemeServices& services, const ThemePtr& theme, bool toWindow, bool toPanel,
+              bool toMenu);
 
 // The shared colour panel's targets.
 enum ColorPanelTarget : int {
@@ -26,21 +33,23 @@ enum ColorPanelTarget : int {
     TargetNone = 6,
 };
 
-// Applies one colour picked in the shared colour panel to Shell::w's text view and to the theme
-// panel's working copy; `target` is a ColorPanelTarget (None, or any other value, does nothing).
-void SetColor(Color color, int target);
+// Applies one colour picked in the shared colour panel to `window`'s text view (none: no document
+// window is current) and to the theme panel's working copy; `target` is a ColorPanelTarget (None,
+// or any other value, does nothing).
+void SetColor(Window1* window, ThemeServices& services, Color color, int target);
 
 // The colour field of a theme that a target stands for; null for None and unknown targets.
 Color* colorOfTarget(ThemeClass& theme, int target);
 
 // The theme panel exists and its own IsVisible flag is set (not its window's visible state).
-bool themePanelIsVisible();
+bool themePanelIsVisible(ThemeServices& services);
 
 } // namespace Theme
 
 // What SetTheme and SetColor ask of the theme panel, the shared colour panel and View > Themes above
-// them. The application implements it and installs it at launch (see text/Installed.h). The theme
-// panel's functions are called only while themePanelExists().
+// them. The application implements it and installs it at launch (see text/Installed.h) for its own
+// use; a document window and the theme panel are given it by their makers. The theme panel's
+// functions are called only while themePanelExists().
 class ThemeServices {
 public:
     // Whether the theme panel exists, shown or hidden.
@@ -68,4 +77,3 @@ public:
 protected:
     ~ThemeServices() = default;
 };
-ThemeServices& themeServices();

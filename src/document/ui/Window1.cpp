@@ -176,7 +176,7 @@ void Window1::Event_Open() {
     if (!source) source = Theme::makeDefaultThemeClass();
     myTextView->sc = Theme::makeNewThemeClassChild(*source);
     Shell::w = this;
-    Theme::SetTheme(myTextView->sc, true, true, true);
+    Theme::SetTheme(this, services_.themes, myTextView->sc, true, true, true);
     myTextView->setLineWrap(forPlefs::pNewDocLineWrapText);
     myTextView->turnOff();
     WindowEx::AdjustWindow(this);

@@ -254,7 +254,8 @@ void Window1::composeSelection() {
 
 void Window1::applyPanelTheme() {
     // The theme panel, when it exists, shows the window's new value.
-    if (services_.themes.themePanelExists()) Theme::SetTheme(myTextView->sc, false, true, false);
+    if (services_.themes.themePanelExists())
+        Theme::SetTheme(this, services_.themes, myTextView->sc, false, true, false);
 }
 
 void Window1::zoom(double step) {
@@ -263,7 +264,7 @@ void Window1::zoom(double step) {
         theme.FontSize += 1.0;
     else if (theme.FontSize > 9.0)
         theme.FontSize -= 1.0;
-    Theme::SetTheme(myTextView->sc, true, services_.themes.themePanelExists(), false);
+    Theme::SetTheme(this, services_.themes, myTextView->sc, true, services_.themes.themePanelExists(), false);
 }
 
 void Window1::toggleInvisibles() {

@@ -1,6 +1,8 @@
 #include "themepanel/ui/ColorPanel.h"
 
+#include "document/ui/Shell.h"
 #include "document/ui/ThemeApply.h"
+#include "document/ui/Window1.h"
 #include "shared/ui/Alive.h"
 #include "text/LongWork.h"
 
@@ -14,6 +16,8 @@ namespace {
 
 QPointer<QColorDialog> cp;
 int myTarget = Theme::TargetNone;
+// What a pick reaches the theme panel through: the services of the binding's Show.
+ThemeServices* myServices = nullptr;
 
 // Loading a well's colour into the dialog is not a pick.
 bool loading = false;
@@ -33,8 +37,9 @@ bool isBound(int target) {
 void applyPending() {
     if (!pickPending) return;
     pickPending = false;
-    if (Alive::myThemePanel.isNull() || pendingTarget != myTarget || !isBound(myTarget)) return;
-    Theme::SetColor(forNSColor::NSColorToColor(pendingColor), myTarget);
+    if (Alive::myThemePanel.isNull() || pendingTarget != myTarget || !isBound(myTarget) || !myServices)
+        return;
+    Theme::SetColor(Shell::w, *myServices, forNSColor::NSColorToColor(pendingColor), myTarget);
 }
 
 void colorPicked(const QColor& color) {
@@ -71,9 +76,10 @@ QColorDialog* makeDialog() {
 
 } // namespace
 
-void Show(int target, Color color) {
+void Show(ThemeServices& services, int target, Color color) {
     if (!cp) cp = makeDialog();
     rebind(target);
+    myServices = &services;
     if (isBound(target)) {
         loading = true;
         cp->setCurrentColor(forNSColor::ColorToNSColor(color));
@@ -116,6 +122,7 @@ QColorDialog* dialog() {
 void resetForTesting() {
     pickPending = false;
     myTarget = Theme::TargetNone;
+    myServices = nullptr;
     delete cp.data();
 }
 

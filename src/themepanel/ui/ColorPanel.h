@@ -6,13 +6,15 @@
 #include "text/forNSColor.h"
 
 class QColorDialog;
+class ThemeServices;
 
 namespace ColorPanel {
 
-// Makes the dialog on first use, binds it to `target` (a Theme::ColorPanelTarget), loads `color`
-// into it for targets 0-5 (any other target keeps the dialog's colour) and shows it. Loading the
-// colour applies nothing.
-void Show(int target, Color color);
+// Makes the dialog on first use, binds it to `target` (a Theme::ColorPanelTarget) of the current
+// document window and the theme panel that `services` reach, loads `color` into it for targets
+// 0-5 (any other target keeps the dialog's colour) and shows it. Loading the colour applies
+// nothing. The services stay bound until the next Show.
+void Show(ThemeServices& services, int target, Color color);
 
 // Unbinds the dialog (target None) when it exists; it stays where it is, on screen or not.
 void RemoveTarget();
@@ -22,7 +24,8 @@ void Close();
 
 // The target the dialog is bound to; None before it exists.
 int target();
-// Binds the dialog to `target` without loading a colour; nothing before the dialog exists.
+// Binds the dialog to `target` without loading a colour, through the services of the last Show;
+// nothing before the dialog exists.
 void setTarget(int target);
 
 // The dialog has been made (it is never destroyed afterwards).
@@ -42,7 +45,8 @@ public:
 // The dialog itself; null until the first Show.
 QColorDialog* dialog();
 
-// Deletes the dialog and forgets the target and a pick not yet applied, as before the first Show. For test
+// Deletes the dialog and forgets the target, its services and a pick not yet applied, as before the
+// first Show. For test
 // programs that run many cases in one process.
 void resetForTesting();
 

@@ -1,6 +1,7 @@
 #include "themepanel/ui/ThemeManageSheet.h"
 
 #include "controls/ListRows.h"
+#include "document/ui/ThemeApply.h"
 #include "fileio/ui/PlainFileDialog.h"
 #include "shared/FileTypes1.h"
 #include "shared/NameRules.h"
@@ -8,7 +9,6 @@
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "themepanel/ThemeNames.h"
-#include "themepanel/ui/ThemeMenu.h"
 #include "themepanel/ui/ThemePanelHost.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
@@ -16,11 +16,11 @@
 #include <QFile>
 #include <QFileDialog>
 
-ThemeManageSheet::ThemeManageSheet(ThemePanelHost::Host* host)
+ThemeManageSheet::ThemeManageSheet(ThemePanelHost::Host* host, ThemeServices& themes)
     : ManagingSheet(host->sheetParent(), Alive::myThemeManageSheet, forPlefs::pThemeManageSheetWidth,
                     forPlefs::pThemeManageSheetHeight, QStringLiteral("ThemeManageSheet"),
                     QStringLiteral("ListboxTheme")),
-      host_(host) {
+      host_(host), themes_(themes) {
     setTitleShown(false);
 }
 
@@ -96,17 +96,14 @@ void ThemeManageSheet::ImxportTheme() {
 
 void ThemeManageSheet::SaveButton_Action() {
     ListRows* rows = ListboxTheme->rows();
-    ThemePanelHost::Host* host = ThemePanelHost::current();
-    if (host) {
-        // While opening, rebuilding the pop-up and setting its selection apply no theme.
-        host->setOpening(true);
-        host->popupRemoveAllRows();
-    }
+    // While opening, rebuilding the pop-up and setting its selection apply no theme.
+    host_->setOpening(true);
+    host_->popupRemoveAllRows();
     Theme::ALL.clear();
     int selected = rows->count() > 0 ? 0 : -1;
     for (int row = 0; row < rows->count(); ++row) {
         Theme::ALL.append(entryOf(row));
-        if (host) host->popupAddRow(rows->cell(row, 0));
+        host_->popupAddRow(rows->cell(row, 0));
         if (isMarkedRow(row)) selected = row;
     }
     Theme::SaveThemeXMLFile();
@@ -116,11 +113,9 @@ void ThemeManageSheet::SaveButton_Action() {
         });
         selected = first != Theme::ALL.cend() ? int(first - Theme::ALL.cbegin()) : int(Theme::ALL.size() - 1);
     }
-    if (host) {
-        host->popupSetSelectedIndex(selected);
-        host->setDifferentMark();
-    }
-    ThemeMenu::RefrashViewThemeMenu(qMax(selected, 0));
-    if (host) host->setOpening(false);
+    host_->popupSetSelectedIndex(selected);
+    host_->setDifferentMark();
+    themes_.RefrashViewThemeMenu(qMax(selected, 0));
+    host_->setOpening(false);
     accept();
 }

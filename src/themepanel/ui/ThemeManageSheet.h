@@ -9,6 +9,7 @@
 #include <QHash>
 
 class QFileDialog;
+class ThemeServices;
 
 namespace ThemePanelHost {
 class Host;
@@ -17,7 +18,9 @@ class Host;
 class ThemeManageSheet : public ManagingSheet {
     Q_OBJECT
 public:
-    explicit ThemeManageSheet(ThemePanelHost::Host* host);
+    // `host` is the theme panel; the sheet is modal within its sheet parent and rebuilds View >
+    // Themes through `themes`.
+    ThemeManageSheet(ThemePanelHost::Host* host, ThemeServices& themes);
 
     SheetListBox* const ListboxTheme = list;
 
@@ -46,5 +49,6 @@ private:
     QList<Theme::ThemePtr> knownEntries() const;
 
     ThemePanelHost::Host* host_;
+    ThemeServices& themes_;
     QHash<QString, Theme::ThemePtr> entries_; // by the key in a row's hidden cell
 };

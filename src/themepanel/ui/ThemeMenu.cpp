@@ -1,10 +1,8 @@
 #include "themepanel/ui/ThemeMenu.h"
 
 #include "document/ui/Shell.h"
-#include "document/ui/ThemeApply.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
-#include "themepanel/ui/ColorPanel.h"
 #include "themes/Theme.h"
 
 #include <QAction>
@@ -18,8 +16,8 @@ namespace {
 // The panel's command and the separator under it.
 constexpr qsizetype kFixedItems = 2;
 
-QMenu* submenu() {
-    return shellServices().menu(QStringLiteral("ViewTheme"));
+QMenu* submenu(ShellServices& shell) {
+    return shell.menu(QStringLiteral("ViewTheme"));
 }
 
 bool isSeparator(const Theme::ThemePtr& theme) {
@@ -28,8 +26,8 @@ bool isSeparator(const Theme::ThemePtr& theme) {
 
 } // namespace
 
-void DeleteAllViewThemeMenu() {
-    QMenu* menu = submenu();
+void DeleteAllViewThemeMenu(ShellServices& shell) {
+    QMenu* menu = submenu(shell);
     if (!menu) return;
     const QList<QAction*> items = menu->actions();
     for (qsizetype i = items.size() - 1; i >= kFixedItems; --i) {
@@ -39,9 +37,10 @@ void DeleteAllViewThemeMenu() {
     }
 }
 
-void RefrashViewThemeMenu(qint64 index) {
-    DeleteAllViewThemeMenu();
-    QMenu* menu = submenu();
+void RefrashViewThemeMenu(ShellServices& shell, qint64 index,
+                          const std::function<void(const Theme::ThemePtr& theme)>& choose) {
+    DeleteAllViewThemeMenu(shell);
+    QMenu* menu = submenu(shell);
     if (!menu) return;
     if (Theme::ALL.isEmpty()) {
         menu->addAction(Localized::kNoTheme())->setEnabled(false);
@@ -59,8 +58,7 @@ void RefrashViewThemeMenu(qint64 index) {
         action->setChecked(i == index);
         if (digit < 9) action->setShortcut(QKeySequence(QStringLiteral("Shift+Alt+Ctrl+%1").arg(++digit)));
         // The very saved theme, so a choice applies what the list holds at that moment.
-        QObject::connect(action, &QAction::triggered, action,
-                         [theme] { Theme::SetTheme(theme, true, true, true); });
+        QObject::connect(action, &QAction::triggered, action, [theme, choose] { choose(theme); });
     }
 }
 

@@ -1,18 +1,18 @@
 #include "themepanel/ui/ThemeNameSheet.h"
 
+#include "document/ui/ThemeApply.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/NameRules.h"
 #include "shared/ui/Alive.h"
-#include "themepanel/ui/ThemeMenu.h"
 #include "themepanel/ui/ThemePanelHost.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
 
-ThemeNameSheet::ThemeNameSheet(ThemePanelHost::Host* host, int mode)
+ThemeNameSheet::ThemeNameSheet(ThemePanelHost::Host* host, ThemeServices& themes, int mode)
     : NamingSheet(host->sheetParent(), Alive::myThemeNameSheet, QStringLiteral("ThemeNameSheet"),
                   QStringLiteral("TextFieldThemeName"), Localized::kInputThemeName()),
-      host_(host), mode_(mode) {}
+      host_(host), themes_(themes), mode_(mode) {}
 
 QString ThemeNameSheet::proposeName() {
     if (Theme::ALL.isEmpty()) return {};
@@ -47,7 +47,7 @@ void ThemeNameSheet::saveNewTheme(const QString& name) {
     host_->setOpening(opening);
     host_->popupSetSelectedIndex(last);
     Theme::SaveThemeXMLFile();
-    ThemeMenu::RefrashViewThemeMenu(last);
+    themes_.RefrashViewThemeMenu(last);
 }
 
 void ThemeNameSheet::renameTheme(int index, const QString& name) {

@@ -5,6 +5,8 @@
 
 #include "shared/ui/NamingSheet.h"
 
+class ThemeServices;
+
 namespace ThemePanelHost {
 class Host;
 }
@@ -12,8 +14,9 @@ class Host;
 class ThemeNameSheet : public NamingSheet {
     Q_OBJECT
 public:
-    // `host` is the theme panel; the sheet is modal within its sheet parent.
-    ThemeNameSheet(ThemePanelHost::Host* host, int mode);
+    // `host` is the theme panel; the sheet is modal within its sheet parent and rebuilds View >
+    // Themes through `themes`.
+    ThemeNameSheet(ThemePanelHost::Host* host, ThemeServices& themes, int mode);
 
     int mode() const { return mode_; }
 
@@ -30,5 +33,6 @@ private:
     void renameTheme(int index, const QString& name);
 
     ThemePanelHost::Host* host_;
+    ThemeServices& themes_;
     const int mode_;
 };

@@ -61,9 +61,9 @@ QColor systemSelectionColour() {
 
 } // namespace
 
-ThemePanel* ThemePanel::instance() {
+ThemePanel* ThemePanel::instance(ThemeServices& themes, FontMenu::FillObserver* fontFill) {
     if (!thePanel) {
-        thePanel = new ThemePanel;
+        thePanel = new ThemePanel(themes, fontFill);
         thePanel->Event_Open();
     }
     return thePanel;
@@ -73,15 +73,16 @@ ThemePanel* ThemePanel::existing() {
     return thePanel;
 }
 
-void ThemePanel::showPanel() {
-    ThemePanel* panel = instance();
+void ThemePanel::showPanel(ThemeServices& themes, FontMenu::FillObserver* fontFill) {
+    ThemePanel* panel = instance(themes, fontFill);
     ToolPanel::bringToFront(panel);
     panel->setIsVisible(true);
 }
 
-ThemePanel::ThemePanel()
+ThemePanel::ThemePanel(ThemeServices& themes, FontMenu::FillObserver* fontFill)
     : ToolPanel({&forPlefs::pThemePanelY, &forPlefs::pThemePanelX, &forPlefs::pThemePanelWidth,
-                 &forPlefs::pThemePanelHeight}) {
+                 &forPlefs::pThemePanelHeight}),
+      themes_(themes), fontFill_(fontFill) {
     setObjectName(QStringLiteral("ThemePanel"));
     setWindowTitle(Localized::kThemeSetting());
     // A close box and a minimize button; no zoom.
@@ -94,9 +95,7 @@ ThemePanel::ThemePanel()
     buildControls();
 }
 
-ThemePanel::~ThemePanel() {
-    if (ThemePanelHost::current() == this) ThemePanelHost::setCurrent(nullptr);
-}
+ThemePanel::~ThemePanel() = default;
 
 void ThemePanel::buildControls() {
     const auto place = [this](QWidget* control, int left, int top, int width, int height, int follows) {
@@ -269,7 +268,6 @@ void ThemePanel::resizeEvent(QResizeEvent* event) {
 void ThemePanel::Event_Open() {
     mIsOpening = true;
     Alive::myThemePanel = this;
-    ThemePanelHost::setCurrent(this);
     if (Localization::isJapanese()) {
         for (Anchor& a : anchors_)
             if (a.control == CheckBoxShowInvisibles || a.control == CheckBoxShowTabLines ||
@@ -301,7 +299,6 @@ bool ThemePanel::Event_CancelClose(bool quitting) {
 
 void ThemePanel::Event_Close() {
     if (Alive::myThemePanel == this) Alive::myThemePanel = nullptr;
-    if (ThemePanelHost::current() == this) ThemePanelHost::setCurrent(nullptr);
 }
 
 void ThemePanel::paintEvent(QPaintEvent* event) {
@@ -354,7 +351,7 @@ void ThemePanel::ReflectTheme() {
         source =
             AliveTheme::DefaultThemeClass ? AliveTheme::DefaultThemeClass : Theme::makeDefaultThemeClass();
     sc = Theme::makeNewThemeClassChild(*source);
-    Theme::SetTheme(sc, false, true, false);
+    Theme::SetTheme(Shell::w, themes_, sc, false, true, false);
     ColorWellText->SetValue(false);
 }
 
@@ -439,7 +436,7 @@ void ThemePanel::setDifferentMark() {
 
 void ThemePanel::CommonValueChanged() {
     if (!sc) return;
-    Theme::SetTheme(sc, true, false, false);
+    Theme::SetTheme(Shell::w, themes_, sc, true, false, false);
     setDifferentMark();
     if (!Shell::w) AliveTheme::LastWindowThemeClass = sc;
 }
@@ -451,7 +448,7 @@ void ThemePanel::PopupMenuTheme_Change() {
     const int index = PopupMenuTheme->currentIndex();
     if (index < 0 || index >= Theme::ALL.size() || !Theme::ALL[index]) return;
     sc = Theme::makeNewThemeClassChild(*Theme::ALL[index]);
-    Theme::SetTheme(sc, true, true, true);
+    Theme::SetTheme(Shell::w, themes_, sc, true, true, true);
 }
 
 int ThemePanel::popupRowCount() const {
@@ -522,7 +519,7 @@ void ThemePanel::colorWellAction(ColorWellNEW* well) {
         for (ColorWellNEW* other : colorWells())
             if (other != well) other->SetValue(false);
         const int target = targetOfWell(well);
-        ColorPanel::Show(target, sc ? *Theme::colorOfTarget(*sc, target) : Color());
+        ColorPanel::Show(themes_, target, sc ? *Theme::colorOfTarget(*sc, target) : Color());
     } else if (!IsAnyColorWellPressed()) {
         ColorPanel::Close();
     }
@@ -532,7 +529,7 @@ void ThemePanel::setPressedColorWellToColorPanel() {
     for (ColorWellNEW* well : colorWells()) {
         if (!well->Value()) continue;
         const int target = targetOfWell(well);
-        ColorPanel::Show(target, sc ? *Theme::colorOfTarget(*sc, target) : Color());
+        ColorPanel::Show(themes_, target, sc ? *Theme::colorOfTarget(*sc, target) : Color());
         return;
     }
 }
@@ -633,13 +630,13 @@ void ThemePanel::SettingButton1_Action() {
         break;
     }
     case SaveAs:
-        ThemeSheets::showThemeNameSheet(0);
+        ThemeSheets::showThemeNameSheet(*this, themes_, 0);
         break;
     case ChangeName:
-        ThemeSheets::showThemeNameSheet(1);
+        ThemeSheets::showThemeNameSheet(*this, themes_, 1);
         break;
     case Manage:
-        ThemeSheets::showThemeManageSheet();
+        ThemeSheets::showThemeManageSheet(*this, themes_);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 
 #include "shared/ThemeClass.h"
 #include "shared/ui/ToolPanel.h"
+#include "themepanel/FontMenu.h"
 #include "themepanel/ui/ColorPanel.h"
 #include "themepanel/ui/ThemePanelHost.h"
 
@@ -20,17 +21,22 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class SettingButton;
+class ThemeServices;
 class UpDownArrows;
 
 class ThemePanel : public ToolPanel, public ThemePanelHost::Host, public ColorPanel::Owner {
     Q_OBJECT
 public:
-    // The one panel: the existing one, or a new one, opened at once (visible).
-    static ThemePanel* instance();
+    // The one panel: the existing one, or a new one, opened at once (visible), that reaches the
+    // current document window's theme, the colour panel and View > Themes through `themes` and
+    // tells `fontFill` (when given) whenever it fills the font cache. An existing panel keeps what
+    // it was made with.
+    static ThemePanel* instance(ThemeServices& themes, FontMenu::FillObserver* fontFill = nullptr);
     // The panel while it exists, else null; never makes one.
     static ThemePanel* existing();
-    // The commands that show the panel: show the window (made on first use), then IsVisible.
-    static void showPanel();
+    // The commands that show the panel: show the window (made on first use, as by instance), then
+    // IsVisible.
+    static void showPanel(ThemeServices& themes, FontMenu::FillObserver* fontFill = nullptr);
 
     ~ThemePanel() override;
 
@@ -127,7 +133,7 @@ protected:
 private:
     // Scrolls the font list so that `row` is its fourth visible row (the first rows: from the top).
     void showAsFourthVisibleRow(int row);
-    ThemePanel();
+    ThemePanel(ThemeServices& themes, FontMenu::FillObserver* fontFill);
     void Event_Open();
     void buildControls();
     void layOut();
@@ -155,6 +161,8 @@ private:
     void addFontRow(int cacheIndex);
     void fillPopupFromThemes();
 
+    ThemeServices& themes_;
+    FontMenu::FillObserver* const fontFill_;
     bool mIsOpening = false;
     bool mIsSame = true;
     bool mIsVisible = true;

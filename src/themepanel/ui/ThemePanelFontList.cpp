@@ -38,7 +38,7 @@ void ThemePanel::makeFontList() {
         auto* sheet = new ThemeReadFontsSheet(this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->showNow();
-        FontMenu::getAllFont();
+        FontMenu::getAllFont(fontFill_);
         sheet->close();
     }
     for (int i = 0; i < FontMenu::fonts().size(); ++i)

@@ -1,5 +1,5 @@
-// What the theme sheets (naming, managing) use of the one theme panel. The panel registers itself
-// here while it exists, so the sheets never depend on the panel's widgets.
+// What the theme sheets (naming, managing) use of the theme panel that opens them, so the sheets
+// never depend on the panel's widgets.
 #pragma once
 
 #include "shared/ThemeClass.h"
@@ -37,9 +37,5 @@ public:
     // Compares the working copy with the saved theme selected in the pop-up and redraws the mark.
     virtual void setDifferentMark() = 0;
 };
-
-// The theme panel while it exists; null otherwise.
-Host* current();
-void setCurrent(Host* host);
 
 } // namespace ThemePanelHost

@@ -6,18 +6,14 @@
 
 namespace ThemeSheets {
 
-void showThemeNameSheet(int mode) {
-    ThemePanelHost::Host* host = ThemePanelHost::current();
-    if (!host) return;
-    auto* sheet = new ThemeNameSheet(host, mode);
+void showThemeNameSheet(ThemePanelHost::Host& host, ThemeServices& themes, int mode) {
+    auto* sheet = new ThemeNameSheet(&host, themes, mode);
     sheet->Event_Open();
     sheet->openSheet();
 }
 
-void showThemeManageSheet() {
-    ThemePanelHost::Host* host = ThemePanelHost::current();
-    if (!host) return;
-    auto* sheet = new ThemeManageSheet(host);
+void showThemeManageSheet(ThemePanelHost::Host& host, ThemeServices& themes) {
+    auto* sheet = new ThemeManageSheet(&host, themes);
     sheet->Event_Open();
     sheet->openSheet();
 }

@@ -15,6 +15,7 @@ class AddRemoveButtons;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class ThemeServices;
 class Window1;
 
 // The sheet's list: one visible column of names and a hidden one that keys each row's group, so a

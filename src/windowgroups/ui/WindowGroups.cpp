@@ -49,7 +49,7 @@ struct PanelAccess {
 PanelAccess panelAccess(WindowKind kind) {
     switch (kind) {
     case WindowKind::ThemePanel:
-        return {&Alive::myThemePanel, [](const Links&) { ThemePanel::instance(); }};
+        return {&Alive::myThemePanel, [](const Links& links) { ThemePanel::instance(links.themes); }};
     case WindowKind::CheckupPanel:
         return {&Alive::myCheckupPanel, [](const Links& links) {
                     if (!Checkup::CheckupPanel::current()) new Checkup::CheckupPanel(links.checkup);

@@ -10,6 +10,7 @@ class CheckupServices;
 class FindServices;
 class FormatPanelServices;
 class ShellServices;
+class ThemeServices;
 
 namespace WindowGroups {
 
@@ -20,12 +21,14 @@ struct Links {
     FindServices& find;
     CheckupServices& checkup;
     FormatPanelServices& formatPanel;
+    // A theme panel a group makes reaches the theme calls through it.
+    ThemeServices& themes;
 };
 
 // The windows as the program has them: the current document window and the tool panels through
 // their registry entries and single-instance accessors. The formatting panel is not part of the
 // program yet: it counts as closed and is never made, so a group only stores its frame in its
-// preferences.
+// preferences. A theme panel it makes reaches the theme calls through `themes`.
 class AppWindowHost : public RegisterFrame::WindowHost {
 public:
     explicit AppWindowHost(const Links& links) : links_(links) {}
