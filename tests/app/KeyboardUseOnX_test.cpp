@@ -15,6 +15,7 @@
 #include "XProgram.h"
 #include "XStep.h"
 
+#include "app/ui/AppLinks.h"
 #include "app/ui/MainMenuBar.h"
 #include "checkup/Checkup.h"
 #include "checkup/ui/CheckupPanel.h"
@@ -374,14 +375,14 @@ PanelChain managingChain(ManagingSheet* sheet, QWidget* panel) {
 PanelChain themeSaveAsChain(Window1* document) {
     const PanelChain theme = themePanelChain(document);
     if (!theme.window) return {};
-    ThemeSheets::showThemeNameSheet(0);
+    ThemeSheets::showThemeNameSheet(*ThemePanel::existing(), themeServices(), 0);
     return namingChain(activeSheet<ThemeNameSheet>(), theme.window);
 }
 
 PanelChain themeManageChain(Window1* document) {
     const PanelChain theme = themePanelChain(document);
     if (!theme.window) return {};
-    ThemeSheets::showThemeManageSheet();
+    ThemeSheets::showThemeManageSheet(*ThemePanel::existing(), themeServices());
     return managingChain(activeSheet<ThemeManageSheet>(), theme.window);
 }
 
@@ -594,7 +595,7 @@ void patternFieldTab(const QString& folder) {
         sheet = panel->findChild<Checkup::CheckupSheet*>();
         return sheet && sheet->isVisible() && QApplication::activeWindow() == sheet;
     })) << "the item sheet did not show";
-    EXPECT_TRUE(sheet->TextAreaRegEx->appearance().invisibles().show) << "the pattern hides its invisibles";
+    EXPECT_TRUE(sheet->TextAreaRegEx->drawing().invisibles().show) << "the pattern hides its invisibles";
 
     sheet->TextFieldName->setFocus(Qt::TabFocusReason);
     sheet->TextFieldName->selectAll();

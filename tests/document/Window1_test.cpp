@@ -139,7 +139,7 @@ TEST(Window1, ThemeCallsGoThroughItsOwnLinksAndChangeOnlyItself) {
     EXPECT_FALSE(secondLinks.calls.isEmpty());
     EXPECT_TRUE(installed.calls.isEmpty()) << installed.calls.join(u", ").toStdString();
 
-    const auto size = [](Window1* window) { return window->myTextView->appearance().myFontSize(); };
+    const auto size = [](Window1* window) { return window->myTextView->appearance().myFontSize; };
     struct Case {
         const char* name;
         Window1* zoomed;
