@@ -1,6 +1,7 @@
 // The text view's laid-out lines: wrapped, the pieces of a long line give the rows one layout of the
 // whole line gives.
 #include "LayoutCacheSupport.h"
+#include "LinePartsSupport.h"
 #include "editor/TextModel.h"
 #include "editor/ui/TextLayoutCache.h"
 
@@ -37,32 +38,6 @@ std::vector<qsizetype> rowsOfPieces(TextLayoutCache& cache) {
     return starts;
 }
 
-// Where each row starts when the whole line is one layout.
-std::vector<qsizetype> rowsOfOneLayout(const QString& line, const LayoutConfig& config) {
-    QTextLayout layout(line, config.font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(config.tabDistance);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    std::vector<qsizetype> starts;
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(config.wrapWidth);
-        starts.push_back(row.textStart());
-    }
-    layout.endLayout();
-    return starts;
-}
-
-// Random digits: no break opportunity between them, so rows from another start never meet.
-QString randomDigits(qsizetype units, quint32 seed) {
-    QString digits;
-    QRandomGenerator random(seed);
-    while (digits.size() < units)
-        digits += QChar(u'0' + char16_t(random.bounded(10)));
-    return digits;
-}
-
 // A long line and one more in a model, and a cache wrapping them at 300 pixels with idle measuring.
 struct LongLineCache {
     TextModel model;
@@ -79,7 +54,7 @@ struct LongLineCache {
         while (cache.measureSome(5)) {
         }
         EXPECT_FALSE(cache.hasUnfinishedLines());
-        const std::vector<qsizetype> whole = rowsOfOneLayout(model.lineText(0), config);
+        const std::vector<qsizetype> whole = tovtest::rowStartsOfOneLayout(model.lineText(0), config);
         EXPECT_EQ(size_t(cache.rowIndex().rows(0)), whole.size());
         EXPECT_EQ(rowsOfPieces(cache), whole);
     }
@@ -105,18 +80,18 @@ TEST(TextLayoutCache, WrappedPiecesOfALongLineJoinWithoutABreak) {
             const LayoutConfig config = wrappedAt(width);
             cache.setConfig(config);
             ASSERT_GT(cache.pieceCount(0), 2);
-            EXPECT_EQ(rowsOfPieces(cache), rowsOfOneLayout(line, config));
+            EXPECT_EQ(rowsOfPieces(cache), tovtest::rowStartsOfOneLayout(line, config));
 
             // Typing at the end of the line lays out its last pieces again.
             model.replace(line.size(), 0, QStringLiteral("Z"));
-            EXPECT_EQ(rowsOfPieces(cache), rowsOfOneLayout(line + QStringLiteral("Z"), config));
+            EXPECT_EQ(rowsOfPieces(cache), tovtest::rowStartsOfOneLayout(line + QStringLiteral("Z"), config));
             // And in its middle.
             model.replace(TextLayoutCache::kPiece + 5, 0, QStringLiteral("Q"));
-            EXPECT_EQ(rowsOfPieces(cache), rowsOfOneLayout(model.lineText(0), config));
+            EXPECT_EQ(rowsOfPieces(cache), tovtest::rowStartsOfOneLayout(model.lineText(0), config));
             int rows = 0;
             for (int i = 0; i < cache.pieceCount(0); ++i)
                 rows += cache.pieceRows(0, i);
-            EXPECT_EQ(size_t(rows), rowsOfOneLayout(model.lineText(0), config).size());
+            EXPECT_EQ(size_t(rows), tovtest::rowStartsOfOneLayout(model.lineText(0), config).size());
         }
     }
 }
@@ -126,7 +101,7 @@ TEST(TextLayoutCache, WrappedPiecesOfALongLineJoinWithoutABreak) {
 // measuring then splits the rest, after which its rows are those of one layout of the whole line.
 TEST(TextLayoutCache, AnEditInALongLineSplitsOnlyWhatIsShownUntilIdleMeasuring) {
     constexpr int kPieces = 32;
-    const QString digits = randomDigits(kPieces * TextLayoutCache::kPiece, 7);
+    const QString digits = tovtest::digitsOf(kPieces * TextLayoutCache::kPiece, 7);
     const QString letters = QString(kPieces * TextLayoutCache::kPiece, u'a');
     for (const QString& line : {digits, letters}) {
         SCOPED_TRACE(line.left(8).toStdString());
@@ -167,7 +142,7 @@ TEST(TextLayoutCache, AnEditInALongLineSplitsOnlyWhatIsShownUntilIdleMeasuring) 
 // are those of one layout of the whole line.
 TEST(TextLayoutCache, AJumpIntoALongLineSplitsOnlyWhatIsShown) {
     constexpr int kPieces = 40;
-    const QString digits = randomDigits(kPieces * TextLayoutCache::kPiece, 11);
+    const QString digits = tovtest::digitsOf(kPieces * TextLayoutCache::kPiece, 11);
     QString words;
     QRandomGenerator random(11);
     while (words.size() < kPieces * TextLayoutCache::kPiece)
@@ -230,7 +205,7 @@ TEST(TextLayoutCache, AJumpIntoALongLineSplitsOnlyWhatIsShown) {
 // their x.
 TEST(TextLayoutCache, UnwrappedPiecesStandWhereTheWidthsBeforeThemEnd) {
     constexpr int kPieces = 40;
-    QString line = randomDigits(kPieces * TextLayoutCache::kPiece / 2, 5);
+    QString line = tovtest::digitsOf(kPieces * TextLayoutCache::kPiece / 2, 5);
     QRandomGenerator random(5);
     const QString words[] = {QStringLiteral("word%1 "), QStringLiteral("(x%1) "),
                              QStringLiteral("a-b%1 "),  QStringLiteral("x.y%1"),
@@ -360,7 +335,7 @@ TEST(TextLayoutCache, RowsAfterAnEditAreThoseOfTheNewText) {
 // still stands where the widths before it end (digits all have one advance, so x follows the offset).
 TEST(TextLayoutCache, AnUnwrappedEditKeepsTheWidthsAfterIt) {
     constexpr int kPieces = 120;
-    const QString digits = randomDigits(kPieces * TextLayoutCache::kPiece, 11);
+    const QString digits = tovtest::digitsOf(kPieces * TextLayoutCache::kPiece, 11);
     struct Edit {
         double where; // of the line's length
         qsizetype removed;
@@ -422,7 +397,7 @@ TEST(TextLayoutCache, AnUnwrappedEditKeepsTheWidthsAfterIt) {
 // edit show other text. Where the rows after the edit do not start where they did (a wider letter)
 // the rest is split again. Either way the rows are then those of one layout of the line.
 TEST(TextLayoutCache, AnEditInARunOfOneAdvanceKeepsTheRowStartsAfterIt) {
-    const QString digits = randomDigits(30 * TextLayoutCache::kPiece, 13);
+    const QString digits = tovtest::digitsOf(30 * TextLayoutCache::kPiece, 13);
     const QString letters(30 * TextLayoutCache::kPiece, u'a');
     struct Edit {
         double where; // of the line's length

@@ -1,0 +1,131 @@
+// Cuts a line into pieces from where it is split so far, taking the pieces of before an edit again
+// where the pieces cut anew meet them, and sums their rows.
+#include "editor/ui/LineSplitter.h"
+
+#include "editor/ui/PieceBreaks.h"
+#include "editor/ui/PieceMeasurer.h"
+#include "editor/ui/RowEstimate.h"
+
+#include <algorithm>
+
+void LineSplitter::splitUpTo(LinePieces& line, qsizetype lineNo, size_t pieces, qsizetype offset) {
+    while (!line.complete && (line.pieces.size() < pieces || line.pieces.back().end() <= offset))
+        split(line, lineNo, false);
+}
+
+int LineSplitter::unsplitRows(const LinePieces& line) const {
+    if (line.complete) return 0;
+    const qsizetype from = line.splitEnd();
+    if (line.after.empty()) return from < line.length ? estimate_.rows(line.length - from) : 0;
+    // The gaps between the pieces of before: shorter than a row they add none, as the rows of the
+    // split part and of those pieces each end with a short row already.
+    return line.afterRows + estimate_.gapRows(line.length - from - line.afterUnits);
+}
+
+int LineSplitter::rowsBefore(LinePieces& line, size_t pieces) const {
+    pieces = std::min(pieces, line.pieces.size());
+    if (line.prefix.size() < pieces + 1) line.prefix.resize(pieces + 1);
+    for (; line.prefixKnown <= pieces; ++line.prefixKnown) {
+        const size_t i = line.prefixKnown;
+        line.prefix[i] = line.prefix[i - 1] + estimate_.of(line.pieces[i - 1]);
+    }
+    return line.prefix[pieces];
+}
+
+LinePiece LineSplitter::popAfter(LinePieces& line) const {
+    LinePiece piece = std::move(line.after.back());
+    line.after.pop_back();
+    line.afterRows -= estimate_.of(piece);
+    line.afterUnits -= piece.length;
+    piece.start += line.afterShift;
+    return piece;
+}
+
+void LineSplitter::pushAfter(LinePieces& line, LinePiece piece) const {
+    piece.layout.reset();
+    piece.start -= line.afterShift;
+    line.afterRows += estimate_.of(piece);
+    line.afterUnits += piece.length;
+    line.after.push_back(std::move(piece));
+}
+
+qsizetype LineSplitter::rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizetype end, qsizetype meet) {
+    const QStringView text = measurer_.text(lineNo, piece.start, end - piece.start);
+    const std::vector<qsizetype> starts = measurer_.rowStarts(text);
+    // One row only (a window wider than a piece's text): the piece ends where its text does.
+    if (starts.size() < 2 || starts.back() <= 0) return end;
+    // A row that starts where a piece of before the edit does: the piece ends there, so that the
+    // next split takes the pieces of before as they were.
+    if (meet > piece.start && meet < end) {
+        const auto at = std::find(starts.begin() + 1, starts.end(), meet - piece.start);
+        if (at != starts.end()) {
+            piece.rows = int(at - starts.begin());
+            return meet;
+        }
+    }
+    piece.rows = int(starts.size()) - 1;
+    return piece.start + starts.back();
+}
+
+LinePiece LineSplitter::cut(const LinePieces& line, qsizetype lineNo, qsizetype start, qsizetype meet,
+                            qsizetype limit) {
+    LinePiece piece;
+    piece.start = start;
+    ++piecesSplit_;
+    // The piece that would hold the last edit ends a little after it, or before it when it
+    // starts far before it: the next keystroke there lays out a few rows, not a whole piece.
+    constexpr qsizetype kPiece = kPieceUnits;
+    qsizetype size = kPiece;
+    const qsizetype near = wraps()
+                               ? std::clamp<qsizetype>(qsizetype(3 * config_.wrapWidth / config_.charWidth),
+                                                       PieceBreaks::kLookBack, kPiece / 4)
+                               : PieceBreaks::kLookBack;
+    if (line.edited >= start && line.edited < start + kPiece)
+        size = line.edited - start > 2 * near ? line.edited - start - near : line.edited - start + near;
+    else if (line.edited >= 0 && start > line.edited && start < line.edited + kPiece / 2)
+        size = 2 * near; // the rows shown after the edit flow anew at each keystroke
+    qsizetype end = breaks_.next(lineNo, start, limit >= 0 ? limit : line.length, size);
+    // Wrapped, a piece is a paragraph of its own: it ends where a row of the whole line
+    // starts, so that the next piece's first row is the row the whole line has there (no
+    // piece ends in a row cut short).
+    if (wraps() && end < line.length) {
+        end = rowAlignedEnd(lineNo, piece, end, meet);
+        if (size < kPiece && piece.rows < 0) {
+            // A small piece within one row would end in the middle of it.
+            end = breaks_.next(lineNo, start, line.length, kPiece);
+            if (end < line.length) end = rowAlignedEnd(lineNo, piece, end, meet);
+        }
+    }
+    piece.length = end - start;
+    unitsSplit_ += piece.length;
+    if (wraps()) piece.uniform = measurer_.uniformKey(lineNo, piece.start, piece.length);
+    return piece;
+}
+
+void LineSplitter::split(LinePieces& line, qsizetype lineNo, bool all) {
+    qsizetype start = line.splitEnd();
+    while (start < line.length || line.pieces.empty()) {
+        while (!line.after.empty() && line.firstAfter() < start)
+            popAfter(line);
+        if (!line.after.empty() && line.firstAfter() == start && start > 0) {
+            // The pieces of before are taken as far as they follow each other: several edits
+            // leave gaps between them, split again when reached.
+            if (line.met < 0) line.met = start;
+            while (!line.after.empty() && line.firstAfter() == start) {
+                LinePiece kept = popAfter(line);
+                start = kept.end();
+                line.pieces.push_back(std::move(kept));
+            }
+            if (!all) break;
+            continue;
+        }
+        LinePiece piece = cut(line, lineNo, start, line.after.empty() ? -1 : line.firstAfter());
+        start = piece.end();
+        line.pieces.push_back(std::move(piece));
+        if (!all) break;
+    }
+    line.complete = start >= line.length;
+    // What the pieces now cover is no longer counted among the pieces of before.
+    while (!line.after.empty() && (line.complete || line.firstAfter() < start))
+        popAfter(line);
+}

@@ -1,0 +1,72 @@
+// The QTextLayouts of the pieces in view: how a piece is laid out, and which few are kept.
+#pragma once
+
+#include "editor/ui/LinePieces.h"
+#include "editor/ui/RowMeasurer.h"
+
+#include <QStringView>
+
+#include <list>
+#include <memory>
+#include <vector>
+
+class TextModel;
+
+// A piece is laid out in the view's font, wrapped at the wrap width or in one row, with the tab
+// stops of the whole line where it does not start on one, and with the composition shown in it.
+// The layouts live in the pieces; this class keeps the order they were last used in, so that at
+// most kCapacity are held, and follows the pieces when their indices change.
+class PieceLayouts {
+public:
+    static constexpr qsizetype kCapacity = 400;
+
+    struct Key {
+        qsizetype line;
+        int piece;
+        bool operator==(const Key&) const = default;
+    };
+
+    PieceLayouts(const TextModel& model, const LayoutConfig& config, const PieceComposition& composition)
+        : model_(model), config_(config), composition_(composition) {}
+
+    // A piece of line `lineNo` standing at `x` (without wrapping) laid out: its rows, width and
+    // whether it has a tab are set from the layout.
+    std::unique_ptr<QTextLayout> build(qsizetype lineNo, LinePiece& piece, double x);
+    // Without wrapping: the tab stops of a piece of `units` units standing at `x`, those of the
+    // whole line.
+    static ShiftedTabs shiftedTabs(const LayoutConfig& config, double x, qsizetype units);
+    // Wrapped: where each row of `text` starts, from a layout made as build() makes it.
+    static std::vector<qsizetype> rowStarts(QStringView text, const LayoutConfig& config);
+    // How many pieces all caches of the program have laid out so far.
+    static qint64 built() { return built_; }
+
+    // A layout was made for `key`: it is the most recent, and `evict(key)` drops the layout of each
+    // piece that no longer fits.
+    template <class Evict> void added(Key key, Evict&& evict) {
+        lru_.push_front(key);
+        while (qsizetype(lru_.size()) > kCapacity) {
+            const Key last = lru_.back();
+            lru_.pop_back();
+            evict(last);
+        }
+    }
+    // The layout of `key` was used again.
+    void touch(Key key);
+    // The layout of `key` went.
+    void forget(Key key) { lru_.remove(key); }
+    // The layouts of the line's pieces from `from` on went.
+    void forgetLine(qsizetype line, int from = 0);
+    // The line's pieces [from, to) went and those after them moved by `moved` indices.
+    void renumber(qsizetype line, int from, int to, int moved);
+    // The lines [first, last] went and those after them moved by `delta` lines.
+    void linesReplaced(qsizetype first, qsizetype last, qsizetype delta);
+    void clear() { lru_.clear(); }
+
+private:
+    static inline qint64 built_ = 0;
+
+    const TextModel& model_;
+    const LayoutConfig& config_;
+    const PieceComposition& composition_;
+    std::list<Key> lru_; // most recent first
+};
