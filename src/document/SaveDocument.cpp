@@ -63,19 +63,14 @@ void showSaveErrorAlert(const QString& file, int code, QObject* window) {
 
 } // namespace
 
-SaveChoices choicesInForce() {
-    return {EncodingSetting::nowSaveEncodingID, EncodingSetting::nowSaveLineBreaksID,
-            EncodingSetting::nowIsAddEA};
-}
-
-void saveFileSetting() {
-    EncodingSetting::nowSaveEncodingID = forPlefs::pSaveEncodingID;
-    EncodingSetting::nowIsAddEA = forPlefs::pSaveAttachEA;
-    EncodingSetting::nowSaveLineBreaksID = forPlefs::pSaveLineBreaksID;
+void saveFileSetting(SaveChoices& choices) {
+    choices.encodingID = forPlefs::pSaveEncodingID;
+    choices.addEA = forPlefs::pSaveAttachEA;
+    choices.lineBreaksID = forPlefs::pSaveLineBreaksID;
     if (forPlefs::pSaveEncodingID == EncodingID::CP932 && forPlefs::pSaveLineBreaksCP932CRLF)
-        EncodingSetting::nowSaveLineBreaksID = LineBreakID::CRLF;
+        choices.lineBreaksID = LineBreakID::CRLF;
     if (forPlefs::pSaveEncodingID == EncodingID::MacJapanese && forPlefs::pSaveLineBreaksMacJPCR)
-        EncodingSetting::nowSaveLineBreaksID = LineBreakID::CR;
+        choices.lineBreaksID = LineBreakID::CR;
 }
 
 QString documentFile(const FileClass* fc) {
@@ -88,8 +83,8 @@ SaveRoute saveFileStart(const FileClass* fc, const QString& representedFile) {
     return {false, f};
 }
 
-SaveRoute FileSave(const FileClass* fc, const QString& representedFile) {
-    saveFileSetting();
+SaveRoute FileSave(SaveChoices& choices, const FileClass* fc, const QString& representedFile) {
+    saveFileSetting(choices);
     return saveFileStart(fc, representedFile);
 }
 

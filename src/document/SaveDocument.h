@@ -2,6 +2,7 @@
 #pragma once
 
 #include "document/PieceEncoder.h"
+#include "shared/EncodingTables.h"
 #include "shared/FileClass.h"
 
 #include <QByteArray>
@@ -17,18 +18,11 @@ inline constexpr char kTextEncodingAttribute[] = "user.com.apple.TextEncoding";
 
 // The choices one save is made with: EncodingID (0 keeps the file's own), LineBreakID, and whether
 // the text-encoding attribute is written (else removed).
-struct SaveChoices {
-    qint64 encodingID = 0;
-    qint64 lineBreaksID = 0;
-    bool addEA = false;
-};
+using SaveChoices = EncodingSetting::SaveChoices;
 
-// EncodingSetting's save choices as they stand now.
-SaveChoices choicesInForce();
-
-// saveFileSetting: loads the save preferences into EncodingSetting; the preferred encoding CP932
-// brings CRLF and MacJapanese brings CR when their preferences are on.
-void saveFileSetting();
+// saveFileSetting: loads the save preferences into `choices`; the preferred encoding CP932 brings
+// CRLF and MacJapanese brings CR when their preferences are on.
+void saveFileSetting(SaveChoices& choices);
 
 // Where a save goes.
 struct SaveRoute {
@@ -44,9 +38,9 @@ QString documentFile(const FileClass* fc);
 // and a file is at the record's path; otherwise the save panel.
 SaveRoute saveFileStart(const FileClass* fc, const QString& representedFile);
 
-// File > Save, and Save in the close question: saveFileSetting, then saveFileStart. The window
-// breaks undo coalescing first (File > Save).
-SaveRoute FileSave(const FileClass* fc, const QString& representedFile);
+// File > Save, and Save in the close question: saveFileSetting into `choices`, then saveFileStart.
+// The window breaks undo coalescing first (File > Save).
+SaveRoute FileSave(SaveChoices& choices, const FileClass* fc, const QString& representedFile);
 
 // The close question's answers, with the numbers SaveAlert returns.
 enum class SaveAlertAnswer { Save = 0, Cancel = 1, DontSave = 2 };
@@ -116,7 +110,7 @@ struct SaveResult {
 // saveFile: writes `text` to `file` with `choices`, resolving "keep" against `fc` (the window's
 // record, or none). Refusals and failures show their alert (the Trash alert application-modal, the
 // loss and error alerts as sheets of `window`) and change nothing on disk. The resolved encoding is
-// returned, never stored in EncodingSetting. After Saved the window takes fc and label, marks itself
+// returned, never stored in the choices. After Saved the window takes fc and label, marks itself
 // unchanged, breaks undo coalescing and, when renaming, takes the title, proxy icon and Open Recent.
 SaveResult saveFile(const QString& text, const QString& file, const FileClass* fc, const SaveChoices& choices,
                     QObject* window = nullptr);

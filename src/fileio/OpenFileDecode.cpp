@@ -13,11 +13,6 @@
 namespace OpenFile {
 namespace {
 
-Detector& installedDetector() {
-    static Detector detector = defaultDetector();
-    return detector;
-}
-
 qint64 ask(const std::function<qint64(const QString&)>& detect, const QString& file) {
     return detect ? detect(file) : EncodingID::NotDetermined;
 }
@@ -47,17 +42,13 @@ Reader readerFor(qint64 code) {
 
 } // namespace
 
-Detector defaultDetector() {
+Detector defaultDetector(PerlProcess::Monitor* monitor) {
     return Detector{[](const QString& f) -> qint64 { return TextGuess::DetectBOM(f); },
                     [](const QString& f) -> qint64 { return TextGuess::DetectEA(f); },
-                    [](const QString& f) { return TextGuess::Guess(f); }};
+                    [monitor](const QString& f) { return TextGuess::Guess(f, monitor); }};
 }
 
-void setDetector(Detector detector) {
-    installedDetector() = std::move(detector);
-}
-
-void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc) {
+void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc, const Opening& opening) {
     if (!fc) return;
     fc->isPleinText = true;
     if (file.isEmpty() || !QFileInfo::exists(file)) return;
@@ -87,12 +78,12 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
             }
             // It goes to a window too: a cancel taken from here on would be accepted and ignored.
             LongWork::beginWriting();
-            openFileHost().OpenFileEnd(std::move(opened));
+            opening.host.OpenFileEnd(std::move(opened));
             return;
         }
     }
 
-    const Detector& detector = installedDetector();
+    const Detector& detector = opening.detector;
     fc->useEncodingID = ask(detector.DetectBOM, file);
     if (fc->useEncodingID >= 0) fc->HasBOM = true;
     const qint64 attribute = ask(detector.DetectEA, file);
@@ -107,9 +98,9 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
         fc->useEncodingID = EncodingID::NotDetermined;
 
     if (!fc->HasBOM && !fc->HasEA) {
-        if (EncodingSetting::nowOpenEncodingID != EncodingID::Auto) {
+        if (opening.chosenEncoding != EncodingID::Auto) {
             fc->useUserSpecifiedEncoding = true;
-            fc->useEncodingID = EncodingSetting::nowOpenEncodingID;
+            fc->useEncodingID = opening.chosenEncoding;
         } else {
             const TextGuess::GuessResult guess =
                 detector.GuessEncoding ? detector.GuessEncoding(file) : TextGuess::GuessResult();
@@ -162,7 +153,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     opened.text = std::move(read.text);
     // From here the text goes to a window: no longer cancelled, the last chance was just now.
     LongWork::beginWriting(opened.text.size());
-    openFileHost().OpenFileEnd(std::move(opened));
+    opening.host.OpenFileEnd(std::move(opened));
 }
 
 } // namespace OpenFile

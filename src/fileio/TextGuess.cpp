@@ -17,7 +17,6 @@ namespace TextGuess {
 namespace {
 
 int timeoutMs = 20000;
-PerlProcess::Monitor* scriptMonitor = nullptr;
 
 struct Mark {
     QByteArrayView bytes;
@@ -43,13 +42,14 @@ struct ScriptOutput {
 
 // The run of one script of Resources/Perl on the file: perl gets the script and the file as two
 // arguments, so no character of the path is ever interpreted. Nothing when the script is missing.
-std::optional<PerlProcess::Request> scriptRequest(const QString& scriptName, const QString& file) {
+std::optional<PerlProcess::Request> scriptRequest(const QString& scriptName, const QString& file,
+                                                  PerlProcess::Monitor* monitor) {
     const QString script = Bundle::resourcePath(QStringLiteral("Perl/") + scriptName);
     if (script.isEmpty() || !QFileInfo(script).isFile()) return std::nullopt;
     PerlProcess::Request request;
     request.arguments = {script, file};
     request.timeoutMs = timeoutMs;
-    request.monitor = scriptMonitor;
+    request.monitor = monitor;
     request.subject = file;
     return request;
 }
@@ -62,7 +62,7 @@ ScriptOutput outputOf(const PerlProcess::Result& result) {
 }
 
 ScriptOutput runScript(const QString& scriptName, const QString& file) {
-    const std::optional<PerlProcess::Request> request = scriptRequest(scriptName, file);
+    const std::optional<PerlProcess::Request> request = scriptRequest(scriptName, file, nullptr);
     if (!request) return {};
     return outputOf(PerlProcess::run(*request));
 }
@@ -96,7 +96,7 @@ qint64 GuessEncoding(const QString& file) {
     return Guess(file).code;
 }
 
-GuessResult Guess(const QString& file) {
+GuessResult Guess(const QString& file, PerlProcess::Monitor* monitor) {
     const qint64 bom = DetectBOM(file);
     if (bom != EncodingID::NotDetermined) return bom;
     // The scripts answer in turn (the first that names an encoding decides), but each takes
@@ -104,7 +104,7 @@ GuessResult Guess(const QString& file) {
     // one that answers are ended.
     std::vector<PerlProcess::Request> requests;
     for (const QString& script : kScripts)
-        if (std::optional<PerlProcess::Request> request = scriptRequest(script, file))
+        if (std::optional<PerlProcess::Request> request = scriptRequest(script, file, monitor))
             requests.push_back(std::move(*request));
     const std::vector<PerlProcess::Result> results =
         PerlProcess::runTogether(requests, [](const PerlProcess::Result& result) {
@@ -137,14 +137,6 @@ int scriptTimeoutMs() {
 
 void setScriptTimeoutMs(int ms) {
     timeoutMs = ms;
-}
-
-void setMonitor(PerlProcess::Monitor* monitor) {
-    scriptMonitor = monitor;
-}
-
-PerlProcess::Monitor* monitor() {
-    return scriptMonitor;
 }
 
 } // namespace TextGuess

@@ -39,11 +39,14 @@ qint64 DetectEA(const QString& file);
 
 // The byte-order mark's code when the file has one (no script runs); else the code named by the
 // first guess script that prints anything (Guess0, Guess1, Guess2 in turn); else -1. A printed text
-// that is not an encoding name ("CAN‘T BE GUESSED", a name with a line break) gives -1.
+// that is not an encoding name ("CAN‘T BE GUESSED", a name with a line break) gives -1. The scripts
+// run blocking.
 qint64 GuessEncoding(const QString& file);
 // The same guess, telling also when it stopped because perl is missing or the user cancelled
-// (the code is then -1 and no further script runs).
-GuessResult Guess(const QString& file);
+// (the code is then -1 and no further script runs). `monitor` watches every run of a script (the
+// program shows a progress window with Cancel), which then runs while the event loop goes on;
+// without one the runs block.
+GuessResult Guess(const QString& file, PerlProcess::Monitor* monitor = nullptr);
 
 // The output of Resources/Perl/Guess0.pl, Guess1.pl, Guess2.pl run on the file, as UTF-8 text and
 // untrimmed; empty when the script is missing, perl cannot be run, the script exits with a status
@@ -55,10 +58,5 @@ QString GuessJP2(const QString& file);
 // The longest each guess script may run, in milliseconds (20 000 unless changed).
 int scriptTimeoutMs();
 void setScriptTimeoutMs(int ms);
-
-// Watches every run of a guess script (the program shows a progress window with Cancel); the
-// scripts then run while the event loop goes on. None by default: the runs block.
-void setMonitor(PerlProcess::Monitor* monitor);
-PerlProcess::Monitor* monitor();
 
 } // namespace TextGuess

@@ -8,11 +8,6 @@
 
 namespace EncodingSetting {
 
-qint64 nowOpenEncodingID = 0;
-qint64 nowSaveEncodingID = 0;
-qint64 nowSaveLineBreaksID = 0;
-bool nowIsAddEA = false;
-
 namespace {
 
 struct NamedCode {

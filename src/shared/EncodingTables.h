@@ -1,5 +1,5 @@
 // The module EncodingSetting: the codes of text encodings and line breaks, their names, the items of
-// the encoding pop-ups, and the encoding choices in force for the next open and the next save.
+// the encoding pop-ups, and the record of the choices a save is made with.
 #pragma once
 
 #include <QList>
@@ -69,11 +69,12 @@ qint64 OpenEncodingID2PopupMenuID(qint64 id);
 qint64 SavePopupMenuID2EncodingID(qint64 index);
 qint64 SaveEncodingID2PopupMenuID(qint64 id);
 
-// The choices in force for the next open and the next save; held in memory only, 0, 0, 0 and false
-// at launch.
-extern qint64 nowOpenEncodingID;   // encoding forced on the file being opened; 0 = detect
-extern qint64 nowSaveEncodingID;   // encoding of the next save; 0 = keep the file's own
-extern qint64 nowSaveLineBreaksID; // LineBreakID of the next save
-extern bool nowIsAddEA;            // the next save writes the text-encoding attribute (else removes it)
+// The choices a save is made with. The program holds one record that every document window shares
+// and the save panel changes; held in memory only, 0, 0 and false at launch.
+struct SaveChoices {
+    qint64 encodingID = 0;   // EncodingID of the next save; 0 = keep the file's own
+    qint64 lineBreaksID = 0; // LineBreakID of the next save
+    bool addEA = false;      // the next save writes the text-encoding attribute (else removes it)
+};
 
 } // namespace EncodingSetting

@@ -109,13 +109,14 @@ TEST(SaveDocument, RoundTripsGiveTheSameBytes) {
         ASSERT_TRUE(tovtest::writeFile(file, c.bytes));
         const TextFileRead::ReadResult read = c.reader(file);
         ASSERT_TRUE(read.ok());
-        const SaveResult r = saveFile(read.text, file, &c.fc, {c.choice, L::Keep, false});
+        const SaveChoices choices{c.choice, L::Keep, false};
+        const SaveResult r = saveFile(read.text, file, &c.fc, choices);
         ASSERT_EQ(r.status, SaveStatus::Saved);
         const QByteArray expected = c.saved.isEmpty() ? c.bytes : c.saved;
         EXPECT_EQ(tovtest::readFile(file).toHex(' '), expected.toHex(' '));
+        EXPECT_EQ(choices.encodingID, c.choice); // "keep" is resolved for the save only
     }
     EXPECT_TRUE(sink.alerts.isEmpty());
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0);
 }
 
 TEST(SaveDocument, DefaultPreferencesKeepAsUtf8WithLF) {
@@ -132,8 +133,8 @@ TEST(SaveDocument, DefaultPreferencesKeepAsUtf8WithLF) {
     };
     const QByteArray expected[] = {"ab\ncd\n", "\xE3\x81\x82\\\n", "\xE3\x81\x82\xC2\xA5\n"};
     const QString dir = tovtest::freshFolder(QStringLiteral("defaults"));
-    saveFileSetting();
-    const SaveChoices choices = choicesInForce();
+    SaveChoices choices;
+    saveFileSetting(choices);
     EXPECT_EQ(choices.encodingID, E::Auto);
     EXPECT_EQ(choices.lineBreaksID, L::LF);
     EXPECT_TRUE(choices.addEA);
@@ -152,7 +153,7 @@ TEST(SaveDocument, DefaultPreferencesKeepAsUtf8WithLF) {
             EXPECT_EQ(XAttr::get(file, kAttr), QByteArray("utf-8;134217984"));
         }
     }
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, E::Auto);
+    EXPECT_EQ(choices.encodingID, E::Auto);
 }
 
 TEST(SaveDocument, ResolvesKeep) {
@@ -238,10 +239,11 @@ TEST(SaveDocument, LoadsTheChoicesFromThePreferences) {
         forPlefs::pSaveLineBreaksCP932CRLF = c.cp932CRLF;
         forPlefs::pSaveLineBreaksMacJPCR = c.macCR;
         forPlefs::pSaveAttachEA = c.attach;
-        saveFileSetting();
-        EXPECT_EQ(EncodingSetting::nowSaveEncodingID, c.encoding);
-        EXPECT_EQ(EncodingSetting::nowSaveLineBreaksID, c.nowLineBreaks) << c.encoding;
-        EXPECT_EQ(EncodingSetting::nowIsAddEA, c.attach);
+        SaveChoices choices;
+        saveFileSetting(choices);
+        EXPECT_EQ(choices.encodingID, c.encoding);
+        EXPECT_EQ(choices.lineBreaksID, c.nowLineBreaks) << c.encoding;
+        EXPECT_EQ(choices.addEA, c.attach);
     }
 }
 
@@ -503,17 +505,17 @@ TEST(SaveDocument, KeepResolvedByOneSaveIsNotSharedWithOtherWindows) {
     const QString dir = tovtest::freshFolder(QStringLiteral("shared"));
     forPlefs::pSaveEncodingID = E::Auto;
     forPlefs::pSaveLineBreaksID = L::Keep;
-    saveFileSetting();
+    SaveChoices shared;
+    saveFileSetting(shared);
     const FileClass utf16 = record(E::UTF16LE);
-    const SaveResult first =
-        saveFile(QStringLiteral("a"), dir + QStringLiteral("/one.txt"), &utf16, choicesInForce());
+    const SaveResult first = saveFile(QStringLiteral("a"), dir + QStringLiteral("/one.txt"), &utf16, shared);
     ASSERT_EQ(first.status, SaveStatus::Saved);
     EXPECT_EQ(first.encodingID, E::UTF16LE);
     EXPECT_EQ(tovtest::readFile(dir + QStringLiteral("/one.txt")), QByteArray("a\0", 2));
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, E::Auto);
+    EXPECT_EQ(shared.encodingID, E::Auto);
     // Another window without a record, saved from its close question, is written as UTF-8.
     const SaveResult second =
-        saveFile(QStringLiteral("b"), dir + QStringLiteral("/two.txt"), nullptr, choicesInForce());
+        saveFile(QStringLiteral("b"), dir + QStringLiteral("/two.txt"), nullptr, shared);
     EXPECT_EQ(second.encodingID, E::UTF8);
     EXPECT_EQ(tovtest::readFile(dir + QStringLiteral("/two.txt")), QByteArray("b"));
 }
@@ -554,10 +556,10 @@ TEST(SaveDocument, SaveGoesInPlaceOrToThePanel) {
 
     // File > Save (and Save in the close question) reloads the choices first.
     forPlefs::pSaveEncodingID = E::CP932;
-    EncodingSetting::nowSaveEncodingID = E::UTF16BE;
-    EXPECT_FALSE(FileSave(&fc, file).showSavePanel);
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, E::CP932);
-    EXPECT_EQ(EncodingSetting::nowSaveLineBreaksID, L::CRLF);
+    SaveChoices choices{E::UTF16BE, L::LF, false};
+    EXPECT_FALSE(FileSave(choices, &fc, file).showSavePanel);
+    EXPECT_EQ(choices.encodingID, E::CP932);
+    EXPECT_EQ(choices.lineBreaksID, L::CRLF);
 }
 
 // What another program's `echo … >> file` does.

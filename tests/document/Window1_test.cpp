@@ -9,6 +9,7 @@
 #include "app/ui/WindowMenu.h"
 #include "fileio/OpenFileHost.h"
 #include "shared/AliveTheme.h"
+#include "shared/EncodingTables.h"
 #include "shared/FileClass.h"
 #include "shared/forPlefs.h"
 #include "themes/Theme.h"
@@ -96,7 +97,8 @@ TEST(Window1, CallsUpwardThroughTheLinksItWasMadeWith) {
         void ShowRegisterFrameSheet(Window1*) override { calls << QStringLiteral("group sheet"); }
         void closeThisWindow(Window1*) override { calls << QStringLiteral("closed"); }
     } given;
-    QPointer<Window1> window = new Window1({given, given, given, given});
+    EncodingSetting::SaveChoices choices;
+    QPointer<Window1> window = new Window1({given, given, given, given, choices});
     window->handleMenuCommand(QStringLiteral("WindowRegister"));
     window->close();
     EXPECT_EQ(given.calls, (QStringList{"menu bar", "group sheet", "closed"}));

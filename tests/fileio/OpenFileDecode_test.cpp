@@ -128,13 +128,13 @@ TEST(OpenFileDecode, PrecedenceAndReaders) {
         const QString path = folder + u'/' + QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt";
         ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
         tovtest::FakeOpenFileHost host;
-        tovtest::FixedDetector detector;
+        tovtest::FixedDetector detector(host);
         detector.bom = c.bom;
         detector.ea = c.ea;
         detector.guess = c.guess;
-        EncodingSetting::nowOpenEncodingID = c.chosen;
+        host.chosenEncoding = c.chosen;
         tovtest::RecordingAlertSink sink(c.sjisAnswer);
-        OpenFile::OpenFileStart(path);
+        host.open(path);
 
         ASSERT_NE(host.fc, nullptr);
         const FileClass& fc = *host.fc;
@@ -183,7 +183,6 @@ TEST(OpenFileDecode, PrecedenceAndReaders) {
             break;
         }
     }
-    EncodingSetting::nowOpenEncodingID = 0;
 }
 
 // A long text is looked at in parts on all cores: a NUL or a lone surrogate next to the edge of a
@@ -213,10 +212,10 @@ TEST(OpenFileDecode, LongTextsCheckedInParts) {
         const QString path = folder + u'/' + QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt";
         ASSERT_TRUE(tovtest::writeFile(path, bytes));
         tovtest::FakeOpenFileHost host;
-        tovtest::FixedDetector detector;
+        tovtest::FixedDetector detector(host);
         detector.ea = E::UTF16LE;
         tovtest::RecordingAlertSink sink;
-        OpenFile::OpenFileStart(path);
+        host.open(path);
         if (c.shown) {
             EXPECT_TRUE(sink.alerts.isEmpty());
             ASSERT_EQ(host.shown.size(), 1);
@@ -234,10 +233,10 @@ TEST(OpenFileDecode, EmptyFileOpensAtOnceWithoutDetection) {
     const QString path = tovtest::freshFolder(QStringLiteral("empty")) + u"/empty.txt";
     ASSERT_TRUE(tovtest::writeFile(path, QByteArray()));
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.ea = E::CP932;
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(path);
+    host.open(path);
     EXPECT_EQ(detector.calls(), 0);
     EXPECT_TRUE(sink.alerts.isEmpty());
     ASSERT_EQ(host.shown.size(), 1);
@@ -254,11 +253,11 @@ TEST(OpenFileDecode, FileThatVanishesNeverOpensEmpty) {
     const QString path = tovtest::freshFolder(QStringLiteral("vanish")) + u"/notes.txt";
     ASSERT_TRUE(tovtest::writeFile(path, "text"));
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = E::UTF8;
     detector.onFirstCall = [path] { QFile::remove(path); };
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(path);
+    host.open(path);
     EXPECT_TRUE(host.shown.isEmpty());
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("The document “notes.txt” cannot be opened."));
@@ -281,10 +280,10 @@ TEST(OpenFileDecode, FileWithoutReadPermissionOpensNothing) {
     ASSERT_TRUE(tovtest::writeFile(path, "text"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = E::UTF8;
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(path);
+    host.open(path);
     EXPECT_TRUE(host.shown.isEmpty());
     EXPECT_EQ(detector.calls(), 0);
     ASSERT_EQ(sink.alerts.size(), 1);
@@ -294,10 +293,10 @@ TEST(OpenFileDecode, FileWithoutReadPermissionOpensNothing) {
 TEST(OpenFileDecode, FileGoneBeforeDecodingStopsSilently) {
     const QString path = tovtest::freshFolder(QStringLiteral("gone")) + u"/gone.txt";
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     tovtest::RecordingAlertSink sink;
     auto fc = std::make_shared<FileClass>();
-    OpenFile::OpenFilePlainText(path, fc);
+    OpenFile::OpenFilePlainText(path, fc, host.opening());
     EXPECT_TRUE(fc->isPleinText);
     EXPECT_TRUE(host.shown.isEmpty());
     EXPECT_TRUE(sink.alerts.isEmpty());

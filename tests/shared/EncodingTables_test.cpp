@@ -144,10 +144,10 @@ TEST(EncodingSetting, CodesToPopupIndexes) {
 }
 
 TEST(EncodingSetting, ChoicesStartEmpty) {
-    EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 0);
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0);
-    EXPECT_EQ(EncodingSetting::nowSaveLineBreaksID, 0);
-    EXPECT_FALSE(EncodingSetting::nowIsAddEA);
+    const EncodingSetting::SaveChoices choices;
+    EXPECT_EQ(choices.encodingID, 0);
+    EXPECT_EQ(choices.lineBreaksID, 0);
+    EXPECT_FALSE(choices.addEA);
 }
 
 TEST(EncodingSetting, IdConstants) {

@@ -205,7 +205,6 @@ class PrintingHost : public OpenFileHost {
 public:
     bool IsOpendThisFile(const QString&) override { return false; }
     bool isOptionKeyDown() override { return false; }
-    void setFc(std::shared_ptr<FileClass>) override {}
     void OpenFileEnd(OpenedText opened) override {
         std::printf("opened %s (%lld characters)\n", qPrintable(opened.title), qlonglong(opened.text.size()));
     }
@@ -213,11 +212,12 @@ public:
 
 int openFiles(const QStringList& files) {
     PrintingHost host;
-    Installed<OpenFileHost>::install(&host);
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(EncodingID::UTF8); }});
+    const OpenFile::Opening opening{
+        host,
+        {{}, {}, [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }},
+        EncodingID::Auto};
     for (const QString& file : files)
-        OpenFile::OpenFileStart(file);
-    Installed<OpenFileHost>::install(nullptr);
+        OpenFile::OpenFileStart(file, opening);
     std::fflush(stdout);
     return 0;
 }

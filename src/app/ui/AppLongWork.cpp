@@ -1,12 +1,6 @@
 // The program's watchers of long work.
 #include "app/ui/AppLongWork.h"
 
-#include "fileio/TextGuess.h"
+AppLongWork::AppLongWork() = default;
 
-AppLongWork::AppLongWork() {
-    TextGuess::setMonitor(&progress_);
-}
-
-AppLongWork::~AppLongWork() {
-    if (TextGuess::monitor() == &progress_) TextGuess::setMonitor(nullptr);
-}
+AppLongWork::~AppLongWork() = default;

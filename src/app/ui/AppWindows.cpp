@@ -11,6 +11,7 @@
 #include "fileio/FileIdentity.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/ToolPanel.h"
@@ -26,10 +27,9 @@
 
 namespace App {
 
-std::shared_ptr<FileClass> fc;
-
 namespace {
 
+EncodingSetting::SaveChoices sharedSaveChoices;
 int windowCounter = 0;
 bool leftWithoutWindowsPending = false;
 
@@ -99,7 +99,8 @@ Window1* createNewWindow() {
 Window1* makeNewWindow() {
     QPointer<Window1> previous = w;
     // The window registers itself in the window order.
-    auto* window = new Window1({shellServices(), panelServices(), documentServices(), themeServices()});
+    auto* window = new Window1(
+        {shellServices(), panelServices(), documentServices(), themeServices(), sharedSaveChoices});
     new NSWindowDelegate(window);
     QObject::connect(window, &QObject::destroyed, qApp,
                      [] { LongWork::later(nullptr, forgetDestroyedWindow); });
@@ -191,9 +192,13 @@ bool FileCloseDocumentWithoutSaving_Action() {
     return true;
 }
 
+EncodingSetting::SaveChoices& saveChoices() {
+    return sharedSaveChoices;
+}
+
 void resetWindowsForTesting() {
     w = nullptr;
-    fc.reset();
+    sharedSaveChoices = {};
     windowCounter = 0;
     leftWithoutWindowsPending = false;
 }

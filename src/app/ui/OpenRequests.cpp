@@ -7,7 +7,6 @@
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
 #include "fileio/ui/OpenPanel.h"
-#include "shared/EncodingTables.h"
 #include "shared/FileClass.h"
 #include "shared/FileUtilities.h"
 #include "shared/forAliasConvert.h"
@@ -74,16 +73,15 @@ void resetOpenRequestsForTesting() {
 }
 
 void FileOpenBegin(const QString& file) {
-    EncodingSetting::nowOpenEncodingID = forPlefs::pOpenEncodingID;
     if (!file.isEmpty() && QFileInfo::exists(file)) {
-        OpenFile::OpenFileStart(file);
+        OpenFile::OpenFileStart(file, openingWith(forPlefs::pOpenEncodingID));
         return;
     }
     QString start;
     if (w && w->fc) start = w->fc->File();
     if (start.isEmpty()) start = forAliasConvert::toFolderitem(forPlefs::pRecentUseFileAlias);
     const QString folder = start.isEmpty() ? QString() : QFileInfo(start).absolutePath();
-    myOpenPanel = new OpenPanel::myNSOpenPanel(folder);
+    myOpenPanel = new OpenPanel::myNSOpenPanel(folder, openingWith(forPlefs::pOpenEncodingID));
 }
 
 } // namespace App

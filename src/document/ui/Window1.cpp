@@ -402,7 +402,7 @@ int Window1::SaveAlert() {
 }
 
 void Window1::saveFileSetting() {
-    SaveDocument::saveFileSetting();
+    SaveDocument::saveFileSetting(services_.saveChoices);
 }
 
 void Window1::saveFileStart(const SaveDocument::SaveRoute& route) {
@@ -414,7 +414,7 @@ void Window1::saveFileStart(const SaveDocument::SaveRoute& route) {
 
 bool Window1::FileSave_Action() {
     myTextView->model()->breakUndoCoalescing();
-    saveFileStart(SaveDocument::FileSave(fc.get(), representedFile()));
+    saveFileStart(SaveDocument::FileSave(services_.saveChoices, fc.get(), representedFile()));
     return true;
 }
 
@@ -428,7 +428,7 @@ bool Window1::FileSaveAs_Action() {
 void Window1::showSavePanel(const QString& file) {
     // The choice comes from inside the sheet's own accept: the save (long work, perhaps an alert)
     // runs once that has returned and the sheet is gone.
-    if (SavePanel::MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, this, true))
+    if (SavePanel::MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, this, true, services_.saveChoices))
         connect(panel, &SavePanel::MyNSSavePanel::fileChosen, this, [this](const QString& chosen) {
             LongWork::later(this, [this, chosen] { saveFile(chosen, true); });
         });
@@ -449,7 +449,9 @@ bool Window1::saveFile(const QString& file, bool rename) {
         const SaveDocument::TextPieces text{
             model->length(),
             [model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
-        result = SaveDocument::saveFile(text, file, fc.get(), SaveDocument::choicesInForce(), this);
+        // The choices as they stand now: a save panel may change the shared record meanwhile.
+        const SaveDocument::SaveChoices choices = services_.saveChoices;
+        result = SaveDocument::saveFile(text, file, fc.get(), choices, this);
     });
     if (!completed || result.status != SaveDocument::SaveStatus::Saved) return false;
     fc = std::make_shared<FileClass>(result.fc);
