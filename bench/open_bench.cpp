@@ -134,7 +134,7 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
                           host.text == peerText(transliterated);
     QFile::remove(transliterated);
     // The stages alone, for seeing where the time goes.
-    const qint64 code = host.fc ? host.fc->useEncodingID : EncodingID::NotDetermined;
+    const EncodingID code = host.fc ? host.fc->useEncodingID : EncodingID::NotDetermined;
     const double guess = bench::best([&] { TextGuess::GuessEncoding(c.file); });
     TextFileRead::ReadResult read;
     const double decode = bench::best([&] {

@@ -42,11 +42,42 @@ constexpr qsizetype kFlushBytes = 1024 * 1024;
 // A check of a text this long is shared among the cores where it can be.
 constexpr qsizetype kParallelUnits = 4 * 1024 * 1024;
 
+// Whether the encoder writes the code.
+bool hasWriter(EncodingID encodingID) {
+    switch (encodingID) {
+    case EncodingID::UTF8:
+    case EncodingID::UTF16:
+    case EncodingID::UTF16LE:
+    case EncodingID::UTF16BE:
+    case EncodingID::ASCII:
+    case EncodingID::CP932:
+    case EncodingID::MacJapanese:
+        return true;
+    case EncodingID::NotDetermined:
+    case EncodingID::Auto:
+    case EncodingID::ShiftJIS:
+    case EncodingID::EUCJP:
+    case EncodingID::ISO2022JP:
+    case EncodingID::UTF32:
+    case EncodingID::UTF32LE:
+    case EncodingID::UTF32BE:
+    case EncodingID::Shift_JIS:
+    case EncodingID::Doc:
+    case EncodingID::Docx:
+    case EncodingID::Rtf:
+    case EncodingID::Rtfd:
+        return false;
+    }
+    return false; // a stored number that stands for no encoding
+}
+
 } // namespace
 
-PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write, Role role,
-                           char* room, qsizetype roomSize)
+PieceEncoder::PieceEncoder(EncodingID encodingID, qint64 lineBreaksID, qsizetype length, Writer write,
+                           Role role, char* room, qsizetype roomSize)
     : encodingID_(encodingID), lineBreaksID_(lineBreaksID), write_(std::move(write)), role_(role) {
+    // No writer for this code: writing nothing in its place would empty the file.
+    failed_ = !hasWriter(encodingID);
     switch (encodingID) {
     case EncodingID::UTF8:
         bytesPerUnit_ = 3;
@@ -64,8 +95,19 @@ PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype len
     case EncodingID::UTF16LE:
     case EncodingID::UTF16BE:
         break;
-    default:
-        failed_ = true; // no writer for this code: writing nothing in its place would empty the file
+    case EncodingID::NotDetermined:
+    case EncodingID::Auto:
+    case EncodingID::ShiftJIS:
+    case EncodingID::EUCJP:
+    case EncodingID::ISO2022JP:
+    case EncodingID::UTF32:
+    case EncodingID::UTF32LE:
+    case EncodingID::UTF32BE:
+    case EncodingID::Shift_JIS:
+    case EncodingID::Doc:
+    case EncodingID::Docx:
+    case EncodingID::Rtf:
+    case EncodingID::Rtfd:
         break;
     }
     // The most the bytes can take (CR LF for a lone break doubles its units); pages never written
@@ -297,13 +339,28 @@ bool PieceEncoder::encodeRun(QStringView run) {
             *end++ = uchar(c.unicode());
         }
         break;
-    default:
+    case EncodingID::CP932:
+    case EncodingID::MacJapanese:
         end = codec_->encodeInto(text, o);
         if (!end) return false;
         // The loss check: the bytes must read back as the text (a best-fit code would not).
         if (role_ != Role::EncodeChecked && !codec_->decodesTo(QByteArrayView(o, end - o), text))
             return false;
         break;
+    case EncodingID::NotDetermined:
+    case EncodingID::Auto:
+    case EncodingID::ShiftJIS:
+    case EncodingID::EUCJP:
+    case EncodingID::ISO2022JP:
+    case EncodingID::UTF32:
+    case EncodingID::UTF32LE:
+    case EncodingID::UTF32BE:
+    case EncodingID::Shift_JIS:
+    case EncodingID::Doc:
+    case EncodingID::Docx:
+    case EncodingID::Rtf:
+    case EncodingID::Rtfd:
+        return false; // no writer: the encoder failed when it was made, and never gets here
     }
     used_ = role_ == Role::Check ? 0 : end - bytes();
     return true;
@@ -318,14 +375,14 @@ std::optional<QByteArray> encodeAll(PieceEncoder& encoder, const TextPieces& tex
 
 // Whether each unit is held or not on its own (no code stands for several units, and a surrogate
 // has no code): the pieces can then be checked in any order.
-bool holdsUnitByUnit(qint64 encodingID) {
+bool holdsUnitByUnit(EncodingID encodingID) {
     return encodingID == EncodingID::ASCII ||
            (encodingID == EncodingID::CP932 && DoubleByteCodec::cp932().longestSequence() == 1);
 }
 
 // Whether a text can be encoded in parts cut after any unit but a CR (its LF may follow) or a high
 // surrogate: no code stands for several units.
-bool cutsAnywhere(qint64 encodingID) {
+bool cutsAnywhere(EncodingID encodingID) {
     return encodingID == EncodingID::UTF8 || encodingID == EncodingID::UTF16 ||
            encodingID == EncodingID::UTF16LE || encodingID == EncodingID::UTF16BE ||
            holdsUnitByUnit(encodingID);
@@ -370,7 +427,7 @@ std::vector<SavePart> partsOf(const std::vector<QStringView>& slices) {
 
 // The bytes of a large text found holdable, made in parts on all cores while the calling thread
 // hands them to the writer in order, a few parts ahead at most.
-int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
+int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID,
                      const PieceEncoder::Writer& write) {
     const std::vector<QStringView> slices = slicesOf(text);
     const std::vector<SavePart> parts = partsOf(slices);
@@ -407,7 +464,7 @@ int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodin
 
 // canHold on all cores, for a large text held unit by unit: each slice's units looked up in the
 // table of the units held; a mark at the very start is no character.
-bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
+bool canHoldInParallel(const TextPieces& text, EncodingID encodingID) {
     std::vector<QStringView> slices = slicesOf(text);
     if (!slices.empty() && slices.front().startsWith(QChar(0xFEFF)))
         slices.front() = slices.front().sliced(1);
@@ -426,12 +483,12 @@ bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
 
 } // namespace
 
-std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID) {
+std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID) {
     PieceEncoder encoder(encodingID, lineBreaksID, text.length);
     return encodeAll(encoder, text);
 }
 
-int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
+int encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID,
                  const PieceEncoder::Writer& write, bool checked) {
     if (checked && text.read && text.length >= kParallelUnits && cutsAnywhere(encodingID))
         return encodeInParallel(text, lineBreaksID, encodingID, write);
@@ -441,7 +498,7 @@ int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
     return encoder.writeError() != 0 ? encoder.writeError() : -1;
 }
 
-bool canHold(const TextPieces& text, qint64 encodingID) {
+bool canHold(const TextPieces& text, EncodingID encodingID) {
     if (text.read && text.length >= kParallelUnits && holdsUnitByUnit(encodingID))
         return canHoldInParallel(text, encodingID);
     PieceEncoder encoder(encodingID, LineBreakID::Keep, text.length, {}, PieceEncoder::Role::Check);

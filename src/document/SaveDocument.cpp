@@ -64,12 +64,12 @@ void showSaveErrorAlert(const QString& file, int code, QObject* window) {
 } // namespace
 
 void saveFileSetting(SaveChoices& choices) {
-    choices.encodingID = forPlefs::pSaveEncodingID;
+    choices.encodingID = EncodingSetting::encodingFromStored(forPlefs::pSaveEncodingID);
     choices.addEA = forPlefs::pSaveAttachEA;
     choices.lineBreaksID = forPlefs::pSaveLineBreaksID;
-    if (forPlefs::pSaveEncodingID == EncodingID::CP932 && forPlefs::pSaveLineBreaksCP932CRLF)
+    if (choices.encodingID == EncodingID::CP932 && forPlefs::pSaveLineBreaksCP932CRLF)
         choices.lineBreaksID = LineBreakID::CRLF;
-    if (forPlefs::pSaveEncodingID == EncodingID::MacJapanese && forPlefs::pSaveLineBreaksMacJPCR)
+    if (choices.encodingID == EncodingID::MacJapanese && forPlefs::pSaveLineBreaksMacJPCR)
         choices.lineBreaksID = LineBreakID::CR;
 }
 
@@ -142,7 +142,7 @@ SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window) {
     }
 }
 
-qint64 resolveEncodingID(qint64 encodingID, const FileClass* fc) {
+EncodingID resolveEncodingID(EncodingID encodingID, const FileClass* fc) {
     if (encodingID != EncodingID::Auto) return encodingID;
     if (!fc || fc->useEncodingID < EncodingID::UTF8 || fc->useEncodingID > EncodingID::UTF16BE)
         return EncodingID::UTF8;
@@ -223,11 +223,12 @@ QString convertLineBreaks(const QString& text, qint64 lineBreaksID) {
     return withLineBreaks(text, lineBreaksID);
 }
 
-std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID, qint64 encodingID) {
+std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID,
+                                               EncodingID encodingID) {
     return encodePieces(piecesOf(text), lineBreaksID, encodingID);
 }
 
-std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID) {
+std::optional<QByteArray> encodeText(const QString& text, EncodingID encodingID) {
     // A lone surrogate has no form in any encoding; writing a substitute would lose it silently.
     if (!Codecs::isWellFormed(text)) return std::nullopt;
     const QStringView source = TextConv::dropLeadingBOM(text);
@@ -256,13 +257,26 @@ std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID) {
         if (!bytes || !Codecs::macJapaneseDecodesTo(*bytes, source)) return std::nullopt;
         return bytes;
     }
-    default:
-        // No writer for this code: writing nothing in its place would empty the file.
-        return std::nullopt;
+    case EncodingID::NotDetermined:
+    case EncodingID::Auto:
+    case EncodingID::ShiftJIS:
+    case EncodingID::EUCJP:
+    case EncodingID::ISO2022JP:
+    case EncodingID::UTF32:
+    case EncodingID::UTF32LE:
+    case EncodingID::UTF32BE:
+    case EncodingID::Shift_JIS:
+    case EncodingID::Doc:
+    case EncodingID::Docx:
+    case EncodingID::Rtf:
+    case EncodingID::Rtfd:
+        break;
     }
+    // No writer for this code: writing nothing in its place would empty the file.
+    return std::nullopt;
 }
 
-QByteArray attributeValue(qint64 encodingID) {
+QByteArray attributeValue(EncodingID encodingID) {
     switch (encodingID) {
     case EncodingID::UTF8:
         return "utf-8;134217984";
@@ -278,9 +292,22 @@ QByteArray attributeValue(qint64 encodingID) {
         return "cp932;1056";
     case EncodingID::MacJapanese:
         return "x-mac-japanese;1";
-    default:
-        return QByteArray();
+    case EncodingID::NotDetermined:
+    case EncodingID::Auto:
+    case EncodingID::ShiftJIS:
+    case EncodingID::EUCJP:
+    case EncodingID::ISO2022JP:
+    case EncodingID::UTF32:
+    case EncodingID::UTF32LE:
+    case EncodingID::UTF32BE:
+    case EncodingID::Shift_JIS:
+    case EncodingID::Doc:
+    case EncodingID::Docx:
+    case EncodingID::Rtf:
+    case EncodingID::Rtfd:
+        break;
     }
+    return QByteArray();
 }
 
 QString savedLabel(const FileClass& fc) {

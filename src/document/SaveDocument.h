@@ -67,7 +67,7 @@ bool mayWriteOver(const FileClass* fc, const QString& file, QObject* window = nu
 
 // "keep" (0) resolved against the document's record: the record's 1 to 4 (3 with a byte-order mark
 // becomes 2), else 1. Any other code is returned as it is.
-qint64 resolveEncodingID(qint64 encodingID, const FileClass* fc);
+EncodingID resolveEncodingID(EncodingID encodingID, const FileClass* fc);
 
 // The text with every line break (CR LF, CR, LF) made LF (0), CR LF (1) or CR (2); any other code
 // keeps the text's own line breaks.
@@ -76,13 +76,14 @@ QString convertLineBreaks(const QString& text, qint64 lineBreaksID);
 // The bytes of the text in an encoding 1 to 7, or none when the encoding cannot hold it (the loss
 // check: the bytes decode back to the text byte for byte). A leading U+FEFF stays in UTF-8 and is
 // dropped before every other encoding, which writes its own mark where it has one.
-std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID);
+std::optional<QByteArray> encodeText(const QString& text, EncodingID encodingID);
 
 // encodeText of the text with its line breaks converted (convertLineBreaks), for the bytes a save
 // writes; the same result, found without a converted copy of the whole text.
-std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID, qint64 encodingID);
+std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID,
+                                               EncodingID encodingID);
 // The attribute value of an encoding 1 to 7 ("utf-8;134217984" …); empty for other codes.
-QByteArray attributeValue(qint64 encodingID);
+QByteArray attributeValue(EncodingID encodingID);
 
 // The encoding label after a save: "File Saved: ", then "EA | ", "BOM | ", and the encoding's name.
 QString savedLabel(const FileClass& fc);
@@ -96,7 +97,8 @@ enum class SaveStatus {
 
 struct SaveResult {
     SaveStatus status = SaveStatus::WriteFailed;
-    qint64 encodingID = 0;   // the encoding after resolving "keep" (the choice itself for an empty text)
+    // The encoding after resolving "keep" (the choice itself for an empty text).
+    EncodingID encodingID = EncodingID::Auto;
     QString garbledEncoding; // Garbled: the encoding's name shown in the alert
     int error = 0;           // WriteFailed: the errno value
     // Saved: the window's new record (File, useEncodingID, LinebreaksID, HasEA, HasBOM,

@@ -13,11 +13,11 @@
 
 namespace OpenFile {
 
-// The encoding detectors decoding consults, each given a file and answering an EncodingID or -1.
-// A member left empty answers -1. Tests give fixed answers.
+// The encoding detectors decoding consults, each given a file and answering an encoding or
+// NotDetermined. A member left empty answers NotDetermined. Tests give fixed answers.
 struct Detector {
-    std::function<qint64(const QString&)> DetectBOM; // the byte-order mark's code
-    std::function<qint64(const QString&)> DetectEA;  // the text-encoding attribute's code
+    std::function<EncodingID(const QString&)> DetectBOM; // the byte-order mark's code
+    std::function<EncodingID(const QString&)> DetectEA;  // the text-encoding attribute's code
     // The mark's code, else the guess scripts', and whether the guess stopped for want of perl or
     // at the user's request.
     std::function<TextGuess::GuessResult(const QString&)> GuessEncoding;
@@ -33,7 +33,7 @@ Detector defaultDetector(PerlProcess::Monitor* monitor = nullptr);
 struct Opening {
     OpenFileHost& host;
     Detector detector;
-    qint64 chosenEncoding = EncodingID::Auto;
+    EncodingID chosenEncoding = EncodingID::Auto;
 };
 
 // The single entry of the pipeline, one file per call. Refuses with the not-readable alert a path

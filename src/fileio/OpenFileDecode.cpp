@@ -13,14 +13,14 @@
 namespace OpenFile {
 namespace {
 
-qint64 ask(const std::function<qint64(const QString&)>& detect, const QString& file) {
+EncodingID ask(const std::function<EncodingID(const QString&)>& detect, const QString& file) {
     return detect ? detect(file) : EncodingID::NotDetermined;
 }
 
 using Reader = TextFileRead::ReadResult (*)(const QString&);
 
-// The reader of a code; null for a code without one (11 is settled by the user before this).
-Reader readerFor(qint64 code) {
+// The reader of a code; null for a code without one (ShiftJIS is settled by the user before this).
+Reader readerFor(EncodingID code) {
     switch (code) {
     case EncodingID::UTF8:
     case EncodingID::ASCII:
@@ -35,16 +35,28 @@ Reader readerFor(qint64 code) {
     case EncodingID::MacJapanese:
     case EncodingID::Shift_JIS:
         return TextFileRead::ReadMacJapanese;
-    default:
+    case EncodingID::NotDetermined:
+    case EncodingID::Auto:
+    case EncodingID::ShiftJIS:
+    case EncodingID::EUCJP:
+    case EncodingID::ISO2022JP:
+    case EncodingID::UTF32:
+    case EncodingID::UTF32LE:
+    case EncodingID::UTF32BE:
+    case EncodingID::Doc:
+    case EncodingID::Docx:
+    case EncodingID::Rtf:
+    case EncodingID::Rtfd:
         return nullptr;
     }
+    return nullptr; // a stored number that stands for no encoding
 }
 
 } // namespace
 
 Detector defaultDetector(PerlProcess::Monitor* monitor) {
-    return Detector{[](const QString& f) -> qint64 { return TextGuess::DetectBOM(f); },
-                    [](const QString& f) -> qint64 { return TextGuess::DetectEA(f); },
+    return Detector{[](const QString& f) { return TextGuess::DetectBOM(f); },
+                    [](const QString& f) { return TextGuess::DetectEA(f); },
                     [monitor](const QString& f) { return TextGuess::Guess(f, monitor); }};
 }
 
@@ -85,9 +97,9 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
 
     const Detector& detector = opening.detector;
     fc->useEncodingID = ask(detector.DetectBOM, file);
-    if (fc->useEncodingID >= 0) fc->HasBOM = true;
-    const qint64 attribute = ask(detector.DetectEA, file);
-    if (attribute >= 0) {
+    if (fc->useEncodingID >= EncodingID::Auto) fc->HasBOM = true;
+    const EncodingID attribute = ask(detector.DetectEA, file);
+    if (attribute >= EncodingID::Auto) {
         fc->HasEA = true;
         // A byte-order mark wins over the attribute.
         if (!fc->HasBOM) fc->useEncodingID = attribute;
@@ -109,7 +121,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
                 ShowAlertNoPerl(file);
                 return;
             }
-            qint64 guessed = guess.code;
+            EncodingID guessed = guess.code;
             if (guessed > EncodingID::ShiftJIS) guessed = EncodingID::NotDetermined;
             fc->useEncodingID = guessed;
             if (guessed == EncodingID::NotDetermined) {

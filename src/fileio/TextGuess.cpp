@@ -20,7 +20,7 @@ int timeoutMs = 20000;
 
 struct Mark {
     QByteArrayView bytes;
-    qint64 id;
+    EncodingID id;
 };
 
 // The UTF-32LE mark comes before the UTF-16LE mark, whose two bytes begin it.
@@ -69,19 +69,19 @@ ScriptOutput runScript(const QString& scriptName, const QString& file) {
 
 } // namespace
 
-qint64 DetectBOM(const QString& file) {
+EncodingID DetectBOM(const QString& file) {
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) return EncodingID::NotDetermined;
     return DetectBOMInBytes(in.read(4));
 }
 
-qint64 DetectBOMInBytes(QByteArrayView head) {
+EncodingID DetectBOMInBytes(QByteArrayView head) {
     for (const Mark& mark : marks)
         if (head.startsWith(mark.bytes)) return mark.id;
     return EncodingID::NotDetermined;
 }
 
-qint64 DetectEA(const QString& file) {
+EncodingID DetectEA(const QString& file) {
     if (file.isEmpty()) return EncodingID::NotDetermined;
     const std::optional<QByteArray> value =
         XAttr::get(file, QByteArrayLiteral("user.com.apple.TextEncoding"));
@@ -92,12 +92,12 @@ qint64 DetectEA(const QString& file) {
     return EncodingSetting::EncodingNameToEncodingID(QString::fromUtf8(value->left(semicolon)));
 }
 
-qint64 GuessEncoding(const QString& file) {
+EncodingID GuessEncoding(const QString& file) {
     return Guess(file).code;
 }
 
 GuessResult Guess(const QString& file, PerlProcess::Monitor* monitor) {
-    const qint64 bom = DetectBOM(file);
+    const EncodingID bom = DetectBOM(file);
     if (bom != EncodingID::NotDetermined) return bom;
     // The scripts answer in turn (the first that names an encoding decides), but each takes
     // mostly perl's own start and reading its sample: they run side by side, and those after the

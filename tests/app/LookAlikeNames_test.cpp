@@ -34,7 +34,7 @@ QStringList shownFiles() {
 } // namespace
 
 TEST(LookAlikeNames, CommandLineAndBatchRefuseTheName) {
-    const OpenFile::Detector detector{{}, {}, [](const QString&) { return qint64(1); }};
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     Localization::setInterfaceLanguage(QStringLiteral("en"));
     tovtest::RecordingAlertSink alerts;
     App::startUp({}, detector);
@@ -55,7 +55,7 @@ TEST(LookAlikeNames, CommandLineAndBatchRefuseTheName) {
 }
 
 TEST(LookAlikeNames, OpenPanelRefusesTheName) {
-    const OpenFile::Detector detector{{}, {}, [](const QString&) { return qint64(1); }};
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     Localization::setInterfaceLanguage(QStringLiteral("en"));
     tovtest::RecordingAlertSink alerts;
     App::startUp({}, detector);

@@ -31,7 +31,7 @@ namespace {
 class RecordingHost : public OpenFileHost {
 public:
     QStringList files;
-    QList<qint64> encodings;
+    QList<EncodingID> encodings;
     bool read = false;
     bool IsOpendThisFile(const QString& file) override {
         files.append(file);
@@ -44,7 +44,8 @@ public:
 // The panel as the application makes it, the encoding for opening from the preferences; its files go
 // to `host`. No file has a byte-order mark or an attribute, and no guess runs.
 OpenPanel::myNSOpenPanel* makePanel(const QString& folder, OpenFileHost& host = App::links()) {
-    return new OpenPanel::myNSOpenPanel(folder, {host, {}, forPlefs::pOpenEncodingID});
+    return new OpenPanel::myNSOpenPanel(
+        folder, {host, {}, EncodingSetting::encodingFromStored(forPlefs::pOpenEncodingID)});
 }
 
 QString makeFile(const QString& folder, const QString& name, const QByteArray& bytes = "text\n") {
@@ -109,7 +110,7 @@ TEST(OpenPanel, PopupItemsAndTheEncodingForOpening) {
                 EXPECT_EQ(popup->itemText(i), items.at(i).title);
         }
         EXPECT_EQ(popup->currentIndex(), c.selected);
-        EXPECT_EQ(panel->chosenEncoding(), c.preference);
+        EXPECT_EQ(panel->chosenEncoding(), EncodingSetting::encodingFromStored(c.preference));
         panel->close();
     }
 }
@@ -127,13 +128,13 @@ TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
     auto* panel = makePanel(folder, host);
     EXPECT_EQ(panel->directory().absolutePath(), folder);
     OpenPanel::popup1->Action(8); // CP932
-    EXPECT_EQ(panel->chosenEncoding(), 6);
+    EXPECT_EQ(panel->chosenEncoding(), EncodingID::CP932);
     panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
         ->setText(QStringLiteral("\"b.txt\" \"a.txt\" \"link.txt\""));
     static_cast<QDialog*>(panel)->accept(); // the dialog's own check of the typed names runs
     QCoreApplication::processEvents();       // the openings run once the dialog's handler returned
     EXPECT_EQ(host.files, (QStringList{b, a, c}));
-    EXPECT_EQ(host.encodings, (QList<qint64>{6, 6, 6}));
+    EXPECT_EQ(host.encodings, (QList<EncodingID>{EncodingID::CP932, EncodingID::CP932, EncodingID::CP932}));
 
     // Cancel opens nothing and leaves the pop-up's choice in force.
     host.files.clear();
@@ -142,7 +143,7 @@ TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
     cancelled->reject();
     EXPECT_TRUE(host.files.isEmpty());
     ASSERT_TRUE(cancelled); // it goes once the event loop runs
-    EXPECT_EQ(cancelled->chosenEncoding(), 1);
+    EXPECT_EQ(cancelled->chosenEncoding(), EncodingID::UTF8);
 }
 
 TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {

@@ -82,7 +82,7 @@ TEST(OpenRecentMenu, LaunchRebuildsTheStoredList) {
 }
 
 TEST(OpenRecentMenu, ChoosingAnEntry) {
-    const OpenFile::Detector detector{{}, {}, [](const QString&) { return qint64(1); }};
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     tovtest::RecordingAlertSink alerts;
     App::startUp({}, detector);
     const QString folder = tovtest::freshFolder(QStringLiteral("choose"));

@@ -32,7 +32,7 @@ QStringList openedFiles() {
 
 // Every file reads as UTF-8 without running the guess scripts.
 OpenFile::Detector plainDetection() {
-    return {{}, {}, [](const QString&) { return qint64(1); }};
+    return {{}, {}, [](const QString&) { return EncodingID::UTF8; }};
 }
 
 } // namespace
@@ -142,7 +142,7 @@ TEST(OpenRequests, OpenPanelStartsBesideTheRightFile) {
     forPlefs::pOpenEncodingID = 1;
     App::FileOpenBegin(QString());
     ASSERT_TRUE(App::myOpenPanel);
-    EXPECT_EQ(App::myOpenPanel->chosenEncoding(), 1);
+    EXPECT_EQ(App::myOpenPanel->chosenEncoding(), EncodingID::UTF8);
     QPointer<OpenPanel::myNSOpenPanel> first = App::myOpenPanel;
 
     forPlefs::pRecentUseFileAlias = forAliasConvert::toAliasString(recent);

@@ -522,9 +522,10 @@ TEST(PanelsOnXStep, Run) {
     xstep::AlertsSeen alerts;
     alertsSeen = &alerts;
     // The guess gives a fixed answer: the question is asked of every file or of none.
-    const qint64 guess = c->shiftJis ? EncodingID::ShiftJIS : EncodingID::UTF8;
+    const EncodingID guess = c->shiftJis ? EncodingID::ShiftJIS : EncodingID::UTF8;
     const OpenFile::Detector detector{
-        [](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },
+        [](const QString&) { return EncodingID::NotDetermined; },
+        [](const QString&) { return EncodingID::NotDetermined; },
         [guess](const QString& file) {
             return TextGuess::GuessResult(file.endsWith(QStringLiteral("/start.txt")) ? EncodingID::UTF8
                                                                                       : guess);

@@ -240,7 +240,7 @@ TEST(SingleInstance, ASecondLaunchWaitsForABusyRunningProgram) {
 }
 
 TEST(SingleInstance, BatchesReachTheRunningProgram) {
-    const OpenFile::Detector detector{{}, {}, [](const QString&) { return qint64(1); }};
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     tovtest::RecordingAlertSink alerts;
     App::startUp({}, detector);
     SingleInstance first;
@@ -279,7 +279,7 @@ TEST(SingleInstance, ALaunchWithoutFilesGivesAWindowToWorkIn) {
 // A later launch whose files all fail to open gets an untitled window as a bare one does; one that
 // shows any of its files (opened now or already open) gets none.
 TEST(SingleInstance, ALaunchWhoseFilesAllFailGetsAnUntitledWindow) {
-    const OpenFile::Detector detector{{}, {}, [](const QString&) { return qint64(1); }};
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     const QString folder = tovtest::freshFolder(QStringLiteral("failing"));
     const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
     const QString trashed = apptest::makeFile(trash, QStringLiteral("trashed.txt"));
@@ -318,7 +318,7 @@ TEST(SingleInstance, ALaunchWhoseFilesAllFailGetsAnUntitledWindow) {
 
 // Files handed over while the launch runs open once it is done.
 TEST(SingleInstance, ALaunchDuringTheLaunchWaitsForIt) {
-    const OpenFile::Detector detector{{}, {}, [](const QString&) { return qint64(1); }};
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     tovtest::RecordingAlertSink alerts;
     const QString file =
         apptest::makeFile(tovtest::freshFolder(QStringLiteral("early")), QStringLiteral("early.txt"));
@@ -331,7 +331,7 @@ TEST(SingleInstance, ALaunchDuringTheLaunchWaitsForIt) {
 // A batch that arrives while an alert of another opening waits for its answer opens after that
 // opening, never in the middle of it.
 TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
-    const OpenFile::Detector detector{{}, {}, [](const QString&) { return qint64(1); }};
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
     QDir().mkpath(trash);
     const QString folder = tovtest::freshFolder(QStringLiteral("during"));
@@ -381,7 +381,7 @@ TEST(SingleInstance, ALaunchDuringTheEncodingGuessWaitsForTheOpeningInHand) {
     QStringList shownDuringGuess;
     bool first = true;
     const OpenFile::Detector detector{{}, {}, [&](const QString&) {
-                                          if (!first) return qint64(1);
+                                          if (!first) return EncodingID::UTF8;
                                           first = false;
                                           QEventLoop loop;
                                           QTimer::singleShot(0, &loop, [&] {
@@ -390,7 +390,7 @@ TEST(SingleInstance, ALaunchDuringTheEncodingGuessWaitsForTheOpeningInHand) {
                                           });
                                           loop.exec();
                                           shownDuringGuess = apptest::entryTexts();
-                                          return qint64(1);
+                                          return EncodingID::UTF8;
                                       }};
     tovtest::RecordingAlertSink alerts;
     App::startUp({}, detector);
@@ -403,7 +403,7 @@ TEST(SingleInstance, ALaunchDuringTheEncodingGuessWaitsForTheOpeningInHand) {
 
 // A quit stopped at a save question: what was handed over meanwhile opens afterwards.
 TEST(SingleInstance, ALaunchDuringAStoppedQuitOpensAfterIt) {
-    const OpenFile::Detector detector{{}, {}, [](const QString&) { return qint64(1); }};
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     const QString file =
         apptest::makeFile(tovtest::freshFolder(QStringLiteral("quit")), QStringLiteral("late.txt"));
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);

@@ -184,7 +184,7 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
         QString text;
         QString extension;
         bool lf, nfc;
-        qint64 code;
+        qint64 code; // the stored number of the encoding opened with
         bool hasEA, hasBOM, specified;
         QString shown;
         QString label;
@@ -234,7 +234,7 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
         opened.fc->setFile(file);
         opened.fc->isPleinText = true;
         opened.fc->Extention = c.extension;
-        opened.fc->useEncodingID = c.code;
+        opened.fc->useEncodingID = EncodingSetting::encodingFromStored(c.code);
         opened.fc->HasEA = c.hasEA;
         opened.fc->HasBOM = c.hasBOM;
         opened.fc->isGuessedEncoding = !c.hasEA && !c.hasBOM;
@@ -246,7 +246,7 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
         EXPECT_EQ(doc.text(), c.shown);
         EXPECT_EQ(doc->EncodingInfoLabel->text(), c.label);
         EXPECT_EQ(doc->fc, opened.fc);
-        EXPECT_EQ(doc->fc->useEncodingID, c.recorded);
+        EXPECT_EQ(doc->fc->useEncodingID, EncodingSetting::encodingFromStored(c.recorded));
         EXPECT_EQ(doc->fc->LinebreaksID, -1);
         EXPECT_EQ(doc->windowTitle(), QFileInfo(file).fileName());
         EXPECT_EQ(doc->representedFile(), file);
@@ -269,7 +269,7 @@ TEST(Window1, ShowsAnIndentedXmlWithoutProxyIconOrLabel) {
     opened.fc = std::make_shared<FileClass>();
     opened.fc->setFile(file);
     opened.fc->Extention = QStringLiteral("xml");
-    opened.fc->useEncodingID = 1;
+    opened.fc->useEncodingID = EncodingID::UTF8;
     Doc doc;
     doc->EncodingInfoLabel->setText(QStringLiteral("before"));
     doc->showOpenedText(opened);

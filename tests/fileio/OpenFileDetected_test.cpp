@@ -16,7 +16,7 @@ struct Case {
     QByteArray bytes;
     const char* attribute; // value of the encoding attribute, or null for none
     QString text;
-    qint64 id;
+    EncodingID id;
     bool hasBOM;
     bool hasEA;
     bool shiftJisQuestion = false; // both Japanese encodings read it: the user is asked

@@ -466,7 +466,7 @@ TEST(OpenFileLimits, CancelOrEscapeWhileReadingEndsTheOpening) {
     using Host = EndRecordingHost;
     const struct {
         const char* name;
-        qint64 encoding;
+        EncodingID encoding;
         qint64 size;
         bool parallel;
         bool escape;

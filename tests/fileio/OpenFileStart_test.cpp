@@ -168,7 +168,7 @@ TEST(OpenFileStart, XmlWithOptionIsReindentedAndTitledAsText) {
     ASSERT_NE(host.fc, nullptr);
     EXPECT_FALSE(host.fc->isPleinText);
     EXPECT_EQ(host.fc->Extention, QStringLiteral("XML"));
-    EXPECT_EQ(host.fc->useEncodingID, -1);
+    EXPECT_EQ(host.fc->useEncodingID, EncodingID::NotDetermined);
     EXPECT_TRUE(opened.text.startsWith(QStringLiteral("<?xml version=\"1.0\"")));
     EXPECT_TRUE(opened.text.contains(QStringLiteral("<root>\n")));
     EXPECT_TRUE(opened.text.contains(QStringLiteral("<item>あ</item>")));

@@ -42,13 +42,14 @@ public:
     int optionReads = 0;
     QList<OpenedText> shown;
     OpenFile::Detector detector = OpenFile::defaultDetector(); // the guess scripts run blocking
-    qint64 chosenEncoding = EncodingID::Auto;
+    EncodingID chosenEncoding = EncodingID::Auto;
 };
 
 // Detectors with fixed answers that count their calls, given to the host's openings for their
 // lifetime.
 struct FixedDetector {
-    qint64 bom = -1, ea = -1, guess = -1;
+    EncodingID bom = EncodingID::NotDetermined, ea = EncodingID::NotDetermined,
+               guess = EncodingID::NotDetermined;
     int bomCalls = 0, eaCalls = 0, guessCalls = 0;
     std::function<void()> onFirstCall; // e.g. removes the file, as if it vanished meanwhile
 
@@ -65,7 +66,7 @@ struct FixedDetector {
 
 private:
     FakeOpenFileHost& host_;
-    qint64 answer(int& counter, qint64 value) {
+    EncodingID answer(int& counter, EncodingID value) {
         if (calls() == 0 && onFirstCall) onFirstCall();
         ++counter;
         return value;

@@ -28,7 +28,7 @@ void choose(QComboBox* popup, int index) {
     Q_EMIT popup->activated(index);
 }
 
-int encodingItem(qint64 code) {
+int encodingItem(EncodingID code) {
     return int(EncodingSetting::SaveEncodingID2PopupMenuID(code));
 }
 
@@ -97,7 +97,7 @@ TEST(SavePanel, StartsFromTheChoicesInForceAndThePreferences) {
 
     // The Japanese interface: the label 12 points high, on the same bottom line.
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
-    App::saveChoices().encodingID = 0;
+    App::saveChoices().encodingID = EncodingID::Auto;
     MyNSSavePanel* ja = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
     EXPECT_EQ(ja->label->height(), 12);
     EXPECT_EQ(ja->label->text(), QStringLiteral("ファイルのエンコーディング："));
@@ -114,18 +114,18 @@ TEST(SavePanel, EncodingChoiceSetsTheLineBreaks) {
     struct Step {
         const char* what;
         bool cp932CRLF, macCR;
-        qint64 code;    // chosen encoding, or -1: the line-break pop-up chosen by hand
+        EncodingID code; // chosen encoding, or NotDetermined: the line-break pop-up chosen by hand
         int lineBreaks; // chosen by hand when code is -1
         int shown;      // the line-break pop-up afterwards, and the choice in force
     };
     const Step steps[] = {
         {"CP932 with CRLF", true, true, EncodingID::CP932, 0, 1},
         {"UTF-8 back to the preference", true, true, EncodingID::UTF8, 0, 0},
-        {"CR by hand", true, true, -1, 2, 2},
+        {"CR by hand", true, true, EncodingID::NotDetermined, 2, 2},
         {"UTF-16 resets it", true, true, EncodingID::UTF16, 0, 0},
         {"MacJapanese with CR", true, true, EncodingID::MacJapanese, 0, 2},
         {"Auto", true, true, EncodingID::Auto, 0, 0},
-        {"CRLF by hand", false, false, -1, 1, 1},
+        {"CRLF by hand", false, false, EncodingID::NotDetermined, 1, 1},
         {"CP932 without its rule", false, false, EncodingID::CP932, 0, 1},
         {"MacJapanese without its rule", false, false, EncodingID::MacJapanese, 0, 1},
         {"ASCII", false, false, EncodingID::ASCII, 0, 0},
@@ -138,7 +138,7 @@ TEST(SavePanel, EncodingChoiceSetsTheLineBreaks) {
         SCOPED_TRACE(s.what);
         forPlefs::pSaveLineBreaksCP932CRLF = s.cp932CRLF;
         forPlefs::pSaveLineBreaksMacJPCR = s.macCR;
-        if (s.code < 0) {
+        if (s.code == EncodingID::NotDetermined) {
             choose(panel->popup2, s.lineBreaks);
         } else {
             choose(panel->popup1, encodingItem(s.code));
@@ -187,7 +187,7 @@ TEST(SavePanel, CancelSavesNothingAndKeepsTheChoice) {
     EXPECT_TRUE(doc->isDocumentChanged());
     // File > Save loads the preferences again before it asks.
     doc->handleMenuCommand(QStringLiteral("FileSave"));
-    EXPECT_EQ(App::saveChoices().encodingID, 0);
+    EXPECT_EQ(App::saveChoices().encodingID, EncodingID::Auto);
     EXPECT_EQ(doctest::savePanel(doc.window)->popup1->currentIndex(), 0);
 }
 

@@ -48,8 +48,8 @@ inline QByteArray linesOfWords(qsizetype bytes) {
 // they are read as UTF-8 without asking the guess scripts.
 inline void launch(const QStringList& files = {}) {
     App::startUp(files,
-                 OpenFile::Detector{[](const QString&) { return qint64(-1); },
-                                    [](const QString&) { return qint64(-1); },
+                 OpenFile::Detector{[](const QString&) { return EncodingID::NotDetermined; },
+                                    [](const QString&) { return EncodingID::NotDetermined; },
                                     [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
 }
 

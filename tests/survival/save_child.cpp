@@ -186,7 +186,7 @@ const std::map<QString, Writer>& writers() {
     return all;
 }
 
-int saveDocument(const QString& file, qint64 encodingID, qint64 bytes, const QString& mark) {
+int saveDocument(const QString& file, EncodingID encodingID, qint64 bytes, const QString& mark) {
     const QString line = mark + QStringLiteral(" line of a document that must survive its save\n");
     QString text;
     text.reserve(bytes + line.size());
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
     const QString mark = args.last();
     int code = 2;
     if (document) {
-        code = saveDocument(args[1], args[2].toLongLong(), bytes, mark);
+        code = saveDocument(args[1], EncodingSetting::encodingFromStored(args[2].toLongLong()), bytes, mark);
     } else {
         const auto writer = writers().find(args[1]);
         if (writer == writers().end()) return usage();

@@ -36,7 +36,7 @@ Window1* keyDocumentWindow();
 
 // What an opening that the user asked for now is given: the installed shell, the launch's
 // detectors and `chosenEncoding`.
-OpenFile::Opening openingWith(qint64 chosenEncoding);
+OpenFile::Opening openingWith(EncodingID chosenEncoding);
 
 // The parts of resetForTesting kept in the windows' and the open requests' source files.
 void resetWindowsForTesting();

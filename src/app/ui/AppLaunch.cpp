@@ -299,7 +299,7 @@ void installShell() {
     installLinks(links());
 }
 
-OpenFile::Opening openingWith(qint64 chosenEncoding) {
+OpenFile::Opening openingWith(EncodingID chosenEncoding) {
     return {Installed<OpenFileHost>::get(),
             launchDetector ? *launchDetector : OpenFile::defaultDetector(guessMonitor), chosenEncoding};
 }

@@ -89,7 +89,7 @@ private:
 };
 
 // The encoding label after an opening: "File: ", how the encoding was found, and its name.
-QString openedLabel(const FileClass& fc, qint64 encodingID) {
+QString openedLabel(const FileClass& fc, EncodingID encodingID) {
     QString prefix;
     if (fc.HasEA) prefix = Localized::kEA() + QStringLiteral(" | ");
     if (fc.HasBOM) prefix += QStringLiteral("BOM | ");
@@ -368,7 +368,7 @@ void Window1::showOpenedText(OpenedText opened) {
         setWindowTitle(opened.title.isEmpty() ? name : opened.title);
         setWindowFilePath(opened.file);
         // A UTF-16 file read behind a byte-order mark is recorded as the form saved with one.
-        qint64 code = record->useEncodingID;
+        EncodingID code = record->useEncodingID;
         if (record->HasBOM && (code == EncodingID::UTF16LE || code == EncodingID::UTF16BE))
             code = EncodingID::UTF16;
         EncodingInfoLabel->setText(openedLabel(*record, code));

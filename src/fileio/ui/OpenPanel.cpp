@@ -78,7 +78,7 @@ struct Accessory {
 };
 
 // The pop-up starts at `chosen`.
-Accessory makeAccessory(QWidget* parent, qint64 chosen) {
+Accessory makeAccessory(QWidget* parent, EncodingID chosen) {
     auto* view = new QWidget(parent);
     view->setFixedSize(kViewWidth, kViewHeight);
 
@@ -248,7 +248,7 @@ void myNSOpenPanel::savePanelDidEnd(int returnCode) {
     });
 }
 
-qint64 myNSOpenPanel::chosenEncoding() const {
+EncodingID myNSOpenPanel::chosenEncoding() const {
     return popup_ ? popup_->chosenEncoding : EncodingID::Auto;
 }
 

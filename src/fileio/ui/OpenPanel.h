@@ -25,7 +25,7 @@ public:
     void Action(int index);
 
     // The encoding the panel's files open with: the panel's first choice, then the item chosen.
-    qint64 chosenEncoding = EncodingID::Auto;
+    EncodingID chosenEncoding = EncodingID::Auto;
 };
 
 // Configures itself, builds its accessory and shows itself without blocking; it deletes itself
@@ -46,7 +46,7 @@ public:
     void accept() override;
 
     // The encoding for opening the panel's files as it stands now.
-    qint64 chosenEncoding() const;
+    EncodingID chosenEncoding() const;
 
 private:
     OpenFileHost& host_;

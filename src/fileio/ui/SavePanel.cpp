@@ -141,7 +141,7 @@ MyNSSavePanel::MyNSSavePanel(QWidget* window, bool isSaveAs, EncodingSetting::Sa
 }
 
 void MyNSSavePanel::encodingChosen(int index) {
-    const qint64 code = EncodingSetting::SavePopupMenuID2EncodingID(index);
+    const EncodingID code = EncodingSetting::SavePopupMenuID2EncodingID(index);
     choices_.encodingID = code;
     qint64 lineBreaks = forPlefs::pSaveLineBreaksID;
     if (code == EncodingID::CP932) {
