@@ -42,34 +42,7 @@ constexpr qsizetype kFlushBytes = 1024 * 1024;
 // A check of a text this long is shared among the cores where it can be.
 constexpr qsizetype kParallelUnits = 4 * 1024 * 1024;
 
-// Whether the encoder writes the code.
-bool hasWriter(EncodingID encodingID) {
-    switch (encodingID) {
-    case EncodingID::UTF8:
-    case EncodingID::UTF16:
-    case EncodingID::UTF16LE:
-    case EncodingID::UTF16BE:
-    case EncodingID::ASCII:
-    case EncodingID::CP932:
-    case EncodingID::MacJapanese:
-        return true;
-    case EncodingID::NotDetermined:
-    case EncodingID::Auto:
-    case EncodingID::ShiftJIS:
-    case EncodingID::EUCJP:
-    case EncodingID::ISO2022JP:
-    case EncodingID::UTF32:
-    case EncodingID::UTF32LE:
-    case EncodingID::UTF32BE:
-    case EncodingID::Shift_JIS:
-    case EncodingID::Doc:
-    case EncodingID::Docx:
-    case EncodingID::Rtf:
-    case EncodingID::Rtfd:
-        return false;
-    }
-    return false; // a stored number that stands for no encoding
-}
+using EncodingSetting::EncodingForm;
 
 } // namespace
 
@@ -77,38 +50,27 @@ PieceEncoder::PieceEncoder(EncodingID encodingID, qint64 lineBreaksID, qsizetype
                            Role role, char* room, qsizetype roomSize)
     : encodingID_(encodingID), lineBreaksID_(lineBreaksID), write_(std::move(write)), role_(role) {
     // No writer for this code: writing nothing in its place would empty the file.
-    failed_ = !hasWriter(encodingID);
-    switch (encodingID) {
-    case EncodingID::UTF8:
-        bytesPerUnit_ = 3;
-        break;
-    case EncodingID::CP932:
-        codec_ = &DoubleByteCodec::cp932();
-        break;
-    case EncodingID::MacJapanese:
-        codec_ = &DoubleByteCodec::macJapanese();
-        break;
-    case EncodingID::ASCII:
-        bytesPerUnit_ = 1;
-        break;
-    case EncodingID::UTF16:
-    case EncodingID::UTF16LE:
-    case EncodingID::UTF16BE:
-        break;
-    case EncodingID::NotDetermined:
-    case EncodingID::Auto:
-    case EncodingID::ShiftJIS:
-    case EncodingID::EUCJP:
-    case EncodingID::ISO2022JP:
-    case EncodingID::UTF32:
-    case EncodingID::UTF32LE:
-    case EncodingID::UTF32BE:
-    case EncodingID::Shift_JIS:
-    case EncodingID::Doc:
-    case EncodingID::Docx:
-    case EncodingID::Rtf:
-    case EncodingID::Rtfd:
-        break;
+    const std::optional<EncodingForm> form = EncodingSetting::writtenForm(encodingID);
+    failed_ = !form;
+    if (form) {
+        switch (*form) {
+        case EncodingForm::UTF8:
+            bytesPerUnit_ = 3;
+            break;
+        case EncodingForm::CP932:
+            codec_ = &DoubleByteCodec::cp932();
+            break;
+        case EncodingForm::MacJapanese:
+            codec_ = &DoubleByteCodec::macJapanese();
+            break;
+        case EncodingForm::ASCII:
+            bytesPerUnit_ = 1;
+            break;
+        case EncodingForm::UTF16:
+        case EncodingForm::UTF16LE:
+        case EncodingForm::UTF16BE:
+            break;
+        }
     }
     // The most the bytes can take (CR LF for a lone break doubles its units); pages never written
     // are never given memory.
@@ -320,47 +282,34 @@ bool PieceEncoder::encodeRun(QStringView run) {
     }
     uchar* const o = room(text.size());
     uchar* end = o;
-    switch (encodingID_) {
-    case EncodingID::UTF8:
+    // Only an encoder with a writer gets here: one without failed when it was made.
+    switch (*EncodingSetting::writtenForm(encodingID_)) {
+    case EncodingForm::UTF8:
         end = Codecs::writeUtf8(text, o);
         break;
-    case EncodingID::UTF16:
-    case EncodingID::UTF16LE:
+    case EncodingForm::UTF16:
+    case EncodingForm::UTF16LE:
         qToLittleEndian<quint16>(text.utf16(), text.size(), o);
         end = o + text.size() * 2;
         break;
-    case EncodingID::UTF16BE:
+    case EncodingForm::UTF16BE:
         qToBigEndian<quint16>(text.utf16(), text.size(), o);
         end = o + text.size() * 2;
         break;
-    case EncodingID::ASCII:
+    case EncodingForm::ASCII:
         for (const QChar c : text) {
             if (c.unicode() > 0x7F) return false;
             *end++ = uchar(c.unicode());
         }
         break;
-    case EncodingID::CP932:
-    case EncodingID::MacJapanese:
+    case EncodingForm::CP932:
+    case EncodingForm::MacJapanese:
         end = codec_->encodeInto(text, o);
         if (!end) return false;
         // The loss check: the bytes must read back as the text (a best-fit code would not).
         if (role_ != Role::EncodeChecked && !codec_->decodesTo(QByteArrayView(o, end - o), text))
             return false;
         break;
-    case EncodingID::NotDetermined:
-    case EncodingID::Auto:
-    case EncodingID::ShiftJIS:
-    case EncodingID::EUCJP:
-    case EncodingID::ISO2022JP:
-    case EncodingID::UTF32:
-    case EncodingID::UTF32LE:
-    case EncodingID::UTF32BE:
-    case EncodingID::Shift_JIS:
-    case EncodingID::Doc:
-    case EncodingID::Docx:
-    case EncodingID::Rtf:
-    case EncodingID::Rtfd:
-        return false; // no writer: the encoder failed when it was made, and never gets here
     }
     used_ = role_ == Role::Check ? 0 : end - bytes();
     return true;

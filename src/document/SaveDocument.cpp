@@ -31,6 +31,8 @@
 namespace SaveDocument {
 namespace {
 
+using EncodingSetting::EncodingForm;
+
 bool exists(const QString& file) {
     return !file.isEmpty() && QFileInfo::exists(file);
 }
@@ -232,80 +234,56 @@ std::optional<QByteArray> encodeText(const QString& text, EncodingID encodingID)
     // A lone surrogate has no form in any encoding; writing a substitute would lose it silently.
     if (!Codecs::isWellFormed(text)) return std::nullopt;
     const QStringView source = TextConv::dropLeadingBOM(text);
-    switch (encodingID) {
-    case EncodingID::UTF8:
+    const std::optional<EncodingForm> form = EncodingSetting::writtenForm(encodingID);
+    // No writer for this code: writing nothing in its place would empty the file.
+    if (!form) return std::nullopt;
+    switch (*form) {
+    case EncodingForm::UTF8:
         return text.toUtf8();
-    case EncodingID::UTF16:
+    case EncodingForm::UTF16:
         return TextConv::convToUTF16(text);
-    case EncodingID::UTF16LE:
+    case EncodingForm::UTF16LE:
         return TextConv::convToUTF16LE(text);
-    case EncodingID::UTF16BE:
+    case EncodingForm::UTF16BE:
         return TextConv::convToUTF16BE(text);
-    case EncodingID::ASCII: {
+    case EncodingForm::ASCII: {
         std::optional<QByteArray> bytes = TextConv::convToASCII(text);
         if (!bytes || QString::fromLatin1(*bytes) != source) return std::nullopt;
         return bytes;
     }
-    case EncodingID::CP932: {
+    case EncodingForm::CP932: {
         std::optional<QByteArray> bytes = piconvUse::piconvUTF8toCP932(text);
         // The loss check: the bytes must read back as the text (a best-fit code would not).
         if (!bytes || !Codecs::cp932DecodesTo(*bytes, source)) return std::nullopt;
         return bytes;
     }
-    case EncodingID::MacJapanese: {
+    case EncodingForm::MacJapanese: {
         std::optional<QByteArray> bytes = TextConv::convToMacJapanese(text);
         if (!bytes || !Codecs::macJapaneseDecodesTo(*bytes, source)) return std::nullopt;
         return bytes;
     }
-    case EncodingID::NotDetermined:
-    case EncodingID::Auto:
-    case EncodingID::ShiftJIS:
-    case EncodingID::EUCJP:
-    case EncodingID::ISO2022JP:
-    case EncodingID::UTF32:
-    case EncodingID::UTF32LE:
-    case EncodingID::UTF32BE:
-    case EncodingID::Shift_JIS:
-    case EncodingID::Doc:
-    case EncodingID::Docx:
-    case EncodingID::Rtf:
-    case EncodingID::Rtfd:
-        break;
     }
-    // No writer for this code: writing nothing in its place would empty the file.
     return std::nullopt;
 }
 
 QByteArray attributeValue(EncodingID encodingID) {
-    switch (encodingID) {
-    case EncodingID::UTF8:
+    const std::optional<EncodingForm> form = EncodingSetting::writtenForm(encodingID);
+    if (!form) return QByteArray();
+    switch (*form) {
+    case EncodingForm::UTF8:
         return "utf-8;134217984";
-    case EncodingID::UTF16:
+    case EncodingForm::UTF16:
         return "utf-16;256";
-    case EncodingID::UTF16LE:
+    case EncodingForm::UTF16LE:
         return "utf-16le;335544576";
-    case EncodingID::UTF16BE:
+    case EncodingForm::UTF16BE:
         return "utf-16be;268435712";
-    case EncodingID::ASCII:
+    case EncodingForm::ASCII:
         return "us-ascii;1536";
-    case EncodingID::CP932:
+    case EncodingForm::CP932:
         return "cp932;1056";
-    case EncodingID::MacJapanese:
+    case EncodingForm::MacJapanese:
         return "x-mac-japanese;1";
-    case EncodingID::NotDetermined:
-    case EncodingID::Auto:
-    case EncodingID::ShiftJIS:
-    case EncodingID::EUCJP:
-    case EncodingID::ISO2022JP:
-    case EncodingID::UTF32:
-    case EncodingID::UTF32LE:
-    case EncodingID::UTF32BE:
-    case EncodingID::Shift_JIS:
-    case EncodingID::Doc:
-    case EncodingID::Docx:
-    case EncodingID::Rtf:
-    case EncodingID::Rtfd:
-        break;
     }
     return QByteArray();
 }

@@ -17,39 +17,28 @@ EncodingID ask(const std::function<EncodingID(const QString&)>& detect, const QS
     return detect ? detect(file) : EncodingID::NotDetermined;
 }
 
+using EncodingSetting::EncodingForm;
 using Reader = TextFileRead::ReadResult (*)(const QString&);
 
-// The reader of a code; null for a code without one (ShiftJIS is settled by the user before this).
+// The reader of a code; null for a code without one.
 Reader readerFor(EncodingID code) {
-    switch (code) {
-    case EncodingID::UTF8:
-    case EncodingID::ASCII:
+    const std::optional<EncodingForm> form = EncodingSetting::readForm(code);
+    if (!form) return nullptr;
+    switch (*form) {
+    case EncodingForm::UTF8:
+    case EncodingForm::ASCII:
         return TextFileRead::ReadUTF8;
-    case EncodingID::UTF16:
-    case EncodingID::UTF16LE:
+    case EncodingForm::UTF16:
+    case EncodingForm::UTF16LE:
         return TextFileRead::ReadUTF16LE;
-    case EncodingID::UTF16BE:
+    case EncodingForm::UTF16BE:
         return TextFileRead::ReadUTF16BE;
-    case EncodingID::CP932:
+    case EncodingForm::CP932:
         return TextFileRead::ReadCP932;
-    case EncodingID::MacJapanese:
-    case EncodingID::Shift_JIS:
+    case EncodingForm::MacJapanese:
         return TextFileRead::ReadMacJapanese;
-    case EncodingID::NotDetermined:
-    case EncodingID::Auto:
-    case EncodingID::ShiftJIS:
-    case EncodingID::EUCJP:
-    case EncodingID::ISO2022JP:
-    case EncodingID::UTF32:
-    case EncodingID::UTF32LE:
-    case EncodingID::UTF32BE:
-    case EncodingID::Doc:
-    case EncodingID::Docx:
-    case EncodingID::Rtf:
-    case EncodingID::Rtfd:
-        return nullptr;
     }
-    return nullptr; // a stored number that stands for no encoding
+    return nullptr;
 }
 
 } // namespace

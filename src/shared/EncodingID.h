@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 // A text encoding, or one of the choices that stand where an encoding may be. Each value is the
 // number stored for it (the "OpenEncodingID" and "SaveEncodingID" preferences): never renumber one.
 // A switch on it names every value and has no default, so that the compiler points to every switch
@@ -43,6 +45,52 @@ constexpr EncodingID encodingFromStored(qint64 stored) {
 // The number stored for an encoding.
 constexpr qint64 storedEncoding(EncodingID id) {
     return static_cast<qint64>(id);
+}
+
+// The forms of text the program reads and writes itself. The readers and writers switch over
+// these, so that an encoding given a form here reaches each of them.
+enum class EncodingForm { UTF8, UTF16, UTF16LE, UTF16BE, ASCII, CP932, MacJapanese };
+
+// The form a save writes an encoding in; none for an encoding without a writer.
+constexpr std::optional<EncodingForm> writtenForm(EncodingID id) {
+    switch (id) {
+    case EncodingID::UTF8:
+        return EncodingForm::UTF8;
+    case EncodingID::UTF16:
+        return EncodingForm::UTF16;
+    case EncodingID::UTF16LE:
+        return EncodingForm::UTF16LE;
+    case EncodingID::UTF16BE:
+        return EncodingForm::UTF16BE;
+    case EncodingID::ASCII:
+        return EncodingForm::ASCII;
+    case EncodingID::CP932:
+        return EncodingForm::CP932;
+    case EncodingID::MacJapanese:
+        return EncodingForm::MacJapanese;
+    case EncodingID::NotDetermined:
+    case EncodingID::Auto:
+    case EncodingID::ShiftJIS:
+    case EncodingID::EUCJP:
+    case EncodingID::ISO2022JP:
+    case EncodingID::UTF32:
+    case EncodingID::UTF32LE:
+    case EncodingID::UTF32BE:
+    case EncodingID::Shift_JIS:
+    case EncodingID::Doc:
+    case EncodingID::Docx:
+    case EncodingID::Rtf:
+    case EncodingID::Rtfd:
+        break;
+    }
+    return std::nullopt; // also a stored number that stands for no encoding
+}
+
+// The form an opening reads an encoding in; none for an encoding without a reader. Shift_JIS, as
+// the attribute names it, is read as MacJapanese; ShiftJIS, as a guess names it, is settled by the
+// user before the text is read.
+constexpr std::optional<EncodingForm> readForm(EncodingID id) {
+    return id == EncodingID::Shift_JIS ? EncodingForm::MacJapanese : writtenForm(id);
 }
 
 } // namespace EncodingSetting
