@@ -41,12 +41,11 @@ struct Opening {
 // reach a look-alike file); drops a missing file, a folder or anything else that is not a regular
 // file (a named pipe, a device), records the file as the last one used, stops when a window already
 // shows it, refuses .rtf, .rtfd, .doc and .docx (any letter case), refuses a file larger than
-// TextFileRead::largestOpenableSize() with the too-large alert, hands a new record to the host, then
-// takes the indented-XML road (an ".xml" file while Option is held) or the plain-text road. Running
-// out of memory on the way ends the opening with the too-large alert, never the program. Returns
-// when the file is shown, refused or dropped; every alert on the way is answered before it returns.
-// Returns the new record (the one handed to the host when the text is shown), or null when the
-// opening stopped before making one.
+// TextFileRead::largestOpenableSize() with the too-large alert, makes a new record, then takes the
+// indented-XML road (an ".xml" file while Option is held) or the plain-text road. Running out of
+// memory on the way ends the opening with the too-large alert, never the program. Returns when the
+// file is shown, refused or dropped, every alert on the way answered: the new record (the one the
+// host is given with the text), or null when the opening stopped before making one.
 std::shared_ptr<FileClass> OpenFileStart(const QString& file, const Opening& opening);
 
 // The plain-text road for `file`, whose new record is `fc`: decides the encoding (byte-order mark,
