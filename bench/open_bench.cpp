@@ -74,7 +74,6 @@ class PreparingHost : public OpenFileHost {
 public:
     bool IsOpendThisFile(const QString&) override { return false; }
     bool isOptionKeyDown() override { return false; }
-    void setFc(std::shared_ptr<FileClass> record) override { fc = std::move(record); }
     void OpenFileEnd(OpenedText opened) override { text = OpenedTextForm::prepare(std::move(opened.text)); }
     std::shared_ptr<FileClass> fc;
     QString text;
@@ -120,7 +119,8 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
     const int before = alerts.unexpected;
     const bench::Timing ours = bench::best([&] {
         host.text.clear();
-        OpenFile::OpenFileStart(c.file);
+        // Detection decides, as for a file opened from the file manager.
+        host.fc = OpenFile::OpenFileStart(c.file, {host, OpenFile::defaultDetector(), EncodingID::Auto});
     });
     const bool opened = alerts.unexpected == before && host.fc && !host.text.isEmpty();
     bool uconvOk = true;
@@ -135,7 +135,7 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
                           host.text == peerText(transliterated);
     QFile::remove(transliterated);
     // The stages alone, for seeing where the time goes.
-    const qint64 code = host.fc ? host.fc->useEncodingID : EncodingID::NotDetermined;
+    const EncodingID code = host.fc ? host.fc->useEncodingID : EncodingID::NotDetermined;
     const double guess = bench::best([&] { TextGuess::GuessEncoding(c.file); });
     TextFileRead::ReadResult read;
     const double decode = bench::best([&] {
@@ -286,12 +286,9 @@ int main(int argc, char** argv) {
     AnswerCP932 alerts;
     Installed<Other::AlertSink>::install(&alerts);
     PreparingHost host;
-    Installed<OpenFileHost>::install(&host);
-    EncodingSetting::nowOpenEncodingID = EncodingID::Auto; // detection decides, as for a Finder open
     const QString outFile = folder.filePath(QStringLiteral("uconv-out.txt"));
     bool ok = runCase({"UTF-8", utf8File, QStringLiteral("utf-8")}, host, alerts, outFile);
     ok &= runCase({"CP932", cp932File, QStringLiteral("cp932")}, host, alerts, outFile);
-    Installed<OpenFileHost>::install(nullptr);
     Installed<Other::AlertSink>::install(&App::defaults().alerts);
     return ok && windowOk ? 0 : 1;
 }

@@ -53,10 +53,10 @@ QByteArray readAll(const QString& path) {
 
 struct SaveCase {
     const char* what;
-    qint64 saveEncodingID;  // the save preference (0: the file's own)
+    EncodingID saveEncodingID; // the save preference (Auto: the file's own)
     std::vector<Step> peer; // one after another; the last writes the file compared with ours
     double goal;
-    qint64 encodingID; // what the save writes
+    EncodingID encodingID; // what the save writes
     qint64 lineBreaksID;
 };
 
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     const Step sync{QStringLiteral("sync"), {peerCopy}, {}, {}};
     const SaveCase cases[] = {
         {"Ctrl+S kept as UTF-8 (LF) vs cp of the same bytes plus sync",
-         0,
+         EncodingID::Auto,
          {{QStringLiteral("cp"), {peerInput, peerCopy}, {}, {}}, sync},
          1.5,
          EncodingID::UTF8,
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
 
     bool allSame = true, goalsMet = true;
     for (const SaveCase& c : cases) {
-        forPlefs::pSaveEncodingID = c.saveEncodingID;
+        forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(c.saveEncodingID);
         double peak = 0;
         bool saved = true;
         const bench::Paired p = bench::alternate(

@@ -42,31 +42,35 @@ constexpr qsizetype kFlushBytes = 1024 * 1024;
 // A check of a text this long is shared among the cores where it can be.
 constexpr qsizetype kParallelUnits = 4 * 1024 * 1024;
 
+using EncodingSetting::EncodingForm;
+
 } // namespace
 
-PieceEncoder::PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write, Role role,
-                           char* room, qsizetype roomSize)
+PieceEncoder::PieceEncoder(EncodingID encodingID, qint64 lineBreaksID, qsizetype length, Writer write,
+                           Role role, char* room, qsizetype roomSize)
     : encodingID_(encodingID), lineBreaksID_(lineBreaksID), write_(std::move(write)), role_(role) {
-    switch (encodingID) {
-    case EncodingID::UTF8:
-        bytesPerUnit_ = 3;
-        break;
-    case EncodingID::CP932:
-        codec_ = &DoubleByteCodec::cp932();
-        break;
-    case EncodingID::MacJapanese:
-        codec_ = &DoubleByteCodec::macJapanese();
-        break;
-    case EncodingID::ASCII:
-        bytesPerUnit_ = 1;
-        break;
-    case EncodingID::UTF16:
-    case EncodingID::UTF16LE:
-    case EncodingID::UTF16BE:
-        break;
-    default:
-        failed_ = true; // no writer for this code: writing nothing in its place would empty the file
-        break;
+    // No writer for this code: writing nothing in its place would empty the file.
+    const std::optional<EncodingForm> form = EncodingSetting::writtenForm(encodingID);
+    failed_ = !form;
+    if (form) {
+        switch (*form) {
+        case EncodingForm::UTF8:
+            bytesPerUnit_ = 3;
+            break;
+        case EncodingForm::CP932:
+            codec_ = &DoubleByteCodec::cp932();
+            break;
+        case EncodingForm::MacJapanese:
+            codec_ = &DoubleByteCodec::macJapanese();
+            break;
+        case EncodingForm::ASCII:
+            bytesPerUnit_ = 1;
+            break;
+        case EncodingForm::UTF16:
+        case EncodingForm::UTF16LE:
+        case EncodingForm::UTF16BE:
+            break;
+        }
     }
     // The most the bytes can take (CR LF for a lone break doubles its units); pages never written
     // are never given memory.
@@ -278,26 +282,28 @@ bool PieceEncoder::encodeRun(QStringView run) {
     }
     uchar* const o = room(text.size());
     uchar* end = o;
-    switch (encodingID_) {
-    case EncodingID::UTF8:
+    // Only an encoder with a writer gets here: one without failed when it was made.
+    switch (*EncodingSetting::writtenForm(encodingID_)) {
+    case EncodingForm::UTF8:
         end = Codecs::writeUtf8(text, o);
         break;
-    case EncodingID::UTF16:
-    case EncodingID::UTF16LE:
+    case EncodingForm::UTF16:
+    case EncodingForm::UTF16LE:
         qToLittleEndian<quint16>(text.utf16(), text.size(), o);
         end = o + text.size() * 2;
         break;
-    case EncodingID::UTF16BE:
+    case EncodingForm::UTF16BE:
         qToBigEndian<quint16>(text.utf16(), text.size(), o);
         end = o + text.size() * 2;
         break;
-    case EncodingID::ASCII:
+    case EncodingForm::ASCII:
         for (const QChar c : text) {
             if (c.unicode() > 0x7F) return false;
             *end++ = uchar(c.unicode());
         }
         break;
-    default:
+    case EncodingForm::CP932:
+    case EncodingForm::MacJapanese:
         end = codec_->encodeInto(text, o);
         if (!end) return false;
         // The loss check: the bytes must read back as the text (a best-fit code would not).
@@ -318,14 +324,14 @@ std::optional<QByteArray> encodeAll(PieceEncoder& encoder, const TextPieces& tex
 
 // Whether each unit is held or not on its own (no code stands for several units, and a surrogate
 // has no code): the pieces can then be checked in any order.
-bool holdsUnitByUnit(qint64 encodingID) {
+bool holdsUnitByUnit(EncodingID encodingID) {
     return encodingID == EncodingID::ASCII ||
            (encodingID == EncodingID::CP932 && DoubleByteCodec::cp932().longestSequence() == 1);
 }
 
 // Whether a text can be encoded in parts cut after any unit but a CR (its LF may follow) or a high
 // surrogate: no code stands for several units.
-bool cutsAnywhere(qint64 encodingID) {
+bool cutsAnywhere(EncodingID encodingID) {
     return encodingID == EncodingID::UTF8 || encodingID == EncodingID::UTF16 ||
            encodingID == EncodingID::UTF16LE || encodingID == EncodingID::UTF16BE ||
            holdsUnitByUnit(encodingID);
@@ -370,7 +376,7 @@ std::vector<SavePart> partsOf(const std::vector<QStringView>& slices) {
 
 // The bytes of a large text found holdable, made in parts on all cores while the calling thread
 // hands them to the writer in order, a few parts ahead at most.
-int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
+int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID,
                      const PieceEncoder::Writer& write) {
     const std::vector<QStringView> slices = slicesOf(text);
     const std::vector<SavePart> parts = partsOf(slices);
@@ -407,7 +413,7 @@ int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, qint64 encodin
 
 // canHold on all cores, for a large text held unit by unit: each slice's units looked up in the
 // table of the units held; a mark at the very start is no character.
-bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
+bool canHoldInParallel(const TextPieces& text, EncodingID encodingID) {
     std::vector<QStringView> slices = slicesOf(text);
     if (!slices.empty() && slices.front().startsWith(QChar(0xFEFF)))
         slices.front() = slices.front().sliced(1);
@@ -426,12 +432,12 @@ bool canHoldInParallel(const TextPieces& text, qint64 encodingID) {
 
 } // namespace
 
-std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID) {
+std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID) {
     PieceEncoder encoder(encodingID, lineBreaksID, text.length);
     return encodeAll(encoder, text);
 }
 
-int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
+int encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID,
                  const PieceEncoder::Writer& write, bool checked) {
     if (checked && text.read && text.length >= kParallelUnits && cutsAnywhere(encodingID))
         return encodeInParallel(text, lineBreaksID, encodingID, write);
@@ -441,7 +447,7 @@ int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
     return encoder.writeError() != 0 ? encoder.writeError() : -1;
 }
 
-bool canHold(const TextPieces& text, qint64 encodingID) {
+bool canHold(const TextPieces& text, EncodingID encodingID) {
     if (text.read && text.length >= kParallelUnits && holdsUnitByUnit(encodingID))
         return canHoldInParallel(text, encodingID);
     PieceEncoder encoder(encodingID, LineBreakID::Keep, text.length, {}, PieceEncoder::Role::Check);

@@ -2,6 +2,8 @@
 // converted on the way: the bytes a save writes, without a whole copy of the text in between.
 #pragma once
 
+#include "shared/EncodingID.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -43,7 +45,7 @@ public:
     // `room`, `roomSize`: memory the caller keeps, which the bytes (without a writer) are made in
     // while they fit, in place of a buffer of the encoder's own; finish() then gives them without
     // a copy, valid while that memory is.
-    PieceEncoder(qint64 encodingID, qint64 lineBreaksID, qsizetype length, Writer write = {},
+    PieceEncoder(EncodingID encodingID, qint64 lineBreaksID, qsizetype length, Writer write = {},
                  Role role = Role::Encode, char* room = nullptr, qsizetype roomSize = 0);
 
     // False when the text cannot be held in the encoding or the writer failed: stop.
@@ -66,7 +68,7 @@ private:
     uchar* room(qsizetype units);
     uchar* bytes() { return room_ ? reinterpret_cast<uchar*>(room_) : reinterpret_cast<uchar*>(out_.data()); }
 
-    qint64 encodingID_;
+    EncodingID encodingID_;
     qint64 lineBreaksID_;
     const DoubleByteCodec* codec_ = nullptr; // CP932 and MacJapanese
     int bytesPerUnit_ = 2;                   // the most bytes one unit of converted text becomes
@@ -85,13 +87,13 @@ private:
 };
 
 // The bytes of the whole text (PieceEncoder).
-std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID);
+std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID);
 // The same bytes handed to `write` as they come; 0, the writer's code, or -1 when the text cannot
 // be held in the encoding. `checked`: canHold said yes for this very text, so the bytes are not read
 // back.
-int encodePieces(const TextPieces& text, qint64 lineBreaksID, qint64 encodingID,
+int encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID,
                  const PieceEncoder::Writer& write, bool checked = false);
 // Whether encodePieces would give bytes, found without keeping any.
-bool canHold(const TextPieces& text, qint64 encodingID);
+bool canHold(const TextPieces& text, EncodingID encodingID);
 
 } // namespace SaveDocument

@@ -31,6 +31,8 @@
 namespace SaveDocument {
 namespace {
 
+using EncodingSetting::EncodingForm;
+
 bool exists(const QString& file) {
     return !file.isEmpty() && QFileInfo::exists(file);
 }
@@ -63,19 +65,14 @@ void showSaveErrorAlert(const QString& file, int code, QObject* window) {
 
 } // namespace
 
-SaveChoices choicesInForce() {
-    return {EncodingSetting::nowSaveEncodingID, EncodingSetting::nowSaveLineBreaksID,
-            EncodingSetting::nowIsAddEA};
-}
-
-void saveFileSetting() {
-    EncodingSetting::nowSaveEncodingID = forPlefs::pSaveEncodingID;
-    EncodingSetting::nowIsAddEA = forPlefs::pSaveAttachEA;
-    EncodingSetting::nowSaveLineBreaksID = forPlefs::pSaveLineBreaksID;
-    if (forPlefs::pSaveEncodingID == EncodingID::CP932 && forPlefs::pSaveLineBreaksCP932CRLF)
-        EncodingSetting::nowSaveLineBreaksID = LineBreakID::CRLF;
-    if (forPlefs::pSaveEncodingID == EncodingID::MacJapanese && forPlefs::pSaveLineBreaksMacJPCR)
-        EncodingSetting::nowSaveLineBreaksID = LineBreakID::CR;
+void saveFileSetting(SaveChoices& choices) {
+    choices.encodingID = EncodingSetting::encodingFromStored(forPlefs::pSaveEncodingID);
+    choices.addEA = forPlefs::pSaveAttachEA;
+    choices.lineBreaksID = forPlefs::pSaveLineBreaksID;
+    if (choices.encodingID == EncodingID::CP932 && forPlefs::pSaveLineBreaksCP932CRLF)
+        choices.lineBreaksID = LineBreakID::CRLF;
+    if (choices.encodingID == EncodingID::MacJapanese && forPlefs::pSaveLineBreaksMacJPCR)
+        choices.lineBreaksID = LineBreakID::CR;
 }
 
 QString documentFile(const FileClass* fc) {
@@ -88,8 +85,8 @@ SaveRoute saveFileStart(const FileClass* fc, const QString& representedFile) {
     return {false, f};
 }
 
-SaveRoute FileSave(const FileClass* fc, const QString& representedFile) {
-    saveFileSetting();
+SaveRoute FileSave(SaveChoices& choices, const FileClass* fc, const QString& representedFile) {
+    saveFileSetting(choices);
     return saveFileStart(fc, representedFile);
 }
 
@@ -147,7 +144,7 @@ SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window) {
     }
 }
 
-qint64 resolveEncodingID(qint64 encodingID, const FileClass* fc) {
+EncodingID resolveEncodingID(EncodingID encodingID, const FileClass* fc) {
     if (encodingID != EncodingID::Auto) return encodingID;
     if (!fc || fc->useEncodingID < EncodingID::UTF8 || fc->useEncodingID > EncodingID::UTF16BE)
         return EncodingID::UTF8;
@@ -228,64 +225,67 @@ QString convertLineBreaks(const QString& text, qint64 lineBreaksID) {
     return withLineBreaks(text, lineBreaksID);
 }
 
-std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID, qint64 encodingID) {
+std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID,
+                                               EncodingID encodingID) {
     return encodePieces(piecesOf(text), lineBreaksID, encodingID);
 }
 
-std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID) {
+std::optional<QByteArray> encodeText(const QString& text, EncodingID encodingID) {
     // A lone surrogate has no form in any encoding; writing a substitute would lose it silently.
     if (!Codecs::isWellFormed(text)) return std::nullopt;
     const QStringView source = TextConv::dropLeadingBOM(text);
-    switch (encodingID) {
-    case EncodingID::UTF8:
+    const std::optional<EncodingForm> form = EncodingSetting::writtenForm(encodingID);
+    // No writer for this code: writing nothing in its place would empty the file.
+    if (!form) return std::nullopt;
+    switch (*form) {
+    case EncodingForm::UTF8:
         return text.toUtf8();
-    case EncodingID::UTF16:
+    case EncodingForm::UTF16:
         return TextConv::convToUTF16(text);
-    case EncodingID::UTF16LE:
+    case EncodingForm::UTF16LE:
         return TextConv::convToUTF16LE(text);
-    case EncodingID::UTF16BE:
+    case EncodingForm::UTF16BE:
         return TextConv::convToUTF16BE(text);
-    case EncodingID::ASCII: {
+    case EncodingForm::ASCII: {
         std::optional<QByteArray> bytes = TextConv::convToASCII(text);
         if (!bytes || QString::fromLatin1(*bytes) != source) return std::nullopt;
         return bytes;
     }
-    case EncodingID::CP932: {
+    case EncodingForm::CP932: {
         std::optional<QByteArray> bytes = piconvUse::piconvUTF8toCP932(text);
         // The loss check: the bytes must read back as the text (a best-fit code would not).
         if (!bytes || !Codecs::cp932DecodesTo(*bytes, source)) return std::nullopt;
         return bytes;
     }
-    case EncodingID::MacJapanese: {
+    case EncodingForm::MacJapanese: {
         std::optional<QByteArray> bytes = TextConv::convToMacJapanese(text);
         if (!bytes || !Codecs::macJapaneseDecodesTo(*bytes, source)) return std::nullopt;
         return bytes;
     }
-    default:
-        // No writer for this code: writing nothing in its place would empty the file.
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
-QByteArray attributeValue(qint64 encodingID) {
-    switch (encodingID) {
-    case EncodingID::UTF8:
+QByteArray attributeValue(EncodingID encodingID) {
+    const std::optional<EncodingForm> form = EncodingSetting::writtenForm(encodingID);
+    if (!form) return QByteArray();
+    switch (*form) {
+    case EncodingForm::UTF8:
         return "utf-8;134217984";
-    case EncodingID::UTF16:
+    case EncodingForm::UTF16:
         return "utf-16;256";
-    case EncodingID::UTF16LE:
+    case EncodingForm::UTF16LE:
         return "utf-16le;335544576";
-    case EncodingID::UTF16BE:
+    case EncodingForm::UTF16BE:
         return "utf-16be;268435712";
-    case EncodingID::ASCII:
+    case EncodingForm::ASCII:
         return "us-ascii;1536";
-    case EncodingID::CP932:
+    case EncodingForm::CP932:
         return "cp932;1056";
-    case EncodingID::MacJapanese:
+    case EncodingForm::MacJapanese:
         return "x-mac-japanese;1";
-    default:
-        return QByteArray();
     }
+    return QByteArray();
 }
 
 QString savedLabel(const FileClass& fc) {

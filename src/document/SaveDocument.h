@@ -2,6 +2,7 @@
 #pragma once
 
 #include "document/PieceEncoder.h"
+#include "shared/EncodingTables.h"
 #include "shared/FileClass.h"
 
 #include <QByteArray>
@@ -17,18 +18,11 @@ inline constexpr char kTextEncodingAttribute[] = "user.com.apple.TextEncoding";
 
 // The choices one save is made with: EncodingID (0 keeps the file's own), LineBreakID, and whether
 // the text-encoding attribute is written (else removed).
-struct SaveChoices {
-    qint64 encodingID = 0;
-    qint64 lineBreaksID = 0;
-    bool addEA = false;
-};
+using SaveChoices = EncodingSetting::SaveChoices;
 
-// EncodingSetting's save choices as they stand now.
-SaveChoices choicesInForce();
-
-// saveFileSetting: loads the save preferences into EncodingSetting; the preferred encoding CP932
-// brings CRLF and MacJapanese brings CR when their preferences are on.
-void saveFileSetting();
+// saveFileSetting: loads the save preferences into `choices`; the preferred encoding CP932 brings
+// CRLF and MacJapanese brings CR when their preferences are on.
+void saveFileSetting(SaveChoices& choices);
 
 // Where a save goes.
 struct SaveRoute {
@@ -44,9 +38,9 @@ QString documentFile(const FileClass* fc);
 // and a file is at the record's path; otherwise the save panel.
 SaveRoute saveFileStart(const FileClass* fc, const QString& representedFile);
 
-// File > Save, and Save in the close question: saveFileSetting, then saveFileStart. The window
-// breaks undo coalescing first (File > Save).
-SaveRoute FileSave(const FileClass* fc, const QString& representedFile);
+// File > Save, and Save in the close question: saveFileSetting into `choices`, then saveFileStart.
+// The window breaks undo coalescing first (File > Save).
+SaveRoute FileSave(SaveChoices& choices, const FileClass* fc, const QString& representedFile);
 
 // The close question's answers, with the numbers SaveAlert returns.
 enum class SaveAlertAnswer { Save = 0, Cancel = 1, DontSave = 2 };
@@ -73,7 +67,7 @@ bool mayWriteOver(const FileClass* fc, const QString& file, QObject* window = nu
 
 // "keep" (0) resolved against the document's record: the record's 1 to 4 (3 with a byte-order mark
 // becomes 2), else 1. Any other code is returned as it is.
-qint64 resolveEncodingID(qint64 encodingID, const FileClass* fc);
+EncodingID resolveEncodingID(EncodingID encodingID, const FileClass* fc);
 
 // The text with every line break (CR LF, CR, LF) made LF (0), CR LF (1) or CR (2); any other code
 // keeps the text's own line breaks.
@@ -82,13 +76,14 @@ QString convertLineBreaks(const QString& text, qint64 lineBreaksID);
 // The bytes of the text in an encoding 1 to 7, or none when the encoding cannot hold it (the loss
 // check: the bytes decode back to the text byte for byte). A leading U+FEFF stays in UTF-8 and is
 // dropped before every other encoding, which writes its own mark where it has one.
-std::optional<QByteArray> encodeText(const QString& text, qint64 encodingID);
+std::optional<QByteArray> encodeText(const QString& text, EncodingID encodingID);
 
 // encodeText of the text with its line breaks converted (convertLineBreaks), for the bytes a save
 // writes; the same result, found without a converted copy of the whole text.
-std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID, qint64 encodingID);
+std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID,
+                                               EncodingID encodingID);
 // The attribute value of an encoding 1 to 7 ("utf-8;134217984" …); empty for other codes.
-QByteArray attributeValue(qint64 encodingID);
+QByteArray attributeValue(EncodingID encodingID);
 
 // The encoding label after a save: "File Saved: ", then "EA | ", "BOM | ", and the encoding's name.
 QString savedLabel(const FileClass& fc);
@@ -102,7 +97,8 @@ enum class SaveStatus {
 
 struct SaveResult {
     SaveStatus status = SaveStatus::WriteFailed;
-    qint64 encodingID = 0;   // the encoding after resolving "keep" (the choice itself for an empty text)
+    // The encoding after resolving "keep" (the choice itself for an empty text).
+    EncodingID encodingID = EncodingID::Auto;
     QString garbledEncoding; // Garbled: the encoding's name shown in the alert
     int error = 0;           // WriteFailed: the errno value
     // Saved: the window's new record (File, useEncodingID, LinebreaksID, HasEA, HasBOM,
@@ -116,7 +112,7 @@ struct SaveResult {
 // saveFile: writes `text` to `file` with `choices`, resolving "keep" against `fc` (the window's
 // record, or none). Refusals and failures show their alert (the Trash alert application-modal, the
 // loss and error alerts as sheets of `window`) and change nothing on disk. The resolved encoding is
-// returned, never stored in EncodingSetting. After Saved the window takes fc and label, marks itself
+// returned, never stored in the choices. After Saved the window takes fc and label, marks itself
 // unchanged, breaks undo coalescing and, when renaming, takes the title, proxy icon and Open Recent.
 SaveResult saveFile(const QString& text, const QString& file, const FileClass* fc, const SaveChoices& choices,
                     QObject* window = nullptr);

@@ -63,7 +63,7 @@ void ShowAlertNotSupported(const QString& file) {
     Other::showAlert(r);
 }
 
-void ShowAlertNonUTF8(const QString& file, qint64 encodingID) {
+void ShowAlertNonUTF8(const QString& file, EncodingID encodingID) {
     const QString name = nameOf(file);
     const QString encoding = EncodingSetting::EncodingIDToName(encodingID);
     const bool unicode = encoding.left(3).compare(QLatin1String("UTF"), Qt::CaseInsensitive) == 0;

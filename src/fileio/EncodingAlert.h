@@ -1,6 +1,8 @@
 // The module EncodingAlert: the alerts about text encodings shown while opening and saving.
 #pragma once
 
+#include "shared/EncodingID.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,7 +16,7 @@ QString ShowAlertEncodingSJIS(const QString& file);
 void ShowAlertNotSupported(const QString& file);
 
 // The text read from the file in `encodingID` is not valid Unicode.
-void ShowAlertNonUTF8(const QString& file, qint64 encodingID);
+void ShowAlertNonUTF8(const QString& file, EncodingID encodingID);
 
 // Saving in `encodingName` would garble the text: a sheet on `window`, application-modal without one.
 void showAlertMozibake(const QString& encodingName, QObject* window = nullptr);

@@ -3,6 +3,7 @@
 
 #include "fileio/OpenFileHost.h"
 #include "fileio/TextGuess.h"
+#include "shared/EncodingTables.h"
 #include "shared/FileClass.h"
 
 #include <QString>
@@ -12,37 +13,45 @@
 
 namespace OpenFile {
 
-// The encoding detectors decoding consults, each given a file and answering an EncodingID or -1.
-// A member left empty answers -1.
+// The encoding detectors decoding consults, each given a file and answering an encoding or
+// NotDetermined. A member left empty answers NotDetermined. Tests give fixed answers.
 struct Detector {
-    std::function<qint64(const QString&)> DetectBOM; // the byte-order mark's code
-    std::function<qint64(const QString&)> DetectEA;  // the text-encoding attribute's code
+    std::function<EncodingID(const QString&)> DetectBOM; // the byte-order mark's code
+    std::function<EncodingID(const QString&)> DetectEA;  // the text-encoding attribute's code
     // The mark's code, else the guess scripts', and whether the guess stopped for want of perl or
     // at the user's request.
     std::function<TextGuess::GuessResult(const QString&)> GuessEncoding;
 };
 
-// The detection module's own calls (every answer -1 while it is not part of the program).
-Detector defaultDetector();
+// The detection module's own calls. The guess scripts are watched by `monitor` (the program's
+// progress window with Cancel); without one they run blocking, with no Cancel.
+Detector defaultDetector(PerlProcess::Monitor* monitor = nullptr);
 
-// Replaces the detectors (tests give fixed answers); the default detectors when never set.
-void setDetector(Detector detector);
+// What one opening is given: the shell that shows the text, the detectors, and the encoding the
+// user chose for opening (EncodingID::Auto detects it; another code is forced on a file that has
+// neither a byte-order mark nor the encoding attribute).
+struct Opening {
+    OpenFileHost& host;
+    Detector detector;
+    EncodingID chosenEncoding = EncodingID::Auto;
+};
 
 // The single entry of the pipeline, one file per call. Refuses with the not-readable alert a path
 // that may stand for a file name that is not valid UTF-8 (such a name reads as U+FFFD and would
 // reach a look-alike file); drops a missing file, a folder or anything else that is not a regular
 // file (a named pipe, a device), records the file as the last one used, stops when a window already
 // shows it, refuses .rtf, .rtfd, .doc and .docx (any letter case), refuses a file larger than
-// TextFileRead::largestOpenableSize() with the too-large alert, hands a new record to the host, then
-// takes the indented-XML road (an ".xml" file while Option is held) or the plain-text road. Running
-// out of memory on the way ends the opening with the too-large alert, never the program. Returns
-// when the file is shown, refused or dropped; every alert on the way is answered before it returns.
-void OpenFileStart(const QString& file);
+// TextFileRead::largestOpenableSize() with the too-large alert, makes a new record, then takes the
+// indented-XML road (an ".xml" file while Option is held) or the plain-text road. Running out of
+// memory on the way ends the opening with the too-large alert, never the program. Returns when the
+// file is shown, refused or dropped, every alert on the way answered: the new record (the one the
+// host is given with the text), or null when the opening stopped before making one.
+std::shared_ptr<FileClass> OpenFileStart(const QString& file, const Opening& opening);
 
-// The plain-text road for `file`, whose new record is `fc` (the host's too): decides the encoding
-// (byte-order mark, attribute, the encoding chosen for opening, the guess), reads the text strictly,
-// removes NUL characters and hands the text to the host, or stops with an alert.
-void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc);
+// The plain-text road for `file`, whose new record is `fc`: decides the encoding (byte-order mark,
+// attribute, the encoding chosen for opening, the guess), reads the text strictly, removes NUL
+// characters and hands the text to the host, or stops with an alert.
+void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc, const Opening& opening);
 
 // The text after the last point of a file name ("" when none, or when the name ends in a point),
 // in its own letter case.

@@ -13,51 +13,43 @@
 namespace OpenFile {
 namespace {
 
-Detector& installedDetector() {
-    static Detector detector = defaultDetector();
-    return detector;
-}
-
-qint64 ask(const std::function<qint64(const QString&)>& detect, const QString& file) {
+EncodingID ask(const std::function<EncodingID(const QString&)>& detect, const QString& file) {
     return detect ? detect(file) : EncodingID::NotDetermined;
 }
 
+using EncodingSetting::EncodingForm;
 using Reader = TextFileRead::ReadResult (*)(const QString&);
 
-// The reader of a code; null for a code without one (11 is settled by the user before this).
-Reader readerFor(qint64 code) {
-    switch (code) {
-    case EncodingID::UTF8:
-    case EncodingID::ASCII:
+// The reader of a code; null for a code without one.
+Reader readerFor(EncodingID code) {
+    const std::optional<EncodingForm> form = EncodingSetting::readForm(code);
+    if (!form) return nullptr;
+    switch (*form) {
+    case EncodingForm::UTF8:
+    case EncodingForm::ASCII:
         return TextFileRead::ReadUTF8;
-    case EncodingID::UTF16:
-    case EncodingID::UTF16LE:
+    case EncodingForm::UTF16:
+    case EncodingForm::UTF16LE:
         return TextFileRead::ReadUTF16LE;
-    case EncodingID::UTF16BE:
+    case EncodingForm::UTF16BE:
         return TextFileRead::ReadUTF16BE;
-    case EncodingID::CP932:
+    case EncodingForm::CP932:
         return TextFileRead::ReadCP932;
-    case EncodingID::MacJapanese:
-    case EncodingID::Shift_JIS:
+    case EncodingForm::MacJapanese:
         return TextFileRead::ReadMacJapanese;
-    default:
-        return nullptr;
     }
+    return nullptr;
 }
 
 } // namespace
 
-Detector defaultDetector() {
-    return Detector{[](const QString& f) -> qint64 { return TextGuess::DetectBOM(f); },
-                    [](const QString& f) -> qint64 { return TextGuess::DetectEA(f); },
-                    [](const QString& f) { return TextGuess::Guess(f); }};
+Detector defaultDetector(PerlProcess::Monitor* monitor) {
+    return Detector{[](const QString& f) { return TextGuess::DetectBOM(f); },
+                    [](const QString& f) { return TextGuess::DetectEA(f); },
+                    [monitor](const QString& f) { return TextGuess::Guess(f, monitor); }};
 }
 
-void setDetector(Detector detector) {
-    installedDetector() = std::move(detector);
-}
-
-void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc) {
+void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc, const Opening& opening) {
     if (!fc) return;
     fc->isPleinText = true;
     if (file.isEmpty() || !QFileInfo::exists(file)) return;
@@ -87,16 +79,16 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
             }
             // It goes to a window too: a cancel taken from here on would be accepted and ignored.
             LongWork::beginWriting();
-            openFileHost().OpenFileEnd(std::move(opened));
+            opening.host.OpenFileEnd(std::move(opened));
             return;
         }
     }
 
-    const Detector& detector = installedDetector();
+    const Detector& detector = opening.detector;
     fc->useEncodingID = ask(detector.DetectBOM, file);
-    if (fc->useEncodingID >= 0) fc->HasBOM = true;
-    const qint64 attribute = ask(detector.DetectEA, file);
-    if (attribute >= 0) {
+    if (fc->useEncodingID >= EncodingID::Auto) fc->HasBOM = true;
+    const EncodingID attribute = ask(detector.DetectEA, file);
+    if (attribute >= EncodingID::Auto) {
         fc->HasEA = true;
         // A byte-order mark wins over the attribute.
         if (!fc->HasBOM) fc->useEncodingID = attribute;
@@ -107,9 +99,9 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
         fc->useEncodingID = EncodingID::NotDetermined;
 
     if (!fc->HasBOM && !fc->HasEA) {
-        if (EncodingSetting::nowOpenEncodingID != EncodingID::Auto) {
+        if (opening.chosenEncoding != EncodingID::Auto) {
             fc->useUserSpecifiedEncoding = true;
-            fc->useEncodingID = EncodingSetting::nowOpenEncodingID;
+            fc->useEncodingID = opening.chosenEncoding;
         } else {
             const TextGuess::GuessResult guess =
                 detector.GuessEncoding ? detector.GuessEncoding(file) : TextGuess::GuessResult();
@@ -118,7 +110,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
                 ShowAlertNoPerl(file);
                 return;
             }
-            qint64 guessed = guess.code;
+            EncodingID guessed = guess.code;
             if (guessed > EncodingID::ShiftJIS) guessed = EncodingID::NotDetermined;
             fc->useEncodingID = guessed;
             if (guessed == EncodingID::NotDetermined) {
@@ -162,7 +154,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     opened.text = std::move(read.text);
     // From here the text goes to a window: no longer cancelled, the last chance was just now.
     LongWork::beginWriting(opened.text.size());
-    openFileHost().OpenFileEnd(std::move(opened));
+    opening.host.OpenFileEnd(std::move(opened));
 }
 
 } // namespace OpenFile

@@ -1,9 +1,8 @@
 // What opening a file needs of the application shell and the document windows, which the
-// application answers (see app/ui/AppLinks.h), installed at launch.
+// application answers (see app/ui/AppLinks.h) and gives each opening.
 #pragma once
 
 #include "shared/FileClass.h"
-#include "text/Installed.h"
 
 #include <QString>
 
@@ -13,7 +12,7 @@
 struct OpenedText {
     QString text; // the decoded text (NULs removed), or the re-indented XML; may be empty
     QString file; // absolute path of the file, as it was asked for
-    // The record of the file, the same one the host was given by setFc; the window keeps it.
+    // The record of the file, the one the opening returns; the window keeps it.
     // On the plain-text road isPleinText is true; useEncodingID, HasBOM, HasEA, isGuessedEncoding and
     // useUserSpecifiedEncoding tell how the encoding was found; Extention is the name's extension.
     std::shared_ptr<FileClass> fc;
@@ -34,10 +33,6 @@ public:
     // Whether Option (Alt) is held at this moment.
     virtual bool isOptionKeyDown() = 0;
 
-    // The record of the file being opened: null when an opening starts, then the new record once
-    // the file passed the refusals; the host keeps it until the next opening.
-    virtual void setFc(std::shared_ptr<FileClass> fc) = 0;
-
     // Shows the text in a document window (the current one when it is
     // untouched, empty, editable and has no file, else a new one), prepares it by the open
     // preferences unless the extension is "xml", hands the record over and updates the title,
@@ -46,7 +41,3 @@ public:
     // document can work in its buffer instead of copying it.
     virtual void OpenFileEnd(OpenedText opened) = 0;
 };
-
-inline OpenFileHost& openFileHost() {
-    return Installed<OpenFileHost>::get();
-}

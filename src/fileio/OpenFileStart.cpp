@@ -39,7 +39,7 @@ void showXmlError(const QString& message, const QString& file) {
 
 // Reads the file as UTF-8 as it is, re-indents it through the identity stylesheet and shows it
 // titled with its name plus ".txt". Nothing of the plain-text road's detection runs here.
-void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc) {
+void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc, OpenFileHost& host) {
     const TextFileRead::ReadResult read = TextFileRead::ReadUTF8(file);
     if (read.status == TextFileRead::ReadStatus::Unreadable) {
         ShowAlertNotReadable(file);
@@ -71,7 +71,7 @@ void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc) 
     opened.indentedXml = true;
     opened.title = QFileInfo(file).fileName() + QStringLiteral(".txt");
     LongWork::beginWriting(opened.text.size());
-    openFileHost().OpenFileEnd(std::move(opened));
+    host.OpenFileEnd(std::move(opened));
 }
 
 // A folder's entry whose name decodes to `part` but is not its encoding: a name that is not valid
@@ -91,7 +91,9 @@ QString formattedSize(qint64 bytes) {
     return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
 }
 
-void openFile(const QString& file) {
+// Sets `record` once the file passed the refusals, so that the caller has it also when the
+// opening ends by an exception after that.
+void openFile(const QString& file, const Opening& opening, std::shared_ptr<FileClass>& record) {
     if (file.isEmpty()) return;
     // Before anything looks at the path: its text may name a look-alike of the file meant.
     if (mayNameAnUndecodableFile(file)) {
@@ -106,7 +108,7 @@ void openFile(const QString& file) {
     // From here the file counts as the last one used, whatever happens to it next.
     forPlefs::pRecentUseFileAlias = forAliasConvert::toAliasString(path);
 
-    if (openFileHost().IsOpendThisFile(path)) return;
+    if (opening.host.IsOpendThisFile(path)) return;
 
     const QString extension = FileExtension(info.fileName());
     if (isRefusedExtension(extension)) {
@@ -123,13 +125,13 @@ void openFile(const QString& file) {
     auto fc = std::make_shared<FileClass>();
     fc->setFile(path);
     fc->Extention = extension;
-    openFileHost().setFc(fc);
+    record = fc;
 
     // Option is read now, so each file of a batch takes its road by the key's state at its turn.
-    if (extension.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 && openFileHost().isOptionKeyDown())
-        openIndentedXml(path, fc);
+    if (extension.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 && opening.host.isOptionKeyDown())
+        openIndentedXml(path, fc, opening.host);
     else
-        OpenFilePlainText(path, fc);
+        OpenFilePlainText(path, fc, opening);
 }
 
 } // namespace
@@ -181,20 +183,21 @@ void ShowAlertNoPerl(const QString& file) {
                             Localized::kAlertNoPerlInfo());
 }
 
-void OpenFileStart(const QString& file) {
-    openFileHost().setFc(nullptr);
+std::shared_ptr<FileClass> OpenFileStart(const QString& file, const Opening& opening) {
+    std::shared_ptr<FileClass> record;
     const QFileInfo info(file);
     // Cancellable until the text goes to a window: a cancel leaves no window and nothing opened.
     LongWork::Scope work(LongWorkLocalized::kWorkOpening().arg(info.fileName()), true, info.size(),
                          LongWork::Escape::Cancels);
     try {
-        openFile(file);
+        openFile(file, opening, record);
     } catch (const LongWork::Cancelled&) {
     } catch (const std::bad_alloc&) {
         // Whatever was taken for this file is given back on the way here; the program and every
         // other window go on.
         ShowAlertTooLarge(file, QFileInfo(file).size());
     }
+    return record;
 }
 
 } // namespace OpenFile

@@ -17,11 +17,10 @@ namespace TextGuess {
 namespace {
 
 int timeoutMs = 20000;
-PerlProcess::Monitor* scriptMonitor = nullptr;
 
 struct Mark {
     QByteArrayView bytes;
-    qint64 id;
+    EncodingID id;
 };
 
 // The UTF-32LE mark comes before the UTF-16LE mark, whose two bytes begin it.
@@ -43,13 +42,14 @@ struct ScriptOutput {
 
 // The run of one script of Resources/Perl on the file: perl gets the script and the file as two
 // arguments, so no character of the path is ever interpreted. Nothing when the script is missing.
-std::optional<PerlProcess::Request> scriptRequest(const QString& scriptName, const QString& file) {
+std::optional<PerlProcess::Request> scriptRequest(const QString& scriptName, const QString& file,
+                                                  PerlProcess::Monitor* monitor) {
     const QString script = Bundle::resourcePath(QStringLiteral("Perl/") + scriptName);
     if (script.isEmpty() || !QFileInfo(script).isFile()) return std::nullopt;
     PerlProcess::Request request;
     request.arguments = {script, file};
     request.timeoutMs = timeoutMs;
-    request.monitor = scriptMonitor;
+    request.monitor = monitor;
     request.subject = file;
     return request;
 }
@@ -62,26 +62,26 @@ ScriptOutput outputOf(const PerlProcess::Result& result) {
 }
 
 ScriptOutput runScript(const QString& scriptName, const QString& file) {
-    const std::optional<PerlProcess::Request> request = scriptRequest(scriptName, file);
+    const std::optional<PerlProcess::Request> request = scriptRequest(scriptName, file, nullptr);
     if (!request) return {};
     return outputOf(PerlProcess::run(*request));
 }
 
 } // namespace
 
-qint64 DetectBOM(const QString& file) {
+EncodingID DetectBOM(const QString& file) {
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) return EncodingID::NotDetermined;
     return DetectBOMInBytes(in.read(4));
 }
 
-qint64 DetectBOMInBytes(QByteArrayView head) {
+EncodingID DetectBOMInBytes(QByteArrayView head) {
     for (const Mark& mark : marks)
         if (head.startsWith(mark.bytes)) return mark.id;
     return EncodingID::NotDetermined;
 }
 
-qint64 DetectEA(const QString& file) {
+EncodingID DetectEA(const QString& file) {
     if (file.isEmpty()) return EncodingID::NotDetermined;
     const std::optional<QByteArray> value =
         XAttr::get(file, QByteArrayLiteral("user.com.apple.TextEncoding"));
@@ -92,19 +92,19 @@ qint64 DetectEA(const QString& file) {
     return EncodingSetting::EncodingNameToEncodingID(QString::fromUtf8(value->left(semicolon)));
 }
 
-qint64 GuessEncoding(const QString& file) {
+EncodingID GuessEncoding(const QString& file) {
     return Guess(file).code;
 }
 
-GuessResult Guess(const QString& file) {
-    const qint64 bom = DetectBOM(file);
+GuessResult Guess(const QString& file, PerlProcess::Monitor* monitor) {
+    const EncodingID bom = DetectBOM(file);
     if (bom != EncodingID::NotDetermined) return bom;
     // The scripts answer in turn (the first that names an encoding decides), but each takes
     // mostly perl's own start and reading its sample: they run side by side, and those after the
     // one that answers are ended.
     std::vector<PerlProcess::Request> requests;
     for (const QString& script : kScripts)
-        if (std::optional<PerlProcess::Request> request = scriptRequest(script, file))
+        if (std::optional<PerlProcess::Request> request = scriptRequest(script, file, monitor))
             requests.push_back(std::move(*request));
     const std::vector<PerlProcess::Result> results =
         PerlProcess::runTogether(requests, [](const PerlProcess::Result& result) {
@@ -137,14 +137,6 @@ int scriptTimeoutMs() {
 
 void setScriptTimeoutMs(int ms) {
     timeoutMs = ms;
-}
-
-void setMonitor(PerlProcess::Monitor* monitor) {
-    scriptMonitor = monitor;
-}
-
-PerlProcess::Monitor* monitor() {
-    return scriptMonitor;
 }
 
 } // namespace TextGuess

@@ -1,6 +1,8 @@
 // The module TextGuess: the detectors that decide a file's EncodingID before its text is read.
 #pragma once
 
+#include "shared/EncodingID.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -18,32 +20,35 @@ enum class GuessStop {
 };
 
 struct GuessResult {
-    qint64 code = -1;
+    EncodingID code = EncodingID::NotDetermined;
     GuessStop stop = GuessStop::None;
 
-    GuessResult(qint64 c = -1, GuessStop s = GuessStop::None) : code(c), stop(s) {}
+    GuessResult(EncodingID c = EncodingID::NotDetermined, GuessStop s = GuessStop::None) : code(c), stop(s) {}
 };
 
 // The code of the file's byte-order mark: 1 (EF BB BF), 17 (FF FE 00 00), 18 (00 00 FE FF),
-// 3 (FF FE), 4 (FE FF), tested in that order; -1 for no mark. Bytes past the end of a short file
-// match nothing (a file of just FF FE gives 3); a file that cannot be read gives -1.
-qint64 DetectBOM(const QString& file);
+// 3 (FF FE), 4 (FE FF), tested in that order; NotDetermined for no mark. Bytes past the end of a short file
+// match nothing (a file of just FF FE gives 3); a file that cannot be read gives NotDetermined.
+EncodingID DetectBOM(const QString& file);
 // The same test on the file's first bytes (any number; only the first four count).
-qint64 DetectBOMInBytes(QByteArrayView head);
+EncodingID DetectBOMInBytes(QByteArrayView head);
 
 // The code named by the file's "com.apple.TextEncoding" attribute (user.com.apple.TextEncoding):
-// the value's text before its first ";", by EncodingSetting::EncodingNameToEncodingID. -1 when
+// the value's text before its first ";", by EncodingSetting::EncodingNameToEncodingID. NotDetermined when
 // there is no attribute, the file system keeps none, the value has no ";" (a bare "utf-8" included)
 // or it names nothing known.
-qint64 DetectEA(const QString& file);
+EncodingID DetectEA(const QString& file);
 
 // The byte-order mark's code when the file has one (no script runs); else the code named by the
-// first guess script that prints anything (Guess0, Guess1, Guess2 in turn); else -1. A printed text
-// that is not an encoding name ("CAN‘T BE GUESSED", a name with a line break) gives -1.
-qint64 GuessEncoding(const QString& file);
+// first guess script that prints anything (Guess0, Guess1, Guess2 in turn); else NotDetermined, as
+// for a printed text that is not an encoding name ("CAN‘T BE GUESSED", a name with a line break).
+// The scripts run blocking.
+EncodingID GuessEncoding(const QString& file);
 // The same guess, telling also when it stopped because perl is missing or the user cancelled
-// (the code is then -1 and no further script runs).
-GuessResult Guess(const QString& file);
+// (the code is then NotDetermined and no further script runs). `monitor` watches every run of a
+// script (the program shows a progress window with Cancel), which then runs while the event loop
+// goes on; without one the runs block.
+GuessResult Guess(const QString& file, PerlProcess::Monitor* monitor = nullptr);
 
 // The output of Resources/Perl/Guess0.pl, Guess1.pl, Guess2.pl run on the file, as UTF-8 text and
 // untrimmed; empty when the script is missing, perl cannot be run, the script exits with a status
@@ -55,10 +60,5 @@ QString GuessJP2(const QString& file);
 // The longest each guess script may run, in milliseconds (20 000 unless changed).
 int scriptTimeoutMs();
 void setScriptTimeoutMs(int ms);
-
-// Watches every run of a guess script (the program shows a progress window with Cancel); the
-// scripts then run while the event loop goes on. None by default: the runs block.
-void setMonitor(PerlProcess::Monitor* monitor);
-PerlProcess::Monitor* monitor();
 
 } // namespace TextGuess

@@ -4,24 +4,19 @@
 #include "shared/Localized.h"
 
 #include <array>
-#include <limits>
+#include <optional>
 
 namespace EncodingSetting {
-
-qint64 nowOpenEncodingID = 0;
-qint64 nowSaveEncodingID = 0;
-qint64 nowSaveLineBreaksID = 0;
-bool nowIsAddEA = false;
 
 namespace {
 
 struct NamedCode {
-    qint64 id;
+    EncodingID id;
     const char* displayName;
     std::array<const char*, 2> acceptedNames; // the names that give this code; nullptr when fewer
 };
 
-// Codes 1 to 19 in the order their names are matched; code 0 and -1 are handled apart.
+// Codes 1 to 19 in the order their names are matched; Auto and NotDetermined are handled apart.
 constexpr NamedCode kNamedCodes[] = {
     {EncodingID::UTF8, "UTF-8", {"UTF-8", "UTF8"}},
     {EncodingID::UTF16, "UTF-16", {"UTF-16", "UTF16"}},
@@ -44,32 +39,33 @@ constexpr NamedCode kNamedCodes[] = {
 };
 
 // The encodings of the pop-ups in item order; kSeparator marks a separator, which no code matches.
-constexpr qint64 kSeparator = std::numeric_limits<qint64>::min();
-constexpr qint64 kOpenMenuCodes[] = {
+using Item = std::optional<EncodingID>;
+constexpr Item kSeparator = std::nullopt;
+constexpr Item kOpenMenuCodes[] = {
     EncodingID::Auto, kSeparator,        EncodingID::UTF8, EncodingID::UTF16LE, EncodingID::UTF16BE,
     kSeparator,       EncodingID::ASCII, kSeparator,       EncodingID::CP932,   EncodingID::MacJapanese};
-constexpr qint64 kSaveMenuCodes[] = {
+constexpr Item kSaveMenuCodes[] = {
     EncodingID::Auto,       kSeparator, EncodingID::UTF8,  EncodingID::UTF16, EncodingID::UTF16LE,
     EncodingID::UTF16BE,    kSeparator, EncodingID::ASCII, kSeparator,        EncodingID::CP932,
     EncodingID::MacJapanese};
 
-template <std::size_t N> QList<MenuItem> menuOf(const qint64 (&codes)[N]) {
+template <std::size_t N> QList<MenuItem> menuOf(const Item (&codes)[N]) {
     QList<MenuItem> items;
-    for (const qint64 code : codes) {
-        if (code == kSeparator)
-            items.append(MenuItem{QString(), true, 0});
+    for (const Item& code : codes) {
+        if (!code)
+            items.append(MenuItem{QString(), true, EncodingID::Auto});
         else
-            items.append(MenuItem{EncodingIDToName(code), false, code});
+            items.append(MenuItem{EncodingIDToName(*code), false, *code});
     }
     return items;
 }
 
-template <std::size_t N> qint64 codeAt(const qint64 (&codes)[N], qint64 index) {
-    if (index < 0 || index >= qint64(N) || codes[index] == kSeparator) return 0;
-    return codes[index];
+template <std::size_t N> EncodingID codeAt(const Item (&codes)[N], qint64 index) {
+    if (index < 0 || index >= qint64(N) || !codes[index]) return EncodingID::Auto;
+    return *codes[index];
 }
 
-template <std::size_t N> qint64 indexOf(const qint64 (&codes)[N], qint64 id) {
+template <std::size_t N> qint64 indexOf(const Item (&codes)[N], EncodingID id) {
     for (std::size_t i = 0; i < N; ++i) {
         if (codes[i] == id) return qint64(i);
     }
@@ -90,7 +86,7 @@ QStringList LineBreakMenu() {
     return {QStringLiteral("LF"), QStringLiteral("CRLF"), QStringLiteral("CR"), Localized::kKeep()};
 }
 
-QString EncodingIDToName(qint64 id) {
+QString EncodingIDToName(EncodingID id) {
     if (id == EncodingID::Auto) return Localized::kEncodingAuto();
     for (const NamedCode& named : kNamedCodes) {
         if (named.id == id) return QString::fromLatin1(named.displayName);
@@ -98,7 +94,7 @@ QString EncodingIDToName(qint64 id) {
     return QString();
 }
 
-qint64 EncodingNameToEncodingID(const QString& name) {
+EncodingID EncodingNameToEncodingID(const QString& name) {
     const QString upper = name.toUpper();
     const auto same = [&upper](const QString& other) {
         return upper.compare(other, Qt::CaseInsensitive) == 0;
@@ -113,19 +109,19 @@ qint64 EncodingNameToEncodingID(const QString& name) {
     return EncodingID::NotDetermined;
 }
 
-qint64 OpenPopupMenuID2EncodingID(qint64 index) {
+EncodingID OpenPopupMenuID2EncodingID(qint64 index) {
     return codeAt(kOpenMenuCodes, index);
 }
 
-qint64 OpenEncodingID2PopupMenuID(qint64 id) {
+qint64 OpenEncodingID2PopupMenuID(EncodingID id) {
     return indexOf(kOpenMenuCodes, id);
 }
 
-qint64 SavePopupMenuID2EncodingID(qint64 index) {
+EncodingID SavePopupMenuID2EncodingID(qint64 index) {
     return codeAt(kSaveMenuCodes, index);
 }
 
-qint64 SaveEncodingID2PopupMenuID(qint64 id) {
+qint64 SaveEncodingID2PopupMenuID(EncodingID id) {
     return indexOf(kSaveMenuCodes, id);
 }
 

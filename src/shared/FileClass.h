@@ -2,11 +2,13 @@
 // document last read or wrote it, and how its bytes were or will be encoded.
 #pragma once
 
+#include "shared/EncodingID.h"
+
 #include <QString>
 
 class FileClass {
 public:
-    qint64 useEncodingID = -1;       // EncodingID the text was read with or saved in; -1 not determined
+    EncodingID useEncodingID = EncodingID::NotDetermined; // the encoding the text was read with or saved in
     bool HasBOM = false;             // the file starts with a byte-order mark
     bool HasEA = false;              // the file carries the text-encoding extended attribute
     bool isGuessedEncoding = true;   // the encoding was guessed rather than known

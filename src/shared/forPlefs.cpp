@@ -119,7 +119,8 @@ struct Entry {
 // opening and saving decide what each one does (UTF-16 is read little-endian and written behind a
 // mark; a code without a reader or writer is refused with its message).
 bool isEncodingCode(qint64 id) {
-    return id == EncodingID::NotDetermined || !EncodingSetting::EncodingIDToName(id).isEmpty();
+    const EncodingID encoding = EncodingSetting::encodingFromStored(id);
+    return encoding == EncodingID::NotDetermined || !EncodingSetting::EncodingIDToName(encoding).isEmpty();
 }
 
 bool isLineBreak(qint64 id) {

@@ -31,12 +31,12 @@ extern qint64 pFormatSheetHeight;
 extern qint64 pFormattingPopupID;
 extern bool pOpenReplaceAllWithLF;
 extern bool pOpenConposite;
-extern qint64 pOpenEncodingID;
+extern qint64 pOpenEncodingID; // the encoding's stored number (EncodingSetting::encodingFromStored)
 extern qint64 pSaveLineBreaksID;
 extern bool pSaveLineBreaksCP932CRLF;
 extern bool pSaveForciblyAddTXT;
 extern bool pSaveAttachEA;
-extern qint64 pSaveEncodingID;
+extern qint64 pSaveEncodingID; // the encoding's stored number (EncodingSetting::encodingFromStored)
 extern bool pSaveLineBreaksMacJPCR;
 extern qint64 pWinY, pWinX, pWinWidth, pWinHeight;
 extern bool pDocumentRunSelectOnly;

@@ -34,10 +34,10 @@ QStringList shownFiles() {
 } // namespace
 
 TEST(LookAlikeNames, CommandLineAndBatchRefuseTheName) {
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     Localization::setInterfaceLanguage(QStringLiteral("en"));
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, detector);
     // With its look-alike beside it, and alone (the name's text then names no file at all): either
     // way the user is told the file cannot be opened.
     for (const bool withLookAlike : {true, false}) {
@@ -52,14 +52,13 @@ TEST(LookAlikeNames, CommandLineAndBatchRefuseTheName) {
             EXPECT_EQ(tovtest::readFile(QFile::decodeName(names.valid)), QByteArray("look-alike\n"));
         }
     }
-    OpenFile::setDetector(OpenFile::defaultDetector());
 }
 
 TEST(LookAlikeNames, OpenPanelRefusesTheName) {
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     Localization::setInterfaceLanguage(QStringLiteral("en"));
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, detector);
     const LookAlikes names;
     App::FileOpenBegin(QString());
     ASSERT_TRUE(App::myOpenPanel);
@@ -70,5 +69,4 @@ TEST(LookAlikeNames, OpenPanelRefusesTheName) {
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("cannot be opened")));
     EXPECT_TRUE(shownFiles().isEmpty());
-    OpenFile::setDetector(OpenFile::defaultDetector());
 }

@@ -26,20 +26,27 @@
 
 namespace {
 
-// Records the files the panel hands on, with the encoding in force for each, and stops there.
+// Records the files the panel hands on and stops there, or, with `read`, goes on and records the
+// encoding each file was read with.
 class RecordingHost : public OpenFileHost {
 public:
     QStringList files;
-    QList<qint64> encodings;
+    QList<EncodingID> encodings;
+    bool read = false;
     bool IsOpendThisFile(const QString& file) override {
         files.append(file);
-        encodings.append(EncodingSetting::nowOpenEncodingID);
-        return true;
+        return !read;
     }
     bool isOptionKeyDown() override { return false; }
-    void setFc(std::shared_ptr<FileClass>) override {}
-    void OpenFileEnd(OpenedText) override {}
+    void OpenFileEnd(OpenedText opened) override { encodings.append(opened.fc->useEncodingID); }
 };
+
+// The panel as the application makes it, the encoding for opening from the preferences; its files go
+// to `host`. No file has a byte-order mark or an attribute, and no guess runs.
+OpenPanel::myNSOpenPanel* makePanel(const QString& folder, OpenFileHost& host = App::links()) {
+    return new OpenPanel::myNSOpenPanel(
+        folder, {host, {}, EncodingSetting::encodingFromStored(forPlefs::pOpenEncodingID)});
+}
 
 QString makeFile(const QString& folder, const QString& name, const QByteArray& bytes = "text\n") {
     const QString path = folder + u'/' + name;
@@ -53,7 +60,7 @@ TEST(OpenPanel, AccessoryLayoutInBothLanguages) {
     for (const char* lang : {"en", "ja"}) {
         SCOPED_TRACE(lang);
         Localization::setInterfaceLanguage(QString::fromLatin1(lang));
-        auto* panel = new OpenPanel::myNSOpenPanel(QString());
+        auto* panel = makePanel(QString());
         ASSERT_TRUE(OpenPanel::customview);
         ASSERT_TRUE(OpenPanel::popup1);
         EXPECT_TRUE(panel->isVisible());
@@ -91,8 +98,7 @@ TEST(OpenPanel, PopupItemsAndTheEncodingForOpening) {
     // A stored code the pop-up does not hold (UTF-16) shows Auto but stays in force.
     for (const Case& c : {Case{0, 0}, Case{6, 8}, Case{2, 0}}) {
         forPlefs::pOpenEncodingID = c.preference;
-        EncodingSetting::nowOpenEncodingID = 99;
-        auto* panel = new OpenPanel::myNSOpenPanel(QString());
+        auto* panel = makePanel(QString());
         OpenPanel::myNSPopUpOpen* popup = OpenPanel::popup1;
         ASSERT_EQ(popup->count(), 10);
         const QList<EncodingSetting::MenuItem> items = EncodingSetting::OpenEncodingMenu();
@@ -104,14 +110,14 @@ TEST(OpenPanel, PopupItemsAndTheEncodingForOpening) {
                 EXPECT_EQ(popup->itemText(i), items.at(i).title);
         }
         EXPECT_EQ(popup->currentIndex(), c.selected);
-        EXPECT_EQ(EncodingSetting::nowOpenEncodingID, c.preference);
+        EXPECT_EQ(panel->chosenEncoding(), EncodingSetting::encodingFromStored(c.preference));
         panel->close();
     }
 }
 
 TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
     RecordingHost host;
-    Installed<OpenFileHost>::install(&host);
+    host.read = true;
     const QString folder = tovtest::freshFolder(QStringLiteral("panel"));
     const QString b = makeFile(folder, QStringLiteral("b.txt"));
     const QString a = makeFile(folder, QStringLiteral("a.txt"));
@@ -119,37 +125,36 @@ TEST(OpenPanel, ConfirmedFilesOpenInOrderWithTheChosenEncoding) {
     QFile::link(c, folder + QStringLiteral("/link.txt"));
     forPlefs::pOpenEncodingID = 0;
 
-    auto* panel = new OpenPanel::myNSOpenPanel(folder);
+    auto* panel = makePanel(folder, host);
     EXPECT_EQ(panel->directory().absolutePath(), folder);
     OpenPanel::popup1->Action(8); // CP932
-    EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 6);
+    EXPECT_EQ(panel->chosenEncoding(), EncodingID::CP932);
     panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
         ->setText(QStringLiteral("\"b.txt\" \"a.txt\" \"link.txt\""));
     static_cast<QDialog*>(panel)->accept(); // the dialog's own check of the typed names runs
     QCoreApplication::processEvents();       // the openings run once the dialog's handler returned
     EXPECT_EQ(host.files, (QStringList{b, a, c}));
-    EXPECT_EQ(host.encodings, (QList<qint64>{6, 6, 6}));
+    EXPECT_EQ(host.encodings, (QList<EncodingID>{EncodingID::CP932, EncodingID::CP932, EncodingID::CP932}));
 
     // Cancel opens nothing and leaves the pop-up's choice in force.
     host.files.clear();
-    auto* cancelled = new OpenPanel::myNSOpenPanel(folder);
+    QPointer<OpenPanel::myNSOpenPanel> cancelled = makePanel(folder, host);
     OpenPanel::popup1->Action(2); // UTF-8
     cancelled->reject();
     EXPECT_TRUE(host.files.isEmpty());
-    EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 1);
-    Installed<OpenFileHost>::install(&App::links());
+    ASSERT_TRUE(cancelled); // it goes once the event loop runs
+    EXPECT_EQ(cancelled->chosenEncoding(), EncodingID::UTF8);
 }
 
 TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {
     RecordingHost host;
-    Installed<OpenFileHost>::install(&host);
     const QString folder = tovtest::freshFolder(QStringLiteral("typed"));
     QStringList expected;
     for (const char* name : {"a.txt", "bb.txt", "c.txt"})
         expected.append(makeFile(folder, QString::fromLatin1(name)));
     makeFile(folder, QStringLiteral("other.txt"));
 
-    auto* panel = new OpenPanel::myNSOpenPanel(folder);
+    auto* panel = makePanel(folder, host);
     auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
     ASSERT_TRUE(tovtest::waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 4; },
                                    tovtest::kPatientMs));
@@ -164,12 +169,11 @@ TEST(OpenPanel, NamesTypedOneByOneOpenEveryFile) {
 
     // Files picked in the list keep working: the name field then spells out the selection.
     host.files.clear();
-    auto* picked = new OpenPanel::myNSOpenPanel(folder);
+    auto* picked = makePanel(folder, host);
     picked->selectFile(QStringLiteral("other.txt"));
     static_cast<QDialog*>(picked)->accept();
     QCoreApplication::processEvents();
     EXPECT_EQ(host.files, QStringList{folder + QStringLiteral("/other.txt")});
-    Installed<OpenFileHost>::install(&App::links());
 }
 
 TEST(OpenPanel, TextAndXmlFilesOnly) {
@@ -209,9 +213,9 @@ TEST(OpenPanel, PanelsShowQtsTextsInTheInterfaceLanguageWithUncutColumns) {
         SCOPED_TRACE(c.lang);
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
         Localization::applyPlatformTranslations();
-        QFileDialog* panels[] = {
-            new OpenPanel::myNSOpenPanel(folder),
-            SavePanel::ShowSavePanel(folder + QStringLiteral("/small.txt"), &window, true)};
+        QFileDialog* panels[] = {makePanel(folder),
+                                 SavePanel::ShowSavePanel(folder + QStringLiteral("/small.txt"), &window,
+                                                          true, App::saveChoices())};
         for (QFileDialog* panel : panels) {
             auto* tree = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
             ASSERT_NE(tree, nullptr);

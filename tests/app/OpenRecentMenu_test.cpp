@@ -82,9 +82,9 @@ TEST(OpenRecentMenu, LaunchRebuildsTheStoredList) {
 }
 
 TEST(OpenRecentMenu, ChoosingAnEntry) {
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, detector);
     const QString folder = tovtest::freshFolder(QStringLiteral("choose"));
     const QString open = apptest::makeFile(folder, QStringLiteral("open.txt"));
     const QString trashed = apptest::makeFile(folder, QStringLiteral("trashed.txt"));

@@ -31,16 +31,15 @@ QStringList openedFiles() {
 }
 
 // Every file reads as UTF-8 without running the guess scripts.
-void plainDetection() {
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+OpenFile::Detector plainDetection() {
+    return {{}, {}, [](const QString&) { return EncodingID::UTF8; }};
 }
 
 } // namespace
 
 TEST(OpenRequests, BatchOpensExistingFilesInFileManagerOrder) {
-    plainDetection();
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, plainDetection());
     const QString folder = tovtest::freshFolder(QStringLiteral("batch"));
     const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
     const QString a10 = apptest::makeFile(folder, QStringLiteral("a10.txt"));
@@ -52,8 +51,9 @@ TEST(OpenRequests, BatchOpensExistingFilesInFileManagerOrder) {
                              folder + QStringLiteral("/missing.txt"), a, QString(), a2});
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_EQ(openedFiles(), (QStringList{"a.txt", "a2.txt", "a10.txt", "b.txt"}));
-    ASSERT_TRUE(App::fc);
-    EXPECT_EQ(App::fc->File(), b);
+    // The last opening was b's: its window is the current one, with the record that opening made.
+    ASSERT_TRUE(App::w && App::w->fc);
+    EXPECT_EQ(App::w->fc->File(), b);
     EXPECT_EQ(forAliasConvert::toFolderitem(forPlefs::pRecentUseFileAlias), b);
 
     // A file already shown only comes to the front; an empty batch does nothing.
@@ -64,7 +64,6 @@ TEST(OpenRequests, BatchOpensExistingFilesInFileManagerOrder) {
 }
 
 TEST(OpenRequests, TrashedFilesAreRefusedOneAlertEachLastFirst) {
-    plainDetection();
     const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
     QDir().mkpath(trash);
     const QString folder = tovtest::freshFolder(QStringLiteral("trash"));
@@ -87,7 +86,7 @@ TEST(OpenRequests, TrashedFilesAreRefusedOneAlertEachLastFirst) {
          "ゴミ箱から出してください。"},
     };
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, plainDetection());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
@@ -106,13 +105,12 @@ TEST(OpenRequests, TrashedFilesAreRefusedOneAlertEachLastFirst) {
 
 TEST(OpenRequests, UnreadableFilesAreRefused) {
     if (geteuid() == 0) return tovtest::runThisTestAsNobody(); // every file is readable to root
-    plainDetection();
     const QString folder = tovtest::freshFolder(QStringLiteral("unreadable"));
     const QString locked = apptest::makeFile(folder, QStringLiteral("locked.txt"));
     const QString open = apptest::makeFile(folder, QStringLiteral("open.txt"));
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, plainDetection());
     App::Event_OpenDocument({locked, open});
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts.first().message.contains(QStringLiteral("locked.txt")));
@@ -120,11 +118,10 @@ TEST(OpenRequests, UnreadableFilesAreRefused) {
 }
 
 TEST(OpenRequests, LaunchWithFiles) {
-    plainDetection();
     const QString folder = tovtest::freshFolder(QStringLiteral("launch"));
     const QString file = apptest::makeFile(folder, QStringLiteral("given.txt"));
     tovtest::RecordingAlertSink alerts;
-    App::startUp({file});
+    App::startUp({file}, plainDetection());
     EXPECT_EQ(apptest::entryTexts(), (QStringList{"given.txt"}));
 }
 
@@ -143,10 +140,9 @@ TEST(OpenRequests, OpenPanelStartsBesideTheRightFile) {
     const QString shown = apptest::makeFile(shownFolder, QStringLiteral("shown.txt"));
 
     forPlefs::pOpenEncodingID = 1;
-    EncodingSetting::nowOpenEncodingID = 6;
     App::FileOpenBegin(QString());
     ASSERT_TRUE(App::myOpenPanel);
-    EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 1);
+    EXPECT_EQ(App::myOpenPanel->chosenEncoding(), EncodingID::UTF8);
     QPointer<OpenPanel::myNSOpenPanel> first = App::myOpenPanel;
 
     forPlefs::pRecentUseFileAlias = forAliasConvert::toAliasString(recent);

@@ -20,16 +20,16 @@
 namespace {
 
 using Other::AlertButton;
-namespace E = EncodingID;
+using E = EncodingID;
 
 struct Case {
     const char* name;
     QByteArray bytes;
     const char* attribute; // the text-encoding attribute, or null
-    qint64 chosen;         // the encoding preference for opening (0: Auto)
+    EncodingID chosen;     // the encoding preference for opening
     QString text;          // what the window shows
     QString label;
-    qint64 saveAs;          // the encoding the save writes
+    EncodingID saveAs;                          // the encoding the save writes
     AlertButton sjisAnswer = AlertButton::None; // the Shift JIS question is asked and answered so
 };
 
@@ -67,19 +67,19 @@ TEST(OpenSaveRoundTrip, EveryEncodingOpensWithItsLabelAndSavesTheSameBytes) {
 
     // clang-format off
     const Case cases[] = {
-        {"utf8.txt", mixed.toUtf8(), nullptr, 0, mixed, "File: Guess | UTF-8", E::UTF8},
-        {"utf8bom.txt", "\xEF\xBB\xBF" + mixed.toUtf8(), nullptr, 0, u'\uFEFF' + mixed, "File: BOM | UTF-8", E::UTF8},
-        {"utf16bom.txt", "\xFF\xFE" + utf16(mixed, false), nullptr, 0, mixed, "File: BOM | UTF-16", E::UTF16},
-        {"utf16le.txt", utf16(mixed, false), nullptr, 0, mixed, "File: Guess | UTF-16LE", E::UTF16LE},
-        {"utf16be.txt", utf16(mixed, true), nullptr, 0, mixed, "File: Guess | UTF-16BE", E::UTF16BE},
+        {"utf8.txt", mixed.toUtf8(), nullptr, E::Auto, mixed, "File: Guess | UTF-8", E::UTF8},
+        {"utf8bom.txt", "\xEF\xBB\xBF" + mixed.toUtf8(), nullptr, E::Auto, u'\uFEFF' + mixed, "File: BOM | UTF-8", E::UTF8},
+        {"utf16bom.txt", "\xFF\xFE" + utf16(mixed, false), nullptr, E::Auto, mixed, "File: BOM | UTF-16", E::UTF16},
+        {"utf16le.txt", utf16(mixed, false), nullptr, E::Auto, mixed, "File: Guess | UTF-16LE", E::UTF16LE},
+        {"utf16be.txt", utf16(mixed, true), nullptr, E::Auto, mixed, "File: Guess | UTF-16BE", E::UTF16BE},
         {"chosen-be.txt", utf16(mixed, true), nullptr, E::UTF16BE, mixed, "File: Specified | UTF-16BE", E::UTF16BE},
-        {"ascii.txt", ascii.toLatin1(), nullptr, 0, ascii, "File: Guess | ASCII", E::ASCII},
-        {"cp932.txt", cp932, nullptr, 0, cp932Text, "File: Guess | CP932", E::CP932},
-        {"cp932-attr.txt", cp932, "cp932;1056", 0, cp932Text, "File: EA | CP932", E::CP932},
-        {"sjis-cp932.txt", sjis, nullptr, 0, sjisText, "File: Guess | CP932", E::CP932, AlertButton::Action},
-        {"sjis-mac.txt", sjis, nullptr, 0, sjisText, "File: Guess | MacJapanese", E::MacJapanese, AlertButton::Cancel},
-        {"macjp.txt", macjp, nullptr, 0, macjpText, "File: Guess | MacJapanese", E::MacJapanese},
-        {"macjp-attr.txt", macjp, "x-mac-japanese;1", 0, macjpText, "File: EA | MacJapanese", E::MacJapanese},
+        {"ascii.txt", ascii.toLatin1(), nullptr, E::Auto, ascii, "File: Guess | ASCII", E::ASCII},
+        {"cp932.txt", cp932, nullptr, E::Auto, cp932Text, "File: Guess | CP932", E::CP932},
+        {"cp932-attr.txt", cp932, "cp932;1056", E::Auto, cp932Text, "File: EA | CP932", E::CP932},
+        {"sjis-cp932.txt", sjis, nullptr, E::Auto, sjisText, "File: Guess | CP932", E::CP932, AlertButton::Action},
+        {"sjis-mac.txt", sjis, nullptr, E::Auto, sjisText, "File: Guess | MacJapanese", E::MacJapanese, AlertButton::Cancel},
+        {"macjp.txt", macjp, nullptr, E::Auto, macjpText, "File: Guess | MacJapanese", E::MacJapanese},
+        {"macjp-attr.txt", macjp, "x-mac-japanese;1", E::Auto, macjpText, "File: EA | MacJapanese", E::MacJapanese},
     };
     // clang-format on
     App::startUp({});
@@ -93,7 +93,7 @@ TEST(OpenSaveRoundTrip, EveryEncodingOpensWithItsLabelAndSavesTheSameBytes) {
         ASSERT_TRUE(tovtest::writeFile(file, c.bytes));
         if (c.attribute && XAttr::set(file, "user.com.apple.TextEncoding", c.attribute) != 0)
             GTEST_SKIP() << "the test file system keeps no user attributes";
-        forPlefs::pOpenEncodingID = c.chosen;
+        forPlefs::pOpenEncodingID = EncodingSetting::storedEncoding(c.chosen);
         tovtest::RecordingAlertSink sink(c.sjisAnswer);
         App::Event_OpenDocument({file});
 
@@ -105,7 +105,7 @@ TEST(OpenSaveRoundTrip, EveryEncodingOpensWithItsLabelAndSavesTheSameBytes) {
         EXPECT_EQ(window->EncodingInfoLabel->text(), c.label);
         EXPECT_FALSE(window->isDocumentChanged());
 
-        forPlefs::pSaveEncodingID = c.saveAs;
+        forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(c.saveAs);
         window->handleMenuCommand(QStringLiteral("FileSave"));
         EXPECT_EQ(sink.alerts.size(), c.sjisAnswer == AlertButton::None ? 0 : 1); // no loss alert
         EXPECT_EQ(tovtest::readFile(file).toHex(' '), c.bytes.toHex(' '));
@@ -147,7 +147,7 @@ TEST(OpenSaveRoundTrip, TextTypedAtTheStartOfAMarkedUtf8FileIsSavedAfterTheMark)
     forPlefs::pOpenReplaceAllWithLF = false;
     forPlefs::pSaveLineBreaksID = LineBreakID::Keep;
     forPlefs::pSaveAttachEA = false;
-    forPlefs::pSaveEncodingID = E::UTF8;
+    forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(E::UTF8);
     App::startUp({});
     const QString file = tovtest::freshFolder(QStringLiteral("mark")) + QStringLiteral("/m.txt");
     ASSERT_TRUE(tovtest::writeFile(file, "\xEF\xBB\xBFmark\n"));

@@ -96,10 +96,11 @@ TEST(OpeningCancelOnXStep, Run) {
     ASSERT_TRUE(tovtest::writeFile(opened, bytes));
 
     // The texts are ASCII: read as UTF-8 without asking the guess scripts.
-    OpenFile::setDetector({[](const QString&) { return qint64(-1); },
-                           [](const QString&) { return qint64(-1); },
-                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
-    App::startUp({file});
+    const OpenFile::Detector detector{
+        [](const QString&) { return EncodingID::NotDetermined; },
+        [](const QString&) { return EncodingID::NotDetermined; },
+        [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }};
+    App::startUp({file}, detector);
     // Only the checkup case has an item: a cancel that failed would otherwise check a large text.
     Checkup::ALL.clear();
     if (c.duringCheckup)

@@ -525,19 +525,21 @@ TEST(PanelsOnXStep, Run) {
     xstep::AlertsSeen alerts;
     alertsSeen = &alerts;
     // The guess gives a fixed answer: the question is asked of every file or of none.
-    const qint64 guess = c->shiftJis ? EncodingID::ShiftJIS : EncodingID::UTF8;
-    OpenFile::setDetector({[](const QString&) { return qint64(-1); }, [](const QString&) { return qint64(-1); },
-                           [guess](const QString& file) {
-                               return TextGuess::GuessResult(file.endsWith(QStringLiteral("/start.txt")) ? EncodingID::UTF8
-                                                                                                       : guess);
-                           }});
+    const EncodingID guess = c->shiftJis ? EncodingID::ShiftJIS : EncodingID::UTF8;
+    const OpenFile::Detector detector{
+        [](const QString&) { return EncodingID::NotDetermined; },
+        [](const QString&) { return EncodingID::NotDetermined; },
+        [guess](const QString& file) {
+            return TextGuess::GuessResult(file.endsWith(QStringLiteral("/start.txt")) ? EncodingID::UTF8
+                                                                                      : guess);
+        }};
     const QString folder = tovtest::freshFolder(QStringLiteral("panels"));
     const QByteArray text = textOf(0, c->saveFails);
     ASSERT_TRUE(tovtest::writeFile(folder + QStringLiteral("/start.txt"), text));
     // The files to open are written before the size limit holds.
     for (int round = 0; round < kRounds && c->panel == Panel::Open; ++round)
         ASSERT_TRUE(tovtest::writeFile(openedFile(*c, round, folder), openedBytes(*c, round)));
-    App::startUp({folder + QStringLiteral("/start.txt")});
+    App::startUp({folder + QStringLiteral("/start.txt")}, detector);
     Window1* document = nullptr;
     ASSERT_TRUE(xstep::spinUntil([&] { return (document = windowTitled(QStringLiteral("start.txt"))); }));
     if (c->saveFails) {

@@ -240,9 +240,9 @@ TEST(SingleInstance, ASecondLaunchWaitsForABusyRunningProgram) {
 }
 
 TEST(SingleInstance, BatchesReachTheRunningProgram) {
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, detector);
     SingleInstance first;
     ASSERT_EQ(first.start({}, App::receiveSecondLaunch), SingleInstance::Role::Listening);
     const QString folder = tovtest::freshFolder(QStringLiteral("batch"));
@@ -279,7 +279,7 @@ TEST(SingleInstance, ALaunchWithoutFilesGivesAWindowToWorkIn) {
 // A later launch whose files all fail to open gets an untitled window as a bare one does; one that
 // shows any of its files (opened now or already open) gets none.
 TEST(SingleInstance, ALaunchWhoseFilesAllFailGetsAnUntitledWindow) {
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     const QString folder = tovtest::freshFolder(QStringLiteral("failing"));
     const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
     const QString trashed = apptest::makeFile(trash, QStringLiteral("trashed.txt"));
@@ -288,7 +288,7 @@ TEST(SingleInstance, ALaunchWhoseFilesAllFailGetsAnUntitledWindow) {
     const QString a = apptest::makeFile(folder, QStringLiteral("a.txt"));
     const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, detector);
     const auto untitled = [] {
         return apptest::entryTexts().filter(QRegularExpression(QStringLiteral("^Untitled"))).size();
     };
@@ -318,20 +318,20 @@ TEST(SingleInstance, ALaunchWhoseFilesAllFailGetsAnUntitledWindow) {
 
 // Files handed over while the launch runs open once it is done.
 TEST(SingleInstance, ALaunchDuringTheLaunchWaitsForIt) {
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     tovtest::RecordingAlertSink alerts;
     const QString file =
         apptest::makeFile(tovtest::freshFolder(QStringLiteral("early")), QStringLiteral("early.txt"));
     App::receiveSecondLaunch({file});
     EXPECT_TRUE(apptest::entryTexts().isEmpty());
-    App::startUp({});
+    App::startUp({}, detector);
     EXPECT_EQ(apptest::entryTexts(), (QStringList{"early.txt"}));
 }
 
 // A batch that arrives while an alert of another opening waits for its answer opens after that
 // opening, never in the middle of it.
 TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     const QString trash = tovtest::dataHome() + QStringLiteral("/Trash/files");
     QDir().mkpath(trash);
     const QString folder = tovtest::freshFolder(QStringLiteral("during"));
@@ -340,7 +340,7 @@ TEST(SingleInstance, ALaunchDuringAnAlertWaitsForTheOpeningInHand) {
     const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
     const QString c = apptest::makeFile(folder, QStringLiteral("c.txt"));
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, detector);
 
     // The alert of a batch from a later launch: the next launch's batch waits for this one.
     QStringList shownDuringAlert;
@@ -380,20 +380,20 @@ TEST(SingleInstance, ALaunchDuringTheEncodingGuessWaitsForTheOpeningInHand) {
     const QString b = apptest::makeFile(folder, QStringLiteral("b.txt"));
     QStringList shownDuringGuess;
     bool first = true;
-    OpenFile::setDetector({{}, {}, [&](const QString&) {
-                               if (!first) return qint64(1);
-                               first = false;
-                               QEventLoop loop;
-                               QTimer::singleShot(0, &loop, [&] {
-                                   App::receiveSecondLaunch({b});
-                                   QTimer::singleShot(0, &loop, &QEventLoop::quit);
-                               });
-                               loop.exec();
-                               shownDuringGuess = apptest::entryTexts();
-                               return qint64(1);
-                           }});
+    const OpenFile::Detector detector{{}, {}, [&](const QString&) {
+                                          if (!first) return EncodingID::UTF8;
+                                          first = false;
+                                          QEventLoop loop;
+                                          QTimer::singleShot(0, &loop, [&] {
+                                              App::receiveSecondLaunch({b});
+                                              QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                                          });
+                                          loop.exec();
+                                          shownDuringGuess = apptest::entryTexts();
+                                          return EncodingID::UTF8;
+                                      }};
     tovtest::RecordingAlertSink alerts;
-    App::startUp({});
+    App::startUp({}, detector);
     App::receiveSecondLaunch({a});
     EXPECT_EQ(shownDuringGuess, (QStringList{"Untitled"}));
     ASSERT_TRUE(tovtest::waitUntil([] { return apptest::entryTexts().size() == 2; }, tovtest::kPatientMs));
@@ -403,11 +403,11 @@ TEST(SingleInstance, ALaunchDuringTheEncodingGuessWaitsForTheOpeningInHand) {
 
 // A quit stopped at a save question: what was handed over meanwhile opens afterwards.
 TEST(SingleInstance, ALaunchDuringAStoppedQuitOpensAfterIt) {
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(1); }});
+    const OpenFile::Detector detector{{}, {}, [](const QString&) { return EncodingID::UTF8; }};
     const QString file =
         apptest::makeFile(tovtest::freshFolder(QStringLiteral("quit")), QStringLiteral("late.txt"));
     tovtest::RecordingAlertSink alerts(Other::AlertButton::Cancel);
-    App::startUp({});
+    App::startUp({}, detector);
     QTest::keyClicks(App::w->myTextView, QStringLiteral("changed"));
     ASSERT_TRUE(App::w->isDocumentChanged());
     QStringList shownDuringQuestion;

@@ -240,7 +240,8 @@ void saveSheetAtScale2() {
     xstep::launchOn(file);
     Window1* document = xstep::shownAndActive(QStringLiteral("doc.txt"));
     ASSERT_TRUE(document);
-    QPointer<SavePanel::MyNSSavePanel> sheet = SavePanel::ShowSavePanel(file, document, true);
+    QPointer<SavePanel::MyNSSavePanel> sheet =
+        SavePanel::ShowSavePanel(file, document, true, App::saveChoices());
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(xstep::spinUntil([&] { return sheet && sheet->isVisible(); }));
     ASSERT_TRUE(settled({document, sheet}));

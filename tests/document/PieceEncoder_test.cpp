@@ -21,8 +21,12 @@
 namespace {
 
 using namespace SaveDocument;
-namespace E = EncodingID;
+using E = EncodingID;
 namespace L = LineBreakID;
+
+// Every encoding with a writer.
+constexpr EncodingID kWritten[] = {E::UTF8,  E::UTF16, E::UTF16LE,    E::UTF16BE,
+                                   E::ASCII, E::CP932, E::MacJapanese};
 
 // The text cut into the given pieces; text and cuts must outlive the result.
 TextPieces cutPieces(const QString& text, const std::vector<qsizetype>& cuts) {
@@ -37,12 +41,12 @@ TextPieces cutPieces(const QString& text, const std::vector<qsizetype>& cuts) {
 }
 
 std::optional<QByteArray> encodeCut(const QString& text, const std::vector<qsizetype>& cuts, qint64 breaks,
-                                    qint64 encoding) {
+                                    EncodingID encoding) {
     return encodePieces(cutPieces(text, cuts), breaks, encoding);
 }
 
 // The bytes a writer gets from the encoder of a text found holdable already.
-QByteArray writtenChecked(const TextPieces& pieces, qint64 breaks, qint64 encoding) {
+QByteArray writtenChecked(const TextPieces& pieces, qint64 breaks, EncodingID encoding) {
     QByteArray written;
     const int code = encodePieces(
         pieces, breaks, encoding,
@@ -55,11 +59,12 @@ QByteArray writtenChecked(const TextPieces& pieces, qint64 breaks, qint64 encodi
     return written;
 }
 
-std::optional<QByteArray> encodeWhole(const QString& text, qint64 breaks, qint64 encoding) {
+std::optional<QByteArray> encodeWhole(const QString& text, qint64 breaks, EncodingID encoding) {
     return encodeText(convertLineBreaks(text, breaks), encoding);
 }
 
-QString describe(const QString& text, const std::vector<qsizetype>& cuts, qint64 breaks, qint64 encoding) {
+QString describe(const QString& text, const std::vector<qsizetype>& cuts, qint64 breaks,
+                 EncodingID encoding) {
     QStringList at;
     for (const qsizetype cut : cuts)
         at << QString::number(cut);
@@ -69,7 +74,7 @@ QString describe(const QString& text, const std::vector<qsizetype>& cuts, qint64
     return QStringLiteral("units %1| cuts %2 | breaks %3 | encoding %4")
         .arg(units, at.join(QLatin1Char(',')))
         .arg(breaks)
-        .arg(encoding);
+        .arg(EncodingSetting::storedEncoding(encoding));
 }
 
 // Texts whose seams matter: surrogate pairs, CR LF and lone breaks, a leading mark, characters
@@ -100,7 +105,7 @@ const QString kTexts[] = {
 
 TEST(PieceEncoder, EveryCutGivesTheWholeTextsBytes) {
     for (const QString& text : kTexts)
-        for (qint64 encoding = E::UTF8; encoding <= E::MacJapanese; ++encoding)
+        for (const EncodingID encoding : kWritten)
             for (const qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
                 const std::optional<QByteArray> whole = encodeWhole(text, breaks, encoding);
                 // One cut anywhere, two cuts anywhere, and pieces of one unit each.
@@ -131,7 +136,7 @@ TEST(PieceEncoder, ALongCheckGivesChancesToPaint) {
     const QString japanese = QStringLiteral("日本語の text\n").repeated(100000);
     const QString ascii = QStringLiteral("plain text\n").repeated(100000);
     struct Case {
-        qint64 encoding;
+        EncodingID encoding;
         const QString& text;
         QString end; // what follows the text
         bool held;
@@ -149,7 +154,10 @@ TEST(PieceEncoder, ALongCheckGivesChancesToPaint) {
         {E::ASCII, ascii, QStringLiteral("\u00E9"), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("encoding %1 held %2").arg(c.encoding).arg(c.held).toStdString());
+        SCOPED_TRACE(QStringLiteral("encoding %1 held %2")
+                         .arg(EncodingSetting::storedEncoding(c.encoding))
+                         .arg(c.held)
+                         .toStdString());
         const QString text = c.text + c.end;
         bool held = !c.held;
         tovtest::PaintCounter counter;
@@ -162,7 +170,8 @@ TEST(PieceEncoder, ALongCheckGivesChancesToPaint) {
 TEST(PieceEncoder, EmptyTextAndUnknownEncoding) {
     EXPECT_EQ(encodeCut(QString(), {}, L::LF, E::UTF8), QByteArray());
     EXPECT_EQ(encodeCut(QString(), {}, L::CRLF, E::UTF16), QByteArray());
-    EXPECT_EQ(encodeCut(QStringLiteral("a"), {}, L::LF, 99), std::nullopt);
+    EXPECT_EQ(encodeCut(QStringLiteral("a"), {}, L::LF, EncodingSetting::encodingFromStored(99)),
+              std::nullopt);
 }
 
 TEST(PieceEncoder, BytesMadeInTheCallersMemoryAreExact) {
@@ -170,7 +179,8 @@ TEST(PieceEncoder, BytesMadeInTheCallersMemoryAreExact) {
     // buffer once more text comes than the length it was told: either way they are the whole text's.
     const QString text = QStringLiteral("あいう abc\r\nえお\U0001F600\n").repeated(50);
     const struct {
-        qint64 encodingID, lineBreaksID;
+        EncodingID encodingID;
+        qint64 lineBreaksID;
         qsizetype told; // the length the encoder is told
     } cases[] = {
         {E::UTF8, L::LF, text.size()}, {E::UTF8, L::CRLF, text.size()}, {E::UTF16BE, L::CR, text.size()},
@@ -222,9 +232,12 @@ TEST(PieceEncoder, BufferPiecesGiveTheWholeTextsBytes) {
     const TextPieces pieces{buffer.length(), [&buffer](const std::function<bool(QStringView)>& piece) {
                                 buffer.forEachPiece(piece);
                             }};
-    for (qint64 encoding = E::UTF8; encoding <= E::MacJapanese; ++encoding)
+    for (const EncodingID encoding : kWritten)
         for (const qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
-            SCOPED_TRACE(QStringLiteral("breaks %1 encoding %2").arg(breaks).arg(encoding).toStdString());
+            SCOPED_TRACE(QStringLiteral("breaks %1 encoding %2")
+                             .arg(breaks)
+                             .arg(EncodingSetting::storedEncoding(encoding))
+                             .toStdString());
             EXPECT_EQ(encodePieces(pieces, breaks, encoding), encodeWhole(whole, breaks, encoding));
         }
 }
@@ -239,7 +252,7 @@ QString largeText() {
 
 TEST(PieceEncoder, WriterGetsTheBytesInParts) {
     const QString text = largeText();
-    for (const qint64 encoding : {E::UTF8, E::UTF16BE}) {
+    for (const EncodingID encoding : {E::UTF8, E::UTF16BE}) {
         SCOPED_TRACE(encoding);
         QByteArray written;
         int parts = 0;
@@ -268,7 +281,7 @@ TEST(PieceEncoder, SaveOfALargeTextWritesTheWholeTextsBytes) {
     const QString dir = tovtest::freshFolder(QStringLiteral("pieces-save"));
     const QString file = dir + QStringLiteral("/large.txt");
     const QString text = largeText();
-    for (const qint64 encoding : {E::UTF8, E::UTF16}) {
+    for (const EncodingID encoding : {E::UTF8, E::UTF16}) {
         SCOPED_TRACE(encoding);
         const SaveResult r = saveFile(text, file, nullptr, {encoding, L::LF, false});
         ASSERT_EQ(r.status, SaveStatus::Saved);
@@ -300,9 +313,11 @@ TEST(PieceEncoder, LargeChecksAgreeWithTheWholeText) {
         const TextPieces pieces{buffer.length(), [&buffer](const std::function<bool(QStringView)>& piece) {
                                     buffer.forEachPiece(piece);
                                 }};
-        for (const qint64 encoding : {E::CP932, E::ASCII}) {
-            SCOPED_TRACE(
-                QStringLiteral("length %1 encoding %2").arg(text.size()).arg(encoding).toStdString());
+        for (const EncodingID encoding : {E::CP932, E::ASCII}) {
+            SCOPED_TRACE(QStringLiteral("length %1 encoding %2")
+                             .arg(text.size())
+                             .arg(EncodingSetting::storedEncoding(encoding))
+                             .toStdString());
             EXPECT_EQ(canHold(pieces, encoding), encodeText(text, encoding).has_value());
             EXPECT_EQ(canHold(piecesOf(text), encoding), encodeText(text, encoding).has_value());
         }
@@ -334,7 +349,7 @@ TEST(PieceEncoder, LargeChecksAndEncodingsInPartsGiveTheWholeTextsBytes) {
         const TextPieces pieces{buffer.length(), [&buffer](const std::function<bool(QStringView)>& piece) {
                                     buffer.forEachPiece(piece);
                                 }};
-        for (const qint64 encoding : {E::UTF8, E::UTF16, E::UTF16LE, E::UTF16BE, E::CP932, E::ASCII}) {
+        for (const EncodingID encoding : {E::UTF8, E::UTF16, E::UTF16LE, E::UTF16BE, E::CP932, E::ASCII}) {
             const bool held = encodeText(whole, encoding).has_value();
             EXPECT_EQ(canHold(pieces, encoding), held) << encoding;
             if (!held) continue;
@@ -342,7 +357,7 @@ TEST(PieceEncoder, LargeChecksAndEncodingsInPartsGiveTheWholeTextsBytes) {
                 SCOPED_TRACE(QStringLiteral("length %1 breaks %2 encoding %3")
                                  .arg(whole.size())
                                  .arg(breaks)
-                                 .arg(encoding)
+                                 .arg(EncodingSetting::storedEncoding(encoding))
                                  .toStdString());
                 EXPECT_TRUE(writtenChecked(pieces, breaks, encoding) == encodeWhole(whole, breaks, encoding));
             }
@@ -353,7 +368,7 @@ TEST(PieceEncoder, LargeChecksAndEncodingsInPartsGiveTheWholeTextsBytes) {
 // A writer that fails stops the parts: its code is returned, and nothing more is written.
 TEST(PieceEncoder, FailingWriterStopsTheParts) {
     const QString text = QStringLiteral("日本語 text\r\n").repeated(600000);
-    for (const qint64 encoding : {E::UTF8, E::CP932}) {
+    for (const EncodingID encoding : {E::UTF8, E::CP932}) {
         int calls = 0;
         EXPECT_EQ(encodePieces(
                       piecesOf(text), L::CRLF, encoding,

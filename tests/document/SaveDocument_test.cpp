@@ -33,12 +33,12 @@ namespace {
 
 using namespace SaveDocument;
 using Other::AlertButton;
-namespace E = EncodingID;
+using E = EncodingID;
 namespace L = LineBreakID;
 
 const QByteArray kAttr = kTextEncodingAttribute;
 
-FileClass record(qint64 encodingID, bool hasBOM = false) {
+FileClass record(EncodingID encodingID, bool hasBOM = false) {
     FileClass fc;
     fc.useEncodingID = encodingID;
     fc.HasBOM = hasBOM;
@@ -63,7 +63,7 @@ struct RoundTrip {
     QByteArray bytes;
     Reader reader;
     FileClass fc;     // the record opening makes
-    qint64 choice;    // the encoding chosen for the save (0 keeps the record's)
+    EncodingID choice; // the encoding chosen for the save (Auto keeps the record's)
     QByteArray saved; // the bytes written; empty: the source bytes
 };
 
@@ -109,13 +109,14 @@ TEST(SaveDocument, RoundTripsGiveTheSameBytes) {
         ASSERT_TRUE(tovtest::writeFile(file, c.bytes));
         const TextFileRead::ReadResult read = c.reader(file);
         ASSERT_TRUE(read.ok());
-        const SaveResult r = saveFile(read.text, file, &c.fc, {c.choice, L::Keep, false});
+        const SaveChoices choices{c.choice, L::Keep, false};
+        const SaveResult r = saveFile(read.text, file, &c.fc, choices);
         ASSERT_EQ(r.status, SaveStatus::Saved);
         const QByteArray expected = c.saved.isEmpty() ? c.bytes : c.saved;
         EXPECT_EQ(tovtest::readFile(file).toHex(' '), expected.toHex(' '));
+        EXPECT_EQ(choices.encodingID, c.choice); // "keep" is resolved for the save only
     }
     EXPECT_TRUE(sink.alerts.isEmpty());
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0);
 }
 
 TEST(SaveDocument, DefaultPreferencesKeepAsUtf8WithLF) {
@@ -124,7 +125,7 @@ TEST(SaveDocument, DefaultPreferencesKeepAsUtf8WithLF) {
         const char* name;
         QByteArray bytes;
         Reader reader;
-        qint64 id;
+        EncodingID id;
     } cases[] = {
         {"ascii", "ab\r\ncd\r", TextFileRead::ReadUTF8, E::ASCII},
         {"cp932", "\x82\xA0\x5C\r\n", TextFileRead::ReadCP932, E::CP932},
@@ -132,8 +133,8 @@ TEST(SaveDocument, DefaultPreferencesKeepAsUtf8WithLF) {
     };
     const QByteArray expected[] = {"ab\ncd\n", "\xE3\x81\x82\\\n", "\xE3\x81\x82\xC2\xA5\n"};
     const QString dir = tovtest::freshFolder(QStringLiteral("defaults"));
-    saveFileSetting();
-    const SaveChoices choices = choicesInForce();
+    SaveChoices choices;
+    saveFileSetting(choices);
     EXPECT_EQ(choices.encodingID, E::Auto);
     EXPECT_EQ(choices.lineBreaksID, L::LF);
     EXPECT_TRUE(choices.addEA);
@@ -152,18 +153,18 @@ TEST(SaveDocument, DefaultPreferencesKeepAsUtf8WithLF) {
             EXPECT_EQ(XAttr::get(file, kAttr), QByteArray("utf-8;134217984"));
         }
     }
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, E::Auto);
+    EXPECT_EQ(choices.encodingID, E::Auto);
 }
 
 TEST(SaveDocument, ResolvesKeep) {
     EXPECT_EQ(resolveEncodingID(E::Auto, nullptr), E::UTF8); // a window without a record
     EXPECT_EQ(resolveEncodingID(E::CP932, nullptr), E::CP932);
     const struct {
-        qint64 choice;
+        EncodingID choice;
         FileClass fc;
-        qint64 resolved;
+        EncodingID resolved;
     } cases[] = {
-        {E::Auto, record(-1), E::UTF8},
+        {E::Auto, record(E::NotDetermined), E::UTF8},
         {E::Auto, record(E::Auto), E::UTF8},
         {E::Auto, record(E::UTF8), E::UTF8},
         {E::Auto, record(E::UTF8, true), E::UTF8},
@@ -211,9 +212,14 @@ TEST(SaveDocument, LineBreaksAfterEncodingGiveTheSameBytes) {
         QStringLiteral("plain"), QString(u'\xD800') + QStringLiteral("\n"),
     };
     for (const QString& text : texts)
-        for (qint64 encoding = E::UTF8; encoding <= E::MacJapanese; ++encoding)
+        for (const EncodingID encoding :
+             {E::UTF8, E::UTF16, E::UTF16LE, E::UTF16BE, E::ASCII, E::CP932, E::MacJapanese})
             for (qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
-                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(text.toHtmlEscaped()).arg(encoding).arg(breaks).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                                 .arg(text.toHtmlEscaped())
+                                 .arg(EncodingSetting::storedEncoding(encoding))
+                                 .arg(breaks)
+                                 .toStdString());
                 EXPECT_EQ(encodeWithLineBreaks(text, breaks, encoding),
                           encodeText(convertLineBreaks(text, breaks), encoding));
             }
@@ -221,7 +227,8 @@ TEST(SaveDocument, LineBreaksAfterEncodingGiveTheSameBytes) {
 
 TEST(SaveDocument, LoadsTheChoicesFromThePreferences) {
     const struct {
-        qint64 encoding, lineBreaks;
+        EncodingID encoding;
+        qint64 lineBreaks;
         bool cp932CRLF, macCR, attach;
         qint64 nowLineBreaks;
     } cases[] = {
@@ -233,15 +240,16 @@ TEST(SaveDocument, LoadsTheChoicesFromThePreferences) {
         {E::UTF8, L::CR, true, true, false, L::CR},
     };
     for (const auto& c : cases) {
-        forPlefs::pSaveEncodingID = c.encoding;
+        forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(c.encoding);
         forPlefs::pSaveLineBreaksID = c.lineBreaks;
         forPlefs::pSaveLineBreaksCP932CRLF = c.cp932CRLF;
         forPlefs::pSaveLineBreaksMacJPCR = c.macCR;
         forPlefs::pSaveAttachEA = c.attach;
-        saveFileSetting();
-        EXPECT_EQ(EncodingSetting::nowSaveEncodingID, c.encoding);
-        EXPECT_EQ(EncodingSetting::nowSaveLineBreaksID, c.nowLineBreaks) << c.encoding;
-        EXPECT_EQ(EncodingSetting::nowIsAddEA, c.attach);
+        SaveChoices choices;
+        saveFileSetting(choices);
+        EXPECT_EQ(choices.encodingID, c.encoding);
+        EXPECT_EQ(choices.lineBreaksID, c.nowLineBreaks) << c.encoding;
+        EXPECT_EQ(choices.addEA, c.attach);
     }
 }
 
@@ -251,7 +259,7 @@ TEST(SaveDocument, WritesOrRemovesTheAttributeAndRecordsTheSave) {
     ASSERT_TRUE(tovtest::writeFile(file, "old"));
     SKIP_WITHOUT_USER_ATTRIBUTES(file);
     const struct {
-        qint64 id;
+        EncodingID id;
         QByteArray value;
         QString label;
     } cases[] = {
@@ -306,7 +314,7 @@ TEST(SaveDocument, EmptyTextWritesNothingAndRecordsNoEncoding) {
     const SaveResult r = saveFile(QString(), file, &fc, {E::Auto, L::CRLF, true});
     ASSERT_EQ(r.status, SaveStatus::Saved);
     EXPECT_EQ(QFileInfo(file).size(), 0);
-    EXPECT_EQ(r.fc.useEncodingID, -1);
+    EXPECT_EQ(r.fc.useEncodingID, E::NotDetermined);
     EXPECT_EQ(r.fc.LinebreaksID, -1);
     EXPECT_TRUE(r.label.isEmpty());
     if (keepsUserAttributes(file)) {
@@ -325,7 +333,7 @@ TEST(SaveDocument, LossRefusesTheWholeSave) {
     }
     const struct {
         QString text;
-        qint64 id;
+        EncodingID id;
         QString name;
     } cases[] = {
         {QStringLiteral("abc\nかな"), E::ASCII, QStringLiteral("ASCII")},
@@ -501,19 +509,19 @@ TEST(SaveDocument, RefusesAFileInTheTrash) {
 
 TEST(SaveDocument, KeepResolvedByOneSaveIsNotSharedWithOtherWindows) {
     const QString dir = tovtest::freshFolder(QStringLiteral("shared"));
-    forPlefs::pSaveEncodingID = E::Auto;
+    forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(E::Auto);
     forPlefs::pSaveLineBreaksID = L::Keep;
-    saveFileSetting();
+    SaveChoices shared;
+    saveFileSetting(shared);
     const FileClass utf16 = record(E::UTF16LE);
-    const SaveResult first =
-        saveFile(QStringLiteral("a"), dir + QStringLiteral("/one.txt"), &utf16, choicesInForce());
+    const SaveResult first = saveFile(QStringLiteral("a"), dir + QStringLiteral("/one.txt"), &utf16, shared);
     ASSERT_EQ(first.status, SaveStatus::Saved);
     EXPECT_EQ(first.encodingID, E::UTF16LE);
     EXPECT_EQ(tovtest::readFile(dir + QStringLiteral("/one.txt")), QByteArray("a\0", 2));
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, E::Auto);
+    EXPECT_EQ(shared.encodingID, E::Auto);
     // Another window without a record, saved from its close question, is written as UTF-8.
     const SaveResult second =
-        saveFile(QStringLiteral("b"), dir + QStringLiteral("/two.txt"), nullptr, choicesInForce());
+        saveFile(QStringLiteral("b"), dir + QStringLiteral("/two.txt"), nullptr, shared);
     EXPECT_EQ(second.encodingID, E::UTF8);
     EXPECT_EQ(tovtest::readFile(dir + QStringLiteral("/two.txt")), QByteArray("b"));
 }
@@ -553,11 +561,11 @@ TEST(SaveDocument, SaveGoesInPlaceOrToThePanel) {
     }
 
     // File > Save (and Save in the close question) reloads the choices first.
-    forPlefs::pSaveEncodingID = E::CP932;
-    EncodingSetting::nowSaveEncodingID = E::UTF16BE;
-    EXPECT_FALSE(FileSave(&fc, file).showSavePanel);
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, E::CP932);
-    EXPECT_EQ(EncodingSetting::nowSaveLineBreaksID, L::CRLF);
+    forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(E::CP932);
+    SaveChoices choices{E::UTF16BE, L::LF, false};
+    EXPECT_FALSE(FileSave(choices, &fc, file).showSavePanel);
+    EXPECT_EQ(choices.encodingID, E::CP932);
+    EXPECT_EQ(choices.lineBreaksID, L::CRLF);
 }
 
 // What another program's `echo … >> file` does.

@@ -108,7 +108,7 @@ TEST(Window1Save, TypesAndSavesThroughTheSheetThenInPlace) {
     EXPECT_EQ(doc->EncodingInfoLabel->text(), QStringLiteral("File Saved: EA | UTF-8"));
     EXPECT_FALSE(doc->isDocumentChanged());
     EXPECT_FALSE(doc->isWindowModified());
-    EXPECT_EQ(doc->fc->useEncodingID, 1);
+    EXPECT_EQ(doc->fc->useEncodingID, EncodingID::UTF8);
     EXPECT_EQ(doc->fc->LinebreaksID, 0);
     EXPECT_TRUE(doc->fc->isPleinText);
     EXPECT_FALSE(doc->fc->isGuessedEncoding);
@@ -116,7 +116,7 @@ TEST(Window1Save, TypesAndSavesThroughTheSheetThenInPlace) {
     if (keepsUserAttributes(file)) {
         EXPECT_EQ(XAttr::get(file, SaveDocument::kTextEncodingAttribute), QByteArray("utf-8;134217984"));
     }
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0); // "keep" resolved for this save only
+    EXPECT_EQ(App::saveChoices().encodingID, EncodingID::Auto); // "keep" resolved for this save only
     EXPECT_FALSE(stateOf(doc, "FileSave").enabled);
     EXPECT_EQ(stateOf(doc, "FileSave").text, QStringLiteral("Save"));
 
@@ -165,7 +165,7 @@ TEST(Window1Save, KeepIsResolvedPerSaveAndNeverWrittenBack) {
     ASSERT_TRUE(utf16->saveFile(dir + QStringLiteral("/le.txt"), false));
     EXPECT_EQ(tovtest::readFile(dir + QStringLiteral("/le.txt")), QByteArray("c\0a\0b\0", 6));
     EXPECT_EQ(utf16->EncodingInfoLabel->text(), QStringLiteral("File Saved: EA | UTF-16LE"));
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0);
+    EXPECT_EQ(App::saveChoices().encodingID, EncodingID::Auto);
 
     // Another window saved with the choices in force keeps its own encoding (UTF-8 when new).
     Doc plain;
@@ -197,7 +197,7 @@ TEST(Window1Save, CloseQuestionWithEachAnswer) {
         ASSERT_EQ(tovtest::readFile(file), QByteArray("old"));
         doc.type(QStringLiteral(" new"));
         // The close question's Save loads the save preferences first, as File > Save does.
-        EncodingSetting::nowSaveEncodingID = EncodingID::UTF16BE;
+        App::saveChoices().encodingID = EncodingID::UTF16BE;
 
         tovtest::RecordingAlertSink sink(c.answer);
         EXPECT_EQ(doc->close(), c.closes);

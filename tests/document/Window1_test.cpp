@@ -9,6 +9,7 @@
 #include "app/ui/WindowMenu.h"
 #include "fileio/OpenFileHost.h"
 #include "shared/AliveTheme.h"
+#include "shared/EncodingTables.h"
 #include "shared/FileClass.h"
 #include "shared/forPlefs.h"
 #include "themes/Theme.h"
@@ -96,7 +97,8 @@ TEST(Window1, CallsUpwardThroughTheLinksItWasMadeWith) {
         void ShowRegisterFrameSheet(Window1*) override { calls << QStringLiteral("group sheet"); }
         void closeThisWindow(Window1*) override { calls << QStringLiteral("closed"); }
     } given;
-    QPointer<Window1> window = new Window1({given, given, given, given});
+    EncodingSetting::SaveChoices choices;
+    QPointer<Window1> window = new Window1({given, given, given, given, choices});
     window->handleMenuCommand(QStringLiteral("WindowRegister"));
     window->close();
     EXPECT_EQ(given.calls, (QStringList{"menu bar", "group sheet", "closed"}));
@@ -250,7 +252,7 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
         QString text;
         QString extension;
         bool lf, nfc;
-        qint64 code;
+        qint64 code; // the stored number of the encoding opened with
         bool hasEA, hasBOM, specified;
         QString shown;
         QString label;
@@ -300,7 +302,7 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
         opened.fc->setFile(file);
         opened.fc->isPleinText = true;
         opened.fc->Extention = c.extension;
-        opened.fc->useEncodingID = c.code;
+        opened.fc->useEncodingID = EncodingSetting::encodingFromStored(c.code);
         opened.fc->HasEA = c.hasEA;
         opened.fc->HasBOM = c.hasBOM;
         opened.fc->isGuessedEncoding = !c.hasEA && !c.hasBOM;
@@ -312,7 +314,7 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
         EXPECT_EQ(doc.text(), c.shown);
         EXPECT_EQ(doc->EncodingInfoLabel->text(), c.label);
         EXPECT_EQ(doc->fc, opened.fc);
-        EXPECT_EQ(doc->fc->useEncodingID, c.recorded);
+        EXPECT_EQ(doc->fc->useEncodingID, EncodingSetting::encodingFromStored(c.recorded));
         EXPECT_EQ(doc->fc->LinebreaksID, -1);
         EXPECT_EQ(doc->windowTitle(), QFileInfo(file).fileName());
         EXPECT_EQ(doc->representedFile(), file);
@@ -335,7 +337,7 @@ TEST(Window1, ShowsAnIndentedXmlWithoutProxyIconOrLabel) {
     opened.fc = std::make_shared<FileClass>();
     opened.fc->setFile(file);
     opened.fc->Extention = QStringLiteral("xml");
-    opened.fc->useEncodingID = 1;
+    opened.fc->useEncodingID = EncodingID::UTF8;
     Doc doc;
     doc->EncodingInfoLabel->setText(QStringLiteral("before"));
     doc->showOpenedText(opened);

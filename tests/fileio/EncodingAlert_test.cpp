@@ -92,7 +92,7 @@ TEST(EncodingAlert, NonUtf8Texts) {
     const QString notConvertibleJa = QStringLiteral("正当な Unicode 文字列に変換できません。");
     const struct {
         const char* lang;
-        qint64 id;
+        EncodingID id;
         QString message, explanation;
     } cases[] = {
         {"en", EncodingID::UTF8, QStringLiteral("The document “メモ.txt” is not text encoding UTF-8."),

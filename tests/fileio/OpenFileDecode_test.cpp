@@ -21,16 +21,16 @@
 namespace {
 
 using Other::AlertButton;
-namespace E = EncodingID;
+using E = EncodingID;
 
 enum class Outcome { Shown, NotSupported, NotValid, Declined };
 
 struct Case {
     const char* name;
     QByteArray bytes;
-    qint64 bom, ea, guess, chosen;
+    EncodingID bom, ea, guess, chosen;
     Outcome outcome;
-    qint64 id; // the record's useEncodingID afterwards
+    EncodingID id; // the record's useEncodingID afterwards
     bool hasBOM, hasEA, guessed, specified, guessRun;
     QString text;
     AlertButton sjisAnswer = AlertButton::Action;
@@ -42,83 +42,83 @@ TEST(OpenFileDecode, PrecedenceAndReaders) {
     // clang-format off
     const Case cases[] = {
         // A byte-order mark wins over the attribute and the chosen encoding.
-        {"utf8 mark over attribute", "\xEF\xBB\xBF\xE3\x81\x82", E::UTF8, E::CP932, -1, 0,
+        {"utf8 mark over attribute", "\xEF\xBB\xBF\xE3\x81\x82", E::UTF8, E::CP932, E::NotDetermined, E::Auto,
          Outcome::Shown, E::UTF8, true, true, false, false, false, QStringLiteral("\uFEFFあ")},
-        {"utf16le mark", QByteArray("\xFF\xFE" "A\0", 4), E::UTF16LE, -1, -1, 0,
+        {"utf16le mark", QByteArray("\xFF\xFE" "A\0", 4), E::UTF16LE, E::NotDetermined, E::NotDetermined, E::Auto,
          Outcome::Shown, E::UTF16LE, true, false, false, false, false, QStringLiteral("A")},
-        {"utf16be mark over chosen", QByteArray("\xFE\xFF\0A", 4), E::UTF16BE, -1, -1, E::CP932,
+        {"utf16be mark over chosen", QByteArray("\xFE\xFF\0A", 4), E::UTF16BE, E::NotDetermined, E::NotDetermined, E::CP932,
          Outcome::Shown, E::UTF16BE, true, false, false, false, false, QStringLiteral("A")},
-        {"utf8 mark over chosen", "\xEF\xBB\xBFx", E::UTF8, -1, -1, E::UTF16BE,
+        {"utf8 mark over chosen", "\xEF\xBB\xBFx", E::UTF8, E::NotDetermined, E::NotDetermined, E::UTF16BE,
          Outcome::Shown, E::UTF8, true, false, false, false, false, QStringLiteral("\uFEFFx")},
-        {"utf32le mark", QByteArray("\xFF\xFE\0\0A\0\0\0", 8), E::UTF32LE, -1, -1, 0,
+        {"utf32le mark", QByteArray("\xFF\xFE\0\0A\0\0\0", 8), E::UTF32LE, E::NotDetermined, E::NotDetermined, E::Auto,
          Outcome::NotSupported, E::UTF32LE, true, false, false, false, false, none},
-        {"utf32be mark", QByteArray("\0\0\xFE\xFF\0\0\0A", 8), E::UTF32BE, -1, -1, 0,
+        {"utf32be mark", QByteArray("\0\0\xFE\xFF\0\0\0A", 8), E::UTF32BE, E::NotDetermined, E::NotDetermined, E::Auto,
          Outcome::NotSupported, E::UTF32BE, true, false, false, false, false, none},
         // The attribute comes next, also over the chosen encoding.
-        {"attribute macjapanese over chosen", sjis, -1, E::MacJapanese, -1, E::UTF16BE,
+        {"attribute macjapanese over chosen", sjis, E::NotDetermined, E::MacJapanese, E::NotDetermined, E::UTF16BE,
          Outcome::Shown, E::MacJapanese, false, true, false, false, false, QStringLiteral("¥あ")},
-        {"attribute cp932", sjis, -1, E::CP932, -1, 0,
+        {"attribute cp932", sjis, E::NotDetermined, E::CP932, E::NotDetermined, E::Auto,
          Outcome::Shown, E::CP932, false, true, false, false, false, QStringLiteral("\\あ")},
-        {"attribute Shift_JIS", sjis, -1, E::Shift_JIS, -1, 0,
+        {"attribute Shift_JIS", sjis, E::NotDetermined, E::Shift_JIS, E::NotDetermined, E::Auto,
          Outcome::Shown, E::Shift_JIS, false, true, false, false, false, QStringLiteral("¥あ")},
-        {"attribute ascii", "plain", -1, E::ASCII, -1, 0,
+        {"attribute ascii", "plain", E::NotDetermined, E::ASCII, E::NotDetermined, E::Auto,
          Outcome::Shown, E::ASCII, false, true, false, false, false, QStringLiteral("plain")},
-        {"attribute utf16", QByteArray("A\0", 2), -1, E::UTF16, -1, 0,
+        {"attribute utf16", QByteArray("A\0", 2), E::NotDetermined, E::UTF16, E::NotDetermined, E::Auto,
          Outcome::Shown, E::UTF16, false, true, false, false, false, QStringLiteral("A")},
-        {"attribute auto", "x", -1, E::Auto, -1, 0,
+        {"attribute auto", "x", E::NotDetermined, E::Auto, E::NotDetermined, E::Auto,
          Outcome::NotSupported, E::Auto, false, true, false, false, false, none},
-        {"attribute euc-jp", "x", -1, E::EUCJP, -1, 0,
+        {"attribute euc-jp", "x", E::NotDetermined, E::EUCJP, E::NotDetermined, E::Auto,
          Outcome::NotSupported, E::EUCJP, false, true, false, false, false, none},
-        {"attribute iso-2022-jp", "x", -1, E::ISO2022JP, -1, 0,
+        {"attribute iso-2022-jp", "x", E::NotDetermined, E::ISO2022JP, E::NotDetermined, E::Auto,
          Outcome::NotSupported, E::ISO2022JP, false, true, false, false, false, none},
-        {"attribute utf-32", "x", -1, E::UTF32, -1, 0,
+        {"attribute utf-32", "x", E::NotDetermined, E::UTF32, E::NotDetermined, E::Auto,
          Outcome::NotSupported, E::UTF32, false, true, false, false, false, none},
         // Then the encoding chosen for opening; no guess runs.
-        {"chosen utf16be", QByteArray("\0A\x30\x42", 4), -1, -1, E::UTF8, E::UTF16BE,
+        {"chosen utf16be", QByteArray("\0A\x30\x42", 4), E::NotDetermined, E::NotDetermined, E::UTF8, E::UTF16BE,
          Outcome::Shown, E::UTF16BE, false, false, true, true, false, QStringLiteral("Aあ")},
-        {"chosen cp932", sjis, -1, -1, -1, E::CP932,
+        {"chosen cp932", sjis, E::NotDetermined, E::NotDetermined, E::NotDetermined, E::CP932,
          Outcome::Shown, E::CP932, false, false, true, true, false, QStringLiteral("\\あ")},
-        {"chosen euc-jp", "x", -1, -1, -1, E::EUCJP,
+        {"chosen euc-jp", "x", E::NotDetermined, E::NotDetermined, E::NotDetermined, E::EUCJP,
          Outcome::NotSupported, E::EUCJP, false, false, true, true, false, none},
         // Auto: the guess.
-        {"guess utf8", "\xE3\x81\x82", -1, -1, E::UTF8, 0,
+        {"guess utf8", "\xE3\x81\x82", E::NotDetermined, E::NotDetermined, E::UTF8, E::Auto,
          Outcome::Shown, E::UTF8, false, false, true, false, true, QStringLiteral("あ")},
-        {"guess utf16 is little-endian", QByteArray("A\0B\0", 4), -1, -1, E::UTF16, 0,
+        {"guess utf16 is little-endian", QByteArray("A\0B\0", 4), E::NotDetermined, E::NotDetermined, E::UTF16, E::Auto,
          Outcome::Shown, E::UTF16, false, false, true, false, true, QStringLiteral("AB")},
-        {"guess macjapanese", sjis, -1, -1, E::MacJapanese, 0,
+        {"guess macjapanese", sjis, E::NotDetermined, E::NotDetermined, E::MacJapanese, E::Auto,
          Outcome::Shown, E::MacJapanese, false, false, true, false, true, QStringLiteral("¥あ")},
-        {"guess fails", "x", -1, -1, -1, 0,
-         Outcome::NotSupported, -1, false, false, true, false, true, none},
-        {"guess euc-jp becomes -1", "x", -1, -1, E::EUCJP, 0,
-         Outcome::NotSupported, -1, false, false, true, false, true, none},
-        {"guess Shift_JIS becomes -1", "x", -1, -1, E::Shift_JIS, 0,
-         Outcome::NotSupported, -1, false, false, true, false, true, none},
-        {"guess auto has no reader", "x", -1, -1, E::Auto, 0,
+        {"guess fails", "x", E::NotDetermined, E::NotDetermined, E::NotDetermined, E::Auto,
+         Outcome::NotSupported, E::NotDetermined, false, false, true, false, true, none},
+        {"guess euc-jp becomes -1", "x", E::NotDetermined, E::NotDetermined, E::EUCJP, E::Auto,
+         Outcome::NotSupported, E::NotDetermined, false, false, true, false, true, none},
+        {"guess Shift_JIS becomes -1", "x", E::NotDetermined, E::NotDetermined, E::Shift_JIS, E::Auto,
+         Outcome::NotSupported, E::NotDetermined, false, false, true, false, true, none},
+        {"guess auto has no reader", "x", E::NotDetermined, E::NotDetermined, E::Auto, E::Auto,
          Outcome::NotSupported, E::Auto, false, false, true, false, true, none},
         // The Shift JIS question.
-        {"shift jis answered CP932", sjis, -1, -1, E::ShiftJIS, 0,
+        {"shift jis answered CP932", sjis, E::NotDetermined, E::NotDetermined, E::ShiftJIS, E::Auto,
          Outcome::Shown, E::CP932, false, false, true, false, true, QStringLiteral("\\あ"), AlertButton::Action},
-        {"shift jis answered MacJapanese", sjis, -1, -1, E::ShiftJIS, 0,
+        {"shift jis answered MacJapanese", sjis, E::NotDetermined, E::NotDetermined, E::ShiftJIS, E::Auto,
          Outcome::Shown, E::MacJapanese, false, false, true, false, true, QStringLiteral("¥あ"), AlertButton::Cancel},
-        {"shift jis declined", sjis, -1, -1, E::ShiftJIS, 0,
+        {"shift jis declined", sjis, E::NotDetermined, E::NotDetermined, E::ShiftJIS, E::Auto,
          Outcome::Declined, E::ShiftJIS, false, false, true, false, true, none, AlertButton::Alternate},
         // Strict validity: never a substitute character.
-        {"invalid utf8", "ok\xC3(", -1, -1, E::UTF8, 0,
+        {"invalid utf8", "ok\xC3(", E::NotDetermined, E::NotDetermined, E::UTF8, E::Auto,
          Outcome::NotValid, E::UTF8, false, false, true, false, true, none},
-        {"ascii read as utf8, invalid", "\xFF", -1, E::ASCII, -1, 0,
+        {"ascii read as utf8, invalid", "\xFF", E::NotDetermined, E::ASCII, E::NotDetermined, E::Auto,
          Outcome::NotValid, E::ASCII, false, true, false, false, false, none},
-        {"invalid utf16 (odd length)", QByteArray("A\0B", 3), E::UTF16LE, -1, -1, 0,
+        {"invalid utf16 (odd length)", QByteArray("A\0B", 3), E::UTF16LE, E::NotDetermined, E::NotDetermined, E::Auto,
          Outcome::NotValid, E::UTF16LE, true, false, false, false, false, none},
-        {"unpaired surrogate", QByteArray("\x00\xD8" "A\0", 4), -1, -1, -1, E::UTF16LE,
+        {"unpaired surrogate", QByteArray("\x00\xD8" "A\0", 4), E::NotDetermined, E::NotDetermined, E::NotDetermined, E::UTF16LE,
          Outcome::NotValid, E::UTF16LE, false, false, true, true, false, none},
-        {"invalid cp932", "abc\x82", -1, -1, E::ShiftJIS, 0,
+        {"invalid cp932", "abc\x82", E::NotDetermined, E::NotDetermined, E::ShiftJIS, E::Auto,
          Outcome::NotValid, E::CP932, false, false, true, false, true, none, AlertButton::Action},
         // NUL characters go.
-        {"utf8 NULs removed", QByteArray("a\0b\0", 4), -1, -1, E::UTF8, 0,
+        {"utf8 NULs removed", QByteArray("a\0b\0", 4), E::NotDetermined, E::NotDetermined, E::UTF8, E::Auto,
          Outcome::Shown, E::UTF8, false, false, true, false, true, QStringLiteral("ab")},
-        {"utf16 NULs removed", QByteArray("a\0\0\0b\0", 6), -1, -1, E::UTF16LE, 0,
+        {"utf16 NULs removed", QByteArray("a\0\0\0b\0", 6), E::NotDetermined, E::NotDetermined, E::UTF16LE, E::Auto,
          Outcome::Shown, E::UTF16LE, false, false, true, false, true, QStringLiteral("ab")},
-        {"nothing but NULs opens empty", QByteArray("\0\0\0", 3), -1, -1, E::UTF8, 0,
+        {"nothing but NULs opens empty", QByteArray("\0\0\0", 3), E::NotDetermined, E::NotDetermined, E::UTF8, E::Auto,
          Outcome::Shown, E::UTF8, false, false, true, false, true, QString()},
     };
     // clang-format on
@@ -128,13 +128,13 @@ TEST(OpenFileDecode, PrecedenceAndReaders) {
         const QString path = folder + u'/' + QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt";
         ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
         tovtest::FakeOpenFileHost host;
-        tovtest::FixedDetector detector;
+        tovtest::FixedDetector detector(host);
         detector.bom = c.bom;
         detector.ea = c.ea;
         detector.guess = c.guess;
-        EncodingSetting::nowOpenEncodingID = c.chosen;
+        host.chosenEncoding = c.chosen;
         tovtest::RecordingAlertSink sink(c.sjisAnswer);
-        OpenFile::OpenFileStart(path);
+        host.open(path);
 
         ASSERT_NE(host.fc, nullptr);
         const FileClass& fc = *host.fc;
@@ -149,7 +149,7 @@ TEST(OpenFileDecode, PrecedenceAndReaders) {
         EXPECT_EQ(detector.eaCalls, 1);
         EXPECT_EQ(detector.guessCalls, c.guessRun ? 1 : 0);
 
-        const bool asked = c.guess == E::ShiftJIS && c.bom < 0 && c.ea < 0 && c.chosen == 0;
+        const bool asked = c.guess == E::ShiftJIS && c.bom < E::Auto && c.ea < E::Auto && c.chosen == E::Auto;
         QList<Other::AlertRequest> alerts = sink.alerts;
         if (asked) {
             ASSERT_FALSE(alerts.isEmpty());
@@ -183,7 +183,6 @@ TEST(OpenFileDecode, PrecedenceAndReaders) {
             break;
         }
     }
-    EncodingSetting::nowOpenEncodingID = 0;
 }
 
 // A long text is looked at in parts on all cores: a NUL or a lone surrogate next to the edge of a
@@ -213,10 +212,10 @@ TEST(OpenFileDecode, LongTextsCheckedInParts) {
         const QString path = folder + u'/' + QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt";
         ASSERT_TRUE(tovtest::writeFile(path, bytes));
         tovtest::FakeOpenFileHost host;
-        tovtest::FixedDetector detector;
+        tovtest::FixedDetector detector(host);
         detector.ea = E::UTF16LE;
         tovtest::RecordingAlertSink sink;
-        OpenFile::OpenFileStart(path);
+        host.open(path);
         if (c.shown) {
             EXPECT_TRUE(sink.alerts.isEmpty());
             ASSERT_EQ(host.shown.size(), 1);
@@ -234,17 +233,17 @@ TEST(OpenFileDecode, EmptyFileOpensAtOnceWithoutDetection) {
     const QString path = tovtest::freshFolder(QStringLiteral("empty")) + u"/empty.txt";
     ASSERT_TRUE(tovtest::writeFile(path, QByteArray()));
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.ea = E::CP932;
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(path);
+    host.open(path);
     EXPECT_EQ(detector.calls(), 0);
     EXPECT_TRUE(sink.alerts.isEmpty());
     ASSERT_EQ(host.shown.size(), 1);
     EXPECT_TRUE(host.shown[0].text.isEmpty());
     const FileClass& fc = *host.fc;
     EXPECT_TRUE(fc.isPleinText);
-    EXPECT_EQ(fc.useEncodingID, -1);
+    EXPECT_EQ(fc.useEncodingID, E::NotDetermined);
     EXPECT_FALSE(fc.HasBOM || fc.HasEA || fc.useUserSpecifiedEncoding);
     EXPECT_TRUE(fc.isGuessedEncoding);
 }
@@ -254,11 +253,11 @@ TEST(OpenFileDecode, FileThatVanishesNeverOpensEmpty) {
     const QString path = tovtest::freshFolder(QStringLiteral("vanish")) + u"/notes.txt";
     ASSERT_TRUE(tovtest::writeFile(path, "text"));
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = E::UTF8;
     detector.onFirstCall = [path] { QFile::remove(path); };
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(path);
+    host.open(path);
     EXPECT_TRUE(host.shown.isEmpty());
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("The document “notes.txt” cannot be opened."));
@@ -281,10 +280,10 @@ TEST(OpenFileDecode, FileWithoutReadPermissionOpensNothing) {
     ASSERT_TRUE(tovtest::writeFile(path, "text"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = E::UTF8;
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(path);
+    host.open(path);
     EXPECT_TRUE(host.shown.isEmpty());
     EXPECT_EQ(detector.calls(), 0);
     ASSERT_EQ(sink.alerts.size(), 1);
@@ -294,10 +293,10 @@ TEST(OpenFileDecode, FileWithoutReadPermissionOpensNothing) {
 TEST(OpenFileDecode, FileGoneBeforeDecodingStopsSilently) {
     const QString path = tovtest::freshFolder(QStringLiteral("gone")) + u"/gone.txt";
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     tovtest::RecordingAlertSink sink;
     auto fc = std::make_shared<FileClass>();
-    OpenFile::OpenFilePlainText(path, fc);
+    OpenFile::OpenFilePlainText(path, fc, host.opening());
     EXPECT_TRUE(fc->isPleinText);
     EXPECT_TRUE(host.shown.isEmpty());
     EXPECT_TRUE(sink.alerts.isEmpty());

@@ -16,7 +16,7 @@ struct Case {
     QByteArray bytes;
     const char* attribute; // value of the encoding attribute, or null for none
     QString text;
-    qint64 id;
+    EncodingID id;
     bool hasBOM;
     bool hasEA;
     bool shiftJisQuestion = false; // both Japanese encodings read it: the user is asked
@@ -54,7 +54,7 @@ TEST(OpenFileDetected, EveryRoadOfDetectionGivesTheText) {
         }
         tovtest::FakeOpenFileHost host;
         tovtest::RecordingAlertSink alerts; // answers the question with its first button, "CP932"
-        OpenFile::OpenFileStart(path);
+        host.open(path);
         ASSERT_EQ(alerts.alerts.size(), c.shiftJisQuestion ? 1 : 0);
         if (c.shiftJisQuestion) {
             EXPECT_EQ(alerts.alerts.first().actionCaption, QStringLiteral("CP932"));

@@ -74,10 +74,10 @@ TEST(OpenFileLimits, AFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
     const SmallMemory memory(1000);
 
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = EncodingID::UTF8;
     tovtest::RecordingAlertSink alerts;
-    OpenFile::OpenFileStart(huge);
+    host.open(huge);
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message,
               QStringLiteral("The document “huge.txt” (10.0 GiB) is too large to open."));
@@ -90,17 +90,17 @@ TEST(OpenFileLimits, AFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
 
     // One byte more than the limit is refused, the limit itself opens.
     ASSERT_TRUE(QFile::resize(fits, 1001));
-    OpenFile::OpenFileStart(fits);
+    host.open(fits);
     EXPECT_EQ(alerts.alerts.size(), 2);
     ASSERT_TRUE(QFile::resize(fits, 1000));
-    OpenFile::OpenFileStart(fits);
+    host.open(fits);
     EXPECT_EQ(alerts.alerts.size(), 2);
     ASSERT_EQ(host.shown.size(), 1);
     EXPECT_EQ(host.shown[0].text, QString(1000, u'a'));
 
     // The Japanese alert names the file and its size too.
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
-    OpenFile::OpenFileStart(huge);
+    host.open(huge);
     ASSERT_EQ(alerts.alerts.size(), 3);
     EXPECT_EQ(alerts.alerts[2].message,
               QStringLiteral("書類 “huge.txt”（10.0 GiB）は大きすぎるため開けません。"));
@@ -154,10 +154,10 @@ TEST(OpenFileLimits, LinesCountInTheMemoryNeeded) {
     ASSERT_TRUE(tovtest::writeFile(breaks, QByteArray(1000, '\n')));
     const SmallMemory memory(1000);
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = EncodingID::UTF8;
     tovtest::RecordingAlertSink alerts;
-    OpenFile::OpenFileStart(breaks);
+    host.open(breaks);
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message,
               QStringLiteral("The document “breaks.txt” (1000 bytes) is too large to open."));
@@ -188,10 +188,10 @@ TEST(OpenFileLimits, RunningOutOfMemoryEndsTheOpeningNotTheProgram) {
     const QString file = tovtest::freshFolder(QStringLiteral("exhausted")) + u"/big.txt";
     ASSERT_TRUE(tovtest::writeFile(file, "some text\n"));
     ExhaustedHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = EncodingID::UTF8;
     tovtest::RecordingAlertSink alerts;
-    EXPECT_NO_THROW(OpenFile::OpenFileStart(file));
+    EXPECT_NO_THROW(host.open(file));
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message,
               QStringLiteral("The document “big.txt” (10 bytes) is too large to open."));
@@ -200,10 +200,10 @@ TEST(OpenFileLimits, RunningOutOfMemoryEndsTheOpeningNotTheProgram) {
 // Files of /proc tell the size 0 and hold text: they open with their text.
 TEST(OpenFileLimits, AFileThatTellsNoSizeOpensWithItsText) {
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = EncodingID::ASCII;
     tovtest::RecordingAlertSink alerts;
-    OpenFile::OpenFileStart(QStringLiteral("/proc/self/status"));
+    host.open(QStringLiteral("/proc/self/status"));
     EXPECT_TRUE(alerts.alerts.isEmpty());
     ASSERT_EQ(host.shown.size(), 1);
     EXPECT_TRUE(host.shown[0].text.startsWith(QStringLiteral("Name:\t")))
@@ -215,7 +215,7 @@ TEST(OpenFileLimits, AFileThatTellsNoSizeOpensWithItsText) {
     // A file that is really empty still opens at once, without detection.
     const QString empty = tovtest::freshFolder(QStringLiteral("empty")) + u"/empty.txt";
     ASSERT_TRUE(tovtest::writeFile(empty, QByteArray()));
-    OpenFile::OpenFileStart(empty);
+    host.open(empty);
     ASSERT_EQ(host.shown.size(), 2);
     EXPECT_TRUE(host.shown[1].text.isEmpty());
     EXPECT_EQ(detector.calls(), 3);
@@ -227,20 +227,20 @@ TEST(OpenFileLimits, ANameThatIsNotUtf8IsRefusedAndItsLookAlikeNeverTouched) {
     ASSERT_TRUE(tovtest::writeRawNamedFile(names.invalid, "the file asked for\n"));
 
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = EncodingID::UTF8;
     tovtest::RecordingAlertSink alerts;
     Localization::setInterfaceLanguage(QStringLiteral("en"));
 
     // Alone: the text names no file there, yet it is the name of one that cannot be reached.
     EXPECT_TRUE(OpenFile::mayNameAnUndecodableFile(names.text));
-    OpenFile::OpenFileStart(names.text);
+    host.open(names.text);
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("cannot be opened")));
 
     // Beside its look-alike: the look-alike is not opened in its place.
     ASSERT_TRUE(tovtest::writeRawNamedFile(names.valid, "another file\n"));
-    OpenFile::OpenFileStart(names.text);
+    host.open(names.text);
     EXPECT_EQ(alerts.alerts.size(), 2);
     EXPECT_TRUE(host.shown.isEmpty());
     EXPECT_EQ(detector.calls(), 0);
@@ -249,7 +249,7 @@ TEST(OpenFileLimits, ANameThatIsNotUtf8IsRefusedAndItsLookAlikeNeverTouched) {
     // The look-alike alone is a file like any other, and so is every name without U+FFFD.
     ASSERT_EQ(::unlink(names.invalid.constData()), 0);
     EXPECT_FALSE(OpenFile::mayNameAnUndecodableFile(names.text));
-    OpenFile::OpenFileStart(names.text);
+    host.open(names.text);
     ASSERT_EQ(host.shown.size(), 1);
     EXPECT_EQ(host.shown[0].text, QStringLiteral("another file\n"));
     EXPECT_FALSE(OpenFile::mayNameAnUndecodableFile(names.folder + u"/plain.txt"));
@@ -267,9 +267,9 @@ TEST(OpenFileLimits, AFolderNameThatIsNotUtf8IsRefusedToo) {
     EXPECT_TRUE(OpenFile::mayNameAnUndecodableFile(text));
 
     tovtest::FakeOpenFileHost host;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     tovtest::RecordingAlertSink alerts;
-    OpenFile::OpenFileStart(text);
+    host.open(text);
     EXPECT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(host.shown.isEmpty());
 }
@@ -284,10 +284,7 @@ protected:
         ASSERT_TRUE(tovtest::writeFile(file, "plain text\n"));
         Localization::setInterfaceLanguage(QStringLiteral("en"));
     }
-    void TearDown() override {
-        qputenv("PATH", path_);
-        TextGuess::setMonitor(nullptr);
-    }
+    void TearDown() override { qputenv("PATH", path_); }
     // A perl that sleeps until it is killed.
     void useSlowPerl() {
         const QString perl = bin_ + u"/perl";
@@ -308,7 +305,7 @@ TEST_F(FakePerl, WithoutPerlTheAlertSaysSo) {
     useNoPerl();
     tovtest::FakeOpenFileHost host;
     tovtest::RecordingAlertSink alerts;
-    OpenFile::OpenFileStart(file);
+    host.open(file);
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message,
               QStringLiteral("The encoding of the document “doc.txt” cannot be guessed: "
@@ -337,10 +334,10 @@ public:
 TEST_F(FakePerl, ACancelledGuessEndsTheOpeningQuietly) {
     useSlowPerl();
     CancelAtOnce monitor;
-    TextGuess::setMonitor(&monitor);
     tovtest::FakeOpenFileHost host;
+    host.detector = OpenFile::defaultDetector(&monitor);
     tovtest::RecordingAlertSink alerts;
-    OpenFile::OpenFileStart(file);
+    host.open(file);
     EXPECT_EQ(monitor.waitsWhileRunning, 1);
     EXPECT_EQ(monitor.starts, 1); // no further script runs
     EXPECT_EQ(monitor.ends, 1);
@@ -355,7 +352,7 @@ struct GuessDesk {
     GuessDesk() {
         LongWork::setShowAfterMs(0);
         LongWork::setPumpIntervalMs(1);
-        TextGuess::setMonitor(&progress);
+        host.detector = OpenFile::defaultDetector(&progress);
     }
     ~GuessDesk() {
         longWork.setPumpHook({});
@@ -397,7 +394,7 @@ TEST_F(FakePerl, TheProgressWindowCancelsAndTypingIsDropped) {
         ++clicks;
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    OpenFile::OpenFileStart(file);
+    desk.host.open(file);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(label, QStringLiteral("Guessing the encoding of “doc.txt”…"));
@@ -429,7 +426,7 @@ TEST_F(FakePerl, TwoGuessesHaveAWindowEachAndLeaveNone) {
             step = 1;
             first = window;
             labels << LongWorkHost::nameShown(window);
-            OpenFile::OpenFileStart(second); // its guess runs within this one's
+            desk.host.open(second); // its guess runs within this one's
             afterSecond = LongWorkHost::progressWindow();
             step = 3;
             QTest::mouseClick(LongWorkHost::cancelButton(afterSecond), Qt::LeftButton);
@@ -439,7 +436,7 @@ TEST_F(FakePerl, TwoGuessesHaveAWindowEachAndLeaveNone) {
             QTest::mouseClick(cancel, Qt::LeftButton);
         }
     });
-    OpenFile::OpenFileStart(file);
+    desk.host.open(file);
 
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Guessing the encoding of “doc.txt”…"),
                                    QStringLiteral("Guessing the encoding of “second.txt”…")}));
@@ -468,7 +465,7 @@ TEST(OpenFileLimits, CancelOrEscapeWhileReadingEndsTheOpening) {
     using Host = EndRecordingHost;
     const struct {
         const char* name;
-        qint64 encoding;
+        EncodingID encoding;
         qint64 size;
         bool parallel;
         bool escape;
@@ -493,11 +490,11 @@ TEST(OpenFileLimits, CancelOrEscapeWhileReadingEndsTheOpening) {
         const QString file = folder + u'/' + QString::fromLatin1(c.name) + QStringLiteral(".txt");
         ASSERT_TRUE(tovtest::writeFile(file, QByteArray(qsizetype(c.size), 'a')));
         TextFileRead::setReadInParallelForTesting(c.parallel);
-        tovtest::FixedDetector detector;
-        detector.bom = c.encoding;
         tovtest::RecordingAlertSink alerts;
         for (const bool stop : {true, false}) {
             Host host;
+            tovtest::FixedDetector detector(host);
+            detector.bom = c.encoding;
             QString named;
             longWork.setPumpHook([&] {
                 QWidget* window = LongWorkHost::progressWindow();
@@ -509,7 +506,7 @@ TEST(OpenFileLimits, CancelOrEscapeWhileReadingEndsTheOpening) {
                 else
                     QTest::mouseClick(cancel, Qt::LeftButton);
             });
-            OpenFile::OpenFileStart(file);
+            host.open(file);
             longWork.setPumpHook({});
             if (stop) {
                 EXPECT_EQ(named, QStringLiteral("Opening “%1.txt”…").arg(QLatin1String(c.name)));
@@ -543,8 +540,6 @@ TEST(OpenFileLimits, NoRoadHandsOnATextThatCanStillBeCancelled) {
         {"indented XML", "doc.xml", QByteArray("<a><b/></a>"), true},
     };
     const QString folder = tovtest::freshFolder(QStringLiteral("handed-on"));
-    tovtest::FixedDetector detector;
-    detector.bom = EncodingID::UTF8;
     tovtest::RecordingAlertSink alerts;
     tovtest::ShownLongWork longWork;
     for (const auto& c : cases) {
@@ -552,8 +547,10 @@ TEST(OpenFileLimits, NoRoadHandsOnATextThatCanStillBeCancelled) {
         const QString file = folder + u'/' + QLatin1String(c.file);
         ASSERT_TRUE(tovtest::writeFile(file, c.bytes));
         EndRecordingHost host;
+        tovtest::FixedDetector detector(host);
+        detector.bom = EncodingID::UTF8;
         host.option = c.option;
-        OpenFile::OpenFileStart(file);
+        host.open(file);
         ASSERT_EQ(host.shown.size(), 1);
         EXPECT_FALSE(host.cancellableAtTheEnd);
     }

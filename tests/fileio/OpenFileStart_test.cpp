@@ -62,11 +62,11 @@ TEST(OpenFileStart, RefusesWordProcessorDocumentsInAnyLetterCase) {
         const QString path = folder + u'/' + QString::fromUtf8(c.name);
         ASSERT_TRUE(tovtest::writeFile(path, "text"));
         tovtest::FakeOpenFileHost host;
-        tovtest::FixedDetector detector;
+        tovtest::FixedDetector detector(host);
         detector.guess = EncodingID::UTF8;
         tovtest::RecordingAlertSink sink;
         forPlefs::pRecentUseFileAlias.clear();
-        OpenFile::OpenFileStart(path);
+        host.open(path);
 
         // Refused or not, the file is the last one used.
         EXPECT_EQ(lastUsedFile(), canonical(path)) << c.name;
@@ -99,7 +99,7 @@ TEST(OpenFileStart, RefusalInJapanese) {
     ASSERT_TRUE(tovtest::writeFile(path, "{\\rtf1}"));
     tovtest::FakeOpenFileHost host;
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(path);
+    host.open(path);
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("このファイルは非対応です。"));
     EXPECT_EQ(sink.alerts[0].actionCaption, QStringLiteral("OK"));
@@ -113,10 +113,10 @@ TEST(OpenFileStart, MissingFilesFoldersAndPipesAreDroppedSilently) {
     for (const QString& path : QStringList{QString(), folder + u"/gone.txt", folder, pipe}) {
         tovtest::FakeOpenFileHost host;
         host.fc = std::make_shared<FileClass>(); // the record of an earlier opening
-        tovtest::FixedDetector detector;
+        tovtest::FixedDetector detector(host);
         tovtest::RecordingAlertSink sink;
         forPlefs::pRecentUseFileAlias.clear();
-        OpenFile::OpenFileStart(path);
+        host.open(path);
         EXPECT_EQ(host.fc, nullptr) << path.toStdString();
         EXPECT_TRUE(forPlefs::pRecentUseFileAlias.isEmpty());
         EXPECT_TRUE(host.asked.isEmpty());
@@ -134,10 +134,10 @@ TEST(OpenFileStart, FileAlreadyOpenComesToTheFrontWithoutDecoding) {
     ASSERT_TRUE(QFile::link(path, link));
     tovtest::FakeOpenFileHost host;
     host.openFiles = {path};
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     detector.guess = EncodingID::UTF8;
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(link);
+    host.open(link);
     EXPECT_EQ(host.broughtToFront, QStringList{path});
     EXPECT_EQ(lastUsedFile(), canonical(path));
     EXPECT_EQ(host.fc, nullptr);
@@ -154,9 +154,9 @@ TEST(OpenFileStart, XmlWithOptionIsReindentedAndTitledAsText) {
         tovtest::writeFile(path, "\xEF\xBB\xBF<?xml version=\"1.0\"?><root><item>あ</item><item/></root>"));
     tovtest::FakeOpenFileHost host;
     host.option = true;
-    tovtest::FixedDetector detector;
+    tovtest::FixedDetector detector(host);
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(path);
+    host.open(path);
 
     EXPECT_TRUE(sink.alerts.isEmpty());
     EXPECT_EQ(detector.calls(), 0);
@@ -168,7 +168,7 @@ TEST(OpenFileStart, XmlWithOptionIsReindentedAndTitledAsText) {
     ASSERT_NE(host.fc, nullptr);
     EXPECT_FALSE(host.fc->isPleinText);
     EXPECT_EQ(host.fc->Extention, QStringLiteral("XML"));
-    EXPECT_EQ(host.fc->useEncodingID, -1);
+    EXPECT_EQ(host.fc->useEncodingID, EncodingID::NotDetermined);
     EXPECT_TRUE(opened.text.startsWith(QStringLiteral("<?xml version=\"1.0\"")));
     EXPECT_TRUE(opened.text.contains(QStringLiteral("<root>\n")));
     EXPECT_TRUE(opened.text.contains(QStringLiteral("<item>あ</item>")));
@@ -182,7 +182,7 @@ TEST(OpenFileStart, XmlWithOptionIgnoresItsEncodingDeclaration) {
     tovtest::FakeOpenFileHost host;
     host.option = true;
     tovtest::RecordingAlertSink sink;
-    OpenFile::OpenFileStart(path);
+    host.open(path);
     EXPECT_TRUE(sink.alerts.isEmpty());
     ASSERT_EQ(host.shown.size(), 1);
     EXPECT_TRUE(host.shown[0].text.contains(QStringLiteral("<i>あ</i>"))) << host.shown[0].text.toStdString();
@@ -205,9 +205,9 @@ TEST(OpenFileStart, OptionDecidesTheRoadOfXmlFilesOnly) {
         ASSERT_TRUE(tovtest::writeFile(path, "<a>\r\n</a>"));
         tovtest::FakeOpenFileHost host;
         host.option = c.option;
-        tovtest::FixedDetector detector;
+        tovtest::FixedDetector detector(host);
         detector.guess = EncodingID::UTF8;
-        OpenFile::OpenFileStart(path);
+        host.open(path);
         EXPECT_EQ(host.optionReads, c.optionReads) << c.name;
         ASSERT_EQ(host.shown.size(), 1) << c.name;
         EXPECT_EQ(host.shown[0].indentedXml, c.indented) << c.name;
@@ -237,7 +237,7 @@ TEST(OpenFileStart, XmlErrorsOpenNothing) {
         tovtest::FakeOpenFileHost host;
         host.option = true;
         tovtest::RecordingAlertSink sink;
-        OpenFile::OpenFileStart(path);
+        host.open(path);
         EXPECT_TRUE(host.shown.isEmpty()) << c.name;
         ASSERT_EQ(sink.alerts.size(), 1) << c.name;
         EXPECT_TRUE(sink.alerts[0].message.startsWith(c.messageStart))
@@ -269,7 +269,7 @@ TEST(OpenFileStart, XmlRoadFetchesNoExternalEntity) {
         tovtest::FakeOpenFileHost host;
         host.option = true;
         tovtest::RecordingAlertSink sink;
-        OpenFile::OpenFileStart(path);
+        host.open(path);
         EXPECT_TRUE(sink.alerts.isEmpty());
         ASSERT_EQ(host.shown.size(), 1);
         // The reference stays a reference: nothing it names was read.
@@ -289,7 +289,7 @@ TEST(OpenFileStart, RecordTakesTheFilesStateBeforeReadingIt) {
     for (const bool writtenMeanwhile : {false, true}) {
         SCOPED_TRACE(writtenMeanwhile ? "written meanwhile" : "left alone");
         tovtest::FakeOpenFileHost host;
-        tovtest::FixedDetector detector;
+        tovtest::FixedDetector detector(host);
         detector.guess = EncodingID::UTF8;
         if (writtenMeanwhile)
             detector.onFirstCall = [&] {
@@ -297,7 +297,7 @@ TEST(OpenFileStart, RecordTakesTheFilesStateBeforeReadingIt) {
                 ASSERT_TRUE(f.open(QIODevice::Append));
                 f.write("+");
             };
-        OpenFile::OpenFileStart(path);
+        host.open(path);
         ASSERT_EQ(host.shown.size(), 1);
         EXPECT_EQ(host.shown[0].text, writtenMeanwhile ? QStringLiteral("text+") : QStringLiteral("text"));
         EXPECT_EQ(host.fc->diskState(), before);

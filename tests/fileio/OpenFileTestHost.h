@@ -9,15 +9,16 @@
 
 namespace tovtest {
 
-// Installs itself as the opening's host for its lifetime; the host before it comes back afterwards.
+// Opens files as their host, with the detectors and the encoding for opening it holds.
 class FakeOpenFileHost : public OpenFileHost {
 public:
-    FakeOpenFileHost() : previous_(&Installed<OpenFileHost>::get()) {
-        Installed<OpenFileHost>::install(this);
-    }
-    ~FakeOpenFileHost() override { Installed<OpenFileHost>::install(previous_); }
+    FakeOpenFileHost() = default;
     FakeOpenFileHost(const FakeOpenFileHost&) = delete;
     FakeOpenFileHost& operator=(const FakeOpenFileHost&) = delete;
+
+    // OpenFileStart with this host; the record it returns is kept in `fc`.
+    void open(const QString& file) { fc = OpenFile::OpenFileStart(file, opening()); }
+    OpenFile::Opening opening() { return {*this, detector, chosenEncoding}; }
 
     bool IsOpendThisFile(const QString& file) override {
         asked.append(file);
@@ -32,39 +33,40 @@ public:
         ++optionReads;
         return option;
     }
-    void setFc(std::shared_ptr<FileClass> record) override { fc = std::move(record); }
     void OpenFileEnd(OpenedText opened) override { shown.append(std::move(opened)); }
 
     QStringList openFiles; // files the windows show
     bool option = false;
-    std::shared_ptr<FileClass> fc; // the latest record given by setFc
+    std::shared_ptr<FileClass> fc; // the record the latest opening returned
     QStringList asked, broughtToFront;
     int optionReads = 0;
     QList<OpenedText> shown;
-
-private:
-    OpenFileHost* const previous_;
+    OpenFile::Detector detector = OpenFile::defaultDetector(); // the guess scripts run blocking
+    EncodingID chosenEncoding = EncodingID::Auto;
 };
 
-// Detectors with fixed answers that count their calls; installed for their lifetime.
+// Detectors with fixed answers that count their calls, given to the host's openings for their
+// lifetime.
 struct FixedDetector {
-    qint64 bom = -1, ea = -1, guess = -1;
+    EncodingID bom = EncodingID::NotDetermined, ea = EncodingID::NotDetermined,
+               guess = EncodingID::NotDetermined;
     int bomCalls = 0, eaCalls = 0, guessCalls = 0;
     std::function<void()> onFirstCall; // e.g. removes the file, as if it vanished meanwhile
 
-    FixedDetector() {
-        OpenFile::setDetector({[this](const QString&) { return answer(bomCalls, bom); },
-                               [this](const QString&) { return answer(eaCalls, ea); },
-                               [this](const QString&) { return answer(guessCalls, guess); }});
+    explicit FixedDetector(FakeOpenFileHost& host) : host_(host) {
+        host.detector = {[this](const QString&) { return answer(bomCalls, bom); },
+                         [this](const QString&) { return answer(eaCalls, ea); },
+                         [this](const QString&) { return answer(guessCalls, guess); }};
     }
-    ~FixedDetector() { OpenFile::setDetector(OpenFile::defaultDetector()); }
+    ~FixedDetector() { host_.detector = OpenFile::defaultDetector(); }
     FixedDetector(const FixedDetector&) = delete;
     FixedDetector& operator=(const FixedDetector&) = delete;
 
     int calls() const { return bomCalls + eaCalls + guessCalls; }
 
 private:
-    qint64 answer(int& counter, qint64 value) {
+    FakeOpenFileHost& host_;
+    EncodingID answer(int& counter, EncodingID value) {
         if (calls() == 0 && onFirstCall) onFirstCall();
         ++counter;
         return value;

@@ -2,6 +2,7 @@
 // with the choices made in it.
 #include "../document/DocumentWindowTestSupport.h"
 
+#include "app/ui/App.h"
 #include "document/SaveDocument.h"
 #include "shared/EncodingTables.h"
 #include "shared/ExtendedAttributes.h"
@@ -27,7 +28,7 @@ void choose(QComboBox* popup, int index) {
     Q_EMIT popup->activated(index);
 }
 
-int encodingItem(qint64 code) {
+int encodingItem(EncodingID code) {
     return int(EncodingSetting::SaveEncodingID2PopupMenuID(code));
 }
 
@@ -41,15 +42,15 @@ TEST(SavePanel, StartsFromTheChoicesInForceAndThePreferences) {
     const QString dir = tovtest::freshFolder(QStringLiteral("start"));
     const QString file = dir + QStringLiteral("/memo.txt");
     ASSERT_TRUE(tovtest::writeFile(file, "x"));
-    EncodingSetting::nowSaveEncodingID = EncodingID::CP932;
-    EncodingSetting::nowSaveLineBreaksID = LineBreakID::Keep;
-    EncodingSetting::nowIsAddEA = false;
+    App::saveChoices().encodingID = EncodingID::CP932;
+    App::saveChoices().lineBreaksID = LineBreakID::Keep;
+    App::saveChoices().addEA = false;
     forPlefs::pSaveAttachEA = true;
     forPlefs::pSaveForciblyAddTXT = false;
 
     Doc doc;
     doc->setWindowTitle(QStringLiteral("memo.txt"));
-    MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, doc.window, true);
+    MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, doc.window, true, App::saveChoices());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->w, doc.window.data());
     EXPECT_TRUE(panel->isVisible());
@@ -68,7 +69,7 @@ TEST(SavePanel, StartsFromTheChoicesInForceAndThePreferences) {
     EXPECT_EQ(panel->popup2->itemText(3), QStringLiteral("Don’t Replace"));
     EXPECT_EQ(panel->popup2->currentIndex(), 3);
     EXPECT_TRUE(panel->checkboxEA->isChecked()); // from the preference, not from the choice in force
-    EXPECT_FALSE(EncodingSetting::nowIsAddEA);
+    EXPECT_FALSE(App::saveChoices().addEA);
     EXPECT_FALSE(panel->checkboxTXT->isChecked());
     EXPECT_EQ(panel->checkboxTXT->text(), QStringLiteral("Forcibly add the extension “.txt”"));
     EXPECT_EQ(panel->label->text(), QStringLiteral("File Encoding: "));
@@ -96,8 +97,8 @@ TEST(SavePanel, StartsFromTheChoicesInForceAndThePreferences) {
 
     // The Japanese interface: the label 12 points high, on the same bottom line.
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
-    EncodingSetting::nowSaveEncodingID = 0;
-    MyNSSavePanel* ja = SavePanel::ShowSavePanel(QString(), doc.window, true);
+    App::saveChoices().encodingID = EncodingID::Auto;
+    MyNSSavePanel* ja = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
     EXPECT_EQ(ja->label->height(), 12);
     EXPECT_EQ(ja->label->text(), QStringLiteral("ファイルのエンコーディング："));
     EXPECT_EQ(ja->labelText(QFileDialog::Accept), QStringLiteral("保存"));
@@ -113,51 +114,51 @@ TEST(SavePanel, EncodingChoiceSetsTheLineBreaks) {
     struct Step {
         const char* what;
         bool cp932CRLF, macCR;
-        qint64 code;    // chosen encoding, or -1: the line-break pop-up chosen by hand
+        EncodingID code; // chosen encoding, or NotDetermined: the line-break pop-up chosen by hand
         int lineBreaks; // chosen by hand when code is -1
         int shown;      // the line-break pop-up afterwards, and the choice in force
     };
     const Step steps[] = {
         {"CP932 with CRLF", true, true, EncodingID::CP932, 0, 1},
         {"UTF-8 back to the preference", true, true, EncodingID::UTF8, 0, 0},
-        {"CR by hand", true, true, -1, 2, 2},
+        {"CR by hand", true, true, EncodingID::NotDetermined, 2, 2},
         {"UTF-16 resets it", true, true, EncodingID::UTF16, 0, 0},
         {"MacJapanese with CR", true, true, EncodingID::MacJapanese, 0, 2},
         {"Auto", true, true, EncodingID::Auto, 0, 0},
-        {"CRLF by hand", false, false, -1, 1, 1},
+        {"CRLF by hand", false, false, EncodingID::NotDetermined, 1, 1},
         {"CP932 without its rule", false, false, EncodingID::CP932, 0, 1},
         {"MacJapanese without its rule", false, false, EncodingID::MacJapanese, 0, 1},
         {"ASCII", false, false, EncodingID::ASCII, 0, 0},
     };
     forPlefs::pSaveLineBreaksID = LineBreakID::LF;
-    EncodingSetting::nowSaveLineBreaksID = LineBreakID::Keep;
+    App::saveChoices().lineBreaksID = LineBreakID::Keep;
     Doc doc;
-    MyNSSavePanel* panel = SavePanel::ShowSavePanel(QString(), doc.window, true);
+    MyNSSavePanel* panel = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         forPlefs::pSaveLineBreaksCP932CRLF = s.cp932CRLF;
         forPlefs::pSaveLineBreaksMacJPCR = s.macCR;
-        if (s.code < 0) {
+        if (s.code == EncodingID::NotDetermined) {
             choose(panel->popup2, s.lineBreaks);
         } else {
             choose(panel->popup1, encodingItem(s.code));
-            EXPECT_EQ(EncodingSetting::nowSaveEncodingID, s.code);
+            EXPECT_EQ(App::saveChoices().encodingID, s.code);
         }
         EXPECT_EQ(panel->popup2->currentIndex(), s.shown);
-        EXPECT_EQ(EncodingSetting::nowSaveLineBreaksID, s.shown);
+        EXPECT_EQ(App::saveChoices().lineBreaksID, s.shown);
     }
 }
 
 TEST(SavePanel, BoxesChangeTheSaveOnly) {
     forPlefs::pSaveAttachEA = true;
     forPlefs::pSaveForciblyAddTXT = true;
-    EncodingSetting::nowIsAddEA = true;
+    App::saveChoices().addEA = true;
     Doc doc;
-    MyNSSavePanel* panel = SavePanel::ShowSavePanel(QString(), doc.window, true);
+    MyNSSavePanel* panel = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
     EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("txt"));
     QTest::mouseClick(panel->checkboxEA, Qt::LeftButton, {}, QPoint(8, 11));
     EXPECT_FALSE(panel->checkboxEA->isChecked());
-    EXPECT_FALSE(EncodingSetting::nowIsAddEA);
+    EXPECT_FALSE(App::saveChoices().addEA);
     QTest::mouseClick(panel->checkboxTXT, Qt::LeftButton, {}, QPoint(8, 11));
     EXPECT_TRUE(panel->defaultSuffix().isEmpty());
     QTest::mouseClick(panel->checkboxTXT, Qt::LeftButton, {}, QPoint(8, 11));
@@ -166,7 +167,7 @@ TEST(SavePanel, BoxesChangeTheSaveOnly) {
     EXPECT_TRUE(forPlefs::pSaveForciblyAddTXT);
     panel->reject();
     // The next sheet starts from the preferences again.
-    MyNSSavePanel* next = SavePanel::ShowSavePanel(QString(), doc.window, true);
+    MyNSSavePanel* next = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
     EXPECT_TRUE(next->checkboxEA->isChecked());
 }
 
@@ -175,18 +176,18 @@ TEST(SavePanel, CancelSavesNothingAndKeepsTheChoice) {
     const QString dir = tovtest::freshFolder(QStringLiteral("cancel"));
     Doc doc;
     doc.type(QStringLiteral("abc"));
-    MyNSSavePanel* panel = SavePanel::ShowSavePanel(QString(), doc.window, true);
+    MyNSSavePanel* panel = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
     panel->setDirectory(dir);
     choose(panel->popup1, encodingItem(EncodingID::UTF16BE));
     QTest::keyClick(panel, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(doctest::savePanel(doc.window), nullptr);
     EXPECT_TRUE(QDir(dir).isEmpty());
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, EncodingID::UTF16BE);
+    EXPECT_EQ(App::saveChoices().encodingID, EncodingID::UTF16BE);
     EXPECT_TRUE(doc->isDocumentChanged());
     // File > Save loads the preferences again before it asks.
     doc->handleMenuCommand(QStringLiteral("FileSave"));
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0);
+    EXPECT_EQ(App::saveChoices().encodingID, EncodingID::Auto);
     EXPECT_EQ(doctest::savePanel(doc.window)->popup1->currentIndex(), 0);
 }
 

@@ -19,6 +19,11 @@
 
 namespace {
 
+// An answer of the detectors as the number stored for it, as the tables give them.
+qint64 stored(EncodingID id) {
+    return EncodingSetting::storedEncoding(id);
+}
+
 constexpr int kSample = 1 << 20; // the scripts read this much of a file
 
 // A text in UTF-16 (unit 2) or UTF-32 (unit 4), without a byte-order mark.
@@ -122,8 +127,8 @@ TEST_P(GuessFile, DetectsTheEncoding) {
     const QString path = tovtest::freshFolder(QStringLiteral("files")) + u'/' + QLatin1String(c.name);
     ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
 
-    EXPECT_EQ(TextGuess::DetectBOM(path), c.mark);
-    EXPECT_EQ(TextGuess::GuessEncoding(path), c.guess);
+    EXPECT_EQ(stored(TextGuess::DetectBOM(path)), c.mark);
+    EXPECT_EQ(stored(TextGuess::GuessEncoding(path)), c.guess);
     if (c.by == By::Mark) return;
     const QString outputs[] = {TextGuess::GuessUnicode(path), TextGuess::GuessJP1(path),
                                TextGuess::GuessJP2(path)};
@@ -164,11 +169,11 @@ TEST(TextGuess, DetectBOMComparesTheFirstFourBytes) {
     for (const auto& [bytes, id] : cases) {
         const QString path = folder + QStringLiteral("/%1.txt").arg(n++);
         ASSERT_TRUE(tovtest::writeFile(path, bytes));
-        EXPECT_EQ(TextGuess::DetectBOM(path), id) << bytes.toHex().constData();
+        EXPECT_EQ(stored(TextGuess::DetectBOM(path)), id) << bytes.toHex().constData();
     }
-    EXPECT_EQ(TextGuess::DetectBOM(folder + u"/gone.txt"), -1);
-    EXPECT_EQ(TextGuess::DetectBOM(folder), -1);
-    EXPECT_EQ(TextGuess::DetectBOM(QString()), -1);
+    EXPECT_EQ(stored(TextGuess::DetectBOM(folder + u"/gone.txt")), -1);
+    EXPECT_EQ(stored(TextGuess::DetectBOM(folder)), -1);
+    EXPECT_EQ(stored(TextGuess::DetectBOM(QString())), -1);
 }
 
 const QByteArray kAttribute("user.com.apple.TextEncoding");
@@ -177,8 +182,8 @@ TEST(TextGuess, DetectEAReadsTheNameBeforeTheSemicolon) {
     const QString folder = tovtest::freshFolder(QStringLiteral("attributes"));
     const QString plain = folder + u"/plain.txt";
     ASSERT_TRUE(tovtest::writeFile(plain, "text"));
-    EXPECT_EQ(TextGuess::DetectEA(plain), -1);
-    EXPECT_EQ(TextGuess::DetectEA(folder + u"/gone.txt"), -1);
+    EXPECT_EQ(stored(TextGuess::DetectEA(plain)), -1);
+    EXPECT_EQ(stored(TextGuess::DetectEA(folder + u"/gone.txt")), -1);
     if (XAttr::set(plain, kAttribute, "utf-8;134217984") == ENOTSUP)
         GTEST_SKIP() << "the test file system keeps no user attributes";
 
@@ -203,7 +208,7 @@ TEST(TextGuess, DetectEAReadsTheNameBeforeTheSemicolon) {
     };
     for (const auto& [value, id] : cases) {
         ASSERT_EQ(XAttr::set(plain, kAttribute, value), 0);
-        EXPECT_EQ(TextGuess::DetectEA(plain), id) << value.constData();
+        EXPECT_EQ(stored(TextGuess::DetectEA(plain)), id) << value.constData();
     }
 }
 
@@ -221,8 +226,8 @@ TEST(TextGuess, AnyFileNameReachesTheScriptsAsOnePath) {
     ASSERT_TRUE(QDir::setCurrent(folder)); // relative names: the leading dash reaches perl as is
     for (const QString& name : names) {
         ASSERT_TRUE(tovtest::writeFile(name, kText.toUtf8()));
-        EXPECT_EQ(TextGuess::GuessEncoding(name), 1) << name.toStdString();
-        EXPECT_EQ(TextGuess::GuessEncoding(folder + u'/' + name), 1) << name.toStdString();
+        EXPECT_EQ(stored(TextGuess::GuessEncoding(name)), 1) << name.toStdString();
+        EXPECT_EQ(stored(TextGuess::GuessEncoding(folder + u'/' + name)), 1) << name.toStdString();
     }
     QDir::setCurrent(previous);
     EXPECT_FALSE(QFile::exists(folder + u"/pwned"));
@@ -290,7 +295,7 @@ TEST_F(FakeScripts, TheFirstScriptThatPrintsSomethingDecides) {
         install(c.bodies);
         const std::string label = std::string(c.bodies[0] ? c.bodies[0] : "(missing)") + " / " +
                                   (c.bodies[1] ? c.bodies[1] : "(missing)");
-        EXPECT_EQ(TextGuess::GuessEncoding(file), c.guess) << label;
+        EXPECT_EQ(stored(TextGuess::GuessEncoding(file)), c.guess) << label;
         // The scripts start side by side: those after the one that decides may have begun too.
         for (int i = 0; i < 3; ++i) {
             if (c.ran[i]) {
@@ -310,14 +315,14 @@ TEST_F(FakeScripts, RunnersReturnTheOutputUntrimmed) {
 TEST_F(FakeScripts, AByteOrderMarkRunsNoScript) {
     install({"print 'UTF-8'", "print 'UTF-8'", "print 'UTF-8'"});
     ASSERT_TRUE(tovtest::writeFile(file, QByteArray("\xFF\xFE\0\0", 4)));
-    EXPECT_EQ(TextGuess::GuessEncoding(file), 17);
+    EXPECT_EQ(stored(TextGuess::GuessEncoding(file)), 17);
     EXPECT_EQ(ran(), (std::array<bool, 3>{false, false, false}));
 }
 
 TEST_F(FakeScripts, TheScriptGetsThePathAsItsOnlyArgument) {
     install(
         {"print 'UTF-16BE' if @ARGV == 1 && -f $ARGV[0] && $ARGV[0] =~ /doc\\.txt\\z/", "print 'CP932'", ""});
-    EXPECT_EQ(TextGuess::GuessEncoding(file), 4);
+    EXPECT_EQ(stored(TextGuess::GuessEncoding(file)), 4);
 }
 
 TEST_F(FakeScripts, AScriptPastTheTimeOutIsKilledAndCountsAsPrintingNothing) {
@@ -328,7 +333,7 @@ TEST_F(FakeScripts, AScriptPastTheTimeOutIsKilledAndCountsAsPrintingNothing) {
         install({"$| = 1; print 'UTF-16BE'; sleep 600; print 'X'", "print 'CP932'", ""});
         TextGuess::setScriptTimeoutMs(timeoutMs);
         EXPECT_EQ(TextGuess::scriptTimeoutMs(), timeoutMs);
-        guess = TextGuess::GuessEncoding(file);
+        guess = stored(TextGuess::GuessEncoding(file));
         return guess == 4 || (guess == 6 && ran()[0] && ran()[1]);
     }));
     EXPECT_EQ(guess, 6);
@@ -342,13 +347,13 @@ TEST(TextGuess, WithoutPerlTheGuessFails) {
     qputenv("PATH", QFile::encodeName(tovtest::freshFolder(QStringLiteral("emptybin"))));
     EXPECT_EQ(TextGuess::GuessUnicode(path), QString());
     EXPECT_EQ(TextGuess::GuessJP2(path), QString());
-    EXPECT_EQ(TextGuess::GuessEncoding(path), -1);
+    EXPECT_EQ(stored(TextGuess::GuessEncoding(path)), -1);
     // The guess tells why: the opening then says that perl is missing, not that the encoding is.
     const TextGuess::GuessResult guess = TextGuess::Guess(path);
-    EXPECT_EQ(guess.code, -1);
+    EXPECT_EQ(stored(guess.code), -1);
     EXPECT_EQ(guess.stop, TextGuess::GuessStop::PerlMissing);
     qputenv("PATH", pathVariable);
-    EXPECT_EQ(TextGuess::GuessEncoding(path), 1);
+    EXPECT_EQ(stored(TextGuess::GuessEncoding(path)), 1);
     EXPECT_EQ(TextGuess::Guess(path).stop, TextGuess::GuessStop::None);
 }
 

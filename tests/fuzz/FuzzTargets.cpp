@@ -491,7 +491,7 @@ QString codecs(QByteArrayView data) {
             note(QStringLiteral("MacJapanese did not round-trip"));
     }
 
-    const qint64 bom = TextGuess::DetectBOMInBytes(data);
+    const EncodingID bom = TextGuess::DetectBOMInBytes(data);
     const bool hasMark = data.startsWith("\xEF\xBB\xBF") || data.startsWith(QByteArrayView("\xFF\xFE", 2)) ||
                          data.startsWith(QByteArrayView("\xFE\xFF", 2)) ||
                          data.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4));

@@ -20,7 +20,7 @@ namespace {
 const struct {
     int row;
     const char* text;
-    qint64 id;
+    EncodingID id;
 } kSaveRows[] = {
     {0, "Auto", EncodingID::Auto},        {2, "UTF-8", EncodingID::UTF8},
     {3, "UTF-16", EncodingID::UTF16},     {4, "UTF-16LE", EncodingID::UTF16LE},
@@ -73,7 +73,7 @@ TEST_F(PrefsTest, EverySaveEncodingRowStoresItsCodeAndEveryCodeShowsItsRow) {
         forPlefs::pSaveEncodingID = -99;
         choose(page->PopupSave, r.row == 0 ? 2 : 0); // away first, so that the row is a change
         choose(page->PopupSave, r.row);
-        EXPECT_EQ(forPlefs::pSaveEncodingID, r.id) << r.text;
+        EXPECT_EQ(forPlefs::pSaveEncodingID, EncodingSetting::storedEncoding(r.id)) << r.text;
         delete PrefsWindow::current();
 
         // Reopened, the stored code shows the same row.
@@ -90,8 +90,10 @@ TEST_F(PrefsTest, EverySaveEncodingRowStoresItsCodeAndEveryCodeShowsItsRow) {
 TEST_F(PrefsTest, EveryOpenEncodingRowMapsToItsCodeAndBack) {
     const struct {
         int row;
-        qint64 id;
-    } openRows[] = {{0, 0}, {2, 1}, {3, 3}, {4, 4}, {6, 5}, {8, 6}, {9, 7}};
+        EncodingID id;
+    } openRows[] = {{0, EncodingID::Auto},       {2, EncodingID::UTF8},  {3, EncodingID::UTF16LE},
+                    {4, EncodingID::UTF16BE},    {6, EncodingID::ASCII}, {8, EncodingID::CP932},
+                    {9, EncodingID::MacJapanese}};
     const QList<EncodingSetting::MenuItem> menu = EncodingSetting::OpenEncodingMenu();
     ASSERT_EQ(menu.size(), 10);
     for (const auto& r : openRows) {

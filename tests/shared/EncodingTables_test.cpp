@@ -1,6 +1,7 @@
 // The encoding and line-break code tables: names, codes and the items of the pop-ups.
 #include "shared/EncodingTables.h"
 
+#include "TestSupport.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
 
@@ -8,7 +9,9 @@
 
 namespace {
 
+using EncodingSetting::encodingFromStored;
 using EncodingSetting::MenuItem;
+using EncodingSetting::storedEncoding;
 
 const std::pair<qint64, const char*> kDisplayNames[] = {
     {-1, ""},          {0, "Auto"},    {1, "UTF-8"},      {2, "UTF-16"},      {3, "UTF-16LE"},
@@ -22,7 +25,7 @@ const std::pair<qint64, const char*> kDisplayNames[] = {
 TEST(EncodingSetting, DisplayNames) {
     Localization::setInterfaceLanguage(QStringLiteral("en"));
     for (const auto& [id, name] : kDisplayNames)
-        EXPECT_EQ(EncodingSetting::EncodingIDToName(id), QString::fromUtf8(name)) << id;
+        EXPECT_EQ(EncodingSetting::EncodingIDToName(encodingFromStored(id)), QString::fromUtf8(name)) << id;
 }
 
 TEST(EncodingSetting, NamesToCodes) {
@@ -67,23 +70,29 @@ TEST(EncodingSetting, NamesToCodes) {
         {QStringLiteral("utf-16;256"), -1},
     };
     for (const auto& [name, id] : cases)
-        EXPECT_EQ(EncodingSetting::EncodingNameToEncodingID(name), id) << name.toStdString();
+        EXPECT_EQ(storedEncoding(EncodingSetting::EncodingNameToEncodingID(name)), id) << name.toStdString();
 
     // The name parts the save writes into the attribute give the codes 1 to 7.
     const char* attributeNames[] = {"utf-8",    "utf-16", "utf-16le",      "utf-16be",
                                     "us-ascii", "cp932",  "x-mac-japanese"};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(EncodingSetting::EncodingNameToEncodingID(QString::fromLatin1(attributeNames[i])), i + 1);
+        EXPECT_EQ(
+            storedEncoding(EncodingSetting::EncodingNameToEncodingID(QString::fromLatin1(attributeNames[i]))),
+            i + 1);
 }
 
 TEST(EncodingSetting, DisplayNamesGiveTheirCodesBack) {
     for (const char* lang : {"en", "ja"}) {
         Localization::setInterfaceLanguage(QString::fromLatin1(lang));
         for (const qint64 id : {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 17, 18, 19})
-            EXPECT_EQ(EncodingSetting::EncodingNameToEncodingID(EncodingSetting::EncodingIDToName(id)), id)
+            EXPECT_EQ(storedEncoding(EncodingSetting::EncodingNameToEncodingID(
+                          EncodingSetting::EncodingIDToName(encodingFromStored(id)))),
+                      id)
                 << lang << " " << id;
         for (const qint64 id : {-1, 101, 102, 103, 104})
-            EXPECT_EQ(EncodingSetting::EncodingNameToEncodingID(EncodingSetting::EncodingIDToName(id)), -1)
+            EXPECT_EQ(storedEncoding(EncodingSetting::EncodingNameToEncodingID(
+                          EncodingSetting::EncodingIDToName(encodingFromStored(id)))),
+                      -1)
                 << id;
     }
 }
@@ -92,17 +101,17 @@ TEST(EncodingSetting, AutoFollowsTheInterfaceLanguage) {
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     const QString japanese = Localized::kEncodingAuto();
     EXPECT_EQ(japanese, QStringLiteral("自動"));
-    EXPECT_EQ(EncodingSetting::EncodingIDToName(0), japanese);
-    EXPECT_EQ(EncodingSetting::EncodingNameToEncodingID(japanese), 0);
-    EXPECT_EQ(EncodingSetting::EncodingNameToEncodingID(QStringLiteral("Auto")), -1);
+    EXPECT_EQ(EncodingSetting::EncodingIDToName(EncodingID::Auto), japanese);
+    EXPECT_EQ(EncodingSetting::EncodingNameToEncodingID(japanese), EncodingID::Auto);
+    EXPECT_EQ(EncodingSetting::EncodingNameToEncodingID(QStringLiteral("Auto")), EncodingID::NotDetermined);
     EXPECT_EQ(EncodingSetting::OpenEncodingMenu().first().title, japanese);
     EXPECT_EQ(EncodingSetting::LineBreakMenu().last(), QStringLiteral("置換しない"));
 }
 
 MenuItem item(const char* title, qint64 id) {
-    return MenuItem{QString::fromUtf8(title), false, id};
+    return MenuItem{QString::fromUtf8(title), false, encodingFromStored(id)};
 }
-const MenuItem kSeparator{QString(), true, 0};
+const MenuItem kSeparator{QString(), true, EncodingID::Auto};
 
 TEST(EncodingSetting, PopupItems) {
     Localization::setInterfaceLanguage(QStringLiteral("en"));
@@ -122,9 +131,11 @@ TEST(EncodingSetting, PopupItems) {
     for (qint64 index = -2; index < 13; ++index) {
         const bool inOpen = index >= 0 && index < open.size();
         const bool inSave = index >= 0 && index < save.size();
-        EXPECT_EQ(EncodingSetting::OpenPopupMenuID2EncodingID(index), inOpen ? open[index].encodingID : 0)
+        EXPECT_EQ(EncodingSetting::OpenPopupMenuID2EncodingID(index),
+                  inOpen ? open[index].encodingID : EncodingID::Auto)
             << index;
-        EXPECT_EQ(EncodingSetting::SavePopupMenuID2EncodingID(index), inSave ? save[index].encodingID : 0)
+        EXPECT_EQ(EncodingSetting::SavePopupMenuID2EncodingID(index),
+                  inSave ? save[index].encodingID : EncodingID::Auto)
             << index;
     }
 }
@@ -138,44 +149,35 @@ TEST(EncodingSetting, CodesToPopupIndexes) {
             if (code == id) openIndex = index;
         for (const auto& [code, index] : saveCases)
             if (code == id) saveIndex = index;
-        EXPECT_EQ(EncodingSetting::OpenEncodingID2PopupMenuID(id), openIndex) << id;
-        EXPECT_EQ(EncodingSetting::SaveEncodingID2PopupMenuID(id), saveIndex) << id;
+        EXPECT_EQ(EncodingSetting::OpenEncodingID2PopupMenuID(encodingFromStored(id)), openIndex) << id;
+        EXPECT_EQ(EncodingSetting::SaveEncodingID2PopupMenuID(encodingFromStored(id)), saveIndex) << id;
     }
 }
 
 TEST(EncodingSetting, ChoicesStartEmpty) {
-    EXPECT_EQ(EncodingSetting::nowOpenEncodingID, 0);
-    EXPECT_EQ(EncodingSetting::nowSaveEncodingID, 0);
-    EXPECT_EQ(EncodingSetting::nowSaveLineBreaksID, 0);
-    EXPECT_FALSE(EncodingSetting::nowIsAddEA);
+    const EncodingSetting::SaveChoices choices;
+    EXPECT_EQ(choices.encodingID, EncodingID::Auto);
+    EXPECT_EQ(choices.lineBreaksID, 0);
+    EXPECT_FALSE(choices.addEA);
 }
 
 TEST(EncodingSetting, IdConstants) {
+    // The numbers are those the preferences store: a stored choice must keep its meaning.
+    const std::pair<EncodingID, qint64> encodings[] = {
+        {EncodingID::NotDetermined, -1}, {EncodingID::Auto, 0},     {EncodingID::UTF8, 1},
+        {EncodingID::UTF16, 2},          {EncodingID::UTF16LE, 3},  {EncodingID::UTF16BE, 4},
+        {EncodingID::ASCII, 5},          {EncodingID::CP932, 6},    {EncodingID::MacJapanese, 7},
+        {EncodingID::ShiftJIS, 11},      {EncodingID::EUCJP, 12},   {EncodingID::ISO2022JP, 13},
+        {EncodingID::UTF32, 14},         {EncodingID::UTF32LE, 17}, {EncodingID::UTF32BE, 18},
+        {EncodingID::Shift_JIS, 19},     {EncodingID::Doc, 101},    {EncodingID::Docx, 102},
+        {EncodingID::Rtf, 103},          {EncodingID::Rtfd, 104},
+    };
+    for (const auto& [encoding, value] : encodings) {
+        EXPECT_EQ(storedEncoding(encoding), value);
+        EXPECT_EQ(encodingFromStored(value), encoding);
+    }
     const std::pair<qint64, qint64> cases[] = {
-        {EncodingID::NotDetermined, -1},
-        {EncodingID::Auto, 0},
-        {EncodingID::UTF8, 1},
-        {EncodingID::UTF16, 2},
-        {EncodingID::UTF16LE, 3},
-        {EncodingID::UTF16BE, 4},
-        {EncodingID::ASCII, 5},
-        {EncodingID::CP932, 6},
-        {EncodingID::MacJapanese, 7},
-        {EncodingID::ShiftJIS, 11},
-        {EncodingID::EUCJP, 12},
-        {EncodingID::ISO2022JP, 13},
-        {EncodingID::UTF32, 14},
-        {EncodingID::UTF32LE, 17},
-        {EncodingID::UTF32BE, 18},
-        {EncodingID::Shift_JIS, 19},
-        {EncodingID::Doc, 101},
-        {EncodingID::Docx, 102},
-        {EncodingID::Rtf, 103},
-        {EncodingID::Rtfd, 104},
-        {LineBreakID::NotDetermined, -1},
-        {LineBreakID::LF, 0},
-        {LineBreakID::CRLF, 1},
-        {LineBreakID::CR, 2},
+        {LineBreakID::NotDetermined, -1}, {LineBreakID::LF, 0}, {LineBreakID::CRLF, 1}, {LineBreakID::CR, 2},
         {LineBreakID::Keep, 3},
     };
     for (const auto& [constant, value] : cases)

@@ -110,11 +110,6 @@ public:
         Invisible::mappingDic.reset();
         Invisible::useInvisibleChar.clear();
         App::resetForTesting();
-        OpenFile::setDetector(OpenFile::defaultDetector());
-        EncodingSetting::nowOpenEncodingID = 0;
-        EncodingSetting::nowSaveEncodingID = 0;
-        EncodingSetting::nowSaveLineBreaksID = 0;
-        EncodingSetting::nowIsAddEA = false;
         releaseModifierKeys();
         QDir::setCurrent(workingDir_);
         if (!home_.startsWith(QLatin1String("/tmp/tovarel-test-"))) return; // never another folder

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shared/Alerts.h"
+#include "shared/EncodingID.h"
 #include "text/PcreRegex.h"
 
 #include <QList>
@@ -10,11 +11,17 @@
 #include <QUrl>
 
 #include <functional>
+#include <ostream>
 
 class QAction;
 class QMenu;
 
 class ListBoxGeneral;
+
+// An encoding in a test's messages and failed comparisons: the number stored for it.
+inline std::ostream& operator<<(std::ostream& out, EncodingID id) {
+    return out << EncodingSetting::storedEncoding(id);
+}
 
 namespace tovtest {
 

@@ -1,5 +1,5 @@
-// The interfaces a document window that a test makes itself takes: those installed now, as the
-// application's own maker of windows gives them.
+// The interfaces a document window that a test makes itself takes: those installed now and the
+// application's save choices, as the application's own maker of windows gives them.
 #pragma once
 
 #include "app/ui/AppLinks.h"

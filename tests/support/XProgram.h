@@ -48,10 +48,10 @@ inline QByteArray linesOfWords(qsizetype bytes) {
 // Launches the program on the files (none: its one window is untitled). The tests' texts are ASCII:
 // they are read as UTF-8 without asking the guess scripts.
 inline void launch(const QStringList& files = {}) {
-    OpenFile::setDetector({[](const QString&) { return qint64(-1); },
-                           [](const QString&) { return qint64(-1); },
-                           [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
-    App::startUp(files);
+    App::startUp(files,
+                 OpenFile::Detector{[](const QString&) { return EncodingID::NotDetermined; },
+                                    [](const QString&) { return EncodingID::NotDetermined; },
+                                    [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }});
 }
 
 inline void launchOn(const QString& file) {

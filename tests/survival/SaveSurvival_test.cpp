@@ -238,11 +238,12 @@ public:
     QString backup() const { return file_ + QLatin1String(kInPlaceBackupSuffix); }
 
     // The child's command line saving `kib` KiB made of `mark`; the document in `encodingID`.
-    QStringList command(qint64 kib, const char* mark, qint64 encodingID, bool startUp = true) const {
+    QStringList command(qint64 kib, const char* mark, EncodingID encodingID, bool startUp = true) const {
         QStringList args{kChild};
         if (!startUp) args << QStringLiteral("--without-start-up");
         if (isDocument(target_))
-            args << QStringLiteral("document") << file_ << QString::number(encodingID);
+            args << QStringLiteral("document") << file_
+                 << QString::number(EncodingSetting::storedEncoding(encodingID));
         else
             args << QStringLiteral("data") << QLatin1String(target_.name);
         return args << QString::number(kib) << QLatin1String(mark);
@@ -621,11 +622,11 @@ TEST(ReadOnlyFolder, WritesAWritableFileInPlaceAndLeavesAReadOnlyOneAlone) {
         const QString link = base.path() + QStringLiteral("/elsewhere/doc.txt");
         ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(QFileInfo(link).path()));
         const auto env = QList<QPair<QByteArray, QByteArray>>{{"HOME", QFile::encodeName(base.path())}};
-        const auto command = [&](const QString& path, const char* mark, qint64 encodingID) {
+        const auto command = [&](const QString& path, const char* mark, EncodingID encodingID) {
             return QStringList{kChild,
                                QStringLiteral("document"),
                                path,
-                               QString::number(encodingID),
+                               QString::number(EncodingSetting::storedEncoding(encodingID)),
                                QStringLiteral("64"),
                                QLatin1String(mark)};
         };

@@ -188,7 +188,7 @@ const std::map<QString, Writer>& writers() {
     return all;
 }
 
-int saveDocument(const QString& file, qint64 encodingID, qint64 bytes, const QString& mark) {
+int saveDocument(const QString& file, EncodingID encodingID, qint64 bytes, const QString& mark) {
     const QString line = mark + QStringLiteral(" line of a document that must survive its save\n");
     QString text;
     text.reserve(bytes + line.size());
@@ -207,7 +207,6 @@ class PrintingHost : public OpenFileHost {
 public:
     bool IsOpendThisFile(const QString&) override { return false; }
     bool isOptionKeyDown() override { return false; }
-    void setFc(std::shared_ptr<FileClass>) override {}
     void OpenFileEnd(OpenedText opened) override {
         std::printf("opened %s (%lld characters)\n", qPrintable(opened.title), qlonglong(opened.text.size()));
     }
@@ -215,11 +214,12 @@ public:
 
 int openFiles(const QStringList& files) {
     PrintingHost host;
-    Installed<OpenFileHost>::install(&host);
-    OpenFile::setDetector({{}, {}, [](const QString&) { return qint64(EncodingID::UTF8); }});
+    const OpenFile::Opening opening{
+        host,
+        {{}, {}, [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }},
+        EncodingID::Auto};
     for (const QString& file : files)
-        OpenFile::OpenFileStart(file);
-    Installed<OpenFileHost>::install(nullptr);
+        OpenFile::OpenFileStart(file, opening);
     std::fflush(stdout);
     return 0;
 }
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
     const QString mark = args.last();
     int code = 2;
     if (document) {
-        code = saveDocument(args[1], args[2].toLongLong(), bytes, mark);
+        code = saveDocument(args[1], EncodingSetting::encodingFromStored(args[2].toLongLong()), bytes, mark);
     } else {
         const auto writer = writers().find(args[1]);
         if (writer == writers().end()) return usage();

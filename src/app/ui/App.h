@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/ui/Shell.h"
+#include "fileio/OpenFile.h"
 
 #include <QFont>
 #include <QPointer>
@@ -20,6 +21,9 @@ class Window1;
 namespace OpenPanel {
 class myNSOpenPanel;
 }
+namespace EncodingSetting {
+struct SaveChoices;
+}
 
 namespace App {
 
@@ -30,8 +34,6 @@ using Shell::versionPCRE;
 using Shell::versionPerl;
 using Shell::w;
 
-// The file record of the file being opened, handed to the window that shows it.
-extern std::shared_ptr<FileClass> fc;
 // The longest the interpreter may take to give its version, in milliseconds (10 000 unless
 // changed); it is ended then and the Perl version stays empty.
 int perlVersionTimeoutMs();
@@ -50,6 +52,10 @@ Window1* createNewWindow();
 // A new document window as createNewWindow makes it, not shown yet: an opening shows it once it
 // holds its text.
 Window1* makeNewWindow();
+// The save choices, one record that every document window is given and shares: File > Save loads
+// it from the preferences, a save panel changes it, every save is made with it (the close question's
+// Save too). 0, 0 and false at launch.
+EncodingSetting::SaveChoices& saveChoices();
 // Shows `window` in front and active (back from the dock when minimized).
 void showInFront(QWidget* window);
 
@@ -82,7 +88,9 @@ int run(int argc, char** argv);
 
 // What run does between making the application object and running its event loop: the launch
 // steps, then the files given on the command line as one batch, or the first untitled window.
-void startUp(const QStringList& files);
+// Every opening of the run asks `detector` (a test's fixed answers) for a file's encoding; without
+// one, the program's own detectors, whose guess scripts show the progress window.
+void startUp(const QStringList& files, std::optional<OpenFile::Detector> detector = std::nullopt);
 
 // The launch steps, in their order (the settings question when Ctrl is held, preferences, data
 // files, remembered themes, Open Recent, version texts).

@@ -1,6 +1,8 @@
 // What the application object's source files share among themselves.
 #pragma once
 
+#include "fileio/OpenFile.h"
+
 #include <QString>
 
 class Window1;
@@ -31,6 +33,10 @@ Window1* windowShowing(const QString& file);
 // The document window whose commands the menu bar carries out: the active window when it is a
 // document window, the current document window while a tool panel is active, else none.
 Window1* keyDocumentWindow();
+
+// What an opening that the user asked for now is given: the installed shell, the launch's
+// detectors and `chosenEncoding`.
+OpenFile::Opening openingWith(EncodingID chosenEncoding);
 
 // The parts of resetForTesting kept in the windows' and the open requests' source files.
 void resetWindowsForTesting();

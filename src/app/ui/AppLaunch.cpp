@@ -58,6 +58,11 @@ namespace {
 
 bool launched = false;
 bool quitting = false;
+// The detectors given to the launch; none: the program's own.
+std::optional<OpenFile::Detector> launchDetector;
+// The progress window that watches the guess scripts, made by the first launch for the rest of the
+// process; none before it.
+PerlProcess::Monitor* guessMonitor = nullptr;
 // "Delete and Quit" was answered: the launch ends in a quit.
 bool terminationRequested = false;
 
@@ -302,11 +307,17 @@ void installShell() {
     installLinks(links());
 }
 
+OpenFile::Opening openingWith(EncodingID chosenEncoding) {
+    return {Installed<OpenFileHost>::get(),
+            launchDetector ? *launchDetector : OpenFile::defaultDetector(guessMonitor), chosenEncoding};
+}
+
 void resetForTesting() {
     perlVersionTimeout = kPerlVersionTimeoutMs;
     delete perlVersionReader.data(); // a read still running ends with it
     launched = false;
     quitting = false;
+    launchDetector.reset();
     terminationRequested = false;
     pendingLaunches.clear();
     openingLaunches = false;
@@ -363,8 +374,10 @@ void Event_Open() {
     SetRegExVersion();
 }
 
-void startUp(const QStringList& files) {
+void startUp(const QStringList& files, std::optional<OpenFile::Detector> detector) {
     static AppLongWork longWork;
+    guessMonitor = &longWork.guessMonitor();
+    launchDetector = std::move(detector);
     installShell();
     // The program's icon, which every window takes for its title bar, task bar and switcher entry.
     QApplication::setWindowIcon(QIcon(Bundle::resourcePath(QStringLiteral("tovarel.svg"))));

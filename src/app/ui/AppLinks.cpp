@@ -267,7 +267,7 @@ void installQuit() {
 
 Window1::Services windowServices() {
     return {Installed<ShellServices>::get(), Installed<PanelServices>::get(),
-            Installed<DocumentServices>::get(), Installed<ThemeServices>::get()};
+            Installed<DocumentServices>::get(), Installed<ThemeServices>::get(), saveChoices()};
 }
 
 WindowGroups::Links windowGroupLinks() {

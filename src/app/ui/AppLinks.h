@@ -136,12 +136,11 @@ public:
     void showManageSheet(FormatPanel* panel, std::function<void()> closed) override;
     void showCharClassSheet(FormatPanel* panel) override;
 
-    // The opening of a file: the already-open check, the Alt key, App::fc, and showing the opened
+    // The opening of a file: the already-open check, the Alt key, and showing the opened
     // text in a document window (the current one when it is untouched and empty, else a new one;
     // the Window menu is re-titled and the file tops Open Recent).
     bool IsOpendThisFile(const QString& file) override;
     bool isOptionKeyDown() override;
-    void setFc(std::shared_ptr<FileClass> fc) override;
     void OpenFileEnd(OpenedText opened) override;
 
     // Tool panels: the quit, the menu bar's shortcuts and the shared menu bar.

@@ -100,10 +100,6 @@ bool AppLinks::isOptionKeyDown() {
     return App::keyboardModifiers() & Qt::AltModifier;
 }
 
-void AppLinks::setFc(std::shared_ptr<FileClass> fc) {
-    App::fc = std::move(fc);
-}
-
 void AppLinks::OpenFileEnd(OpenedText opened) {
     if (!QFileInfo::exists(opened.file)) return;
     const bool reused = App::w && App::w->isReusableForOpening();

@@ -2,15 +2,12 @@
 #include "app/ui/AppLongWork.h"
 
 #include "app/ui/AppLinks.h"
-#include "fileio/TextGuess.h"
 
 AppLongWork::AppLongWork() {
     Installed<LongWork::Host>::install(&longWork_);
-    TextGuess::setMonitor(&progress_);
 }
 
 AppLongWork::~AppLongWork() {
     if (&Installed<LongWork::Host>::get() == &longWork_)
         Installed<LongWork::Host>::install(&App::defaults().longWork);
-    if (TextGuess::monitor() == &progress_) TextGuess::setMonitor(nullptr);
 }

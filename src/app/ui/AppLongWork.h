@@ -14,6 +14,9 @@ public:
     AppLongWork(const AppLongWork&) = delete;
     AppLongWork& operator=(const AppLongWork&) = delete;
 
+    // What watches the guess scripts of an opening: the progress window with Cancel.
+    PerlProcess::Monitor& guessMonitor() { return progress_; }
+
 private:
     LongWorkHost longWork_;
     GuessProgress progress_;

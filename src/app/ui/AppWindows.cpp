@@ -12,6 +12,7 @@
 #include "fileio/FileIdentity.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
+#include "shared/EncodingTables.h"
 #include "shared/Localized.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/ToolPanel.h"
@@ -28,10 +29,9 @@
 
 namespace App {
 
-std::shared_ptr<FileClass> fc;
-
 namespace {
 
+EncodingSetting::SaveChoices sharedSaveChoices;
 int windowCounter = 0;
 bool leftWithoutWindowsPending = false;
 
@@ -193,9 +193,13 @@ bool FileCloseDocumentWithoutSaving_Action() {
     return true;
 }
 
+EncodingSetting::SaveChoices& saveChoices() {
+    return sharedSaveChoices;
+}
+
 void resetWindowsForTesting() {
     w = nullptr;
-    fc.reset();
+    sharedSaveChoices = {};
     windowCounter = 0;
     leftWithoutWindowsPending = false;
 }

@@ -7,7 +7,7 @@
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
 #include "fileio/ui/OpenPanel.h"
-#include "shared/EncodingTables.h"
+#include "shared/EncodingID.h"
 #include "shared/FileClass.h"
 #include "shared/FileUtilities.h"
 #include "shared/forAliasConvert.h"
@@ -74,16 +74,17 @@ void resetOpenRequestsForTesting() {
 }
 
 void FileOpenBegin(const QString& file) {
-    EncodingSetting::nowOpenEncodingID = forPlefs::pOpenEncodingID;
     if (!file.isEmpty() && QFileInfo::exists(file)) {
-        OpenFile::OpenFileStart(file);
+        OpenFile::OpenFileStart(file,
+                                openingWith(EncodingSetting::encodingFromStored(forPlefs::pOpenEncodingID)));
         return;
     }
     QString start;
     if (w && w->fc) start = w->fc->File();
     if (start.isEmpty()) start = forAliasConvert::toFolderitem(forPlefs::pRecentUseFileAlias);
     const QString folder = start.isEmpty() ? QString() : QFileInfo(start).absolutePath();
-    myOpenPanel = new OpenPanel::myNSOpenPanel(folder);
+    myOpenPanel = new OpenPanel::myNSOpenPanel(
+        folder, openingWith(EncodingSetting::encodingFromStored(forPlefs::pOpenEncodingID)));
 }
 
 } // namespace App

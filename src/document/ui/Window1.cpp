@@ -89,7 +89,7 @@ private:
 };
 
 // The encoding label after an opening: "File: ", how the encoding was found, and its name.
-QString openedLabel(const FileClass& fc, qint64 encodingID) {
+QString openedLabel(const FileClass& fc, EncodingID encodingID) {
     QString prefix;
     if (fc.HasEA) prefix = Localized::kEA() + QStringLiteral(" | ");
     if (fc.HasBOM) prefix += QStringLiteral("BOM | ");
@@ -368,7 +368,7 @@ void Window1::showOpenedText(OpenedText opened) {
         setWindowTitle(opened.title.isEmpty() ? name : opened.title);
         setWindowFilePath(opened.file);
         // A UTF-16 file read behind a byte-order mark is recorded as the form saved with one.
-        qint64 code = record->useEncodingID;
+        EncodingID code = record->useEncodingID;
         if (record->HasBOM && (code == EncodingID::UTF16LE || code == EncodingID::UTF16BE))
             code = EncodingID::UTF16;
         EncodingInfoLabel->setText(openedLabel(*record, code));
@@ -402,7 +402,7 @@ int Window1::SaveAlert() {
 }
 
 void Window1::saveFileSetting() {
-    SaveDocument::saveFileSetting();
+    SaveDocument::saveFileSetting(services_.saveChoices);
 }
 
 void Window1::saveFileStart(const SaveDocument::SaveRoute& route) {
@@ -414,7 +414,7 @@ void Window1::saveFileStart(const SaveDocument::SaveRoute& route) {
 
 bool Window1::FileSave_Action() {
     myTextView->model()->breakUndoCoalescing();
-    saveFileStart(SaveDocument::FileSave(fc.get(), representedFile()));
+    saveFileStart(SaveDocument::FileSave(services_.saveChoices, fc.get(), representedFile()));
     return true;
 }
 
@@ -428,7 +428,7 @@ bool Window1::FileSaveAs_Action() {
 void Window1::showSavePanel(const QString& file) {
     // The choice comes from inside the sheet's own accept: the save (long work, perhaps an alert)
     // runs once that has returned and the sheet is gone.
-    if (SavePanel::MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, this, true))
+    if (SavePanel::MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, this, true, services_.saveChoices))
         connect(panel, &SavePanel::MyNSSavePanel::fileChosen, this, [this](const QString& chosen) {
             LongWork::later(this, [this, chosen] { saveFile(chosen, true); });
         });
@@ -449,7 +449,9 @@ bool Window1::saveFile(const QString& file, bool rename) {
         const SaveDocument::TextPieces text{
             model->length(),
             [model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
-        result = SaveDocument::saveFile(text, file, fc.get(), SaveDocument::choicesInForce(), this);
+        // The choices as they stand now: a save panel may change the shared record meanwhile.
+        const SaveDocument::SaveChoices choices = services_.saveChoices;
+        result = SaveDocument::saveFile(text, file, fc.get(), choices, this);
     });
     if (!completed || result.status != SaveDocument::SaveStatus::Saved) return false;
     fc = std::make_shared<FileClass>(result.fc);

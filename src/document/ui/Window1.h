@@ -27,6 +27,9 @@ class TextEdits;
 namespace LineTools {
 struct Rewrite;
 }
+namespace EncodingSetting {
+struct SaveChoices;
+}
 namespace SaveDocument {
 struct SaveRoute;
 }
@@ -35,12 +38,15 @@ class Window1 : public QMainWindow {
     Q_OBJECT
 public:
     // What the window asks of the layers above it: the shell, the other subsystems' windows, the
-    // models behind the opening's checkup and the switch bar, and the theme panel.
+    // models behind the opening's checkup and the switch bar, and the theme panel; and the save
+    // choices, one record that every document window shares, which File > Save loads from the
+    // preferences, the save panel changes and every save is made with.
     struct Services {
         ShellServices& shell;
         PanelServices& panels;
         DocumentServices& document;
         ThemeServices& themes;
+        EncodingSetting::SaveChoices& saveChoices;
     };
 
     // Runs the window's open event: text view, theme, line wrap, becomes Shell::w.
@@ -112,7 +118,7 @@ public:
     // save, the user is asked first. Other windows showing `file` are marked changed. False, with
     // the file and the window as they were, when the save was refused, cancelled or failed.
     bool saveFile(const QString& file, bool rename);
-    // Loads the save preferences into the save choices.
+    // Loads the save preferences into the save choices the window was given.
     void saveFileSetting();
     // Saves in place or opens the save panel, as the route found for the window says.
     void saveFileStart(const SaveDocument::SaveRoute& route);

@@ -6,7 +6,6 @@
 #include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 #include "shared/Localized.h"
-#include "shared/forPlefs.h"
 #include "shared/ui/QtParts.h"
 #include "text/LongWork.h"
 #include "text/NSFont.h"
@@ -73,7 +72,13 @@ protected:
 };
 
 // The label and the pop-up side by side, centred in a 460 × 50 view, their bottoms 14 up.
-QWidget* makeAccessory(QWidget* parent) {
+struct Accessory {
+    QWidget* view;
+    myNSPopUpOpen* popup;
+};
+
+// The pop-up starts at `chosen`.
+Accessory makeAccessory(QWidget* parent, EncodingID chosen) {
     auto* view = new QWidget(parent);
     view->setFixedSize(kViewWidth, kViewHeight);
 
@@ -96,9 +101,9 @@ QWidget* makeAccessory(QWidget* parent) {
         else
             popup->addItem(item.title);
     }
-    popup->setCurrentIndex(int(EncodingSetting::OpenEncodingID2PopupMenuID(forPlefs::pOpenEncodingID)));
+    popup->setCurrentIndex(int(EncodingSetting::OpenEncodingID2PopupMenuID(chosen)));
     // The stored choice stands even where the pop-up shows Auto for a code it does not hold.
-    EncodingSetting::nowOpenEncodingID = forPlefs::pOpenEncodingID;
+    popup->chosenEncoding = chosen;
 
     const int x1 = (kViewWidth - (kPopupWidth + labelWidth)) / 2;
     label->setGeometry(x1, kViewHeight - kBottom - labelHeight, labelWidth, labelHeight);
@@ -106,7 +111,7 @@ QWidget* makeAccessory(QWidget* parent) {
 
     customview = view;
     popup1 = popup;
-    return view;
+    return {view, popup};
 }
 
 // The name field's text the dialog writes for the files selected in its list: one name as it is,
@@ -185,10 +190,11 @@ myNSPopUpOpen::myNSPopUpOpen(QWidget* parent) : QComboBox(parent) {
 }
 
 void myNSPopUpOpen::Action(int index) {
-    EncodingSetting::nowOpenEncodingID = EncodingSetting::OpenPopupMenuID2EncodingID(index);
+    chosenEncoding = EncodingSetting::OpenPopupMenuID2EncodingID(index);
 }
 
-myNSOpenPanel::myNSOpenPanel(const QString& startFolder) {
+myNSOpenPanel::myNSOpenPanel(const QString& startFolder, const OpenFile::Opening& opening)
+    : host_(opening.host), detector_(opening.detector) {
     setAttribute(Qt::WA_DeleteOnClose);
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::ReadOnly); // no new folders from here
@@ -199,8 +205,10 @@ myNSOpenPanel::myNSOpenPanel(const QString& startFolder) {
     if (!startFolder.isEmpty()) setDirectory(startFolder);
     setLabels(this);
 
+    const Accessory accessory = makeAccessory(this, opening.chosenEncoding);
+    popup_ = accessory.popup;
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(makeAccessory(this), grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
+        grid->addWidget(accessory.view, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
     fitDetailColumns(this);
     NameFieldInput::follow(this);
 
@@ -232,10 +240,16 @@ void myNSOpenPanel::savePanelDidEnd(int returnCode) {
     }
     // The choice comes from inside the dialog's own handlers (a key in the name field, perhaps
     // with its completion list still open): the openings (long work, perhaps a question) run once
-    // those have returned and the panel is gone.
-    LongWork::later(nullptr, [targets] {
-        for (const QString& target : targets) OpenFile::OpenFileStart(target);
+    // those have returned and the panel is gone: they take what it was given and the encoding
+    // chosen now.
+    LongWork::later(nullptr, [targets, opening = OpenFile::Opening{host_, detector_, chosenEncoding()}] {
+        for (const QString& target : targets)
+            OpenFile::OpenFileStart(target, opening);
     });
+}
+
+EncodingID myNSOpenPanel::chosenEncoding() const {
+    return popup_ ? popup_->chosenEncoding : EncodingID::Auto;
 }
 
 } // namespace OpenPanel

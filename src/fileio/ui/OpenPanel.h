@@ -2,6 +2,7 @@
 // chooses the text encoding to open them with.
 #pragma once
 
+#include "fileio/OpenFile.h"
 #include "shared/Localization.h"
 
 #include <QComboBox>
@@ -15,13 +16,16 @@ namespace OpenPanel {
 #include "fileio/ui/OpenPanel.def"
 #undef TOVAREL_TEXT
 
-// The encoding pop-up: choosing an item sets the encoding for opening at once.
+// The encoding pop-up: choosing an item sets the panel's encoding for opening at once.
 class myNSPopUpOpen : public QComboBox {
     Q_OBJECT
 public:
     explicit myNSPopUpOpen(QWidget* parent = nullptr);
     // An item was chosen by the user.
     void Action(int index);
+
+    // The encoding the panel's files open with: the panel's first choice, then the item chosen.
+    EncodingID chosenEncoding = EncodingID::Auto;
 };
 
 // Configures itself, builds its accessory and shows itself without blocking; it deletes itself
@@ -29,8 +33,10 @@ public:
 class myNSOpenPanel : public QFileDialog {
     Q_OBJECT
 public:
-    // `startFolder`: the folder shown first; empty for the dialog's default folder.
-    explicit myNSOpenPanel(const QString& startFolder);
+    // `startFolder`: the folder shown first; empty for the dialog's default folder. The files chosen
+    // open through `opening`'s host and detectors, with the encoding the pop-up shows chosen (at
+    // first the opening's).
+    myNSOpenPanel(const QString& startFolder, const OpenFile::Opening& opening);
 
     // The panel ended: code 0 is Cancel, any other code opens the chosen files.
     void savePanelDidEnd(int returnCode);
@@ -38,6 +44,14 @@ public:
     // Open: names typed into the name field ("a.txt" "b.txt") choose the files whenever they differ
     // from what the list shows selected.
     void accept() override;
+
+    // The encoding for opening the panel's files as it stands now.
+    EncodingID chosenEncoding() const;
+
+private:
+    OpenFileHost& host_;
+    const OpenFile::Detector detector_;
+    QPointer<myNSPopUpOpen> popup_;
 };
 
 // The accessory view and the pop-up of the latest panel.

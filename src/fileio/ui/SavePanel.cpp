@@ -60,8 +60,8 @@ QString typedExtension(const QString& name) {
 
 } // namespace
 
-MyNSSavePanel::MyNSSavePanel(QWidget* window, bool isSaveAs)
-    : QFileDialog(window), w(window), IsSaveAs(isSaveAs) {
+MyNSSavePanel::MyNSSavePanel(QWidget* window, bool isSaveAs, EncodingSetting::SaveChoices& choices)
+    : QFileDialog(window), w(window), IsSaveAs(isSaveAs), choices_(choices) {
     setObjectName(QStringLiteral("SavePanel"));
     setAttribute(Qt::WA_DeleteOnClose);
     setOption(QFileDialog::DontUseNativeDialog);
@@ -102,15 +102,14 @@ MyNSSavePanel::MyNSSavePanel(QWidget* window, bool isSaveAs)
         else
             popup1->addItem(item.title);
     }
-    popup1->setCurrentIndex(
-        int(EncodingSetting::SaveEncodingID2PopupMenuID(EncodingSetting::nowSaveEncodingID)));
+    popup1->setCurrentIndex(int(EncodingSetting::SaveEncodingID2PopupMenuID(choices_.encodingID)));
     const int popupX = x1 + labelWidth;
     popup1->setGeometry(popupX, topOf(60, kPopupHeight), kEncodingWidth, kPopupHeight);
 
     popup2 = new QComboBox(customview);
     popup2->setObjectName(QStringLiteral("popup2"));
     popup2->addItems(EncodingSetting::LineBreakMenu());
-    popup2->setCurrentIndex(int(EncodingSetting::nowSaveLineBreaksID));
+    popup2->setCurrentIndex(int(choices_.lineBreaksID));
     popup2->setGeometry(popupX + kEncodingWidth + kGap, topOf(60, kPopupHeight), kLineBreakWidth,
                         kPopupHeight);
 
@@ -130,9 +129,8 @@ MyNSSavePanel::MyNSSavePanel(QWidget* window, bool isSaveAs)
         control->setFocusPolicy(Qt::StrongFocus);
 
     connect(popup1, &QComboBox::activated, this, &MyNSSavePanel::encodingChosen);
-    connect(popup2, &QComboBox::activated, this,
-            [](int index) { EncodingSetting::nowSaveLineBreaksID = index; });
-    connect(checkboxEA, &QCheckBox::clicked, this, [](bool on) { EncodingSetting::nowIsAddEA = on; });
+    connect(popup2, &QComboBox::activated, this, [this](int index) { choices_.lineBreaksID = index; });
+    connect(checkboxEA, &QCheckBox::clicked, this, [this](bool on) { choices_.addEA = on; });
     connect(checkboxTXT, &QCheckBox::clicked, this, [this](bool on) { setTxtRule(this, on); });
     connect(this, &QDialog::finished, this, &MyNSSavePanel::savePanelDidEnd);
 
@@ -143,8 +141,8 @@ MyNSSavePanel::MyNSSavePanel(QWidget* window, bool isSaveAs)
 }
 
 void MyNSSavePanel::encodingChosen(int index) {
-    const qint64 code = EncodingSetting::SavePopupMenuID2EncodingID(index);
-    EncodingSetting::nowSaveEncodingID = code;
+    const EncodingID code = EncodingSetting::SavePopupMenuID2EncodingID(index);
+    choices_.encodingID = code;
     qint64 lineBreaks = forPlefs::pSaveLineBreaksID;
     if (code == EncodingID::CP932) {
         if (!forPlefs::pSaveLineBreaksCP932CRLF) return;
@@ -155,7 +153,7 @@ void MyNSSavePanel::encodingChosen(int index) {
     }
     const QSignalBlocker blocker(popup2);
     popup2->setCurrentIndex(int(lineBreaks));
-    EncodingSetting::nowSaveLineBreaksID = lineBreaks;
+    choices_.lineBreaksID = lineBreaks;
 }
 
 void MyNSSavePanel::accept() {
@@ -189,9 +187,10 @@ void MyNSSavePanel::savePanelDidEnd(int result) {
     if (!files.isEmpty() && !files.first().isEmpty()) Q_EMIT fileChosen(files.first());
 }
 
-MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs) {
+MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs,
+                             EncodingSetting::SaveChoices& choices) {
     if (!window) return nullptr;
-    auto* panel = new MyNSSavePanel(window, isSaveAs);
+    auto* panel = new MyNSSavePanel(window, isSaveAs, choices);
     // The file's folder also when the file itself has gone: the window's name is proposed there.
     const QFileInfo info(file);
     if (!file.isEmpty() && QFileInfo(info.absolutePath()).isDir()) {

@@ -1,8 +1,9 @@
 // The save sheet of a document window: a file dialog attached to the window with the encoding,
-// line-break, attribute and ".txt" choices below it. Each choice goes into EncodingSetting at once;
-// on OK the window is told the chosen file, which it saves to.
+// line-break, attribute and ".txt" choices below it. Each choice goes into the save choices it was
+// given at once; on OK the window is told the chosen file, which it saves to.
 #pragma once
 
+#include "shared/EncodingTables.h"
 #include "shared/Localization.h"
 
 #include <QFileDialog>
@@ -22,7 +23,8 @@ namespace SavePanel {
 class MyNSSavePanel : public QFileDialog {
     Q_OBJECT
 public:
-    MyNSSavePanel(QWidget* window, bool isSaveAs);
+    // The panel starts from `choices` and writes every choice made in it there.
+    MyNSSavePanel(QWidget* window, bool isSaveAs, EncodingSetting::SaveChoices& choices);
 
     QPointer<QWidget> w; // the window the sheet belongs to, which saves on OK
     bool IsSaveAs = true;
@@ -49,10 +51,13 @@ Q_SIGNALS:
 private:
     void encodingChosen(int index);
     void savePanelDidEnd(int result);
+
+    EncodingSetting::SaveChoices& choices_;
 };
 
 // Begins the save sheet on `window` and returns at once: the window's title as the proposed name,
-// the folder of `file` when that folder exists, the choices preset from EncodingSetting and the preferences.
-MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs);
+// the folder of `file` when that folder exists, the choices preset from `choices` and the preferences.
+MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs,
+                             EncodingSetting::SaveChoices& choices);
 
 } // namespace SavePanel

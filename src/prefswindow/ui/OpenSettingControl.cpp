@@ -98,8 +98,8 @@ OpenSettingControl::OpenSettingControl(QWidget* parent) : QWidget(parent) {
 void OpenSettingControl::Event_Open() {
     {
         const QSignalBlocker b1(PopupOpen), b2(CheckBoxReplaceLF), b3(CheckBoxComposite);
-        PopupOpen->setCurrentIndex(
-            int(EncodingSetting::OpenEncodingID2PopupMenuID(forPlefs::pOpenEncodingID)));
+        PopupOpen->setCurrentIndex(int(EncodingSetting::OpenEncodingID2PopupMenuID(
+            EncodingSetting::encodingFromStored(forPlefs::pOpenEncodingID))));
         CheckBoxReplaceLF->setChecked(forPlefs::pOpenReplaceAllWithLF);
         CheckBoxComposite->setChecked(forPlefs::pOpenConposite);
     }
@@ -121,7 +121,8 @@ void OpenSettingControl::SetList() {
 
 void OpenSettingControl::PopupOpen_Change(int row) {
     if (row < 0) return;
-    forPlefs::pOpenEncodingID = EncodingSetting::OpenPopupMenuID2EncodingID(row);
+    forPlefs::pOpenEncodingID =
+        EncodingSetting::storedEncoding(EncodingSetting::OpenPopupMenuID2EncodingID(row));
 }
 
 void OpenSettingControl::ListBox1_CellAction(int row, int column) {

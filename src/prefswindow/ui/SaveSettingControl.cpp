@@ -60,7 +60,8 @@ SaveSettingControl::SaveSettingControl(QWidget* parent) : QWidget(parent) {
 void SaveSettingControl::Event_Open() {
     const QSignalBlocker b1(PopupSave), b2(CheckBoxEA), b3(PopupMenu1), b4(CheckBoxCRLF), b5(CheckBoxCR),
         b6(CheckBoxExtension);
-    PopupSave->setCurrentIndex(int(EncodingSetting::SaveEncodingID2PopupMenuID(forPlefs::pSaveEncodingID)));
+    PopupSave->setCurrentIndex(int(EncodingSetting::SaveEncodingID2PopupMenuID(
+        EncodingSetting::encodingFromStored(forPlefs::pSaveEncodingID))));
     CheckBoxEA->setChecked(forPlefs::pSaveAttachEA);
     const qint64 lineBreaks = forPlefs::pSaveLineBreaksID;
     PopupMenu1->setCurrentIndex(lineBreaks >= 0 && lineBreaks < PopupMenu1->count() ? int(lineBreaks) : -1);
@@ -71,7 +72,8 @@ void SaveSettingControl::Event_Open() {
 
 void SaveSettingControl::PopupSave_Change(int row) {
     if (row < 0) return;
-    forPlefs::pSaveEncodingID = EncodingSetting::SavePopupMenuID2EncodingID(row);
+    forPlefs::pSaveEncodingID =
+        EncodingSetting::storedEncoding(EncodingSetting::SavePopupMenuID2EncodingID(row));
 }
 
 void SaveSettingControl::PopupMenu1_Change(int row) {
