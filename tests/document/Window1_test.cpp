@@ -134,8 +134,8 @@ TEST(Window1, ThemeCallsGoThroughItsOwnLinksAndChangeOnlyItself) {
     // Never installed: each window reaches its own only through its constructor.
     ThemeCallsRecorded<AppLinks> firstLinks;
     ThemeCallsRecorded<AppLinks> secondLinks;
-    QPointer<Window1> first = new Window1({firstLinks, firstLinks, firstLinks, firstLinks});
-    QPointer<Window1> second = new Window1({secondLinks, secondLinks, secondLinks, secondLinks});
+    QPointer<Window1> first = new Window1({firstLinks, firstLinks, firstLinks, firstLinks, App::saveChoices()});
+    QPointer<Window1> second = new Window1({secondLinks, secondLinks, secondLinks, secondLinks, App::saveChoices()});
     ASSERT_EQ(App::w.data(), second.data()); // the window made last is the current one
     EXPECT_FALSE(firstLinks.calls.isEmpty());
     EXPECT_FALSE(secondLinks.calls.isEmpty());
