@@ -183,7 +183,9 @@ bool whitespaceRows(bench::CountingSink& alerts) {
         const int before = alerts.count;
         for (int run = 0; run < 7; ++run)
             for (int i = 0; i < 2; ++i) {
-                const bench::Timing t = bench::timed([&] { Formatting::runUserSet(texts[i], {row(kind)}); });
+                // The application's links, as the program gives a run; these rows never call upward.
+                const bench::Timing t =
+                    bench::timed([&] { Formatting::runUserSet(App::links(), texts[i], {row(kind)}); });
                 times[i] = std::min(times[i], t.cpu);
                 walls[i] = std::min(walls[i], t.wall);
             }
@@ -504,7 +506,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rows.size(); ++i) {
             QString result;
             const bench::Timing ours =
-                bench::best([&] { result = Formatting::runUserSet(current, {rows[i]}); });
+                bench::best([&] { result = Formatting::runUserSet(App::links(), current, {rows[i]}); });
             const QString to = folder.filePath(QStringLiteral("out%1.txt").arg(i));
             bool perlOk = true;
             const bench::Timing perl = bench::best([&] { perlOk &= runPerl(perlRows[i], from, to); });

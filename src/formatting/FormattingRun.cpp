@@ -36,18 +36,18 @@ bool isKind(const QString& kind, QLatin1StringView key) {
 
 // A "UserSet" row: the set that `note` names runs here, unless it is already running further out
 // or the chain is as deep as a chain may be.
-QString runNestedSet(const QString& text, const QString& id, const QStringList& chain) {
+QString runNestedSet(FormattingServices& services, const QString& text, const QString& id,
+                     const QStringList& chain) {
     const SetPtr set = getSetClassFromID(id);
     if (!set) return text;
     if (chain.size() >= kMaxSetNesting || chain.contains(set->id, Qt::CaseInsensitive)) return text;
     QStringList deeper = chain;
     deeper.append(set->id);
     // `set` holds its record, so the rows stay whole should the list of sets be read anew meanwhile.
-    return runUserSet(text, set->arrRow, deeper);
+    return runUserSet(services, text, set->arrRow, deeper);
 }
 
-void runCheckup(const QString& text) {
-    FormattingServices& services = formattingServices();
+void runCheckup(FormattingServices& services, const QString& text) {
     if (services.CheckupCommon(text)) services.ShowCheckupPanel();
 }
 
@@ -64,7 +64,8 @@ std::vector<LinePass> linePasses(const QList<RowClass>& rows, qsizetype from, qs
     return passes;
 }
 
-QString runRow(const RowClass& row, const QString& text, const QStringList& chain) {
+QString runRow(FormattingServices& services, const RowClass& row, const QString& text,
+               const QStringList& chain) {
     const QString& kind = row.kind;
     if (isKind(kind, QLatin1StringView("non-RegEx")))
         return FormattingMethods::Replace_NonRegEx(text, row.find, row.replace, row.caseless);
@@ -73,7 +74,7 @@ QString runRow(const RowClass& row, const QString& text, const QStringList& chai
     if (isKind(kind, QLatin1StringView("RegEx: Perl")))
         return FormattingMethods::Replace_Perl(text, row.find);
     if (isKind(kind, QLatin1StringView("CheckupWarningChar"))) {
-        runCheckup(text);
+        runCheckup(services, text);
         return text;
     }
     if (isKind(kind, QLatin1StringView("Compose: CombiningCharacterSequence"))) {
@@ -81,7 +82,7 @@ QString runRow(const RowClass& row, const QString& text, const QStringList& chai
         const QString composed = UnicodeNormalization::NFC_Safety(text);
         return composed.isEmpty() ? text : composed;
     }
-    if (isKind(kind, QLatin1StringView("UserSet"))) return runNestedSet(text, row.note, chain);
+    if (isKind(kind, QLatin1StringView("UserSet"))) return runNestedSet(services, text, row.note, chain);
     QString regexError;
     QString converted = runBuiltInRow(row, text, regexError);
     if (!regexError.isEmpty()) Other::ShowModalOK(regexError, QString());
@@ -90,7 +91,8 @@ QString runRow(const RowClass& row, const QString& text, const QStringList& chai
 
 } // namespace
 
-QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStringList& chain) {
+QString runUserSet(FormattingServices& services, const QString& text, const QList<RowClass>& rows,
+                   const QStringList& chain) {
     if (text.isEmpty()) return QString();
     MemoryBound::measure();
     // The chain holds the text it was given, the current result and the next one; a result done
@@ -128,13 +130,13 @@ QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStri
         // A row that must see the whole text, or rows whose search failed on a part: one by one on
         // the whole text, which reports as each row does.
         for (; i < end; ++i)
-            if (rows[i].use != QLatin1String("0")) handOn(runRow(rows[i], current, chain));
+            if (rows[i].use != QLatin1String("0")) handOn(runRow(services, rows[i], current, chain));
     }
     return current;
 }
 
-QString runUserSet(const QString& text, const SetClass& set) {
-    return runUserSet(text, set.arrRow, QStringList{set.id});
+QString runUserSet(FormattingServices& services, const QString& text, const SetClass& set) {
+    return runUserSet(services, text, set.arrRow, QStringList{set.id});
 }
 
 namespace {

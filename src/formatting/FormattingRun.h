@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class FormattingServices;
+
 namespace Formatting {
 
 // The deepest nesting of sets: a "UserSet" row whose set would be the 33rd of the chain keeps the
@@ -18,15 +20,17 @@ namespace Formatting {
 constexpr qsizetype kMaxSetNesting = 32;
 
 // The text after every row of `rows` whose `use` is not exactly "0", in list order. An empty text
-// comes back empty at once (no row runs, a checkup row shows nothing). `chain` holds the ids of the
-// sets being run, outermost first: a run of a set passes that set's id, a run of rows that belong
-// to no set passes none. No row stops the run; a row that fails keeps the text it was given.
+// comes back empty at once (no row runs, a checkup row shows nothing). A checkup row calls upward
+// through `services`, which the caller gives. `chain` holds the ids of the sets being run,
+// outermost first: a run of a set passes that set's id, a run of rows that belong to no set passes
+// none. No row stops the run; a row that fails keeps the text it was given.
 // Within a command's memory bound (MemoryBound::Scope, measured again before each row) a result
 // that would pass it ends the run: MemoryBound::TooLarge is thrown. runUserSetEdits does the same
 // (measured before each step); so does a Perl row's output that would make too large a text.
-QString runUserSet(const QString& text, const QList<RowClass>& rows, const QStringList& chain = {});
+QString runUserSet(FormattingServices& services, const QString& text, const QList<RowClass>& rows,
+                   const QStringList& chain = {});
 // The rows of `set`, its id starting the chain.
-QString runUserSet(const QString& text, const SetClass& set);
+QString runUserSet(FormattingServices& services, const QString& text, const SetClass& set);
 
 // The rows' run as the edits that turn `text` into their result, their positions moved by
 // `offset`, without the whole result ever being built: consecutive rows that work line by line

@@ -1,8 +1,7 @@
 // What the formatting engine asks of the layers above it: the checkup row's two calls into the
-// checkup subsystem. The application answers them (see app/ui/AppLinks.h), installed at launch.
+// checkup subsystem. The application answers them (see app/ui/AppLinks.h); whoever runs a set
+// gives the answer with the run (Formatting::runUserSet).
 #pragma once
-
-#include "text/Installed.h"
 
 #include <QString>
 
@@ -15,7 +14,3 @@ public:
     // Shows the checkup panel, made when it does not exist; the run does not wait for the panel.
     virtual void ShowCheckupPanel() = 0;
 };
-
-inline FormattingServices& formattingServices() {
-    return Installed<FormattingServices>::get();
-}

@@ -35,6 +35,7 @@
 #include "formatpanel/ui/FormatPanel.h"
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/Formatting.h"
+#include "formatting/FormattingServices.h"
 #include "shared/AtomicWrite.h"
 #include "shared/EncodingTables.h"
 #include "text/Installed.h"
@@ -483,7 +484,8 @@ void sheetAndOtherPanel() {
     Installed<PanelServices>::get().showFindPanel();
     QPointer<FindPanel> find = FindPanel::existing();
     ASSERT_TRUE(find);
-    FormatPanel* format = FormatPanel::showPanel(Installed<FormatPanelServices>::get());
+    FormatPanel* format =
+        FormatPanel::showPanel(Installed<FormatPanelServices>::get(), Installed<FormattingServices>::get());
     ASSERT_TRUE(format);
     ASSERT_TRUE(xstep::spinUntil([&] { return find->isVisible() && format->isVisible(); }));
     ASSERT_TRUE(xstep::activate(format));

@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 
 #include "formatting/FormattingRun.h"
+#include "formatting/FormattingServices.h"
+#include "text/Installed.h"
 #include "text/TextEdits.h"
 
 #include <QFile>
@@ -161,7 +163,9 @@ TEST_P(SetMemory, AResultThatOutgrowsTheMemoryEndsWithAnAlert) {
                 [&](const QString& past, qsizetype offset) {
                     return Formatting::runUserSetEdits(past, rows, offset, chain);
                 },
-                [&](const QString& text) { return Formatting::runUserSet(text, rows, chain); });
+                [&](const QString& text) {
+                    return Formatting::runUserSet(Installed<FormattingServices>::get(), text, rows, chain);
+                });
         });
         EXPECT_EQ(report, tooLarge(c.name));
     }
@@ -222,7 +226,9 @@ TEST_F(Window1Memory, AWholeTextUndoOrRedoTooLargeForTheMemoryIsNotBegun) {
             [&](const QString& past, qsizetype offset) {
                 return Formatting::runUserSetEdits(past, rows, offset);
             },
-            [&](const QString& text) { return Formatting::runUserSet(text, rows); });
+            [&](const QString& text) {
+                return Formatting::runUserSet(Installed<FormattingServices>::get(), text, rows);
+            });
         ASSERT_TRUE(doc.view()->model()->canUndo());
         if (redo) doc.view()->editing().undo();
         const QByteArray report = underLimit(doc, 4 * kMiB, [&] {

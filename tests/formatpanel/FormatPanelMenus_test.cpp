@@ -100,7 +100,7 @@ protected:
         ASSERT_TRUE(Formatting::SaveFormattingXML());
         Formatting::ALL.clear();
         links.quitting = [this] { return quitting; };
-        panel = new FormatPanel(links);
+        panel = new FormatPanel(links, links);
         panel->show();
         panel->activateWindow();
         ASSERT_TRUE(tovtest::waitUntil([this] { return QApplication::activeWindow() == panel; },

@@ -160,7 +160,7 @@ TEST_F(FormatPanelTest, ItOpensOnTheStoredSetWithASeparatorThatKeepsItsIndex) {
     EXPECT_TRUE(panel->CanvasListAddRemove->AddEnabled());
     EXPECT_FALSE(panel->CheckBoxSelection->isChecked());
     EXPECT_TRUE(panel->isSame);
-    EXPECT_EQ(FormatPanel::showPanel(links), panel); // one panel
+    EXPECT_EQ(FormatPanel::showPanel(links, links), panel); // one panel
 
     // Choosing B by code refills the list and stores the index; captions by the row's kind.
     panel->PopupFormSet->setCurrentIndex(2);
@@ -177,7 +177,7 @@ TEST_F(FormatPanelTest, AStoredIndexOutsideTheSetsSelectsTheFirstSet) {
     for (const qint64 stored : {qint64(5), qint64(-1), qint64(4)}) {
         SCOPED_TRACE(stored);
         forPlefs::pFormattingPopupID = stored;
-        FormatPanel* panel = new FormatPanel(links);
+        FormatPanel* panel = new FormatPanel(links, links);
         EXPECT_EQ(panel->PopupFormSet->currentIndex(), 0);
         EXPECT_EQ(forPlefs::pFormattingPopupID, 0);
         EXPECT_EQ(captions(panel), (QStringList{"a to b", "EOL: Delete Whitespaces"}));
@@ -358,7 +358,7 @@ TEST_F(FormatPanelTest, ARecentFileThatDoesNotReadChangesNothing) {
         ASSERT_TRUE(tovtest::writeFile(Formatting::getRecentFormattingFile(), c.bytes));
         alerts.alerts.clear();
         forPlefs::pFormattingPopupID = 0;
-        auto* panel = new FormatPanel(links);
+        auto* panel = new FormatPanel(links, links);
         EXPECT_EQ(panel->PopupFormSet->currentIndex(), 0);
         EXPECT_EQ(captions(panel), (QStringList{"a to b", "EOL: Delete Whitespaces"}));
         EXPECT_TRUE(panel->isSame);

@@ -67,7 +67,7 @@ TEST(KindMenuAltOnXStep, Run) {
     tovtest::LowerLinksStandIn links;
     links.quitting = [&quitting] { return quitting; };
     links.menuShortcuts = [](QWidget*) {};
-    auto* panel = new FormatPanel(links);
+    auto* panel = new FormatPanel(links, links);
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, desk::kTimeoutMs));
 

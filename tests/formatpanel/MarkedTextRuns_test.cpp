@@ -9,8 +9,10 @@
 #include "formatpanel/ui/FormatPanel.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/FormattingRun.h"
+#include "formatting/FormattingServices.h"
 #include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
+#include "text/Installed.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -94,7 +96,8 @@ TEST(MarkedTextRuns, EveryShippedSetWorksOnTheTextAfterTheMark) {
         ASSERT_TRUE(window);
         ASSERT_GE(shippedSet(set), 0);
         const QString expected =
-            QString(kMark) + Formatting::runUserSet(body, *Formatting::ALL.at(shippedSet(set)));
+            QString(kMark) + Formatting::runUserSet(Installed<FormattingServices>::get(), body,
+                                                    *Formatting::ALL.at(shippedSet(set)));
         ASSERT_NE(expected, QString(kMark) + body);
         runFromSwitchBar(window, set);
         EXPECT_EQ(window->myTextView->string(), expected);
@@ -135,7 +138,8 @@ TEST(MarkedTextRuns, ALineByLineSetGivesItsEditsAfterTheMarkAsOneStep) {
     }
     Formatting::ALL.append(set);
     ASSERT_TRUE(Formatting::runUserSetEdits(body, set->arrRow)); // its rows work line by line
-    const QString expected = QString(kMark) + Formatting::runUserSet(body, *set);
+    const QString expected =
+        QString(kMark) + Formatting::runUserSet(Installed<FormattingServices>::get(), body, *set);
     ASSERT_NE(expected, QString(kMark) + body);
     QuimbrelTextView* view = window->myTextView;
     runFromSwitchBar(window, "Line rows");

@@ -13,6 +13,7 @@
 #include "formatting/CharacterClasses.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/FormattingRun.h"
+#include "formatting/FormattingServices.h"
 #include "shared/Localized.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/ToolPanel.h"
@@ -239,22 +240,23 @@ TEST_F(CharClassSheetTest, ASavedClassChangesWhatTheConversionsDoNext) {
     const QList<Formatting::RowClass> rows = {
         Formatting::RowClass{{}, {}, QStringLiteral("BOL: DelWhite"), {}, QStringLiteral("1"), {}, {}}};
     const QString text = QStringLiteral("xx\u3000a\n\u3000b");
+    FormattingServices& installed = Installed<FormattingServices>::get();
     Formatting::setCurrentCharClasses(Formatting::builtInCharClasses());
-    EXPECT_EQ(Formatting::runUserSet(text, rows), QStringLiteral("xx\u3000a\nb"));
+    EXPECT_EQ(Formatting::runUserSet(installed, text, rows), QStringLiteral("xx\u3000a\nb"));
     delete sheet.data();
     sheet = new CharClassSheet(&parent);
     sheet->openSheet();
     retype(0, QStringLiteral("[x]"));
     QTest::mouseClick(sheet->PushButtonSave, Qt::LeftButton);
     EXPECT_TRUE(closed());
-    EXPECT_EQ(Formatting::runUserSet(text, rows), QStringLiteral("\u3000a\n\u3000b"));
+    EXPECT_EQ(Formatting::runUserSet(installed, text, rows), QStringLiteral("\u3000a\n\u3000b"));
 }
 
 TEST(CharClassLinks, ThePanelsItemOpensOneSheetModalOnThePanel) {
     tovtest::LowerLinksStandIn links;
     bool quitting = false;
     links.quitting = [&quitting] { return quitting; };
-    QPointer<FormatPanel> panel = new FormatPanel(links);
+    QPointer<FormatPanel> panel = new FormatPanel(links, links);
     panel->show();
     const auto choose = [&] {
         links.menu = [](QMenu* menu, const QPoint&) -> QAction* {

@@ -83,7 +83,7 @@ protected:
         forPlefs::pFormatSheetWidth = 0;
         forPlefs::pFormatSheetHeight = 0;
         links.quitting = [this] { return quitting; };
-        format = new FormatPanel(links);
+        format = new FormatPanel(links, links);
         format->show();
         stock = new StockPanel(links);
         stock->show();

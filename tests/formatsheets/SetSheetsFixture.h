@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(Formatting::SaveFormattingXML());
         Formatting::ALL.clear();
         links.quitting = [this] { return quitting; };
-        panel = new FormatPanel(links);
+        panel = new FormatPanel(links, links);
         panel->show();
         panel->selectSet(current);
         fileBefore = tovtest::readFile(Formatting::getFormattingFile());

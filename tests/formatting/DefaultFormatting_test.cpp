@@ -4,6 +4,8 @@
 #include "formatting/CharacterClasses.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/FormattingRun.h"
+#include "formatting/FormattingServices.h"
+#include "text/Installed.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -26,6 +28,7 @@ protected:
         setCurrentCharClasses({});
     }
     tovtest::RecordingAlertSink alerts;
+    FormattingServices& installed = Installed<FormattingServices>::get();
 };
 
 bool isKnownKind(const QString& kind) {
@@ -81,10 +84,10 @@ TEST_F(DefaultFormatting, EveryShippedSetRunsSilentlyAndEveryNestedSetResolves) 
             }
         }
         // Each set changes the sample, and running it again changes nothing more.
-        const QString once = runUserSet(kSample, *set);
+        const QString once = runUserSet(installed, kSample, *set);
         EXPECT_NE(once, kSample);
         EXPECT_FALSE(once.isEmpty());
-        EXPECT_EQ(runUserSet(once, *set).toStdString(), once.toStdString());
+        EXPECT_EQ(runUserSet(installed, once, *set).toStdString(), once.toStdString());
     }
     EXPECT_GE(separators, 1);
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -93,21 +96,22 @@ TEST_F(DefaultFormatting, EveryShippedSetRunsSilentlyAndEveryNestedSetResolves) 
 TEST_F(DefaultFormatting, ShippedRowsDoWhatTheirSetsSay) {
     const SetPtr cp932 = setNamed(QStringLiteral("CP932 Characters"));
     ASSERT_TRUE(cp932);
-    EXPECT_EQ(runUserSet(QStringLiteral("〜−‖—¢£¬ ~-|"), *cp932), QStringLiteral("～－∥―￠￡￢ ~-|"));
+    EXPECT_EQ(runUserSet(installed, QStringLiteral("〜−‖—¢£¬ ~-|"), *cp932),
+              QStringLiteral("～－∥―￠￡￢ ~-|"));
 
     const SetPtr svs = setNamed(QStringLiteral("Compatibility Ideographs to SVS"));
     ASSERT_TRUE(svs);
-    EXPECT_EQ(runUserSet(QStringLiteral("\uF900"), *svs), QStringLiteral("\u8C48\uFE00"));
+    EXPECT_EQ(runUserSet(installed, QStringLiteral("\uF900"), *svs), QStringLiteral("\u8C48\uFE00"));
 
     const SetPtr whitespace = setNamed(QStringLiteral("Whitespace and Blank Lines"));
     ASSERT_TRUE(whitespace);
-    EXPECT_EQ(runUserSet(QStringLiteral("a  \n\n \n\n\nb\r\n\r\n\r\nc"), *whitespace),
+    EXPECT_EQ(runUserSet(installed, QStringLiteral("a  \n\n \n\n\nb\r\n\r\n\r\nc"), *whitespace),
               QStringLiteral("a\n\nb\r\n\r\nc"));
 
     // The tidy-up nests the whitespace, CP932 and short-word sets.
     const SetPtr tidy = setNamed(QStringLiteral("Japanese Tidy-Up"));
     ASSERT_TRUE(tidy);
-    const QString tidied = runUserSet(kSample, *tidy);
+    const QString tidied = runUserSet(installed, kSample, *tidy);
     for (const QString& gone : {QStringLiteral("〜"), QStringLiteral(" \n"), QStringLiteral("\n\n\n"),
                                 QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("「 ")})
         EXPECT_FALSE(tidied.contains(gone)) << gone.toStdString() << "\n" << tidied.toStdString();

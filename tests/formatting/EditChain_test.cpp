@@ -7,7 +7,9 @@
 #include "formatting/CharacterClasses.h"
 #include "formatting/EditChain.h"
 #include "formatting/FormattingRun.h"
+#include "formatting/FormattingServices.h"
 #include "formatting/PartRun.h"
+#include "text/Installed.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +105,8 @@ TEST_F(EditChain, RowsThatSeeTheWholeTextGiveEditsThatMakeTheWholeResult) {
         SCOPED_TRACE(units);
         const std::optional<TextEdits> made = runUserSetEdits(text, rows, 0, {QStringLiteral("outer")});
         ASSERT_TRUE(made);
-        EXPECT_EQ(applied(text, *made), runUserSet(text, rows, {QStringLiteral("outer")}));
+        EXPECT_EQ(applied(text, *made),
+                  runUserSet(Installed<FormattingServices>::get(), text, rows, {QStringLiteral("outer")}));
     }
     // A nested set with a row that gives no edits leaves the whole run to the whole text.
     addSet(QStringLiteral("perl"), {row(QStringLiteral("RegEx: Perl"), QStringLiteral("s/a/b/"))});

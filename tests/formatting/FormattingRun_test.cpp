@@ -7,6 +7,7 @@
 #include "formatting/FormattingMethods.h"
 #include "formatting/FormattingRun.h"
 #include "formatting/FormattingServices.h"
+#include "text/Installed.h"
 
 #include "fileio/TextFileRead.h"
 
@@ -47,13 +48,10 @@ RowClass userSet(const QString& id) {
 
 const QString kError = QStringLiteral("RegEx Error: \n");
 
-// The checkup row's calls answered by the test, installed while it lives.
+// The checkup row's calls answered by the test, given to the runs that should reach it.
 struct CheckupStandIn : FormattingServices {
     std::function<bool(const QString&)> common;
     int shown = 0;
-    FormattingServices* previous = &Installed<FormattingServices>::get();
-    CheckupStandIn() { Installed<FormattingServices>::install(this); }
-    ~CheckupStandIn() override { Installed<FormattingServices>::install(previous); }
     bool CheckupCommon(const QString& text) override { return common(text); }
     void ShowCheckupPanel() override { ++shown; }
 };
@@ -65,6 +63,8 @@ protected:
         setPerlRowTimeoutMs(30000);
     }
     tovtest::RecordingAlertSink alerts;
+    // What the program installs: the application's links.
+    FormattingServices& installed = Installed<FormattingServices>::get();
 };
 
 } // namespace
@@ -128,7 +128,7 @@ TEST_F(FormattingRun, RowsRunInOrderOnThePreviousResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(runUserSet(c.text, c.rows), c.expected);
+        EXPECT_EQ(runUserSet(installed, c.text, c.rows), c.expected);
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -143,26 +143,27 @@ TEST_F(FormattingRun, AnEmptyTextRunsNothingAndAnEmptiedTextRunsOn) {
     const int& shown = checkupLinks.shown;
     const RowClass checkup = row(QStringLiteral("CheckupWarningChar"));
 
-    EXPECT_EQ(runUserSet(QString(), {checkup, literal("", "x")}), QString());
+    EXPECT_EQ(runUserSet(checkupLinks, QString(), {checkup, literal("", "x")}), QString());
     EXPECT_TRUE(checked.isEmpty());
     EXPECT_EQ(shown, 0);
 
     // The first row empties the text; the checkup row after it still runs, on the empty text.
-    EXPECT_EQ(runUserSet(QStringLiteral("aa"), {literal("a", ""), checkup}), QString());
+    EXPECT_EQ(runUserSet(checkupLinks, QStringLiteral("aa"), {literal("a", ""), checkup}), QString());
     EXPECT_EQ(checked, QStringList{QString()});
 }
 
 TEST_F(FormattingRun, CheckupRowShowsThePanelOnlyOnAHitAndKeepsTheText) {
     const RowClass checkup = row(QStringLiteral("checkupwarningchar"));
     // The application's links without a checkup item: the row does nothing.
-    EXPECT_EQ(runUserSet(QStringLiteral("a\u200B"), {checkup}), QStringLiteral("a\u200B"));
+    EXPECT_EQ(runUserSet(installed, QStringLiteral("a\u200B"), {checkup}), QStringLiteral("a\u200B"));
 
     CheckupStandIn checkupLinks;
     checkupLinks.common = [](const QString& text) { return text.contains(QChar(0x200B)); };
     const int& shown = checkupLinks.shown;
-    EXPECT_EQ(runUserSet(QStringLiteral("plain"), {checkup}), QStringLiteral("plain"));
+    EXPECT_EQ(runUserSet(checkupLinks, QStringLiteral("plain"), {checkup}), QStringLiteral("plain"));
     EXPECT_EQ(shown, 0);
-    EXPECT_EQ(runUserSet(QStringLiteral("a\u200B"), {checkup, literal("a", "b")}), QStringLiteral("b\u200B"));
+    EXPECT_EQ(runUserSet(checkupLinks, QStringLiteral("a\u200B"), {checkup, literal("a", "b")}),
+              QStringLiteral("b\u200B"));
     EXPECT_EQ(shown, 1);
 }
 
@@ -181,7 +182,7 @@ TEST_F(FormattingRun, PcreFailuresAreShownPerRowAndKeepTheText) {
         SCOPED_TRACE(c.pattern.toStdString());
         alerts.alerts.clear();
         // The rows after the failing one still run, on the unchanged text.
-        EXPECT_EQ(runUserSet(c.text, {pcre(c.pattern, "x"), literal("b", "B", "0")}),
+        EXPECT_EQ(runUserSet(installed, c.text, {pcre(c.pattern, "x"), literal("b", "B", "0")}),
                   QString(c.text).replace(QLatin1Char('b'), QLatin1Char('B')));
         ASSERT_EQ(alerts.alerts.size(), 1);
         EXPECT_EQ(alerts.alerts[0].message, kError + c.message);
@@ -214,7 +215,7 @@ TEST_F(FormattingRun, PerlRowsTakeTheTextOnStdinAndGiveStdoutAsItIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(runUserSet(c.text, {perl(c.program)}), c.expected);
+        EXPECT_EQ(runUserSet(installed, c.text, {perl(c.program)}), c.expected);
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -234,7 +235,7 @@ TEST_F(FormattingRun, FailingPerlRowsKeepTheTextSilently) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The next row still runs.
-        EXPECT_EQ(runUserSet(QStringLiteral("a cat"), {perl(c.program), literal("c", "C")}),
+        EXPECT_EQ(runUserSet(installed, QStringLiteral("a cat"), {perl(c.program), literal("c", "C")}),
                   QStringLiteral("a Cat"));
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -242,13 +243,14 @@ TEST_F(FormattingRun, FailingPerlRowsKeepTheTextSilently) {
 
 TEST_F(FormattingRun, PerlRowsThatRunTooLongOrCannotStartKeepTheText) {
     setPerlRowTimeoutMs(300);
-    EXPECT_EQ(runUserSet(QStringLiteral("abc"), {perl(QStringLiteral("BEGIN { sleep 20 } s/a/b/"))}),
-              QStringLiteral("abc"));
+    EXPECT_EQ(
+        runUserSet(installed, QStringLiteral("abc"), {perl(QStringLiteral("BEGIN { sleep 20 } s/a/b/"))}),
+        QStringLiteral("abc"));
 
     setPerlRowTimeoutMs(30000);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(tovtest::freshFolder(QStringLiteral("no-perl-here"))));
-    const QString kept = runUserSet(QStringLiteral("abc"), {perl(QStringLiteral("s/a/b/"))});
+    const QString kept = runUserSet(installed, QStringLiteral("abc"), {perl(QStringLiteral("s/a/b/"))});
     qputenv("PATH", path);
     EXPECT_EQ(kept, QStringLiteral("abc"));
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -258,10 +260,13 @@ TEST_F(FormattingRun, PerlRowsThatRunTooLongOrCannotStartKeepTheText) {
 // the memory available); past it the row fails, keeping the text, and says why.
 TEST_F(FormattingRun, PerlRowOutputBeyondTheMemoryAvailableKeepsTheTextAndSaysSo) {
     TextFileRead::setAvailableMemoryForTesting(3 * 100000);
-    const QString endless = runUserSet(
-        QStringLiteral("a cat"), {perl(QStringLiteral("print qq{x} x 65536 while 1")), literal("c", "C")});
-    const QString large = runUserSet(QStringLiteral("a cat"), {perl(QStringLiteral("$_ = qq{y} x 100001"))});
-    const QString fits = runUserSet(QStringLiteral("a cat"), {perl(QStringLiteral("$_ = qq{y} x 100000"))});
+    const QString endless =
+        runUserSet(installed, QStringLiteral("a cat"),
+                   {perl(QStringLiteral("print qq{x} x 65536 while 1")), literal("c", "C")});
+    const QString large =
+        runUserSet(installed, QStringLiteral("a cat"), {perl(QStringLiteral("$_ = qq{y} x 100001"))});
+    const QString fits =
+        runUserSet(installed, QStringLiteral("a cat"), {perl(QStringLiteral("$_ = qq{y} x 100000"))});
     TextFileRead::setAvailableMemoryForTesting(-1);
     EXPECT_EQ(endless, QStringLiteral("a Cat")); // the next row still runs
     EXPECT_EQ(large, QStringLiteral("a cat"));
@@ -283,7 +288,7 @@ TEST_F(FormattingRun, PerlRowsTakeALargeText) {
     for (qsizetype i = 0; i < lines; ++i)
         text += line;
     text += QStringLiteral("last");
-    const QString result = runUserSet(text, {perl(QStringLiteral("s/a/A/g"))});
+    const QString result = runUserSet(installed, text, {perl(QStringLiteral("s/a/A/g"))});
     EXPECT_EQ(result.size(), text.size());
     EXPECT_TRUE(result == QString(text).replace(QLatin1Char('a'), QLatin1Char('A')));
 }
@@ -291,17 +296,19 @@ TEST_F(FormattingRun, PerlRowsTakeALargeText) {
 TEST_F(FormattingRun, NestedSetsRunAtTheirPlaceAndEnd) {
     addSet(QStringLiteral("inner"),
            {row(QStringLiteral("non-RegEx"), "x", "skipped", "1", "0"), literal("a", "b")});
-    EXPECT_EQ(runUserSet(QStringLiteral("ax"), {userSet(QStringLiteral("INNER")), literal("b", "c")}),
-              QStringLiteral("cx"));
-    EXPECT_EQ(runUserSet(QStringLiteral("a"), {userSet(QStringLiteral("gone"))}), QStringLiteral("a"));
+    EXPECT_EQ(
+        runUserSet(installed, QStringLiteral("ax"), {userSet(QStringLiteral("INNER")), literal("b", "c")}),
+        QStringLiteral("cx"));
+    EXPECT_EQ(runUserSet(installed, QStringLiteral("a"), {userSet(QStringLiteral("gone"))}),
+              QStringLiteral("a"));
 
     // A cycle: each set runs once along the chain, then the row that would run a set again keeps
     // the text.
     const SetPtr first = addSet(QStringLiteral("A"), {literal("x", "xA"), userSet(QStringLiteral("B"))});
     addSet(QStringLiteral("B"), {literal("x", "xB"), userSet(QStringLiteral("a"))});
-    EXPECT_EQ(runUserSet(QStringLiteral("x"), *first), QStringLiteral("xBA"));
+    EXPECT_EQ(runUserSet(installed, QStringLiteral("x"), *first), QStringLiteral("xBA"));
     const SetPtr self = addSet(QStringLiteral("self"), {literal("x", "xx"), userSet(QStringLiteral("self"))});
-    EXPECT_EQ(runUserSet(QStringLiteral("x"), *self), QStringLiteral("xx"));
+    EXPECT_EQ(runUserSet(installed, QStringLiteral("x"), *self), QStringLiteral("xx"));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
@@ -313,7 +320,7 @@ TEST_F(FormattingRun, NestingEndsBelowThirtyThreeSets) {
         for (int i = 0; i < sets - 1; ++i)
             addSet(QString::number(i), {userSet(QString::number(i + 1))});
         addSet(QString::number(sets - 1), {literal("a", "b")});
-        EXPECT_EQ(runUserSet(QStringLiteral("a"), *ALL.first()),
+        EXPECT_EQ(runUserSet(installed, QStringLiteral("a"), *ALL.first()),
                   sets == 32 ? QStringLiteral("b") : QStringLiteral("a"));
     }
 }
@@ -376,8 +383,8 @@ TEST_F(FormattingRun, BuiltInKindsReachTheirConversionsWithTheClassesInForce) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.kind);
         ASSERT_NE(k.expected, text); // the sample shows which conversion ran
-        EXPECT_EQ(runUserSet(text, {row(QString::fromUtf8(k.kind))}), k.expected);
-        EXPECT_EQ(runUserSet(text, {row(QString::fromUtf8(k.kind).toUpper())}), k.expected);
+        EXPECT_EQ(runUserSet(installed, text, {row(QString::fromUtf8(k.kind))}), k.expected);
+        EXPECT_EQ(runUserSet(installed, text, {row(QString::fromUtf8(k.kind).toUpper())}), k.expected);
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -387,7 +394,7 @@ TEST_F(FormattingRun, ABuiltInRowWhoseClassDoesNotCompileIsShownOncePerRow) {
     classes.whitespacesA = QStringLiteral("[ "); // a hand-edited file
     setCurrentCharClasses(classes);
     const RowClass bol = row(QStringLiteral("BOL: DelWhite"));
-    EXPECT_EQ(runUserSet(QStringLiteral("  a\n  b"),
+    EXPECT_EQ(runUserSet(installed, QStringLiteral("  a\n  b"),
                          {bol, row(QStringLiteral("EOL: DelWhite")), literal("a", "c")}),
               QStringLiteral("  c\n  b"));
     ASSERT_EQ(alerts.alerts.size(), 2);

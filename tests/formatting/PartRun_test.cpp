@@ -10,7 +10,9 @@
 #include "formatting/CharacterClasses.h"
 #include "formatting/FormattingMethods.h"
 #include "formatting/FormattingRun.h"
+#include "formatting/FormattingServices.h"
 #include "formatting/PartRun.h"
+#include "text/Installed.h"
 #include "text/LongWork.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +100,8 @@ QString wholeText(const RowClass& r, const QString& text, QString& error) {
         return FormattingMethods::Replace_NonRegEx(text, r.find, r.replace, r.caseless);
     if (r.kind == QLatin1String("RegEx: PCRE"))
         return FormattingMethods::Replace_RegEx(text, r.find, r.replace, r.caseless);
-    if (r.kind == QLatin1String("Compose: CombiningCharacterSequence")) return runUserSet(text, {r});
+    if (r.kind == QLatin1String("Compose: CombiningCharacterSequence"))
+        return runUserSet(Installed<FormattingServices>::get(), text, {r});
     return runBuiltInRow(r, text, error);
 }
 
@@ -126,6 +129,7 @@ protected:
     }
     const qsizetype kPartUnits = partUnits();
     tovtest::RecordingAlertSink alerts;
+    FormattingServices& installed = Installed<FormattingServices>::get();
 };
 
 } // namespace
@@ -151,7 +155,7 @@ TEST_F(PartRun, EveryRowKindGivesWhatItGivesOnTheWholeText) {
         for (const QList<RowClass>& rows : sets) {
             SCOPED_TRACE(QStringLiteral("%1 units, %2 rows from %3").arg(units).arg(rows.size()).arg(rows.first().kind).toStdString());
             const QString expected = oneAfterAnother(rows, text);
-            EXPECT_EQ(runUserSet(text, rows), expected);
+            EXPECT_EQ(runUserSet(installed, text, rows), expected);
             if (const std::optional<TextEdits> edits = runUserSetEdits(text, rows)) {
                 EXPECT_EQ(applied(text, *edits), expected);
             }
@@ -195,7 +199,7 @@ TEST_F(PartRun, ClassesThatCanMatchALineBreakRunOnTheWholeText) {
         const RowClass r = row(QString::fromUtf8(kind));
         EXPECT_FALSE(linePassOf(r, classes));
         EXPECT_FALSE(runUserSetEdits(text, {r}));
-        EXPECT_EQ(runUserSet(text, {r}), oneAfterAnother({r}, text));
+        EXPECT_EQ(runUserSet(installed, text, {r}), oneAfterAnother({r}, text));
     }
     EXPECT_FALSE(linePassOf(row(QStringLiteral("non-RegEx"), QStringLiteral("a\nb")), classes));
     EXPECT_TRUE(linePassOf(row(QStringLiteral("non-RegEx"), QStringLiteral("a b")), classes));
@@ -211,7 +215,7 @@ TEST_F(PartRun, ASearchThatFailsOnAPartIsShownOncePerRowAndKeepsTheText) {
                                   row(QStringLiteral("RegEx: PCRE"), QStringLiteral("(ａ+)+[ｄｆ]"), QStringLiteral("y"))};
     EXPECT_FALSE(runUserSetEdits(text, rows));
     EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_EQ(runUserSet(text, rows), FormattingMethods::Alphabet_RepAllWithFull(text));
+    EXPECT_EQ(runUserSet(installed, text, rows), FormattingMethods::Alphabet_RepAllWithFull(text));
     ASSERT_EQ(alerts.alerts.size(), 2);
     for (const Other::AlertRequest& alert : alerts.alerts)
         EXPECT_EQ(alert.message, QStringLiteral("RegEx Error: \nmatch limit exceeded"));
@@ -247,7 +251,8 @@ TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {
     bool madeEdits = false;
     bool madeText = false;
     EXPECT_FALSE(LongWork::run(QStringLiteral("set"), true, [&] { madeEdits = runUserSetEdits(text, rows).has_value(); }));
-    EXPECT_FALSE(LongWork::run(QStringLiteral("set"), true, [&] { madeText = !runUserSet(text, rows).isEmpty(); }));
+    EXPECT_FALSE(LongWork::run(QStringLiteral("set"), true,
+                               [&] { madeText = !runUserSet(installed, text, rows).isEmpty(); }));
     LongWork::setPumpIntervalMs(pumpInterval);
     EXPECT_FALSE(madeEdits);
     EXPECT_FALSE(madeText);
@@ -262,7 +267,8 @@ TEST_F(PartRun, ResultRoomFollowsTheResultNotTheText) {
         for (const qsizetype mib : {1, 4}) {
             SCOPED_TRACE(std::string(kind) + ", " + std::to_string(mib) + " MiB");
             const QString text = QString(mib << 20, QLatin1Char(' ')) + QLatin1Char('a');
-            const QString result = runUserSet(text, QList<RowClass>{row(QString::fromLatin1(kind))});
+            const QString result =
+                runUserSet(installed, text, QList<RowClass>{row(QString::fromLatin1(kind))});
             EXPECT_LE(result.size(), 2);
             EXPECT_LT(result.capacity(), 1024);
         }

@@ -3,7 +3,9 @@
 #include "ShownLongWork.h"
 #include "TestSupport.h"
 #include "formatting/FormattingRun.h"
+#include "formatting/FormattingServices.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/Installed.h"
 #include "text/LongWork.h"
 
 #include <QPushButton>
@@ -38,7 +40,8 @@ TEST(PerlRowCancel, CancelEndsAPerlRowThatNeverEnds) {
     });
     QString result = QStringLiteral("unchanged");
     const bool ended = LongWork::run(QStringLiteral("Running"), true, [&] {
-        result = Formatting::runUserSet(QStringLiteral("abc\n"), {forever, after});
+        result = Formatting::runUserSet(Installed<FormattingServices>::get(), QStringLiteral("abc\n"),
+                                        {forever, after});
     });
     host.setPumpHook({});
     Formatting::setPerlRowTimeoutMs(timeout);

@@ -6,6 +6,7 @@
 
 #include "formatting/FormattingRun.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/Installed.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -35,7 +36,7 @@ public:
         row.find = QStringLiteral(" ");
         row.replace = QStringLiteral("_");
         row.caseless = QStringLiteral("0");
-        return Formatting::runUserSet(text, {row});
+        return Formatting::runUserSet(Installed<FormattingServices>::get(), text, {row});
     }
     std::optional<TextEdits> runUserSetEdits(qsizetype, const QString&, qsizetype) override { return {}; }
     QAction* popUpMenu(QMenu* menu, const QPoint&) override {

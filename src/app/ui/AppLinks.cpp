@@ -120,7 +120,7 @@ void AppLinks::showFindPanel() {
 }
 
 void AppLinks::showFormatPanel() {
-    FormatPanel::showPanel(Installed<FormatPanelServices>::get());
+    FormatPanel::showPanel(Installed<FormatPanelServices>::get(), Installed<FormattingServices>::get());
 }
 
 // The shell calls it only while the panel is visible; it checks again, as a shortcut may come after
@@ -167,8 +167,9 @@ QStringList AppLinks::ReadFormattingSetNames() {
     return Formatting::ReadFormattingSetNames();
 }
 
+// A checkup row of the set reaches what is installed when the set runs.
 QString AppLinks::runUserSet(qsizetype index, const QString& text) {
-    return Formatting::runUserSetAt(index, text);
+    return Formatting::runUserSetAt(Installed<FormattingServices>::get(), index, text);
 }
 
 std::optional<TextEdits> AppLinks::runUserSetEdits(qsizetype index, const QString& text, qsizetype offset) {
@@ -271,9 +272,9 @@ Window1::Services windowServices() {
 }
 
 WindowGroups::Links windowGroupLinks() {
-    return {Installed<ShellServices>::get(), Installed<FindServices>::get(),
-            Installed<CheckupServices>::get(), Installed<FormatPanelServices>::get(),
-            themeServices()};
+    return {Installed<ShellServices>::get(),      Installed<FindServices>::get(),
+            Installed<CheckupServices>::get(),    Installed<FormatPanelServices>::get(),
+            Installed<FormattingServices>::get(), themeServices()};
 }
 
 Defaults& defaults() {

@@ -95,10 +95,10 @@ void FormatSetPopup::wheelEvent(QWheelEvent* event) {
     QComboBox::wheelEvent(event);
 }
 
-FormatPanel::FormatPanel(FormatPanelServices& services)
+FormatPanel::FormatPanel(FormatPanelServices& services, FormattingServices& formatting)
     : ToolPanel({&forPlefs::pFormatPanelY, &forPlefs::pFormatPanelX, &forPlefs::pFormatPanelWidth,
                  &forPlefs::pFormatPanelHeight}),
-      services_(services) {
+      services_(services), formatting_(formatting) {
     setWindowTitle(Localized::kFormatting());
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -173,8 +173,8 @@ FormatPanel* FormatPanel::current() {
     return qobject_cast<FormatPanel*>(Alive::myFormatPanel.data());
 }
 
-FormatPanel* FormatPanel::showPanel(FormatPanelServices& services) {
-    return showSingle<FormatPanel>(Alive::myFormatPanel, services);
+FormatPanel* FormatPanel::showPanel(FormatPanelServices& services, FormattingServices& formatting) {
+    return showSingle<FormatPanel>(Alive::myFormatPanel, services, formatting);
 }
 
 void FormatPanel::layoutControls() {
@@ -377,7 +377,7 @@ void FormatPanel::RunFormattingSet() {
         [&](const QString& past, qsizetype offset) {
             return Formatting::runUserSetEdits(past, rows, offset, chain);
         },
-        [&](const QString& text) { return Formatting::runUserSet(text, rows, chain); });
+        [&](const QString& text) { return Formatting::runUserSet(formatting_, text, rows, chain); });
 }
 
 void FormatPanel::PushButton1_Action() {

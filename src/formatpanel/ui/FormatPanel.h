@@ -19,6 +19,7 @@
 
 class AddRemoveButtons;
 class FormatPanelServices;
+class FormattingServices;
 class ListBoxQB;
 class QCheckBox;
 class QKeyEvent;
@@ -58,14 +59,16 @@ class FormatPanel : public ToolPanel, public forOldUserSet::ImportTarget {
     Q_OBJECT
 public:
     // Makes and opens the panel (hidden): it registers itself, takes its stored frame, fills its
-    // pop-up from Formatting.xml and restores the recent state. `services` opens its sheets.
-    explicit FormatPanel(FormatPanelServices& services);
+    // pop-up from Formatting.xml and restores the recent state. `services` opens its sheets;
+    // `formatting` answers the checkup rows of its runs.
+    FormatPanel(FormatPanelServices& services, FormattingServices& formatting);
     ~FormatPanel() override;
 
     // The panel while it exists, else null.
     static FormatPanel* current();
-    // The panel, made with `services` when there is none, shown and brought to the front.
-    static FormatPanel* showPanel(FormatPanelServices& services);
+    // The panel, made with `services` and `formatting` when there is none, shown and brought to
+    // the front.
+    static FormatPanel* showPanel(FormatPanelServices& services, FormattingServices& formatting);
 
     // The document window of the latest run.
     QPointer<Window1> w;
@@ -159,4 +162,5 @@ private:
     void chooseKind(int row, const QVariant& tag);
 
     FormatPanelServices& services_;
+    FormattingServices& formatting_;
 };

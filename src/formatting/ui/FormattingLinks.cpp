@@ -22,10 +22,10 @@ QStringList ReadFormattingSetNames() {
     return names;
 }
 
-QString runUserSetAt(qsizetype index, const QString& text) {
+QString runUserSetAt(FormattingServices& services, qsizetype index, const QString& text) {
     if (index < 0 || index >= ALL.size() || !ALL.at(index)) return text;
     const SetPtr set = ALL.at(index); // held while it runs
-    return runUserSet(text, *set);
+    return runUserSet(services, text, *set);
 }
 
 std::optional<TextEdits> runUserSetEditsAt(qsizetype index, const QString& text, qsizetype offset) {

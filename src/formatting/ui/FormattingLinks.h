@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class FormattingServices;
 class Window1;
 
 namespace Formatting {
@@ -22,8 +23,9 @@ void SetTextToDocument(Window1* window, const QString& result, bool selectionOnl
 // a separator); the positions are those the two runs below take until the next reading.
 QStringList ReadFormattingSetNames();
 // The text after the rows of the set at `index` of the last reading (the text as it is for an
-// index outside it), and the same as edits whose positions are moved by `offset`.
-QString runUserSetAt(qsizetype index, const QString& text);
+// index outside it), a checkup row calling through `services`, and the same as edits whose
+// positions are moved by `offset`.
+QString runUserSetAt(FormattingServices& services, qsizetype index, const QString& text);
 std::optional<TextEdits> runUserSetEditsAt(qsizetype index, const QString& text, qsizetype offset);
 
 } // namespace Formatting

@@ -64,7 +64,7 @@ PanelAccess panelAccess(WindowKind kind) {
         return {&Alive::myCodepointPanel, [](const Links& links) { CodepointPanel::instance(links.shell); }};
     case WindowKind::FormatPanel:
         return {&Alive::myFormatPanel, [](const Links& links) {
-                    if (!FormatPanel::current()) new FormatPanel(links.formatPanel);
+                    if (!FormatPanel::current()) new FormatPanel(links.formatPanel, links.formatting);
                 }};
     case WindowKind::Document:
         return {};

@@ -9,6 +9,7 @@
 class CheckupServices;
 class FindServices;
 class FormatPanelServices;
+class FormattingServices;
 class ShellServices;
 class ThemeServices;
 
@@ -21,6 +22,8 @@ struct Links {
     FindServices& find;
     CheckupServices& checkup;
     FormatPanelServices& formatPanel;
+    // The checkup rows of a formatting panel's runs call through it.
+    FormattingServices& formatting;
     // A theme panel a group makes reaches the theme calls through it.
     ThemeServices& themes;
 };
