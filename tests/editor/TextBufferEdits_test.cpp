@@ -69,6 +69,16 @@ QString lettersWithBreaks(qsizetype n) {
     return s;
 }
 
+// Loads a copy of `text` that only `buffer` holds, as a file's text is (no caller shares it), and
+// gives where its units lie.
+const QChar* loadUnshared(TextBuffer& buffer, const QString& text) {
+    QString own = text;
+    own.detach();
+    const QChar* base = own.constData();
+    buffer.setText(own);
+    return base;
+}
+
 } // namespace
 
 TEST(TextBufferEdits, AddJoinsTouchingEditsAndRefusesOverlaps) {
@@ -193,11 +203,7 @@ TEST(TextBufferEdits, LoadedTextHeldElsewhereStaysAsItWas) {
     expectSame(buffer, applied(original, changes), false);
 
     TextBuffer alone;
-    {
-        QString own = original;
-        own.detach();
-        alone.setText(own);
-    }
+    loadUnshared(alone, original);
     undo = editsOf(changes);
     ASSERT_TRUE(alone.apply(undo));
     expectSame(alone, applied(original, changes), false);
@@ -305,11 +311,7 @@ TEST(TextBufferEdits, LongListsOfEdits) {
 TEST(TextBufferEdits, UndoneEditsGiveTheLoadedTextBack) {
     const QString original = lettersWithBreaks(5 * TextBuffer::kLoadChunk);
     TextBuffer buffer;
-    {
-        QString own = original;
-        own.detach();
-        buffer.setText(own);
-    }
+    loadUnshared(buffer, original);
     TextEdits edits = editsOf({{10, 3, QStringLiteral("x")}, {3 * TextBuffer::kLoadChunk + 5, 2, QString()}});
     ASSERT_TRUE(buffer.apply(edits));
     EXPECT_NE(buffer.text(), original);
@@ -325,13 +327,7 @@ TEST(TextBufferEdits, LengthenedChunksStayInTheLoadedText) {
     const qsizetype chunks = 40;
     const QString original = lettersWithBreaks(chunks * TextBuffer::kLoadChunk);
     TextBuffer buffer;
-    const QChar* base = nullptr;
-    {
-        QString own = original;
-        own.detach();
-        base = own.constData();
-        buffer.setText(own);
-    }
+    const QChar* base = loadUnshared(buffer, original);
     std::vector<Change> changes;
     for (qsizetype i = 0; i < chunks; ++i)
         changes.push_back({i * TextBuffer::kLoadChunk + 7, 1, QStringLiteral("\r\nXY")});
@@ -361,13 +357,7 @@ TEST(TextBufferEdits, UndoneEditsAtChunkStartsLeaveNoPiecesBehind) {
     const qsizetype chunks = 40;
     const QString original = lettersWithBreaks(chunks * TextBuffer::kLoadChunk);
     TextBuffer buffer;
-    const QChar* base = nullptr;
-    {
-        QString own = original;
-        own.detach();
-        base = own.constData();
-        buffer.setText(own);
-    }
+    const QChar* base = loadUnshared(buffer, original);
     const auto pieces = [&] {
         qsizetype count = 0;
         buffer.forEachPiece([&](QStringView) {

@@ -60,6 +60,19 @@ struct LongLineCache {
     }
 };
 
+// An edit of the first line, placed at a share of its length as it is when the edit is made.
+struct Edit {
+    double where; // of the line's length
+    qsizetype removed;
+    const char* inserted;
+    // Makes the edit in `model`; gives where it was made.
+    qsizetype applyTo(TextModel& model) const {
+        const qsizetype at = qsizetype(where * double(model.lineText(0).size()));
+        model.replace(at, removed, QString::fromLatin1(inserted));
+        return at;
+    }
+};
+
 } // namespace
 
 // A line several pieces long, of letters without a break opportunity (a multiple of the piece
@@ -336,11 +349,6 @@ TEST(TextLayoutCache, RowsAfterAnEditAreThoseOfTheNewText) {
 TEST(TextLayoutCache, AnUnwrappedEditKeepsTheWidthsAfterIt) {
     constexpr int kPieces = 120;
     const QString digits = tovtest::digitsOf(kPieces * TextLayoutCache::kPiece, 11);
-    struct Edit {
-        double where; // of the line's length
-        qsizetype removed;
-        const char* inserted;
-    };
     struct Case {
         const char* what;
         std::vector<Edit> edits;
@@ -371,8 +379,7 @@ TEST(TextLayoutCache, AnUnwrappedEditKeepsTheWidthsAfterIt) {
         ASSERT_GE(firstLast, kPieces - 1);
         const double advance = firstX / double(cache.piece(0, firstLast).start);
         for (const Edit& edit : c.edits) {
-            const qsizetype at = qsizetype(edit.where * double(model.lineText(0).size()));
-            model.replace(at, edit.removed, QString::fromLatin1(edit.inserted));
+            const qsizetype at = edit.applyTo(model);
             const qsizetype measured = cache.widthsMeasured();
             const auto [last, lastX] = toTheEnd();
             EXPECT_LE(cache.widthsMeasured() - measured, 12) << at; // of 120
@@ -399,11 +406,6 @@ TEST(TextLayoutCache, AnUnwrappedEditKeepsTheWidthsAfterIt) {
 TEST(TextLayoutCache, AnEditInARunOfOneAdvanceKeepsTheRowStartsAfterIt) {
     const QString digits = tovtest::digitsOf(30 * TextLayoutCache::kPiece, 13);
     const QString letters(30 * TextLayoutCache::kPiece, u'a');
-    struct Edit {
-        double where; // of the line's length
-        qsizetype removed;
-        const char* inserted;
-    };
     struct Case {
         const char* what;
         const QString& line;
@@ -435,8 +437,7 @@ TEST(TextLayoutCache, AnEditInARunOfOneAdvanceKeepsTheRowStartsAfterIt) {
         const qsizetype split = cached.cache.unitsSplit();
         const qsizetype counted = cached.cache.countedPieces();
         for (const Edit& edit : c.edits) {
-            const qsizetype at = qsizetype(edit.where * double(cached.model.lineText(0).size()));
-            cached.model.replace(at, edit.removed, QString::fromLatin1(edit.inserted));
+            const qsizetype at = edit.applyTo(cached.model);
             // What the view does after an edit: it shows the edit and asks from where it shows what
             // it showed (nowhere, as the text moved through every row after it).
             cached.cache.rowNear(0, at);
