@@ -376,6 +376,7 @@ void Event_Open() {
 
 void startUp(const QStringList& files, std::optional<OpenFile::Detector> detector) {
     static AppLongWork longWork;
+    longWork.install();
     guessMonitor = &longWork.guessMonitor();
     launchDetector = std::move(detector);
     installShell();

@@ -3,7 +3,9 @@
 
 #include "app/ui/AppLinks.h"
 
-AppLongWork::AppLongWork() {
+AppLongWork::AppLongWork() = default;
+
+void AppLongWork::install() {
     Installed<LongWork::Host>::install(&longWork_);
 }
 
