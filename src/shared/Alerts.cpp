@@ -2,11 +2,7 @@
 #include "shared/Alerts.h"
 
 #include "shared/Localized.h"
-#include "shared/SharedServices.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QTimer>
 #include <cstdio>
 
 namespace Other {
@@ -73,15 +69,4 @@ int ShowAlertSaveCancelDiscard(const QString& saveCaption, const QString& messag
     }
 }
 
-void AppQuit() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    // Queued: before exec() this runs as soon as the event loop starts.
-    QTimer::singleShot(0, app, [] { Installed<SharedServices>::get().quit(); });
-}
-
 } // namespace Other
-
-void EventLoopQuit::quit() {
-    QCoreApplication::quit();
-}

@@ -63,9 +63,4 @@ bool ShowAlertModalYesNo(const QString& actionCaption, const QString& cancelCapt
 int ShowAlertSaveCancelDiscard(const QString& saveCaption, const QString& message, const QString& explanation,
                                QObject* parent = nullptr);
 
-// Asks the application to terminate. The request is queued, so it works before the event loop
-// runs and the caller's remaining code runs first. The installed quit (SharedServices) runs then:
-// the shell's orderly quit once the launch is under way, else the end of the event loop.
-void AppQuit();
-
 } // namespace Other

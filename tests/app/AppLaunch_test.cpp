@@ -12,7 +12,7 @@
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
 #include "shared/Localization.h"
-#include "shared/SharedServices.h"
+#include "app/ui/AppQuit.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/WindowEx.h"
 #include "themes/Theme.h"
@@ -42,10 +42,10 @@ int storedMarginLR() {
 }
 
 // Counts the quit requests instead of quitting the test program.
-struct QuitRecorder : SharedServices {
+struct QuitRecorder : QuitHandler {
     int requests = 0;
-    QuitRecorder() { Installed<SharedServices>::install(this); }
-    ~QuitRecorder() override { Installed<SharedServices>::install(&App::defaults().quit); }
+    QuitRecorder() { Installed<QuitHandler>::install(this); }
+    ~QuitRecorder() override { Installed<QuitHandler>::install(&App::defaults().quit); }
     void quit() override { ++requests; }
 };
 

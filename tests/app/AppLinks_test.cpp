@@ -105,7 +105,7 @@ TEST(AppLinks, TheLaunchFillsEveryHolderTheProgramReads) {
     App::installDefaults();
     App::installShell();
     // Only a launched program quits in order (a test program's quit only ends the event loop).
-    const InstalledHolder* quit = holderOf(typeid(SharedServices));
+    const InstalledHolder* quit = holderOf(typeid(QuitHandler));
     ASSERT_TRUE(quit);
     EXPECT_TRUE(isADefault(quit->object())) << "the quit waits for the launch";
     for (const InstalledHolder& holder : InstalledHolders::all()) {

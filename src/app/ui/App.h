@@ -121,6 +121,10 @@ void Event_Close();
 void quit();
 // True while a quit is closing the windows; the tool panels then close for real.
 bool isQuitting();
+// Asks the program to quit. The request is queued, so it works before the event loop runs and the
+// caller's remaining code runs first. The installed handler (QuitHandler) runs then: the shell's
+// orderly quit once the launch is under way, else the end of the event loop.
+void requestQuit();
 
 // Runs the command of the menu item `name`, as choosing it does. False when nothing handled it.
 bool menuCommand(const QString& name);

@@ -337,7 +337,7 @@ void resetForTesting() {
     // The links as the launch installs them: a test may have put stand-ins in their place.
     installShell();
     // A quit asked for and not yet carried out finds no shell to quit.
-    Installed<SharedServices>::install(&defaults().quit);
+    Installed<QuitHandler>::install(&defaults().quit);
 }
 
 void receiveSecondLaunch(const QStringList& files) {
@@ -365,7 +365,7 @@ void Event_Open() {
     if (launchServices().ReadCheckupXML()) launchServices().SaveCheckupXML();
     Theme::ReadThemeXMLFile();
     rememberThemes();
-    if (terminationRequested) Other::AppQuit();
+    if (terminationRequested) requestQuit();
     if (OpenRecent::arrOpenRecentFile.isEmpty())
         OpenRecent::SetOpenRecentMenu(QString());
     else

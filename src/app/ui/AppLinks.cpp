@@ -25,6 +25,9 @@
 #include "windowgroups/ui/RegisterFrameSheet.h"
 #include "windowgroups/ui/WindowGroups.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 // ---- LaunchServices ----------------------------------------------------------------------------
 
 void AppLinks::getCharClassSetting() {
@@ -263,7 +266,14 @@ void installLowerLinks(AppLinks& links) {
 }
 
 void installQuit() {
-    Installed<SharedServices>::install(&links());
+    Installed<QuitHandler>::install(&links());
+}
+
+void requestQuit() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    // Queued: before exec() this runs as soon as the event loop starts.
+    QTimer::singleShot(0, app, [] { Installed<QuitHandler>::get().quit(); });
 }
 
 Window1::Services windowServices() {
@@ -287,7 +297,11 @@ void installDefaults() {
     Installed<Other::AlertSink>::install(&d.alerts);
     Installed<LongWork::Host>::install(&d.longWork);
     Installed<TextServices>::install(&d.textErrors);
-    Installed<SharedServices>::install(&d.quit);
+    Installed<QuitHandler>::install(&d.quit);
 }
 
 } // namespace App
+
+void EventLoopQuit::quit() {
+    QCoreApplication::quit();
+}

@@ -19,7 +19,7 @@
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
 #include "shared/Alerts.h"
-#include "shared/SharedServices.h"
+#include "app/ui/AppQuit.h"
 #include "shared/ui/ToolPanelServices.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
@@ -43,7 +43,7 @@ class AppLinks
       public FormatPanelServices,
       public OpenFileHost,
       public ToolPanelServices,
-      public SharedServices,
+      public QuitHandler,
       public TextServices,
       // The real window system's modal steps.
       public DesktopWindowSystem {
@@ -170,7 +170,7 @@ void installLinks(AppLinks& links);
 // The part of that list that the layers below the document windows declare, alone (a test's
 // stand-in for their calls leaves the document layer's to what is installed there).
 void installLowerLinks(AppLinks& links);
-// Installs the application's orderly quit (SharedServices), which only a launched program has;
+// Installs the application's orderly quit (QuitHandler), which only a launched program has;
 // without it a quit only ends the event loop.
 void installQuit();
 

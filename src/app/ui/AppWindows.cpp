@@ -217,7 +217,7 @@ void checkLeftWithoutWindows() {
             if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
             return;
         }
-        Other::AppQuit();
+        requestQuit();
     });
 }
 
