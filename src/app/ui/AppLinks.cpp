@@ -101,6 +101,10 @@ void AppLinks::ShowCodepointPanel() {
     App::ShowCodepointPanel();
 }
 
+LongWork::Host& AppLinks::longWorkHost() {
+    return Installed<LongWork::Host>::get();
+}
+
 // ---- PanelServices -----------------------------------------------------------------------------
 
 void AppLinks::showPreferences() {
