@@ -5,6 +5,7 @@
 #include "editor/ui/TextNavigation.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
+#include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
 
 #include <QApplication>
@@ -65,7 +66,9 @@ public:
     QRectF visibleRect() override { return view_.visibleRect(); }
     void scrollRectToVisible(const QRectF& rect) override { view_.scrollRectToVisible(rect); }
     QObject* alertParent() override { return view_.w; }
-    LongWork::Host& longWorkHost() override { return view_.longWorkHost_ ? view_.longWorkHost_() : unshown_; }
+    LongWork::Host& longWorkHost() override {
+        return view_.longWorkHost_ ? view_.longWorkHost_() : windowSystem().longWorkHost();
+    }
 
     void compositionCursorMoved() override { view_.updateMicroFocus(Qt::ImCursorRectangle); }
 
@@ -82,8 +85,6 @@ public:
 
 private:
     QuimbrelTextView& view_;
-    // The host of a view whose maker gave none.
-    LongWork::Unshown unshown_;
 };
 
 QuimbrelTextView::QuimbrelTextView(QWidget* parent, std::function<LongWork::Host&()> longWorkHost)

@@ -51,8 +51,8 @@ class QuimbrelTextView : public QAbstractScrollArea {
 
 public:
     // `longWorkHost` answers, at each large edit, undo or redo, the host that shows it as long work
-    // (a document window gives its shell's); without it that work is unshown, as in the small text
-    // areas of the panels and sheets, whose texts are short.
+    // (a document window gives its shell's); without it, as in the small text areas of the panels
+    // and sheets, the window system's (WindowSystemServices) shows it.
     explicit QuimbrelTextView(QWidget* parent = nullptr, std::function<LongWork::Host&()> longWorkHost = {});
     ~QuimbrelTextView() override;
 
