@@ -75,6 +75,7 @@ public:
     bool IsOpendThisFile(const QString&) override { return false; }
     bool isOptionKeyDown() override { return false; }
     void OpenFileEnd(OpenedText opened) override { text = OpenedTextForm::prepare(std::move(opened.text)); }
+    LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
     std::shared_ptr<FileClass> fc;
     QString text;
 };

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace LongWork {
+class Host;
+}
+
 // One opened file, ready to be shown in a document window.
 struct OpenedText {
     QString text; // the decoded text (NULs removed), or the re-indented XML; may be empty
@@ -40,4 +44,7 @@ public:
     // gone by then changes nothing. The text is handed over (moved), so that preparing a large
     // document can work in its buffer instead of copying it.
     virtual void OpenFileEnd(OpenedText opened) = 0;
+
+    // The host that shows the opening's long work (and the guess scripts' within it).
+    virtual LongWork::Host& longWorkHost() = 0;
 };

@@ -187,8 +187,8 @@ std::shared_ptr<FileClass> OpenFileStart(const QString& file, const Opening& ope
     std::shared_ptr<FileClass> record;
     const QFileInfo info(file);
     // Cancellable until the text goes to a window: a cancel leaves no window and nothing opened.
-    LongWork::Scope work(LongWorkLocalized::kWorkOpening().arg(info.fileName()), true, info.size(),
-                         LongWork::Escape::Cancels);
+    LongWork::Scope work(opening.host.longWorkHost(), LongWorkLocalized::kWorkOpening().arg(info.fileName()),
+                         true, info.size(), LongWork::Escape::Cancels);
     try {
         openFile(file, opening, record);
     } catch (const LongWork::Cancelled&) {

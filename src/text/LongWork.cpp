@@ -21,11 +21,6 @@ namespace LongWork {
 
 namespace {
 
-// The program's host: its own while it shows long work, else the unshown one.
-Host& host() {
-    return Installed<Host>::get();
-}
-
 Scope* g_current = nullptr;
 int g_showAfterMs = 1000;
 int g_pumpIntervalMs = 50;
@@ -74,20 +69,20 @@ private:
 
 } // namespace
 
-Scope::Scope(QString name, bool cancellable, qsizetype expectedSize, Escape escape)
-    : name_(std::move(name)), cancellable_(cancellable), escapeCancels_(escape == Escape::Cancels),
-      expectedSize_(expectedSize), outer_(g_current) {
+Scope::Scope(Host& host, QString name, bool cancellable, qsizetype expectedSize, Escape escape)
+    : host_(host), name_(std::move(name)), cancellable_(cancellable),
+      escapeCancels_(escape == Escape::Cancels), expectedSize_(expectedSize), outer_(g_current) {
     clock_.start();
     g_thread = QThread::currentThread();
     g_current = this;
-    host().begun(*this);
+    host_.begun(*this);
 }
 
 Scope::~Scope() {
     // What the host's ending runs (the paints held meanwhile, the input it reads through) is no part
     // of this work: a poll there must not bring the work's window back once it has gone.
     setQuiet(true);
-    host().ending(*this);
+    host_.ending(*this);
     g_current = outer_;
     delete monitor_;
     if (!g_current && !g_waiting.empty()) releaseWaiting();
@@ -121,9 +116,9 @@ void Scope::pumpIfDue(bool everyCall, bool paintOnly) {
     // The host's event processing may run code that polls too: that is no part of this work.
     setQuiet(true);
     if (paintOnly)
-        host().paintOnly(*this);
+        host_.paintOnly(*this);
     else
-        host().pump(*this);
+        host_.pump(*this);
     setQuiet(false);
 }
 
@@ -152,7 +147,7 @@ void keepPainting() {
 
 void besidePainting(const std::function<void()>& step) {
     Scope* scope = g_current;
-    if (!scope || !scope->mayPoll() || !host().keepsWindowsPainted()) {
+    if (!scope || !scope->mayPoll() || !scope->host().keepsWindowsPainted()) {
         step();
         return;
     }
@@ -194,11 +189,12 @@ const std::atomic<bool>* cancelFlag() {
 }
 
 bool keepsWindowsPainted() {
-    return host().keepsWindowsPainted();
+    // Without work no window is kept painted by anyone: the unshown host's answer.
+    return g_current && g_current->host().keepsWindowsPainted();
 }
 
 void pumpWhileWaiting(Scope& scope) {
-    if (!scope.cancelled()) host().pump(scope);
+    if (!scope.cancelled()) scope.host().pump(scope);
 }
 
 void beginWriting(qsizetype size) {
@@ -208,19 +204,19 @@ void beginWriting(qsizetype size) {
     if (scope->writing_) return;
     scope->writing_ = true;
     scope->expectedSize_ = std::max(scope->expectedSize_, size);
-    host().cancellableChanged(*scope);
+    scope->host().cancellableChanged(*scope);
 }
 
 void expectWriting(qsizetype size) {
     Scope* scope = g_current;
     if (!scope || !onMainThread() || scope->writing_) return;
     scope->expectedSize_ = std::max(scope->expectedSize_, size);
-    host().writingExpected(*scope);
+    scope->host().writingExpected(*scope);
 }
 
-bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize,
-         Escape escape) {
-    Scope scope(name, cancellable, expectedSize, escape);
+bool run(Host& host, const QString& name, bool cancellable, const std::function<void()>& work,
+         qsizetype expectedSize, Escape escape) {
+    Scope scope(host, name, cancellable, expectedSize, escape);
     try {
         work();
     } catch (const Cancelled&) {

@@ -1,14 +1,13 @@
 // Work on a whole document that may take seconds: while it runs, the program shows that it is busy
 // and keeps its windows painted, and work that writes nothing until it ends can be cancelled.
 //
-// The caller opens a Scope around the work. Engines call poll() from their loops: it is cheap, now
-// and then lets the installed host repaint the windows, and throws Cancelled once the user asked
-// to cancel. A command calls beginWriting() where it starts changing the document: from there on
-// it can no longer be cancelled. With the unshown host (tests of the engines, the command line)
-// scopes and polls do nothing but keep the cancel state.
+// The caller opens a Scope around the work, giving it the host that shows it (the one the caller
+// was given by its maker). Engines call poll() from their loops: it is cheap, now and then lets the
+// innermost scope's host repaint the windows, and throws Cancelled once the user asked to cancel. A
+// command calls beginWriting() where it starts changing the document: from there on it can no
+// longer be cancelled. With the unshown host (tests of the engines, the command line) scopes and
+// polls do nothing but keep the cancel state.
 #pragma once
-
-#include "text/Installed.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -34,8 +33,10 @@ class Scope;
 enum class Escape { Ignored, Cancels };
 
 // The program's side: the busy cursor, the progress window and what the user does meanwhile. The
-// program installs one (Installed<LongWork::Host>) for as long as it shows long work, and Unshown
-// before and after that, as does a program without windows.
+// code that opens a scope gives it its host, which it has from the services it was made with: the
+// program's services answer with the program's own host while it shows long work, and with Unshown
+// before and after that, as a program without windows does. The engines inside the work never name
+// a host: their polls go to the innermost scope's.
 class Host {
 public:
     virtual ~Host() = default;
@@ -72,15 +73,20 @@ public:
 
 class Scope {
 public:
-    // `name` is what the progress window says; `cancellable` work can be cancelled until
-    // beginWriting(). `expectedSize` (in characters or bytes) lets work that cannot poll show its
-    // window at once when it is large enough to take a while (see showAtOnceFrom()). `escape` holds
-    // from the first moment: the host may already pump while it is told that the work began.
-    Scope(QString name, bool cancellable, qsizetype expectedSize = 0, Escape escape = Escape::Ignored);
+    // `host` shows the work: it is told of the scope's begin and end, of the pumps its polls make and
+    // of its writing, and must outlive the scope. `name` is what the progress window says;
+    // `cancellable` work can be cancelled until beginWriting(). `expectedSize` (in characters or
+    // bytes) lets work that cannot poll show its window at once when it is large enough to take a
+    // while (see showAtOnceFrom()). `escape` holds from the first moment: the host may already pump
+    // while it is told that the work began.
+    Scope(Host& host, QString name, bool cancellable, qsizetype expectedSize = 0,
+          Escape escape = Escape::Ignored);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
+    // The host the scope was given.
+    Host& host() const { return host_; }
     const QString& name() const { return name_; }
     bool cancellable() const { return cancellable_ && !writing_; }
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
@@ -116,6 +122,7 @@ private:
     // own windows paint with `paintOnly`.
     bool mayPoll() const;
     void pumpIfDue(bool everyCall = false, bool paintOnly = false);
+    Host& host_;
     QString name_;
     bool cancellable_;
     bool escapeCancels_;
@@ -159,12 +166,12 @@ void besidePainting(const std::function<void()>& step);
 // The cancel flag of the innermost scope, for worker threads to read; null on other threads than
 // the main one, or without a scope.
 const std::atomic<bool>* cancelFlag();
-// Whether the installed host keeps windows painted while the main thread waits (Host's
-// keepsWindowsPainted).
+// Whether the innermost scope's host keeps windows painted while the main thread waits (Host's
+// keepsWindowsPainted); false without a scope, as the unshown host answers.
 bool keepsWindowsPainted();
 // From a wait of the main thread for work of `scope` that is no part of the scope's own loop (a
-// guess script run in perl): the host repaints, shows the progress window in its time and takes a
-// click on its Cancel, unless the scope was cancelled.
+// guess script run in perl): the scope's host repaints, shows the progress window in its time and
+// takes a click on its Cancel, unless the scope was cancelled.
 void pumpWhileWaiting(Scope& scope);
 // The command starts writing: throws Cancelled when cancelled, else the work cannot be cancelled
 // any more. `size` is what it writes (see Scope's expectedSize): writing a large text shows the
@@ -176,9 +183,9 @@ void beginWriting(qsizetype size = 0);
 // waiting for it.
 void expectWriting(qsizetype size);
 
-// Runs `work` in a scope; false when it was cancelled (everything as it was).
-bool run(const QString& name, bool cancellable, const std::function<void()>& work, qsizetype expectedSize = 0,
-         Escape escape = Escape::Ignored);
+// Runs `work` in a scope shown by `host`; false when it was cancelled (everything as it was).
+bool run(Host& host, const QString& name, bool cancellable, const std::function<void()>& work,
+         qsizetype expectedSize = 0, Escape escape = Escape::Ignored);
 
 // The perl monitor of the innermost scope, null without one.
 PerlProcess::Monitor* perlMonitor();

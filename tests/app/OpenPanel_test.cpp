@@ -39,6 +39,7 @@ public:
     }
     bool isOptionKeyDown() override { return false; }
     void OpenFileEnd(OpenedText opened) override { encodings.append(opened.fc->useEncodingID); }
+    LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
 };
 
 // The panel as the application makes it, the encoding for opening from the preferences; its files go

@@ -266,7 +266,7 @@ TEST(CheckupRun, TheCompositePassComparesALongTextWithChancesToPaint) {
         SCOPED_TRACE(c.composed ? "reordered at the end" : "as it was");
         std::optional<QString> composed;
         tovtest::PaintCounter counter;
-        LongWork::run(QStringLiteral("Checkup"), true, [&] { composed = ConpositeALL(c.text); });
+        LongWork::run(counter, QStringLiteral("Checkup"), true, [&] { composed = ConpositeALL(c.text); });
         EXPECT_EQ(composed, c.composed);
         EXPECT_GE(counter.paints, 10);
     }

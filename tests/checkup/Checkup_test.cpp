@@ -304,7 +304,8 @@ TEST(Checkup, QuickTestItemsShareOneTimeBudget) {
 TEST(Checkup, QuickTestStopsAtACancelWithoutItsAlert) {
     ALL = {item("Slow", "x", "1"), item("Later", "z", "1")};
     tovtest::RecordingAlertSink alerts;
-    const bool ended = LongWork::run(QStringLiteral("Checking"), true, [] {
+    LongWork::Unshown host;
+    const bool ended = LongWork::run(host, QStringLiteral("Checking"), true, [] {
         LongWork::current()->cancel();
         CheckupCommon(QString(64, QLatin1Char('a')));
     });

@@ -49,7 +49,7 @@ TEST_F(DocumentInputMethod, NothingReachesTheTextDuringLongWork) {
     doc.load(QStringLiteral("text\n"));
     doc.select(0, 4); // a commit would replace it
     bool takenMeanwhile = true;
-    LongWork::run(QStringLiteral("Saving"), false, [&] {
+    LongWork::run(host, QStringLiteral("Saving"), false, [&] {
         takenMeanwhile = takesInputMethod(doc.view());
         compose(doc.view(), QStringLiteral("にほんご"));
         commit(doc.view(), QStringLiteral("日本語"));

@@ -129,7 +129,7 @@ TEST(LongWorkPaintOnly, AResizeWaitsUntilTheWorkEnds) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     {
-        LongWork::Scope scope(QStringLiteral("Writing"), false);
+        LongWork::Scope scope(host, QStringLiteral("Writing"), false);
         window.windowHandle()->resize(420, 260);
         ASSERT_TRUE(tovtest::waitUntil(
             [&] {
@@ -152,7 +152,7 @@ TEST(LongWorkPaintOnly, AWindowShownMeanwhileIsPaintedAfterTheWork) {
     QWidget window;
     window.resize(300, 200);
     {
-        LongWork::Scope scope(QStringLiteral("Writing"), false);
+        LongWork::Scope scope(host, QStringLiteral("Writing"), false);
         window.show();
         ASSERT_TRUE(tovtest::waitUntil(
             [&] {

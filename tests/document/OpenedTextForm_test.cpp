@@ -94,7 +94,7 @@ TEST(OpenedTextForm, ATextThatGrowsInLongWorkComposesAsWhole) {
     const QString whole = LineTools::toLF(UnicodeNormalization::NFC_Safety(text));
     QString parts;
     tovtest::PaintCounter counter;
-    LongWork::run(QStringLiteral("Open"), false,
+    LongWork::run(counter, QStringLiteral("Open"), false,
                   [&] { parts = OpenedTextForm::prepare(QString(text.constData(), text.size())); });
     EXPECT_GT(counter.paints, 0);
     EXPECT_EQ(parts.size(), whole.size());

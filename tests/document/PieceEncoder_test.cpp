@@ -161,7 +161,8 @@ TEST(PieceEncoder, ALongCheckGivesChancesToPaint) {
         const QString text = c.text + c.end;
         bool held = !c.held;
         tovtest::PaintCounter counter;
-        LongWork::run(QStringLiteral("Save"), false, [&] { held = canHold(piecesOf(text), c.encoding); });
+        LongWork::run(counter, QStringLiteral("Save"), false,
+                      [&] { held = canHold(piecesOf(text), c.encoding); });
         EXPECT_EQ(held, c.held);
         EXPECT_GE(counter.paints, 10);
     }

@@ -107,7 +107,8 @@ TEST(PrimarySelectionOffer, AnswersNothingOnceTheControllerIsGone) {
 TEST(PrimarySelectionOffer, AnswersNothingWhileLongWorkRuns) {
     Offered o(QStringLiteral("one two three"), 4, 3);
     {
-        const LongWork::Scope work(QStringLiteral("work"), false);
+        LongWork::Unshown host;
+        const LongWork::Scope work(host, QStringLiteral("work"), false);
         EXPECT_TRUE(o.offer->text().isEmpty());
         EXPECT_EQ(o.offer->unitsMade(), 0);
     }

@@ -153,7 +153,7 @@ TEST(RowIndex, AChangeOfManyLinesPaintsBetweenBlocks) {
     RowIndex index;
     index.reset(kLines, [](qsizetype line) { return 1 + int(line % 3); });
     tovtest::PaintCounter counter;
-    LongWork::run(QStringLiteral("Work"), false,
+    LongWork::run(counter, QStringLiteral("Work"), false,
                   [&] { index.replaceLines(0, kLines, kLines + 100, [](qsizetype) { return 2; }); });
     EXPECT_GE(counter.paints, 150);
     EXPECT_EQ(index.lineCount(), kLines + 100);

@@ -192,10 +192,10 @@ TEST(TextBuffer, ALargeTextLoadedInLongWorkIsExact) {
     ASSERT_GE(second.size(), qsizetype(1) << 20);
     TextBuffer buffer;
     tovtest::PaintCounter counter;
-    LongWork::run(QStringLiteral("Load"), false, [&] { buffer.setText(first); });
+    LongWork::run(counter, QStringLiteral("Load"), false, [&] { buffer.setText(first); });
     expectSame(buffer, first, false);
     EXPECT_TRUE(buffer.text().isSharedWith(first));
-    LongWork::run(QStringLiteral("Replace"), false,
+    LongWork::run(counter, QStringLiteral("Replace"), false,
                   [&] { ASSERT_TRUE(buffer.replace(0, buffer.length(), second)); });
     expectSame(buffer, second, false);
     ASSERT_TRUE(buffer.replace(3, 2, QStringLiteral("\r")));

@@ -10,6 +10,8 @@
 #include "editor/TextModel.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewController.h"
+#include "text/Installed.h"
+#include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@ public:
     QRectF visibleRect() override { return {}; }
     void scrollRectToVisible(const QRectF&) override {}
     QObject* alertParent() override { return nullptr; }
+    LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
 
     bool canEdit = true;
     int changes = 0;

@@ -3,6 +3,8 @@
 
 #include "fileio/FileIdentity.h"
 #include "fileio/OpenFile.h"
+#include "text/Installed.h"
+#include "text/LongWork.h"
 
 #include <QList>
 #include <QStringList>
@@ -34,6 +36,8 @@ public:
         return option;
     }
     void OpenFileEnd(OpenedText opened) override { shown.append(std::move(opened)); }
+    // The host installed at the moment: a test's shown one while it lives.
+    LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
 
     QStringList openFiles; // files the windows show
     bool option = false;

@@ -38,7 +38,7 @@ Prepared preparedWhileADocumentShows(const TextModel& model) {
     document.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&document));
     host.setPumpHook([&] { document.update(); });
-    LongWork::run(QStringLiteral("Replacing"), true, [&] {
+    LongWork::run(host, QStringLiteral("Replacing"), true, [&] {
         const int before = document.paints;
         prepared.subject = FindSubject::of(model);
         prepared.paints = document.paints - before;

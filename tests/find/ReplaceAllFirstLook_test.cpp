@@ -54,7 +54,7 @@ TEST(ReplaceAllFirstLook, APlainFindTextThatIsNowhereLetsTheWindowsPaintAsTheTex
         tovtest::PaintCounter counter;
         CountedMessages messages;
         const FindInputs in{QStringLiteral("not in the text"), QStringLiteral("x"), false, ignoreCase, false};
-        ASSERT_TRUE(LongWork::run(QStringLiteral("Replacing"), true,
+        ASSERT_TRUE(LongWork::run(counter, QStringLiteral("Replacing"), true,
                                   [&] { FindCommands::runReplaceAll(in, &target, messages); }));
         EXPECT_EQ(messages.notFound, 1);
         EXPECT_EQ(target.edits, 0);

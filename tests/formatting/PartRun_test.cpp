@@ -4,7 +4,6 @@
 // changes nothing.
 #include "RowBuilders.h"
 #include "TestSupport.h"
-#include "app/ui/AppLinks.h"
 #include "editor/TextBuffer.h"
 #include "formatting/BuiltInRows.h"
 #include "formatting/CharacterClasses.h"
@@ -123,10 +122,7 @@ QString applied(const QString& text, TextEdits edits) {
 class PartRun : public ::testing::Test {
 protected:
     void SetUp() override { setCurrentCharClasses(builtInCharClasses()); }
-    void TearDown() override {
-        setPartUnits(kPartUnits);
-        Installed<LongWork::Host>::install(&App::defaults().longWork);
-    }
+    void TearDown() override { setPartUnits(kPartUnits); }
     const qsizetype kPartUnits = partUnits();
     tovtest::RecordingAlertSink alerts;
     FormattingServices& installed = Installed<FormattingServices>::get();
@@ -244,14 +240,14 @@ TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {
     for (int i = 0; i < 400; ++i)
         text += QStringLiteral("line %1\n").arg(i);
     CancellingHost host;
-    Installed<LongWork::Host>::install(&host);
     const int pumpInterval = LongWork::pumpIntervalMs();
     LongWork::setPumpIntervalMs(0);
     const QList<RowClass> rows = {row(QStringLiteral("Alphabet: RepAllWithFull"))};
     bool madeEdits = false;
     bool madeText = false;
-    EXPECT_FALSE(LongWork::run(QStringLiteral("set"), true, [&] { madeEdits = runUserSetEdits(text, rows).has_value(); }));
-    EXPECT_FALSE(LongWork::run(QStringLiteral("set"), true,
+    EXPECT_FALSE(LongWork::run(host, QStringLiteral("set"), true,
+                               [&] { madeEdits = runUserSetEdits(text, rows).has_value(); }));
+    EXPECT_FALSE(LongWork::run(host, QStringLiteral("set"), true,
                                [&] { madeText = !runUserSet(installed, text, rows).isEmpty(); }));
     LongWork::setPumpIntervalMs(pumpInterval);
     EXPECT_FALSE(madeEdits);

@@ -39,7 +39,7 @@ TEST(PerlRowCancel, CancelEndsAPerlRowThatNeverEnds) {
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
     QString result = QStringLiteral("unchanged");
-    const bool ended = LongWork::run(QStringLiteral("Running"), true, [&] {
+    const bool ended = LongWork::run(host, QStringLiteral("Running"), true, [&] {
         result = Formatting::runUserSet(Installed<FormattingServices>::get(), QStringLiteral("abc\n"),
                                         {forever, after});
     });

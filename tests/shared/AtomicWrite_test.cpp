@@ -97,7 +97,7 @@ TEST(AtomicWrite, AReplacementInLongWorkIsExact) {
     const QByteArray bytes(3 << 20, 'n');
     int code = -1;
     tovtest::PaintCounter counter;
-    LongWork::run(QStringLiteral("Save"), false, [&] { code = writeFileAtomically(file, bytes); });
+    LongWork::run(counter, QStringLiteral("Save"), false, [&] { code = writeFileAtomically(file, bytes); });
     ASSERT_EQ(code, 0);
     EXPECT_EQ(tovtest::readFile(file), bytes);
     EXPECT_NE(statOf(file).st_ino, before);

@@ -210,6 +210,7 @@ public:
     void OpenFileEnd(OpenedText opened) override {
         std::printf("opened %s (%lld characters)\n", qPrintable(opened.title), qlonglong(opened.text.size()));
     }
+    LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
 };
 
 int openFiles(const QStringList& files) {

@@ -40,7 +40,7 @@ TEST(GrowingText, AStringKeepsItsTextAndTakesTheRoomAsked) {
         QString text = original;
         text.detach();
         tovtest::PaintCounter counter;
-        LongWork::run(QStringLiteral("Work"), false, [&] { GrowingText::makeRoom(text, c.more); });
+        LongWork::run(counter, QStringLiteral("Work"), false, [&] { GrowingText::makeRoom(text, c.more); });
         EXPECT_EQ(text, original);
         EXPECT_GE(counter.paints, c.leastPaints);
         if (c.leastPaints > 0) {
@@ -61,7 +61,7 @@ TEST(GrowingText, AListKeepsItsElementsAndTakesTheRoomAsked) {
             original[i] = static_cast<unsigned char>(i * 7);
         std::vector<unsigned char> list = original;
         tovtest::PaintCounter counter;
-        LongWork::run(QStringLiteral("Work"), false,
+        LongWork::run(counter, QStringLiteral("Work"), false,
                       [&] { GrowingText::makeRoom(list, std::size_t(c.more)); });
         EXPECT_EQ(list, original);
         EXPECT_GE(counter.paints, c.leastPaints);
@@ -93,7 +93,7 @@ TEST(GrowingText, ReleaseEmptiesTheString) {
     for (const qsizetype size : {qsizetype(10), GrowingText::kSlice * 2}) {
         QString text = patterned(size);
         tovtest::PaintCounter counter;
-        LongWork::run(QStringLiteral("Work"), false, [&] { GrowingText::release(text); });
+        LongWork::run(counter, QStringLiteral("Work"), false, [&] { GrowingText::release(text); });
         EXPECT_TRUE(text.isEmpty());
     }
 }
@@ -106,7 +106,8 @@ TEST(GrowingText, AppendInSlicesAppendsExactly) {
         QString text = head;
         text.detach();
         tovtest::PaintCounter counter;
-        LongWork::run(QStringLiteral("Work"), false, [&] { GrowingText::appendInSlices(text, part); });
+        LongWork::run(counter, QStringLiteral("Work"), false,
+                      [&] { GrowingText::appendInSlices(text, part); });
         EXPECT_EQ(text, head + part);
     }
 }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -51,17 +52,59 @@ protected:
 TEST_F(LongWorkTest, TheBusyCursorShowsAtOnceAndGoesAtTheEnd) {
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
     Qt::CursorShape during = Qt::ArrowCursor;
-    EXPECT_TRUE(LongWork::run(QStringLiteral("Work"), false, [&] {
+    EXPECT_TRUE(LongWork::run(host, QStringLiteral("Work"), false, [&] {
         if (const QCursor* cursor = QGuiApplication::overrideCursor()) during = cursor->shape();
     }));
     EXPECT_EQ(during, Qt::WaitCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// Notes what it is told, in order, with the name of the scope it is told of.
+class RecordingHost : public LongWork::Host {
+public:
+    void begun(LongWork::Scope& scope) override { heard << QStringLiteral("begun ") + scope.name(); }
+    void ending(LongWork::Scope& scope) override { heard << QStringLiteral("ending ") + scope.name(); }
+    void pump(LongWork::Scope& scope) override { heard << QStringLiteral("pump ") + scope.name(); }
+    void cancellableChanged(LongWork::Scope& scope) override {
+        heard << QStringLiteral("writing ") + scope.name();
+    }
+    QStringList heard;
+};
+
+// A scope tells the host it was given, and that one alone, of its begin and end, of its polls'
+// pumps and of its writing; inner work given a host of its own tells that one, and the outer work's
+// polls go to the outer host again once it has ended. The host installed meanwhile hears nothing,
+// and without work no host is asked whether it keeps windows painted.
+TEST_F(LongWorkTest, AScopeTellsTheHostItWasGivenAndNoOther) {
+    RecordingHost outer, inner, installed;
+    LongWork::Host& previous = Installed<LongWork::Host>::get();
+    Installed<LongWork::Host>::install(&installed);
+    bool paintedWithin = false;
+    const bool ended = LongWork::run(outer, QStringLiteral("Outer"), true, [&] {
+        LongWork::poll();
+        paintedWithin = LongWork::keepsWindowsPainted();
+        LongWork::run(inner, QStringLiteral("Inner"), false, [&] {
+            LongWork::poll();
+            LongWork::beginWriting();
+        });
+        LongWork::whileWaiting();
+    });
+    const bool paintedWithout = LongWork::keepsWindowsPainted();
+    Installed<LongWork::Host>::install(&previous);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(outer.heard, QStringList({QStringLiteral("begun Outer"), QStringLiteral("pump Outer"),
+                                        QStringLiteral("pump Outer"), QStringLiteral("ending Outer")}));
+    EXPECT_EQ(inner.heard, QStringList({QStringLiteral("begun Inner"), QStringLiteral("pump Inner"),
+                                        QStringLiteral("writing Inner"), QStringLiteral("ending Inner")}));
+    EXPECT_TRUE(installed.heard.isEmpty());
+    EXPECT_TRUE(paintedWithin);
+    EXPECT_FALSE(paintedWithout);
+}
+
 TEST_F(LongWorkTest, TheProgressWindowNamesTheWorkOnlyOnceItIsDue) {
     LongWork::setShowAfterMs(1'000'000'000); // never due within a test
     QWidget* early = nullptr;
-    LongWork::run(QStringLiteral("Early"), true, [&] {
+    LongWork::run(host, QStringLiteral("Early"), true, [&] {
         pollRounds(3);
         early = LongWorkHost::progressWindow();
     });
@@ -70,7 +113,7 @@ TEST_F(LongWorkTest, TheProgressWindowNamesTheWorkOnlyOnceItIsDue) {
     LongWork::setShowAfterMs(0);
     QString shown;
     bool visible = false;
-    LongWork::run(QStringLiteral("Running “Set”…"), true, [&] {
+    LongWork::run(host, QStringLiteral("Running “Set”…"), true, [&] {
         pollRounds(1);
         QWidget* window = LongWorkHost::progressWindow();
         ASSERT_NE(window, nullptr);
@@ -102,7 +145,7 @@ TEST_F(LongWorkTest, TheWindowIsPaintedBeforeThePollReturns) {
     host.setPumpHook([&] {
         if (paintedAtTheHook < 0 && LongWorkHost::progressWindow()) paintedAtTheHook = counter.paints;
     });
-    LongWork::run(QStringLiteral("Work"), true, [] { pollRounds(1); });
+    LongWork::run(host, QStringLiteral("Work"), true, [] { pollRounds(1); });
     host.setPumpHook({});
     qApp->removeEventFilter(&counter);
     EXPECT_GT(paintedAtTheHook, 0);
@@ -114,11 +157,11 @@ TEST_F(LongWorkTest, WorkThatCannotPollShowsItsWindowAtOnceWhenLarge) {
     QWidget* small = reinterpret_cast<QWidget*>(1);
     QWidget* large = nullptr;
     {
-        const LongWork::Scope work(QStringLiteral("Saving"), false, 99);
+        const LongWork::Scope work(host, QStringLiteral("Saving"), false, 99);
         small = LongWorkHost::progressWindow();
     }
     {
-        const LongWork::Scope work(QStringLiteral("Saving"), false, 100);
+        const LongWork::Scope work(host, QStringLiteral("Saving"), false, 100);
         large = LongWorkHost::progressWindow();
         ASSERT_NE(large, nullptr);
         EXPECT_EQ(LongWorkHost::cancelButton(large), nullptr); // a save cannot be cancelled
@@ -146,7 +189,7 @@ TEST_F(LongWorkTest, KeysNeverPressCancelTheMouseDoes) {
             QTest::mouseClick(cancel, Qt::LeftButton);
         }
     });
-    const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] { pollRounds(1000); });
+    const bool ended = LongWork::run(host, QStringLiteral("Work"), true, [&] { pollRounds(1000); });
     host.setPumpHook({});
     EXPECT_FALSE(cancelledByKeys);
     EXPECT_EQ(policy, Qt::NoFocus);
@@ -184,7 +227,7 @@ TEST_F(LongWorkTest, EscapeCancelsWorkThatTakesItWhileItCanStillBeCancelled) {
             QTest::keyClick(&editor, Qt::Key_Escape, c.modifiers);
         });
         const bool ended = LongWork::run(
-            QStringLiteral("Work"), c.cancellable,
+            host, QStringLiteral("Work"), c.cancellable,
             [&] {
                 if (c.writing) LongWork::beginWriting();
                 pollRounds(3);
@@ -215,7 +258,7 @@ TEST_F(LongWorkTest, EscapeCancelsWorkThatTakesItFromTheStart) {
     // The repaint that the host asks for as the work begins.
     window.update();
     const bool ended = LongWork::run(
-        QStringLiteral("Work"), true,
+        host, QStringLiteral("Work"), true,
         [&] {
             begun = true;
             pollRounds(3);
@@ -238,7 +281,7 @@ TEST_F(LongWorkTest, KeysTypedMeanwhileAreDropped) {
         QTest::keyClick(&editor, Qt::Key_C);
         during = editor.text();
     });
-    LongWork::run(QStringLiteral("Work"), false, [&] { pollRounds(1); });
+    LongWork::run(host, QStringLiteral("Work"), false, [&] { pollRounds(1); });
     host.setPumpHook({});
     QCoreApplication::processEvents();
     EXPECT_EQ(during, QString());
@@ -257,7 +300,7 @@ TEST_F(LongWorkTest, ADeletionAskedForMeanwhileWaitsForTheCallerToReturn) {
     const QPointer<QDialog> alive(dialog);
     bool aliveAfterWork = false;
     QObject::connect(dialog, &QDialog::accepted, dialog, [&] {
-        LongWork::run(QStringLiteral("Work"), false, [&] {
+        LongWork::run(host, QStringLiteral("Work"), false, [&] {
             pollRounds(2);
             // An alert of the work runs a loop of its own, where Qt would run older deletions.
             QEventLoop alertLoop;
@@ -284,7 +327,7 @@ TEST_F(LongWorkTest, TimersAndDeferredRequestsWaitForTheEndInOrder) {
     QTimer timer;
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] { ran << QStringLiteral("timer"); });
-    LongWork::run(QStringLiteral("Work"), false, [&] {
+    LongWork::run(host, QStringLiteral("Work"), false, [&] {
         timer.start();
         LongWork::later(nullptr, [&] { ran << QStringLiteral("first"); });
         LongWork::whenIdle(nullptr, [&] { ran << QStringLiteral("second"); });
@@ -322,7 +365,7 @@ TEST_F(LongWorkTest, KeysTypedAtAButtonMeanwhileNeverPressIt) {
         QTest::keyClick(&button, Qt::Key_Space);
         QTest::keyClick(&button, Qt::Key_Return);
     });
-    LongWork::run(QStringLiteral("Work"), false, [&] { pollRounds(1); });
+    LongWork::run(host, QStringLiteral("Work"), false, [&] { pollRounds(1); });
     host.setPumpHook({});
     QCoreApplication::processEvents();
     EXPECT_EQ(presses, 0);
@@ -336,7 +379,7 @@ TEST_F(LongWorkTest, KeysTypedAtAButtonMeanwhileNeverPressIt) {
 TEST_F(LongWorkTest, InputWaitingWhenTheWorkEndsIsDropped) {
     QLineEdit editor;
     editor.show();
-    LongWork::run(QStringLiteral("Work"), false, [&] {
+    LongWork::run(host, QStringLiteral("Work"), false, [&] {
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
             QCoreApplication::postEvent(&editor,
                                         new QKeyEvent(type, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
@@ -356,7 +399,7 @@ TEST_F(LongWorkTest, AnInputMethodReachesNoWindowMeanwhile) {
     QLineEdit editor;
     editor.show();
     bool takenMeanwhile = true;
-    LongWork::run(QStringLiteral("Work"), false, [&] {
+    LongWork::run(host, QStringLiteral("Work"), false, [&] {
         takenMeanwhile = tovtest::takesInputMethod(&editor);
         tovtest::compose(&editor, QStringLiteral("にほん"));
         tovtest::commit(&editor, QStringLiteral("日本"));
@@ -370,7 +413,7 @@ TEST_F(LongWorkTest, AnInputMethodReachesNoWindowMeanwhile) {
 
 TEST_F(LongWorkTest, OnceTheWorkWritesItCanNoLongerBeCancelled) {
     bool enabledBefore = false, enabledAfter = true;
-    const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] {
+    const bool ended = LongWork::run(host, QStringLiteral("Work"), true, [&] {
         pollRounds(1);
         QPushButton* cancel = LongWorkHost::cancelButton(LongWorkHost::progressWindow());
         ASSERT_NE(cancel, nullptr);
@@ -389,7 +432,7 @@ TEST_F(LongWorkTest, OnceTheWorkWritesItCanNoLongerBeCancelled) {
 // next poll ends the work.
 TEST_F(LongWorkTest, KeepingAliveNeverThrowsTheNextPollDoes) {
     bool thrownByKeepAlive = false;
-    const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] {
+    const bool ended = LongWork::run(host, QStringLiteral("Work"), true, [&] {
         try {
             LongWork::keepAlive();
             QTest::mouseClick(LongWorkHost::cancelButton(LongWorkHost::progressWindow()), Qt::LeftButton);
@@ -415,7 +458,7 @@ TEST_F(LongWorkTest, WorkersSeeTheCancelTakenWhileTheMainThreadWaits) {
         if (QPushButton* cancel = LongWorkHost::cancelButton(LongWorkHost::progressWindow()))
             QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    const bool ended = LongWork::run(QStringLiteral("Work"), true, [&] {
+    const bool ended = LongWork::run(host, QStringLiteral("Work"), true, [&] {
         const std::atomic<bool>* cancelled = LongWork::cancelFlag();
         ASSERT_NE(cancelled, nullptr);
         std::thread([&] { flagOnAnotherThread = LongWork::cancelFlag(); }).join();
@@ -446,7 +489,7 @@ TEST_F(LongWorkTest, AStepBesidePaintingRunsWhileTheWindowPaints) {
     host.setPumpHook([&] { ++paints; });
     std::thread::id stepThread;
     bool sawPaints = false;
-    EXPECT_TRUE(LongWork::run(QStringLiteral("Work"), false, [&] {
+    EXPECT_TRUE(LongWork::run(host, QStringLiteral("Work"), false, [&] {
         LongWork::besidePainting([&] {
             stepThread = std::this_thread::get_id();
             // Only a fault takes the minute.
@@ -466,7 +509,7 @@ TEST_F(LongWorkTest, AStepBesidePaintingRunsWhileTheWindowPaints) {
 TEST_F(LongWorkTest, WhatAStepBesidePaintingThrowsIsThrownAgainInTheWork) {
     bool caught = false;
     try {
-        LongWork::run(QStringLiteral("Work"), false, [&] {
+        LongWork::run(host, QStringLiteral("Work"), false, [&] {
             LongWork::besidePainting([] { throw std::bad_alloc(); });
             ADD_FAILURE() << "the step's exception should have come through";
         });
@@ -486,7 +529,7 @@ TEST_F(LongWorkTest, WritingALargeTextShowsTheWindowBeforeItStarts) {
         SCOPED_TRACE(size);
         QWidget* window = nullptr;
         bool cancelEnabled = false; // a window shown for writing offers no Cancel
-        LongWork::run(QStringLiteral("Work"), true, [&] {
+        LongWork::run(host, QStringLiteral("Work"), true, [&] {
             pollRounds(3);
             LongWork::beginWriting(size);
             window = LongWorkHost::progressWindow();
@@ -511,7 +554,7 @@ TEST_F(LongWorkTest, WritingExpectedEarlyShowsTheWindowWhileTheWorkStillPolls) {
         QWidget* whileWriting = nullptr;
         bool cancelBefore = false, cancelWhileWriting = false;
         int paintedBeforeWriting = 0;
-        LongWork::run(QStringLiteral("Work"), true, [&] {
+        LongWork::run(host, QStringLiteral("Work"), true, [&] {
             LongWork::expectWriting(size);
             beforeWriting = LongWorkHost::progressWindow();
             if (QPushButton* cancel = LongWorkHost::cancelButton(beforeWriting))
@@ -537,7 +580,7 @@ TEST_F(LongWorkTest, WritingExpectedEarlyShowsTheWindowWhileTheWorkStillPolls) {
 TEST_F(LongWorkTest, AnAlertThatComesMeanwhileAnswers) {
     QString typed;
     Qt::CursorShape over = Qt::WaitCursor, after = Qt::ArrowCursor;
-    LongWork::run(QStringLiteral("Work"), true, [&] {
+    LongWork::run(host, QStringLiteral("Work"), true, [&] {
         pollRounds(1);
         {
             QDialog alert;
@@ -562,10 +605,10 @@ TEST_F(LongWorkTest, InnerWorkHasItsOwnWindowAndLeavesNoneBehind) {
     QWidget* outer = nullptr;
     QWidget* inner = nullptr;
     QWidget* afterInner = nullptr;
-    LongWork::run(QStringLiteral("Outer"), true, [&] {
+    LongWork::run(host, QStringLiteral("Outer"), true, [&] {
         pollRounds(1);
         outer = LongWorkHost::progressWindow();
-        const bool innerEnded = LongWork::run(QStringLiteral("Inner"), true, [&] {
+        const bool innerEnded = LongWork::run(host, QStringLiteral("Inner"), true, [&] {
             pollRounds(1);
             inner = LongWorkHost::progressWindow();
             QTest::mouseClick(LongWorkHost::cancelButton(inner), Qt::LeftButton);
@@ -604,7 +647,7 @@ TEST_F(LongWorkTest, APaintAsTheWorkEndsLeavesNoWindowBehind) {
     view.resize(200, 100);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    LongWork::run(QStringLiteral("Undoing"), false, [&] {
+    LongWork::run(host, QStringLiteral("Undoing"), false, [&] {
         pollRounds(1);
         view.update(); // painted as the work ends
     });
@@ -635,11 +678,11 @@ TEST_F(LongWorkTest, InnerWorkHidesTheOuterWindowWhileItShowsItsOwn) {
     int duringInner = 0;
     bool outerHidden = false;
     bool outerShownAfter = false;
-    LongWork::run(QStringLiteral("Outer"), true, [&] {
+    LongWork::run(host, QStringLiteral("Outer"), true, [&] {
         pollRounds(1);
         QWidget* outer = LongWorkHost::progressWindow();
         ASSERT_TRUE(outer);
-        LongWork::run(QStringLiteral("Inner"), true, [&] {
+        LongWork::run(host, QStringLiteral("Inner"), true, [&] {
             pollRounds(1);
             duringInner = progressWindowsShown();
             outerHidden = !outer->isVisible();
@@ -676,7 +719,7 @@ TEST_F(LongWorkTest, TheWindowOfWorkThatEscapeCancelsTakesTheKeys) {
             QTest::keyClick(window, Qt::Key_Escape);
         });
         const bool ended = LongWork::run(
-            QStringLiteral("Work"), true, [&] { pollRounds(3); }, 0,
+            host, QStringLiteral("Work"), true, [&] { pollRounds(3); }, 0,
             takesEscape ? LongWork::Escape::Cancels : LongWork::Escape::Ignored);
         host.setPumpHook({});
         EXPECT_TRUE(tried);

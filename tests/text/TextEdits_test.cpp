@@ -12,7 +12,7 @@ TEST(TextEdits, ALargeListGrowsWhileLongWorkPaints) {
     const qsizetype piece = GrowingText::kSlice;
     TextEdits edits;
     tovtest::PaintCounter counter;
-    LongWork::run(QStringLiteral("Work"), false, [&] {
+    LongWork::run(counter, QStringLiteral("Work"), false, [&] {
         for (int i = 0; i < 4; ++i)
             ASSERT_TRUE(edits.add(i * 10, 1, QString(piece, QChar(char16_t(u'a' + i)))));
     });
@@ -32,7 +32,7 @@ TEST(TextEdits, ManyEditsKeepTheirPositionsWhenTheListMoves) {
     const qsizetype count = GrowingText::kSlice * 2;
     TextEdits edits;
     tovtest::PaintCounter counter;
-    LongWork::run(QStringLiteral("Work"), false, [&] {
+    LongWork::run(counter, QStringLiteral("Work"), false, [&] {
         for (qsizetype i = 0; i < count; ++i)
             ASSERT_TRUE(edits.add(i * 3, 1 + i % 2, QStringLiteral("xy").left(i % 3)));
     });

@@ -350,7 +350,7 @@ TEST(UnicodeNormalization, ALongTextComposesWithChancesToPaint) {
         expected += U(u"\u304C");
         QString composed;
         tovtest::PaintCounter counter;
-        LongWork::run(QStringLiteral("Work"), false, [&] { composed = NFC_Safety(text); });
+        LongWork::run(counter, QStringLiteral("Work"), false, [&] { composed = NFC_Safety(text); });
         EXPECT_EQ(composed, expected);
         EXPECT_GE(counter.pumps, 10);
     }
@@ -372,7 +372,7 @@ TEST(UnicodeNormalization, LongStretchesComposeWithChancesToPaint) {
         SCOPED_TRACE(c.name);
         QString composed;
         tovtest::PaintCounter counter;
-        LongWork::run(QStringLiteral("Work"), false, [&] { composed = NFC_Safety(c.text); });
+        LongWork::run(counter, QStringLiteral("Work"), false, [&] { composed = NFC_Safety(c.text); });
         EXPECT_TRUE(composed == c.expected);
         EXPECT_GE(counter.paints, 10);
     }

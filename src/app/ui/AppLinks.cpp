@@ -104,6 +104,10 @@ void AppLinks::ShowCodepointPanel() {
     App::ShowCodepointPanel();
 }
 
+LongWork::Host& AppLinks::longWorkHost() {
+    return Installed<LongWork::Host>::get();
+}
+
 // ---- PanelServices -----------------------------------------------------------------------------
 
 void AppLinks::showPreferences() {

@@ -80,6 +80,10 @@ public:
     void closeThisWindow(Window1* window) override;
     void SetOpenRecentMenu(const QString& file) override;
     void ShowCodepointPanel() override;
+    // The host of long work, which the find and checkup panels (FindServices, CheckupServices) and
+    // the opening of a file (OpenFileHost) ask for too: the one installed at the moment of the
+    // call, so that a host installed later (a test's) shows the work from then on.
+    LongWork::Host& longWorkHost() override;
 
     // PanelServices: the windows of the other subsystems.
     void showPreferences() override;

@@ -2,6 +2,7 @@
 // the code points of the examined document's selection.
 #include "checkup/ui/CheckupPanel.h"
 
+#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/ContainerResult.h"
 #include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
@@ -43,7 +44,8 @@ constexpr int kLabelTokens = 200;
 
 CheckupPanel::CheckupPanel(CheckupServices& services)
     : ToolPanel({&forPlefs::pCheckupPanelY, &forPlefs::pCheckupPanelX, &forPlefs::pCheckupPanelWidth,
-                 &forPlefs::pCheckupPanelHeight}) {
+                 &forPlefs::pCheckupPanelHeight}),
+      services_(services) {
     setWindowTitle(Localized::kCheckupChar());
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -206,7 +208,7 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
         QuimbrelTextView* view = target->myTextView;
         const QPointer<Window1> alive(target);
         const bool done = LongWork::run(
-            LongWorkLocalized::kWorkChecking().arg(target->displayTitle()), true,
+            services_.longWorkHost(), LongWorkLocalized::kWorkChecking().arg(target->displayTitle()), true,
             [&] {
                 std::optional<QString> composed;
                 if (compose && view->isEditable()) composed = ConpositeALL(view->string());

@@ -1,7 +1,11 @@
 // What the checkup windows ask of the layers above them: the preferences window's Open page lists
-// the checkup items too, and follows their changes. The application answers it (see
-// app/ui/AppLinks.h); the windows are given it by their maker.
+// the checkup items too, and follows their changes; and the host that shows a checkup run. The
+// application answers it (see app/ui/AppLinks.h); the windows are given it by their maker.
 #pragma once
+
+namespace LongWork {
+class Host;
+}
 
 class CheckupServices {
 public:
@@ -12,4 +16,7 @@ public:
     // writes nothing, and its ticks are not the user's, so it never rebuilds the checkup panel's
     // list in turn.
     virtual void refreshPrefsItemsPage() = 0;
+
+    // The host that shows the checkup panel's long work (a checkup run).
+    virtual LongWork::Host& longWorkHost() = 0;
 };

@@ -16,6 +16,9 @@ class QMainWindow;
 class QMenu;
 class QWidget;
 class Window1;
+namespace LongWork {
+class Host;
+}
 
 namespace Shell {
 
@@ -36,8 +39,8 @@ Qt::KeyboardModifiers keyboardModifiers();
 // subsystems. The application implements both with one object and gives them to each document
 // window and panel it makes; a test gives the same or its stand-in.
 
-// What the application shell does for the windows: its menu bar, its document windows and Open
-// Recent.
+// What the application shell does for the windows: its menu bar, its document windows, Open Recent
+// and the showing of their long work.
 class ShellServices {
 public:
     // The shared named action of a menu item (every window's menu bar shows the same actions); null
@@ -61,6 +64,10 @@ public:
     // selection (its first 20 characters, their code points, the document's font at 58 points), or
     // only shown while there is no current document window.
     virtual void ShowCodepointPanel() = 0;
+
+    // The host that shows a document window's long work (an opening's checkup, a save, a set run,
+    // its view's large edits).
+    virtual LongWork::Host& longWorkHost() = 0;
 
 protected:
     ~ShellServices() = default;

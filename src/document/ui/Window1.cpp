@@ -124,7 +124,8 @@ Window1::Window1(const Services& services) : fc(std::make_shared<FileClass>()), 
     EncodingInfoLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // The text view: "あ" then the empty text, the invisibles, then the fixed settings.
-    myTextView = new QuimbrelTextView(area);
+    myTextView =
+        new QuimbrelTextView(area, [this]() -> LongWork::Host& { return services_.shell.longWorkHost(); });
     myTextView->setObjectName(QStringLiteral("TextView"));
     myTextView->w = this;
     myTextView->setString(QStringLiteral("あ"));
@@ -356,7 +357,7 @@ void Window1::showOpenedText(OpenedText opened) {
         // Work of its own, which the user may cancel alone: the file still opens, without the
         // warning.
         LongWork::run(
-            LongWorkLocalized::kWorkChecking().arg(name), true,
+            services_.shell.longWorkHost(), LongWorkLocalized::kWorkChecking().arg(name), true,
             [&] { checkupHit = services_.document.CheckupCommon(text); }, 0, LongWork::Escape::Cancels);
     }
     // One load: caret at the start, scrolled to the top, unchanged, nothing to undo.
@@ -442,7 +443,8 @@ bool Window1::saveFile(const QString& file, bool rename) {
     // Memory that runs out while the bytes are made ends the save with an alert, the file and the
     // document as they were.
     const bool completed = Other::runWithinMemory(LocalizedMenu::kSave(), this, [&] {
-        const LongWork::Scope work(LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
+        const LongWork::Scope work(services_.shell.longWorkHost(),
+                                   LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
                                    myTextView->model()->length());
         // The bytes are encoded straight from the document's storage: no copy of its whole text.
         const TextModel* model = myTextView->model();

@@ -207,7 +207,8 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
     // A result too large for the memory available ends the run with the document as it was.
     Other::runWithinMemory(name, window, [&] {
         // The work shows itself before its first whole-text step: reading the text is part of it.
-        LongWork::run(LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
+        LongWork::Host& host = window->services_.shell.longWorkHost();
+        LongWork::run(host, LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
             QString text = selectionOnly ? forNSTextView::selText(view) : view->string();
             if (text.isEmpty()) return;
             const qsizetype start = selectionOnly ? view->selectedRange().start : 0;

@@ -5,6 +5,8 @@
 #include "editor/ui/TextNavigation.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
+#include "shared/ui/WindowSystemServices.h"
+#include "text/LongWork.h"
 
 #include <QApplication>
 #include <QInputMethod>
@@ -64,6 +66,9 @@ public:
     QRectF visibleRect() override { return view_.visibleRect(); }
     void scrollRectToVisible(const QRectF& rect) override { view_.scrollRectToVisible(rect); }
     QObject* alertParent() override { return view_.w; }
+    LongWork::Host& longWorkHost() override {
+        return view_.longWorkHost_ ? view_.longWorkHost_() : windowSystem().longWorkHost();
+    }
 
     void compositionCursorMoved() override { view_.updateMicroFocus(Qt::ImCursorRectangle); }
 
@@ -82,9 +87,9 @@ private:
     QuimbrelTextView& view_;
 };
 
-QuimbrelTextView::QuimbrelTextView(QWidget* parent)
-    : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_),
-      links_(std::make_unique<PartLinks>(*this)), controller_(*model_, cache_, *links_),
+QuimbrelTextView::QuimbrelTextView(QWidget* parent, std::function<LongWork::Host&()> longWorkHost)
+    : QAbstractScrollArea(parent), model_(new TextModel(this)), longWorkHost_(std::move(longWorkHost)),
+      cache_(*model_), links_(std::make_unique<PartLinks>(*this)), controller_(*model_, cache_, *links_),
       appearance_(sc, *links_, palette().color(QPalette::Highlight)), editing_(*model_, controller_, *links_),
       composition_(*model_, cache_, *links_), scroll_(*model_, cache_),
       hit_(*model_, cache_, scroll_, composition_), measuring_(cache_, *links_), blink_(*links_) {

@@ -20,9 +20,13 @@
 #include <QFont>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
+namespace LongWork {
+class Host;
+}
 
 // A QAbstractScrollArea that paints text, selection, caret, invisible-character substitutes and
 // tab lines itself.
@@ -46,7 +50,10 @@ class QuimbrelTextView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    explicit QuimbrelTextView(QWidget* parent = nullptr);
+    // `longWorkHost` answers, at each large edit, undo or redo, the host that shows it as long work
+    // (a document window gives its shell's); without it, as in the small text areas of the panels
+    // and sheets, the window system's (WindowSystemServices) shows it.
+    explicit QuimbrelTextView(QWidget* parent = nullptr, std::function<LongWork::Host&()> longWorkHost = {});
     ~QuimbrelTextView() override;
 
     // The text and its history (undo, edit groups, suspension, the changed mark).
@@ -216,6 +223,7 @@ private:
     void onContentsChanged(qsizetype position, qsizetype removed, qsizetype added);
 
     TextModel* model_;
+    std::function<LongWork::Host&()> longWorkHost_;
     TextLayoutCache cache_;
     // Answers the parts' questions with the view's geometry, layout and repaints.
     class PartLinks;

@@ -36,7 +36,8 @@ bool TextViewEditing::largeEditWithin(qsizetype removed, qsizetype inserted,
     return Other::runWithinMemory(name, host_.alertParent(), [&] {
         MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(removed, inserted));
         // Nothing is written until the copy kept for undo is made, and then all at once: no Cancel.
-        const LongWork::Scope work(LongWorkLocalized::kWorkEditing(), false, removed + inserted);
+        const LongWork::Scope work(host_.longWorkHost(), LongWorkLocalized::kWorkEditing(), false,
+                                   removed + inserted);
         change();
     });
 }
@@ -143,9 +144,9 @@ namespace {
 // as it cannot stop to repaint (the text is half rewritten until it ends). It writes as it goes:
 // there is no Cancel. On a quiet machine such a step takes well under a second, on a loaded one
 // several: the window is shown for any step whose reach alone would show a save's at once.
-void busyOnLargeText(std::optional<LongWork::Scope>& work, qsizetype length, qsizetype reach,
-                     const QString& name) {
-    if (length >= qsizetype(1) << 20) work.emplace(name, false, reach);
+void busyOnLargeText(std::optional<LongWork::Scope>& work, LongWork::Host& host, qsizetype length,
+                     qsizetype reach, const QString& name) {
+    if (length >= qsizetype(1) << 20) work.emplace(host, name, false, reach);
 }
 
 } // namespace
@@ -165,7 +166,8 @@ void TextViewEditing::takeStep(bool undoing) {
         undoing ? TextViewLocalized::kUndo() : TextViewLocalized::kRedo(), host_.alertParent(), [&] {
             MemoryBound::ensureAvailable(undoing ? model_.undoMemory() : model_.redoMemory());
             std::optional<LongWork::Scope> work;
-            busyOnLargeText(work, model_.length(), undoing ? model_.undoReach() : model_.redoReach(),
+            busyOnLargeText(work, host_.longWorkHost(), model_.length(),
+                            undoing ? model_.undoReach() : model_.redoReach(),
                             undoing ? LongWorkLocalized::kWorkUndoing() : LongWorkLocalized::kWorkRedoing());
             host_.dropComposition();
             if (const auto range = undoing ? model_.undo() : model_.redo()) {

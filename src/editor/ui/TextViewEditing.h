@@ -13,6 +13,9 @@
 class QObject;
 class TextModel;
 class TextViewController;
+namespace LongWork {
+class Host;
+}
 
 // Takes the text and the selection (the controller's) and turns commands into edits of the model;
 // what follows an edit on the screen is the view's, reached through Host.
@@ -36,6 +39,8 @@ public:
         virtual void scrollRectToVisible(const QRectF& rect) = 0;
         // What an alert about memory is shown over.
         virtual QObject* alertParent() = 0;
+        // The host that shows a large edit, undo or redo as long work.
+        virtual LongWork::Host& longWorkHost() = 0;
 
     protected:
         ~Host() = default;

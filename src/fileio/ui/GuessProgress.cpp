@@ -11,7 +11,9 @@ GuessProgress::~GuessProgress() = default;
 
 void GuessProgress::started(const PerlProcess::Request& request) {
     const QString name = Localized::kGuessingEncoding().arg(QFileInfo(request.subject).fileName());
-    auto scope = std::make_unique<LongWork::Scope>(name, true);
+    // Shown where the opening that runs the guess is shown.
+    LongWork::Scope* opening = LongWork::current();
+    auto scope = std::make_unique<LongWork::Scope>(opening ? opening->host() : unshown_, name, true);
     // Nothing polled while perl is waited for is the guess's: it never ends it.
     scope->setQuiet(true);
     connect(scope->perlMonitor(), &PerlProcess::Monitor::cancelRequested, this,

@@ -10,6 +10,7 @@
 #include "find/FindPanelLocalized.h"
 #include "find/ui/FindBubble.h"
 #include "find/ui/FindGearMenu.h"
+#include "find/ui/FindServices.h"
 #include "find/ui/TextViewFindTarget.h"
 #include "shared/Localization.h"
 #include "shared/LongWorkLocalized.h"
@@ -377,7 +378,7 @@ void FindPanel::runReplaceAll() {
     const QString shown = in.findText.size() > 40 ? in.findText.left(39) + QChar(0x2026) : in.findText;
     // So is it when its result is too large for the memory available, with an alert.
     Other::runWithinMemory(FindPanelLocalized::kReplaceAll(), Shell::w, [&] {
-        LongWork::run(LongWorkLocalized::kWorkReplacingAll().arg(shown), true,
+        LongWork::run(services_.longWorkHost(), LongWorkLocalized::kWorkReplacingAll().arg(shown), true,
                       [&] { FindCommands::runReplaceAll(in, target.get(), *this); });
     });
 }

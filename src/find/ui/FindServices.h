@@ -1,6 +1,7 @@
 // What the find panel and the stock window ask of the layers above them: the row editor, which the
-// formatting sheets' subsystem makes, and the formatting panel's state and set name. The
-// application answers them (see app/ui/AppLinks.h); the panels are given it by their maker.
+// formatting sheets' subsystem makes, the formatting panel's state and set name, and the host that
+// shows their long work. The application answers them (see app/ui/AppLinks.h); the panels are
+// given it by their maker.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,9 @@
 class FindPanel;
 class QWidget;
 class StockPanel;
+namespace LongWork {
+class Host;
+}
 
 class FindServices {
 public:
@@ -26,4 +30,7 @@ public:
     virtual bool formatPanelListFree() = 0;
     // The name of the set the formatting panel shows, hidden or not; empty without the panel.
     virtual QString CurrentSetName() = 0;
+
+    // The host that shows the find panel's long work (a Replace All).
+    virtual LongWork::Host& longWorkHost() = 0;
 };

@@ -1,5 +1,6 @@
 // The window system's modal steps, which a test replaces: running a pop-up menu, running a file
-// dialog, the beep and the modifier keys held. The program answers them with DesktopWindowSystem,
+// dialog, the beep and the modifier keys held; and the host of long work that every text area
+// shares. The program answers them with DesktopWindowSystem,
 // the real steps (the application's links object derives from it); a test installs an
 // implementation that chooses for the user, and the per-test reset puts the program's back.
 #pragma once
@@ -11,6 +12,9 @@
 
 class QAction;
 class QFileDialog;
+namespace LongWork {
+class Host;
+}
 class QMenu;
 class QPoint;
 
@@ -26,6 +30,9 @@ public:
     virtual void beep() = 0;
     // The modifier keys held at this moment (Ctrl stands for Command, Alt for Option).
     virtual Qt::KeyboardModifiers keyboardModifiers() = 0;
+    // The host that shows long work (the busy cursor and the progress window) of a control that
+    // was given none of its own: a large paste, undo or redo in a panel's or a sheet's text area.
+    virtual LongWork::Host& longWorkHost() = 0;
 };
 
 inline WindowSystemServices& windowSystem() {
