@@ -53,9 +53,10 @@ bench::Timing runOurs(const QString& in, const QString& out, bench::Timing& repl
         TextFileRead::ReadResult read = TextFileRead::ReadUTF8(in);
         if (!read.ok()) return;
         QString result;
+        StandardErrorTextServices failures;
         replaceOnly = bench::timed([&] {
-            result =
-                forRegExMBSGeneral::RegExMBS_ReplaceAll(read.text, kPattern, QStringLiteral("\\1\\2"), false);
+            result = forRegExMBSGeneral::RegExMBS_ReplaceAll(read.text, kPattern, QStringLiteral("\\1\\2"), false,
+                                                             failures);
         });
         read.text = QString();
         // Written as the program's save encodes UTF-8.

@@ -8,7 +8,7 @@ namespace CodepointInput {
 
 bool isCodepointToken(const QString& text) {
     return forRegExMBSGeneral::RegExMBS_Match(
-        text, QStringLiteral("^(?<![0-9A-F])[0-9A-F]{4,5}(?![0-9A-F])$"), false);
+        text, QStringLiteral("^(?<![0-9A-F])[0-9A-F]{4,5}(?![0-9A-F])$"), false, ownPatternFailures());
 }
 
 QString selectedToken(const QString& codePoints, const QString& selected) {

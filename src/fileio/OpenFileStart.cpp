@@ -151,7 +151,8 @@ bool mayNameAnUndecodableFile(const QString& path) {
 }
 
 QString FileExtension(const QString& fileName) {
-    return forRegExMBSGeneral::RegExMBS_MatchStr(fileName, QStringLiteral("(?<=\\.)[^\\.]+?$"), 0, true);
+    return forRegExMBSGeneral::RegExMBS_MatchStr(fileName, QStringLiteral("(?<=\\.)[^\\.]+?$"), 0, true,
+                                               ownPatternFailures());
 }
 
 void ShowAlertUnsupported() {

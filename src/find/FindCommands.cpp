@@ -27,9 +27,10 @@ QString selectedText(FindTarget& view) {
     return view.subject()->text().mid(range.start, range.length);
 }
 
-QString replaced(const FindInputs& in, const QString& source) {
+QString replaced(const FindInputs& in, const QString& source, FindMessages& messages) {
     return in.regEx
-               ? forRegExMBSGeneral::RegExMBS_ReplaceAll(source, in.findText, in.replacement, in.ignoreCase)
+               ? forRegExMBSGeneral::RegExMBS_ReplaceAll(source, in.findText, in.replacement, in.ignoreCase,
+                                                         messages)
                : forTextViewFind::NonRegEx_ReplaceAll(source, in.findText, in.replacement, in.ignoreCase);
 }
 
@@ -38,7 +39,7 @@ QString replaced(const FindInputs& in, const QString& source) {
 void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& messages) {
     // The whole text stays the prepared subject: no copy of a large document for the test.
     auto whole = view.subject();
-    const bool hit = in.regEx ? forRegExMBSGeneral::RegExMBS_Match(*whole, in.findText, in.ignoreCase)
+    const bool hit = in.regEx ? forRegExMBSGeneral::RegExMBS_Match(*whole, in.findText, in.ignoreCase, messages)
                               : forTextViewFind::NonRegEx_IsFindStr(whole->text(), in.findText, in.ignoreCase);
     if (!hit) {
         messages.beep();
@@ -51,7 +52,7 @@ void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& mess
     TextEdits edits;
     const bool done =
         in.regEx ? forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(*whole, in.findText, in.replacement, in.ignoreCase,
-                                                                edits)
+                                                                edits, messages)
                  : (forText::ReplaceAllEdits(whole->text(), in.findText, in.replacement,
                                              in.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive, edits),
                     true);
@@ -86,7 +87,7 @@ bool isBadFindText(const FindInputs& in, FindMessages& messages) {
 void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
     const SearchResult result = in.regEx
-                                    ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase)
+                                    ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
                                     : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
     if (result < 0) messages.showAttachNotFound();
 }
@@ -94,7 +95,7 @@ void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages) {
 void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
     const SearchResult result =
-        in.regEx ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase)
+        in.regEx ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages)
                  : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
     if (result < 0) {
         messages.beep();
@@ -106,7 +107,7 @@ void runReplace(const FindInputs& in, FindTarget* view, FindMessages& messages, 
     if (!guard(in, view, messages)) return;
     view->breakUndoCoalescing();
     const QString selected = selectedText(*view);
-    const QString result = replaced(in, selected);
+    const QString result = replaced(in, selected, messages);
     if (result == selected) {
         messages.beep();
         messages.showAttachNoChange();
@@ -124,7 +125,7 @@ void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& message
         return;
     }
     const QString source = selectedText(*view);
-    const bool hit = in.regEx ? forTextViewFind::RegExMBS_IsMatch(source, in.findText, in.ignoreCase)
+    const bool hit = in.regEx ? forTextViewFind::RegExMBS_IsMatch(source, in.findText, in.ignoreCase, messages)
                               : forTextViewFind::NonRegEx_IsFindStr(source, in.findText, in.ignoreCase);
     if (!hit) {
         messages.beep();
@@ -132,7 +133,7 @@ void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& message
         return;
     }
     view->breakUndoCoalescing();
-    const QString result = replaced(in, source);
+    const QString result = replaced(in, source, messages);
     // Under long work, a cancel up to here leaves the document as it was, and so does a change
     // that writing would not find the memory for.
     const bool same = result == source;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "find/forTextViewFind.h"
+#include "text/TextServices.h"
 
 #include <QString>
 
@@ -15,8 +16,9 @@ struct FindInputs {
     bool inSelection = false;
 };
 
-// How the commands report: the bubble's messages and the system beep.
-class FindMessages {
+// How the commands report: the bubble's messages, the system beep and, as a TextServices, a
+// regular expression's failure (an alert).
+class FindMessages : public TextServices {
 public:
     virtual ~FindMessages();
     virtual void closeAttachedWindow() = 0;

@@ -80,17 +80,18 @@ SearchResult NonRegEx_LoopSearch(FindTarget& view, const QString& findText, bool
     return found(view, firstOccurrence(text, findText, 0, ignoreCase), findText.size());
 }
 
-SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase) {
+SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
+                                 TextServices& failures) {
     const auto subject = view.subject();
     const qsizetype e = view.selectedRange().end();
     bool failed = false;
-    QList<qint64> match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, e, ignoreCase, &failed);
+    QList<qint64> match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, e, ignoreCase, failures, &failed);
     if (failed) return -2;
     // An empty match at the selection's end would hold the search there: step over one code point.
     if (!match.isEmpty() && match.at(0) == e && match.at(1) == 0) {
         if (e < subject->size()) {
             const qsizetype from = subject->nextCharacter(e, false);
-            match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, from, ignoreCase, &failed);
+            match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, from, ignoreCase, failures, &failed);
             if (failed) return -2;
         } else {
             match.clear();
@@ -99,15 +100,16 @@ SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool 
     if (!match.isEmpty()) return found(view, match.at(0), match.at(1));
     if (!forPlefs::pFindWrapAround) return -1;
     view.wrappedAround();
-    if (!forRegExMBSGeneral::RegExMBS_Match(*subject, pattern, ignoreCase)) return -1;
-    return RegExMBS_WrapAround(view, pattern, ignoreCase);
+    if (!forRegExMBSGeneral::RegExMBS_Match(*subject, pattern, ignoreCase, failures)) return -1;
+    return RegExMBS_WrapAround(view, pattern, ignoreCase, failures);
 }
 
-SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase) {
+SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase,
+                                 TextServices& failures) {
     const auto subject = view.subject();
     bool failed = false;
     const QList<qint64> match =
-        forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, 0, ignoreCase, &failed);
+        forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, 0, ignoreCase, failures, &failed);
     if (failed) return -2;
     if (match.isEmpty()) return -1;
     return found(view, match.at(0), match.at(1));
@@ -131,20 +133,22 @@ SearchResult NonRegEx_PreviousFirstSearch(FindTarget& view, const QString& findT
     return found(view, hit, findText.size());
 }
 
-SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase) {
-    if (RegEx_PreviousFirstSearch(view, pattern, ignoreCase) == 0) return 0;
+SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
+                                      TextServices& failures) {
+    if (RegEx_PreviousFirstSearch(view, pattern, ignoreCase, failures) == 0) return 0;
     if (!forPlefs::pFindWrapAround) return -1;
     view.wrappedAround();
     const auto subject = view.subject();
-    if (!forRegExMBSGeneral::RegExMBS_Match(*subject, pattern, ignoreCase)) return -1;
+    if (!forRegExMBSGeneral::RegExMBS_Match(*subject, pattern, ignoreCase, failures)) return -1;
     view.setSelectedRange(subject->size(), 0);
-    return RegEx_PreviousFirstSearch(view, pattern, ignoreCase);
+    return RegEx_PreviousFirstSearch(view, pattern, ignoreCase, failures);
 }
 
-SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase) {
+SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
+                                       TextServices& failures) {
     const auto subject = view.subject();
     const QList<qint64> match = forRegExMBSGeneral::RegExMBS_LastMatchStartBLenB(
-        *subject, pattern, view.selectedRange().start, ignoreCase);
+        *subject, pattern, view.selectedRange().start, ignoreCase, failures);
     if (match.isEmpty()) return -1;
     return found(view, match.at(0), match.at(1));
 }
@@ -159,8 +163,8 @@ QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const 
                       : forText::ReplaceFastAllB(text, findText, replacement);
 }
 
-bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless) {
-    return forRegExMBSGeneral::RegExMBS_Match(subject, pattern, caseless);
+bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless, TextServices& failures) {
+    return forRegExMBSGeneral::RegExMBS_Match(subject, pattern, caseless, failures);
 }
 
 } // namespace forTextViewFind

@@ -4,6 +4,7 @@
 
 #include "editor/UndoStack.h"
 #include "text/PcreRegex.h"
+#include "text/TextServices.h"
 
 #include <QString>
 
@@ -55,12 +56,16 @@ namespace forTextViewFind {
 // nothing is found and forPlefs::pFindWrapAround is on, "Wrapped around" is shown first (also when
 // the text holds no hit at all) and the search goes on from the other end of the text.
 SearchResult NonRegEx_LoopSearch(FindTarget& view, const QString& findText, bool ignoreCase);
-SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase);
-SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase);
+SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
+                                 TextServices& failures);
+SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase,
+                                 TextServices& failures);
 SearchResult NonRegEx_PreviousLoopSearch(FindTarget& view, const QString& findText, bool ignoreCase);
 SearchResult NonRegEx_PreviousFirstSearch(FindTarget& view, const QString& findText, bool ignoreCase);
-SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase);
-SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase);
+SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
+                                      TextServices& failures);
+SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
+                                       TextServices& failures);
 
 // Plain texts: occurrences are taken left to right without overlap, compared unit for unit or,
 // ignoring case, folded per code point (so an occurrence is as long as the find text).
@@ -70,7 +75,7 @@ QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const 
 
 // The pattern matches somewhere in the subject; false without a message for an empty subject or
 // pattern, false after the "RegEx Error: " message for a pattern that does not compile.
-bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless);
+bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless, TextServices& failures);
 
 // The start of the last occurrence of findText that ends at or before limit, the occurrences
 // taken from the start of the text left to right without overlap; -1 when there is none.

@@ -39,7 +39,8 @@ QString kindOf(bool regEx, bool perl) {
 
 QString cleanName(const QString& name) {
     return forRegExMBSGeneral::RegExMBS_ReplaceAll(
-        name, QStringLiteral("[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"), QString(), false);
+        name, QStringLiteral("[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"), QString(), false,
+        ownPatternFailures());
 }
 
 QString autoName(const QString& find, const QString& replace, bool perlMode) {

@@ -9,6 +9,7 @@
 #include "formatting/FormattingServices.h"
 #include "formatting/LinePasses.h"
 #include "formatting/PartRun.h"
+#include "shared/AlertedTextErrors.h"
 #include "shared/Alerts.h"
 #include "shared/Localization.h"
 #include "text/LongWork.h"
@@ -64,13 +65,22 @@ std::vector<LinePass> linePasses(const QList<RowClass>& rows, qsizetype from, qs
     return passes;
 }
 
+// The sink that shows what a row reports.
+Other::AlertSink& rowAlerts(FormattingServices& services) {
+    (void)services;
+    return Installed<Other::AlertSink>::get(); // TEMP until the services carry the sink
+}
+
 QString runRow(FormattingServices& services, const RowClass& row, const QString& text,
                const QStringList& chain) {
     const QString& kind = row.kind;
     if (isKind(kind, QLatin1StringView("non-RegEx")))
         return FormattingMethods::Replace_NonRegEx(text, row.find, row.replace, row.caseless);
     if (isKind(kind, QLatin1StringView("RegEx: PCRE")))
-        return FormattingMethods::Replace_RegEx(text, row.find, row.replace, row.caseless);
+        {
+        Other::AlertedTextErrors failures(rowAlerts(services));
+        return FormattingMethods::Replace_RegEx(text, row.find, row.replace, row.caseless, failures);
+    }
     if (isKind(kind, QLatin1StringView("RegEx: Perl")))
         return FormattingMethods::Replace_Perl(text, row.find);
     if (isKind(kind, QLatin1StringView("CheckupWarningChar"))) {
@@ -179,22 +189,24 @@ bool editSteps(const QList<RowClass>& rows, const QStringList& chain, std::vecto
 
 // The edits one row that sees the whole text makes of it, as runRow would change it: a search
 // that fails (shown as the row shows it) keeps the text.
-TextEdits wholeRowEdits(const RowClass& row, const QString& text) {
+TextEdits wholeRowEdits(FormattingServices& services, const RowClass& row, const QString& text) {
     TextEdits edits;
     if (isKind(row.kind, QLatin1StringView("non-RegEx"))) {
         forText::ReplaceAllEdits(text, row.find, row.replace,
                                  row.caseless == QLatin1String("0") ? Qt::CaseSensitive : Qt::CaseInsensitive, edits);
-    } else if (!forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(PcreSubject(text), row.find, row.replace,
-                                                              row.caseless != QLatin1String("0"), edits)) {
-        edits.clear();
+        return edits;
     }
+    Other::AlertedTextErrors failures(rowAlerts(services));
+    if (!forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(PcreSubject(text), row.find, row.replace,
+                                                      row.caseless != QLatin1String("0"), edits, failures))
+        edits.clear();
     return edits;
 }
 
 } // namespace
 
-std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset,
-                                         const QStringList& chain) {
+std::optional<TextEdits> runUserSetEdits(FormattingServices& services, const QString& text,
+                                         const QList<RowClass>& rows, qsizetype offset, const QStringList& chain) {
     if (text.isEmpty()) return std::nullopt;
     std::vector<EditStep> steps;
     std::vector<SetPtr> held; // the nested sets' records, whole while their rows run
@@ -212,7 +224,7 @@ std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowCla
         MemoryBound::measure();
         TextEdits edits;
         if (steps[i].whole) {
-            edits = wholeRowEdits(*steps[i].whole, current);
+            edits = wholeRowEdits(services, *steps[i].whole, current);
         } else {
             std::optional<TextEdits> made = editsByParts(current, steps[i].passes, 0);
             if (!made) return std::nullopt;
@@ -272,9 +284,9 @@ QString Replace_NonRegEx(const QString& text, const QString& find, const QString
 }
 
 QString Replace_RegEx(const QString& text, const QString& find, const QString& replace,
-                      const QString& caseless) {
+                      const QString& caseless, TextServices& failures) {
     if (text.isEmpty()) return QString();
-    return forRegExMBSGeneral::RegExMBS_ReplaceAll(text, find, replace, caseless != QLatin1String("0"));
+    return forRegExMBSGeneral::RegExMBS_ReplaceAll(text, find, replace, caseless != QLatin1String("0"), failures);
 }
 
 QString Replace_Perl(const QString& text, const QString& program) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class FormattingServices;
+class TextServices;
 
 namespace Formatting {
 
@@ -38,8 +39,10 @@ QString runUserSet(FormattingServices& services, const QString& text, const SetC
 // gives its matches over the text as the rows before left it, and a nested set's rows run in its
 // place (`chain` as for runUserSet). Empty edits when nothing changes. Nothing when a row gives no
 // edits (Perl, checkup, composition, a class row that cannot work line by line), a search failed
-// on a part, or the text is empty: runUserSet then runs the rows, showing what they show.
-std::optional<TextEdits> runUserSetEdits(const QString& text, const QList<RowClass>& rows, qsizetype offset = 0,
+// on a part, or the text is empty: runUserSet then runs the rows, showing what they show. A PCRE
+// row's failure over the whole text is shown through `services`, as runUserSet shows it.
+std::optional<TextEdits> runUserSetEdits(FormattingServices& services, const QString& text,
+                                         const QList<RowClass>& rows, qsizetype offset = 0,
                                          const QStringList& chain = {});
 
 // The longest a Perl row's perl may run, in milliseconds (30 000 unless changed); killed then, the
@@ -58,10 +61,10 @@ QString Replace_NonRegEx(const QString& text, const QString& find, const QString
 
 // PCRE replace-all of one row ("\1" in the replacement is the first group), ignoring letter case
 // unless `caseless` is exactly "0". A pattern that does not compile, or a search that reaches a
-// limit of the engine or its time budget, is shown as "RegEx Error: " and keeps the text; an
-// empty pattern keeps it silently.
+// limit of the engine or its time budget, is reported to `failures` as "RegEx Error: " and keeps the
+// text; an empty pattern keeps it silently.
 QString Replace_RegEx(const QString& text, const QString& find, const QString& replace,
-                      const QString& caseless);
+                      const QString& caseless, TextServices& failures);
 
 // `perl -CIO -Mutf8 -pe <program>` with the text in UTF-8 on its standard input (no shell, nothing
 // added at its end). Its standard output, exactly as written, is the result when perl ends by

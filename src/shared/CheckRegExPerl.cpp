@@ -18,8 +18,10 @@ bool isTrimmedSpace(QChar c) {
 
 QString CleanPerlVerdict(const QString& output) {
     QString text =
-        forRegExMBSGeneral::RegExMBS_ReplaceAll(output, QStringLiteral(" at \\-e.+"), QString(), false);
-    text = forRegExMBSGeneral::RegExMBS_ReplaceAll(text, QStringLiteral("^\\-e had.+"), QString(), false);
+        forRegExMBSGeneral::RegExMBS_ReplaceAll(output, QStringLiteral(" at \\-e.+"), QString(), false,
+                                                ownPatternFailures());
+    text = forRegExMBSGeneral::RegExMBS_ReplaceAll(text, QStringLiteral("^\\-e had.+"), QString(), false,
+                                                   ownPatternFailures());
     text.replace(QStringLiteral("-e "), QString(), Qt::CaseInsensitive);
     qsizetype begin = 0;
     qsizetype end = text.size();

@@ -8,7 +8,7 @@
 
 namespace Other {
 
-void TrimClipboardText() {
+void TrimClipboardText(TextServices& failures) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return;
     const QString text = clipboard->text(QClipboard::Clipboard);
@@ -18,8 +18,9 @@ void TrimClipboardText() {
     const QString set = QStringLiteral("[\\x{0000}-\\x{0020}\\x{007F}-\\x{009F}\\x{00A0}\\x{00AD}\\x{2000}-"
                                        "\\x{200D}\\x{2028}\\x{2029}\\x{2060}\\x{3000}\\x{FEFF}]+");
     QString result =
-        forRegExMBSGeneral::ReplaceAllWithOptions(text, QLatin1Char('^') + set, QString(), options);
-    result = forRegExMBSGeneral::ReplaceAllWithOptions(result, set + QLatin1Char('$'), QString(), options);
+        forRegExMBSGeneral::ReplaceAllWithOptions(text, QLatin1Char('^') + set, QString(), options, failures);
+    result = forRegExMBSGeneral::ReplaceAllWithOptions(result, set + QLatin1Char('$'), QString(), options,
+                                                       failures);
     clipboard->setText(result, QClipboard::Clipboard);
 }
 

@@ -23,8 +23,10 @@ bool needsDefaultEntry(const QStringList& rowNames) {
 
 QString cleanName(const QString& text) {
     QString clean = forRegExMBSGeneral::RegExMBS_ReplaceAll(
-        text, QStringLiteral("[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"), QString(), false);
-    clean = forRegExMBSGeneral::RegExMBS_ReplaceAll(clean, QStringLiteral("^\\."), QString(), false);
+        text, QStringLiteral("[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"), QString(), false,
+        ownPatternFailures());
+    clean = forRegExMBSGeneral::RegExMBS_ReplaceAll(clean, QStringLiteral("^\\."), QString(), false,
+                                                   ownPatternFailures());
     return UnicodeNormalization::NFC_SafetyMore(clean);
 }
 

@@ -1,11 +1,9 @@
-// What the text primitives ask of the layers above them: showing a failure they report themselves
-// (a pattern that does not compile, a search that reached a limit). The application answers it
-// with an alert (see app/ui/AppLinks.h), installed at launch; a program without the application
-// (a fuzzer, a benchmark) installs StandardErrorTextServices, and the message goes to the standard
-// error.
+// Where a text primitive sends a failure it reports itself (a pattern that does not compile, a
+// search that reached a limit): every such primitive takes one from its caller. A window's or a
+// panel's command gives one that shows the failure as an alert (Other::AlertedTextErrors); a caller
+// that reports once for many operations keeps the first failure (FirstTextError); a program without
+// alerts (a fuzzer, a benchmark) writes it to the standard error (StandardErrorTextServices).
 #pragma once
-
-#include "text/Installed.h"
 
 #include <QString>
 
@@ -21,3 +19,20 @@ class StandardErrorTextServices : public TextServices {
 public:
     void reportTextError(const QString& message) override;
 };
+
+// Keeps the first failure reported in `into`, while it is still empty; later ones are dropped.
+class FirstTextError : public TextServices {
+public:
+    explicit FirstTextError(QString& into) : into_(into) {}
+    void reportTextError(const QString& message) override {
+        if (into_.isEmpty()) into_ = message;
+    }
+
+private:
+    QString& into_;
+};
+
+// Where a failure of the program's own fixed patterns goes: they compile, and they run on names,
+// file names and short fields where no limit of the engine can be reached, so a failure there is
+// the program's fault and goes to the standard error rather than to the user.
+TextServices& ownPatternFailures();

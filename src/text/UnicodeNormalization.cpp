@@ -5,7 +5,6 @@
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 #include "text/ParallelParts.h"
-#include "text/TextError.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -502,11 +501,11 @@ QString MachStr(const QString& subject, const QString& pattern, qint64 position,
 }
 
 bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 position,
-                         bool caseSensitive) {
+                         bool caseSensitive, TextServices& failures) {
     if (subject.isEmpty() || pattern.isEmpty()) return false;
     const QRegularExpression re(pattern, optionsFor(caseSensitive));
     if (!re.isValid()) {
-        TextError::report(QStringLiteral("RegEx error: \n") + re.errorString());
+        failures.reportTextError(QStringLiteral("RegEx error: \n") + re.errorString());
         return false;
     }
     const qsizetype offset = unitIndexOf(subject, position);

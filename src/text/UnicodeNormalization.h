@@ -1,6 +1,8 @@
 // Composition to NFC that leaves a fixed set of characters exactly as they are, and its helpers.
 #pragma once
 
+#include "text/TextServices.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -47,9 +49,10 @@ QString GetUUID();
 // empty text (also for a pattern that does not compile). "^" and "$" also match at line breaks.
 QString MachStr(const QString& subject, const QString& pattern, qint64 position, bool caseSensitive);
 // Whether `pattern` matches at or after code point `position`, "^" and "$" anchored only at the
-// start and end of the whole subject. A pattern that does not compile is reported ("RegEx error: ")
-// and gives false.
-bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 position, bool caseSensitive);
+// start and end of the whole subject. A pattern that does not compile is reported to `failures`
+// ("RegEx error: ") and gives false.
+bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 position, bool caseSensitive,
+                         TextServices& failures);
 
 // The text composed by the normaliser given, nothing protected (the protected forms use the same
 // composition run by run). A text that needs no work is returned as it is (shared, not copied); a

@@ -8,7 +8,7 @@
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 #include "text/SpareText.h"
-#include "text/TextError.h"
+#include "text/TextServices.h"
 
 #include <memory>
 #include <vector>
@@ -32,36 +32,16 @@ PcreOptions standardRegexOptions(bool caseless) {
     return PcreOptions{caseless, true};
 }
 
-// Where a failure goes: the alert sink, or into a caller's text (the first failure kept). Each
-// thread has its own, so that replace-alls on other threads keep their failures to themselves.
-thread_local QString* reportInto = nullptr;
-
-void reportError(const QString& engineMessage) {
-    const QString message = QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage;
-    if (!reportInto) {
-        TextError::report(message);
-    } else if (reportInto->isEmpty()) {
-        *reportInto = message;
-    }
+// Reports a failure of the engine to `failures`, with the prefix every regex failure carries.
+void reportError(TextServices& failures, const QString& engineMessage) {
+    failures.reportTextError(QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage);
 }
 
-// Sends the failures of the operations run in its scope into a text instead of the alert sink.
-class ReportInto {
-public:
-    explicit ReportInto(QString& error) : previous_(reportInto) { reportInto = &error; }
-    ~ReportInto() { reportInto = previous_; }
-    ReportInto(const ReportInto&) = delete;
-    ReportInto& operator=(const ReportInto&) = delete;
-
-private:
-    QString* previous_;
-};
-
 // Compiles, or reports the engine's message and gives nullptr.
-PcreRegex* compiled(const QString& pattern, const PcreOptions& options) {
+PcreRegex* compiled(const QString& pattern, const PcreOptions& options, TextServices& failures) {
     PcreRegex& re = makeRegExMBS(pattern, options);
     if (re.isValid()) return &re;
-    reportError(re.errorMessage());
+    reportError(failures, re.errorMessage());
     return nullptr;
 }
 
@@ -123,18 +103,18 @@ void reserveOutput(QString& out, qsizetype units) {
 
 } // namespace
 
-bool RegExMBS_Match(const QString& subject, const QString& pattern, bool caseless) {
+bool RegExMBS_Match(const QString& subject, const QString& pattern, bool caseless, TextServices& failures) {
     if (subject.isEmpty() || pattern.isEmpty()) return false;
-    return RegExMBS_Match(PcreSubject(subject), pattern, caseless);
+    return RegExMBS_Match(PcreSubject(subject), pattern, caseless, failures);
 }
 
-bool RegExMBS_Match(const PcreSubject& s, const QString& pattern, bool caseless) {
+bool RegExMBS_Match(const PcreSubject& s, const QString& pattern, bool caseless, TextServices& failures) {
     if (s.size() == 0 || pattern.isEmpty()) return false;
-    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) return false;
     PcreBudget budget;
     const PcreRegex::Result result = re->exec(s, 0, budget);
-    if (result == PcreRegex::Result::LimitReached) reportError(re->errorMessage());
+    if (result == PcreRegex::Result::LimitReached) reportError(failures, re->errorMessage());
     return result == PcreRegex::Result::Match;
 }
 
@@ -142,7 +122,8 @@ namespace {
 
 // Calls onMatch() for every match of a replace-all, left to right, with the match's groups in
 // `re`. False when a search reached a limit (reported).
-template <class OnMatch> bool forEachMatch(const PcreSubject& s, PcreRegex& re, OnMatch onMatch) {
+template <class OnMatch>
+bool forEachMatch(const PcreSubject& s, PcreRegex& re, TextServices& failures, OnMatch onMatch) {
     qsizetype start = 0;
     quint32 retry = 0; // after an empty match: a non-empty match at the same place only
     PcreBudget budget; // one for all the searches
@@ -150,7 +131,7 @@ template <class OnMatch> bool forEachMatch(const PcreSubject& s, PcreRegex& re, 
         const PcreRegex::Result result = re.exec(s, start, budget, retry);
         LongWork::poll();
         if (result == PcreRegex::Result::LimitReached) {
-            reportError(re.errorMessage());
+            reportError(failures, re.errorMessage());
             return false;
         }
         if (result == PcreRegex::Result::NoMatch) {
@@ -170,13 +151,14 @@ template <class OnMatch> bool forEachMatch(const PcreSubject& s, PcreRegex& re, 
 
 // Every match replaced, with `re` compiled already; the subject itself when nothing matched or a
 // search reached a limit (reported; then false).
-bool replaceMatches(const PcreSubject& s, PcreRegex& re, const QString& replacement, QString& result) {
+bool replaceMatches(const PcreSubject& s, PcreRegex& re, const QString& replacement, QString& result,
+                    TextServices& failures) {
     const QString& subject = s.text();
     const std::vector<TemplatePiece> pieces = parseTemplate(replacement);
     QString out;
     qsizetype copied = 0; // subject text before this is already in out
     bool any = false;
-    const bool ok = forEachMatch(s, re, [&] {
+    const bool ok = forEachMatch(s, re, failures, [&] {
         const qsizetype ms = re.groupStart(0);
         if (!any) reserveOutput(out, subject.size());
         any = true;
@@ -194,41 +176,41 @@ bool replaceMatches(const PcreSubject& s, PcreRegex& re, const QString& replacem
 }
 
 QString replaceAllIn(const PcreSubject& s, const QString& pattern, const QString& replacement,
-                     const PcreOptions& options) {
+                     const PcreOptions& options, TextServices& failures) {
     const QString& subject = s.text();
     if (subject.isEmpty() || pattern.isEmpty()) return subject;
-    PcreRegex* re = compiled(pattern, options);
+    PcreRegex* re = compiled(pattern, options, failures);
     if (!re) return subject;
     QString result;
-    replaceMatches(s, *re, replacement, result);
+    replaceMatches(s, *re, replacement, result, failures);
     return result;
 }
 
 } // namespace
 
 QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, const QString& replacement,
-                              const PcreOptions& options) {
+                              const PcreOptions& options, TextServices& failures) {
     if (subject.isEmpty() || pattern.isEmpty()) return subject;
-    return replaceAllIn(PcreSubject(subject), pattern, replacement, options);
+    return replaceAllIn(PcreSubject(subject), pattern, replacement, options, failures);
 }
 
 QString RegExMBS_ReplaceAll(const PcreSubject& subject, const QString& pattern, const QString& replacement,
-                            bool caseless) {
-    return replaceAllIn(subject, pattern, replacement, standardRegexOptions(caseless));
+                            bool caseless, TextServices& failures) {
+    return replaceAllIn(subject, pattern, replacement, standardRegexOptions(caseless), failures);
 }
 
 bool RegExMBS_ReplaceAllEdits(const PcreSubject& s, const QString& pattern, const QString& replacement,
-                              bool caseless, TextEdits& edits) {
+                              bool caseless, TextEdits& edits, TextServices& failures) {
     edits.clear();
     if (s.size() == 0 || pattern.isEmpty()) return true;
     const PcreOptions options = standardRegexOptions(caseless);
-    PcreRegex* re = compiled(pattern, options);
+    PcreRegex* re = compiled(pattern, options, failures);
     if (!re) return false;
     const std::vector<TemplatePiece> pieces = parseTemplate(replacement);
     const QString& subject = s.text();
     qsizetype copied = 0; // the end of the text replaced so far
     bool inOrder = true;
-    const bool ok = forEachMatch(s, *re, [&] {
+    const bool ok = forEachMatch(s, *re, failures, [&] {
         const qsizetype ms = re->groupStart(0);
         const qsizetype me = re->groupEnd(0);
         // A match may end before it starts (\K in a lookahead) or start inside the text replaced
@@ -247,33 +229,34 @@ bool RegExMBS_ReplaceAllEdits(const PcreSubject& s, const QString& pattern, cons
     }
     if (!inOrder) {
         edits.clear();
-        edits.add(0, s.size(), replaceAllIn(s, pattern, replacement, options));
+        edits.add(0, s.size(), replaceAllIn(s, pattern, replacement, options, failures));
     }
     return true;
 }
 
 QString RegExMBS_ReplaceAll(const QString& subject, const QString& pattern, const QString& replacement,
-                            bool caseless) {
-    return ReplaceAllWithOptions(subject, pattern, replacement, standardRegexOptions(caseless));
+                            bool caseless, TextServices& failures) {
+    return ReplaceAllWithOptions(subject, pattern, replacement, standardRegexOptions(caseless), failures);
 }
 
-QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64 position, bool caseless) {
+QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64 position, bool caseless,
+                          TextServices& failures) {
     if (subject.isEmpty() || pattern.isEmpty()) return QString();
-    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) return QString();
     const PcreSubject s(subject);
     const qsizetype start = qBound<qint64>(0, position, s.size());
     PcreBudget budget;
     const PcreRegex::Result result = re->exec(s, start, budget);
-    if (result == PcreRegex::Result::LimitReached) reportError(re->errorMessage());
+    if (result == PcreRegex::Result::LimitReached) reportError(failures, re->errorMessage());
     if (result != PcreRegex::Result::Match) return QString();
     return subject.mid(re->groupStart(0), re->groupEnd(0) - re->groupStart(0));
 }
 
 qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern, qint64 start,
-                                 bool caseless) {
+                                 bool caseless, TextServices& failures) {
     if (subject.isEmpty() || pattern.isEmpty()) return -2;
-    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) return -2;
     const PcreSubject s(subject);
     PcreBudget budget;
@@ -285,13 +268,14 @@ qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern,
     case PcreRegex::Result::LimitReached:
         break;
     }
-    reportError(re->errorMessage());
+    reportError(failures, re->errorMessage());
     return -2;
 }
 
-qint64 RegExMBS_MatchStrLen(const QString& subject, const QString& pattern, qint64 start, bool caseless) {
+qint64 RegExMBS_MatchStrLen(const QString& subject, const QString& pattern, qint64 start, bool caseless,
+                            TextServices& failures) {
     if (subject.isEmpty() || pattern.isEmpty()) return -1;
-    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) return -2;
     const PcreSubject s(subject);
     PcreBudget budget;
@@ -303,20 +287,20 @@ qint64 RegExMBS_MatchStrLen(const QString& subject, const QString& pattern, qint
     case PcreRegex::Result::LimitReached:
         break;
     }
-    reportError(re->errorMessage());
+    reportError(failures, re->errorMessage());
     return -2;
 }
 
 QList<qint64> RegExMBS_LastMatchStartBLenB(const QString& subject, const QString& pattern, qint64 limit,
-                                           bool caseless) {
+                                           bool caseless, TextServices& failures) {
     if (subject.isEmpty() || pattern.isEmpty()) return {};
-    return RegExMBS_LastMatchStartBLenB(PcreSubject(subject), pattern, limit, caseless);
+    return RegExMBS_LastMatchStartBLenB(PcreSubject(subject), pattern, limit, caseless, failures);
 }
 
 QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& s, const QString& pattern, qint64 limit,
-                                           bool caseless) {
+                                           bool caseless, TextServices& failures) {
     if (s.size() == 0 || pattern.isEmpty()) return {};
-    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) return {};
     QList<qint64> last;
     qsizetype offset = 0;
@@ -324,7 +308,7 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& s, const QString& 
     for (;;) {
         const PcreRegex::Result result = re->exec(s, offset, budget);
         if (result == PcreRegex::Result::LimitReached) {
-            reportError(re->errorMessage());
+            reportError(failures, re->errorMessage());
             return {};
         }
         if (result == PcreRegex::Result::NoMatch) break;
@@ -346,10 +330,10 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& s, const QString& 
 }
 
 QList<qint64> RegExMBS_FirstMatch(const PcreSubject& s, const QString& pattern, qint64 start, bool caseless,
-                                  bool* failed) {
+                                  TextServices& failures, bool* failed) {
     if (failed) *failed = false;
     if (s.size() == 0 || pattern.isEmpty()) return {};
-    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless));
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) {
         if (failed) *failed = true;
         return {};
@@ -363,7 +347,7 @@ QList<qint64> RegExMBS_FirstMatch(const PcreSubject& s, const QString& pattern, 
     case PcreRegex::Result::LimitReached:
         break;
     }
-    reportError(re->errorMessage());
+    reportError(failures, re->errorMessage());
     if (failed) *failed = true;
     return {};
 }
@@ -381,22 +365,22 @@ bool ReplaceAllWithEngine(PcreRegex& re, const QString& subject, const QString& 
         return true;
     }
     QString error;
-    const ReportInto into(error);
+    FirstTextError failures(error); // the caller learns of a failure from false alone
     QString result;
-    if (!replaceMatches(PcreSubject(subject), re, replacement, result)) return false;
+    if (!replaceMatches(PcreSubject(subject), re, replacement, result, failures)) return false;
     out = std::move(result);
     return true;
 }
 
 QString ReplaceAllReporting(const QString& subject, const QString& pattern, const QString& replacement,
                             QString& error) {
-    const ReportInto into(error);
-    return RegExMBS_ReplaceAll(subject, pattern, replacement, false);
+    FirstTextError failures(error);
+    return RegExMBS_ReplaceAll(subject, pattern, replacement, false, failures);
 }
 
 QString MatchStrReporting(const QString& subject, const QString& pattern, QString& error) {
-    const ReportInto into(error);
-    return RegExMBS_MatchStr(subject, pattern, 0, false);
+    FirstTextError failures(error);
+    return RegExMBS_MatchStr(subject, pattern, 0, false, failures);
 }
 
 QString PCREVersion() {

@@ -161,7 +161,7 @@ TEST_P(SetMemory, AResultThatOutgrowsTheMemoryEndsWithAnAlert) {
             Window1::runFormattingSet(
                 doc.window, QString::fromLatin1(c.name), selectionOnly,
                 [&](const QString& past, qsizetype offset) {
-                    return Formatting::runUserSetEdits(past, rows, offset, chain);
+                    return Formatting::runUserSetEdits(Installed<FormattingServices>::get(), past, rows, offset, chain);
                 },
                 [&](const QString& text) {
                     return Formatting::runUserSet(Installed<FormattingServices>::get(), text, rows, chain);
@@ -224,7 +224,7 @@ TEST_F(Window1Memory, AWholeTextUndoOrRedoTooLargeForTheMemoryIsNotBegun) {
         Window1::runFormattingSet(
             doc.window, QStringLiteral("all"), false,
             [&](const QString& past, qsizetype offset) {
-                return Formatting::runUserSetEdits(past, rows, offset);
+                return Formatting::runUserSetEdits(Installed<FormattingServices>::get(), past, rows, offset);
             },
             [&](const QString& text) {
                 return Formatting::runUserSet(Installed<FormattingServices>::get(), text, rows);

@@ -41,6 +41,7 @@ public:
     void showAttachNoChange() override {}
     void showBadFindText() override {}
     void beep() override {}
+    void reportTextError(const QString&) override {}
     int notFound = 0;
 };
 

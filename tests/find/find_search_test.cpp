@@ -29,14 +29,14 @@ struct SearchCase {
     int wrapMessages;
 };
 
-SearchResult run(FindTarget& target, const SearchCase& c) {
+SearchResult run(FindTarget& target, const SearchCase& c, TextServices& failures) {
     const QString find = QString::fromUtf16(c.find);
     const bool ignoreCase = c.kind == Kind::PlainIgnoreCase || c.kind == Kind::RegExIgnoreCase;
     const bool regEx = c.kind == Kind::RegEx || c.kind == Kind::RegExIgnoreCase;
     if (c.way == Way::Next)
-        return regEx ? forTextViewFind::RegExMBS_LoopSearch(target, find, ignoreCase)
+        return regEx ? forTextViewFind::RegExMBS_LoopSearch(target, find, ignoreCase, failures)
                      : forTextViewFind::NonRegEx_LoopSearch(target, find, ignoreCase);
-    return regEx ? forTextViewFind::RegEx_PreviousLoopSearch(target, find, ignoreCase)
+    return regEx ? forTextViewFind::RegEx_PreviousLoopSearch(target, find, ignoreCase, failures)
                  : forTextViewFind::NonRegEx_PreviousLoopSearch(target, find, ignoreCase);
 }
 
@@ -248,17 +248,17 @@ class SearchTable : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchTable, SelectsTheHitInUtf16Units) {
     const SearchCase& c = GetParam();
-    tovtest::RecordingAlertSink alerts;
+    tovtest::RecordingTextErrors failures;
     forPlefs::pFindWrapAround = c.wrap;
     QuimbrelTextView view;
     view.setString(QString::fromUtf16(c.text));
     view.setSelectedRange(c.selection.start, c.selection.length);
     int wrapped = 0;
     TextViewFindTarget target(&view, [&] { ++wrapped; });
-    EXPECT_EQ(run(target, c), c.result);
+    EXPECT_EQ(run(target, c, failures), c.result);
     EXPECT_EQ(view.selectedRange(), c.after);
     EXPECT_EQ(wrapped, c.wrapMessages);
-    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Find, SearchTable, ::testing::ValuesIn(kCases), [](const auto& info) {
@@ -281,29 +281,29 @@ TEST(Search, PatternThatDoesNotCompile) {
                  {Way::Previous, false, -1, 1},
                  {Way::Previous, true, -1, 2}};
     for (const auto& c : cases) {
-        tovtest::RecordingAlertSink alerts;
+        tovtest::RecordingTextErrors failures;
         forPlefs::pFindWrapAround = c.wrap;
         QuimbrelTextView view;
         view.setString(QStringLiteral("abc"));
         view.setSelectedRange(1, 1);
         TextViewFindTarget target(&view, [] {});
         const SearchCase sc{"", Kind::RegEx, c.way, c.wrap, u"", {}, u"a(", 0, {}, 0};
-        EXPECT_EQ(run(target, sc), c.result);
-        ASSERT_EQ(alerts.alerts.size(), c.boxes);
-        EXPECT_TRUE(alerts.alerts.first().message.startsWith(QStringLiteral("RegEx Error: \n")));
+        EXPECT_EQ(run(target, sc, failures), c.result);
+        ASSERT_EQ(failures.messages.size(), c.boxes);
+        EXPECT_TRUE(failures.messages.first().startsWith(QStringLiteral("RegEx Error: \n")));
         EXPECT_EQ(view.selectedRange(), (TextRange{1, 1}));
     }
 }
 
 TEST(Search, IsMatchNeedsSubjectAndPattern) {
-    tovtest::RecordingAlertSink alerts;
-    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QString(), QStringLiteral("a"), false));
-    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("a"), QString(), false));
-    EXPECT_TRUE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("xA"), QStringLiteral("a"), true));
-    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("xA"), QStringLiteral("a"), false));
-    EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("a"), QStringLiteral("("), false));
-    EXPECT_EQ(alerts.alerts.size(), 1);
+    tovtest::RecordingTextErrors failures;
+    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QString(), QStringLiteral("a"), false, failures));
+    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("a"), QString(), false, failures));
+    EXPECT_TRUE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("xA"), QStringLiteral("a"), true, failures));
+    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("xA"), QStringLiteral("a"), false, failures));
+    EXPECT_TRUE(failures.messages.isEmpty());
+    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("a"), QStringLiteral("("), false, failures));
+    EXPECT_EQ(failures.messages.size(), 1);
 }
 
 // The prepared subject is kept while the text stands and made anew after any change, undo
@@ -352,6 +352,7 @@ TEST(Search, LastOccurrenceMatchesTheLeftToRightSplit) {
 // The operations on a prepared subject answer as those on the text itself.
 TEST(Search, PreparedSubjectAnswersAsTheText) {
     namespace R = forRegExMBSGeneral;
+    tovtest::RecordingTextErrors failures;
     const char16_t* subjects[] = {u"a1\r\nb22\rc\U0001F600d", u"\U0001F600\U0001F600", u"xyz"};
     const char16_t* patterns[] = {u"\\d+", u"^", u"$", u"x?", u"(?<=b)\\d", u"."};
     for (const char16_t* subject : subjects) {
@@ -360,30 +361,31 @@ TEST(Search, PreparedSubjectAnswersAsTheText) {
         for (const char16_t* p : patterns) {
             const QString pattern = QString::fromUtf16(p);
             SCOPED_TRACE(pattern.toStdString());
-            EXPECT_EQ(R::RegExMBS_Match(prepared, pattern, false), R::RegExMBS_Match(text, pattern, false));
-            EXPECT_EQ(R::RegExMBS_ReplaceAll(prepared, pattern, QStringLiteral("<\\0>"), true),
-                      R::RegExMBS_ReplaceAll(text, pattern, QStringLiteral("<\\0>"), true));
+            EXPECT_EQ(R::RegExMBS_Match(prepared, pattern, false, failures),
+                      R::RegExMBS_Match(text, pattern, false, failures));
+            EXPECT_EQ(R::RegExMBS_ReplaceAll(prepared, pattern, QStringLiteral("<\\0>"), true, failures),
+                      R::RegExMBS_ReplaceAll(text, pattern, QStringLiteral("<\\0>"), true, failures));
             for (qint64 at = 0; at <= text.size(); ++at) {
-                EXPECT_EQ(R::RegExMBS_LastMatchStartBLenB(prepared, pattern, at, false),
-                          R::RegExMBS_LastMatchStartBLenB(text, pattern, at, false));
-                const QList<qint64> first = R::RegExMBS_FirstMatch(prepared, pattern, at, false);
-                const qint64 start = R::RegExMBS_MatchStartPointB(text, pattern, at, false);
+                EXPECT_EQ(R::RegExMBS_LastMatchStartBLenB(prepared, pattern, at, false, failures),
+                          R::RegExMBS_LastMatchStartBLenB(text, pattern, at, false, failures));
+                const QList<qint64> first = R::RegExMBS_FirstMatch(prepared, pattern, at, false, failures);
+                const qint64 start = R::RegExMBS_MatchStartPointB(text, pattern, at, false, failures);
                 EXPECT_EQ(first.isEmpty() ? -1 : first.at(0), start) << at;
                 if (!first.isEmpty()) {
-                    EXPECT_EQ(first.at(1), R::RegExMBS_MatchStrLen(text, pattern, at, false));
+                    EXPECT_EQ(first.at(1), R::RegExMBS_MatchStrLen(text, pattern, at, false, failures));
                 }
             }
         }
     }
     bool failed = false;
     EXPECT_TRUE(
-        R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("b"), 0, false, &failed)
+        R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("b"), 0, false, failures, &failed)
             .isEmpty());
     EXPECT_FALSE(failed);
-    tovtest::RecordingAlertSink alerts;
-    R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("("), 0, false, &failed);
+    EXPECT_TRUE(failures.messages.isEmpty());
+    R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("("), 0, false, failures, &failed);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(failures.messages.size(), 1);
 }
 
 } // namespace

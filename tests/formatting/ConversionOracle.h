@@ -1,10 +1,12 @@
 // The conversions written pattern by pattern and pair by pair, as slow as they read, on the
-// regular-expression and replace-all services with their alerts: what the fast conversions must
+// regular-expression and replace-all services, their failures recorded: what the fast conversions must
 // give on any text.
 #pragma once
 
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
+
+#include "TestSupport.h"
 
 #include <QList>
 #include <QPair>
@@ -13,8 +15,19 @@
 
 namespace oracle {
 
-using forRegExMBSGeneral::RegExMBS_MatchStr;
-using forRegExMBSGeneral::RegExMBS_ReplaceAll;
+// What the oracle's searches report, in order (a class set that makes a pattern invalid): a test
+// clears it before it asks the oracle and compares it with what the program reported.
+inline tovtest::RecordingTextErrors& failures() {
+    static tovtest::RecordingTextErrors recorded;
+    return recorded;
+}
+inline QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64 position, bool caseless) {
+    return forRegExMBSGeneral::RegExMBS_MatchStr(subject, pattern, position, caseless, failures());
+}
+inline QString RegExMBS_ReplaceAll(const QString& subject, const QString& pattern, const QString& replacement,
+                                   bool caseless) {
+    return forRegExMBSGeneral::RegExMBS_ReplaceAll(subject, pattern, replacement, caseless, failures());
+}
 using Pairs = QList<QPair<QString, QString>>;
 
 inline QString replacePairs(QString text, const Pairs& pairs, bool forward = true) {

@@ -103,14 +103,14 @@ TEST_F(EditChain, RowsThatSeeTheWholeTextGiveEditsThatMakeTheWholeResult) {
     for (const qsizetype units : {1, 7, 1 << 20}) {
         setPartUnits(units);
         SCOPED_TRACE(units);
-        const std::optional<TextEdits> made = runUserSetEdits(text, rows, 0, {QStringLiteral("outer")});
+        const std::optional<TextEdits> made = runUserSetEdits(Installed<FormattingServices>::get(), text, rows, 0, {QStringLiteral("outer")});
         ASSERT_TRUE(made);
         EXPECT_EQ(applied(text, *made),
                   runUserSet(Installed<FormattingServices>::get(), text, rows, {QStringLiteral("outer")}));
     }
     // A nested set with a row that gives no edits leaves the whole run to the whole text.
     addSet(QStringLiteral("perl"), {row(QStringLiteral("RegEx: Perl"), QStringLiteral("s/a/b/"))});
-    EXPECT_FALSE(runUserSetEdits(text, {pcre(QStringLiteral("a\\n"), QStringLiteral("")), userSet(QStringLiteral("perl"))}));
+    EXPECT_FALSE(runUserSetEdits(Installed<FormattingServices>::get(), text, {pcre(QStringLiteral("a\\n"), QStringLiteral("")), userSet(QStringLiteral("perl"))}));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(EditChain, AWholeTextSearchThatFailsIsShownAndKeepsTheText) {
     const QString text = QString(30, QLatin1Char('a')) + QStringLiteral("\nab\n");
     const QList<RowClass> rows = {pcre(QStringLiteral("(a+)+\\n?[cd]"), QStringLiteral("x")),
                                   pcre(QStringLiteral("b\\n"), QStringLiteral("B"))};
-    const std::optional<TextEdits> made = runUserSetEdits(text, rows);
+    const std::optional<TextEdits> made = runUserSetEdits(Installed<FormattingServices>::get(), text, rows);
     ASSERT_TRUE(made);
     EXPECT_EQ(applied(text, *made), QString(30, QLatin1Char('a')) + QStringLiteral("\naB"));
     ASSERT_EQ(alerts.alerts.size(), 1);

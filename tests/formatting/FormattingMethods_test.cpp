@@ -231,7 +231,7 @@ std::vector<Differential> differentials() {
     return all;
 }
 
-// Same text as the oracle, and the oracle's first alert (none when it shows none) as the one report.
+// Same text as the oracle, and the oracle's first failure (none when it reports none) as the one report.
 TEST(FormattingMethods, OneScanEqualsThePatterns) {
     std::mt19937 rng(20261213);
     for (const Classes& classes : classSets()) {
@@ -240,10 +240,11 @@ TEST(FormattingMethods, OneScanEqualsThePatterns) {
                 const QString text = randomText(rng);
                 QString error;
                 const QString fast = d.fast(text, classes, error);
-                tovtest::RecordingAlertSink sink;
+                oracle::failures().messages.clear();
                 const QString slow = d.slow(text, classes);
                 ASSERT_EQ(fast, slow) << d.name << " / " << classes.name << " on " << text.toStdString();
-                ASSERT_EQ(error, sink.alerts.isEmpty() ? QString() : sink.alerts.first().message)
+                const QStringList& reported = oracle::failures().messages;
+                ASSERT_EQ(error, reported.isEmpty() ? QString() : reported.first())
                     << d.name << " / " << classes.name;
             }
         }

@@ -3,6 +3,8 @@
 #include "formatting/LinePattern.h"
 #include "text/forRegExMBSGeneral.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using Formatting::staysInsideLines;
@@ -40,9 +42,11 @@ TEST(LinePattern, AnythingThatMaySeePastItsLineOrMatchEmptyIsRefused) {
 
 TEST(LinePattern, TheEngineMatchesNoLineEndWithTheTakenConstructs) {
     // What the reading relies on: "." and the taken classes never match CR or LF.
+    tovtest::RecordingTextErrors failures;
     for (const char* pattern : {"a.b", "a\\Nb", "a\\Sb", "a\\hb", "a\\wb", "a\\db"}) {
         SCOPED_TRACE(pattern);
         for (const QString& subject : {QStringLiteral("a\nb"), QStringLiteral("a\rb")})
-            EXPECT_FALSE(forRegExMBSGeneral::RegExMBS_Match(subject, QString::fromUtf8(pattern), false));
+            EXPECT_FALSE(forRegExMBSGeneral::RegExMBS_Match(subject, QString::fromUtf8(pattern), false, failures));
     }
+    EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join(u'\n').toStdString();
 }

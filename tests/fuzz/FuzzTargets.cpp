@@ -79,7 +79,6 @@ public:
     void reportTextError(const QString&) override {}
     void install() {
         Installed<Other::AlertSink>::install(this);
-        Installed<TextServices>::install(this);
         Installed<LongWork::Host>::install(&longWork_);
     }
 
@@ -518,7 +517,7 @@ QString replaceAll(QByteArrayView data) {
     options.multiline = !(p.flags & 2);
     // A small budget: a pattern that backtracks without end must stop, not hang the run.
     PcreBudget::setAllowance(PcreAllowance{std::chrono::milliseconds(20), 64});
-    const QString result = forRegExMBSGeneral::ReplaceAllWithOptions(p.c, p.a, p.b, options);
+    const QString result = forRegExMBSGeneral::ReplaceAllWithOptions(p.c, p.a, p.b, options, silent);
     PcreBudget::setAllowance(PcreAllowance{});
     if (!Codecs::isWellFormed(result)) return QStringLiteral("replace-all made ill-formed UTF-16");
     return {};

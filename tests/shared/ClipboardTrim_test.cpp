@@ -1,5 +1,6 @@
 // Trimming the clipboard's text: which characters go, which stay, and when the clipboard is written.
 #include "shared/ClipboardTrim.h"
+#include "text/TextServices.h"
 
 #include "TestSupport.h"
 
@@ -17,6 +18,8 @@ static void PrintTo(const QString& s, std::ostream* os) {
 using namespace std::string_view_literals;
 
 namespace {
+// A search that fails is written to the standard error, as in a program without alerts.
+StandardErrorTextServices failures;
 QString u(std::u16string_view text) {
     return QString::fromUtf16(text.data(), text.size());
 }
@@ -51,7 +54,7 @@ TEST(ClipboardTrim, RemovesInvisibleCharactersAtBothEndsOnly) {
     for (const Case& c : cases) {
         clipboard->setText(c.text);
         ASSERT_EQ(clipboard->text(), c.text);
-        Other::TrimClipboardText();
+        Other::TrimClipboardText(failures);
         EXPECT_EQ(clipboard->text(), c.expected) << qPrintable(c.text);
     }
     EXPECT_TRUE(sink.alerts.isEmpty());
@@ -64,7 +67,7 @@ TEST(ClipboardTrim, WritesBackEvenWhenNothingWasTrimmed) {
     data->setHtml(QStringLiteral("<b>kept</b>"));
     clipboard->setMimeData(data);
     ChangeCounter changed(clipboard);
-    Other::TrimClipboardText();
+    Other::TrimClipboardText(failures);
     EXPECT_EQ(changed.count, 1);
     EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
     EXPECT_FALSE(clipboard->mimeData()->hasHtml()); // only the plain text is written back
@@ -76,13 +79,13 @@ TEST(ClipboardTrim, LeavesAClipboardWithoutTextAlone) {
     data->setHtml(QStringLiteral("<i>no plain text</i>"));
     clipboard->setMimeData(data);
     ChangeCounter changed(clipboard);
-    Other::TrimClipboardText();
+    Other::TrimClipboardText(failures);
     EXPECT_EQ(changed.count, 0);
     EXPECT_TRUE(clipboard->mimeData()->hasHtml());
 
     clipboard->clear();
     ChangeCounter cleared(clipboard);
-    Other::TrimClipboardText();
+    Other::TrimClipboardText(failures);
     EXPECT_EQ(cleared.count, 0);
     EXPECT_FALSE(clipboard->mimeData() && clipboard->mimeData()->hasText());
 }

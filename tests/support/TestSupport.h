@@ -4,6 +4,7 @@
 #include "shared/Alerts.h"
 #include "shared/EncodingID.h"
 #include "text/PcreRegex.h"
+#include "text/TextServices.h"
 
 #include <QList>
 #include <QObject>
@@ -96,6 +97,13 @@ public:
 
 private:
     Other::AlertSink* previous_;
+};
+
+// Records the failures a text primitive reports to it, in order.
+class RecordingTextErrors : public TextServices {
+public:
+    void reportTextError(const QString& message) override { messages.append(message); }
+    QStringList messages;
 };
 
 // Records the addresses handed to it as the handler of a URL scheme (QDesktopServices).

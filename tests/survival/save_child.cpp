@@ -25,7 +25,6 @@
 #include "shared/EncodingTables.h"
 #include "shared/ResourcesFolder.h"
 #include "text/LongWork.h"
-#include "text/TextServices.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
 #include "windowgroups/RegisterFrame.h"
@@ -235,12 +234,10 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Long work unshown and the text primitives' failures on the standard error, as in any program
-    // without windows; the alerts are printed (PrintingAlerts, below).
+    // Long work unshown, as in any program without windows; the alerts are printed (PrintingAlerts,
+    // below).
     LongWork::Unshown longWork;
-    StandardErrorTextServices textErrors;
     Installed<LongWork::Host>::install(&longWork);
-    Installed<TextServices>::install(&textErrors);
     // Whatever the parent ignored: the start-up below has to do it on its own.
     std::signal(SIGXFSZ, SIG_DFL);
     QStringList args;

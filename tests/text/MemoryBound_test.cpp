@@ -9,6 +9,8 @@
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -81,6 +83,7 @@ TEST(MemoryBound, TooLargeIsABadAlloc) {
 // Each engine that builds a text or a list of edits stops at the bound, before it takes the
 // memory, and builds the same as ever below it.
 TEST(MemoryBound, EnginesStopAtTheBoundAndNotBelowIt) {
+    tovtest::RecordingTextErrors failures;
     const QString text = QString(1000, QLatin1Char('a')) + QStringLiteral("\n");
     const struct {
         const char* what;
@@ -90,13 +93,13 @@ TEST(MemoryBound, EnginesStopAtTheBoundAndNotBelowIt) {
         {"PCRE", 4002,
          [&] {
              (void)forRegExMBSGeneral::RegExMBS_ReplaceAll(text, QStringLiteral("(a+)"),
-                                                           QStringLiteral("\\1\\1\\1\\1"), false);
+                                                           QStringLiteral("\\1\\1\\1\\1"), false, failures);
          }},
         {"PCRE as edits", 4000,
          [&] {
              TextEdits edits;
              (void)forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(PcreSubject(text), QStringLiteral("a"),
-                                                                QStringLiteral("aaaa"), false, edits);
+                                                                QStringLiteral("aaaa"), false, edits, failures);
          }},
         {"literal", 4001,
          [&] { (void)forText::ReplaceFastAllB(text, QStringLiteral("a"), QStringLiteral("aaaa")); }},

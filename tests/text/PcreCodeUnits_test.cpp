@@ -12,10 +12,10 @@ TEST(PcreCodeUnits, SingleCodeUnitEscapeIsRefusedLikeABadPattern) {
     for (const QString& pattern :
          {QStringLiteral("\\C"), QStringLiteral("|\\C"), QStringLiteral("(?<=\\C)b")}) {
         SCOPED_TRACE(pattern.toStdString());
-        tovtest::RecordingAlertSink alerts;
-        EXPECT_EQ(forRegExMBSGeneral::RegExMBS_ReplaceAll(face, pattern, QStringLiteral("x"), false), face);
-        ASSERT_EQ(alerts.alerts.size(), 1);
-        EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("RegEx Error: \n")))
-            << qPrintable(alerts.alerts[0].message);
+        tovtest::RecordingTextErrors failures;
+        EXPECT_EQ(forRegExMBSGeneral::RegExMBS_ReplaceAll(face, pattern, QStringLiteral("x"), false, failures), face);
+        ASSERT_EQ(failures.messages.size(), 1);
+        EXPECT_TRUE(failures.messages[0].startsWith(QStringLiteral("RegEx Error: \n")))
+            << qPrintable(failures.messages[0]);
     }
 }

@@ -2,6 +2,8 @@
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +22,7 @@ QString applied(const QString& text, const TextEdits& edits) {
 } // namespace
 
 TEST(ReplaceAllEdits, PcreEditsGiveTheReplaceAllResult) {
+    tovtest::RecordingTextErrors failures;
     const QString text = QStringLiteral(u"テスト Test 東京  Tokyo\r\nab\U0001F600c\r\n\r\nxyz abc ABC \u3000end");
     const struct {
         QString pattern, replacement;
@@ -40,13 +43,13 @@ TEST(ReplaceAllEdits, PcreEditsGiveTheReplaceAllResult) {
         SCOPED_TRACE(c.pattern.toStdString());
         const PcreSubject subject(text);
         TextEdits edits;
-        ASSERT_TRUE(forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(subject, c.pattern, c.replacement, c.caseless, edits));
+        ASSERT_TRUE(forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(subject, c.pattern, c.replacement, c.caseless, edits, failures));
         EXPECT_EQ(applied(text, edits),
-                  forRegExMBSGeneral::RegExMBS_ReplaceAll(subject, c.pattern, c.replacement, c.caseless));
+                  forRegExMBSGeneral::RegExMBS_ReplaceAll(subject, c.pattern, c.replacement, c.caseless, failures));
     }
     TextEdits edits;
     EXPECT_TRUE(forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(PcreSubject(text), QString(), QStringLiteral("x"),
-                                                             false, edits));
+                                                             false, edits, failures));
     EXPECT_TRUE(edits.isEmpty());
 }
 

@@ -420,25 +420,24 @@ TEST(UnicodeNormalization, MatchingHelpers) {
         {u"plain words_1\n", u"^[\\w\\s]+$", 0, true, u"plain words_1\n", true},
     };
     // clang-format on
-    tovtest::RecordingAlertSink alerts;
+    tovtest::RecordingTextErrors failures;
     for (const Case& c : cases) {
         const QString subject = U(c.subject), pattern = U(c.pattern);
         EXPECT_EQ(MachStr(subject, pattern, c.position, c.caseSensitive), U(c.match))
             << hex(subject) << hex(pattern);
-        EXPECT_EQ(Mach_TreatAsOneLIne(subject, pattern, c.position, c.caseSensitive), c.oneLine)
+        EXPECT_EQ(Mach_TreatAsOneLIne(subject, pattern, c.position, c.caseSensitive, failures), c.oneLine)
             << hex(subject) << hex(pattern);
     }
     EXPECT_EQ(MachStr(U(u"x\uF91Dy\u2126"), kProtectedClassSafety(), 0, true), U(u"\uF91D"));
-    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 TEST(UnicodeNormalization, BadPatternIsReportedOnlyByTheWholeTextTest) {
-    tovtest::RecordingAlertSink alerts;
+    tovtest::RecordingTextErrors failures;
     EXPECT_EQ(MachStr(QStringLiteral("abc"), QStringLiteral("("), 0, true), QString());
-    EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_FALSE(Mach_TreatAsOneLIne(QStringLiteral("abc"), QStringLiteral("("), 0, true));
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("RegEx error: \n")));
-    EXPECT_GT(alerts.alerts[0].message.size(), 14);
-    EXPECT_EQ(alerts.alerts[0].icon, Other::AlertIcon::None);
+    EXPECT_TRUE(failures.messages.isEmpty());
+    EXPECT_FALSE(Mach_TreatAsOneLIne(QStringLiteral("abc"), QStringLiteral("("), 0, true, failures));
+    ASSERT_EQ(failures.messages.size(), 1);
+    EXPECT_TRUE(failures.messages[0].startsWith(QStringLiteral("RegEx error: \n")));
+    EXPECT_GT(failures.messages[0].size(), 14);
 }

@@ -28,13 +28,13 @@ struct AllResults {
     QList<qint64> last;
 };
 
-AllResults runAll(const QString& subject, const QString& pattern) {
-    return {RegExMBS_Match(subject, pattern, false),
-            RegExMBS_ReplaceAll(subject, pattern, QStringLiteral("R"), false),
-            RegExMBS_MatchStr(subject, pattern, 0, false),
-            RegExMBS_MatchStartPointB(subject, pattern, 0, false),
-            RegExMBS_MatchStrLen(subject, pattern, 0, false),
-            RegExMBS_LastMatchStartBLenB(subject, pattern, subject.size(), false)};
+AllResults runAll(const QString& subject, const QString& pattern, TextServices& failures) {
+    return {RegExMBS_Match(subject, pattern, false, failures),
+            RegExMBS_ReplaceAll(subject, pattern, QStringLiteral("R"), false, failures),
+            RegExMBS_MatchStr(subject, pattern, 0, false, failures),
+            RegExMBS_MatchStartPointB(subject, pattern, 0, false, failures),
+            RegExMBS_MatchStrLen(subject, pattern, 0, false, failures),
+            RegExMBS_LastMatchStartBLenB(subject, pattern, subject.size(), false, failures)};
 }
 
 void expectNeutralAfterFailure(const AllResults& r, const QString& subject) {
@@ -49,10 +49,10 @@ void expectNeutralAfterFailure(const AllResults& r, const QString& subject) {
 } // namespace
 
 TEST(forRegExMBSGeneral, EmptySubjectOrPatternGivesNeutralValuesWithoutMessage) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     for (const auto& [subject, pattern] :
          {std::pair{QString(), QStringLiteral("(")}, std::pair{QStringLiteral("abc"), QString()}}) {
-        const AllResults r = runAll(subject, pattern);
+        const AllResults r = runAll(subject, pattern, failures);
         EXPECT_FALSE(r.match);
         EXPECT_EQ(r.replaced, subject);
         EXPECT_EQ(r.matchStr, QString());
@@ -60,63 +60,61 @@ TEST(forRegExMBSGeneral, EmptySubjectOrPatternGivesNeutralValuesWithoutMessage) 
         EXPECT_EQ(r.strLen, -1);
         EXPECT_TRUE(r.last.isEmpty());
     }
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
     EXPECT_EQ(RegExMBS_CheckSyntax(QString(), false), QStringLiteral("syntax OK"));
 }
 
 TEST(forRegExMBSGeneral, PatternThatDoesNotCompileIsReportedOncePerCall) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     const QString subject = QStringLiteral("(abc");
-    expectNeutralAfterFailure(runAll(subject, QStringLiteral("(a")), subject);
-    ASSERT_EQ(sink.alerts.size(), 6);
-    for (const Other::AlertRequest& alert : sink.alerts) {
-        EXPECT_EQ(alert.message, kError + QStringLiteral("missing closing parenthesis"));
-        EXPECT_EQ(alert.explanation, QString());
-        EXPECT_EQ(alert.icon, Other::AlertIcon::None);
+    expectNeutralAfterFailure(runAll(subject, QStringLiteral("(a"), failures), subject);
+    ASSERT_EQ(failures.messages.size(), 6);
+    for (const QString& message : failures.messages) {
+        EXPECT_EQ(message, kError + QStringLiteral("missing closing parenthesis"));
     }
 }
 
 TEST(forRegExMBSGeneral, CheckSyntaxReportsThroughItsResult) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     EXPECT_EQ(RegExMBS_CheckSyntax(QStringLiteral("(a)\\1"), false), QStringLiteral("syntax OK"));
     EXPECT_EQ(RegExMBS_CheckSyntax(QStringLiteral("(a"), true),
               QStringLiteral("syntax error\nmissing closing parenthesis"));
     EXPECT_EQ(RegExMBS_CheckSyntax(QStringLiteral("[a"), false),
               QStringLiteral("syntax error\nmissing terminating ] for character class"));
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 TEST(forRegExMBSGeneral, CatastrophicBacktrackingIsReportedAndGivesNeutralValues) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     const QString subject = QString(28, QLatin1Char('a')) + QLatin1Char('b');
-    expectNeutralAfterFailure(runAll(subject, QStringLiteral("(a+)+$")), subject);
-    ASSERT_EQ(sink.alerts.size(), 6);
-    for (const Other::AlertRequest& alert : sink.alerts)
-        EXPECT_EQ(alert.message, kError + QStringLiteral("match limit exceeded"));
+    expectNeutralAfterFailure(runAll(subject, QStringLiteral("(a+)+$"), failures), subject);
+    ASSERT_EQ(failures.messages.size(), 6);
+    for (const QString& message : failures.messages)
+        EXPECT_EQ(message, kError + QStringLiteral("match limit exceeded"));
 }
 
 TEST(forRegExMBSGeneral, LongLinesMatchBeyondTheDefaultJitStack) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     PcreBudget::setAllowance(tovtest::kPatientSearch);
     const QString line = QString(1'000'000, QLatin1Char('a')) + QLatin1Char('b');
-    EXPECT_TRUE(RegExMBS_Match(line, QStringLiteral("^(?:a|b)*$"), false));
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(RegExMBS_Match(line, QStringLiteral("^(?:a|b)*$"), false, failures));
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 TEST(forRegExMBSGeneral, DepthBeyondEveryStackIsReportedAndGivesTheNeutralValue) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     // The interpreter's walk to its depth limit can outlast the default ten seconds on a busy
     // machine; the limit, not the clock, must end it.
     PcreBudget::setAllowance(tovtest::kPatientSearch);
     // Too deep for the JIT stack, then for the interpreter's depth limit.
     const QString line(4'000'000, QLatin1Char('a'));
-    EXPECT_EQ(RegExMBS_MatchStartPointB(line, QStringLiteral("^(?:a|b)*$"), 0, false), -2);
-    ASSERT_EQ(sink.alerts.size(), 1);
-    EXPECT_EQ(sink.alerts[0].message, kError + QStringLiteral("matching depth limit exceeded"));
+    EXPECT_EQ(RegExMBS_MatchStartPointB(line, QStringLiteral("^(?:a|b)*$"), 0, false, failures), -2);
+    ASSERT_EQ(failures.messages.size(), 1);
+    EXPECT_EQ(failures.messages[0], kError + QStringLiteral("matching depth limit exceeded"));
 }
 
 TEST(forRegExMBSGeneral, MatchesWithTheStandardOptions) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     struct Case {
         QString subject, pattern;
         bool caseless, expected;
@@ -139,13 +137,13 @@ TEST(forRegExMBSGeneral, MatchesWithTheStandardOptions) {
         {"xyz", "a", false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RegExMBS_Match(c.subject, c.pattern, c.caseless), c.expected) << qPrintable(c.pattern);
-    EXPECT_EQ(RegExMBS_MatchStrLen(QStringLiteral("aaa"), QStringLiteral("a+"), 0, false), 3); // greedy
-    EXPECT_TRUE(sink.alerts.isEmpty());
+        EXPECT_EQ(RegExMBS_Match(c.subject, c.pattern, c.caseless, failures), c.expected) << qPrintable(c.pattern);
+    EXPECT_EQ(RegExMBS_MatchStrLen(QStringLiteral("aaa"), QStringLiteral("a+"), 0, false, failures), 3); // greedy
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 TEST(forRegExMBSGeneral, ReplaceAllExpandsTheTemplate) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     struct Case {
         QString subject, pattern, replacement, expected;
     };
@@ -168,14 +166,15 @@ TEST(forRegExMBSGeneral, ReplaceAllExpandsTheTemplate) {
          u(u"カタカナ テストTest")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RegExMBS_ReplaceAll(c.subject, c.pattern, c.replacement, false), c.expected)
+        EXPECT_EQ(RegExMBS_ReplaceAll(c.subject, c.pattern, c.replacement, false, failures), c.expected)
             << qPrintable(c.pattern) << " " << qPrintable(c.replacement);
-    EXPECT_EQ(RegExMBS_ReplaceAll(QStringLiteral("aBc"), QStringLiteral("b"), QStringLiteral("x"), true),
+    EXPECT_EQ(RegExMBS_ReplaceAll(QStringLiteral("aBc"), QStringLiteral("b"), QStringLiteral("x"), true, failures),
               QStringLiteral("axc"));
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 TEST(forRegExMBSGeneral, ReplaceAllStepsPastEmptyMatchesAsPerlDoes) {
+    tovtest::RecordingTextErrors failures;
     struct Case {
         QString subject, pattern, expected;
     };
@@ -190,12 +189,12 @@ TEST(forRegExMBSGeneral, ReplaceAllStepsPastEmptyMatchesAsPerlDoes) {
         {"aaa", "a*?", "-------"}, // as perl: empty, "a", empty, "a", …
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RegExMBS_ReplaceAll(c.subject, c.pattern, QStringLiteral("-"), false), c.expected)
+        EXPECT_EQ(RegExMBS_ReplaceAll(c.subject, c.pattern, QStringLiteral("-"), false, failures), c.expected)
             << qPrintable(c.subject) << " " << qPrintable(c.pattern);
 }
 
 TEST(forRegExMBSGeneral, MatchStrTakesTheMatchFromAUtf16Position) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     struct Case {
         QString subject, pattern;
         qint64 position;
@@ -216,13 +215,13 @@ TEST(forRegExMBSGeneral, MatchStrTakesTheMatchFromAUtf16Position) {
         {u(u"\U0001F600x"), ".", 0, false, u(u"\U0001F600")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RegExMBS_MatchStr(c.subject, c.pattern, c.position, c.caseless), c.expected)
+        EXPECT_EQ(RegExMBS_MatchStr(c.subject, c.pattern, c.position, c.caseless, failures), c.expected)
             << qPrintable(c.subject) << " " << c.position;
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 TEST(forRegExMBSGeneral, StartPointAndLengthCountUtf16Units) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     struct Case {
         QString subject, pattern;
         qint64 start, expectedStart, expectedLength;
@@ -241,16 +240,16 @@ TEST(forRegExMBSGeneral, StartPointAndLengthCountUtf16Units) {
         {u(u"\U0001F600\U0001F600"), ".", 1, 2, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RegExMBS_MatchStartPointB(c.subject, c.pattern, c.start, false), c.expectedStart)
+        EXPECT_EQ(RegExMBS_MatchStartPointB(c.subject, c.pattern, c.start, false, failures), c.expectedStart)
             << qPrintable(c.pattern) << " " << c.start;
-        EXPECT_EQ(RegExMBS_MatchStrLen(c.subject, c.pattern, c.start, false), c.expectedLength)
+        EXPECT_EQ(RegExMBS_MatchStrLen(c.subject, c.pattern, c.start, false, failures), c.expectedLength)
             << qPrintable(c.pattern) << " " << c.start;
     }
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 TEST(forRegExMBSGeneral, BackwardScanTakesTheLastSuccessiveMatchBeforeTheLimit) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     struct Case {
         QString subject, pattern;
         qint64 limit;
@@ -273,18 +272,18 @@ TEST(forRegExMBSGeneral, BackwardScanTakesTheLastSuccessiveMatchBeforeTheLimit) 
         {"ABA", "a", 3, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RegExMBS_LastMatchStartBLenB(c.subject, c.pattern, c.limit, false), c.expected)
+        EXPECT_EQ(RegExMBS_LastMatchStartBLenB(c.subject, c.pattern, c.limit, false, failures), c.expected)
             << qPrintable(c.subject) << " " << qPrintable(c.pattern) << " " << c.limit;
-    EXPECT_EQ(RegExMBS_LastMatchStartBLenB(QStringLiteral("ABA"), QStringLiteral("a"), 3, true),
+    EXPECT_EQ(RegExMBS_LastMatchStartBLenB(QStringLiteral("ABA"), QStringLiteral("a"), 3, true, failures),
               (QList<qint64>{2, 1}));
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 // CR LF is one line end: a match that does not name CR or LF never starts at its LF, so Replace
 // All cannot leave a lone CR behind, forward and backward searches agree, and a pattern that names
 // the LF still finds it.
 TEST(forRegExMBSGeneral, NoMatchStartsBetweenCrAndLfUnlessThePatternNamesThem) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     const QString subject = QStringLiteral("x\r\nb");
     const struct {
         const char* pattern;
@@ -297,21 +296,21 @@ TEST(forRegExMBSGeneral, NoMatchStartsBetweenCrAndLfUnlessThePatternNamesThem) {
     for (const auto& c : cases) {
         const QString pattern = QString::fromLatin1(c.pattern);
         const PcreSubject s(subject);
-        EXPECT_EQ(RegExMBS_FirstMatch(s, pattern, 0, false, nullptr), c.first) << c.pattern;
-        EXPECT_EQ(RegExMBS_LastMatchStartBLenB(s, pattern, subject.size(), false), c.first) << c.pattern;
-        EXPECT_EQ(RegExMBS_ReplaceAll(subject, pattern, QStringLiteral("Y"), false),
+        EXPECT_EQ(RegExMBS_FirstMatch(s, pattern, 0, false, failures, nullptr), c.first) << c.pattern;
+        EXPECT_EQ(RegExMBS_LastMatchStartBLenB(s, pattern, subject.size(), false, failures), c.first) << c.pattern;
+        EXPECT_EQ(RegExMBS_ReplaceAll(subject, pattern, QStringLiteral("Y"), false, failures),
                   QString::fromLatin1(c.replaced))
             << c.pattern;
     }
     // A search that starts at the LF itself may match there.
-    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("\\sb"), 2, false), 2);
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("\\sb"), 2, false, failures), 2);
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 // Classes with and without line ends, in ranges, negated, by escapes and in look-behinds: a LF
 // after a CR is matched only where no match can begin with the CR, or the pattern names LF.
 TEST(forRegExMBSGeneral, ClassesWithLineEndsReplaceWhatTheyMatch) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     const QString subject = u(u"\tb\r\nb\nb\fb\rb\vb a\r\n\r\nb");
     const struct {
         const char* pattern;
@@ -341,39 +340,40 @@ TEST(forRegExMBSGeneral, ClassesWithLineEndsReplaceWhatTheyMatch) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(
-            RegExMBS_ReplaceAll(subject, QString::fromLatin1(c.pattern), QStringLiteral("<\\0>"), false),
+            RegExMBS_ReplaceAll(subject, QString::fromLatin1(c.pattern), QStringLiteral("<\\0>"), false, failures),
             u(c.replaced))
             << c.pattern;
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 TEST(forRegExMBSGeneral, LoneSurrogatesMatchAsReplacementCharactersAndSurvive) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     QString subject = QStringLiteral("a?b?");
     subject[1] = QChar(0xD800); // a high surrogate without its low half
     subject[3] = QChar(0xDC00); // a low surrogate alone
-    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("b"), 0, false), 2);
-    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("\\x{FFFD}"), 2, false), 3);
-    EXPECT_EQ(RegExMBS_MatchStr(subject, QStringLiteral("a."), 0, false), subject.left(2));
+    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("b"), 0, false, failures), 2);
+    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("\\x{FFFD}"), 2, false, failures), 3);
+    EXPECT_EQ(RegExMBS_MatchStr(subject, QStringLiteral("a."), 0, false, failures), subject.left(2));
     QString expected = subject;
     expected[2] = QLatin1Char('c');
-    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("b"), QStringLiteral("c"), false), expected);
-    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("x*"), QStringLiteral("-"), false).size(), 9);
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("b"), QStringLiteral("c"), false, failures), expected);
+    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("x*"), QStringLiteral("-"), false, failures).size(), 9);
+    EXPECT_TRUE(failures.messages.isEmpty());
 
     QString pattern = QStringLiteral("a?");
     pattern[1] = QChar(0xDC00);
-    EXPECT_FALSE(RegExMBS_Match(subject, pattern, false));
-    ASSERT_EQ(sink.alerts.size(), 1);
-    EXPECT_TRUE(sink.alerts[0].message.startsWith(kError + QStringLiteral("UTF-16 error")))
-        << qPrintable(sink.alerts[0].message);
+    EXPECT_FALSE(RegExMBS_Match(subject, pattern, false, failures));
+    ASSERT_EQ(failures.messages.size(), 1);
+    EXPECT_TRUE(failures.messages[0].startsWith(kError + QStringLiteral("UTF-16 error")))
+        << qPrintable(failures.messages[0]);
 }
 
 TEST(forRegExMBSGeneral, MultilineCanBeTurnedOff) {
+    tovtest::RecordingTextErrors failures;
     const PcreOptions wholeText{false, false};
-    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a\n b "), QStringLiteral("^ +"), QString(), wholeText),
+    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a\n b "), QStringLiteral("^ +"), QString(), wholeText, failures),
               QStringLiteral("a\n b "));
-    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a \nb "), QStringLiteral(" +$"), QString(), wholeText),
+    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a \nb "), QStringLiteral(" +$"), QString(), wholeText, failures),
               QStringLiteral(" a \nb"));
 }
 
@@ -395,30 +395,30 @@ struct AllowanceScope {
 } // namespace
 
 TEST(forRegExMBSGeneral, SearchThatOutrunsItsBudgetIsReportedOnceAndGivesNeutralValues) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     const AllowanceScope spent({std::chrono::milliseconds(0), 1024});
     // Every start position tries the whole run of a: without a budget, the square of the text.
     const QString subject(40'000, QLatin1Char('a'));
-    expectNeutralAfterFailure(runAll(subject, QStringLiteral("(a|b)*(c|d)")), subject);
-    ASSERT_EQ(sink.alerts.size(), 6);
-    for (const Other::AlertRequest& alert : sink.alerts)
-        EXPECT_EQ(alert.message, kError + QStringLiteral("the search took too long"));
+    expectNeutralAfterFailure(runAll(subject, QStringLiteral("(a|b)*(c|d)"), failures), subject);
+    ASSERT_EQ(failures.messages.size(), 6);
+    for (const QString& message : failures.messages)
+        EXPECT_EQ(message, kError + QStringLiteral("the search took too long"));
 }
 
 TEST(forRegExMBSGeneral, ShortSearchesFinishWithinAnySpentBudget) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     const AllowanceScope spent({std::chrono::milliseconds(0), 1024});
     // One run of the engine is always made: a search over a short text still finds its match.
     const QString subject = QStringLiteral("xaabd");
-    EXPECT_TRUE(RegExMBS_Match(subject, QStringLiteral("(a|b)*(c|d)"), false));
-    EXPECT_EQ(RegExMBS_MatchStr(subject, QStringLiteral("(a|b)*(c|d)"), 0, false), QStringLiteral("aabd"));
-    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("(?<=x)a"), 0, false), 1);
-    EXPECT_EQ(RegExMBS_MatchStrLen(subject, QStringLiteral("\\Ga"), 1, false), 1);
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(RegExMBS_Match(subject, QStringLiteral("(a|b)*(c|d)"), false, failures));
+    EXPECT_EQ(RegExMBS_MatchStr(subject, QStringLiteral("(a|b)*(c|d)"), 0, false, failures), QStringLiteral("aabd"));
+    EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("(?<=x)a"), 0, false, failures), 1);
+    EXPECT_EQ(RegExMBS_MatchStrLen(subject, QStringLiteral("\\Ga"), 1, false, failures), 1);
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 TEST(forRegExMBSGeneral, SearchesCutIntoSingleStartPositionsGiveTheSameResults) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     const QString subjects[] = {
         QStringLiteral("ab\r\nab\r\n\r\nba b"),
         u(u"\U0001F600a\rb\n\U0001F600\r\nab\u3042 "),
@@ -430,9 +430,9 @@ TEST(forRegExMBSGeneral, SearchesCutIntoSingleStartPositionsGiveTheSameResults) 
     for (const QString& pattern : patterns)
         for (const QString& subject : subjects) {
             PcreBudget::setAllowance(PcreAllowance{});
-            const AllResults whole = runAll(subject, pattern);
+            const AllResults whole = runAll(subject, pattern, failures);
             const AllowanceScope single({std::chrono::seconds(10), 1});
-            const AllResults cut = runAll(subject, pattern);
+            const AllResults cut = runAll(subject, pattern, failures);
             const auto where = [&] {
                 return pattern + QLatin1Char(' ') + subject.toUtf8().toPercentEncoding();
             };
@@ -443,13 +443,13 @@ TEST(forRegExMBSGeneral, SearchesCutIntoSingleStartPositionsGiveTheSameResults) 
             EXPECT_EQ(cut.strLen, whole.strLen) << qPrintable(where());
             EXPECT_EQ(cut.last, whole.last) << qPrintable(where());
         }
-    EXPECT_TRUE(sink.alerts.isEmpty());
+    EXPECT_TRUE(failures.messages.isEmpty());
 }
 
 // The reporting forms put the first failure into the caller's text and show nothing; a later
 // failure keeps the first text; a good pattern works as the plain forms do.
 TEST(forRegExMBSGeneral, ReportingFormsKeepTheFirstFailureInsteadOfShowingIt) {
-    tovtest::RecordingAlertSink sink;
+    tovtest::RecordingTextErrors failures;
     QString error;
     EXPECT_EQ(ReplaceAllReporting(u(u"a(b"), u(u"("), u(u"x"), error), u(u"a(b"));
     EXPECT_TRUE(error.startsWith(kError)) << error.toStdString();
@@ -459,7 +459,7 @@ TEST(forRegExMBSGeneral, ReportingFormsKeepTheFirstFailureInsteadOfShowingIt) {
     EXPECT_EQ(ReplaceAllReporting(u(u"aXbX"), u(u"(X)"), u(u"<\\1>"), error), u(u"a<X>b<X>"));
     EXPECT_EQ(MatchStrReporting(u(u"abc"), u(u"b."), error), u(u"bc"));
     EXPECT_EQ(error, first);
-    EXPECT_TRUE(sink.alerts.isEmpty());
-    EXPECT_EQ(RegExMBS_ReplaceAll(u(u"a"), u(u"("), u(u"x"), false), u(u"a"));
-    EXPECT_EQ(sink.alerts.size(), 1);
+    EXPECT_TRUE(failures.messages.isEmpty());
+    EXPECT_EQ(RegExMBS_ReplaceAll(u(u"a"), u(u"("), u(u"x"), false, failures), u(u"a"));
+    EXPECT_EQ(failures.messages.size(), 1);
 }

@@ -10,6 +10,7 @@
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "shared/AlertedTextErrors.h"
 #include "shared/ClipboardTrim.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/forCodePoint.h"
@@ -139,7 +140,8 @@ std::function<bool()> applicationHandler(const QString& name) {
     if (name == u"FileCloseDocumentWithoutSaving") return FileCloseDocumentWithoutSaving_Action;
     if (name == u"ToolsTrimClipboardText")
         return [] {
-            Other::TrimClipboardText();
+            Other::AlertedTextErrors failures(Installed<Other::AlertSink>::get());
+            Other::TrimClipboardText(failures);
             return true;
         };
     // The three window commands are enabled only while a document window is current; a shortcut

@@ -180,7 +180,7 @@ QString AppLinks::runUserSet(qsizetype index, const QString& text) {
 }
 
 std::optional<TextEdits> AppLinks::runUserSetEdits(qsizetype index, const QString& text, qsizetype offset) {
-    return Formatting::runUserSetEditsAt(index, text, offset);
+    return Formatting::runUserSetEditsAt(*this, index, text, offset);
 }
 
 QStringList AppLinks::ReadWindowGroupNames() {
@@ -266,7 +266,6 @@ void installLowerLinks(AppLinks& links) {
     Installed<OpenFileHost>::install(&links);
     Installed<WindowSystemServices>::install(&links);
     Installed<ToolPanelServices>::install(&links);
-    Installed<TextServices>::install(&links);
 }
 
 void installQuit() {
@@ -300,7 +299,6 @@ void installDefaults() {
     Defaults& d = defaults();
     Installed<Other::AlertSink>::install(&d.alerts);
     Installed<LongWork::Host>::install(&d.longWork);
-    Installed<TextServices>::install(&d.textErrors);
     Installed<QuitHandler>::install(&d.quit);
 }
 

@@ -23,7 +23,6 @@
 #include "shared/ui/ToolPanelServices.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
-#include "text/TextServices.h"
 #include "windowgroups/ui/WindowGroups.h"
 
 class AppLinks
@@ -44,7 +43,6 @@ class AppLinks
       public OpenFileHost,
       public ToolPanelServices,
       public QuitHandler,
-      public TextServices,
       // The real window system's modal steps.
       public DesktopWindowSystem {
 public:
@@ -155,8 +153,6 @@ public:
     // The shared layer: the orderly quit.
     void quit() override;
 
-    // The text primitives: their failures shown as alerts.
-    void reportTextError(const QString& message) override;
 };
 
 // What is installed for the theme calls: the application's own, which hands it to the document
@@ -184,12 +180,10 @@ Window1::Services windowServices();
 WindowGroups::Links windowGroupLinks();
 
 // The answers of a program without windows, for the holders that such a program answers on its
-// own: alerts on the standard error, long work unshown, a text primitive's failure on the standard
-// error and a quit that ends the event loop. Made on first use and never destroyed.
+// own: alerts on the standard error, long work unshown and a quit that ends the event loop. Made on first use and never destroyed.
 struct Defaults {
     Other::StandardErrorAlerts alerts;
     LongWork::Unshown longWork;
-    StandardErrorTextServices textErrors;
     EventLoopQuit quit;
 };
 Defaults& defaults();

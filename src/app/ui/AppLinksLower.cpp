@@ -133,6 +133,3 @@ void AppLinks::quit() {
     App::quit();
 }
 
-void AppLinks::reportTextError(const QString& message) {
-    Other::ShowModalOK(message, QString());
-}

@@ -12,6 +12,7 @@
 #include "find/ui/FindGearMenu.h"
 #include "find/ui/FindServices.h"
 #include "find/ui/TextViewFindTarget.h"
+#include "shared/Alerts.h"
 #include "shared/Localization.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
@@ -517,4 +518,8 @@ void FindPanel::showBadFindText() {
 
 void FindPanel::beep() {
     windowSystem().beep();
+}
+
+void FindPanel::reportTextError(const QString& message) {
+    Other::ShowModalOK(message, QString());
 }

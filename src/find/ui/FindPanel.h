@@ -91,6 +91,8 @@ public:
     void showAttachNoChange() override;
     void showBadFindText() override;
     void beep() override;
+    // A regular expression's failure: an alert with an OK button.
+    void reportTextError(const QString& message) override;
     FindBubble* bubble() const { return m; }
 
     bool findTextAreaFocused() const override;

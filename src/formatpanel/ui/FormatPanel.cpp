@@ -375,7 +375,7 @@ void FormatPanel::RunFormattingSet() {
     Window1::runFormattingSet(
         target, PopupFormSet->currentText(), CheckBoxSelection->isChecked(),
         [&](const QString& past, qsizetype offset) {
-            return Formatting::runUserSetEdits(past, rows, offset, chain);
+            return Formatting::runUserSetEdits(formatting_, past, rows, offset, chain);
         },
         [&](const QString& text) { return Formatting::runUserSet(formatting_, text, rows, chain); });
 }

@@ -28,10 +28,11 @@ QString runUserSetAt(FormattingServices& services, qsizetype index, const QStrin
     return runUserSet(services, text, *set);
 }
 
-std::optional<TextEdits> runUserSetEditsAt(qsizetype index, const QString& text, qsizetype offset) {
+std::optional<TextEdits> runUserSetEditsAt(FormattingServices& services, qsizetype index, const QString& text,
+                                           qsizetype offset) {
     if (index < 0 || index >= ALL.size() || !ALL.at(index)) return TextEdits();
     const SetPtr set = ALL.at(index); // held while it runs
-    return runUserSetEdits(text, set->arrRow, offset, QStringList{set->id});
+    return runUserSetEdits(services, text, set->arrRow, offset, QStringList{set->id});
 }
 
 } // namespace Formatting

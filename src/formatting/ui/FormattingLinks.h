@@ -26,6 +26,7 @@ QStringList ReadFormattingSetNames();
 // index outside it), a checkup row calling through `services`, and the same as edits whose
 // positions are moved by `offset`.
 QString runUserSetAt(FormattingServices& services, qsizetype index, const QString& text);
-std::optional<TextEdits> runUserSetEditsAt(qsizetype index, const QString& text, qsizetype offset);
+std::optional<TextEdits> runUserSetEditsAt(FormattingServices& services, qsizetype index, const QString& text,
+                                           qsizetype offset);
 
 } // namespace Formatting
