@@ -75,6 +75,7 @@ public:
     bool IsOpendThisFile(const QString&) override { return false; }
     bool isOptionKeyDown() override { return false; }
     void OpenFileEnd(OpenedText opened) override { text = OpenedTextForm::prepare(std::move(opened.text)); }
+    Other::AlertSink& alertSink() override { return Installed<Other::AlertSink>::get(); }
     std::shared_ptr<FileClass> fc;
     QString text;
 };

@@ -1,5 +1,5 @@
-// What opening a file needs of the application shell and the document windows, which the
-// application answers (see app/ui/AppLinks.h) and gives each opening.
+// What opening a file needs of the application shell and the document windows, and the sink that
+// shows its alerts, which the application answers (see app/ui/AppLinks.h) and gives each opening.
 #pragma once
 
 #include "shared/FileClass.h"
@@ -7,6 +7,10 @@
 #include <QString>
 
 #include <memory>
+
+namespace Other {
+class AlertSink;
+}
 
 // One opened file, ready to be shown in a document window.
 struct OpenedText {
@@ -40,4 +44,8 @@ public:
     // gone by then changes nothing. The text is handed over (moved), so that preparing a large
     // document can work in its buffer instead of copying it.
     virtual void OpenFileEnd(OpenedText opened) = 0;
+
+    // The sink that shows the opening's alerts (a file refused, unreadable, too large, of an
+    // unknown encoding, the Shift JIS question).
+    virtual Other::AlertSink& alertSink() = 0;
 };

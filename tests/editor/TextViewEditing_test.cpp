@@ -32,6 +32,7 @@ public:
     QRectF visibleRect() override { return {}; }
     void scrollRectToVisible(const QRectF&) override {}
     QObject* alertParent() override { return nullptr; }
+    Other::AlertSink& alertSink() override { return Installed<Other::AlertSink>::get(); }
 
     bool canEdit = true;
     int changes = 0;

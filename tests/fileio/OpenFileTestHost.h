@@ -3,6 +3,8 @@
 
 #include "fileio/FileIdentity.h"
 #include "fileio/OpenFile.h"
+#include "shared/Alerts.h"
+#include "text/Installed.h"
 
 #include <QList>
 #include <QStringList>
@@ -34,6 +36,8 @@ public:
         return option;
     }
     void OpenFileEnd(OpenedText opened) override { shown.append(std::move(opened)); }
+    // The sink installed at each call, as the application answers.
+    Other::AlertSink& alertSink() override { return Installed<Other::AlertSink>::get(); }
 
     QStringList openFiles; // files the windows show
     bool option = false;

@@ -2,6 +2,7 @@
 // the code points of the examined document's selection.
 #include "checkup/ui/CheckupPanel.h"
 
+#include "checkup/ui/CheckupServices.h"
 #include "checkup/ui/ContainerResult.h"
 #include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
@@ -43,7 +44,8 @@ constexpr int kLabelTokens = 200;
 
 CheckupPanel::CheckupPanel(CheckupServices& services)
     : ToolPanel({&forPlefs::pCheckupPanelY, &forPlefs::pCheckupPanelX, &forPlefs::pCheckupPanelWidth,
-                 &forPlefs::pCheckupPanelHeight}) {
+                 &forPlefs::pCheckupPanelHeight}),
+      services_(services) {
     setWindowTitle(Localized::kCheckupChar());
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -248,7 +250,7 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
         ContainerSetting1->setRowTag(int(i), std::make_shared<const HitList>(std::move(*result.hits)));
         rows->setCell(int(i), 1, QString::number(count));
     }
-    ReportItemErrors(errors);
+    ReportItemErrors(services_.alertSink(), errors);
     if (!alive) return;
     // The selected row again: its hits fill the results.
     ListBoxGeneral* list = ContainerSetting1->ListBox1;

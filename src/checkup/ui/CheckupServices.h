@@ -1,7 +1,11 @@
 // What the checkup windows ask of the layers above them: the preferences window's Open page lists
-// the checkup items too, and follows their changes. The application answers it (see
-// app/ui/AppLinks.h); the windows are given it by their maker.
+// the checkup items too, and follows their changes; and the sink that shows their alerts. The
+// application answers it (see app/ui/AppLinks.h); the windows are given it by their maker.
 #pragma once
+
+namespace Other {
+class AlertSink;
+}
 
 class CheckupServices {
 public:
@@ -12,4 +16,8 @@ public:
     // writes nothing, and its ticks are not the user's, so it never rebuilds the checkup panel's
     // list in turn.
     virtual void refreshPrefsItemsPage() = 0;
+
+    // The sink that shows the windows' alerts (the checkup file's reads and writes, an item's
+    // exchange file, a pattern's check).
+    virtual Other::AlertSink& alertSink() = 0;
 };

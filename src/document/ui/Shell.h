@@ -17,6 +17,10 @@ class QMenu;
 class QWidget;
 class Window1;
 
+namespace Other {
+class AlertSink;
+}
+
 namespace Shell {
 
 // The current document window; null while no document window is open. Never dangles.
@@ -36,8 +40,8 @@ Qt::KeyboardModifiers keyboardModifiers();
 // subsystems. The application implements both with one object and gives them to each document
 // window and panel it makes; a test gives the same or its stand-in.
 
-// What the application shell does for the windows: its menu bar, its document windows and Open
-// Recent.
+// What the application shell does for the windows: its menu bar, its document windows, Open Recent
+// and the sink that shows their alerts.
 class ShellServices {
 public:
     // The shared named action of a menu item (every window's menu bar shows the same actions); null
@@ -61,6 +65,10 @@ public:
     // selection (its first 20 characters, their code points, the document's font at 58 points), or
     // only shown while there is no current document window.
     virtual void ShowCodepointPanel() = 0;
+
+    // The sink that shows the alerts of the document windows and of the panels made with these
+    // services (their questions, refusals and failed reads and writes).
+    virtual Other::AlertSink& alertSink() = 0;
 
 protected:
     ~ShellServices() = default;

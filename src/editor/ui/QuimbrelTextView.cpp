@@ -64,6 +64,7 @@ public:
     QRectF visibleRect() override { return view_.visibleRect(); }
     void scrollRectToVisible(const QRectF& rect) override { view_.scrollRectToVisible(rect); }
     QObject* alertParent() override { return view_.w; }
+    Other::AlertSink& alertSink() override { return view_.alerts_; }
 
     void compositionCursorMoved() override { view_.updateMicroFocus(Qt::ImCursorRectangle); }
 
@@ -82,8 +83,8 @@ private:
     QuimbrelTextView& view_;
 };
 
-QuimbrelTextView::QuimbrelTextView(QWidget* parent)
-    : QAbstractScrollArea(parent), model_(new TextModel(this)), cache_(*model_),
+QuimbrelTextView::QuimbrelTextView(Other::AlertSink& alerts, QWidget* parent)
+    : QAbstractScrollArea(parent), alerts_(alerts), model_(new TextModel(this)), cache_(*model_),
       links_(std::make_unique<PartLinks>(*this)), controller_(*model_, cache_, *links_),
       appearance_(sc, *links_, palette().color(QPalette::Highlight)), editing_(*model_, controller_, *links_),
       composition_(*model_, cache_, *links_), scroll_(*model_, cache_),

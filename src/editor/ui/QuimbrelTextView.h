@@ -24,6 +24,10 @@
 
 class QMenu;
 
+namespace Other {
+class AlertSink;
+}
+
 // A QAbstractScrollArea that paints text, selection, caret, invisible-character substitutes and
 // tab lines itself.
 //
@@ -46,7 +50,9 @@ class QuimbrelTextView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    explicit QuimbrelTextView(QWidget* parent = nullptr);
+    // `alerts` shows the view's alerts (an edit, undo or redo too large for the memory available)
+    // and those of its invisible-character mapping; it outlives the view.
+    explicit QuimbrelTextView(Other::AlertSink& alerts, QWidget* parent = nullptr);
     ~QuimbrelTextView() override;
 
     // The text and its history (undo, edit groups, suspension, the changed mark).
@@ -215,6 +221,7 @@ private:
     void onLinesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
     void onContentsChanged(qsizetype position, qsizetype removed, qsizetype added);
 
+    Other::AlertSink& alerts_;
     TextModel* model_;
     TextLayoutCache cache_;
     // Answers the parts' questions with the view's geometry, layout and repaints.

@@ -14,6 +14,10 @@ class QObject;
 class TextModel;
 class TextViewController;
 
+namespace Other {
+class AlertSink;
+}
+
 // Takes the text and the selection (the controller's) and turns commands into edits of the model;
 // what follows an edit on the screen is the view's, reached through Host.
 class TextViewEditing {
@@ -36,6 +40,8 @@ public:
         virtual void scrollRectToVisible(const QRectF& rect) = 0;
         // What an alert about memory is shown over.
         virtual QObject* alertParent() = 0;
+        // The sink that shows an alert about memory.
+        virtual Other::AlertSink& alertSink() = 0;
 
     protected:
         ~Host() = default;

@@ -1,6 +1,7 @@
 // What the find panel and the stock window ask of the layers above them: the row editor, which the
-// formatting sheets' subsystem makes, and the formatting panel's state and set name. The
-// application answers them (see app/ui/AppLinks.h); the panels are given it by their maker.
+// formatting sheets' subsystem makes, the formatting panel's state and set name, and the sink
+// that shows their alerts. The application answers them (see app/ui/AppLinks.h); the panels are
+// given it by their maker.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,10 @@
 class FindPanel;
 class QWidget;
 class StockPanel;
+
+namespace Other {
+class AlertSink;
+}
 
 class FindServices {
 public:
@@ -26,4 +31,8 @@ public:
     virtual bool formatPanelListFree() = 0;
     // The name of the set the formatting panel shows, hidden or not; empty without the panel.
     virtual QString CurrentSetName() = 0;
+
+    // The sink that shows the panels' alerts (the stock's reads and writes, the questions before
+    // edits are left, a result too large for the memory available).
+    virtual Other::AlertSink& alertSink() = 0;
 };
