@@ -157,6 +157,15 @@ public:
 
     // The text primitives: their failures shown as alerts.
     void reportTextError(const QString& message) override;
+
+    // ---- Every interface's alert sink (defined in AppLinks.cpp) ----
+
+    // ShellServices, ThemeServices, FormattingServices, FindServices, CheckupServices,
+    // FormatPanelServices and OpenFileHost: the sink installed at the moment of the call
+    // (Installed<Other::AlertSink>, App::alertSink), read anew at each call, so that a window or
+    // panel made earlier reaches a sink installed since (a test's recorder; the program's dialogs
+    // once the launch puts them in place).
+    Other::AlertSink& alertSink() override;
 };
 
 // What is installed for the theme calls: the application's own, which hands it to the document
