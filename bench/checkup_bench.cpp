@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
     bench::CountingSink alerts;
     Installed<Other::AlertSink>::install(&alerts);
 
-    Checkup::ReadCheckupXML();
+    Checkup::ReadCheckupXML(bench::installedAlerts());
     const QList<CheckupClass> items = Checkup::ALL;
     if (items.size() != qsizetype(std::size(kSpecials))) {
         std::printf("the shipped checkup items were not found\n");
@@ -299,7 +299,8 @@ int main(int argc, char** argv) {
     // What opening a file pays: the quick test over a text in which no item finds anything.
     const QString plain = withoutHits(text, items);
     bool found = true;
-    const double common = bench::best([&] { found = Checkup::CheckupCommon(plain); });
+    const double common =
+        bench::best([&] { found = Checkup::CheckupCommon(bench::installedAlerts(), plain); });
     std::printf("\nCheckupCommon on %.1f MiB without hits: %.3f s (%s)\n",
                 double(plain.toUtf8().size()) / kMiB, common, found ? "FOUND A HIT" : "no hit, as expected");
     ok &= !found;

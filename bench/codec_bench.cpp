@@ -1,4 +1,5 @@
 // CP932 decoding and encoding of about 100 MiB of Japanese/English text, beside iconv on the same bytes.
+#include "BenchAlerts.h"
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 #include "Cp932Corpus.h"
@@ -140,7 +141,8 @@ int main(int argc, char** argv) {
         [&] {
             SaveDocument::SaveResult saved;
             const bench::Timing s = bench::timed([&] {
-                saved = SaveDocument::saveFile(text, savedFile, nullptr, {EncodingID::CP932, 1, true});
+                saved = SaveDocument::saveFile(bench::installedAlerts(), text, savedFile, nullptr,
+                                               {EncodingID::CP932, 1, true});
             });
             saveAgrees = saveAgrees && saved.status == SaveDocument::SaveStatus::Saved;
             return s;

@@ -76,6 +76,7 @@ public:
     bool isOptionKeyDown() override { return false; }
     void OpenFileEnd(OpenedText opened) override { text = OpenedTextForm::prepare(std::move(opened.text)); }
     LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
+    Other::AlertSink& alertSink() override { return Installed<Other::AlertSink>::get(); }
     std::shared_ptr<FileClass> fc;
     QString text;
 };

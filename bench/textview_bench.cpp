@@ -27,6 +27,7 @@
 //   textview_bench [runs] [typing|longline|jump|edits] [MiB]
 //   (3 runs unless given; "typing": only the first keystrokes, "longline": only the long line's,
 //   "jump": only the jumps, "edits": only the work after edits, in a line of MiB, 200 unless given)
+#include "BenchAlerts.h"
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 
@@ -374,7 +375,7 @@ void typing(int runs, QString large, const QString& small) {
 }
 
 QuimbrelTextView* makeView(bool wrap) {
-    auto* view = new QuimbrelTextView;
+    auto* view = new QuimbrelTextView(bench::installedAlerts());
     view->basicSettings();
     view->turnOff();
     view->setLineWrap(wrap);

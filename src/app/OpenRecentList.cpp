@@ -5,6 +5,7 @@
 #include "shared/Alerts.h"
 #include "shared/FileUtilities.h"
 #include "shared/Localization.h"
+#include "text/Installed.h"
 
 #include <QFileInfo>
 
@@ -30,14 +31,16 @@ void prune(QList<AliasString>& list, const QString& sameAs) {
 } // namespace
 
 void showTrashAlert(const QString& name) {
+    // The application's own: the sink installed now shows it.
+    Other::AlertSink& sink = Installed<Other::AlertSink>::get();
     if (Localization::isJapanese())
-        Other::ShowAlertModalOK(QStringLiteral("書類  “") + name +
-                                    QStringLiteral("” はゴミ箱にあるので開けません。"),
-                                QStringLiteral("ゴミ箱から出してください。"));
+        Other::ShowAlertModalOK(
+            sink, QStringLiteral("書類  “") + name + QStringLiteral("” はゴミ箱にあるので開けません。"),
+            QStringLiteral("ゴミ箱から出してください。"));
     else
-        Other::ShowAlertModalOK(QStringLiteral("There are the document “") + name +
-                                    QStringLiteral("” in Trash."),
-                                QStringLiteral("Move to the outside of Trash."));
+        Other::ShowAlertModalOK(
+            sink, QStringLiteral("There are the document “") + name + QStringLiteral("” in Trash."),
+            QStringLiteral("Move to the outside of Trash."));
 }
 
 void pruneList(QList<AliasString>& list) {

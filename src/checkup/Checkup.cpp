@@ -82,10 +82,10 @@ QString getDefaultCheckupFile() {
     return Bundle::resourcePath(QStringLiteral("DefaultCheckup.xml"));
 }
 
-bool ReadCheckupXML() {
+bool ReadCheckupXML(Other::AlertSink& sink) {
     ALL.clear();
     const DataFile::UserOrDefault file =
-        DataFile::readUserOrDefault(getCheckupFile(), getDefaultCheckupFile());
+        DataFile::readUserOrDefault(sink, getCheckupFile(), getDefaultCheckupFile());
     const bool usersFile = file.usersFile;
     const XmlDocument& doc = file.doc;
     // A missing file, or a zero-byte one (the empty list: the defaults are not consulted).
@@ -95,11 +95,11 @@ bool ReadCheckupXML() {
     const bool oldFormat = versionNumber(root.attribute(QStringLiteral("ver"))) < 1;
     for (const XmlElement& element : root.children)
         ALL.append(itemFromElement(element, oldFormat));
-    if (!usersFile && !ALL.isEmpty()) SaveCheckupXML();
+    if (!usersFile && !ALL.isEmpty()) SaveCheckupXML(sink);
     return usersFile && !ALL.isEmpty() && oldFormat;
 }
 
-bool SaveCheckupXML() {
+bool SaveCheckupXML(Other::AlertSink& sink) {
     const QString path = getCheckupFile();
     if (path.isEmpty()) return false;
     QByteArray bytes;
@@ -118,17 +118,17 @@ bool SaveCheckupXML() {
         QString error;
         const XmlDocument doc = XmlDocument::fromElement(root, &error);
         if (doc.isNull()) {
-            DataFile::reportXmlError(error, path);
+            DataFile::reportXmlError(sink, error, path);
             return false;
         }
         bytes = doc.toBytes();
     }
     const int code = DataFile::write(path, bytes);
-    if (code != 0) DataFile::reportSaveError(code, path);
+    if (code != 0) DataFile::reportSaveError(sink, code, path);
     return code == 0;
 }
 
-void ReportItemErrors(const QList<ItemError>& errors) {
+void ReportItemErrors(Other::AlertSink& sink, const QList<ItemError>& errors) {
     // Gathered by message, in the order each first failed.
     QList<std::pair<QString, QStringList>> gathered;
     for (const ItemError& error : errors) {
@@ -149,11 +149,11 @@ void ReportItemErrors(const QList<ItemError>& errors) {
             named =
                 (names.size() == 1 ? QStringLiteral("Checkup item: ") : QStringLiteral("Checkup items: ")) +
                 names.join(QStringLiteral(", "));
-        Other::ShowModalOK(message, named);
+        Other::ShowModalOK(sink, message, named);
     }
 }
 
-bool CheckupCommon(const QString& text) {
+bool CheckupCommon(Other::AlertSink& sink, const QString& text) {
     if (text.isEmpty()) return false;
     // A copy: a message about a bad pattern may let other code change the list meanwhile.
     const QList<CheckupClass> items = ALL;
@@ -184,7 +184,7 @@ bool CheckupCommon(const QString& text) {
     }
     // Cancelled: what the stopped searches said is no failure of theirs, and nothing is shown.
     LongWork::poll();
-    ReportItemErrors(errors);
+    ReportItemErrors(sink, errors);
     return found;
 }
 

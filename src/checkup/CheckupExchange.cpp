@@ -13,7 +13,7 @@ QString exportFileName(const QString& name) {
     return Other::exportFileName(name, QStringLiteral(".duzezi"));
 }
 
-bool writeExchangeFile(const CheckupClass& item, const QString& path) {
+bool writeExchangeFile(Other::AlertSink& sink, const CheckupClass& item, const QString& path) {
     if (path.isEmpty()) return false;
     // A character that XML cannot hold is stored as U+FFFD rather than losing the export.
     XmlElement element(QStringLiteral("item"), {}, false, {});
@@ -21,15 +21,16 @@ bool writeExchangeFile(const CheckupClass& item, const QString& path) {
         .appendAttribute(QStringLiteral("regex"), XmlDocument::holdableText(item.RegEx))
         .appendAttribute(QStringLiteral("default"), XmlDocument::holdableText(item.Default))
         .appendAttribute(QStringLiteral("use"), XmlDocument::holdableText(item.Use));
-    return Other::SaveIndentedXMLElement(XmlElement(QStringLiteral("checkup"), {element}, false, {}), path);
+    return Other::SaveIndentedXMLElement(sink, XmlElement(QStringLiteral("checkup"), {element}, false, {}),
+                                         path);
 }
 
-std::optional<CheckupClass> readExchangeFile(const QString& path) {
+std::optional<CheckupClass> readExchangeFile(Other::AlertSink& sink, const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) return std::nullopt;
     if (info.isFile() && info.size() == 0) return std::nullopt;
     // A file the user chose is never set aside or replaced by the program.
-    const XmlDocument doc = DataFile::read(path, DataFile::Source::Other);
+    const XmlDocument doc = DataFile::read(sink, path, DataFile::Source::Other);
     if (doc.isNull()) return std::nullopt;
     const XmlElement root = doc.documentElement();
     if (root.children.isEmpty()) return std::nullopt;

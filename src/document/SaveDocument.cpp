@@ -37,29 +37,29 @@ bool exists(const QString& file) {
     return !file.isEmpty() && QFileInfo::exists(file);
 }
 
-void showTrashAlert(const QString& file) {
+void showTrashAlert(Other::AlertSink& sink, const QString& file) {
     const QString name = QFileInfo(file).fileName();
     if (Localization::isJapanese())
-        Other::ShowAlertModalOK(QStringLiteral("書類  “") + name +
-                                    QStringLiteral("” はゴミ箱にあるので保存できません。"),
-                                QStringLiteral("ゴミ箱から出すか、別名で保存をしてください。"));
+        Other::ShowAlertModalOK(
+            sink, QStringLiteral("書類  “") + name + QStringLiteral("” はゴミ箱にあるので保存できません。"),
+            QStringLiteral("ゴミ箱から出すか、別名で保存をしてください。"));
     else
-        Other::ShowAlertModalOK(QStringLiteral("There are the document “") + name +
-                                    QStringLiteral("” in Trash."),
-                                QStringLiteral("Move to the outside of Trash."));
+        Other::ShowAlertModalOK(
+            sink, QStringLiteral("There are the document “") + name + QStringLiteral("” in Trash."),
+            QStringLiteral("Move to the outside of Trash."));
 }
 
 // The failure's file and the system's reason follow the advice: a full disk or a file-size limit
 // is no matter of the folder chosen.
-void showSaveErrorAlert(const QString& file, int code, QObject* window) {
+void showSaveErrorAlert(Other::AlertSink& sink, const QString& file, int code, QObject* window) {
     const QString what = QLatin1Char('\n') + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
                          QString::fromLocal8Bit(std::strerror(code));
     if (Localization::isJapanese())
-        Other::ShowAlertModalOK(QStringLiteral("ファイルの保存ができませんでした。"),
+        Other::ShowAlertModalOK(sink, QStringLiteral("ファイルの保存ができませんでした。"),
                                 QStringLiteral("ファイルの書き込みが可能な保存先を選んでください。") + what,
                                 window);
     else
-        Other::ShowAlertModalOK(QStringLiteral("This document could not be saved."),
+        Other::ShowAlertModalOK(sink, QStringLiteral("This document could not be saved."),
                                 QStringLiteral("Please choose the appropriate directory.") + what, window);
 }
 
@@ -100,7 +100,7 @@ bool changedOnDisk(const FileClass* fc, const QString& file) {
     return now != known;
 }
 
-bool askOverwriteChanged(const QString& file, QObject* window) {
+bool askOverwriteChanged(Other::AlertSink& sink, const QString& file, QObject* window) {
     Other::AlertRequest r;
     r.parent = window;
     r.icon = Other::AlertIcon::Caution;
@@ -110,14 +110,14 @@ bool askOverwriteChanged(const QString& file, QObject* window) {
     r.showCancel = true;
     // Replacing another program's bytes is never the answer to a key pressed out of habit.
     r.cancelIsDefault = true;
-    return Other::showAlert(r) == Other::AlertButton::Action;
+    return Other::showAlert(sink, r) == Other::AlertButton::Action;
 }
 
-bool mayWriteOver(const FileClass* fc, const QString& file, QObject* window) {
-    return !changedOnDisk(fc, file) || askOverwriteChanged(file, window);
+bool mayWriteOver(Other::AlertSink& sink, const FileClass* fc, const QString& file, QObject* window) {
+    return !changedOnDisk(fc, file) || askOverwriteChanged(sink, file, window);
 }
 
-SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window) {
+SaveAlertAnswer askSaveChanges(Other::AlertSink& sink, const QString& windowTitle, QObject* window) {
     Other::AlertRequest r;
     r.window = window;
     r.icon = Other::AlertIcon::Caution;
@@ -134,7 +134,7 @@ SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window) {
                     QStringLiteral("”?");
         r.explanation = QStringLiteral("Your changes will be lost if you don’t save them.");
     }
-    switch (Other::showAlert(r)) {
+    switch (Other::showAlert(sink, r)) {
     case Other::AlertButton::Action:
         return SaveAlertAnswer::Save;
     case Other::AlertButton::Alternate:
@@ -295,17 +295,17 @@ QString savedLabel(const FileClass& fc) {
     return label + EncodingSetting::EncodingIDToName(fc.useEncodingID);
 }
 
-SaveResult saveFile(const QString& text, const QString& file, const FileClass* fc, const SaveChoices& choices,
-                    QObject* window) {
-    return saveFile(piecesOf(text), file, fc, choices, window);
+SaveResult saveFile(Other::AlertSink& sink, const QString& text, const QString& file, const FileClass* fc,
+                    const SaveChoices& choices, QObject* window) {
+    return saveFile(sink, piecesOf(text), file, fc, choices, window);
 }
 
-SaveResult saveFile(const TextPieces& text, const QString& file, const FileClass* fc,
+SaveResult saveFile(Other::AlertSink& sink, const TextPieces& text, const QString& file, const FileClass* fc,
                     const SaveChoices& choices, QObject* window) {
     const bool empty = text.length == 0;
     SaveResult result;
     if (Other::IsInTrash(file)) {
-        showTrashAlert(file);
+        showTrashAlert(sink, file);
         result.status = SaveStatus::InTrash;
         return result;
     }
@@ -318,7 +318,7 @@ SaveResult saveFile(const TextPieces& text, const QString& file, const FileClass
         // are made again, a buffer at a time, as the file is written.
         if (!canHold(text, result.encodingID)) {
             result.garbledEncoding = EncodingSetting::EncodingIDToName(result.encodingID);
-            EncodingAlert::showAlertMozibake(result.garbledEncoding, window);
+            EncodingAlert::showAlertMozibake(sink, result.garbledEncoding, window);
             result.status = SaveStatus::Garbled;
             return result;
         }
@@ -337,9 +337,9 @@ SaveResult saveFile(const TextPieces& text, const QString& file, const FileClass
     if (const int code = writeFileAtomically(file, bytes, attribute)) {
         // No memory for bytes that had to be held whole: the save is too large, the folder is fine.
         if (code == ENOMEM)
-            Other::ShowAlertResultTooLarge(LocalizedMenu::kSave(), window);
+            Other::ShowAlertResultTooLarge(sink, LocalizedMenu::kSave(), window);
         else
-            showSaveErrorAlert(file, code, window);
+            showSaveErrorAlert(sink, file, code, window);
         result.error = code;
         result.status = SaveStatus::WriteFailed;
         return result;

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+namespace Other {
+class AlertSink;
+}
+
 namespace SaveDocument {
 
 // The name of the text-encoding extended attribute on Linux.
@@ -46,9 +50,10 @@ SaveRoute FileSave(SaveChoices& choices, const FileClass* fc, const QString& rep
 enum class SaveAlertAnswer { Save = 0, Cancel = 1, DontSave = 2 };
 
 // SaveAlert's question only: the caution alert "Save" (Return), "Cancel" (Escape) and "Don’t Save",
-// application-modal, naming the window's title and standing on `window`. No answer (no alert shown)
-// counts as Cancel. On Save the window goes on with FileSave, keeping the window open.
-SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window = nullptr);
+// application-modal, naming the window's title and standing on `window`, shown through `sink`. No
+// answer (no alert shown) counts as Cancel. On Save the window goes on with FileSave, keeping the
+// window open.
+SaveAlertAnswer askSaveChanges(Other::AlertSink& sink, const QString& windowTitle, QObject* window = nullptr);
 
 // Whether writing `file` would replace bytes the document never saw: `file` is the record's file
 // (its path, or the file the record took wherever it is now), something is there, and it is not in
@@ -57,13 +62,15 @@ SaveAlertAnswer askSaveChanges(const QString& windowTitle, QObject* window = nul
 bool changedOnDisk(const FileClass* fc, const QString& file);
 
 // The question before such a write: "The file “name” has been changed by another program since it
-// was opened. Do you want to overwrite it?", Overwrite and Cancel, a sheet of `window`. Cancel is
-// the default button: Return and Escape both answer it. True only for Overwrite.
-bool askOverwriteChanged(const QString& file, QObject* window = nullptr);
+// was opened. Do you want to overwrite it?", Overwrite and Cancel, a sheet of `window` shown
+// through `sink`. Cancel is the default button: Return and Escape both answer it. True only for
+// Overwrite.
+bool askOverwriteChanged(Other::AlertSink& sink, const QString& file, QObject* window = nullptr);
 
 // True when `file` may be written now: it holds nothing the document did not see, or the user
-// chose Overwrite in the question.
-bool mayWriteOver(const FileClass* fc, const QString& file, QObject* window = nullptr);
+// chose Overwrite in the question (asked through `sink`).
+bool mayWriteOver(Other::AlertSink& sink, const FileClass* fc, const QString& file,
+                  QObject* window = nullptr);
 
 // "keep" (0) resolved against the document's record: the record's 1 to 4 (3 with a byte-order mark
 // becomes 2), else 1. Any other code is returned as it is.
@@ -110,14 +117,15 @@ struct SaveResult {
 };
 
 // saveFile: writes `text` to `file` with `choices`, resolving "keep" against `fc` (the window's
-// record, or none). Refusals and failures show their alert (the Trash alert application-modal, the
-// loss and error alerts as sheets of `window`) and change nothing on disk. The resolved encoding is
-// returned, never stored in the choices. After Saved the window takes fc and label, marks itself
-// unchanged, breaks undo coalescing and, when renaming, takes the title, proxy icon and Open Recent.
-SaveResult saveFile(const QString& text, const QString& file, const FileClass* fc, const SaveChoices& choices,
-                    QObject* window = nullptr);
+// record, or none). Refusals and failures show their alert through `sink` (the Trash alert
+// application-modal, the loss and error alerts as sheets of `window`) and change nothing on disk.
+// The resolved encoding is returned, never stored in the choices. After Saved the window takes fc
+// and label, marks itself unchanged, breaks undo coalescing and, when renaming, takes the title,
+// proxy icon and Open Recent.
+SaveResult saveFile(Other::AlertSink& sink, const QString& text, const QString& file, const FileClass* fc,
+                    const SaveChoices& choices, QObject* window = nullptr);
 // The same save of a text read piece by piece (a document's storage), encoded without a whole copy.
-SaveResult saveFile(const TextPieces& text, const QString& file, const FileClass* fc,
+SaveResult saveFile(Other::AlertSink& sink, const TextPieces& text, const QString& file, const FileClass* fc,
                     const SaveChoices& choices, QObject* window = nullptr);
 
 } // namespace SaveDocument

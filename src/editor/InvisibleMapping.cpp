@@ -52,13 +52,13 @@ QString makeXMLFileFolderItem() {
     return Other::userDataFile(kFileName);
 }
 
-void makeMappingDictionary() {
+void makeMappingDictionary(Other::AlertSink& sink) {
     const QString path = getInvisiblesMappingFile();
     if (path.isEmpty()) {
         makeDefaultMappingDictionary();
         return;
     }
-    const XmlDocument doc = DataFile::read(path, DataFile::Source::OwnData);
+    const XmlDocument doc = DataFile::read(sink, path, DataFile::Source::OwnData);
     if (doc.isNull()) return;
     const XmlElement root = doc.documentElement();
     if (root.children.isEmpty()) return;

@@ -10,6 +10,10 @@
 #include <optional>
 #include <utility>
 
+namespace Other {
+class AlertSink;
+}
+
 namespace Invisible {
 
 // One row: "1" in `use` applies it; codepoint and sub are hexadecimal code points; note is free.
@@ -30,8 +34,9 @@ extern QStringList useInvisibleChar;
 
 // Loads the mapping from InvisiblesMapping.xml, or builds it from the default text (and writes
 // the file) when the file does not exist. A file that does not read shows "XML error: " and the
-// parser's message and keeps the mapping as it was; so does a root element without children.
-void makeMappingDictionary();
+// parser's message through `sink` and keeps the mapping as it was; so does a root element without
+// children.
+void makeMappingDictionary(Other::AlertSink& sink);
 
 // Builds the mapping from the shipped default text and writes the user's file. An empty or
 // missing default changes and writes nothing.

@@ -1,4 +1,4 @@
-// The encoding alerts, built on the shared alert request and shown through the installed sink.
+// The encoding alerts, built on the shared alert request and shown through the sink each is given.
 #include "fileio/EncodingAlert.h"
 
 #include "shared/Alerts.h"
@@ -17,7 +17,7 @@ QString nameOf(const QString& file) {
 
 } // namespace
 
-QString ShowAlertEncodingSJIS(const QString& file) {
+QString ShowAlertEncodingSJIS(Other::AlertSink& sink, const QString& file) {
     Other::AlertRequest r;
     r.icon = Other::AlertIcon::Caution;
     r.actionCaption = QStringLiteral("CP932");
@@ -31,7 +31,7 @@ QString ShowAlertEncodingSJIS(const QString& file) {
         QStringLiteral("ファイル名：") + nameOf(file) + QLatin1Char('\n') +
         QStringLiteral("・Shift JIS 外字がない場合、どちらを選んでも同じです。") + QLatin1Char('\n') +
         QStringLiteral("・Shift JIS 外字がある場合、選択を誤ると外字が文字化けします。") + QLatin1Char('\n');
-    switch (Other::showAlert(r)) {
+    switch (Other::showAlert(sink, r)) {
     case Other::AlertButton::Action:
         return QStringLiteral("CP932");
     case Other::AlertButton::Alternate:
@@ -43,7 +43,7 @@ QString ShowAlertEncodingSJIS(const QString& file) {
     }
 }
 
-void ShowAlertNotSupported(const QString& file) {
+void ShowAlertNotSupported(Other::AlertSink& sink, const QString& file) {
     const QString name = nameOf(file);
     Other::AlertRequest r;
     r.icon = Other::AlertIcon::Caution;
@@ -60,10 +60,10 @@ void ShowAlertNotSupported(const QString& file) {
         r.explanation =
             QStringLiteral("Specify text encoding and open this. Or open this in another plain text editor.");
     }
-    Other::showAlert(r);
+    Other::showAlert(sink, r);
 }
 
-void ShowAlertNonUTF8(const QString& file, EncodingID encodingID) {
+void ShowAlertNonUTF8(Other::AlertSink& sink, const QString& file, EncodingID encodingID) {
     const QString name = nameOf(file);
     const QString encoding = EncodingSetting::EncodingIDToName(encodingID);
     const bool unicode = encoding.left(3).compare(QLatin1String("UTF"), Qt::CaseInsensitive) == 0;
@@ -81,17 +81,17 @@ void ShowAlertNonUTF8(const QString& file, EncodingID encodingID) {
                           ? QStringLiteral("The document is not valid Unicode.")
                           : QStringLiteral("The document is not able to be converted into valid Unicode.");
     }
-    Other::ShowAlertModalOK(message, explanation);
+    Other::ShowAlertModalOK(sink, message, explanation);
 }
 
-void showAlertMozibake(const QString& encodingName, QObject* window) {
+void showAlertMozibake(Other::AlertSink& sink, const QString& encodingName, QObject* window) {
     if (Localization::isJapanese())
-        Other::ShowAlertModalOK(encodingName + QStringLiteral(" で保存すると文字化けします。"),
+        Other::ShowAlertModalOK(sink, encodingName + QStringLiteral(" で保存すると文字化けします。"),
                                 QStringLiteral("別のエンコーディングを選んでください。"), window);
     else
-        Other::ShowAlertModalOK(QStringLiteral("It will be garbled when saved in ") + encodingName +
-                                    QStringLiteral("."),
-                                QStringLiteral("Please choose another encoding."), window);
+        Other::ShowAlertModalOK(
+            sink, QStringLiteral("It will be garbled when saved in ") + encodingName + QStringLiteral("."),
+            QStringLiteral("Please choose another encoding."), window);
 }
 
 } // namespace EncodingAlert

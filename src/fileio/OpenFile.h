@@ -43,9 +43,10 @@ struct Opening {
 // shows it, refuses .rtf, .rtfd, .doc and .docx (any letter case), refuses a file larger than
 // TextFileRead::largestOpenableSize() with the too-large alert, makes a new record, then takes the
 // indented-XML road (an ".xml" file while Option is held) or the plain-text road. Running out of
-// memory on the way ends the opening with the too-large alert, never the program. Returns when the
-// file is shown, refused or dropped, every alert on the way answered: the new record (the one the
-// host is given with the text), or null when the opening stopped before making one.
+// memory on the way ends the opening with the too-large alert, never the program. Every alert goes
+// through the host's sink (OpenFileHost::alertSink). Returns when the file is shown, refused or
+// dropped, every alert on the way answered: the new record (the one the host is given with the
+// text), or null when the opening stopped before making one.
 std::shared_ptr<FileClass> OpenFileStart(const QString& file, const Opening& opening);
 
 // The plain-text road for `file`, whose new record is `fc`: decides the encoding (byte-order mark,
@@ -57,18 +58,19 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
 // in its own letter case.
 QString FileExtension(const QString& fileName);
 
+// The opening's alerts, each shown through `sink`.
 // "This file is not supported." (Japanese on the Japanese interface), one OK button.
-void ShowAlertUnsupported();
+void ShowAlertUnsupported(Other::AlertSink& sink);
 
 // The file exists but cannot be read: names the file and asks the user to check the access rights.
-void ShowAlertNotReadable(const QString& file);
+void ShowAlertNotReadable(Other::AlertSink& sink, const QString& file);
 
 // The file is too large to open in the memory available: names the file, its size, the memory the
 // opening would need (`needed`; -1 for what its size alone takes) and the memory available.
-void ShowAlertTooLarge(const QString& file, qint64 size, qint64 needed = -1);
+void ShowAlertTooLarge(Other::AlertSink& sink, const QString& file, qint64 size, qint64 needed = -1);
 
 // The encoding could not be guessed because perl cannot be run.
-void ShowAlertNoPerl(const QString& file);
+void ShowAlertNoPerl(Other::AlertSink& sink, const QString& file);
 
 // Whether `path` may stand for a file whose name is not valid UTF-8: one of its parts holds U+FFFD
 // and the folder above that part holds a name that does not survive decoding and encoding

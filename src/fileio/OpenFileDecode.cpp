@@ -53,6 +53,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     if (!fc) return;
     fc->isPleinText = true;
     if (file.isEmpty() || !QFileInfo::exists(file)) return;
+    Other::AlertSink& sink = opening.host.alertSink();
 
     OpenedText opened;
     opened.file = file;
@@ -62,11 +63,11 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     {
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly)) {
-            ShowAlertNotReadable(file);
+            ShowAlertNotReadable(sink, file);
             return;
         }
         if (in.size() > TextFileRead::largestOpenableSize()) {
-            ShowAlertTooLarge(file, in.size());
+            ShowAlertTooLarge(sink, file, in.size());
             return;
         }
         // A size of 0 is not trusted: files such as those of /proc tell 0 and hold text. Only a
@@ -74,7 +75,7 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
         char first = 0;
         if (in.size() == 0 && in.read(&first, 1) <= 0) {
             if (in.error() != QFileDevice::NoError) {
-                ShowAlertNotReadable(file);
+                ShowAlertNotReadable(sink, file);
                 return;
             }
             // It goes to a window too: a cancel taken from here on would be accepted and ignored.
@@ -107,21 +108,21 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
                 detector.GuessEncoding ? detector.GuessEncoding(file) : TextGuess::GuessResult();
             if (guess.stop == TextGuess::GuessStop::Cancelled) return; // the user ended it
             if (guess.stop == TextGuess::GuessStop::PerlMissing) {
-                ShowAlertNoPerl(file);
+                ShowAlertNoPerl(sink, file);
                 return;
             }
             EncodingID guessed = guess.code;
             if (guessed > EncodingID::ShiftJIS) guessed = EncodingID::NotDetermined;
             fc->useEncodingID = guessed;
             if (guessed == EncodingID::NotDetermined) {
-                EncodingAlert::ShowAlertNotSupported(file);
+                EncodingAlert::ShowAlertNotSupported(sink, file);
                 return;
             }
         }
     }
 
     if (fc->useEncodingID == EncodingID::ShiftJIS) {
-        const QString answer = EncodingAlert::ShowAlertEncodingSJIS(file);
+        const QString answer = EncodingAlert::ShowAlertEncodingSJIS(sink, file);
         if (answer.isEmpty()) return;
         fc->useEncodingID = answer.compare(QLatin1String("CP932"), Qt::CaseInsensitive) == 0
                                 ? EncodingID::CP932
@@ -129,25 +130,25 @@ void OpenFilePlainText(const QString& file, const std::shared_ptr<FileClass>& fc
     }
     const Reader reader = readerFor(fc->useEncodingID);
     if (!reader) {
-        EncodingAlert::ShowAlertNotSupported(file);
+        EncodingAlert::ShowAlertNotSupported(sink, file);
         return;
     }
 
     TextFileRead::ReadResult read = reader(file);
     if (read.status == TextFileRead::ReadStatus::Unreadable) {
         // The file went or became unreadable after it was measured: never open it as empty.
-        ShowAlertNotReadable(file);
+        ShowAlertNotReadable(sink, file);
         return;
     }
     if (read.status == TextFileRead::ReadStatus::TooLarge) {
         // Its lines take more than its size told, it grew, or it tells no size.
-        ShowAlertTooLarge(file, read.size, read.memoryNeeded);
+        ShowAlertTooLarge(sink, file, read.size, read.memoryNeeded);
         return;
     }
     // One pass over the text tells both whether it is well formed and whether it has NULs to drop.
     const Utf16::Scan scan = read.ok() ? Utf16::scan(read.text) : Utf16::Scan();
     if (read.status == TextFileRead::ReadStatus::NotValid || scan.firstLoneSurrogate >= 0) {
-        EncodingAlert::ShowAlertNonUTF8(file, fc->useEncodingID);
+        EncodingAlert::ShowAlertNonUTF8(sink, file, fc->useEncodingID);
         return;
     }
     if (scan.hasNul) read.text.remove(QChar(u'\0'));

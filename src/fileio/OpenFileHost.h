@@ -1,5 +1,5 @@
-// What opening a file needs of the application shell and the document windows, which the
-// application answers (see app/ui/AppLinks.h) and gives each opening.
+// What opening a file needs of the application shell and the document windows, and the sink that
+// shows its alerts, which the application answers (see app/ui/AppLinks.h) and gives each opening.
 #pragma once
 
 #include "shared/FileClass.h"
@@ -10,6 +10,9 @@
 
 namespace LongWork {
 class Host;
+}
+namespace Other {
+class AlertSink;
 }
 
 // One opened file, ready to be shown in a document window.
@@ -47,4 +50,7 @@ public:
 
     // The host that shows the opening's long work (and the guess scripts' within it).
     virtual LongWork::Host& longWorkHost() = 0;
+    // The sink that shows the opening's alerts (a file refused, unreadable, too large, of an
+    // unknown encoding, the Shift JIS question).
+    virtual Other::AlertSink& alertSink() = 0;
 };

@@ -33,35 +33,36 @@ bool isRefusedExtension(const QString& extension) {
     return false;
 }
 
-void showXmlError(const QString& message, const QString& file) {
-    Other::ShowModalOK(QStringLiteral("XML error: ") + message, QDir::toNativeSeparators(file));
+void showXmlError(Other::AlertSink& sink, const QString& message, const QString& file) {
+    Other::ShowModalOK(sink, QStringLiteral("XML error: ") + message, QDir::toNativeSeparators(file));
 }
 
 // Reads the file as UTF-8 as it is, re-indents it through the identity stylesheet and shows it
 // titled with its name plus ".txt". Nothing of the plain-text road's detection runs here.
 void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc, OpenFileHost& host) {
+    Other::AlertSink& sink = host.alertSink();
     const TextFileRead::ReadResult read = TextFileRead::ReadUTF8(file);
     if (read.status == TextFileRead::ReadStatus::Unreadable) {
-        ShowAlertNotReadable(file);
+        ShowAlertNotReadable(sink, file);
         return;
     }
     if (read.status == TextFileRead::ReadStatus::TooLarge) {
-        ShowAlertTooLarge(file, read.size, read.memoryNeeded);
+        ShowAlertTooLarge(sink, file, read.size, read.memoryNeeded);
         return;
     }
     if (read.status == TextFileRead::ReadStatus::NotValid) {
-        EncodingAlert::ShowAlertNonUTF8(file, EncodingID::UTF8);
+        EncodingAlert::ShowAlertNonUTF8(sink, file, EncodingID::UTF8);
         return;
     }
     QString error;
     const XmlDocument doc = XmlDocument::parse(read.text, &error);
     if (doc.isNull()) {
-        showXmlError(error, file);
+        showXmlError(sink, error, file);
         return;
     }
     const QString indented = doc.indentedText(&error);
     if (indented.isEmpty()) {
-        showXmlError(error, file);
+        showXmlError(sink, error, file);
         return;
     }
     OpenedText opened;
@@ -95,9 +96,10 @@ QString formattedSize(qint64 bytes) {
 // opening ends by an exception after that.
 void openFile(const QString& file, const Opening& opening, std::shared_ptr<FileClass>& record) {
     if (file.isEmpty()) return;
+    Other::AlertSink& sink = opening.host.alertSink();
     // Before anything looks at the path: its text may name a look-alike of the file meant.
     if (mayNameAnUndecodableFile(file)) {
-        ShowAlertNotReadable(file);
+        ShowAlertNotReadable(sink, file);
         return;
     }
     const QFileInfo info(file);
@@ -112,13 +114,13 @@ void openFile(const QString& file, const Opening& opening, std::shared_ptr<FileC
 
     const QString extension = FileExtension(info.fileName());
     if (isRefusedExtension(extension)) {
-        ShowAlertUnsupported();
+        ShowAlertUnsupported(sink);
         return;
     }
 
     // Refused before any of it is read: opening takes several times the file's size in memory.
     if (info.size() > TextFileRead::largestOpenableSize()) {
-        ShowAlertTooLarge(path, info.size());
+        ShowAlertTooLarge(sink, path, info.size());
         return;
     }
 
@@ -155,32 +157,34 @@ QString FileExtension(const QString& fileName) {
                                                ownPatternFailures());
 }
 
-void ShowAlertUnsupported() {
-    Other::ShowAlertModalOK(Localization::isJapanese() ? QStringLiteral("このファイルは非対応です。")
+void ShowAlertUnsupported(Other::AlertSink& sink) {
+    Other::ShowAlertModalOK(sink,
+                            Localization::isJapanese() ? QStringLiteral("このファイルは非対応です。")
                                                        : QStringLiteral("This file is not supported."),
                             QString());
 }
 
-void ShowAlertNotReadable(const QString& file) {
+void ShowAlertNotReadable(Other::AlertSink& sink, const QString& file) {
     const QString name = QFileInfo(file).fileName();
     if (Localization::isJapanese())
-        Other::ShowAlertModalOK(QStringLiteral("書類  “") + name + QStringLiteral("” は開けません。"),
+        Other::ShowAlertModalOK(sink, QStringLiteral("書類  “") + name + QStringLiteral("” は開けません。"),
                                 QStringLiteral("アクセス権を確認してください。"));
     else
-        Other::ShowAlertModalOK(QStringLiteral("The document “") + name +
-                                    QStringLiteral("” cannot be opened."),
-                                QStringLiteral("Please check the access rights."));
+        Other::ShowAlertModalOK(
+            sink, QStringLiteral("The document “") + name + QStringLiteral("” cannot be opened."),
+            QStringLiteral("Please check the access rights."));
 }
 
-void ShowAlertTooLarge(const QString& file, qint64 size, qint64 needed) {
+void ShowAlertTooLarge(Other::AlertSink& sink, const QString& file, qint64 size, qint64 needed) {
     if (needed < 0) needed = TextFileRead::memoryToOpen(size, 0);
-    Other::ShowAlertModalOK(Localized::kAlertTooLarge().arg(QFileInfo(file).fileName(), formattedSize(size)),
+    Other::ShowAlertModalOK(sink,
+                            Localized::kAlertTooLarge().arg(QFileInfo(file).fileName(), formattedSize(size)),
                             Localized::kAlertTooLargeInfo().arg(
                                 formattedSize(needed), formattedSize(TextFileRead::availableMemory())));
 }
 
-void ShowAlertNoPerl(const QString& file) {
-    Other::ShowAlertModalOK(Localized::kAlertNoPerl().arg(QFileInfo(file).fileName()),
+void ShowAlertNoPerl(Other::AlertSink& sink, const QString& file) {
+    Other::ShowAlertModalOK(sink, Localized::kAlertNoPerl().arg(QFileInfo(file).fileName()),
                             Localized::kAlertNoPerlInfo());
 }
 
@@ -196,7 +200,7 @@ std::shared_ptr<FileClass> OpenFileStart(const QString& file, const Opening& ope
     } catch (const std::bad_alloc&) {
         // Whatever was taken for this file is given back on the way here; the program and every
         // other window go on.
-        ShowAlertTooLarge(file, QFileInfo(file).size());
+        ShowAlertTooLarge(opening.host.alertSink(), file, QFileInfo(file).size());
     }
     return record;
 }

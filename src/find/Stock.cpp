@@ -31,9 +31,9 @@ QString getDefaultStocktFile() {
     return Bundle::resourcePath(QStringLiteral("DefaultStock.xml"));
 }
 
-void ReadStockFile() {
+void ReadStockFile(Other::AlertSink& sink) {
     ALL.clear();
-    const XmlDocument doc = DataFile::readUserOrDefault(getStocktFile(), getDefaultStocktFile()).doc;
+    const XmlDocument doc = DataFile::readUserOrDefault(sink, getStocktFile(), getDefaultStocktFile()).doc;
     if (doc.isNull()) return;
     for (const XmlElement& element : doc.documentElement().children)
         ALL.append(Formatting::rowFromElement(element));
@@ -76,7 +76,7 @@ bool isSameStockList(const QList<QStringList>& rows) {
     return true;
 }
 
-bool saveStockList(const QList<QStringList>& rows) {
+bool saveStockList(Other::AlertSink& sink, const QList<QStringList>& rows) {
     ALL = itemsOfList(rows);
     const QString path = getStocktFile();
     if (ALL.isEmpty()) {
@@ -91,11 +91,11 @@ bool saveStockList(const QList<QStringList>& rows) {
     QString error;
     const XmlDocument doc = XmlDocument::fromElement(root, &error);
     if (doc.isNull()) {
-        DataFile::reportXmlError(error, path);
+        DataFile::reportXmlError(sink, error, path);
         return false;
     }
     const int code = DataFile::write(path, doc.toBytes());
-    if (code != 0) DataFile::reportSaveError(code, path);
+    if (code != 0) DataFile::reportSaveError(sink, code, path);
     return code == 0;
 }
 

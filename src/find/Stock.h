@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace Other {
+class AlertSink;
+}
+
 namespace Stock {
 
 // Every item in file order; empty until the launch reads the file. Replaced as a whole by
@@ -23,9 +27,9 @@ QString getDefaultStocktFile();
 
 // Empties ALL and loads it from the user's file, else from the shipped default. A file of zero
 // bytes is the empty stock (the default is not taken then); a file that does not read shows
-// "XML error: " and leaves the stock empty. Every element child of the root is an item, whatever
-// its name. Nothing is written: the user's file is made by the first save.
-void ReadStockFile();
+// "XML error: " (through `sink`) and leaves the stock empty. Every element child of the root is an
+// item, whatever its name. Nothing is written: the user's file is made by the first save.
+void ReadStockFile(Other::AlertSink& sink);
 
 // The cells of a stock list's row for an item: the caption (its name) and cells 1 to 7.
 QStringList cellsOfItem(const Formatting::RowClass& item);
@@ -40,7 +44,8 @@ bool isSameStockList(const QList<QStringList>& rows);
 // Replaces ALL with the list's items, then writes them to the user's file, or deletes the file
 // when there are none so that the next launch takes the default again (a failed deletion is not
 // reported). ALL is rebuilt before the file is touched, so after a failed write the list and the
-// stock still agree. Returns false after the "XML error: " or "Save error: " message.
-bool saveStockList(const QList<QStringList>& rows);
+// stock still agree. Returns false after the "XML error: " or "Save error: " message, shown
+// through `sink`.
+bool saveStockList(Other::AlertSink& sink, const QList<QStringList>& rows);
 
 } // namespace Stock

@@ -99,12 +99,12 @@ bool IsHaveUserset(qsizetype index) {
     return false;
 }
 
-std::optional<RecentState> readRecentState() {
+std::optional<RecentState> readRecentState(Other::AlertSink& sink) {
     const QString path = Formatting::getRecentFormattingFile();
     if (path.isEmpty()) return std::nullopt;
     const QFileInfo info(path);
     if (!info.exists() || info.size() == 0) return std::nullopt;
-    const XmlDocument doc = DataFile::read(path, DataFile::Source::OwnData);
+    const XmlDocument doc = DataFile::read(sink, path, DataFile::Source::OwnData);
     if (doc.isNull()) return std::nullopt;
     const XmlElement root = doc.documentElement();
     if (root.children.isEmpty()) return std::nullopt;

@@ -12,6 +12,10 @@
 
 #include <optional>
 
+namespace Other {
+class AlertSink;
+}
+
 namespace FormatPanelRows {
 
 // The caption "➔ ➔ " that a row running another set shows before that set's name.
@@ -57,8 +61,8 @@ struct RecentState {
 };
 // The recent state, read by element position (the root's first element is the set, each of its
 // element children a row). Nothing for a missing or zero-byte file, a root without a set or a set
-// without rows; a file that does not read shows "XML error: " and gives nothing.
-std::optional<RecentState> readRecentState();
+// without rows; a file that does not read shows "XML error: " through `sink` and gives nothing.
+std::optional<RecentState> readRecentState(Other::AlertSink& sink);
 
 // The kind key the kind menu writes for an item tag (2 to 6, 8 to 31); null for any other tag.
 const char* kindOfTag(int tag);

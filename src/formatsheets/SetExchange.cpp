@@ -15,21 +15,21 @@ QString exportFileName(const QString& setname) {
     return Other::exportFileName(setname, QStringLiteral(".set"));
 }
 
-bool writeSetFile(const Formatting::SetClass& set, const QString& path) {
+bool writeSetFile(Other::AlertSink& sink, const Formatting::SetClass& set, const QString& path) {
     if (path.isEmpty()) return false;
     // The same set element as the sets file's, named in lower case as the exchange file has it.
     XmlElement element = Formatting::setToElement(set);
     element.name = QStringLiteral("set");
-    return Other::SaveIndentedXMLElement(XmlElement(QStringLiteral("Formatting"), {element}, false, {}),
+    return Other::SaveIndentedXMLElement(sink, XmlElement(QStringLiteral("Formatting"), {element}, false, {}),
                                          path);
 }
 
-Formatting::SetPtr readSetFile(const QString& path) {
+Formatting::SetPtr readSetFile(Other::AlertSink& sink, const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty()) return nullptr;
     if (info.isFile() && info.size() == 0) return nullptr;
     // A file the user chose is never set aside or replaced by the program.
-    const XmlDocument doc = DataFile::read(path, DataFile::Source::Other);
+    const XmlDocument doc = DataFile::read(sink, path, DataFile::Source::Other);
     if (doc.isNull()) return nullptr;
     const XmlElement root = doc.documentElement();
     if (root.children.isEmpty()) return nullptr;
@@ -39,8 +39,8 @@ Formatting::SetPtr readSetFile(const QString& path) {
     return set;
 }
 
-Formatting::SetPtr importSetFile(const QString& path, const QStringList& takenIds) {
-    Formatting::SetPtr set = readSetFile(path);
+Formatting::SetPtr importSetFile(Other::AlertSink& sink, const QString& path, const QStringList& takenIds) {
+    Formatting::SetPtr set = readSetFile(sink, path);
     if (!set) return nullptr;
     // A second set with the id of one the user has would make references to it ambiguous.
     set->id = DateTimeID::makeUnique(set->id, [&](const QString& candidate) {

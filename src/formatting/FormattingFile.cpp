@@ -40,20 +40,20 @@ struct NamedFile {
 
 // Whether the document builds: its bytes in `bytes`, else the "XML error: " message naming the
 // file it was meant for.
-bool documentBytes(const XmlElement& root, const NamedFile& file, QByteArray* bytes) {
+bool documentBytes(Other::AlertSink& sink, const XmlElement& root, const NamedFile& file, QByteArray* bytes) {
     QString error;
     const XmlDocument doc = XmlDocument::fromElement(root, &error);
     if (doc.isNull()) {
-        DataFile::reportXmlError(error, file.shown);
+        DataFile::reportXmlError(sink, error, file.shown);
         return false;
     }
     *bytes = doc.toBytes();
     return true;
 }
 
-bool write(const NamedFile& file, const QByteArray& bytes) {
+bool write(Other::AlertSink& sink, const NamedFile& file, const QByteArray& bytes) {
     const int code = DataFile::write(file.path, bytes);
-    if (code != 0) DataFile::reportSaveError(code, file.shown);
+    if (code != 0) DataFile::reportSaveError(sink, code, file.shown);
     return code == 0;
 }
 
@@ -89,11 +89,11 @@ QString getDefaultFormattingFile() {
     return Bundle::resourcePath(QStringLiteral("DefaultFormatting.xml"));
 }
 
-void ReadFormattingXML() {
+void ReadFormattingXML(Other::AlertSink& sink) {
     ALL.clear();
     // A zero-byte file holds no sets.
     const DataFile::UserOrDefault file =
-        DataFile::readUserOrDefault(getFormattingFile(), getDefaultFormattingFile());
+        DataFile::readUserOrDefault(sink, getFormattingFile(), getDefaultFormattingFile());
     const bool usersFile = file.usersFile;
     const XmlDocument& doc = file.doc;
     if (doc.isNull()) return;
@@ -101,10 +101,10 @@ void ReadFormattingXML() {
     const XmlElement root = doc.documentElement();
     for (const XmlElement& set : root.children)
         ALL.append(setFromElement(set));
-    if (!usersFile && !ALL.isEmpty()) SaveFormattingXML();
+    if (!usersFile && !ALL.isEmpty()) SaveFormattingXML(sink);
 }
 
-bool SaveFormattingXML() {
+bool SaveFormattingXML(Other::AlertSink& sink) {
     const NamedFile file(kFormattingName);
     const QString& path = file.path;
     if (ALL.isEmpty()) {
@@ -112,32 +112,32 @@ bool SaveFormattingXML() {
         int code = Other::setAsideUnreadableFile(path);
         if (code == 0 && std::remove(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             code = errno;
-        if (code != 0) DataFile::reportSaveError(code, path);
+        if (code != 0) DataFile::reportSaveError(sink, code, path);
         return code == 0;
     }
     XmlElement root(kRootName, {}, false, {});
     for (const SetPtr& set : std::as_const(ALL))
         root.children.append(setToElement(set ? *set : SetClass()));
     QByteArray bytes;
-    return documentBytes(root, file, &bytes) && write(file, bytes);
+    return documentBytes(sink, root, file, &bytes) && write(sink, file, bytes);
 }
 
-bool saveRecentFormattingSet(const SetClass* selected, const QList<RowClass>& rows) {
+bool saveRecentFormattingSet(Other::AlertSink& sink, const SetClass* selected, const QList<RowClass>& rows) {
     const NamedFile file(kRecentName);
-    if (rows.isEmpty() || !selected) return write(file, QByteArray());
+    if (rows.isEmpty() || !selected) return write(sink, file, QByteArray());
     SetClass set;
     set.setname = selected->setname;
     set.id = selected->id;
     for (const RowClass& row : rows)
         if (!row.kind.isEmpty()) set.arrRow.append(row);
     QByteArray bytes;
-    return documentBytes(XmlElement(kRootName, {setToElement(set)}, false, {}), file, &bytes) &&
-           write(file, bytes);
+    return documentBytes(sink, XmlElement(kRootName, {setToElement(set)}, false, {}), file, &bytes) &&
+           write(sink, file, bytes);
 }
 
-void getCharClassSetting() {
+void getCharClassSetting(Other::AlertSink& sink) {
     // No shipped default: a missing or zero-byte file leaves the classes as they are.
-    const XmlDocument doc = DataFile::readUserOrDefault(getCharClassFile(), QString()).doc;
+    const XmlDocument doc = DataFile::readUserOrDefault(sink, getCharClassFile(), QString()).doc;
     if (doc.isNull()) return;
     CharClasses classes = currentCharClasses();
     for (const XmlElement& element : doc.documentElement().children)
@@ -147,7 +147,7 @@ void getCharClassSetting() {
     setCurrentCharClasses(classes);
 }
 
-bool saveCharClassFile() {
+bool saveCharClassFile(Other::AlertSink& sink) {
     const CharClasses classes = currentCharClasses();
     XmlElement root(QStringLiteral("CharacterClass"), {}, false, {});
     for (const ClassElement& known : kClassElements)
@@ -156,7 +156,7 @@ bool saveCharClassFile() {
                        {{kCharClassAttribute, XmlDocument::holdableText(classes.*known.member)}}));
     QByteArray bytes;
     const NamedFile file(kCharClassName);
-    return documentBytes(root, file, &bytes) && write(file, bytes);
+    return documentBytes(sink, root, file, &bytes) && write(sink, file, bytes);
 }
 
 } // namespace Formatting

@@ -65,12 +65,6 @@ std::vector<LinePass> linePasses(const QList<RowClass>& rows, qsizetype from, qs
     return passes;
 }
 
-// The sink that shows what a row reports.
-Other::AlertSink& rowAlerts(FormattingServices& services) {
-    (void)services;
-    return Installed<Other::AlertSink>::get(); // TEMP until the services carry the sink
-}
-
 QString runRow(FormattingServices& services, const RowClass& row, const QString& text,
                const QStringList& chain) {
     const QString& kind = row.kind;
@@ -78,11 +72,11 @@ QString runRow(FormattingServices& services, const RowClass& row, const QString&
         return FormattingMethods::Replace_NonRegEx(text, row.find, row.replace, row.caseless);
     if (isKind(kind, QLatin1StringView("RegEx: PCRE")))
         {
-        Other::AlertedTextErrors failures(rowAlerts(services));
+        Other::AlertedTextErrors failures(services.alertSink());
         return FormattingMethods::Replace_RegEx(text, row.find, row.replace, row.caseless, failures);
     }
     if (isKind(kind, QLatin1StringView("RegEx: Perl")))
-        return FormattingMethods::Replace_Perl(text, row.find);
+        return FormattingMethods::Replace_Perl(services.alertSink(), text, row.find);
     if (isKind(kind, QLatin1StringView("CheckupWarningChar"))) {
         runCheckup(services, text);
         return text;
@@ -95,7 +89,7 @@ QString runRow(FormattingServices& services, const RowClass& row, const QString&
     if (isKind(kind, QLatin1StringView("UserSet"))) return runNestedSet(services, text, row.note, chain);
     QString regexError;
     QString converted = runBuiltInRow(row, text, regexError);
-    if (!regexError.isEmpty()) Other::ShowModalOK(regexError, QString());
+    if (!regexError.isEmpty()) Other::ShowModalOK(services.alertSink(), regexError, QString());
     return converted;
 }
 
@@ -196,7 +190,7 @@ TextEdits wholeRowEdits(FormattingServices& services, const RowClass& row, const
                                  row.caseless == QLatin1String("0") ? Qt::CaseSensitive : Qt::CaseInsensitive, edits);
         return edits;
     }
-    Other::AlertedTextErrors failures(rowAlerts(services));
+    Other::AlertedTextErrors failures(services.alertSink());
     if (!forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(PcreSubject(text), row.find, row.replace,
                                                       row.caseless != QLatin1String("0"), edits, failures))
         edits.clear();
@@ -259,16 +253,16 @@ namespace FormattingMethods {
 
 namespace {
 
-void showOutputTooLarge(qint64 limit) {
+void showOutputTooLarge(Other::AlertSink& sink, qint64 limit) {
     const QString bytes = QString::number(limit);
     if (Localization::isJapanese())
         Other::ShowModalOK(
-            QStringLiteral("Perl の出力が大きすぎます。"),
+            sink, QStringLiteral("Perl の出力が大きすぎます。"),
             QStringLiteral("出力が %1 バイトを超えたため、Perl を止めました。テキストは変更されていません。")
                 .arg(bytes));
     else
         Other::ShowModalOK(
-            QStringLiteral("The output of Perl is too large."),
+            sink, QStringLiteral("The output of Perl is too large."),
             QStringLiteral("Perl was stopped when its output passed %1 bytes, more than the memory "
                            "available can take. The text was not changed.")
                 .arg(bytes));
@@ -289,7 +283,7 @@ QString Replace_RegEx(const QString& text, const QString& find, const QString& r
     return forRegExMBSGeneral::RegExMBS_ReplaceAll(text, find, replace, caseless != QLatin1String("0"), failures);
 }
 
-QString Replace_Perl(const QString& text, const QString& program) {
+QString Replace_Perl(Other::AlertSink& sink, const QString& text, const QString& program) {
     PerlProcess::Request request;
     // The program is one argument and the text goes in on stdin: no shell rewrites either, and a
     // text of any length fits.
@@ -302,7 +296,7 @@ QString Replace_Perl(const QString& text, const QString& program) {
     // so a row printing without end fails instead of taking the program and its documents down.
     request.outputLimit = TextFileRead::largestOpenableSize();
     const PerlProcess::Result result = PerlProcess::run(request);
-    if (result.outputTooLarge) showOutputTooLarge(request.outputLimit);
+    if (result.outputTooLarge) showOutputTooLarge(sink, request.outputLimit);
     if (!result.succeeded()) return text;
     // Within a command, output that fits the bound may still make a text too large for what is
     // left: it is given at most one unit a byte.

@@ -13,6 +13,10 @@
 class FormattingServices;
 class TextServices;
 
+namespace Other {
+class AlertSink;
+}
+
 namespace Formatting {
 
 // The deepest nesting of sets: a "UserSet" row whose set would be the 33rd of the chain keeps the
@@ -22,9 +26,10 @@ constexpr qsizetype kMaxSetNesting = 32;
 
 // The text after every row of `rows` whose `use` is not exactly "0", in list order. An empty text
 // comes back empty at once (no row runs, a checkup row shows nothing). A checkup row calls upward
-// through `services`, which the caller gives. `chain` holds the ids of the sets being run,
-// outermost first: a run of a set passes that set's id, a run of rows that belong to no set passes
-// none. No row stops the run; a row that fails keeps the text it was given.
+// through `services`, which the caller gives, and the alerts of a row go through its alertSink().
+// `chain` holds the ids of the sets being run, outermost first: a run of a set passes that set's
+// id, a run of rows that belong to no set passes none. No row stops the run; a row that fails
+// keeps the text it was given.
 // Within a command's memory bound (MemoryBound::Scope, measured again before each row) a result
 // that would pass it ends the run: MemoryBound::TooLarge is thrown. runUserSetEdits does the same
 // (measured before each step); so does a Perl row's output that would make too large a text.
@@ -70,7 +75,8 @@ QString Replace_RegEx(const QString& text, const QString& find, const QString& r
 // added at its end). Its standard output, exactly as written, is the result when perl ends by
 // itself with code 0 within the time-out and the output is valid UTF-8; otherwise (perl missing,
 // a syntax error, a time-out, a signal, bytes that are not UTF-8) the text comes back as it was and
-// nothing is shown. Standard error is read apart and never becomes part of the text.
-QString Replace_Perl(const QString& text, const QString& program);
+// nothing is shown but an output too large for the memory available, through `sink`. Standard
+// error is read apart and never becomes part of the text.
+QString Replace_Perl(Other::AlertSink& sink, const QString& text, const QString& program);
 
 } // namespace FormattingMethods

@@ -128,7 +128,7 @@ std::optional<Formatting::SetClass> ReadOldUserset(const QString& path) {
     return set;
 }
 
-int ImportOldUserSet(ImportTarget* panel) {
+int ImportOldUserSet(Other::AlertSink& sink, ImportTarget* panel) {
     const QString folder = oldUserSetFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir() ||
         QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
@@ -164,15 +164,15 @@ int ImportOldUserSet(ImportTarget* panel) {
         Formatting::ALL << set;
         if (panel) panel->appendSetItem(set->setname, set->arrRow);
     }
-    Formatting::SaveFormattingXML(); // reports its own errors; the alert follows all the same
+    Formatting::SaveFormattingXML(sink); // reports its own errors; the alert follows all the same
 
     const QString count = QString::number(sets.size() - 1);
     QObject* parent = panel ? panel->alertParent() : nullptr;
     if (Localization::isJapanese())
-        Other::ShowAlertModalOK(QStringLiteral("旧トヴァレルの整形セットを読み込みました。"),
+        Other::ShowAlertModalOK(sink, QStringLiteral("旧トヴァレルの整形セットを読み込みました。"),
                                 count + QStringLiteral(" 個の整形セットが取り込まれました。"), parent);
     else
-        Other::ShowAlertModalOK(QStringLiteral("The import of the old tovarel user set is completed."),
+        Other::ShowAlertModalOK(sink, QStringLiteral("The import of the old tovarel user set is completed."),
                                 count + QStringLiteral(" user sets have been imported."), parent);
     return int(sets.size() - 1);
 }

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+namespace Other {
+class AlertSink;
+}
+
 namespace forOldUserSet {
 
 // What the import needs of the formatting panel it is started from; the panel implements it.
@@ -46,8 +50,9 @@ std::optional<Formatting::SetClass> ReadOldUserset(const QString& path);
 // The whole import: a separator and every old set that reads are appended to Formatting::ALL and to
 // the panel's set pop-up menu, each with an id no other set has; "UserSet" rows that name a set of
 // the same import then run that set by its id; Formatting.xml is saved and an alert on the panel
-// tells how many sets were imported. A missing or empty old folder changes and shows nothing.
-// Returns the number of sets imported (the separator not counted), or -1 when nothing was done.
-int ImportOldUserSet(ImportTarget* panel);
+// tells how many sets were imported (the save's messages and the alert shown through `sink`). A
+// missing or empty old folder changes and shows nothing. Returns the number of sets imported (the
+// separator not counted), or -1 when nothing was done.
+int ImportOldUserSet(Other::AlertSink& sink, ImportTarget* panel);
 
 } // namespace forOldUserSet

@@ -1,4 +1,4 @@
-// Building the shared alerts and routing them to the installed sink.
+// Building the shared alerts and showing them through the sink each call is given.
 #include "shared/Alerts.h"
 
 #include "shared/Localized.h"
@@ -12,8 +12,8 @@ AlertButton StandardErrorAlerts::showAlert(const AlertRequest& request) {
     return AlertButton::None;
 }
 
-AlertButton showAlert(const AlertRequest& request) {
-    return Installed<AlertSink>::get().showAlert(request);
+AlertButton showAlert(AlertSink& sink, const AlertRequest& request) {
+    return sink.showAlert(request);
 }
 
 static AlertRequest okAlert(AlertIcon icon, const QString& message, const QString& explanation, QObject* parent) {
@@ -26,16 +26,16 @@ static AlertRequest okAlert(AlertIcon icon, const QString& message, const QStrin
     return r;
 }
 
-void ShowAlertModalOK(const QString& message, const QString& explanation, QObject* parent) {
-    showAlert(okAlert(AlertIcon::Caution, message, explanation, parent));
+void ShowAlertModalOK(AlertSink& sink, const QString& message, const QString& explanation, QObject* parent) {
+    showAlert(sink, okAlert(AlertIcon::Caution, message, explanation, parent));
 }
 
-void ShowModalOK(const QString& message, const QString& explanation, QObject* parent) {
-    showAlert(okAlert(AlertIcon::None, message, explanation, parent));
+void ShowModalOK(AlertSink& sink, const QString& message, const QString& explanation, QObject* parent) {
+    showAlert(sink, okAlert(AlertIcon::None, message, explanation, parent));
 }
 
-bool ShowAlertModalYesNo(const QString& actionCaption, const QString& cancelCaption, const QString& message,
-                         const QString& explanation, QObject* parent) {
+bool ShowAlertModalYesNo(AlertSink& sink, const QString& actionCaption, const QString& cancelCaption,
+                         const QString& message, const QString& explanation, QObject* parent) {
     AlertRequest r;
     r.icon = AlertIcon::Caution;
     r.actionCaption = actionCaption;
@@ -44,11 +44,11 @@ bool ShowAlertModalYesNo(const QString& actionCaption, const QString& cancelCapt
     r.message = message;
     r.explanation = explanation;
     r.parent = parent;
-    return showAlert(r) == AlertButton::Action;
+    return showAlert(sink, r) == AlertButton::Action;
 }
 
-int ShowAlertSaveCancelDiscard(const QString& saveCaption, const QString& message, const QString& explanation,
-                               QObject* parent) {
+int ShowAlertSaveCancelDiscard(AlertSink& sink, const QString& saveCaption, const QString& message,
+                               const QString& explanation, QObject* parent) {
     AlertRequest r;
     r.icon = AlertIcon::Caution;
     r.message = message;
@@ -59,7 +59,7 @@ int ShowAlertSaveCancelDiscard(const QString& saveCaption, const QString& messag
     r.alternateCaption = Localized::kDiscardChanges();
     r.showAlternate = true;
     r.parent = parent;
-    switch (showAlert(r)) {
+    switch (showAlert(sink, r)) {
     case AlertButton::Action:
         return 0;
     case AlertButton::Alternate:

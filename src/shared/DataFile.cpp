@@ -12,7 +12,7 @@
 
 namespace DataFile {
 
-XmlDocument read(const QString& path, Source source) {
+XmlDocument read(Other::AlertSink& sink, const QString& path, Source source) {
     QString error;
     XmlDocument doc;
     // Only a regular file within the size limit is read: a pipe or a device at a data file's name
@@ -20,20 +20,21 @@ XmlDocument read(const QString& path, Source source) {
     if (const std::optional<QByteArray> bytes = Other::readDataFile(path, &error))
         doc = XmlDocument::parse(*bytes, &error);
     if (doc.isNull()) {
-        reportXmlError(error, path);
+        reportXmlError(sink, error, path);
         if (source == Source::OwnData) Other::noteUnreadableFile(path);
     }
     return doc;
 }
 
-UserOrDefault readUserOrDefault(const QString& usersPath, const QString& defaultPath) {
+UserOrDefault readUserOrDefault(Other::AlertSink& sink, const QString& usersPath,
+                                const QString& defaultPath) {
     UserOrDefault result;
     result.usersFile = !usersPath.isEmpty() && QFileInfo::exists(usersPath);
     const QString path = result.usersFile ? usersPath : defaultPath;
     if (path.isEmpty() || !QFileInfo::exists(path)) return result;
     const QFileInfo info(path);
     if (info.isFile() && info.size() == 0) return result;
-    result.doc = read(path, result.usersFile ? Source::OwnData : Source::Other);
+    result.doc = read(sink, path, result.usersFile ? Source::OwnData : Source::Other);
     return result;
 }
 
@@ -43,17 +44,17 @@ int write(const QString& path, const QByteArray& bytes) {
     return code != 0 ? code : writeFileAtomically(path, bytes);
 }
 
-void reportXmlError(const QString& message, const QString& path) {
-    Other::ShowModalOK(QStringLiteral("XML error: ") + message, QDir::toNativeSeparators(path));
+void reportXmlError(Other::AlertSink& sink, const QString& message, const QString& path) {
+    Other::ShowModalOK(sink, QStringLiteral("XML error: ") + message, QDir::toNativeSeparators(path));
 }
 
-void reportSaveError(int code, const QString& path) {
+void reportSaveError(Other::AlertSink& sink, int code, const QString& path) {
     QString explanation = QDir::toNativeSeparators(path);
     if (code != 0) {
         if (!explanation.isEmpty()) explanation += QLatin1Char('\n');
         explanation += QString::fromLocal8Bit(std::strerror(code));
     }
-    Other::ShowModalOK(QStringLiteral("Save error: ") + QString::number(code), explanation);
+    Other::ShowModalOK(sink, QStringLiteral("Save error: ") + QString::number(code), explanation);
 }
 
 } // namespace DataFile

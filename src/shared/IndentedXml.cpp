@@ -16,7 +16,7 @@ QString removeRedundantXmlPrefixDeclaration(const QString& text) {
     return result;
 }
 
-bool SaveIndentedXMLFile(const XmlDocument* doc, const QString& path, QString* xmlError) {
+bool SaveIndentedXMLFile(AlertSink& sink, const XmlDocument* doc, const QString& path, QString* xmlError) {
     if (!doc || doc->isNull() || path.isEmpty()) return false;
     QString error;
     const QString indented = doc->indentedText(&error);
@@ -26,22 +26,22 @@ bool SaveIndentedXMLFile(const XmlDocument* doc, const QString& path, QString* x
     }
     const int code = writeFileAtomically(path, removeRedundantXmlPrefixDeclaration(indented).toUtf8());
     if (code != 0) {
-        DataFile::reportSaveError(code, path);
+        DataFile::reportSaveError(sink, code, path);
         return false;
     }
     return true;
 }
 
-bool SaveIndentedXMLElement(const XmlElement& root, const QString& path) {
+bool SaveIndentedXMLElement(AlertSink& sink, const XmlElement& root, const QString& path) {
     if (path.isEmpty()) return false;
     QString error;
     const XmlDocument doc = XmlDocument::fromElement(root, &error);
     if (doc.isNull()) {
-        DataFile::reportXmlError(error, path);
+        DataFile::reportXmlError(sink, error, path);
         return false;
     }
-    if (SaveIndentedXMLFile(&doc, path, &error)) return true;
-    if (!error.isEmpty()) DataFile::reportXmlError(error, path); // a failed write has shown its message
+    if (SaveIndentedXMLFile(sink, &doc, path, &error)) return true;
+    if (!error.isEmpty()) DataFile::reportXmlError(sink, error, path); // a failed write has shown its message
     return false;
 }
 

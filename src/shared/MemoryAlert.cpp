@@ -12,14 +12,15 @@
 
 namespace Other {
 
-void ShowAlertResultTooLarge(const QString& name, QObject* parent) {
+void ShowAlertResultTooLarge(AlertSink& sink, const QString& name, QObject* parent) {
     const QString available =
         QLocale::c().formattedDataSize(MemoryBound::availableMemory(), 1, QLocale::DataSizeIecFormat);
-    ShowAlertModalOK(Localized::kAlertResultTooLarge().arg(name),
+    ShowAlertModalOK(sink, Localized::kAlertResultTooLarge().arg(name),
                      Localized::kAlertResultTooLargeInfo().arg(available), parent);
 }
 
-bool runWithinMemory(const QString& name, QObject* parent, const std::function<void()>& command) {
+bool runWithinMemory(AlertSink& sink, const QString& name, QObject* parent,
+                     const std::function<void()>& command) {
     const QPointer<QObject> window(parent);
     try {
         const MemoryBound::Scope bound;
@@ -28,7 +29,7 @@ bool runWithinMemory(const QString& name, QObject* parent, const std::function<v
     } catch (const std::bad_alloc&) {
         // Shown only here, out of the command and its long work, with its memory given back.
     }
-    ShowAlertResultTooLarge(name, window.data());
+    ShowAlertResultTooLarge(sink, name, window.data());
     return false;
 }
 

@@ -9,15 +9,20 @@
 
 namespace Other {
 
+class AlertSink;
+
 // The alert that the command `name` could not be completed because its result is too large for
-// the memory available (the document was left as it was), a sheet of `parent` when given.
-void ShowAlertResultTooLarge(const QString& name, QObject* parent = nullptr);
+// the memory available (the document was left as it was), shown through `sink`, a sheet of
+// `parent` when given.
+void ShowAlertResultTooLarge(AlertSink& sink, const QString& name, QObject* parent = nullptr);
 
 // Runs `command` with what it builds bounded by the memory available (MemoryBound::Scope). When
 // memory runs out in it (a bound it passed, or an allocation that failed anyway), it ends there:
-// once it has unwound, and what it built is given back, the alert above names `name`, and false
-// comes back. The command leaves the document as it was up to where it writes its result, which
-// it checks first against the memory available. `parent` may go meanwhile.
-bool runWithinMemory(const QString& name, QObject* parent, const std::function<void()>& command);
+// once it has unwound, and what it built is given back, the alert above names `name` (shown
+// through `sink`), and false comes back. The command leaves the document as it was up to where it
+// writes its result, which it checks first against the memory available. `parent` may go
+// meanwhile.
+bool runWithinMemory(AlertSink& sink, const QString& name, QObject* parent,
+                     const std::function<void()>& command);
 
 } // namespace Other

@@ -174,16 +174,16 @@ QString getDefaultThemesFile() {
     return Bundle::resourcePath(QStringLiteral("DefaultTheme.xml"));
 }
 
-void ReadThemeXMLFile() {
+void ReadThemeXMLFile(Other::AlertSink& sink) {
     ALL.clear();
     // A zero-byte file stands for an empty list.
-    const XmlDocument doc = DataFile::readUserOrDefault(getThemesFile(), getDefaultThemesFile()).doc;
+    const XmlDocument doc = DataFile::readUserOrDefault(sink, getThemesFile(), getDefaultThemesFile()).doc;
     if (doc.isNull()) return;
     for (const XmlElement& set : doc.documentElement().children)
         ALL.append(SetElementToTheme(set));
 }
 
-bool SaveThemeXMLFile() {
+bool SaveThemeXMLFile(Other::AlertSink& sink) {
     const QString path = getThemesFile();
     QByteArray bytes; // an empty list is a zero-byte file
     if (!ALL.isEmpty()) {
@@ -193,26 +193,26 @@ bool SaveThemeXMLFile() {
         QString error;
         const XmlDocument doc = XmlDocument::fromElement(root, &error);
         if (doc.isNull()) {
-            DataFile::reportXmlError(error, path);
+            DataFile::reportXmlError(sink, error, path);
             return false;
         }
         bytes = doc.toBytes();
     }
     if (const int code = DataFile::write(path, bytes); code != 0) {
-        DataFile::reportSaveError(code, path);
+        DataFile::reportSaveError(sink, code, path);
         return false;
     }
     return true;
 }
 
-bool SaveThemeXMLFileSingle(const QString& path, const ThemeClass& theme) {
+bool SaveThemeXMLFileSingle(Other::AlertSink& sink, const QString& path, const ThemeClass& theme) {
     if (path.isEmpty()) return false;
-    return Other::SaveIndentedXMLElement(XmlElement{QStringLiteral("Theme"), {ThemeToSetElement(theme)}, false, {}},
-                                         path);
+    return Other::SaveIndentedXMLElement(
+        sink, XmlElement{QStringLiteral("Theme"), {ThemeToSetElement(theme)}, false, {}}, path);
 }
 
-ThemePtr ReadThemeXMLFileSingle(const QString& path) {
-    const XmlDocument doc = DataFile::read(path, DataFile::Source::Other);
+ThemePtr ReadThemeXMLFileSingle(Other::AlertSink& sink, const QString& path) {
+    const XmlDocument doc = DataFile::read(sink, path, DataFile::Source::Other);
     if (doc.isNull()) return nullptr;
     const XmlElement root = doc.documentElement();
     if (root.children.isEmpty()) return nullptr;

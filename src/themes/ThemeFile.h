@@ -7,6 +7,11 @@
 
 #include <QString>
 
+namespace Other {
+class AlertSink;
+}
+
+// Each reading and writing below shows its messages through the `sink` it is given.
 namespace Theme {
 
 // Theme.xml in the application support folder; every missing folder of the path is made first.
@@ -17,20 +22,20 @@ QString getDefaultThemesFile();
 // Replaces ALL with the themes of Theme.xml, or of DefaultTheme.xml when Theme.xml does not
 // exist. A zero-byte file is an empty list. A file that does not read shows "XML error: " and the
 // parser's message and leaves ALL empty; Theme.xml is then set aside before the next write.
-void ReadThemeXMLFile();
+void ReadThemeXMLFile(Other::AlertSink& sink);
 
 // Writes the whole of ALL to Theme.xml, unindented (zero bytes for an empty list), replacing the
 // file atomically. Returns true when written; otherwise it has shown "XML error: " or
 // "Save error: " with the errno value, and the old file is unchanged.
-bool SaveThemeXMLFile();
+bool SaveThemeXMLFile(Other::AlertSink& sink);
 
 // Writes one theme as an indented ".theme" file. An empty path writes nothing. Returns true when
 // written; otherwise it has shown "XML error: " or (on writing) "Save error: ".
-bool SaveThemeXMLFileSingle(const QString& path, const ThemeClass& theme);
+bool SaveThemeXMLFileSingle(Other::AlertSink& sink, const QString& path, const ThemeClass& theme);
 
 // The first theme of a ".theme" file as a new record, IDs as stored; nothing when the root has no
 // element child, and nothing after "XML error: " when the file does not read.
-ThemePtr ReadThemeXMLFileSingle(const QString& path);
+ThemePtr ReadThemeXMLFileSingle(Other::AlertSink& sink, const QString& path);
 
 // One theme as a "set" element of 18 field elements, and back. Reading goes by position: a
 // missing or empty field element leaves the field at its zero value, extra ones are ignored.

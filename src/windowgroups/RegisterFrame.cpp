@@ -97,23 +97,23 @@ XmlElement groupsToElement(const QList<WindowGroupPtr>& groups) {
     return root;
 }
 
-QList<WindowGroupPtr> ReadFile() {
+QList<WindowGroupPtr> ReadFile(Other::AlertSink& sink) {
     const QString path = getFile();
     if (path.isEmpty() || !QFileInfo::exists(path)) return {};
     // A zero-byte file stands for no groups; anything but a regular file goes on to be refused
     // with a message by the data-file reader.
     if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) return {};
-    const XmlDocument doc = DataFile::read(path, DataFile::Source::OwnData);
+    const XmlDocument doc = DataFile::read(sink, path, DataFile::Source::OwnData);
     if (doc.isNull()) return {};
     return groupsFromElement(doc.documentElement());
 }
 
-bool SaveFile(const QList<WindowGroupPtr>& groups) {
+bool SaveFile(Other::AlertSink& sink, const QList<WindowGroupPtr>& groups) {
     const QString path = getFile();
     if (path.isEmpty()) {
         // The data folder cannot be made: the message names the file where it would have been.
         const QString folder = Other::applicationSupportFolderPath();
-        DataFile::reportSaveError(ENOENT,
+        DataFile::reportSaveError(sink, ENOENT,
                                   folder.isEmpty() ? kFileName : folder + QLatin1Char('/') + kFileName);
         return false;
     }
@@ -126,11 +126,11 @@ bool SaveFile(const QList<WindowGroupPtr>& groups) {
     QString error;
     const XmlDocument doc = XmlDocument::fromElement(groupsToElement(groups), &error);
     if (doc.isNull()) {
-        DataFile::reportXmlError(error, path);
+        DataFile::reportXmlError(sink, error, path);
         return false;
     }
     if (const int code = DataFile::write(path, doc.toBytes()); code != 0) {
-        DataFile::reportSaveError(code, path);
+        DataFile::reportSaveError(sink, code, path);
         return false;
     }
     return true;

@@ -9,6 +9,10 @@
 
 #include <memory>
 
+namespace Other {
+class AlertSink;
+}
+
 namespace RegisterFrame {
 
 // One window of a group: its frame in stored form (origin at the bottom-left of the primary
@@ -39,14 +43,14 @@ using WindowGroupPtr = std::shared_ptr<WindowGroupClass>;
 QString getFile();
 
 // The groups in the file, in file order. A missing or zero-byte file gives none, silently; a file
-// that does not read gives none after the "XML error: " message, each time, and is kept from
-// being overwritten by the next save.
-QList<WindowGroupPtr> ReadFile();
+// that does not read gives none after the "XML error: " message (shown through `sink`), each
+// time, and is kept from being overwritten by the next save.
+QList<WindowGroupPtr> ReadFile(Other::AlertSink& sink);
 
 // Replaces the file with `groups`; an empty list removes it (a file that did not read is set
-// aside instead). A failure shows "XML error: " or "Save error: " and leaves the old file as it
-// was. Returns whether the file now holds the list.
-bool SaveFile(const QList<WindowGroupPtr>& groups);
+// aside instead). A failure shows "XML error: " or "Save error: " through `sink` and leaves the
+// old file as it was. Returns whether the file now holds the list.
+bool SaveFile(Other::AlertSink& sink, const QList<WindowGroupPtr>& groups);
 
 // The file's form, by element position: the root's child elements are the groups, theirs the
 // frames; element names are not looked at, a missing attribute reads as "" (a number as 0).

@@ -222,7 +222,7 @@ TEST(AppCommands, SelectAllOnWhateverControlHasTheFocus) {
     QWidget window;
     WindowOrder::registerWindow(&window, WindowOrder::Kind::Document);
     auto* layout = new QVBoxLayout(&window);
-    auto* view = new QuimbrelTextView;
+    auto* view = new QuimbrelTextView(tovtest::installedAlerts());
     auto* plain = new QPlainTextEdit(QStringLiteral("plain text"));
     auto* list = new QListWidget;
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);

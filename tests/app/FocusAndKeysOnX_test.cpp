@@ -191,8 +191,9 @@ void activationWhileAnAlertIsOpenOnAPanel(const QString& folder) {
     ASSERT_TRUE(document);
     QPointer<FindPanel> find = findPanelHolding(QStringLiteral("abc"));
     ASSERT_TRUE(find);
-    QTimer::singleShot(0, find,
-                       [find] { Other::ShowAlertModalOK(QStringLiteral("On the panel"), QString(), find); });
+    QTimer::singleShot(0, find, [find] {
+        Other::ShowAlertModalOK(tovtest::installedAlerts(), QStringLiteral("On the panel"), QString(), find);
+    });
     // The alert runs its own event loop: the user acts from inside it.
     ASSERT_TRUE(xstep::actWhenShown([]() -> QWidget* { return activeAlert(); },
                                     [&](QWidget* alert) {

@@ -30,8 +30,8 @@ public:
     bool findTextAreaFocused() const override { return find->hasFocus(); }
     bool replaceTextAreaFocused() const override { return replace->hasFocus(); }
 
-    QuimbrelTextView* find = new QuimbrelTextView(this);
-    QuimbrelTextView* replace = new QuimbrelTextView(this);
+    QuimbrelTextView* find = new QuimbrelTextView(tovtest::installedAlerts(), this);
+    QuimbrelTextView* replace = new QuimbrelTextView(tovtest::installedAlerts(), this);
     QLineEdit* other = new QLineEdit(this);
 };
 

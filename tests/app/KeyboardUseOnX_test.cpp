@@ -389,7 +389,7 @@ PanelChain themeManageChain(Window1* document) {
 PanelChain newSetChain(Window1* document) {
     const PanelChain format = formatPanelChain(document);
     if (!format.window) return {};
-    auto* sheet = new FormatNameSheet(FormatPanel::current(), 0);
+    auto* sheet = new FormatNameSheet(FormatPanel::current(), 0, Installed<FormatPanelServices>::get());
     sheet->Event_Open();
     sheet->openSheet();
     return namingChain(activeSheet<FormatNameSheet>(), format.window);
@@ -398,7 +398,7 @@ PanelChain newSetChain(Window1* document) {
 PanelChain setManageChain(Window1* document) {
     const PanelChain format = formatPanelChain(document);
     if (!format.window) return {};
-    auto* sheet = new FormatManageSheet(FormatPanel::current());
+    auto* sheet = new FormatManageSheet(FormatPanel::current(), Installed<FormatPanelServices>::get());
     sheet->Event_Open();
     sheet->openSheet();
     return managingChain(activeSheet<FormatManageSheet>(), format.window);

@@ -334,7 +334,7 @@ public:
     InputFieldsPanel() : PanelWindow(nullptr, Qt::Tool) { field->resize(200, 40); }
     bool findTextAreaFocused() const override { return field->hasFocus(); }
     bool replaceTextAreaFocused() const override { return false; }
-    TextAreaFind* field = new TextAreaFind(this);
+    TextAreaFind* field = new TextAreaFind(tovtest::installedAlerts(), this);
 };
 
 void typeKey(QWidget* target, const QString& shortcut) {

@@ -40,6 +40,7 @@ public:
     bool isOptionKeyDown() override { return false; }
     void OpenFileEnd(OpenedText opened) override { encodings.append(opened.fc->useEncodingID); }
     LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
+    Other::AlertSink& alertSink() override { return Installed<Other::AlertSink>::get(); }
 };
 
 // The panel as the application makes it, the encoding for opening from the preferences; its files go
@@ -215,7 +216,8 @@ TEST(OpenPanel, PanelsShowQtsTextsInTheInterfaceLanguageWithUncutColumns) {
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
         Localization::applyPlatformTranslations();
         QFileDialog* panels[] = {makePanel(folder),
-                                 SavePanel::ShowSavePanel(folder + QStringLiteral("/small.txt"), &window,
+                                 SavePanel::ShowSavePanel(tovtest::installedAlerts(),
+                                                          folder + QStringLiteral("/small.txt"), &window,
                                                           true, App::saveChoices())};
         for (QFileDialog* panel : panels) {
             auto* tree = panel->findChild<QTreeView*>(QStringLiteral("treeView"));

@@ -36,7 +36,8 @@ public:
         resize(330, 450);
         placeAtStoredFrame();
         if (alertWhileOpening)
-            Other::ShowAlertModalOK(QStringLiteral("Recent state was not reproduced."),
+            Other::ShowAlertModalOK(tovtest::installedAlerts(),
+                                    QStringLiteral("Recent state was not reproduced."),
                                     QStringLiteral("There was no recent formatting set."), this);
     }
 };

@@ -241,7 +241,7 @@ void saveSheetAtScale2() {
     Window1* document = xstep::shownAndActive(QStringLiteral("doc.txt"));
     ASSERT_TRUE(document);
     QPointer<SavePanel::MyNSSavePanel> sheet =
-        SavePanel::ShowSavePanel(file, document, true, App::saveChoices());
+        SavePanel::ShowSavePanel(tovtest::installedAlerts(), file, document, true, App::saveChoices());
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(xstep::spinUntil([&] { return sheet && sheet->isVisible(); }));
     ASSERT_TRUE(settled({document, sheet}));

@@ -575,13 +575,13 @@ TEST(CheckupExchange, NamesAndFilesReadBackAsUserItems) {
         const QString path = dir + QStringLiteral("/%1.duzezi").arg(n++);
         ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
         alerts.alerts.clear();
-        EXPECT_EQ(readExchangeFile(path), c.item) << c.bytes;
+        EXPECT_EQ(readExchangeFile(tovtest::installedAlerts(), path), c.item) << c.bytes;
         EXPECT_EQ(alerts.alerts.size(), c.alerts) << c.bytes;
     }
     // Tabs and line breaks in a pattern read back unchanged.
     const CheckupClass item{"0", "0", QStringLiteral("t\tn"), QStringLiteral("a\nb\r\tc")};
-    ASSERT_TRUE(writeExchangeFile(item, dir + QStringLiteral("/round.duzezi")));
-    EXPECT_EQ(readExchangeFile(dir + QStringLiteral("/round.duzezi")), item);
+    ASSERT_TRUE(writeExchangeFile(tovtest::installedAlerts(), item, dir + QStringLiteral("/round.duzezi")));
+    EXPECT_EQ(readExchangeFile(tovtest::installedAlerts(), dir + QStringLiteral("/round.duzezi")), item);
 }
 
 TEST_F(CheckupPanelTest, TheSheetEditsTheItemItWasOpenedForAndShowsShippedItemsReadOnly) {

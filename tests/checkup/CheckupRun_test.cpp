@@ -102,7 +102,7 @@ TEST(CheckupRun, HitsAreUtf16PositionsWithTheFirstCodePointAndTheMatchedText) {
 TEST(CheckupRun, ShippedItemsEachFindTheirCharacterAndSpareTheByteOrderMarkAtTheStart) {
     QFile::remove(getCheckupFile());
     Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
-    ASSERT_FALSE(ReadCheckupXML());
+    ASSERT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
     const QList<CheckupClass> shipped = ALL;
     ALL.clear();
     ASSERT_EQ(shipped.size(), 8);

@@ -56,12 +56,12 @@ CheckupClass item(const char* name, const char* regex, const char* use, const ch
 } // namespace
 
 TEST_F(CheckupFile, DefaultsAreTakenAndStoredWhileTheUserHasNoFile) {
-    EXPECT_FALSE(ReadCheckupXML()); // neither file: nothing, and nothing written
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts())); // neither file: nothing, and nothing written
     EXPECT_TRUE(ALL.isEmpty());
     EXPECT_FALSE(QFile::exists(getCheckupFile()));
 
     useDefaults(&kTwoItems);
-    EXPECT_FALSE(ReadCheckupXML());
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
     const QList<CheckupClass> expected = {item("PUA", "[\\x{E000}-\\x{F8FF}]", "1", "1"),
                                           item("Mine", "x\ty", "0")};
     EXPECT_EQ(ALL, expected);
@@ -72,7 +72,7 @@ TEST_F(CheckupFile, DefaultsAreTakenAndStoredWhileTheUserHasNoFile) {
                                "use=\"0\"/></checkup>"))
         << saved.constData();
     ALL.clear();
-    EXPECT_FALSE(ReadCheckupXML()); // now the user's own file, not old
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts())); // now the user's own file, not old
     EXPECT_EQ(ALL, expected);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -80,13 +80,13 @@ TEST_F(CheckupFile, DefaultsAreTakenAndStoredWhileTheUserHasNoFile) {
 TEST_F(CheckupFile, TheEmptyListIsAFileOfZeroBytesAndStaysEmpty) {
     useDefaults(&kTwoItems);
     ALL = {item("a", "a", "1")};
-    ASSERT_TRUE(SaveCheckupXML());
+    ASSERT_TRUE(SaveCheckupXML(tovtest::installedAlerts()));
     ALL.clear();
-    ASSERT_TRUE(SaveCheckupXML());
+    ASSERT_TRUE(SaveCheckupXML(tovtest::installedAlerts()));
     EXPECT_TRUE(QFileInfo(getCheckupFile()).isFile());
     EXPECT_EQ(QFileInfo(getCheckupFile()).size(), 0);
     ALL = {item("stale", "", "")};
-    EXPECT_FALSE(ReadCheckupXML());
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
     EXPECT_TRUE(ALL.isEmpty()) << "the defaults are not consulted";
     EXPECT_EQ(QFileInfo(getCheckupFile()).size(), 0);
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -109,7 +109,7 @@ TEST_F(CheckupFile, OldFormatIsUpgradedOnceAndOnlyItsIdeographItem) {
                                            "><item name=\"cjkCompatibilityIdeograph\" regex=\"old\" "
                                            "default=\"1\" use=\"1\"/><item name=\"PUA\" regex=\"kept\" "
                                            "default=\"1\" use=\"0\"/></checkup>"));
-        EXPECT_EQ(ReadCheckupXML(), c.old) << (c.ver ? c.ver : "(none)");
+        EXPECT_EQ(ReadCheckupXML(tovtest::installedAlerts()), c.old) << (c.ver ? c.ver : "(none)");
         ASSERT_EQ(ALL.size(), 2);
         EXPECT_EQ(ALL[0].RegEx, c.old ? compatibilityIdeographPattern() : QStringLiteral("old"))
             << (c.ver ? c.ver : "(none)");
@@ -121,15 +121,15 @@ TEST_F(CheckupFile, OldFormatIsUpgradedOnceAndOnlyItsIdeographItem) {
     // The launch saves after an upgrade: the file is then of the current format.
     ASSERT_TRUE(tovtest::writeFile(getCheckupFile(),
                                    "<checkup><item name=\"CJKCompatibilityIdeograph\"/></checkup>"));
-    ASSERT_TRUE(ReadCheckupXML());
-    ASSERT_TRUE(SaveCheckupXML());
-    EXPECT_FALSE(ReadCheckupXML());
+    ASSERT_TRUE(ReadCheckupXML(tovtest::installedAlerts()));
+    ASSERT_TRUE(SaveCheckupXML(tovtest::installedAlerts()));
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
     EXPECT_EQ(ALL[0].RegEx, compatibilityIdeographPattern());
 
     // An old file without items: false, and the file is left as it is.
     const QByteArray bare = "<checkup ver=\"0\">\n</checkup>";
     ASSERT_TRUE(tovtest::writeFile(getCheckupFile(), bare));
-    EXPECT_FALSE(ReadCheckupXML());
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
     EXPECT_TRUE(ALL.isEmpty());
     EXPECT_EQ(tovtest::readFile(getCheckupFile()), bare);
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -138,7 +138,7 @@ TEST_F(CheckupFile, OldFormatIsUpgradedOnceAndOnlyItsIdeographItem) {
 TEST_F(CheckupFile, AttributesAreReadByNameAndElementNamesNotTested) {
     ASSERT_TRUE(tovtest::writeFile(getCheckupFile(), "<a ver=\"1\"><!-- c -->\n <b use=\"1\" regex=\"r\" "
                                                      "name=\"n\" default=\"0\"/>\n <c>text</c></a>"));
-    EXPECT_FALSE(ReadCheckupXML());
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
     EXPECT_EQ(ALL, (QList<CheckupClass>{item("n", "r", "1"), {}})) << "a missing attribute is empty";
 }
 
@@ -146,11 +146,11 @@ TEST_F(CheckupFile, SavedItemsReadBackExactly) {
     ALL = {item("Name <&> \"q\" '", "a\tb\nc\rd|\\x{41}", "1"),
            item("", "", ""),
            {QStringLiteral(" 1 "), QStringLiteral("yes"), QStringLiteral("x\x01"), QStringLiteral("\u2028")}};
-    ASSERT_TRUE(SaveCheckupXML());
+    ASSERT_TRUE(SaveCheckupXML(tovtest::installedAlerts()));
     const QList<CheckupClass> written = ALL;
     EXPECT_EQ(ALL, written) << "writing changes nothing in memory";
     ALL.clear();
-    EXPECT_FALSE(ReadCheckupXML());
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
     ASSERT_EQ(ALL.size(), 3);
     EXPECT_EQ(ALL[0], written[0]);
     EXPECT_EQ(ALL[1], written[1]);
@@ -166,14 +166,14 @@ TEST_F(CheckupFile, UnreadableFileIsReportedAndSetAsideBeforeTheNextSave) {
     const QString path = getCheckupFile();
     ASSERT_TRUE(tovtest::writeFile(path, "<checkup ver=\"1\"><item name=\"a\"></checkup>"));
     useDefaults(&kTwoItems);
-    EXPECT_FALSE(ReadCheckupXML());
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
     EXPECT_TRUE(ALL.isEmpty()) << "neither the broken file's items nor the defaults";
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")));
     EXPECT_TRUE(Other::isNotedUnreadable(path));
 
     ALL = {item("a", "a", "1")};
-    ASSERT_TRUE(SaveCheckupXML());
+    ASSERT_TRUE(SaveCheckupXML(tovtest::installedAlerts()));
     const QStringList aside =
         QDir(QFileInfo(path).path()).entryList({QStringLiteral("Checkup.xml.unreadable-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
@@ -203,7 +203,7 @@ TEST(Checkup, QuickTestTakesEnabledItemsInOrderCaseSensitively) {
     for (const auto& c : cases) {
         tovtest::RecordingAlertSink alerts;
         ALL = c.items;
-        EXPECT_EQ(CheckupCommon(QString::fromUtf8(c.text)), c.hit) << c.text;
+        EXPECT_EQ(CheckupCommon(tovtest::installedAlerts(), QString::fromUtf8(c.text)), c.hit) << c.text;
         ASSERT_EQ(alerts.alerts.size(), c.alerts) << c.text;
         if (c.alerts) {
             EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("RegEx Error: \n")))
@@ -232,7 +232,8 @@ TEST(Checkup, QuickTestPassesOverTheByteOrderMarkFirstInTheText) {
     tovtest::RecordingAlertSink alerts;
     for (const auto& c : cases) {
         ALL = {item("ZeroWidth", c.regex, "1")};
-        EXPECT_EQ(CheckupCommon(c.text), c.hit) << c.regex << " " << c.text.size();
+        EXPECT_EQ(CheckupCommon(tovtest::installedAlerts(), c.text), c.hit)
+            << c.regex << " " << c.text.size();
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
     ALL.clear();
@@ -242,7 +243,7 @@ TEST(Checkup, QuickTestPassesOverTheByteOrderMarkFirstInTheText) {
 TEST(Checkup, QuickTestNamesTheItemWhosePatternFails) {
     tovtest::RecordingAlertSink alerts;
     ALL = {item("Runaway", "(a+)+$", "1"), item("Broken", "(", "1"), item("EmojiModifiers", "z", "1")};
-    EXPECT_FALSE(CheckupCommon(QString(28, QLatin1Char('a')) + QLatin1Char('b')));
+    EXPECT_FALSE(CheckupCommon(tovtest::installedAlerts(), QString(28, QLatin1Char('a')) + QLatin1Char('b')));
     ASSERT_EQ(alerts.alerts.size(), 2);
     EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nmatch limit exceeded"));
     EXPECT_EQ(alerts.alerts[0].explanation, QStringLiteral("Checkup item: “Runaway”"));
@@ -269,7 +270,7 @@ TEST(Checkup, QuickTestGathersTheItemsThatRanOutOfTimeIntoOneAlert) {
                item("ZeroWidthCharacters", "\\x{200B}", "1", "1"), item("Off", "y", "0"),
                item("Later", "z", "1")};
         tovtest::RecordingAlertSink alerts;
-        EXPECT_FALSE(CheckupCommon(text)) << c.lang;
+        EXPECT_FALSE(CheckupCommon(tovtest::installedAlerts(), text)) << c.lang;
         ASSERT_EQ(alerts.alerts.size(), 2) << c.lang;
         EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nthe search took too long"));
         EXPECT_EQ(alerts.alerts[0].explanation, QString::fromUtf8(c.named));
@@ -291,7 +292,7 @@ TEST(Checkup, QuickTestItemsShareOneTimeBudget) {
     PcreBudget::setAllowance({std::chrono::milliseconds(0), 1}); // only the very first look is in time
     ALL = {item("Slow", "x", "1"), item("Quick", "a", "1")};
     tovtest::RecordingAlertSink alerts;
-    EXPECT_FALSE(CheckupCommon(QString(64, QLatin1Char('a'))));
+    EXPECT_FALSE(CheckupCommon(tovtest::installedAlerts(), QString(64, QLatin1Char('a'))));
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nthe search took too long"));
     EXPECT_EQ(alerts.alerts[0].explanation, QStringLiteral("Checkup items: “Slow”, “Quick”"));
@@ -307,7 +308,7 @@ TEST(Checkup, QuickTestStopsAtACancelWithoutItsAlert) {
     LongWork::Unshown host;
     const bool ended = LongWork::run(host, QStringLiteral("Checking"), true, [] {
         LongWork::current()->cancel();
-        CheckupCommon(QString(64, QLatin1Char('a')));
+        CheckupCommon(tovtest::installedAlerts(), QString(64, QLatin1Char('a')));
     });
     EXPECT_FALSE(ended);
     EXPECT_TRUE(alerts.alerts.isEmpty());

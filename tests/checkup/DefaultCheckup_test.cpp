@@ -19,7 +19,7 @@ namespace {
 QList<CheckupClass> shippedItems() {
     QFile::remove(getCheckupFile());
     Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
-    EXPECT_FALSE(ReadCheckupXML());
+    EXPECT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
     const QList<CheckupClass> items = ALL;
     ALL.clear();
     return items;
@@ -159,7 +159,7 @@ TEST(DefaultCheckup, QuickTestWarnsOfEachKindButNotOfTheKeptByteOrderMark) {
     };
     for (const auto& c : cases) {
         const QString text = QStringView(c.text).toString(); // keeps a leading U+FEFF
-        EXPECT_EQ(CheckupCommon(text), c.hit) << text.toStdString();
+        EXPECT_EQ(CheckupCommon(tovtest::installedAlerts(), text), c.hit) << text.toStdString();
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
     ALL.clear();

@@ -42,7 +42,7 @@ QImage picture(QuimbrelTextView& view) {
 TEST(TextAreaFind, OpensWithTheCodeFontsAtTheFindFontSize) {
     for (double size : {14.0, 20.0}) {
         forPlefs::pFindFontSize = size;
-        TextAreaFind area;
+        TextAreaFind area{tovtest::installedAlerts()};
         int opened = 0;
         QObject::connect(&area, &TextAreaFind::Open, [&] {
             ++opened;
@@ -73,7 +73,7 @@ TEST(TextAreaFind, OpensWithTheCodeFontsAtTheFindFontSize) {
 }
 
 TEST(TextAreaFind, TabAndLineSpaceKeepAStyleTheViewHas) {
-    QuimbrelTextView fresh, styled;
+    QuimbrelTextView fresh{tovtest::installedAlerts()}, styled(tovtest::installedAlerts());
     styled.drawing().setDefaultParagraphStyle(3, 40.0);
     const QFont font = NSFont::getNSFont(QStringLiteral("DejaVu Sans"), 17.0);
     TextAreaFind::setTabAndLineSpace(&fresh, &font);
@@ -87,8 +87,8 @@ TEST(TextAreaFind, TabAndLineSpaceKeepAStyleTheViewHas) {
 }
 
 TEST(TextAreaFind, InvisibleCharactersShowAsRedSubstitutes) {
-    Invisible::makeMappingDictionary();
-    TextAreaFind area;
+    Invisible::makeMappingDictionary(tovtest::installedAlerts());
+    TextAreaFind area{tovtest::installedAlerts()};
     area.resize(360, 80);
     area.setString(QStringLiteral(u"a\tb\u3000c\u00A0d\ne"));
     area.show();
@@ -116,8 +116,8 @@ TEST(TextAreaFind, InvisibleCharactersShowAsRedSubstitutes) {
 TEST(TextAreaFind, FocusFlagFollowsTheFocus) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* find = new TextAreaFind(&window);
-    auto* replace = new TextAreaFind(&window);
+    auto* find = new TextAreaFind(tovtest::installedAlerts(), &window);
+    auto* replace = new TextAreaFind(tovtest::installedAlerts(), &window);
     layout->addWidget(find);
     layout->addWidget(replace);
     QList<bool> seen; // isFocused as the holder's handlers see it
@@ -144,7 +144,7 @@ TEST(TextAreaFind, FocusFlagFollowsTheFocus) {
 }
 
 TEST(SuperTextArea, KeepsItsFontOverEveryChange) {
-    SuperTextArea area;
+    SuperTextArea area{tovtest::installedAlerts()};
     int opened = 0, changes = 0;
     QObject::connect(&area, &SuperTextArea::Open, [&] { ++opened; });
     QObject::connect(&area, &SuperTextArea::TextChange, [&] {
@@ -171,7 +171,7 @@ TEST(SuperTextArea, KeepsItsFontOverEveryChange) {
 
 TEST(SuperTextArea, LabelLikeCannotBeSelectedOrEditedAndDoesNotWrap) {
     QWidget window;
-    auto* area = new SuperTextArea(&window);
+    auto* area = new SuperTextArea(tovtest::installedAlerts(), &window);
     area->setGeometry(0, 0, 120, 40);
     area->setString(QStringLiteral("a line much wider than the area is cut off at its right edge"));
     window.show();
@@ -193,7 +193,7 @@ TEST(SuperTextArea, LabelLikeCannotBeSelectedOrEditedAndDoesNotWrap) {
 // Pictures for a person to look at: a find field, a plain area and a label-like area in both
 // appearances.
 TEST(TextAreaFind, PicturesInLightAndDark) {
-    Invisible::makeMappingDictionary();
+    Invisible::makeMappingDictionary(tovtest::installedAlerts());
     const QString folder = tovtest::controlPicturesFolder();
     QImage shots[2];
     for (bool dark : {false, true}) {
@@ -202,13 +202,13 @@ TEST(TextAreaFind, PicturesInLightAndDark) {
         window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(12, 12, 12, 12);
-        auto* find = new TextAreaFind(&window);
+        auto* find = new TextAreaFind(tovtest::installedAlerts(), &window);
         find->setFixedSize(360, 90);
         find->setString(QStringLiteral(u"Find\tタブ\u3000全角空白 and\u00A0no-break\nsecond line"));
-        auto* plain = new SuperTextArea(&window);
+        auto* plain = new SuperTextArea(tovtest::installedAlerts(), &window);
         plain->setFixedSize(360, 60);
         plain->setString(QStringLiteral(u"A plain area: 日本語 and English, wrapped at the area's width."));
-        auto* label = new SuperTextArea(&window);
+        auto* label = new SuperTextArea(tovtest::installedAlerts(), &window);
         label->setFixedSize(360, 30);
         label->setString(QStringLiteral(u"Label-like: this line is cut off at the right edge of the area, "
                                         u"never wrapped onto a second row"));

@@ -284,7 +284,8 @@ TEST(PieceEncoder, SaveOfALargeTextWritesTheWholeTextsBytes) {
     const QString text = largeText();
     for (const EncodingID encoding : {E::UTF8, E::UTF16}) {
         SCOPED_TRACE(encoding);
-        const SaveResult r = saveFile(text, file, nullptr, {encoding, L::LF, false});
+        const SaveResult r =
+            saveFile(tovtest::installedAlerts(), text, file, nullptr, {encoding, L::LF, false});
         ASSERT_EQ(r.status, SaveStatus::Saved);
         EXPECT_EQ(tovtest::readFile(file), encodeWhole(text, L::LF, encoding));
     }

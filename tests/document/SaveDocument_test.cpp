@@ -110,7 +110,7 @@ TEST(SaveDocument, RoundTripsGiveTheSameBytes) {
         const TextFileRead::ReadResult read = c.reader(file);
         ASSERT_TRUE(read.ok());
         const SaveChoices choices{c.choice, L::Keep, false};
-        const SaveResult r = saveFile(read.text, file, &c.fc, choices);
+        const SaveResult r = saveFile(tovtest::installedAlerts(), read.text, file, &c.fc, choices);
         ASSERT_EQ(r.status, SaveStatus::Saved);
         const QByteArray expected = c.saved.isEmpty() ? c.bytes : c.saved;
         EXPECT_EQ(tovtest::readFile(file).toHex(' '), expected.toHex(' '));
@@ -143,7 +143,8 @@ TEST(SaveDocument, DefaultPreferencesKeepAsUtf8WithLF) {
         const QString file = dir + QStringLiteral("/") + QString::fromLatin1(cases[i].name);
         ASSERT_TRUE(tovtest::writeFile(file, cases[i].bytes));
         const FileClass fc = record(cases[i].id);
-        const SaveResult r = saveFile(cases[i].reader(file).text, file, &fc, choices);
+        const SaveResult r =
+            saveFile(tovtest::installedAlerts(), cases[i].reader(file).text, file, &fc, choices);
         ASSERT_EQ(r.status, SaveStatus::Saved);
         EXPECT_EQ(tovtest::readFile(file), expected[i]);
         EXPECT_EQ(r.fc.useEncodingID, E::UTF8);
@@ -197,7 +198,8 @@ TEST(SaveDocument, ConvertsLineBreaksBeforeEncoding) {
     // UTF-16 gets its line breaks as characters, not as bytes patched afterwards.
     const QString dir = tovtest::freshFolder(QStringLiteral("linebreaks"));
     const QString file = dir + QStringLiteral("/doc.txt");
-    const SaveResult r = saveFile(QStringLiteral("a\nb"), file, nullptr, {E::UTF16BE, L::CRLF, false});
+    const SaveResult r = saveFile(tovtest::installedAlerts(), QStringLiteral("a\nb"), file, nullptr,
+                                  {E::UTF16BE, L::CRLF, false});
     ASSERT_EQ(r.status, SaveStatus::Saved);
     EXPECT_EQ(tovtest::readFile(file), QByteArray("\0a\0\r\0\n\0b", 8));
     EXPECT_EQ(r.fc.LinebreaksID, L::CRLF);
@@ -273,7 +275,8 @@ TEST(SaveDocument, WritesOrRemovesTheAttributeAndRecordsTheSave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        SaveResult r = saveFile(QStringLiteral("a\nb"), file, nullptr, {c.id, L::CRLF, true});
+        SaveResult r = saveFile(tovtest::installedAlerts(), QStringLiteral("a\nb"), file, nullptr,
+                                {c.id, L::CRLF, true});
         ASSERT_EQ(r.status, SaveStatus::Saved);
         EXPECT_EQ(XAttr::get(file, kAttr), c.value);
         EXPECT_EQ(attributeValue(c.id), c.value);
@@ -289,15 +292,17 @@ TEST(SaveDocument, WritesOrRemovesTheAttributeAndRecordsTheSave) {
         EXPECT_TRUE(r.fc.Extention.isEmpty());
         EXPECT_EQ(r.title, QStringLiteral("doc.txt"));
 
-        r = saveFile(QStringLiteral("a"), file, nullptr, {c.id, L::LF, false});
+        r = saveFile(tovtest::installedAlerts(), QStringLiteral("a"), file, nullptr, {c.id, L::LF, false});
         ASSERT_EQ(r.status, SaveStatus::Saved);
         EXPECT_EQ(XAttr::get(file, kAttr), std::nullopt);
         EXPECT_FALSE(r.fc.HasEA);
         EXPECT_FALSE(r.label.contains(QStringLiteral("EA")));
     }
     // Removing an attribute the file does not have is no failure.
-    EXPECT_EQ(saveFile(QStringLiteral("a"), file, nullptr, {E::UTF8, L::LF, false}).status,
-              SaveStatus::Saved);
+    EXPECT_EQ(
+        saveFile(tovtest::installedAlerts(), QStringLiteral("a"), file, nullptr, {E::UTF8, L::LF, false})
+            .status,
+        SaveStatus::Saved);
     EXPECT_EQ(attributeValue(E::ShiftJIS), QByteArray());
 
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
@@ -311,7 +316,7 @@ TEST(SaveDocument, EmptyTextWritesNothingAndRecordsNoEncoding) {
     const QString file = dir + QStringLiteral("/doc.txt");
     ASSERT_TRUE(tovtest::writeFile(file, "old text"));
     const FileClass fc = record(E::UTF16LE);
-    const SaveResult r = saveFile(QString(), file, &fc, {E::Auto, L::CRLF, true});
+    const SaveResult r = saveFile(tovtest::installedAlerts(), QString(), file, &fc, {E::Auto, L::CRLF, true});
     ASSERT_EQ(r.status, SaveStatus::Saved);
     EXPECT_EQ(QFileInfo(file).size(), 0);
     EXPECT_EQ(r.fc.useEncodingID, E::NotDetermined);
@@ -349,7 +354,8 @@ TEST(SaveDocument, LossRefusesTheWholeSave) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         tovtest::RecordingAlertSink sink;
-        const SaveResult r = saveFile(c.text, file, nullptr, {c.id, L::LF, false}, &window);
+        const SaveResult r =
+            saveFile(tovtest::installedAlerts(), c.text, file, nullptr, {c.id, L::LF, false}, &window);
         EXPECT_EQ(r.status, SaveStatus::Garbled);
         EXPECT_EQ(r.garbledEncoding, c.name);
         ASSERT_EQ(sink.alerts.size(), 1);
@@ -377,7 +383,9 @@ TEST(SaveDocument, LossRefusesTheWholeSave) {
 
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     tovtest::RecordingAlertSink sink;
-    EXPECT_EQ(saveFile(QStringLiteral("か"), file, nullptr, {E::ASCII, L::LF, false}, &window).status,
+    EXPECT_EQ(saveFile(tovtest::installedAlerts(), QStringLiteral("か"), file, nullptr,
+                       {E::ASCII, L::LF, false}, &window)
+                  .status,
               SaveStatus::Garbled);
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("ASCII で保存すると文字化けします。"));
@@ -400,8 +408,9 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
     QObject window;
     {
         tovtest::RecordingAlertSink sink;
-        const SaveResult r = saveFile(QStringLiteral("a"), dir + QStringLiteral("/no folder/doc.txt"),
-                                      nullptr, {E::UTF8, L::LF, true}, &window);
+        const SaveResult r =
+            saveFile(tovtest::installedAlerts(), QStringLiteral("a"),
+                     dir + QStringLiteral("/no folder/doc.txt"), nullptr, {E::UTF8, L::LF, true}, &window);
         EXPECT_EQ(r.status, SaveStatus::WriteFailed);
         EXPECT_EQ(r.error, ENOENT);
         expectSaveError(sink, &window, dir + QStringLiteral("/no folder/doc.txt"), ENOENT);
@@ -409,8 +418,9 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
     {
         QDir().mkpath(dir + QStringLiteral("/a folder"));
         tovtest::RecordingAlertSink sink;
-        const SaveResult r = saveFile(QStringLiteral("a"), dir + QStringLiteral("/a folder"), nullptr,
-                                      {E::UTF8, L::LF, true}, &window);
+        const SaveResult r =
+            saveFile(tovtest::installedAlerts(), QStringLiteral("a"), dir + QStringLiteral("/a folder"),
+                     nullptr, {E::UTF8, L::LF, true}, &window);
         EXPECT_EQ(r.status, SaveStatus::WriteFailed);
         expectSaveError(sink, &window, dir + QStringLiteral("/a folder"), r.error);
     }
@@ -425,7 +435,8 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
         tovtest::RecordingAlertSink sink;
         SaveResult r{};
         ASSERT_TRUE(tovtest::withFileSizeLimit(4096, [&] {
-            r = saveFile(QString(10000, u'x'), file, nullptr, {E::UTF8, L::LF, true}, &window);
+            r = saveFile(tovtest::installedAlerts(), QString(10000, u'x'), file, nullptr,
+                         {E::UTF8, L::LF, true}, &window);
         }));
         EXPECT_EQ(r.status, SaveStatus::WriteFailed);
         EXPECT_EQ(r.error, EFBIG);
@@ -439,8 +450,8 @@ TEST(SaveDocument, FailedWriteLeavesTheOldFile) {
 
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     tovtest::RecordingAlertSink sink;
-    saveFile(QStringLiteral("a"), dir + QStringLiteral("/no folder/doc.txt"), nullptr, {E::UTF8, L::LF, true},
-             &window);
+    saveFile(tovtest::installedAlerts(), QStringLiteral("a"), dir + QStringLiteral("/no folder/doc.txt"),
+             nullptr, {E::UTF8, L::LF, true}, &window);
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("ファイルの保存ができませんでした。"));
     EXPECT_EQ(sink.alerts[0].explanation,
@@ -455,7 +466,8 @@ TEST(SaveDocument, ReadOnlyFileIsNotReplaced) {
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
     tovtest::RecordingAlertSink sink;
     QObject window;
-    const SaveResult r = saveFile(QStringLiteral("new"), file, nullptr, {E::UTF8, L::LF, false}, &window);
+    const SaveResult r = saveFile(tovtest::installedAlerts(), QStringLiteral("new"), file, nullptr,
+                                  {E::UTF8, L::LF, false}, &window);
     EXPECT_EQ(r.status, SaveStatus::WriteFailed);
     expectSaveError(sink, &window, file, r.error);
     EXPECT_EQ(tovtest::readFile(file), QByteArray("old"));
@@ -469,8 +481,10 @@ TEST(SaveDocument, KeepsPermissionBitsAndOtherAttributes) {
     if (attributes) {
         ASSERT_EQ(XAttr::set(file, "user.other", "kept"), 0);
     }
-    ASSERT_EQ(saveFile(QStringLiteral("new"), file, nullptr, {E::UTF8, L::LF, true}).status,
-              SaveStatus::Saved);
+    ASSERT_EQ(
+        saveFile(tovtest::installedAlerts(), QStringLiteral("new"), file, nullptr, {E::UTF8, L::LF, true})
+            .status,
+        SaveStatus::Saved);
     EXPECT_EQ(tovtest::readFile(file), QByteArray("new"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
@@ -488,7 +502,8 @@ TEST(SaveDocument, RefusesAFileInTheTrash) {
         ASSERT_TRUE(tovtest::writeFile(file, "old"));
         tovtest::RecordingAlertSink sink;
         QObject window;
-        const SaveResult r = saveFile(QStringLiteral("new"), file, nullptr, {E::UTF8, L::LF, true}, &window);
+        const SaveResult r = saveFile(tovtest::installedAlerts(), QStringLiteral("new"), file, nullptr,
+                                      {E::UTF8, L::LF, true}, &window);
         EXPECT_EQ(r.status, SaveStatus::InTrash);
         EXPECT_EQ(tovtest::readFile(file), QByteArray("old"));
         ASSERT_EQ(sink.alerts.size(), 1);
@@ -500,8 +515,10 @@ TEST(SaveDocument, RefusesAFileInTheTrash) {
     }
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     tovtest::RecordingAlertSink sink;
-    EXPECT_EQ(saveFile(QStringLiteral("new"), trashed, nullptr, {E::UTF8, L::LF, true}).status,
-              SaveStatus::InTrash);
+    EXPECT_EQ(
+        saveFile(tovtest::installedAlerts(), QStringLiteral("new"), trashed, nullptr, {E::UTF8, L::LF, true})
+            .status,
+        SaveStatus::InTrash);
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("書類  “doc.txt” はゴミ箱にあるので保存できません。"));
     EXPECT_EQ(sink.alerts[0].explanation, QStringLiteral("ゴミ箱から出すか、別名で保存をしてください。"));
@@ -514,14 +531,15 @@ TEST(SaveDocument, KeepResolvedByOneSaveIsNotSharedWithOtherWindows) {
     SaveChoices shared;
     saveFileSetting(shared);
     const FileClass utf16 = record(E::UTF16LE);
-    const SaveResult first = saveFile(QStringLiteral("a"), dir + QStringLiteral("/one.txt"), &utf16, shared);
+    const SaveResult first = saveFile(tovtest::installedAlerts(), QStringLiteral("a"),
+                                      dir + QStringLiteral("/one.txt"), &utf16, shared);
     ASSERT_EQ(first.status, SaveStatus::Saved);
     EXPECT_EQ(first.encodingID, E::UTF16LE);
     EXPECT_EQ(tovtest::readFile(dir + QStringLiteral("/one.txt")), QByteArray("a\0", 2));
     EXPECT_EQ(shared.encodingID, E::Auto);
     // Another window without a record, saved from its close question, is written as UTF-8.
-    const SaveResult second =
-        saveFile(QStringLiteral("b"), dir + QStringLiteral("/two.txt"), nullptr, shared);
+    const SaveResult second = saveFile(tovtest::installedAlerts(), QStringLiteral("b"),
+                                       dir + QStringLiteral("/two.txt"), nullptr, shared);
     EXPECT_EQ(second.encodingID, E::UTF8);
     EXPECT_EQ(tovtest::readFile(dir + QStringLiteral("/two.txt")), QByteArray("b"));
 }
@@ -656,10 +674,11 @@ TEST(SaveDocument, OverwriteQuestion) {
     QObject window;
     for (const AlertButton answer : {AlertButton::Cancel, AlertButton::None, AlertButton::Action}) {
         tovtest::RecordingAlertSink sink(answer);
-        EXPECT_TRUE(mayWriteOver(&fc, file, &window)); // unchanged: no question
+        EXPECT_TRUE(mayWriteOver(tovtest::installedAlerts(), &fc, file, &window)); // unchanged: no question
         EXPECT_TRUE(sink.alerts.isEmpty());
         ASSERT_TRUE(appendTo(file, "+"));
-        EXPECT_EQ(mayWriteOver(&fc, file, &window), answer == AlertButton::Action);
+        EXPECT_EQ(mayWriteOver(tovtest::installedAlerts(), &fc, file, &window),
+                  answer == AlertButton::Action);
         ASSERT_EQ(sink.alerts.size(), 1);
         const Other::AlertRequest& a = sink.alerts[0];
         EXPECT_EQ(a.icon, Other::AlertIcon::Caution);
@@ -677,7 +696,7 @@ TEST(SaveDocument, OverwriteQuestion) {
     }
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     tovtest::RecordingAlertSink sink(AlertButton::Cancel);
-    EXPECT_FALSE(askOverwriteChanged(file));
+    EXPECT_FALSE(askOverwriteChanged(tovtest::installedAlerts(), file));
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(
         sink.alerts[0].message,
@@ -700,7 +719,7 @@ TEST(SaveDocument, CloseQuestion) {
     };
     for (const auto& c : cases) {
         tovtest::RecordingAlertSink sink(c.button);
-        EXPECT_EQ(askSaveChanges(QStringLiteral("Memo")), c.answer);
+        EXPECT_EQ(askSaveChanges(tovtest::installedAlerts(), QStringLiteral("Memo")), c.answer);
         EXPECT_EQ(int(c.answer), c.number);
         ASSERT_EQ(sink.alerts.size(), 1);
         const Other::AlertRequest& a = sink.alerts[0];
@@ -716,7 +735,7 @@ TEST(SaveDocument, CloseQuestion) {
     }
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     tovtest::RecordingAlertSink sink;
-    askSaveChanges(QStringLiteral("メモ"));
+    askSaveChanges(tovtest::installedAlerts(), QStringLiteral("メモ"));
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("書類 “メモ” に加えた変更を保存しますか？"));
     EXPECT_EQ(sink.alerts[0].explanation, QStringLiteral("保存しないと、変更内容は失われます。"));
@@ -767,7 +786,8 @@ TEST(SaveDocument, AttributeIsOnTheNewBytesBeforeTheyTakeTheName) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             if (!stopAtRename()) ::_exit(kNoSyscallFilter);
-            saveFile(QStringLiteral("新しい"), file, nullptr, {E::UTF8, L::LF, addEA});
+            saveFile(tovtest::installedAlerts(), QStringLiteral("新しい"), file, nullptr,
+                     {E::UTF8, L::LF, addEA});
             ::_exit(0);
         }
         int status = 0;

@@ -53,6 +53,7 @@ public:
     void colorPanelRemoveTarget() override { calls << QStringLiteral("detach"); }
     bool colorPanelIsVisible() override { return colorPanelVisible; }
     void RefrashViewThemeMenu(qint64 index) override { calls << QStringLiteral("menu %1").arg(index); }
+    Other::AlertSink& alertSink() override { return Installed<Other::AlertSink>::get(); }
 };
 
 Theme::ThemePtr fullTheme() {

@@ -48,7 +48,7 @@ TEST(InvisibleMapping, ShippedDefaultMakesTheUsersFile) {
     EXPECT_FALSE(QFileInfo::exists(tovtest::dataHome() + QStringLiteral("/quimbrel"))); // nothing made
     EXPECT_FALSE(mappingDic.has_value());
 
-    makeMappingDictionary();
+    makeMappingDictionary(tovtest::installedAlerts());
     ASSERT_TRUE(mappingDic.has_value());
     ASSERT_FALSE(mappingDic->isEmpty());
     // The shipped text starts with three comment lines, which count in the numbering.
@@ -66,7 +66,7 @@ TEST(InvisibleMapping, ShippedDefaultMakesTheUsersFile) {
     // Later reads take the file, numbering rows by position.
     const QList<MappingRow> built = rowValues();
     mappingDic.reset();
-    makeMappingDictionary();
+    makeMappingDictionary(tovtest::installedAlerts());
     EXPECT_EQ(rowValues(), built);
     EXPECT_EQ(mappingDic->firstKey(), 0);
     EXPECT_EQ(mappingDic->lastKey(), built.size() - 1);
@@ -101,7 +101,7 @@ TEST(InvisibleMapping, DefaultTextEdgeCases) {
         QDir(tovtest::dataHome() + QStringLiteral("/quimbrel")).removeRecursively();
         mappingDic.reset();
         useDefaultText(c.text);
-        makeMappingDictionary();
+        makeMappingDictionary(tovtest::installedAlerts());
         EXPECT_EQ(rows(), c.built) << c.text.constData();
         if (c.inFile.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(mappingFile())) << c.text.constData();
@@ -109,7 +109,7 @@ TEST(InvisibleMapping, DefaultTextEdgeCases) {
             EXPECT_TRUE(tovtest::readFile(mappingFile()).contains(c.inFile)) << c.text.constData();
         }
         mappingDic.reset();
-        makeMappingDictionary();
+        makeMappingDictionary(tovtest::installedAlerts());
         EXPECT_EQ(rows(), c.readBack) << c.text.constData();
         EXPECT_TRUE(alerts.alerts.isEmpty()) << c.text.constData();
     }
@@ -141,7 +141,7 @@ TEST(InvisibleMapping, FileReadByPosition) {
         tovtest::RecordingAlertSink alerts;
         ASSERT_TRUE(tovtest::writeFile(mappingFile(), c.text));
         mappingDic = QMap<qint64, MappingRow>{{7, kMarker}};
-        makeMappingDictionary();
+        makeMappingDictionary(tovtest::installedAlerts());
         EXPECT_EQ(rows(), c.expected) << c.text.constData();
         EXPECT_TRUE(alerts.alerts.isEmpty()) << c.text.constData();
     }
@@ -152,8 +152,8 @@ TEST(InvisibleMapping, UnreadableFileIsReportedAndKept) {
         tovtest::RecordingAlertSink alerts;
         ASSERT_TRUE(tovtest::writeFile(mappingFile(), bad));
         mappingDic = QMap<qint64, MappingRow>{{7, kMarker}};
-        makeMappingDictionary();
-        makeMappingDictionary(); // reported at every read
+        makeMappingDictionary(tovtest::installedAlerts());
+        makeMappingDictionary(tovtest::installedAlerts()); // reported at every read
         ASSERT_EQ(alerts.alerts.size(), 2);
         EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")));
         EXPECT_GT(alerts.alerts[0].message.size(), 11);
@@ -170,7 +170,7 @@ TEST(InvisibleMapping, UnreadableFileIsReportedAndKept) {
     EXPECT_EQ(tovtest::readFile(QFileInfo(mappingFile()).path() + QLatin1Char('/') + aside[0]),
               QByteArray("<InvisiblesMapping><set>"));
     mappingDic.reset();
-    makeMappingDictionary();
+    makeMappingDictionary(tovtest::installedAlerts());
     EXPECT_EQ(rows(), "0:1,0041,0042,kept");
 }
 
@@ -185,7 +185,7 @@ TEST(InvisibleMapping, MappingFileThatIsNoFileIsReportedAndSetAside) {
         const tovtest::ChildRun run = tovtest::runInChild([]() -> QByteArray {
             tovtest::RecordingAlertSink alerts;
             mappingDic = QMap<qint64, MappingRow>{{7, kMarker}};
-            makeMappingDictionary();
+            makeMappingDictionary(tovtest::installedAlerts());
             QByteArray report = QByteArray::fromStdString(rows()) + '\n';
             for (const Other::AlertRequest& alert : alerts.alerts)
                 report += alert.message.toUtf8() + '\n';

@@ -6,6 +6,7 @@
 
 #include "LayoutCacheSupport.h"
 #include "MemoryAvailable.h"
+#include "TestSupport.h"
 
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -136,7 +137,7 @@ TEST(PrimarySelectionOffer, TheOffscreenPlatformIsLeftAlone) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     ASSERT_FALSE(clipboard->supportsSelection());
     QSignalSpy offers(clipboard, &QClipboard::changed);
-    QuimbrelTextView view;
+    QuimbrelTextView view{tovtest::installedAlerts()};
     view.resize(400, 300);
     view.setString(QStringLiteral("one two three"));
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);

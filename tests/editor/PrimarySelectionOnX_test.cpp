@@ -153,7 +153,7 @@ void keysOfferTheSelection() {
         text += QStringLiteral("line %1 of a large text to select\n").arg(line, 6, 10, QLatin1Char('0'));
     const QString selected = text.chopped(5);
 
-    auto view = std::make_unique<QuimbrelTextView>();
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
     view->resize(600, 400);
     view->setString(text);
     QSignalSpy offers(clipboard, &QClipboard::selectionChanged);

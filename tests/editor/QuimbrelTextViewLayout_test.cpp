@@ -27,7 +27,7 @@
 namespace {
 
 struct View {
-    QuimbrelTextView view;
+    QuimbrelTextView view{tovtest::installedAlerts()};
     explicit View(const QString& text, bool wrap = false, QSize size = {400, 300}) {
         view.basicSettings();
         tovtest::restyle(view, [](TextAppearance& look) {
@@ -326,7 +326,7 @@ TEST(QuimbrelTextViewLayout, InvisibleSubstitutesArePaintedInTheirColour) {
 }
 
 TEST(QuimbrelTextViewLayout, EveryFieldGivenIsWrittenIntoTheWorkingTheme) {
-    QuimbrelTextView view;
+    QuimbrelTextView view{tovtest::installedAlerts()};
     Theme::ThemePtr sc = view.sc;
     // A picked font records its own name and size.
     const QFont picked = NSFont::getNSFont(QStringLiteral("DejaVu Sans Mono"), 15.0);

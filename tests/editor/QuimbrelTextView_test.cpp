@@ -1,5 +1,6 @@
 // The text view's editing: caret movement, typing, the input method, clipboard, undo and read-only.
 #include "AppearanceSupport.h"
+#include "TestSupport.h"
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "shared/Localization.h"
@@ -24,7 +25,7 @@ namespace {
 
 // A shown view of 400 × 300 with a fixed font and the given text.
 struct View {
-    QuimbrelTextView view;
+    QuimbrelTextView view{tovtest::installedAlerts()};
     explicit View(const QString& text, bool wrap = false) {
         view.basicSettings();
         tovtest::restyle(view, [](TextAppearance& look) {

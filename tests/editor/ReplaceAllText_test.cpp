@@ -1,6 +1,7 @@
 // Whole-text replacement and undo control of the text view, and its changed mark with the
 // window's undo check.
 #include "AppearanceSupport.h"
+#include "TestSupport.h"
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "text/NSFont.h"
@@ -26,7 +27,7 @@ public:
 };
 
 struct View {
-    CountingView view;
+    CountingView view{tovtest::installedAlerts()};
     explicit View(const QString& text, bool wrap = false) {
         view.basicSettings();
         tovtest::restyle(view, [](TextAppearance& look) {
@@ -215,7 +216,7 @@ TEST(ReplaceAllText, UndoControl) {
 TEST(ReplaceAllText, ChangedMarkAndTheWindowsUndoCheck) {
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("doc[*]"));
-    auto* view = new QuimbrelTextView(&window);
+    auto* view = new QuimbrelTextView(tovtest::installedAlerts(), &window);
     window.setCentralWidget(view);
     view->w = &window;
     view->undoCheckDelayMs = 0;

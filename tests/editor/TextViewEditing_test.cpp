@@ -35,6 +35,7 @@ public:
     void scrollRectToVisible(const QRectF&) override {}
     QObject* alertParent() override { return nullptr; }
     LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
+    Other::AlertSink& alertSink() override { return Installed<Other::AlertSink>::get(); }
 
     bool canEdit = true;
     int changes = 0;

@@ -2,6 +2,7 @@
 // precomposed letter does, an ideographic variation sequence draws no missing-glyph box, and the
 // ligatures the view switches off stay off.
 #include "PixelSupport.h"
+#include "TestSupport.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "text/NSFont.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // A shown, read-only view (no caret is drawn) without invisible-character substitutes.
 QImage pictureOf(const QString& fontName, const QString& text, bool ligaturesOff) {
-    QuimbrelTextView view;
+    QuimbrelTextView view{tovtest::installedAlerts()};
     if (ligaturesOff) view.basicSettings();
     // Plain settings: a given appearance would apply the tab width, which turns ligatures off.
     view.drawing().setTextFont(NSFont::getNSFont(fontName, 24.0));

@@ -1,6 +1,7 @@
 // The text-view operations on a QuimbrelTextView: reading, undoable insertion at the selection,
 // selecting with the find indicator, the find bar switches and scrolling a rectangle into view.
 #include "AppearanceSupport.h"
+#include "TestSupport.h"
 #include "editor/ui/forNSTextViewOps.h"
 
 #include "editor/ui/QuimbrelTextView.h"
@@ -15,7 +16,7 @@
 namespace {
 
 struct View {
-    QuimbrelTextView view;
+    QuimbrelTextView view{tovtest::installedAlerts()};
     explicit View(const QString& text) {
         view.basicSettings();
         tovtest::restyle(view, [](TextAppearance& look) {

@@ -27,7 +27,7 @@ TEST(EncodingAlert, ShiftJisQuestionAnswers) {
     };
     for (const auto& c : cases) {
         tovtest::RecordingAlertSink sink(c.pressed);
-        EXPECT_EQ(EncodingAlert::ShowAlertEncodingSJIS(kFile), c.answer);
+        EXPECT_EQ(EncodingAlert::ShowAlertEncodingSJIS(tovtest::installedAlerts(), kFile), c.answer);
         ASSERT_EQ(sink.alerts.size(), 1);
     }
 }
@@ -36,7 +36,7 @@ TEST(EncodingAlert, ShiftJisQuestionIsJapaneseOnEveryInterface) {
     for (const char* lang : {"en", "ja"}) {
         Localization::setInterfaceLanguage(QString::fromLatin1(lang));
         tovtest::RecordingAlertSink sink;
-        EncodingAlert::ShowAlertEncodingSJIS(kFile);
+        EncodingAlert::ShowAlertEncodingSJIS(tovtest::installedAlerts(), kFile);
         ASSERT_EQ(sink.alerts.size(), 1);
         const Other::AlertRequest& r = sink.alerts.first();
         EXPECT_EQ(r.icon, AlertIcon::Caution);
@@ -71,7 +71,7 @@ TEST(EncodingAlert, NotSupportedTexts) {
     for (const auto& c : cases) {
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
         tovtest::RecordingAlertSink sink;
-        EncodingAlert::ShowAlertNotSupported(kFile);
+        EncodingAlert::ShowAlertNotSupported(tovtest::installedAlerts(), kFile);
         ASSERT_EQ(sink.alerts.size(), 1);
         const Other::AlertRequest& r = sink.alerts.first();
         EXPECT_EQ(r.icon, AlertIcon::Caution);
@@ -113,7 +113,7 @@ TEST(EncodingAlert, NonUtf8Texts) {
     for (const auto& c : cases) {
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
         tovtest::RecordingAlertSink sink;
-        EncodingAlert::ShowAlertNonUTF8(kFile, c.id);
+        EncodingAlert::ShowAlertNonUTF8(tovtest::installedAlerts(), kFile, c.id);
         ASSERT_EQ(sink.alerts.size(), 1);
         const Other::AlertRequest& r = sink.alerts.first();
         EXPECT_EQ(r.icon, AlertIcon::Caution);
@@ -142,7 +142,7 @@ TEST(EncodingAlert, MozibakeTextsAndParent) {
     for (const auto& c : cases) {
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
         tovtest::RecordingAlertSink sink;
-        EncodingAlert::showAlertMozibake(QStringLiteral("MacJapanese"), c.parent);
+        EncodingAlert::showAlertMozibake(tovtest::installedAlerts(), QStringLiteral("MacJapanese"), c.parent);
         ASSERT_EQ(sink.alerts.size(), 1);
         const Other::AlertRequest& r = sink.alerts.first();
         EXPECT_EQ(r.icon, AlertIcon::Caution);

@@ -77,10 +77,13 @@ const Panel kPanels[] = {
      [](QWidget* document) {
          auto set = std::make_shared<Formatting::SetClass>();
          set->setname = QStringLiteral("set");
-         SetExchangeDialogs::exportSet(document, set);
+         SetExchangeDialogs::exportSet(document, set, Installed<FormatPanelServices>::get());
      },
      [](const QWidget* w) { return listsFilesOf(w, "*.set"); }, ".set"},
-    {"SetImport", [](QWidget* document) { SetExchangeDialogs::importSet(document, {}, {}); },
+    {"SetImport",
+     [](QWidget* document) {
+         SetExchangeDialogs::importSet(document, {}, Installed<FormatPanelServices>::get(), {});
+     },
      [](const QWidget* w) { return listsFilesOf(w, "*.set"); }, nullptr},
     {"ThemeExport",
      [](QWidget*) {
@@ -100,10 +103,12 @@ const Panel kPanels[] = {
      [](const QWidget* w) { return listsFilesOf(w, "*.theme"); }, nullptr},
     {"CheckupExport",
      [](QWidget* document) {
-         Checkup::CheckupClassExport({{}, {}, QStringLiteral("item"), {}}, document);
+         Checkup::CheckupClassExport(tovtest::installedAlerts(), {{}, {}, QStringLiteral("item"), {}},
+                                     document);
      },
      [](const QWidget* w) { return listsFilesOf(w, "*.duzezi"); }, ".duzezi"},
-    {"CheckupImport", [](QWidget* document) { (void)Checkup::CheckupClassImport(document); },
+    {"CheckupImport",
+     [](QWidget* document) { (void)Checkup::CheckupClassImport(tovtest::installedAlerts(), document); },
      [](const QWidget* w) { return listsFilesOf(w, "*.duzezi"); }, nullptr},
 };
 

@@ -268,7 +268,7 @@ TEST(OpenFileDecode, FileThatVanishesNeverOpensEmpty) {
 TEST(OpenFileDecode, NotReadableInJapanese) {
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     tovtest::RecordingAlertSink sink;
-    OpenFile::ShowAlertNotReadable(QStringLiteral("/x/メモ.txt"));
+    OpenFile::ShowAlertNotReadable(tovtest::installedAlerts(), QStringLiteral("/x/メモ.txt"));
     ASSERT_EQ(sink.alerts.size(), 1);
     EXPECT_EQ(sink.alerts[0].message, QStringLiteral("書類  “メモ.txt” は開けません。"));
     EXPECT_EQ(sink.alerts[0].explanation, QStringLiteral("アクセス権を確認してください。"));

@@ -3,6 +3,7 @@
 
 #include "fileio/FileIdentity.h"
 #include "fileio/OpenFile.h"
+#include "shared/Alerts.h"
 #include "text/Installed.h"
 #include "text/LongWork.h"
 
@@ -38,6 +39,8 @@ public:
     void OpenFileEnd(OpenedText opened) override { shown.append(std::move(opened)); }
     // The host installed at the moment: a test's shown one while it lives.
     LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
+    // The sink installed at each call, as the application answers.
+    Other::AlertSink& alertSink() override { return Installed<Other::AlertSink>::get(); }
 
     QStringList openFiles; // files the windows show
     bool option = false;

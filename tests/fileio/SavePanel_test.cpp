@@ -50,7 +50,8 @@ TEST(SavePanel, StartsFromTheChoicesInForceAndThePreferences) {
 
     Doc doc;
     doc->setWindowTitle(QStringLiteral("memo.txt"));
-    MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, doc.window, true, App::saveChoices());
+    MyNSSavePanel* panel =
+        SavePanel::ShowSavePanel(tovtest::installedAlerts(), file, doc.window, true, App::saveChoices());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->w, doc.window.data());
     EXPECT_TRUE(panel->isVisible());
@@ -98,7 +99,8 @@ TEST(SavePanel, StartsFromTheChoicesInForceAndThePreferences) {
     // The Japanese interface: the label 12 points high, on the same bottom line.
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     App::saveChoices().encodingID = EncodingID::Auto;
-    MyNSSavePanel* ja = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
+    MyNSSavePanel* ja =
+        SavePanel::ShowSavePanel(tovtest::installedAlerts(), QString(), doc.window, true, App::saveChoices());
     EXPECT_EQ(ja->label->height(), 12);
     EXPECT_EQ(ja->label->text(), QStringLiteral("ファイルのエンコーディング："));
     EXPECT_EQ(ja->labelText(QFileDialog::Accept), QStringLiteral("保存"));
@@ -133,7 +135,8 @@ TEST(SavePanel, EncodingChoiceSetsTheLineBreaks) {
     forPlefs::pSaveLineBreaksID = LineBreakID::LF;
     App::saveChoices().lineBreaksID = LineBreakID::Keep;
     Doc doc;
-    MyNSSavePanel* panel = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
+    MyNSSavePanel* panel =
+        SavePanel::ShowSavePanel(tovtest::installedAlerts(), QString(), doc.window, true, App::saveChoices());
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         forPlefs::pSaveLineBreaksCP932CRLF = s.cp932CRLF;
@@ -154,7 +157,8 @@ TEST(SavePanel, BoxesChangeTheSaveOnly) {
     forPlefs::pSaveForciblyAddTXT = true;
     App::saveChoices().addEA = true;
     Doc doc;
-    MyNSSavePanel* panel = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
+    MyNSSavePanel* panel =
+        SavePanel::ShowSavePanel(tovtest::installedAlerts(), QString(), doc.window, true, App::saveChoices());
     EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("txt"));
     QTest::mouseClick(panel->checkboxEA, Qt::LeftButton, {}, QPoint(8, 11));
     EXPECT_FALSE(panel->checkboxEA->isChecked());
@@ -167,7 +171,8 @@ TEST(SavePanel, BoxesChangeTheSaveOnly) {
     EXPECT_TRUE(forPlefs::pSaveForciblyAddTXT);
     panel->reject();
     // The next sheet starts from the preferences again.
-    MyNSSavePanel* next = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
+    MyNSSavePanel* next =
+        SavePanel::ShowSavePanel(tovtest::installedAlerts(), QString(), doc.window, true, App::saveChoices());
     EXPECT_TRUE(next->checkboxEA->isChecked());
 }
 
@@ -176,7 +181,8 @@ TEST(SavePanel, CancelSavesNothingAndKeepsTheChoice) {
     const QString dir = tovtest::freshFolder(QStringLiteral("cancel"));
     Doc doc;
     doc.type(QStringLiteral("abc"));
-    MyNSSavePanel* panel = SavePanel::ShowSavePanel(QString(), doc.window, true, App::saveChoices());
+    MyNSSavePanel* panel =
+        SavePanel::ShowSavePanel(tovtest::installedAlerts(), QString(), doc.window, true, App::saveChoices());
     panel->setDirectory(dir);
     choose(panel->popup1, encodingItem(EncodingID::UTF16BE));
     QTest::keyClick(panel, Qt::Key_Escape);

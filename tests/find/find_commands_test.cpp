@@ -552,7 +552,7 @@ TEST(FindCommands, GearMenuStockItems) {
 // Each item of the shipped stock, chosen from the gear menu and run by Replace All, does what its
 // name says.
 TEST(FindCommands, ShippedStockThroughThePanel) {
-    Stock::ReadStockFile();
+    Stock::ReadStockFile(tovtest::installedAlerts());
     ASSERT_FALSE(Stock::ALL.isEmpty());
     Desk d;
     const struct {

@@ -250,7 +250,7 @@ TEST_P(SearchTable, SelectsTheHitInUtf16Units) {
     const SearchCase& c = GetParam();
     tovtest::RecordingTextErrors failures;
     forPlefs::pFindWrapAround = c.wrap;
-    QuimbrelTextView view;
+    QuimbrelTextView view{tovtest::installedAlerts()};
     view.setString(QString::fromUtf16(c.text));
     view.setSelectedRange(c.selection.start, c.selection.length);
     int wrapped = 0;
@@ -283,7 +283,7 @@ TEST(Search, PatternThatDoesNotCompile) {
     for (const auto& c : cases) {
         tovtest::RecordingTextErrors failures;
         forPlefs::pFindWrapAround = c.wrap;
-        QuimbrelTextView view;
+        QuimbrelTextView view{tovtest::installedAlerts()};
         view.setString(QStringLiteral("abc"));
         view.setSelectedRange(1, 1);
         TextViewFindTarget target(&view, [] {});
@@ -309,7 +309,7 @@ TEST(Search, IsMatchNeedsSubjectAndPattern) {
 // The prepared subject is kept while the text stands and made anew after any change, undo
 // included, so a search never sees a stale text.
 TEST(Search, SubjectFollowsEveryChange) {
-    QuimbrelTextView view;
+    QuimbrelTextView view{tovtest::installedAlerts()};
     view.setString(QStringLiteral("abc"));
     const auto first = FindSubject::of(*view.model());
     EXPECT_EQ(FindSubject::of(*view.model()), first);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
         QFile::remove(Stock::getStocktFile());
-        Stock::ReadStockFile();
+        Stock::ReadStockFile(tovtest::installedAlerts());
     }
     void TearDown() override {
         QFile::remove(Stock::getStocktFile());
@@ -51,7 +51,7 @@ TEST_F(DefaultStock, ItIsReadWithoutAMessageAndIsInTheWritersLayout) {
         EXPECT_EQ(item.use, QStringLiteral("1"));
         rows.append(Stock::cellsOfItem(item));
     }
-    ASSERT_TRUE(Stock::saveStockList(rows));
+    ASSERT_TRUE(Stock::saveStockList(tovtest::installedAlerts(), rows));
     EXPECT_EQ(tovtest::readFile(Stock::getStocktFile()), tovtest::readFile(Stock::getDefaultStocktFile()));
 }
 

@@ -77,11 +77,11 @@ protected:
 
 TEST_F(StockFile, TheDefaultIsReadWhileTheUserHasNoFileAndIsNeverWrittenBack) {
     ALL = {item("non-RegEx", "old", "o")};
-    ReadStockFile(); // neither file: the stock is empty
+    ReadStockFile(tovtest::installedAlerts()); // neither file: the stock is empty
     EXPECT_TRUE(ALL.isEmpty());
 
     useDefaults(&kThreeItems);
-    ReadStockFile();
+    ReadStockFile(tovtest::installedAlerts());
     const QList<RowClass> expected = {item("non-RegEx", "A", "a", "b", "1", "n"),
                                       item("RegEx: PCRE", "B", "x+", "y"),
                                       item("RegEx: Perl", "C", "s/a/b/g", "", "0", "", "0")};
@@ -89,9 +89,9 @@ TEST_F(StockFile, TheDefaultIsReadWhileTheUserHasNoFileAndIsNeverWrittenBack) {
     EXPECT_FALSE(QFile::exists(getStocktFile()));
 
     // The user's own file wins over the default once it exists.
-    ASSERT_TRUE(saveStockList(listOf({item("non-RegEx", "mine", "m")})));
+    ASSERT_TRUE(saveStockList(tovtest::installedAlerts(), listOf({item("non-RegEx", "mine", "m")})));
     ALL.clear();
-    ReadStockFile();
+    ReadStockFile(tovtest::installedAlerts());
     EXPECT_EQ(ALL, QList<RowClass>{item("non-RegEx", "mine", "m")});
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -117,7 +117,7 @@ TEST_F(StockFile, WhatAFileHoldsIsReadByPosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(tovtest::writeFile(getStocktFile(), c.usersFile));
-        ReadStockFile();
+        ReadStockFile(tovtest::installedAlerts());
         EXPECT_EQ(ALL, c.expected);
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -126,12 +126,12 @@ TEST_F(StockFile, WhatAFileHoldsIsReadByPosition) {
 TEST_F(StockFile, AFileThatDoesNotParseIsReportedAndSetAsideBeforeTheNextSave) {
     useDefaults(&kThreeItems);
     ASSERT_TRUE(tovtest::writeFile(getStocktFile(), "<stock><Row kind=\"non-RegEx\""));
-    ReadStockFile();
+    ReadStockFile(tovtest::installedAlerts());
     EXPECT_TRUE(ALL.isEmpty());
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")));
 
-    ASSERT_TRUE(saveStockList(listOf({item("non-RegEx", "new", "n")})));
+    ASSERT_TRUE(saveStockList(tovtest::installedAlerts(), listOf({item("non-RegEx", "new", "n")})));
     const QStringList kept = QDir(QFileInfo(getStocktFile()).path())
                                  .entryList({QStringLiteral("Stock.xml.unreadable-*")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
@@ -145,7 +145,7 @@ TEST_F(StockFile, ItemsAreWrittenAsBuiltAndReadBackUnchanged) {
     const RowClass special =
         item("RegEx: PCRE", "n\u2028m", "a\u0001b\tc\nd\re\U0001F600", "<#\u2613zz>", "1", "\u0085", "1");
     const QList<RowClass> items = {special, item("non-RegEx", "", "x")};
-    ASSERT_TRUE(saveStockList(listOf(items) + QList<QStringList>{blankRow()}));
+    ASSERT_TRUE(saveStockList(tovtest::installedAlerts(), listOf(items) + QList<QStringList>{blankRow()}));
     EXPECT_EQ(ALL, items);
     const QByteArray bytes = tovtest::readFile(getStocktFile());
     EXPECT_TRUE(bytes.contains("<stock><Row kind=\"RegEx: PCRE\" name=\"n&lt;#\xE2\x98\x93"
@@ -156,7 +156,7 @@ TEST_F(StockFile, ItemsAreWrittenAsBuiltAndReadBackUnchanged) {
                                "replace=\"\" caseless=\"0\" note=\"\" use=\"1\"/></stock>"))
         << bytes.constData();
     ALL.clear();
-    ReadStockFile();
+    ReadStockFile(tovtest::installedAlerts());
     EXPECT_EQ(ALL, items);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -165,12 +165,12 @@ TEST_F(StockFile, SavingAListWithoutItemsDeletesTheFileSoTheDefaultComesBack) {
     useDefaults(&kThreeItems);
     const QList<QList<QStringList>> lists = {{}, {blankRow(), blankRow()}};
     for (const QList<QStringList>& list : lists) {
-        ASSERT_TRUE(saveStockList(listOf({item("non-RegEx", "mine", "m")})));
+        ASSERT_TRUE(saveStockList(tovtest::installedAlerts(), listOf({item("non-RegEx", "mine", "m")})));
         ASSERT_TRUE(QFile::exists(getStocktFile()));
-        EXPECT_TRUE(saveStockList(list));
+        EXPECT_TRUE(saveStockList(tovtest::installedAlerts(), list));
         EXPECT_TRUE(ALL.isEmpty());
         EXPECT_FALSE(QFile::exists(getStocktFile()));
-        ReadStockFile();
+        ReadStockFile(tovtest::installedAlerts());
         EXPECT_EQ(ALL.size(), 3);
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -180,7 +180,7 @@ TEST_F(StockFile, AFailedWriteIsReportedWithTheStockAlreadyRebuilt) {
     // A folder where the file should be: the rename into place fails.
     ASSERT_TRUE(QDir().mkpath(getStocktFile() + QStringLiteral("/inside")));
     const QList<RowClass> items = {item("non-RegEx", "a", "a")};
-    EXPECT_FALSE(saveStockList(listOf(items)));
+    EXPECT_FALSE(saveStockList(tovtest::installedAlerts(), listOf(items)));
     EXPECT_EQ(ALL, items);
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("Save error: ")));

@@ -54,9 +54,10 @@ protected:
         Bundle::setResourcesFolder(tovtest::freshFolder(QStringLiteral("no-resources")));
         MainMenuBar::build();
         links.quitting = [this] { return quitting; };
-        ASSERT_TRUE(Stock::saveStockList({Stock::cellsOfItem(item("non-RegEx", "A")),
-                                          Stock::cellsOfItem(item("RegEx: PCRE", "B")),
-                                          Stock::cellsOfItem(item("RegEx: Perl", "C"))}));
+        ASSERT_TRUE(
+            Stock::saveStockList(tovtest::installedAlerts(), {Stock::cellsOfItem(item("non-RegEx", "A")),
+                                                              Stock::cellsOfItem(item("RegEx: PCRE", "B")),
+                                                              Stock::cellsOfItem(item("RegEx: Perl", "C"))}));
         panel = new StockPanel(links);
     }
     void TearDown() override {
@@ -84,7 +85,7 @@ protected:
     // The stock as the next launch reads it.
     QStringList savedNames() const {
         const QList<RowClass> kept = Stock::ALL;
-        Stock::ReadStockFile();
+        Stock::ReadStockFile(tovtest::installedAlerts());
         const QStringList names = stockNames();
         Stock::ALL = kept;
         return names;
@@ -207,13 +208,13 @@ TEST_F(StockWindow, MinusRemovesTheSelectedRowSelectsItsSuccessorAndSaves) {
         EXPECT_TRUE(panel->Listbox1->HasFocus());
         EXPECT_EQ(savedNames(), c.left);
         EXPECT_EQ(stockNames(), c.left);
-        Stock::saveStockList({Stock::cellsOfItem(item("non-RegEx", "A")),
-                              Stock::cellsOfItem(item("RegEx: PCRE", "B")),
-                              Stock::cellsOfItem(item("RegEx: Perl", "C"))});
+        Stock::saveStockList(tovtest::installedAlerts(), {Stock::cellsOfItem(item("non-RegEx", "A")),
+                                                          Stock::cellsOfItem(item("RegEx: PCRE", "B")),
+                                                          Stock::cellsOfItem(item("RegEx: Perl", "C"))});
     }
 
     // Removing the only row leaves no list and no Stock.xml.
-    Stock::saveStockList({Stock::cellsOfItem(item("non-RegEx", "A"))});
+    Stock::saveStockList(tovtest::installedAlerts(), {Stock::cellsOfItem(item("non-RegEx", "A"))});
     panel->SetList();
     panel->Listbox1->setSelectedRow(0);
     clickRemove();
@@ -326,9 +327,9 @@ TEST_F(StockWindow, ClosingAListThatDiffersFromTheStockAsksWhetherToSave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Stock::saveStockList({Stock::cellsOfItem(item("non-RegEx", "A")),
-                              Stock::cellsOfItem(item("RegEx: PCRE", "B")),
-                              Stock::cellsOfItem(item("RegEx: Perl", "C"))});
+        Stock::saveStockList(tovtest::installedAlerts(), {Stock::cellsOfItem(item("non-RegEx", "A")),
+                                                          Stock::cellsOfItem(item("RegEx: PCRE", "B")),
+                                                          Stock::cellsOfItem(item("RegEx: Perl", "C"))});
         if (!panel) panel = new StockPanel(links);
         panel->SetList();
         showActive();

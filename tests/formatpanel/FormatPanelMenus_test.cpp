@@ -97,7 +97,7 @@ protected:
             set("B", kIdB, {row("UserSet", "", "1", kIdA)}),
             set("C", kIdC, {row("RegEx: PCRE", "")}),
         };
-        ASSERT_TRUE(Formatting::SaveFormattingXML());
+        ASSERT_TRUE(Formatting::SaveFormattingXML(tovtest::installedAlerts()));
         Formatting::ALL.clear();
         links.quitting = [this] { return quitting; };
         panel = new FormatPanel(links, links);
@@ -398,7 +398,7 @@ TEST_F(FormatPanelMenus, TheUserSetSubmenuLeavesOutTheShownSetAndSetsThatRunSets
 
     // With one set the submenu is off and empty.
     Formatting::ALL = {set("A", kIdA, {row("non-RegEx", "a to b")})};
-    ASSERT_TRUE(Formatting::SaveFormattingXML());
+    ASSERT_TRUE(Formatting::SaveFormattingXML(tovtest::installedAlerts()));
     panel->setFormattingSet();
     ASSERT_TRUE(doubleClick(0, Qt::NoModifier));
     userSets = titled(kindMenu, QStringLiteral("User Set"));
@@ -461,7 +461,7 @@ TEST_F(FormatPanelMenus, SaveStoresTheRowsWithAKindAndKeepsThePlaceholders) {
     gear(FormatPanel::kSave);
     EXPECT_TRUE(panel->isSame);
     EXPECT_EQ(captions(), (QStringList{"EOL: Delete Whitespaces", "a to b", "empty"}));
-    Formatting::ReadFormattingXML();
+    Formatting::ReadFormattingXML(tovtest::installedAlerts());
     ASSERT_EQ(Formatting::ALL.size(), 4);
     ASSERT_EQ(Formatting::ALL[0]->arrRow.size(), 2);
     EXPECT_EQ(Formatting::ALL[0]->arrRow[0].kind, QStringLiteral("EOL: DelWhite"));
@@ -504,9 +504,9 @@ TEST_F(FormatPanelMenus, NewAsksFirstAndOnlyDiscardOpensTheNamingSheet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Formatting::ReadFormattingXML();
+        Formatting::ReadFormattingXML(tovtest::installedAlerts());
         Formatting::ALL[0]->arrRow = {row("non-RegEx", "a to b"), row("EOL: DelWhite", "", "0")};
-        ASSERT_TRUE(Formatting::SaveFormattingXML());
+        ASSERT_TRUE(Formatting::SaveFormattingXML(tovtest::installedAlerts()));
         panel->setFormattingSet();
         panel->selectSet(0);
         gear(FormatPanel::kCheckAll);
@@ -522,7 +522,7 @@ TEST_F(FormatPanelMenus, NewAsksFirstAndOnlyDiscardOpensTheNamingSheet) {
         }
         EXPECT_EQ(panel->isSame, c.sameAfter);
         EXPECT_TRUE(rows()->checkBox(1)); // the edits stay in the list
-        Formatting::ReadFormattingXML();
+        Formatting::ReadFormattingXML(tovtest::installedAlerts());
         EXPECT_EQ(Formatting::ALL[0]->arrRow.value(1).use, QString::fromLatin1(c.saved ? "1" : "0"));
     }
     // Without edits the sheet opens at once.

@@ -149,7 +149,7 @@ TEST(FormatPanelRows, TheRecentFileIsReadByElementPosition) {
         if (!c.bytes.isNull()) {
             ASSERT_TRUE(tovtest::writeFile(Formatting::getRecentFormattingFile(), c.bytes));
         }
-        const std::optional<RecentState> state = readRecentState();
+        const std::optional<RecentState> state = readRecentState(tovtest::installedAlerts());
         ASSERT_EQ(state.has_value(), c.read);
         if (!state) continue;
         EXPECT_EQ(state->id, c.id);

@@ -71,7 +71,7 @@ void writeSets() {
             {row("UserSet", "", "", "", "1", kIdA), row("UserSet", "", "", "", "1", "1999-01-01 00:00:00")}),
         set("C", kIdC, {row("RegEx: PCRE", "", "x+", "y")}),
     };
-    ASSERT_TRUE(Formatting::SaveFormattingXML());
+    ASSERT_TRUE(Formatting::SaveFormattingXML(tovtest::installedAlerts()));
     Formatting::ALL.clear();
 }
 
@@ -187,7 +187,8 @@ TEST_F(FormatPanelTest, AStoredIndexOutsideTheSetsSelectsTheFirstSet) {
 
 TEST_F(FormatPanelTest, WithoutSetsThePanelIsEmptyAndPlusIsOff) {
     Formatting::ALL.clear();
-    Formatting::SaveFormattingXML(); // no user file: the shipped defaults would be read
+    Formatting::SaveFormattingXML(
+        tovtest::installedAlerts()); // no user file: the shipped defaults would be read
     ASSERT_TRUE(tovtest::writeFile(Formatting::getFormattingFile(), "<Formatting/>"));
     forPlefs::pFormattingPopupID = 2;
     FormatPanel* panel = launch();
@@ -315,9 +316,9 @@ TEST_F(FormatPanelTest, TheRecentSetIsFoundByItsIdOrTheUserIsTold) {
         panel->Listbox1->rows()->removeRow(1);
         App::quit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Formatting::ReadFormattingXML();
+        Formatting::ReadFormattingXML(tovtest::installedAlerts());
         c.change();
-        ASSERT_TRUE(Formatting::SaveFormattingXML());
+        ASSERT_TRUE(Formatting::SaveFormattingXML(tovtest::installedAlerts()));
         Formatting::ALL.clear();
         App::resetForTesting();
         alerts.alerts.clear();
@@ -532,7 +533,7 @@ TEST_F(FormatPanelTest, EveryChangeOfThePopUpAsksFirstWhileTheListHasUnsavedEdit
         EXPECT_FALSE(panel->PopupFormSet->view()->isVisible());
         EXPECT_EQ(ticks(panel), c.ticksAfter);
         EXPECT_EQ(panel->isSame, c.sameAfter);
-        Formatting::ReadFormattingXML();
+        Formatting::ReadFormattingXML(tovtest::installedAlerts());
         ASSERT_FALSE(Formatting::ALL.isEmpty());
         EXPECT_EQ(Formatting::ALL[0]->arrRow.value(0).use, QString::fromLatin1(c.saved ? "0" : "1"));
         EXPECT_EQ(Formatting::ALL.size(), 4);

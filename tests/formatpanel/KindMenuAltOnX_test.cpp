@@ -61,7 +61,7 @@ TEST(KindMenuAltOnXStep, Run) {
     row.use = QStringLiteral("1");
     set->arrRow = {row};
     Formatting::ALL = {set};
-    ASSERT_TRUE(Formatting::SaveFormattingXML());
+    ASSERT_TRUE(Formatting::SaveFormattingXML(tovtest::installedAlerts()));
     Formatting::ALL.clear();
     bool quitting = false;
     tovtest::LowerLinksStandIn links;

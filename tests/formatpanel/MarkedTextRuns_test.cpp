@@ -34,7 +34,7 @@ qsizetype shippedSet(const char* name) {
 Window1* openShipped(const QByteArray& bytes) {
     QFile::remove(Formatting::getFormattingFile());
     Formatting::ALL.clear();
-    Formatting::ReadFormattingXML();
+    Formatting::ReadFormattingXML(tovtest::installedAlerts());
     forPlefs::pOpenReplaceAllWithLF = false;
     forPlefs::pOpenConposite = false;
     forPlefs::pSaveLineBreaksID = LineBreakID::Keep;

@@ -45,7 +45,7 @@ protected:
         Formatting::setCurrentCharClasses(CharClassRules::fromArray(kMine));
         parent.resize(700, 500);
         parent.show();
-        sheet = new CharClassSheet(&parent);
+        sheet = new CharClassSheet(&parent, Installed<FormatPanelServices>::get());
         sheet->openSheet();
         ASSERT_TRUE(tovtest::waitUntil([this] { return sheet && sheet->isVisible(); }, tovtest::kPatientMs));
     }
@@ -101,7 +101,7 @@ TEST_F(CharClassSheetTest, OpensFilledFromTheClassesInForceAndRegistered) {
     CharClasses classes = CharClassRules::fromArray(kMine);
     classes.fullWidthLeftBrackets.clear();
     Formatting::setCurrentCharClasses(classes);
-    sheet = new CharClassSheet(&parent);
+    sheet = new CharClassSheet(&parent, Installed<FormatPanelServices>::get());
     EXPECT_EQ(sheet->fieldText(2), QString());
 }
 
@@ -122,7 +122,7 @@ TEST_F(CharClassSheetTest, RestoreDefaultsPutsOnlyItsOwnClassIntoItsOwnField) {
 
 TEST_F(CharClassSheetTest, CancelAfterRestoreAndTypingChangesNeitherClassesNorFile) {
     Formatting::setCurrentCharClasses(Formatting::builtInCharClasses());
-    ASSERT_TRUE(Formatting::saveCharClassFile());
+    ASSERT_TRUE(Formatting::saveCharClassFile(tovtest::installedAlerts()));
     Formatting::setCurrentCharClasses(CharClassRules::fromArray(kMine));
     const QByteArray before = tovtest::readFile(Formatting::getCharClassFile());
     for (QPushButton* restore : sheet->PushButtonRestore)
@@ -142,11 +142,11 @@ TEST_F(CharClassSheetTest, SaveStoresTheFieldsAnEmptyOneAsBuiltInAndWritesTheFil
     EXPECT_EQ(inForce(), list(kMine));
     ASSERT_TRUE(QFile::exists(Formatting::getCharClassFile()));
     Formatting::setCurrentCharClasses(Formatting::builtInCharClasses());
-    Formatting::getCharClassSetting();
+    Formatting::getCharClassSetting(tovtest::installedAlerts());
     EXPECT_EQ(inForce(), list(kMine));
 
     // Typed, emptied and broken over lines: one line each, the emptied one built in.
-    sheet = new CharClassSheet(&parent);
+    sheet = new CharClassSheet(&parent, Installed<FormatPanelServices>::get());
     sheet->openSheet();
     retype(0, QStringLiteral("[ab]"));
     retype(3, QString());
@@ -162,7 +162,7 @@ TEST_F(CharClassSheetTest, SaveStoresTheFieldsAnEmptyOneAsBuiltInAndWritesTheFil
                                   QStringLiteral("[cd]")};
     EXPECT_EQ(inForce(), expected);
     Formatting::setCurrentCharClasses(Formatting::builtInCharClasses());
-    Formatting::getCharClassSetting();
+    Formatting::getCharClassSetting(tovtest::installedAlerts());
     EXPECT_EQ(inForce(), expected);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -244,7 +244,7 @@ TEST_F(CharClassSheetTest, ASavedClassChangesWhatTheConversionsDoNext) {
     Formatting::setCurrentCharClasses(Formatting::builtInCharClasses());
     EXPECT_EQ(Formatting::runUserSet(installed, text, rows), QStringLiteral("xx\u3000a\nb"));
     delete sheet.data();
-    sheet = new CharClassSheet(&parent);
+    sheet = new CharClassSheet(&parent, Installed<FormatPanelServices>::get());
     sheet->openSheet();
     retype(0, QStringLiteral("[x]"));
     QTest::mouseClick(sheet->PushButtonSave, Qt::LeftButton);

@@ -74,10 +74,11 @@ protected:
         b->setname = QStringLiteral("B");
         b->id = QString::fromLatin1(kOtherId);
         Formatting::ALL = {a, b};
-        ASSERT_TRUE(Formatting::SaveFormattingXML());
+        ASSERT_TRUE(Formatting::SaveFormattingXML(tovtest::installedAlerts()));
         Formatting::ALL.clear();
         ASSERT_TRUE(
-            Stock::saveStockList({Stock::cellsOfItem(row("non-RegEx", "S1", "s", "t")),
+            Stock::saveStockList(tovtest::installedAlerts(),
+                                 {Stock::cellsOfItem(row("non-RegEx", "S1", "s", "t")),
                                   Stock::cellsOfItem(row("RegEx: Perl", "S2", "tr/a/b/", "", "0", "sn")),
                                   Stock::cellsOfItem(row("RegEx: PCRE", "S3", "q", "w", "1"))}));
         forPlefs::pFormatSheetWidth = 0;

@@ -17,7 +17,7 @@ using namespace sheettest;
 namespace {
 
 QStringList stockFileItems() {
-    Stock::ReadStockFile();
+    Stock::ReadStockFile(tovtest::installedAlerts());
     QStringList out;
     for (const Formatting::RowClass& item : std::as_const(Stock::ALL))
         out << item.kind + u'|' + item.name + u'|' + item.find + u'|' + item.replace + u'|' + item.caseless +

@@ -1,6 +1,7 @@
 // The export and import dialogs on a sheet: window-modal non-native file dialogs that return at
 // once, the proposed name, the file written or read when the user accepts, nothing when cancelled.
 #include "TestSupport.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatsheets/SetExchange.h"
 #include "formatsheets/ui/SetExchangeDialogs.h"
 
@@ -54,7 +55,7 @@ const RowClass kRow{QStringLiteral("r"),    QStringLiteral("n"), QStringLiteral(
 TEST_F(SetExchangeDialogsTest, ExportProposesTheSafeNameAndWritesTheSetWhenAccepted) {
     const SetPtr set =
         std::make_shared<SetClass>(SetClass{QStringLiteral("a/b\u0001"), {kRow}, QStringLiteral("I")});
-    SetExchangeDialogs::exportSet(&sheet, set);
+    SetExchangeDialogs::exportSet(&sheet, set, Installed<FormatPanelServices>::get());
     QFileDialog* d = dialog();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowModality(), Qt::WindowModal);
@@ -68,14 +69,14 @@ TEST_F(SetExchangeDialogsTest, ExportProposesTheSafeNameAndWritesTheSetWhenAccep
     const QString path = dir + QStringLiteral("/out.set");
     choose(d, path);
     EXPECT_FALSE(dialog());
-    const SetPtr back = SetExchange::readSetFile(path);
+    const SetPtr back = SetExchange::readSetFile(tovtest::installedAlerts(), path);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->setname, QStringLiteral("a/b\uFFFD"));
     EXPECT_EQ(back->arrRow, QList<RowClass>{kRow});
     EXPECT_TRUE(alerts.alerts.isEmpty());
 
     // Cancelled: nothing written.
-    SetExchangeDialogs::exportSet(&sheet, set);
+    SetExchangeDialogs::exportSet(&sheet, set, Installed<FormatPanelServices>::get());
     ASSERT_TRUE(dialog());
     dialog()->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -88,11 +89,13 @@ TEST_F(SetExchangeDialogsTest, ImportHandsOverTheFirstSetWithAUniqueIdAndNothing
         std::make_shared<SetClass>(SetClass{QStringLiteral("k"), {}, QStringLiteral("2024-01-01 00:00:00")})};
     const QString path = dir + QStringLiteral("/in.set");
     ASSERT_TRUE(SetExchange::writeSetFile(
+        tovtest::installedAlerts(),
         SetClass{QStringLiteral("S"), {kRow}, QStringLiteral("2024-01-01 00:00:00")}, path));
     QList<SetPtr> added;
     const auto add = [&](SetPtr set) { added.append(set); };
 
-    SetExchangeDialogs::importSet(&sheet, {QStringLiteral("2024-01-01 00:00:01")}, add);
+    SetExchangeDialogs::importSet(&sheet, {QStringLiteral("2024-01-01 00:00:01")},
+                                  Installed<FormatPanelServices>::get(), add);
     QFileDialog* d = dialog();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowModality(), Qt::WindowModal);
@@ -108,16 +111,17 @@ TEST_F(SetExchangeDialogsTest, ImportHandsOverTheFirstSetWithAUniqueIdAndNothing
     EXPECT_EQ(Formatting::ALL.size(), 1);
 
     // Cancelled, a set without rows, a file that is no XML: nothing added; only the last is said.
-    SetExchangeDialogs::importSet(&sheet, {}, add);
+    SetExchangeDialogs::importSet(&sheet, {}, Installed<FormatPanelServices>::get(), add);
     ASSERT_TRUE(dialog());
     dialog()->reject();
     const QString empty = dir + QStringLiteral("/empty.set");
-    ASSERT_TRUE(SetExchange::writeSetFile(SetClass{QStringLiteral("E"), {}, QStringLiteral("x")}, empty));
-    SetExchangeDialogs::importSet(&sheet, {}, add);
+    ASSERT_TRUE(SetExchange::writeSetFile(tovtest::installedAlerts(),
+                                          SetClass{QStringLiteral("E"), {}, QStringLiteral("x")}, empty));
+    SetExchangeDialogs::importSet(&sheet, {}, Installed<FormatPanelServices>::get(), add);
     choose(dialog(), empty);
     const QString broken = dir + QStringLiteral("/broken.set");
     ASSERT_TRUE(tovtest::writeFile(broken, "<Formatting><set>"));
-    SetExchangeDialogs::importSet(&sheet, {}, add);
+    SetExchangeDialogs::importSet(&sheet, {}, Installed<FormatPanelServices>::get(), add);
     choose(dialog(), broken);
     EXPECT_EQ(added.size(), 1);
     ASSERT_EQ(alerts.alerts.size(), 1);

@@ -45,7 +45,7 @@ TEST_F(SetExchangeTest, WrittenFileIsOneIndentedSetWithCharacterReferencesForTab
              QStringLiteral("<x>"), QStringLiteral("1"), QString(), QStringLiteral("0")),
          row(QStringLiteral("PCRE"), {}, {}, {}, QStringLiteral("0"), {}, QStringLiteral("1"))},
         QStringLiteral("2024-05-06 07:08:09")};
-    ASSERT_TRUE(SetExchange::writeSetFile(set, file(QStringLiteral("out.set"))));
+    ASSERT_TRUE(SetExchange::writeSetFile(tovtest::installedAlerts(), set, file(QStringLiteral("out.set"))));
     EXPECT_TRUE(alerts.alerts.isEmpty());
     const QString text = QString::fromUtf8(tovtest::readFile(file(QStringLiteral("out.set"))));
     EXPECT_FALSE(text.contains(QStringLiteral("xmlns:xml"))) << qPrintable(text);
@@ -68,11 +68,13 @@ TEST_F(SetExchangeTest, WrittenFileIsOneIndentedSetWithCharacterReferencesForTab
     EXPECT_EQ(text.count(QStringLiteral("<Row ")), 2);
 
     // A set without rows is a set element without children, which an import ignores.
-    ASSERT_TRUE(SetExchange::writeSetFile(SetClass{QStringLiteral("-"), {}, QStringLiteral("x")},
+    ASSERT_TRUE(SetExchange::writeSetFile(tovtest::installedAlerts(),
+                                          SetClass{QStringLiteral("-"), {}, QStringLiteral("x")},
                                           file(QStringLiteral("empty.set"))));
     EXPECT_TRUE(QString::fromUtf8(tovtest::readFile(file(QStringLiteral("empty.set"))))
                     .contains(QStringLiteral("<set name=\"-\" id=\"x\"/>")));
-    EXPECT_EQ(SetExchange::readSetFile(file(QStringLiteral("empty.set"))), nullptr);
+    EXPECT_EQ(SetExchange::readSetFile(tovtest::installedAlerts(), file(QStringLiteral("empty.set"))),
+              nullptr);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
@@ -108,8 +110,8 @@ TEST_F(SetExchangeTest, RowTextsComeBackUnchangedAndWhatXmlCannotHoldAsReplaceme
                            {row(c.written, c.written, c.written + "f", c.written + "r", c.written,
                                 c.written + "n", c.written)},
                            c.written};
-        ASSERT_TRUE(SetExchange::writeSetFile(set, path)) << c.what;
-        const SetPtr back = SetExchange::readSetFile(path);
+        ASSERT_TRUE(SetExchange::writeSetFile(tovtest::installedAlerts(), set, path)) << c.what;
+        const SetPtr back = SetExchange::readSetFile(tovtest::installedAlerts(), path);
         ASSERT_TRUE(back) << c.what;
         EXPECT_EQ(back->setname, c.plain) << c.what;
         EXPECT_EQ(back->id, c.plain) << c.what;
@@ -213,7 +215,7 @@ TEST_F(SetExchangeTest, ImportTakesTheFirstSetWithRowsByPositionAndIgnoresTheRes
         const QString path = file(QStringLiteral("%1.set").arg(n++));
         ASSERT_TRUE(tovtest::writeFile(path, c.bytes));
         alerts.alerts.clear();
-        const SetPtr set = SetExchange::readSetFile(path);
+        const SetPtr set = SetExchange::readSetFile(tovtest::installedAlerts(), path);
         EXPECT_EQ(bool(set), c.imported) << c.what;
         ASSERT_EQ(alerts.alerts.size(), c.alerts) << c.what;
         if (c.alerts) {
@@ -226,7 +228,8 @@ TEST_F(SetExchangeTest, ImportTakesTheFirstSetWithRowsByPositionAndIgnoresTheRes
     }
     // A file that is not there is no set either, and is said so.
     alerts.alerts.clear();
-    EXPECT_EQ(SetExchange::readSetFile(file(QStringLiteral("missing.set"))), nullptr);
+    EXPECT_EQ(SetExchange::readSetFile(tovtest::installedAlerts(), file(QStringLiteral("missing.set"))),
+              nullptr);
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts.first().message.startsWith(QStringLiteral("XML error: ")));
 }
@@ -249,8 +252,8 @@ TEST_F(SetExchangeTest, ImportedIdStaysUnlessAKnownSetOrTheSheetsListHasIt) {
     const QString path = file(QStringLiteral("import.set"));
     for (const Case& c : cases) {
         SetClass set{QStringLiteral("S"), {row(QStringLiteral("Literal"), {}, {}, {}, {}, {}, {})}, c.inFile};
-        ASSERT_TRUE(SetExchange::writeSetFile(set, path));
-        const SetPtr imported = SetExchange::importSetFile(path, sheetList);
+        ASSERT_TRUE(SetExchange::writeSetFile(tovtest::installedAlerts(), set, path));
+        const SetPtr imported = SetExchange::importSetFile(tovtest::installedAlerts(), path, sheetList);
         ASSERT_TRUE(imported) << qPrintable(c.inFile);
         if (!c.imported.isEmpty()) {
             EXPECT_EQ(imported->id, c.imported) << qPrintable(c.inFile);
@@ -285,7 +288,7 @@ TEST_F(SetExchangeTest, ProposedFileNameNamesOneFileInTheChosenFolder) {
 TEST_F(SetExchangeTest, FailedWriteIsReportedAndLeavesNoFile) {
     const SetClass set{QStringLiteral("S"), {RowClass{}}, QStringLiteral("I")};
     const QString path = file(QStringLiteral("no-such-folder/out.set"));
-    EXPECT_FALSE(SetExchange::writeSetFile(set, path));
+    EXPECT_FALSE(SetExchange::writeSetFile(tovtest::installedAlerts(), set, path));
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts.first().message, QStringLiteral("Save error: 2"));
     EXPECT_FALSE(QFile::exists(path));

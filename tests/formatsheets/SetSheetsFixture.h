@@ -52,7 +52,7 @@ inline QStringList namesOf(const QList<Formatting::SetPtr>& sets) {
 // The sets as Formatting.xml holds them now (ALL is read back and then restored).
 inline QList<Formatting::SetPtr> storedSets() {
     const QList<Formatting::SetPtr> held = Formatting::ALL;
-    Formatting::ReadFormattingXML();
+    Formatting::ReadFormattingXML(tovtest::installedAlerts());
     const QList<Formatting::SetPtr> stored = Formatting::ALL;
     Formatting::ALL = held;
     return stored;
@@ -71,7 +71,7 @@ class PanelFixture : public ::testing::Test {
 protected:
     void openPanel(const QList<Formatting::SetPtr>& sets, int current) {
         Formatting::ALL = sets;
-        ASSERT_TRUE(Formatting::SaveFormattingXML());
+        ASSERT_TRUE(Formatting::SaveFormattingXML(tovtest::installedAlerts()));
         Formatting::ALL.clear();
         links.quitting = [this] { return quitting; };
         panel = new FormatPanel(links, links);

@@ -55,7 +55,7 @@ TEST(CharClassFile, WrittenAsBuiltAndReadBack) {
     CharClasses classes = builtInCharClasses();
     classes.whitespacesB = QStringLiteral("[ \t\n\r<&>\"'\u3000]");
     setCurrentCharClasses(classes);
-    ASSERT_TRUE(saveCharClassFile());
+    ASSERT_TRUE(saveCharClassFile(tovtest::installedAlerts()));
 
     const QByteArray bytes = tovtest::readFile(getCharClassFile());
     EXPECT_EQ(bytes.count('\n'), 2) << bytes.constData(); // after the declaration and at the end
@@ -64,7 +64,7 @@ TEST(CharClassFile, WrittenAsBuiltAndReadBack) {
     EXPECT_EQ(stored().last().second.size(), 2519);
 
     setCurrentCharClasses({});
-    getCharClassSetting();
+    getCharClassSetting(tovtest::installedAlerts());
     EXPECT_EQ(currentCharClasses(), classes);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -93,13 +93,13 @@ TEST(CharClassFile, ReadingRules) {
         SCOPED_TRACE(c.file.constData());
         ASSERT_TRUE(tovtest::writeFile(getCharClassFile(), c.file));
         setCurrentCharClasses(before);
-        getCharClassSetting();
+        getCharClassSetting(tovtest::installedAlerts());
         EXPECT_EQ(currentCharClasses(), c.after);
         EXPECT_EQ(tovtest::readFile(getCharClassFile()), c.file); // reading never writes
     }
     QFile::remove(getCharClassFile());
     setCurrentCharClasses(before);
-    getCharClassSetting();
+    getCharClassSetting(tovtest::installedAlerts());
     EXPECT_EQ(currentCharClasses(), before);
     EXPECT_FALSE(QFile::exists(getCharClassFile()));
     EXPECT_TRUE(alerts.alerts.isEmpty());

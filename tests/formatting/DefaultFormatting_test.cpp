@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         QFile::remove(getFormattingFile());
         setCurrentCharClasses(builtInCharClasses());
-        ReadFormattingXML();
+        ReadFormattingXML(tovtest::installedAlerts());
     }
     void TearDown() override {
         ALL.clear();

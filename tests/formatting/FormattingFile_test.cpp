@@ -62,12 +62,12 @@ QStringList names() {
 } // namespace
 
 TEST_F(FormattingFile, DefaultsAreTakenAndSavedWhileTheUserHasNoFile) {
-    ReadFormattingXML(); // no file at all
+    ReadFormattingXML(tovtest::installedAlerts()); // no file at all
     EXPECT_TRUE(ALL.isEmpty());
     EXPECT_FALSE(QFile::exists(getFormattingFile()));
 
     useDefaults(&kTwoSets);
-    ReadFormattingXML();
+    ReadFormattingXML(tovtest::installedAlerts());
     const QStringList expected = {"Tidy/2025-02-01 07:05:09/2", "-/2025-02-01 07:05:10/0"};
     EXPECT_EQ(names(), expected);
     ASSERT_EQ(ALL[0]->arrRow.size(), 2);
@@ -82,9 +82,9 @@ TEST_F(FormattingFile, DefaultsAreTakenAndSavedWhileTheUserHasNoFile) {
 
     // Saving an empty list deletes the file, and the next read takes the defaults again.
     ALL.clear();
-    EXPECT_TRUE(SaveFormattingXML());
+    EXPECT_TRUE(SaveFormattingXML(tovtest::installedAlerts()));
     EXPECT_FALSE(QFile::exists(getFormattingFile()));
-    ReadFormattingXML();
+    ReadFormattingXML(tovtest::installedAlerts());
     EXPECT_EQ(names(), expected);
     EXPECT_TRUE(QFile::exists(getFormattingFile()));
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -93,14 +93,14 @@ TEST_F(FormattingFile, DefaultsAreTakenAndSavedWhileTheUserHasNoFile) {
 TEST_F(FormattingFile, EmptyFilesAndRootsGiveNoSets) {
     const QByteArray emptyRoot = "<Formatting/>";
     useDefaults(&emptyRoot);
-    ReadFormattingXML();
+    ReadFormattingXML(tovtest::installedAlerts());
     EXPECT_TRUE(ALL.isEmpty());
     EXPECT_FALSE(QFile::exists(getFormattingFile())); // nothing to save
 
     useDefaults(&kTwoSets);
     for (const QByteArray& user : {QByteArray(), emptyRoot}) {
         ASSERT_TRUE(tovtest::writeFile(getFormattingFile(), user));
-        ReadFormattingXML();
+        ReadFormattingXML(tovtest::installedAlerts());
         EXPECT_TRUE(ALL.isEmpty());
         EXPECT_EQ(tovtest::readFile(getFormattingFile()), user); // left as it is
     }
@@ -110,7 +110,7 @@ TEST_F(FormattingFile, EmptyFilesAndRootsGiveNoSets) {
 TEST_F(FormattingFile, ElementNamesAreNotTested) {
     ASSERT_TRUE(tovtest::writeFile(getFormattingFile(),
                                    "<A><!-- c --><B name=\"n\" id=\"i\"><C kind=\"x\"/></B></A>"));
-    ReadFormattingXML();
+    ReadFormattingXML(tovtest::installedAlerts());
     EXPECT_EQ(names(), QStringList{"n/i/1"});
     EXPECT_EQ(ALL[0]->arrRow[0].kind, QStringLiteral("x"));
 }
@@ -127,9 +127,9 @@ TEST_F(FormattingFile, SavedSetsReadBack) {
     row.use = QStringLiteral("1");
     set->arrRow = {row, RowClass()};
     ALL = {set, std::make_shared<SetClass>()};
-    ASSERT_TRUE(SaveFormattingXML());
+    ASSERT_TRUE(SaveFormattingXML(tovtest::installedAlerts()));
     ALL.clear();
-    ReadFormattingXML();
+    ReadFormattingXML(tovtest::installedAlerts());
     ASSERT_EQ(ALL.size(), 2);
     EXPECT_EQ(ALL[0]->setname, QStringLiteral("Name <&> \"q\"\uFFFD")); // a set name is stored unescaped
     EXPECT_EQ(ALL[0]->id, set->id);
@@ -144,14 +144,14 @@ TEST_F(FormattingFile, UnreadableFileIsReportedAndKeptAside) {
     const QString path = getFormattingFile();
     ASSERT_TRUE(tovtest::writeFile(path, "<Formatting><Set name=\"a\" id=\"1\"><Row/></Formatting>"));
     useDefaults(&kTwoSets);
-    ReadFormattingXML();
+    ReadFormattingXML(tovtest::installedAlerts());
     EXPECT_TRUE(ALL.isEmpty()); // neither the broken file's sets nor the defaults
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")));
     EXPECT_TRUE(Other::isNotedUnreadable(path));
 
     // Even saving an empty list keeps the unreadable file: set aside rather than deleted.
-    EXPECT_TRUE(SaveFormattingXML());
+    EXPECT_TRUE(SaveFormattingXML(tovtest::installedAlerts()));
     EXPECT_FALSE(QFile::exists(path));
     const QStringList aside =
         QDir(QFileInfo(path).path()).entryList({QStringLiteral("Formatting.xml.unreadable-*")}, QDir::Files);
@@ -166,7 +166,7 @@ TEST_F(FormattingFile, RecentFileHoldsTheSelectedSetAndItsKindedRows) {
     RowClass kinded;
     kinded.kind = QStringLiteral("EOL: DelWhite");
     kinded.note = QStringLiteral("\x1f");
-    ASSERT_TRUE(saveRecentFormattingSet(&selected, {RowClass(), kinded}));
+    ASSERT_TRUE(saveRecentFormattingSet(tovtest::installedAlerts(), &selected, {RowClass(), kinded}));
     const XmlElement root =
         XmlDocument::parse(tovtest::readFile(getRecentFormattingFile())).documentElement();
     ASSERT_EQ(root.children.size(), 1);
@@ -176,12 +176,12 @@ TEST_F(FormattingFile, RecentFileHoldsTheSelectedSetAndItsKindedRows) {
               QStringLiteral("<#\u2613001F>"));
 
     // Only kindless rows: a set without rows; no rows: a file of zero bytes.
-    ASSERT_TRUE(saveRecentFormattingSet(&selected, {RowClass()}));
+    ASSERT_TRUE(saveRecentFormattingSet(tovtest::installedAlerts(), &selected, {RowClass()}));
     EXPECT_TRUE(XmlDocument::parse(tovtest::readFile(getRecentFormattingFile()))
                     .documentElement()
                     .children[0]
                     .children.isEmpty());
-    ASSERT_TRUE(saveRecentFormattingSet(&selected, {}));
+    ASSERT_TRUE(saveRecentFormattingSet(tovtest::installedAlerts(), &selected, {}));
     EXPECT_TRUE(QFile::exists(getRecentFormattingFile()));
     EXPECT_EQ(QFileInfo(getRecentFormattingFile()).size(), 0);
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -218,7 +218,7 @@ const Writer kWriters[] = {
          row.find = text;
          set->arrRow = {row};
          ALL = {set};
-         return SaveFormattingXML();
+         return SaveFormattingXML(tovtest::installedAlerts());
      }},
     {"RecentFormatting.xml",
      [](const QString& text) {
@@ -227,14 +227,14 @@ const Writer kWriters[] = {
          RowClass row;
          row.kind = QStringLiteral("non-RegEx");
          row.replace = text;
-         return saveRecentFormattingSet(&selected, {row});
+         return saveRecentFormattingSet(tovtest::installedAlerts(), &selected, {row});
      }},
     {"CharacterClasses.xml",
      [](const QString& text) {
          CharClasses classes = builtInCharClasses();
          classes.fullWidthChars = text;
          setCurrentCharClasses(classes);
-         const bool saved = saveCharClassFile();
+         const bool saved = saveCharClassFile(tovtest::installedAlerts());
          setCurrentCharClasses(builtInCharClasses());
          return saved;
      }},

@@ -54,6 +54,7 @@ struct CheckupStandIn : FormattingServices {
     int shown = 0;
     bool CheckupCommon(const QString& text) override { return common(text); }
     void ShowCheckupPanel() override { ++shown; }
+    Other::AlertSink& alertSink() override { return Installed<Other::AlertSink>::get(); }
 };
 
 class FormattingRun : public ::testing::Test {

@@ -75,11 +75,11 @@ TEST_F(OldUserSet, TheOldFolderLiesBesideTheProgramsOwnUnderQuimbrel) {
 TEST_F(OldUserSet, NothingHappensWithoutOldSetFiles) {
     FakePanel panel;
     EXPECT_FALSE(isHaveOldUserSet()); // no folder at all
-    EXPECT_EQ(ImportOldUserSet(&panel), -1);
+    EXPECT_EQ(ImportOldUserSet(tovtest::installedAlerts(), &panel), -1);
 
     QDir().mkpath(oldUserSetFolder()); // an empty folder
     EXPECT_FALSE(isHaveOldUserSet());
-    EXPECT_EQ(ImportOldUserSet(&panel), -1);
+    EXPECT_EQ(ImportOldUserSet(tovtest::installedAlerts(), &panel), -1);
 
     put(QStringLiteral("notes.txt"), "x\n"); // only files of other types
     put(QStringLiteral("vornset"), "x\n");
@@ -165,7 +165,7 @@ TEST_F(OldUserSet, ImportAppendsTheSetsInNameOrderBehindASeparator) {
     put(QStringLiteral("Set 7.txt"), "Other\n");
 
     FakePanel panel;
-    EXPECT_EQ(ImportOldUserSet(&panel), 3);
+    EXPECT_EQ(ImportOldUserSet(tovtest::installedAlerts(), &panel), 3);
 
     const QStringList expectedNames = {"-", "Two", "two", "Ten"}; // Finder order: 2, 3, 10
     EXPECT_EQ(panel.names, expectedNames);
@@ -196,7 +196,7 @@ TEST_F(OldUserSet, ImportAppendsTheSetsInNameOrderBehindASeparator) {
 
     // Formatting.xml holds every set.
     ALL.clear();
-    ReadFormattingXML();
+    ReadFormattingXML(tovtest::installedAlerts());
     ASSERT_EQ(ALL.size(), 5);
     EXPECT_EQ(ALL[4]->id, ten->id);
     EXPECT_EQ(ALL[4]->arrRow[0].note, two->id);
@@ -213,8 +213,8 @@ TEST_F(OldUserSet, ASecondImportAddsTheSetsAgainWithNewIdsInJapanese) {
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
     put(QStringLiteral("A.vornset"), "A\nuserset\tA\n");
     FakePanel panel;
-    EXPECT_EQ(ImportOldUserSet(&panel), 1);
-    EXPECT_EQ(ImportOldUserSet(&panel), 1);
+    EXPECT_EQ(ImportOldUserSet(tovtest::installedAlerts(), &panel), 1);
+    EXPECT_EQ(ImportOldUserSet(tovtest::installedAlerts(), &panel), 1);
     const QStringList expectedNames = {"-", "A", "-", "A"};
     EXPECT_EQ(panel.names, expectedNames);
     ASSERT_EQ(ALL.size(), 4);

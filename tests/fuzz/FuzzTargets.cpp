@@ -17,7 +17,6 @@
 #include "shared/AppSupport.h"
 #include "shared/EncodingTables.h"
 #include "shared/ResourcesFolder.h"
-#include "text/LongWork.h"
 #include "text/PcreRegex.h"
 #include "text/TextServices.h"
 #include "text/forRegExMBSGeneral.h"
@@ -71,20 +70,18 @@ Pieces cut(QByteArrayView data) {
     return p;
 }
 
-// Alerts, and the text primitives' failures, that go nowhere; long work that an input brings runs
-// unshown.
+// Alerts, and the text primitives' failures, that go nowhere.
 class SilentAlerts : public Other::AlertSink, public TextServices {
 public:
     Other::AlertButton showAlert(const Other::AlertRequest&) override { return Other::AlertButton::None; }
     void reportTextError(const QString&) override {}
-    void install() {
-        Installed<Other::AlertSink>::install(this);
-        Installed<LongWork::Host>::install(&longWork_);
-    }
-
-private:
-    LongWork::Unshown longWork_;
 };
+
+// What the readers, writers and searches an input runs show their messages through.
+SilentAlerts& silenced() {
+    static SilentAlerts silent;
+    return silent;
+}
 
 // The data-file readers' world: a private data folder (on /dev/shm when there is one, so that
 // millions of writes stay in memory), an empty Resources folder (no shipped default steps in when a
@@ -104,7 +101,6 @@ public:
     }
     // Before each input: nothing left of the one before (a set-aside file, a written export).
     void reset() {
-        silent_.install();
         Bundle::setResourcesFolder(root_ + QStringLiteral("/Resources"));
         Bundle::setExecutableName(QStringLiteral("Tovarel"));
         QDir(root_ + QStringLiteral("/data")).removeRecursively();
@@ -117,7 +113,6 @@ public:
 
 private:
     QString root_;
-    SilentAlerts silent_;
 };
 
 bool put(const QString& path, QByteArrayView bytes) {
@@ -207,10 +202,11 @@ QString compare(const char* file, const QString& expected, const QString& reread
 
 QString themeList(QByteArrayView file) {
     if (!put(Theme::getThemesFile(), file)) return QStringLiteral("Theme.xml could not be put");
-    Theme::ReadThemeXMLFile();
+    Theme::ReadThemeXMLFile(silenced());
     const QString first = themeRecords(Theme::ALL);
-    if (!Theme::SaveThemeXMLFile()) return QStringLiteral("Theme.xml: what was read could not be written");
-    Theme::ReadThemeXMLFile();
+    if (!Theme::SaveThemeXMLFile(silenced()))
+        return QStringLiteral("Theme.xml: what was read could not be written");
+    Theme::ReadThemeXMLFile(silenced());
     const QString broke = compare("Theme.xml", first, themeRecords(Theme::ALL));
     Theme::ALL.clear();
     return broke;
@@ -220,11 +216,11 @@ QString themeSingle(const DataFolder& folder, QByteArrayView file) {
     const QString path = folder.exchangeFile("Fuzz.theme");
     const QString copy = folder.exchangeFile("Copy.theme");
     if (!put(path, file)) return QStringLiteral(".theme could not be put");
-    const Theme::ThemePtr theme = Theme::ReadThemeXMLFileSingle(path);
+    const Theme::ThemePtr theme = Theme::ReadThemeXMLFileSingle(silenced(), path);
     if (!theme) return {};
-    if (!Theme::SaveThemeXMLFileSingle(copy, *theme))
+    if (!Theme::SaveThemeXMLFileSingle(silenced(), copy, *theme))
         return QStringLiteral(".theme: what was read could not be written");
-    const Theme::ThemePtr again = Theme::ReadThemeXMLFileSingle(copy);
+    const Theme::ThemePtr again = Theme::ReadThemeXMLFileSingle(silenced(), copy);
     return compare(".theme", themeRecord(*theme), again ? themeRecord(*again) : QString());
 }
 
@@ -232,7 +228,7 @@ QString mapping(QByteArrayView file) {
     if (!put(Invisible::makeXMLFileFolderItem(), file))
         return QStringLiteral("InvisiblesMapping.xml could not be put");
     Invisible::mappingDic.reset();
-    Invisible::makeMappingDictionary();
+    Invisible::makeMappingDictionary(silenced());
     // The writer leaves out the rows without a code point or a substitute, and writes an empty use
     // or note as an element without text, which the reader takes for an incomplete row.
     QStringList kept;
@@ -249,7 +245,7 @@ QString mapping(QByteArrayView file) {
     if (Invisible::saveMappingFile() != 0)
         return QStringLiteral("InvisiblesMapping.xml: what was read could not be written");
     Invisible::mappingDic.reset();
-    Invisible::makeMappingDictionary();
+    Invisible::makeMappingDictionary(silenced());
     const QString broke = compare("InvisiblesMapping.xml", kept.join(QLatin1Char('\n')), mappingRecords());
     Invisible::mappingDic.reset();
     return broke;
@@ -274,13 +270,13 @@ Formatting::SetPtr asWritten(const Formatting::SetClass& set) {
 
 QString formattingSets(QByteArrayView file) {
     if (!put(Formatting::getFormattingFile(), file)) return QStringLiteral("Formatting.xml could not be put");
-    Formatting::ReadFormattingXML();
+    Formatting::ReadFormattingXML(silenced());
     QList<Formatting::SetPtr> written;
     for (const Formatting::SetPtr& set : std::as_const(Formatting::ALL))
         written << asWritten(set ? *set : Formatting::SetClass());
-    if (!Formatting::SaveFormattingXML())
+    if (!Formatting::SaveFormattingXML(silenced()))
         return QStringLiteral("Formatting.xml: what was read could not be written");
-    Formatting::ReadFormattingXML();
+    Formatting::ReadFormattingXML(silenced());
     const QString broke = compare("Formatting.xml", setRecords(written), setRecords(Formatting::ALL));
     Formatting::ALL.clear();
     return broke;
@@ -290,17 +286,17 @@ QString charClasses(QByteArrayView file) {
     if (!put(Formatting::getCharClassFile(), file))
         return QStringLiteral("CharacterClasses.xml could not be put");
     Formatting::setCurrentCharClasses(Formatting::builtInCharClasses());
-    Formatting::getCharClassSetting();
+    Formatting::getCharClassSetting(silenced());
     Formatting::CharClasses first = Formatting::currentCharClasses();
     for (QString* value : {&first.whitespacesA, &first.whitespacesB, &first.fullWidthLeftBrackets,
                            &first.fullWidthRightBrackets, &first.fullWidthChars})
         *value = XmlDocument::holdableText(*value);
-    if (!Formatting::saveCharClassFile())
+    if (!Formatting::saveCharClassFile(silenced()))
         return QStringLiteral("CharacterClasses.xml: what was read could not be written");
     // Values no file holds, so that a class the file lost shows.
     Formatting::setCurrentCharClasses({QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"),
                                        QStringLiteral("?"), QStringLiteral("?")});
-    Formatting::getCharClassSetting();
+    Formatting::getCharClassSetting(silenced());
     const Formatting::CharClasses again = Formatting::currentCharClasses();
     Formatting::setCurrentCharClasses(Formatting::builtInCharClasses());
     const auto text = [](const Formatting::CharClasses& c) {
@@ -313,7 +309,7 @@ QString charClasses(QByteArrayView file) {
 
 QString stock(QByteArrayView file) {
     if (!put(Stock::getStocktFile(), file)) return QStringLiteral("Stock.xml could not be put");
-    Stock::ReadStockFile();
+    Stock::ReadStockFile(silenced());
     // The stock window's list of what was read; a row without a kind is no item and is not kept.
     QList<QStringList> rows;
     QStringList kept;
@@ -322,8 +318,9 @@ QString stock(QByteArrayView file) {
         if (!item.kind.isEmpty())
             kept << rowRecord(asWritten(Formatting::SetClass{{}, {item}, {}})->arrRow.first());
     }
-    if (!Stock::saveStockList(rows)) return QStringLiteral("Stock.xml: what was read could not be written");
-    Stock::ReadStockFile();
+    if (!Stock::saveStockList(silenced(), rows))
+        return QStringLiteral("Stock.xml: what was read could not be written");
+    Stock::ReadStockFile(silenced());
     QStringList again;
     for (const Formatting::RowClass& item : std::as_const(Stock::ALL))
         again << rowRecord(item);
@@ -333,13 +330,14 @@ QString stock(QByteArrayView file) {
 
 QString checkupList(QByteArrayView file) {
     if (!put(Checkup::getCheckupFile(), file)) return QStringLiteral("Checkup.xml could not be put");
-    Checkup::ReadCheckupXML();
+    Checkup::ReadCheckupXML(silenced());
     QStringList first;
     for (const Checkup::CheckupClass& item : std::as_const(Checkup::ALL))
         first << checkupRecord({XmlDocument::holdableText(item.Default), XmlDocument::holdableText(item.Use),
                                 XmlDocument::holdableText(item.Name), XmlDocument::holdableText(item.RegEx)});
-    if (!Checkup::SaveCheckupXML()) return QStringLiteral("Checkup.xml: what was read could not be written");
-    Checkup::ReadCheckupXML();
+    if (!Checkup::SaveCheckupXML(silenced()))
+        return QStringLiteral("Checkup.xml: what was read could not be written");
+    Checkup::ReadCheckupXML(silenced());
     QStringList again;
     for (const Checkup::CheckupClass& item : std::as_const(Checkup::ALL))
         again << checkupRecord(item);
@@ -351,17 +349,17 @@ QString checkupSingle(const DataFolder& folder, QByteArrayView file) {
     const QString path = folder.exchangeFile("Fuzz.duzezi");
     const QString copy = folder.exchangeFile("Copy.duzezi");
     if (!put(path, file)) return QStringLiteral(".duzezi could not be put");
-    const std::optional<Checkup::CheckupClass> item = Checkup::readExchangeFile(path);
+    const std::optional<Checkup::CheckupClass> item = Checkup::readExchangeFile(silenced(), path);
     if (!item) return {};
-    if (!Checkup::writeExchangeFile(*item, copy))
+    if (!Checkup::writeExchangeFile(silenced(), *item, copy))
         return QStringLiteral(".duzezi: what was read could not be written");
-    const std::optional<Checkup::CheckupClass> again = Checkup::readExchangeFile(copy);
+    const std::optional<Checkup::CheckupClass> again = Checkup::readExchangeFile(silenced(), copy);
     return compare(".duzezi", checkupRecord(*item), again ? checkupRecord(*again) : QString());
 }
 
 QString windowGroups(QByteArrayView file) {
     if (!put(RegisterFrame::getFile(), file)) return QStringLiteral("RegisterFrame.xml could not be put");
-    const QList<RegisterFrame::WindowGroupPtr> groups = RegisterFrame::ReadFile();
+    const QList<RegisterFrame::WindowGroupPtr> groups = RegisterFrame::ReadFile(silenced());
     QList<RegisterFrame::WindowGroupPtr> written;
     for (const RegisterFrame::WindowGroupPtr& group : groups) {
         auto copy = std::make_shared<RegisterFrame::WindowGroupClass>(*group);
@@ -372,9 +370,10 @@ QString windowGroups(QByteArrayView file) {
         }
         written << copy;
     }
-    if (!RegisterFrame::SaveFile(groups))
+    if (!RegisterFrame::SaveFile(silenced(), groups))
         return QStringLiteral("RegisterFrame.xml: what was read could not be written");
-    return compare("RegisterFrame.xml", groupRecords(written), groupRecords(RegisterFrame::ReadFile()));
+    return compare("RegisterFrame.xml", groupRecords(written),
+                   groupRecords(RegisterFrame::ReadFile(silenced())));
 }
 
 QString oldUserSet(QByteArrayView file) {
@@ -382,13 +381,13 @@ QString oldUserSet(QByteArrayView file) {
     if (folder.isEmpty() || !QDir().mkpath(folder) || !put(folder + QStringLiteral("/Fuzz.vornset"), file))
         return QStringLiteral(".vornset could not be put");
     Formatting::ALL.clear();
-    forOldUserSet::ImportOldUserSet(nullptr);
+    forOldUserSet::ImportOldUserSet(silenced(), nullptr);
     QList<Formatting::SetPtr> written;
     for (const Formatting::SetPtr& set : std::as_const(Formatting::ALL))
         written << asWritten(*set);
     // The import has saved Formatting.xml: what it holds is what the next launch reads.
     Formatting::ALL.clear();
-    Formatting::ReadFormattingXML();
+    Formatting::ReadFormattingXML(silenced());
     const QString broke = compare(".vornset", setRecords(written), setRecords(Formatting::ALL));
     Formatting::ALL.clear();
     return broke;
@@ -410,14 +409,14 @@ QString recentRecord(const std::optional<FormatPanelRows::RecentState>& state, b
 QString recentFormatting(QByteArrayView file) {
     if (!put(Formatting::getRecentFormattingFile(), file))
         return QStringLiteral("RecentFormatting.xml could not be put");
-    const std::optional<FormatPanelRows::RecentState> state = FormatPanelRows::readRecentState();
+    const std::optional<FormatPanelRows::RecentState> state = FormatPanelRows::readRecentState(silenced());
     if (!state) return {};
     Formatting::SetClass shown;
     shown.id = state->id;
-    if (!Formatting::saveRecentFormattingSet(&shown, state->rows))
+    if (!Formatting::saveRecentFormattingSet(silenced(), &shown, state->rows))
         return QStringLiteral("RecentFormatting.xml: what was read could not be written");
     return compare("RecentFormatting.xml", recentRecord(state, true),
-                   recentRecord(FormatPanelRows::readRecentState(), false));
+                   recentRecord(FormatPanelRows::readRecentState(silenced()), false));
 }
 
 // An exported set read, written again and read back: the same set, its texts as the writer keeps
@@ -426,17 +425,17 @@ QString setExchange(const DataFolder& folder, QByteArrayView file) {
     const QString path = folder.exchangeFile("Fuzz.set");
     const QString copy = folder.exchangeFile("Copy.set");
     if (!put(path, file)) return QStringLiteral(".set could not be put");
-    const Formatting::SetPtr set = SetExchange::readSetFile(path);
+    const Formatting::SetPtr set = SetExchange::readSetFile(silenced(), path);
     if (!set) return {};
     if (set->arrRow.isEmpty()) return QStringLiteral(".set: a set without rows was read");
-    if (!SetExchange::writeSetFile(*set, copy))
+    if (!SetExchange::writeSetFile(silenced(), *set, copy))
         return QStringLiteral(".set: what was read could not be written");
-    const Formatting::SetPtr again = SetExchange::readSetFile(copy);
+    const Formatting::SetPtr again = SetExchange::readSetFile(silenced(), copy);
     const QString broke =
         compare(".set", setRecords({asWritten(*set)}), again ? setRecords({again}) : QString());
     if (!broke.isEmpty()) return broke;
     // Imported beside a set with the file's id, whatever that id is, the set gets another.
-    const Formatting::SetPtr imported = SetExchange::importSetFile(path, {set->id});
+    const Formatting::SetPtr imported = SetExchange::importSetFile(silenced(), path, {set->id});
     if (!imported || imported->id.compare(set->id, Qt::CaseInsensitive) == 0)
         return QStringLiteral(".set: the import kept an id that was taken");
     return {};
@@ -509,15 +508,13 @@ QString controlChars(QByteArrayView data) {
 }
 
 QString replaceAll(QByteArrayView data) {
-    static SilentAlerts silent;
-    silent.install(); // a pattern that does not compile is reported, not shown
     const Pieces p = cut(data);
     PcreOptions options;
     options.caseless = p.flags & 1;
     options.multiline = !(p.flags & 2);
     // A small budget: a pattern that backtracks without end must stop, not hang the run.
     PcreBudget::setAllowance(PcreAllowance{std::chrono::milliseconds(20), 64});
-    const QString result = forRegExMBSGeneral::ReplaceAllWithOptions(p.c, p.a, p.b, options, silent);
+    const QString result = forRegExMBSGeneral::ReplaceAllWithOptions(p.c, p.a, p.b, options, silenced());
     PcreBudget::setAllowance(PcreAllowance{});
     if (!Codecs::isWellFormed(result)) return QStringLiteral("replace-all made ill-formed UTF-16");
     return {};

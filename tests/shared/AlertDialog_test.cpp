@@ -97,20 +97,22 @@ TEST_F(AlertDialogTest, SharedAlertsButtonsCaptionsAndIcons) {
     } cases[] = {
         {"ShowAlertModalOK",
          [] {
-             Other::ShowAlertModalOK(QStringLiteral("<b>The message</b>"), QStringLiteral("The explanation"));
+             Other::ShowAlertModalOK(tovtest::installedAlerts(), QStringLiteral("<b>The message</b>"),
+                                     QStringLiteral("The explanation"));
              return true;
          },
          true, false, "OK", ""},
         {"ShowModalOK",
          [] {
-             Other::ShowModalOK(QStringLiteral("<b>The message</b>"), QStringLiteral("The explanation"));
+             Other::ShowModalOK(tovtest::installedAlerts(), QStringLiteral("<b>The message</b>"),
+                                QStringLiteral("The explanation"));
              return true;
          },
          false, false, "OK", ""},
         {"ShowAlertModalYesNo",
          [] {
-             return Other::ShowAlertModalYesNo(QStringLiteral("Delete and Quit"), QStringLiteral("Cancel"),
-                                               QStringLiteral("<b>The message</b>"),
+             return Other::ShowAlertModalYesNo(tovtest::installedAlerts(), QStringLiteral("Delete and Quit"),
+                                               QStringLiteral("Cancel"), QStringLiteral("<b>The message</b>"),
                                                QStringLiteral("The explanation"));
          },
          true, true, "Delete and Quit", "Cancel"},
@@ -212,7 +214,7 @@ TEST_F(AlertDialogTest, KeysAndWindowCloseChooseTheButton) {
                     break;
                 }
             },
-            [&] { answer = Other::showAlert(c.request); });
+            [&] { answer = Other::showAlert(tovtest::installedAlerts(), c.request); });
         EXPECT_EQ(answer, c.expected);
     }
 
@@ -221,8 +223,9 @@ TEST_F(AlertDialogTest, KeysAndWindowCloseChooseTheButton) {
         bool yes = !(key == Qt::Key_Return);
         whileAlertIsUp([key](AlertDialog* d) { press(d, key); },
                        [&] {
-                           yes = Other::ShowAlertModalYesNo(QStringLiteral("Yes"), QStringLiteral("No"),
-                                                            QStringLiteral("m"), QStringLiteral("e"));
+                           yes = Other::ShowAlertModalYesNo(tovtest::installedAlerts(), QStringLiteral("Yes"),
+                                                            QStringLiteral("No"), QStringLiteral("m"),
+                                                            QStringLiteral("e"));
                        });
         EXPECT_EQ(yes, key == Qt::Key_Return);
     }
@@ -237,7 +240,7 @@ TEST_F(AlertDialogTest, EscapePressesTheOnlyButtonOfAOneButtonAlert) {
             pressedByEscape = d->pressedButton();
             if (d->isVisible()) press(d, Qt::Key_Enter); // ends the alert all the same
         },
-        [&] { answer = Other::showAlert(okRequest()); });
+        [&] { answer = Other::showAlert(tovtest::installedAlerts(), okRequest()); });
     EXPECT_EQ(pressedByEscape, AlertButton::Action);
     EXPECT_EQ(answer, AlertButton::Action);
 }
@@ -262,7 +265,8 @@ TEST_F(AlertDialogTest, TheWindowActiveBeforeAnAlertIsActiveAfterIt) {
                 press(d, Qt::Key_Return);
             },
             [&] {
-                Other::ShowModalOK(QStringLiteral("m"), QStringLiteral("e"), sheet ? &document : nullptr);
+                Other::ShowModalOK(tovtest::installedAlerts(), QStringLiteral("m"), QStringLiteral("e"),
+                                   sheet ? &document : nullptr);
             });
         EXPECT_TRUE(tovtest::waitUntil([&] { return QApplication::activeWindow() == &panel; }, kTimeoutMs))
             << "the active window is " << (QApplication::activeWindow() ? "another" : "none");
@@ -275,7 +279,7 @@ TEST_F(AlertDialogTest, TheWindowActiveBeforeAnAlertIsActiveAfterIt) {
             panel.hide();
             press(d, Qt::Key_Return);
         },
-        [&] { Other::ShowModalOK(QStringLiteral("m"), QStringLiteral("e")); });
+        [&] { Other::ShowModalOK(tovtest::installedAlerts(), QStringLiteral("m"), QStringLiteral("e")); });
     EXPECT_FALSE(panel.isVisible());
     WindowOrder::unregisterWindow(&document);
 }
@@ -298,7 +302,7 @@ TEST_F(AlertDialogTest, ThreeButtonsInTheirFixedOrder) {
             EXPECT_FALSE(action->autoDefault());
             alternate->click();
         },
-        [&] { answer = Other::showAlert(r); });
+        [&] { answer = Other::showAlert(tovtest::installedAlerts(), r); });
     EXPECT_EQ(answer, AlertButton::Alternate);
 }
 
@@ -317,8 +321,9 @@ TEST_F(AlertDialogTest, SheetOfAWindowIsWindowModalAndBlocks) {
             press(d, Qt::Key_Escape);
         },
         [&] {
-            EXPECT_FALSE(Other::ShowAlertModalYesNo(QStringLiteral("Yes"), QStringLiteral("No"),
-                                                    QStringLiteral("m"), QStringLiteral("e"), inner));
+            EXPECT_FALSE(Other::ShowAlertModalYesNo(tovtest::installedAlerts(), QStringLiteral("Yes"),
+                                                    QStringLiteral("No"), QStringLiteral("m"),
+                                                    QStringLiteral("e"), inner));
             returned = true;
         });
     EXPECT_TRUE(returned);
@@ -331,7 +336,7 @@ TEST_F(AlertDialogTest, SheetOfAWindowIsWindowModalAndBlocks) {
             EXPECT_EQ(QApplication::activeWindow(), d);
             press(d, Qt::Key_Return);
         },
-        [] { Other::ShowModalOK(QStringLiteral("m"), QStringLiteral("e")); });
+        [] { Other::ShowModalOK(tovtest::installedAlerts(), QStringLiteral("m"), QStringLiteral("e")); });
 }
 
 TEST_F(AlertDialogTest, ParentWindowGoingAwayEndsTheAlert) {
@@ -340,7 +345,8 @@ TEST_F(AlertDialogTest, ParentWindowGoingAwayEndsTheAlert) {
     AlertButton answer = AlertButton::Action;
     Other::AlertRequest r = yesNoRequest();
     r.parent = top;
-    whileAlertIsUp([top](AlertDialog*) { delete top; }, [&] { answer = Other::showAlert(r); });
+    whileAlertIsUp([top](AlertDialog*) { delete top; },
+                   [&] { answer = Other::showAlert(tovtest::installedAlerts(), r); });
     EXPECT_EQ(answer, AlertButton::None);
 }
 

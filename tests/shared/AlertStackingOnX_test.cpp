@@ -150,15 +150,19 @@ TEST(AlertStackingOnXStep, Run) {
         << "the panel stays above the floating document";
 
     // An alert of the panel: on the panel, above the panel and the document.
-    whileAlertIsUp([&] { Other::ShowAlertModalOK(QStringLiteral("Panel alert"), QString(), &panel); },
-                   [&](QWidget* alert) {
-                       EXPECT_EQ(transientFor(alert), QList<qulonglong>{idOf(&panel)});
-                       EXPECT_TRUE(tovtest::waitUntil(
-                           [&] {
-                               return stackedInOrder({&document, &panel, alert});
-                           },
-                           kTimeoutMs));
-                   });
+    whileAlertIsUp(
+        [&] {
+            Other::ShowAlertModalOK(tovtest::installedAlerts(), QStringLiteral("Panel alert"), QString(),
+                                    &panel);
+        },
+        [&](QWidget* alert) {
+            EXPECT_EQ(transientFor(alert), QList<qulonglong>{idOf(&panel)});
+            EXPECT_TRUE(tovtest::waitUntil(
+                [&] {
+                    return stackedInOrder({&document, &panel, alert});
+                },
+                kTimeoutMs));
+        });
 
     // An alert of the document (a sheet of it), and the document's application-modal question:
     // both transient for the document, on it and above it.
@@ -172,7 +176,7 @@ TEST(AlertStackingOnXStep, Run) {
                 r.cancelCaption = QStringLiteral("Cancel");
                 r.showCancel = true;
                 (sheet ? r.parent : r.window) = &document;
-                Other::showAlert(r);
+                Other::showAlert(tovtest::installedAlerts(), r);
             },
             [&](QWidget* alert) {
                 EXPECT_EQ(alert->windowModality(), sheet ? Qt::WindowModal : Qt::ApplicationModal);
@@ -188,7 +192,7 @@ TEST(AlertStackingOnXStep, Run) {
 
     // An application-modal alert that names no window stands on the front document window.
     whileAlertIsUp(
-        [&] { Other::ShowModalOK(QStringLiteral("Shift JIS"), QString()); },
+        [&] { Other::ShowModalOK(tovtest::installedAlerts(), QStringLiteral("Shift JIS"), QString()); },
         [&](QWidget* alert) {
             EXPECT_EQ(transientFor(alert), QList<qulonglong>{idOf(&document)});
             EXPECT_TRUE(tovtest::waitUntil([&] { return stackedInOrder({&document, alert}); }, kTimeoutMs));

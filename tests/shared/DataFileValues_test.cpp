@@ -48,11 +48,11 @@ TEST(DataFileValues, LeadingZeroWidthNoBreakSpaceIsKept) {
 
     ASSERT_TRUE(tovtest::writeFile(
         Stock::getStocktFile(), "<stock><Row kind=\"non-RegEx\" find=\"\xEF\xBB\xBF\" use=\"1\"/></stock>"));
-    Stock::ReadStockFile();
+    Stock::ReadStockFile(tovtest::installedAlerts());
     ASSERT_EQ(Stock::ALL.size(), 1);
     EXPECT_EQ(Stock::ALL[0].find, feff);
-    ASSERT_TRUE(Stock::saveStockList({Stock::cellsOfItem(Stock::ALL[0])}));
-    Stock::ReadStockFile();
+    ASSERT_TRUE(Stock::saveStockList(tovtest::installedAlerts(), {Stock::cellsOfItem(Stock::ALL[0])}));
+    Stock::ReadStockFile(tovtest::installedAlerts());
     ASSERT_EQ(Stock::ALL.size(), 1);
     EXPECT_EQ(Stock::ALL[0].find, feff);
 }
@@ -82,7 +82,10 @@ TEST(DataFileValues, AFailedEncodingConversionIsTheMessageOnly) {
     ASSERT_TRUE(
         tovtest::writeFile(path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><stock>\x81</stock>"));
     tovtest::RecordingAlertSink alerts;
-    EXPECT_EQ(standardErrorOf([&] { EXPECT_TRUE(DataFile::read(path, DataFile::Source::Other).isNull()); }),
+    EXPECT_EQ(standardErrorOf([&] {
+                  EXPECT_TRUE(
+                      DataFile::read(tovtest::installedAlerts(), path, DataFile::Source::Other).isNull());
+              }),
               QByteArray());
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")))

@@ -17,7 +17,7 @@ TEST(DataFile, ReadGivesTheDocumentOrAMessage) {
     ASSERT_TRUE(tovtest::writeFile(dir + QStringLiteral("/Empty.xml"), ""));
     {
         tovtest::RecordingAlertSink alerts;
-        const XmlDocument doc = DataFile::read(good, DataFile::Source::OwnData);
+        const XmlDocument doc = DataFile::read(tovtest::installedAlerts(), good, DataFile::Source::OwnData);
         ASSERT_FALSE(doc.isNull());
         EXPECT_EQ(doc.documentElement().children.size(), 1);
         EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -27,7 +27,7 @@ TEST(DataFile, ReadGivesTheDocumentOrAMessage) {
         for (const DataFile::Source source : {DataFile::Source::Other, DataFile::Source::OwnData}) {
             const QString path = dir + QLatin1Char('/') + QLatin1String(name);
             tovtest::RecordingAlertSink alerts;
-            EXPECT_TRUE(DataFile::read(path, source).isNull()) << name;
+            EXPECT_TRUE(DataFile::read(tovtest::installedAlerts(), path, source).isNull()) << name;
             ASSERT_EQ(alerts.alerts.size(), 1) << name;
             EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: "))) << name;
             EXPECT_GT(alerts.alerts[0].message.size(), 11) << name; // the reason follows
@@ -45,7 +45,7 @@ TEST(DataFile, WriteSetsAnUnreadableFileAsideFirst) {
     ASSERT_TRUE(tovtest::writeFile(path, "<broken"));
     {
         tovtest::RecordingAlertSink alerts;
-        ASSERT_TRUE(DataFile::read(path, DataFile::Source::OwnData).isNull());
+        ASSERT_TRUE(DataFile::read(tovtest::installedAlerts(), path, DataFile::Source::OwnData).isNull());
     }
     EXPECT_EQ(DataFile::write(path, "<r/>"), 0);
     EXPECT_EQ(tovtest::readFile(path), QByteArray("<r/>"));
@@ -66,10 +66,11 @@ TEST(DataFile, WriteSetsAnUnreadableFileAsideFirst) {
 
 TEST(DataFile, MessagesNameTheFileAndTheSystemsReason) {
     tovtest::RecordingAlertSink alerts;
-    DataFile::reportSaveError(ENOSPC, QStringLiteral("/home/u/Data.xml"));
-    DataFile::reportXmlError(QStringLiteral("why"), QStringLiteral("/home/u/Data.xml"));
-    DataFile::reportSaveError(ENOSPC);
-    DataFile::reportXmlError(QStringLiteral("why"));
+    DataFile::reportSaveError(tovtest::installedAlerts(), ENOSPC, QStringLiteral("/home/u/Data.xml"));
+    DataFile::reportXmlError(tovtest::installedAlerts(), QStringLiteral("why"),
+                             QStringLiteral("/home/u/Data.xml"));
+    DataFile::reportSaveError(tovtest::installedAlerts(), ENOSPC);
+    DataFile::reportXmlError(tovtest::installedAlerts(), QStringLiteral("why"));
     ASSERT_EQ(alerts.alerts.size(), 4);
     EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save error: %1").arg(ENOSPC));
     EXPECT_EQ(alerts.alerts[0].explanation,
@@ -85,7 +86,7 @@ TEST(DataFile, DeepNestingSaysSoWithoutTheLibrarysHint) {
     const QString path = tovtest::freshFolder(QStringLiteral("datafile-deep")) + QStringLiteral("/Deep.xml");
     ASSERT_TRUE(tovtest::writeFile(path, QByteArray("<r>") + QByteArray("<a>").repeated(300)));
     tovtest::RecordingAlertSink alerts;
-    EXPECT_TRUE(DataFile::read(path, DataFile::Source::Other).isNull());
+    EXPECT_TRUE(DataFile::read(tovtest::installedAlerts(), path, DataFile::Source::Other).isNull());
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(
         alerts.alerts[0].message.startsWith(QStringLiteral("XML error: Excessive depth in document: 256")))

@@ -172,7 +172,8 @@ TEST(SheetFrameOnXStep, Run) {
     };
     const RealSheet untitled[] = {
         {"row editor", [&] { return new FormatSheet(&window, 0, Installed<FindServices>::get()); }},
-        {"character class sheet", [&] { return new CharClassSheet(&window); }},
+        {"character class sheet",
+         [&] { return new CharClassSheet(&window, Installed<FormatPanelServices>::get()); }},
         {"theme-managing sheet", [&] { return new ThemeManageSheet(&host, themeServices()); }},
         {"window-group sheet",
          [&] {
@@ -198,7 +199,7 @@ TEST(SheetFrameOnXStep, Run) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    PrefsWindow* prefs = PrefsWindow::instance();
+    PrefsWindow* prefs = PrefsWindow::instance(Installed<ShellServices>::get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs, kTimeoutMs));
     const QList<qulonglong> motif =
         desk::propertyNumbers(xprop(), idOf(prefs), "_MOTIF_WM_HINTS", QProcessEnvironment::systemEnvironment());

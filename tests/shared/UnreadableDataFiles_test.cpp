@@ -24,42 +24,49 @@ struct DataFileCase {
 };
 
 const DataFileCase kCases[] = {
-    {"Theme.xml", Theme::getThemesFile, Theme::ReadThemeXMLFile,
+    {"Theme.xml", Theme::getThemesFile, [] { Theme::ReadThemeXMLFile(tovtest::installedAlerts()); },
      [] {
          Theme::ALL = {std::make_shared<Theme::ThemeClass>()};
-         return Theme::SaveThemeXMLFile();
+         return Theme::SaveThemeXMLFile(tovtest::installedAlerts());
      }},
-    {"Formatting.xml", Formatting::getFormattingFile, Formatting::ReadFormattingXML,
+    {"Formatting.xml", Formatting::getFormattingFile,
+     [] { Formatting::ReadFormattingXML(tovtest::installedAlerts()); },
      [] {
          Formatting::ALL = {
              std::make_shared<Formatting::SetClass>(Formatting::SetClass{QStringLiteral("s"), {}, {}})};
-         return Formatting::SaveFormattingXML();
+         return Formatting::SaveFormattingXML(tovtest::installedAlerts());
      }},
-    {"RecentFormatting.xml", Formatting::getRecentFormattingFile, [] { FormatPanelRows::readRecentState(); },
+    {"RecentFormatting.xml", Formatting::getRecentFormattingFile,
+     [] { FormatPanelRows::readRecentState(tovtest::installedAlerts()); },
      [] {
          Formatting::SetClass shown;
          shown.id = QStringLiteral("2026-01-01 09:00:00");
          Formatting::RowClass row;
          row.kind = QStringLiteral("non-RegEx");
-         return Formatting::saveRecentFormattingSet(&shown, {row});
+         return Formatting::saveRecentFormattingSet(tovtest::installedAlerts(), &shown, {row});
      }},
-    {"Stock.xml", Stock::getStocktFile, Stock::ReadStockFile,
+    {"Stock.xml", Stock::getStocktFile, [] { Stock::ReadStockFile(tovtest::installedAlerts()); },
      [] {
          Formatting::RowClass item;
          item.kind = QStringLiteral("non-RegEx");
-         return Stock::saveStockList({Stock::cellsOfItem(item)});
+         return Stock::saveStockList(tovtest::installedAlerts(), {Stock::cellsOfItem(item)});
      }},
-    {"Checkup.xml", Checkup::getCheckupFile, [] { Checkup::ReadCheckupXML(); },
+    {"Checkup.xml", Checkup::getCheckupFile, [] { Checkup::ReadCheckupXML(tovtest::installedAlerts()); },
      [] {
          Checkup::ALL = {
              Checkup::CheckupClass{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("n"), {}}};
-         return Checkup::SaveCheckupXML();
+         return Checkup::SaveCheckupXML(tovtest::installedAlerts());
      }},
-    {"CharacterClasses.xml", Formatting::getCharClassFile, Formatting::getCharClassSetting,
-     Formatting::saveCharClassFile},
-    {"RegisterFrame.xml", RegisterFrame::getFile, [] { RegisterFrame::ReadFile(); },
-     [] { return RegisterFrame::SaveFile({std::make_shared<RegisterFrame::WindowGroupClass>()}); }},
-    {"InvisiblesMapping.xml", Invisible::makeXMLFileFolderItem, Invisible::makeMappingDictionary,
+    {"CharacterClasses.xml", Formatting::getCharClassFile,
+     [] { Formatting::getCharClassSetting(tovtest::installedAlerts()); },
+     [] { return Formatting::saveCharClassFile(tovtest::installedAlerts()); }},
+    {"RegisterFrame.xml", RegisterFrame::getFile, [] { RegisterFrame::ReadFile(tovtest::installedAlerts()); },
+     [] {
+         return RegisterFrame::SaveFile(tovtest::installedAlerts(),
+                                        {std::make_shared<RegisterFrame::WindowGroupClass>()});
+     }},
+    {"InvisiblesMapping.xml", Invisible::makeXMLFileFolderItem,
+     [] { Invisible::makeMappingDictionary(tovtest::installedAlerts()); },
      [] {
          Invisible::mappingDic = QMap<qint64, Invisible::MappingRow>{{0, {"1", "0009", "2192", "tab"}}};
          return Invisible::saveMappingFile() == 0;

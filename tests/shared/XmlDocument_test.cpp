@@ -145,7 +145,7 @@ TEST(IndentedXml, SaveWritesTheIndentedDocument) {
         XmlDocument::parse(QByteArray("<Theme xml:lang=\"ja\"><Name>夜</Name><Size>12</Size></Theme>"));
     ASSERT_FALSE(doc.isNull());
     QString error;
-    EXPECT_TRUE(Other::SaveIndentedXMLFile(&doc, file, &error));
+    EXPECT_TRUE(Other::SaveIndentedXMLFile(tovtest::installedAlerts(), &doc, file, &error));
     EXPECT_TRUE(error.isEmpty());
     const QByteArray written = tovtest::readFile(file);
     EXPECT_EQ(QString::fromUtf8(written), QStringLiteral("<?xml version=\"1.0\"?>\n<Theme xml:lang=\"ja\">\n"
@@ -161,9 +161,11 @@ TEST(IndentedXml, MissingArgumentsDoNothing) {
     const XmlDocument doc = XmlDocument::parse(QByteArray("<a/>"));
     const XmlDocument none;
     QString error;
-    EXPECT_FALSE(Other::SaveIndentedXMLFile(nullptr, dir + QStringLiteral("/a.xml"), &error));
-    EXPECT_FALSE(Other::SaveIndentedXMLFile(&none, dir + QStringLiteral("/a.xml"), &error));
-    EXPECT_FALSE(Other::SaveIndentedXMLFile(&doc, QString(), &error));
+    EXPECT_FALSE(Other::SaveIndentedXMLFile(tovtest::installedAlerts(), nullptr,
+                                            dir + QStringLiteral("/a.xml"), &error));
+    EXPECT_FALSE(Other::SaveIndentedXMLFile(tovtest::installedAlerts(), &none, dir + QStringLiteral("/a.xml"),
+                                            &error));
+    EXPECT_FALSE(Other::SaveIndentedXMLFile(tovtest::installedAlerts(), &doc, QString(), &error));
     EXPECT_TRUE(error.isEmpty());
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_TRUE(QDir(dir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -174,7 +176,8 @@ TEST(IndentedXml, WriteFailureShowsSaveError) {
     const QString dir = tovtest::freshFolder(QStringLiteral("xml-fail"));
     const XmlDocument doc = XmlDocument::parse(QByteArray("<a/>"));
     QString error;
-    EXPECT_FALSE(Other::SaveIndentedXMLFile(&doc, dir + QStringLiteral("/no such folder/a.xml"), &error));
+    EXPECT_FALSE(Other::SaveIndentedXMLFile(tovtest::installedAlerts(), &doc,
+                                            dir + QStringLiteral("/no such folder/a.xml"), &error));
     EXPECT_TRUE(error.isEmpty()); // not an XML error
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save error: 2")); // ENOENT

@@ -1,7 +1,8 @@
 // The application's links with some answers of the layers below the document windows given by the
 // test as functions: every function the test leaves empty answers as the links installed before
 // did (the application's, or an enclosing stand-in's). Installed into those interfaces while it
-// lives; what was there before is put back afterwards.
+// lives; what was there before is put back afterwards. Its alertSink() is the application's own:
+// the sink installed at each call, so a test's RecordingAlertSink hears what the calls show.
 #pragma once
 
 #include "app/ui/AppLinks.h"

@@ -3,6 +3,7 @@
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "shared/UnreadableFile.h"
+#include "text/Installed.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -148,6 +149,17 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
         QThread::msleep(5);
     }
     return true;
+}
+
+Other::AlertSink& installedAlerts() {
+    class ToInstalled final : public Other::AlertSink {
+    public:
+        Other::AlertButton showAlert(const Other::AlertRequest& request) override {
+            return Installed<Other::AlertSink>::get().showAlert(request);
+        }
+    };
+    static ToInstalled sink;
+    return sink;
 }
 
 RecordingAlertSink::RecordingAlertSink(Other::AlertButton a)

@@ -3,6 +3,7 @@
 
 #include "shared/Alerts.h"
 #include "shared/EncodingID.h"
+#include "text/Installed.h"
 #include "text/PcreRegex.h"
 #include "text/TextServices.h"
 
@@ -82,6 +83,11 @@ inline constexpr int kPatientMs = 5 * 60 * 1000;
 // The search budget of a test that scans a large text but is not about the budget: the default's
 // ten seconds can pass on a loaded machine. The test main puts the default back after each test.
 inline constexpr PcreAllowance kPatientSearch{std::chrono::minutes(10), 1024};
+
+// What a test gives the code it calls to show alerts through, as the application's links do: a
+// sink that shows each alert through the one installed at that moment (Installed<Other::AlertSink>:
+// a RecordingAlertSink while one lives, else the defaults). Lives for the whole test program.
+Other::AlertSink& installedAlerts();
 
 // Records every alert and answers with a chosen button; installs itself for its lifetime.
 class RecordingAlertSink : public Other::AlertSink {

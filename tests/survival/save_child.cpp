@@ -24,6 +24,7 @@
 #include "shared/AtomicWrite.h"
 #include "shared/EncodingTables.h"
 #include "shared/ResourcesFolder.h"
+#include "text/Installed.h"
 #include "text/LongWork.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
@@ -48,6 +49,12 @@ public:
         return Other::AlertButton::Action;
     }
 };
+
+// What every save and opening here shows its alerts through.
+Other::AlertSink& printed() {
+    static PrintingAlerts alerts;
+    return alerts;
+}
 
 void sayStarting() {
     std::printf("saving\n");
@@ -91,7 +98,7 @@ const std::map<QString, Writer>& writers() {
              });
              Formatting::ALL = {set};
              sayStarting();
-             return Formatting::SaveFormattingXML();
+             return Formatting::SaveFormattingXML(printed());
          }},
         {QStringLiteral("RecentFormatting.xml"),
          [](qint64 bytes, const QString& mark) {
@@ -102,7 +109,7 @@ const std::map<QString, Writer>& writers() {
                  return rowSize(rows.last());
              });
              sayStarting();
-             return Formatting::saveRecentFormattingSet(&shown, rows);
+             return Formatting::saveRecentFormattingSet(printed(), &shown, rows);
          }},
         {QStringLiteral("Stock.xml"),
          [](qint64 bytes, const QString& mark) {
@@ -112,7 +119,7 @@ const std::map<QString, Writer>& writers() {
                  return rowSize(row(mark, i));
              });
              sayStarting();
-             return Stock::saveStockList(rows);
+             return Stock::saveStockList(printed(), rows);
          }},
         {QStringLiteral("Checkup.xml"),
          [](qint64 bytes, const QString& mark) {
@@ -123,7 +130,7 @@ const std::map<QString, Writer>& writers() {
                  return 2 * text.size() + 60;
              });
              sayStarting();
-             return Checkup::SaveCheckupXML();
+             return Checkup::SaveCheckupXML(printed());
          }},
         {QStringLiteral("Theme.xml"),
          [](qint64 bytes, const QString& mark) {
@@ -140,7 +147,7 @@ const std::map<QString, Writer>& writers() {
                  return qint64(600);
              });
              sayStarting();
-             return Theme::SaveThemeXMLFile();
+             return Theme::SaveThemeXMLFile(printed());
          }},
         {QStringLiteral("InvisiblesMapping.xml"),
          [](qint64 bytes, const QString& mark) {
@@ -167,7 +174,7 @@ const std::map<QString, Writer>& writers() {
              });
              Formatting::setCurrentCharClasses({text, text, text, text, text});
              sayStarting();
-             return Formatting::saveCharClassFile();
+             return Formatting::saveCharClassFile(printed());
          }},
         {QStringLiteral("RegisterFrame.xml"),
          [](qint64 bytes, const QString& mark) {
@@ -181,7 +188,7 @@ const std::map<QString, Writer>& writers() {
                  return qint64(130);
              });
              sayStarting();
-             return RegisterFrame::SaveFile(groups);
+             return RegisterFrame::SaveFile(printed(), groups);
          }},
     };
     return all;
@@ -195,7 +202,7 @@ int saveDocument(const QString& file, EncodingID encodingID, qint64 bytes, const
         text += line;
     sayStarting();
     const SaveDocument::SaveResult result =
-        SaveDocument::saveFile(text, file, nullptr, {encodingID, LineBreakID::Keep, true});
+        SaveDocument::saveFile(printed(), text, file, nullptr, {encodingID, LineBreakID::Keep, true});
     if (result.status == SaveDocument::SaveStatus::Saved) return 0;
     std::printf("save error: %d\n", result.error);
     return 1;
@@ -210,6 +217,7 @@ public:
         std::printf("opened %s (%lld characters)\n", qPrintable(opened.title), qlonglong(opened.text.size()));
     }
     LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
+    Other::AlertSink& alertSink() override { return printed(); }
 };
 
 int openFiles(const QStringList& files) {
@@ -235,7 +243,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     // Long work unshown, as in any program without windows; the alerts are printed (PrintingAlerts,
-    // below).
+    // given to each save and opening).
     LongWork::Unshown longWork;
     Installed<LongWork::Host>::install(&longWork);
     // Whatever the parent ignored: the start-up below has to do it on its own.
@@ -249,16 +257,12 @@ int main(int argc, char** argv) {
         failWritesOverFileSizeLimit(); // as the program starts
     if (args.value(0) == QLatin1String("open")) {
         QCoreApplication app(argc, argv);
-        PrintingAlerts alerts;
-        Installed<Other::AlertSink>::install(&alerts);
         return openFiles(args.mid(1));
     }
     const bool document = args.value(0) == QLatin1String("document");
     if (args.size() != (document ? 5 : 4) || (!document && args[0] != QLatin1String("data"))) return usage();
     QCoreApplication app(argc, argv);
     Bundle::setExecutableName(QStringLiteral("Tovarel"));
-    PrintingAlerts alerts;
-    Installed<Other::AlertSink>::install(&alerts);
     const qint64 bytes = args[args.size() - 2].toLongLong() * 1024;
     const QString mark = args.last();
     int code = 2;

@@ -4,6 +4,7 @@
 #include "FitSupport.h"
 #include "LowerLinksStandIn.h"
 #include "StandInLinks.h"
+#include "TestSupport.h"
 #include "document/ui/Shell.h"
 #include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
@@ -618,7 +619,7 @@ TEST_F(ThemePanelTest, GearMenuEnablesFromTheMarkAndSavesOverTheSelectedTheme) {
 TEST_F(ThemePanelTest, TheShippedDefaultThemeIsKeptInEitherLanguage) {
     enum { SaveAs = 0, Save = 1, Manage = 2, ChangeName = 4 };
     QFile::remove(Theme::getThemesFile());
-    Theme::ReadThemeXMLFile();
+    Theme::ReadThemeXMLFile(tovtest::installedAlerts());
     ASSERT_FALSE(Theme::ALL.isEmpty());
     ASSERT_EQ(Theme::ALL[0]->Name, QStringLiteral("Snow White"));
     ASSERT_EQ(Theme::ALL[0]->ID, QLatin1String(ThemePanelRules::kShippedDefaultThemeID));

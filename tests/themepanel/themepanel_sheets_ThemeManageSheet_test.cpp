@@ -88,7 +88,7 @@ QList<bool> gearStates(ThemeManageSheet* sheet) {
 
 QString writeTheme(const QString& name, const Theme::ThemeClass& theme) {
     const QString path = tovtest::freshFolder(QStringLiteral("in-") + name) + QStringLiteral("/t.theme");
-    EXPECT_TRUE(Theme::SaveThemeXMLFileSingle(path, theme));
+    EXPECT_TRUE(Theme::SaveThemeXMLFileSingle(tovtest::installedAlerts(), path, theme));
     return path;
 }
 
@@ -220,7 +220,8 @@ TEST(ThemeManageSheet, ExportWritesAtOnceUnderANewID) {
     EXPECT_EQ(proposed, QStringLiteral("a_b.theme"));
 
     f.sheet->CancelButton->click();
-    const Theme::ThemePtr written = Theme::ReadThemeXMLFileSingle(folder + QStringLiteral("/n.theme"));
+    const Theme::ThemePtr written =
+        Theme::ReadThemeXMLFileSingle(tovtest::installedAlerts(), folder + QStringLiteral("/n.theme"));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->Name, QStringLiteral("Night"));
     EXPECT_NE(written->ID, Theme::ALL[0]->ID);
@@ -308,7 +309,7 @@ TEST(ThemeManageSheet, SaveMakesTheListTheSavedThemes) {
     EXPECT_FALSE(f.host->opening);
     EXPECT_EQ(f.host->marks, 1);
     const QList<Theme::ThemePtr> inMemory = Theme::ALL;
-    Theme::ReadThemeXMLFile();
+    Theme::ReadThemeXMLFile(tovtest::installedAlerts());
     EXPECT_EQ(names(Theme::ALL), (QStringList{"Day", "-", "Dusk"}));
     EXPECT_EQ(Theme::ALL[0]->ID, before[2]->ID);
     Theme::ALL = inMemory;

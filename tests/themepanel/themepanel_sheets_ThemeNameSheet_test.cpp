@@ -55,7 +55,7 @@ const QString kUsed = QStringLiteral("This name is used.");
 // The themes as Theme.xml holds them.
 QStringList savedNames() {
     const QList<Theme::ThemePtr> inMemory = Theme::ALL;
-    Theme::ReadThemeXMLFile();
+    Theme::ReadThemeXMLFile(tovtest::installedAlerts());
     const QStringList result = names(Theme::ALL);
     Theme::ALL = inMemory;
     return result;
@@ -221,7 +221,7 @@ TEST(ThemeNameSheet, ChangeNameKeepsTheIDAndPlace) {
     EXPECT_EQ(names(Theme::ALL), (QStringList{"Night", "-", "DAY"}));
     EXPECT_EQ(Theme::ALL[2]->ID, id);
     EXPECT_EQ(savedNames(), names(Theme::ALL));
-    Theme::ReadThemeXMLFile();
+    Theme::ReadThemeXMLFile(tovtest::installedAlerts());
     EXPECT_EQ(Theme::ALL[2]->ID, id);
     EXPECT_EQ(host.rows, (QStringList{"Night", "-", "DAY"}));
     EXPECT_EQ(host.selected, 2);

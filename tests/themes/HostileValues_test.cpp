@@ -140,9 +140,9 @@ TEST(HostileValues, ThemeNumbersAreBoundedWhereTheViewUsesThem) {
         c.set(*hostile);
 
         Theme::ALL = {hostile};
-        ASSERT_TRUE(Theme::SaveThemeXMLFile());
+        ASSERT_TRUE(Theme::SaveThemeXMLFile(tovtest::installedAlerts()));
         Theme::ALL.clear();
-        Theme::ReadThemeXMLFile();
+        Theme::ReadThemeXMLFile(tovtest::installedAlerts());
         ASSERT_EQ(Theme::ALL.size(), 1);
         const Theme::ThemePtr fromFile = Theme::ALL.first();
 

@@ -29,7 +29,7 @@ TEST(ThemeExport, ExportAndImport) {
     theme.FontName = QStringLiteral("Font & <Co> \"x\"");
     const ThemePtr exported = makeNewThemeClassParent(theme.Name, theme);
     ALL = {std::make_shared<ThemeClass>(fullTheme())};
-    ASSERT_TRUE(SaveThemeXMLFileSingle(file, *exported));
+    ASSERT_TRUE(SaveThemeXMLFileSingle(tovtest::installedAlerts(), file, *exported));
 
     const QString text = QString::fromUtf8(tovtest::readFile(file));
     EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\"?>\n<Theme>\n  <set>\n    <ID>")))
@@ -38,7 +38,7 @@ TEST(ThemeExport, ExportAndImport) {
     EXPECT_FALSE(text.contains(QStringLiteral("xmlns:xml")));
     EXPECT_TRUE(text.contains(QStringLiteral("<Name>A &amp; B &lt;c&gt; \"d\" 夜</Name>")));
 
-    const ThemePtr imported = ReadThemeXMLFileSingle(file);
+    const ThemePtr imported = ReadThemeXMLFileSingle(tovtest::installedAlerts(), file);
     EXPECT_EQ(fields(imported), fields(exported));
     EXPECT_NE(imported.get(), exported.get());
     EXPECT_EQ(imported->ParentThemeID, imported->ID);
@@ -83,7 +83,8 @@ TEST(ThemeExport, ImportReadsTheFirstSetByPosition) {
         tovtest::RecordingAlertSink alerts;
         const QString file = tovtest::freshFolder(QStringLiteral("import")) + QStringLiteral("/In.theme");
         ASSERT_TRUE(tovtest::writeFile(file, c.text));
-        EXPECT_EQ(fields(ReadThemeXMLFileSingle(file)), c.expected) << c.text.constData();
+        EXPECT_EQ(fields(ReadThemeXMLFileSingle(tovtest::installedAlerts(), file)), c.expected)
+            << c.text.constData();
         EXPECT_TRUE(alerts.alerts.isEmpty()) << c.text.constData();
     }
 }
@@ -101,15 +102,17 @@ TEST(ThemeExport, BadFilesAndPlaces) {
         if (r.bytes) {
             ASSERT_TRUE(tovtest::writeFile(file, r.bytes));
         }
-        EXPECT_EQ(ReadThemeXMLFileSingle(file), nullptr) << r.name;
+        EXPECT_EQ(ReadThemeXMLFileSingle(tovtest::installedAlerts(), file), nullptr) << r.name;
         ASSERT_EQ(alerts.alerts.size(), 1) << r.name;
         EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: "))) << r.name;
     }
 
     tovtest::RecordingAlertSink alerts;
-    EXPECT_FALSE(SaveThemeXMLFileSingle(QString(), fullTheme())); // no file: nothing, silently
+    EXPECT_FALSE(SaveThemeXMLFileSingle(tovtest::installedAlerts(), QString(),
+                                        fullTheme())); // no file: nothing, silently
     EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_FALSE(SaveThemeXMLFileSingle(dir + QStringLiteral("/no folder/x.theme"), fullTheme()));
+    EXPECT_FALSE(SaveThemeXMLFileSingle(tovtest::installedAlerts(),
+                                        dir + QStringLiteral("/no folder/x.theme"), fullTheme()));
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save error: 2"));
 
@@ -117,7 +120,7 @@ TEST(ThemeExport, BadFilesAndPlaces) {
     bad.FontName = QStringLiteral("nul\u0001");
     const QString file = dir + QStringLiteral("/kept.theme");
     ASSERT_TRUE(tovtest::writeFile(file, "old"));
-    EXPECT_FALSE(SaveThemeXMLFileSingle(file, bad));
+    EXPECT_FALSE(SaveThemeXMLFileSingle(tovtest::installedAlerts(), file, bad));
     ASSERT_EQ(alerts.alerts.size(), 2);
     EXPECT_TRUE(alerts.alerts[1].message.startsWith(QStringLiteral("XML error: ")));
     EXPECT_EQ(tovtest::readFile(file), QByteArray("old"));

@@ -110,7 +110,7 @@ TEST(ThemeFile, WriteAndReadBack) {
            std::make_shared<ThemeClass>(odd), std::make_shared<ThemeClass>(empty),
            std::make_shared<ThemeClass>(separator)};
     const QList<QStringList> written = listFields();
-    ASSERT_TRUE(SaveThemeXMLFile());
+    ASSERT_TRUE(SaveThemeXMLFile(tovtest::installedAlerts()));
     const QByteArray bytes = tovtest::readFile(themesFile());
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Theme><set><ID>"))
         << bytes.constData();
@@ -120,7 +120,7 @@ TEST(ThemeFile, WriteAndReadBack) {
     EXPECT_TRUE(bytes.contains("<ShowTabLines>true</ShowTabLines>"));
 
     ALL.clear();
-    ReadThemeXMLFile();
+    ReadThemeXMLFile(tovtest::installedAlerts());
     EXPECT_EQ(rows(listFields()), rows(written));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -128,13 +128,13 @@ TEST(ThemeFile, WriteAndReadBack) {
 TEST(ThemeFile, EmptyListIsAZeroByteFile) {
     tovtest::RecordingAlertSink alerts;
     ALL = {std::make_shared<ThemeClass>(fullTheme())};
-    ASSERT_TRUE(SaveThemeXMLFile());
+    ASSERT_TRUE(SaveThemeXMLFile(tovtest::installedAlerts()));
     ALL.clear();
-    ASSERT_TRUE(SaveThemeXMLFile());
+    ASSERT_TRUE(SaveThemeXMLFile(tovtest::installedAlerts()));
     EXPECT_EQ(QFileInfo(themesFile()).size(), 0);
     // The zero-byte file is an empty list: the shipped default is not taken in its place.
     ALL = {std::make_shared<ThemeClass>()};
-    ReadThemeXMLFile();
+    ReadThemeXMLFile(tovtest::installedAlerts());
     EXPECT_TRUE(ALL.isEmpty());
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -142,7 +142,7 @@ TEST(ThemeFile, EmptyListIsAZeroByteFile) {
 TEST(ThemeFile, ShippedDefaultWhenThereIsNoThemeFile) {
     tovtest::RecordingAlertSink alerts;
     ASSERT_FALSE(QFileInfo::exists(supportFolder()));
-    ReadThemeXMLFile();
+    ReadThemeXMLFile(tovtest::installedAlerts());
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(themesFile()));   // nothing written back
     EXPECT_TRUE(QFileInfo(supportFolder()).isDir()); // but the folders are made
@@ -164,7 +164,7 @@ TEST(ThemeFile, ShippedDefaultWhenThereIsNoThemeFile) {
     EXPECT_FALSE(ALL.last()->Name == QLatin1String("-"));
 
     // The shipped file has exactly the form the writer gives.
-    ASSERT_TRUE(SaveThemeXMLFile());
+    ASSERT_TRUE(SaveThemeXMLFile(tovtest::installedAlerts()));
     EXPECT_EQ(tovtest::readFile(themesFile()), tovtest::readFile(getDefaultThemesFile()));
 }
 
@@ -172,7 +172,7 @@ TEST(ThemeFile, NoFileAtAll) {
     tovtest::RecordingAlertSink alerts;
     Bundle::setResourcesFolder(tovtest::freshFolder(QStringLiteral("no-resources")));
     ALL = {std::make_shared<ThemeClass>()};
-    ReadThemeXMLFile();
+    ReadThemeXMLFile(tovtest::installedAlerts());
     EXPECT_TRUE(ALL.isEmpty());
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -254,7 +254,7 @@ TEST(ThemeFile, ReadsByPosition) {
     for (const auto& c : cases) {
         tovtest::RecordingAlertSink alerts;
         ASSERT_TRUE(tovtest::writeFile(themesFile(), c.text));
-        ReadThemeXMLFile();
+        ReadThemeXMLFile(tovtest::installedAlerts());
         EXPECT_EQ(rows(listFields()), rows(c.expected)) << c.text.constData();
         EXPECT_TRUE(alerts.alerts.isEmpty()) << c.text.constData();
     }
@@ -266,7 +266,7 @@ TEST(ThemeFile, UnreadableThemeFileIsKeptAside) {
         tovtest::RecordingAlertSink alerts;
         ASSERT_TRUE(tovtest::writeFile(themesFile(), bad));
         ALL = {std::make_shared<ThemeClass>()};
-        ReadThemeXMLFile();
+        ReadThemeXMLFile(tovtest::installedAlerts());
         EXPECT_TRUE(ALL.isEmpty()); // and the shipped default is not taken instead
         ASSERT_EQ(alerts.alerts.size(), 1);
         EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")))
@@ -280,15 +280,15 @@ TEST(ThemeFile, UnreadableThemeFileIsKeptAside) {
     // The next write first renames the unreadable file aside, once.
     tovtest::RecordingAlertSink alerts;
     ALL = {std::make_shared<ThemeClass>(fullTheme())};
-    ASSERT_TRUE(SaveThemeXMLFile());
+    ASSERT_TRUE(SaveThemeXMLFile(tovtest::installedAlerts()));
     ASSERT_EQ(asideFiles().size(), 1);
     EXPECT_EQ(tovtest::readFile(supportFolder() + QLatin1Char('/') + asideFiles()[0]),
               QByteArray("<a/><b/>"));
     ALL = {std::make_shared<ThemeClass>(fullTheme()), std::make_shared<ThemeClass>()};
-    ASSERT_TRUE(SaveThemeXMLFile());
+    ASSERT_TRUE(SaveThemeXMLFile(tovtest::installedAlerts()));
     EXPECT_EQ(asideFiles().size(), 1);
     ALL.clear();
-    ReadThemeXMLFile();
+    ReadThemeXMLFile(tovtest::installedAlerts());
     EXPECT_EQ(ALL.size(), 2);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
@@ -303,12 +303,12 @@ TEST(ThemeFile, ThemeFileThatIsNoFileIsReportedAndSetAside) {
         const tovtest::ChildRun run = tovtest::runInChild([]() -> QByteArray {
             tovtest::RecordingAlertSink alerts;
             ALL = {std::make_shared<ThemeClass>()};
-            ReadThemeXMLFile();
+            ReadThemeXMLFile(tovtest::installedAlerts());
             QByteArray report = QByteArray::number(ALL.size()) + '\n';
             for (const Other::AlertRequest& alert : alerts.alerts)
                 report += alert.message.toUtf8() + '\n';
             ALL = {std::make_shared<ThemeClass>(fullTheme())};
-            return report + (SaveThemeXMLFile() ? "saved" : "not saved");
+            return report + (SaveThemeXMLFile(tovtest::installedAlerts()) ? "saved" : "not saved");
         });
         ASSERT_TRUE(run.finished) << "reading Theme.xml hung";
         ASSERT_EQ(run.exitCode, 0) << run.report.constData();
@@ -327,7 +327,7 @@ TEST(ThemeFile, ThemeFileThatIsNoFileIsReportedAndSetAside) {
         EXPECT_TRUE(tovtest::isNoDataFile(kind, supportFolder() + QLatin1Char('/') + aside[0]));
         EXPECT_TRUE(QFileInfo(themesFile()).isFile() && !QFileInfo(themesFile()).isSymLink());
         ALL.clear();
-        ReadThemeXMLFile();
+        ReadThemeXMLFile(tovtest::installedAlerts());
         EXPECT_EQ(ALL.size(), 1);
     }
 }
@@ -337,12 +337,12 @@ TEST(ThemeFile, UnreadableShippedDefaultIsOnlyReported) {
     const QString resources = tovtest::freshFolder(QStringLiteral("bad-resources"));
     Bundle::setResourcesFolder(resources);
     ASSERT_TRUE(tovtest::writeFile(resources + QStringLiteral("/DefaultTheme.xml"), "<Theme>"));
-    ReadThemeXMLFile();
+    ReadThemeXMLFile(tovtest::installedAlerts());
     EXPECT_TRUE(ALL.isEmpty());
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")));
     ALL = {std::make_shared<ThemeClass>(fullTheme())};
-    ASSERT_TRUE(SaveThemeXMLFile());
+    ASSERT_TRUE(SaveThemeXMLFile(tovtest::installedAlerts()));
     EXPECT_TRUE(asideFiles().isEmpty());
     EXPECT_EQ(tovtest::readFile(resources + QStringLiteral("/DefaultTheme.xml")), QByteArray("<Theme>"));
 }
@@ -355,7 +355,7 @@ TEST(ThemeFile, WriteFailuresLeaveTheOldFile) {
         ThemeClass bad = fullTheme();
         bad.Name = QStringLiteral("bell\u0007");
         ALL = {std::make_shared<ThemeClass>(bad)};
-        EXPECT_FALSE(SaveThemeXMLFile());
+        EXPECT_FALSE(SaveThemeXMLFile(tovtest::installedAlerts()));
         ASSERT_EQ(alerts.alerts.size(), 1);
         EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("XML error: ")));
         EXPECT_EQ(tovtest::readFile(themesFile()), QByteArray("old"));
@@ -367,7 +367,7 @@ TEST(ThemeFile, WriteFailuresLeaveTheOldFile) {
         ASSERT_TRUE(QDir(supportFolder()).removeRecursively());
         ASSERT_TRUE(tovtest::writeFile(supportFolder(), "a file"));
         ALL = {std::make_shared<ThemeClass>(fullTheme())};
-        EXPECT_FALSE(SaveThemeXMLFile());
+        EXPECT_FALSE(SaveThemeXMLFile(tovtest::installedAlerts()));
         ASSERT_EQ(alerts.alerts.size(), 1);
         EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save error: 20"));
         EXPECT_EQ(tovtest::readFile(supportFolder()), QByteArray("a file"));

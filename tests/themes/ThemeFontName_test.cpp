@@ -57,9 +57,9 @@ TEST(ThemeFontName, TheWindowKeepsTheNameWhileTheStandInDraws) {
 
     // A theme saved from the window, through the theme file.
     Theme::ALL = {Theme::makeNewThemeClassParent(QStringLiteral("Saved"), *view.sc)};
-    ASSERT_TRUE(Theme::SaveThemeXMLFile());
+    ASSERT_TRUE(Theme::SaveThemeXMLFile(tovtest::installedAlerts()));
     Theme::ALL.clear();
-    Theme::ReadThemeXMLFile();
+    Theme::ReadThemeXMLFile(tovtest::installedAlerts());
     ASSERT_EQ(Theme::ALL.size(), 1);
     EXPECT_EQ(Theme::ALL.first()->FontName, kHiragino);
 

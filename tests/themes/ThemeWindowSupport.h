@@ -1,6 +1,7 @@
 // A document window for the theme tests: made current, shown, its text view holding some text.
 #pragma once
 
+#include "TestSupport.h"
 #include "WindowServices.h"
 #include "app/ui/App.h"
 #include "document/ui/Window1.h"
@@ -20,7 +21,7 @@ struct Document {
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->setWindowTitle(QStringLiteral("doc[*]"));
         if (!window->myTextView) {
-            window->myTextView = new QuimbrelTextView(window.get());
+            window->myTextView = new QuimbrelTextView(tovtest::installedAlerts(), window.get());
             window->setCentralWidget(window->myTextView);
         }
         view = window->myTextView;

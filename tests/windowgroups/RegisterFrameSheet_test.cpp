@@ -65,7 +65,7 @@ QStringList names(const RegisterFrameSheet* sheet) {
 
 QStringList fileNames() {
     QStringList out;
-    for (const WindowGroupPtr& group : ReadFile())
+    for (const WindowGroupPtr& group : ReadFile(tovtest::installedAlerts()))
         out << group->Name;
     return out;
 }
@@ -176,7 +176,8 @@ TEST(RegisterFrameSheet, EditingRulesOnANewList) {
 }
 
 TEST(RegisterFrameSheet, CloseSavesTheRowsInOrderAndCancelDiscards) {
-    ASSERT_TRUE(SaveFile({namedGroup("A", 10), namedGroup("B", 20), namedGroup("C", 30)}));
+    ASSERT_TRUE(SaveFile(tovtest::installedAlerts(),
+                         {namedGroup("A", 10), namedGroup("B", 20), namedGroup("C", 30)}));
     Opened o = openSheet();
     ASSERT_TRUE(o.sheet);
     EXPECT_EQ(names(o.sheet), (QStringList{"A", "B", "C"}));
@@ -208,7 +209,7 @@ TEST(RegisterFrameSheet, CloseSavesTheRowsInOrderAndCancelDiscards) {
     o.sheet->PushButton1_Action();
     EXPECT_FALSE(RegisterFrameSheet::current());
     EXPECT_EQ(fileNames(), (QStringList{"C", "A", "B2"}));
-    EXPECT_EQ(ReadFile().first()->Frames.first().X, 30);
+    EXPECT_EQ(ReadFile(tovtest::installedAlerts()).first()->Frames.first().X, 30);
     const QStringList saved = {"Register...|Ctrl+Alt+R", "-", "C|Ctrl+1", "A|Ctrl+2", "B2|Ctrl+3"};
     EXPECT_EQ(groupItems(), saved);
 

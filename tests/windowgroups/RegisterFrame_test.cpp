@@ -89,17 +89,17 @@ TEST(RegisterFrameFile, WritesTheFormAndReadsItBack) {
     tovtest::RecordingAlertSink alerts;
     const QList<WindowGroupPtr> one = {
         group(QStringLiteral("A&\"<"), {FrameClass{QStringLiteral("Document"), 10, 20.5, 600, 400, "1"}})};
-    ASSERT_TRUE(SaveFile(one));
+    ASSERT_TRUE(SaveFile(tovtest::installedAlerts(), one));
     const QByteArray bytes = tovtest::readFile(path);
     EXPECT_TRUE(bytes.contains("<register><group name=\"A&amp;&quot;&lt;\"><frame kind=\"Document\" "
                                "visible=\"1\" x=\"10\" y=\"20.5\" width=\"600\" height=\"400\"/></group>"
                                "</register>"))
         << bytes.constData();
-    EXPECT_TRUE(sameGroups(ReadFile(), one));
+    EXPECT_TRUE(sameGroups(ReadFile(tovtest::installedAlerts()), one));
 
     const QList<WindowGroupPtr> groups = awkwardGroups();
-    ASSERT_TRUE(SaveFile(groups));
-    EXPECT_TRUE(sameGroups(ReadFile(), groups));
+    ASSERT_TRUE(SaveFile(tovtest::installedAlerts(), groups));
+    EXPECT_TRUE(sameGroups(ReadFile(tovtest::installedAlerts()), groups));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
@@ -126,11 +126,11 @@ TEST(RegisterFrameFile, ReadsBackUnderADecimalComma) {
 
     const QList<WindowGroupPtr> groups = awkwardGroups();
     tovtest::RecordingAlertSink alerts;
-    ASSERT_TRUE(SaveFile(groups));
+    ASSERT_TRUE(SaveFile(tovtest::installedAlerts(), groups));
     const QByteArray bytes = tovtest::readFile(getFile());
     EXPECT_TRUE(bytes.contains("x=\"-12.5\"")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("height=\"590.75\"")) << bytes.constData();
-    EXPECT_TRUE(sameGroups(ReadFile(), groups));
+    EXPECT_TRUE(sameGroups(ReadFile(tovtest::installedAlerts()), groups));
     EXPECT_EQ(realValue(QStringLiteral("1,5")), 1.0);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 
@@ -163,20 +163,20 @@ TEST(RegisterFrameFile, ReadsByPosition) {
     for (const auto& file : files) {
         ASSERT_TRUE(tovtest::writeFile(path, file.text));
         tovtest::RecordingAlertSink alerts;
-        EXPECT_TRUE(sameGroups(ReadFile(), expected)) << file.what;
+        EXPECT_TRUE(sameGroups(ReadFile(tovtest::installedAlerts()), expected)) << file.what;
         EXPECT_TRUE(alerts.alerts.isEmpty()) << file.what;
     }
 
     // Missing attributes read as empty texts and zeros: the frame is hidden.
     ASSERT_TRUE(tovtest::writeFile(path, "<r><g><f kind=\"StockPanel\" x=\"9\"/></g><g/></r>"));
-    EXPECT_TRUE(
-        sameGroups(ReadFile(), {group(QString(), {FrameClass{QStringLiteral("StockPanel"), 9, 0, 0, 0, ""}}),
-                                group(QString(), {})}));
+    EXPECT_TRUE(sameGroups(ReadFile(tovtest::installedAlerts()),
+                           {group(QString(), {FrameClass{QStringLiteral("StockPanel"), 9, 0, 0, 0, ""}}),
+                            group(QString(), {})}));
     // A root without children, and a zero-byte file, are no groups and no message.
     for (const char* text : {"<register/>", ""}) {
         ASSERT_TRUE(tovtest::writeFile(path, text));
         tovtest::RecordingAlertSink alerts;
-        EXPECT_TRUE(ReadFile().isEmpty()) << text;
+        EXPECT_TRUE(ReadFile(tovtest::installedAlerts()).isEmpty()) << text;
         EXPECT_TRUE(alerts.alerts.isEmpty()) << text;
     }
 }
@@ -184,13 +184,13 @@ TEST(RegisterFrameFile, ReadsByPosition) {
 TEST(RegisterFrameFile, AnEmptyListRemovesTheFile) {
     const QString path = getFile();
     tovtest::RecordingAlertSink alerts;
-    ASSERT_TRUE(SaveFile(awkwardGroups()));
+    ASSERT_TRUE(SaveFile(tovtest::installedAlerts(), awkwardGroups()));
     ASSERT_TRUE(QFileInfo::exists(path));
-    EXPECT_TRUE(SaveFile({}));
+    EXPECT_TRUE(SaveFile(tovtest::installedAlerts(), {}));
     EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_TRUE(ReadFile().isEmpty());
+    EXPECT_TRUE(ReadFile(tovtest::installedAlerts()).isEmpty());
     // Nothing to remove: nothing happens and nothing is said.
-    EXPECT_TRUE(SaveFile({}));
+    EXPECT_TRUE(SaveFile(tovtest::installedAlerts(), {}));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
@@ -206,8 +206,8 @@ TEST(RegisterFrameFile, ATruncatedFileIsReportedEachTimeAndSetAside) {
         ASSERT_TRUE(tovtest::writeFile(path, truncated));
         {
             tovtest::RecordingAlertSink alerts;
-            EXPECT_TRUE(ReadFile().isEmpty());
-            EXPECT_TRUE(ReadFile().isEmpty());
+            EXPECT_TRUE(ReadFile(tovtest::installedAlerts()).isEmpty());
+            EXPECT_TRUE(ReadFile(tovtest::installedAlerts()).isEmpty());
             ASSERT_EQ(alerts.alerts.size(), 2);
             for (const Other::AlertRequest& alert : alerts.alerts) {
                 EXPECT_TRUE(alert.message.startsWith(QStringLiteral("XML error: ")));
@@ -215,14 +215,14 @@ TEST(RegisterFrameFile, ATruncatedFileIsReportedEachTimeAndSetAside) {
             }
         }
         tovtest::RecordingAlertSink alerts;
-        ASSERT_TRUE(SaveFile(emptyList ? QList<WindowGroupPtr>{} : groups));
+        ASSERT_TRUE(SaveFile(tovtest::installedAlerts(), emptyList ? QList<WindowGroupPtr>{} : groups));
         const QStringList aside =
             QDir(folder).entryList({QStringLiteral("RegisterFrame.xml.unreadable-*")}, QDir::Files);
         ASSERT_EQ(aside.size(), 1) << emptyList;
         EXPECT_EQ(tovtest::readFile(folder + QLatin1Char('/') + aside[0]), truncated);
         EXPECT_EQ(QFileInfo::exists(path), !emptyList);
         if (!emptyList) {
-            EXPECT_TRUE(sameGroups(ReadFile(), groups));
+            EXPECT_TRUE(sameGroups(ReadFile(tovtest::installedAlerts()), groups));
         }
         EXPECT_TRUE(alerts.alerts.isEmpty());
     }
@@ -233,9 +233,9 @@ TEST(RegisterFrameFile, TextsXmlCannotHoldAreReplacedNotRefused) {
         group(QStringLiteral("a\u0001b") + QChar(0xD800),
               {FrameClass{QStringLiteral("Doc\u0007"), 1, 2, 3, 4, QStringLiteral("\u001B")}})};
     tovtest::RecordingAlertSink alerts;
-    ASSERT_TRUE(SaveFile(groups));
+    ASSERT_TRUE(SaveFile(tovtest::installedAlerts(), groups));
     EXPECT_TRUE(alerts.alerts.isEmpty());
-    const QList<WindowGroupPtr> read = ReadFile();
+    const QList<WindowGroupPtr> read = ReadFile(tovtest::installedAlerts());
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read[0]->Name, QStringLiteral("a\uFFFDb\uFFFD"));
     ASSERT_EQ(read[0]->Frames.size(), 1);
@@ -253,7 +253,7 @@ TEST(RegisterFrameFile, NoDataFolderNamesTheFileInTheSaveError) {
     const QString path = getFile();
     const QString expected = Other::applicationSupportFolderPath() + QStringLiteral("/RegisterFrame.xml");
     tovtest::RecordingAlertSink alerts;
-    const bool saved = SaveFile(awkwardGroups());
+    const bool saved = SaveFile(tovtest::installedAlerts(), awkwardGroups());
     qputenv("XDG_DATA_HOME", old);
     EXPECT_TRUE(path.isEmpty());
     EXPECT_FALSE(saved);

@@ -48,7 +48,7 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
     QList<WindowGroupPtr> groups;
     for (const char* name : {"A&B", "-", "", "4", "5", "6", "7", "8", "9", "tenth"})
         groups.append(documentGroup(QString::fromUtf8(name), 10, 20, 640, 420));
-    ASSERT_TRUE(SaveFile(groups));
+    ASSERT_TRUE(SaveFile(tovtest::installedAlerts(), groups));
     for (int rebuild = 0; rebuild < 2; ++rebuild) {
         WindowGroups::RefrashGroupMenu(App::windowGroupLinks());
         const QList<QAction*> items = menu->actions();
@@ -65,14 +65,15 @@ TEST(WindowGroupsMenu, RebuiltWholeFromTheFile) {
         }
     }
 
-    ASSERT_TRUE(SaveFile({}));
+    ASSERT_TRUE(SaveFile(tovtest::installedAlerts(), {}));
     WindowGroups::RefrashGroupMenu(App::windowGroupLinks());
     EXPECT_EQ(menu->actions(), QList<QAction*>{registerItem});
 }
 
 TEST(WindowGroupsMenu, AppliesToTheDocumentWindow) {
     App::Event_Open();
-    ASSERT_TRUE(SaveFile({documentGroup(QStringLiteral("first"), 50, 60, 640, 420),
+    ASSERT_TRUE(SaveFile(tovtest::installedAlerts(),
+                         {documentGroup(QStringLiteral("first"), 50, 60, 640, 420),
                           documentGroup(QStringLiteral("second"), 100.75, 30, 600, 400.5)}));
     WindowGroups::RefrashGroupMenu(App::windowGroupLinks());
     QMenu* menu = groupMenu();

@@ -140,7 +140,7 @@ std::function<bool()> applicationHandler(const QString& name) {
     if (name == u"FileCloseDocumentWithoutSaving") return FileCloseDocumentWithoutSaving_Action;
     if (name == u"ToolsTrimClipboardText")
         return [] {
-            Other::AlertedTextErrors failures(Installed<Other::AlertSink>::get());
+            Other::AlertedTextErrors failures(alertSink());
             Other::TrimClipboardText(failures);
             return true;
         };

@@ -7,7 +7,16 @@
 
 class Window1;
 
+namespace Other {
+class AlertSink;
+}
+
 namespace App {
+
+// The sink the application's own alerts go through, and what its links answer to every
+// interface's alertSink(): the one installed at the moment of the call (Installed<Other::AlertSink>),
+// read anew at each call.
+Other::AlertSink& alertSink();
 
 // True from the end of the launch until the quit: only then does closing the last window quit.
 bool isLaunched();

@@ -86,7 +86,7 @@ bool askReset(bool everything) {
                                               "す。慎重に選択してください。削除後は一旦終了"
                                               "します。"}}};
     const ResetTexts& t = kTexts[everything ? 1 : 0][Localization::isJapanese() ? 1 : 0];
-    return Other::ShowAlertModalYesNo(LocalizedMenu::kDeleteAndQuit(), Localized::kCancel(),
+    return Other::ShowAlertModalYesNo(App::alertSink(), LocalizedMenu::kDeleteAndQuit(), Localized::kCancel(),
                                       QString::fromUtf8(t.message), QString::fromUtf8(t.explanation));
 }
 
@@ -230,11 +230,13 @@ void reportUnanswered() {
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
     installDialogAlerts();
     if (Localization::isJapanese())
-        Other::ShowAlertModalOK(QStringLiteral("トヴァレルはすでに起動していますが、応答がありません。"),
+        Other::ShowAlertModalOK(App::alertSink(),
+                                QStringLiteral("トヴァレルはすでに起動していますが、応答がありません。"),
                                 QStringLiteral("ファイルは開かれていません。しばらくしてからもう一度開くか、"
                                                "起動中のトヴァレルを終了してください。"));
     else
-        Other::ShowAlertModalOK(QStringLiteral("Tovarel is already running but does not answer."),
+        Other::ShowAlertModalOK(App::alertSink(),
+                                QStringLiteral("Tovarel is already running but does not answer."),
                                 QStringLiteral("Nothing was opened. Try again in a moment, or quit the "
                                                "running Tovarel."));
 }
@@ -363,7 +365,7 @@ void Event_Open() {
     loadCharClasses();
     launchServices().ReadStockFile();
     if (launchServices().ReadCheckupXML()) launchServices().SaveCheckupXML();
-    Theme::ReadThemeXMLFile();
+    Theme::ReadThemeXMLFile(App::alertSink());
     rememberThemes();
     if (terminationRequested) requestQuit();
     if (OpenRecent::arrOpenRecentFile.isEmpty())

@@ -3,6 +3,7 @@
 #include "app/ui/AppLinks.h"
 
 #include "app/ui/App.h"
+#include "app/ui/AppInternal.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/OpenRecentMenu.h"
 #include "checkup/Checkup.h"
@@ -28,26 +29,36 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+// ---- Every interface's alert sink --------------------------------------------------------------
+
+Other::AlertSink& App::alertSink() {
+    return Installed<Other::AlertSink>::get();
+}
+
+Other::AlertSink& AppLinks::alertSink() {
+    return App::alertSink();
+}
+
 // ---- LaunchServices ----------------------------------------------------------------------------
 
 void AppLinks::getCharClassSetting() {
-    Formatting::getCharClassSetting();
+    Formatting::getCharClassSetting(alertSink());
 }
 
 void AppLinks::saveCharClassFile() {
-    Formatting::saveCharClassFile();
+    Formatting::saveCharClassFile(alertSink());
 }
 
 void AppLinks::ReadStockFile() {
-    Stock::ReadStockFile();
+    Stock::ReadStockFile(alertSink());
 }
 
 bool AppLinks::ReadCheckupXML() {
-    return Checkup::ReadCheckupXML();
+    return Checkup::ReadCheckupXML(alertSink());
 }
 
 void AppLinks::SaveCheckupXML() {
-    Checkup::SaveCheckupXML();
+    Checkup::SaveCheckupXML(alertSink());
 }
 
 void AppLinks::RefrashGroupMenu() {
@@ -167,11 +178,11 @@ void AppLinks::ShowRegisterFrameSheet(Window1* window) {
 // ---- DocumentServices --------------------------------------------------------------------------
 
 bool AppLinks::CheckupCommon(const QString& text) {
-    return Checkup::CheckupCommon(text);
+    return Checkup::CheckupCommon(alertSink(), text);
 }
 
 QStringList AppLinks::ReadFormattingSetNames() {
-    return Formatting::ReadFormattingSetNames();
+    return Formatting::ReadFormattingSetNames(alertSink());
 }
 
 // A checkup row of the set reaches what is installed when the set runs.
@@ -184,7 +195,7 @@ std::optional<TextEdits> AppLinks::runUserSetEdits(qsizetype index, const QStrin
 }
 
 QStringList AppLinks::ReadWindowGroupNames() {
-    return WindowGroups::ReadWindowGroupNames();
+    return WindowGroups::ReadWindowGroupNames(alertSink());
 }
 
 void AppLinks::setGroup(qsizetype index, bool showingPass) {

@@ -153,6 +153,14 @@ public:
     // The shared layer: the orderly quit.
     void quit() override;
 
+    // ---- Every interface's alert sink (defined in AppLinks.cpp) ----
+
+    // ShellServices, ThemeServices, FormattingServices, FindServices, CheckupServices,
+    // FormatPanelServices and OpenFileHost: the sink installed at the moment of the call
+    // (Installed<Other::AlertSink>, App::alertSink), read anew at each call, so that a window or
+    // panel made earlier reaches a sink installed since (a test's recorder; the program's dialogs
+    // once the launch puts them in place).
+    Other::AlertSink& alertSink() override;
 };
 
 // What is installed for the theme calls: the application's own, which hands it to the document

@@ -72,11 +72,11 @@ void AppLinks::refreshPrefsItemsPage() {
 }
 
 void AppLinks::showNameSheet(FormatPanel* panel, int mode, std::function<void()> closed) {
-    openSetSheet(new FormatNameSheet(panel, mode), std::move(closed));
+    openSetSheet(new FormatNameSheet(panel, mode, *this), std::move(closed));
 }
 
 void AppLinks::showManageSheet(FormatPanel* panel, std::function<void()> closed) {
-    openSetSheet(new FormatManageSheet(panel), std::move(closed));
+    openSetSheet(new FormatManageSheet(panel, *this), std::move(closed));
 }
 
 void AppLinks::showCharClassSheet(FormatPanel* panel) {
@@ -86,7 +86,7 @@ void AppLinks::showCharClassSheet(FormatPanel* panel) {
         open->activateWindow();
         return;
     }
-    auto* sheet = new CharClassSheet(panel);
+    auto* sheet = new CharClassSheet(panel, *this);
     sheet->openSheet([panel = QPointer<FormatPanel>(panel)](int) {
         if (panel) panel->setDifferentMark();
     });

@@ -35,7 +35,7 @@ bool OpenDroped() {
             OpenRecent::showTrashAlert(QFileInfo(item).fileName());
             DropItems.removeAt(i);
         } else if (!QFileInfo(item).isReadable()) {
-            OpenFile::ShowAlertNotReadable(item);
+            OpenFile::ShowAlertNotReadable(alertSink(), item);
             DropItems.removeAt(i);
         }
     }

@@ -22,20 +22,20 @@ void prepare(QFileDialog& dialog, QFileDialog::AcceptMode mode) {
 
 } // namespace
 
-void CheckupClassExport(const CheckupClass& item, QWidget* parent) {
+void CheckupClassExport(Other::AlertSink& sink, const CheckupClass& item, QWidget* parent) {
     QFileDialog dialog(parent, Localized::kExportMenu());
     prepare(dialog, QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("duzezi"));
     dialog.selectFile(exportFileName(item.Name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    writeExchangeFile(item, dialog.selectedFiles().first());
+    writeExchangeFile(sink, item, dialog.selectedFiles().first());
 }
 
-std::optional<CheckupClass> CheckupClassImport(QWidget* parent) {
+std::optional<CheckupClass> CheckupClassImport(Other::AlertSink& sink, QWidget* parent) {
     QFileDialog dialog(parent, Localized::kImportMenu());
     prepare(dialog, QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return readExchangeFile(dialog.selectedFiles().first());
+    return readExchangeFile(sink, dialog.selectedFiles().first());
 }
 
 } // namespace Checkup

@@ -250,7 +250,7 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
         ContainerSetting1->setRowTag(int(i), std::make_shared<const HitList>(std::move(*result.hits)));
         rows->setCell(int(i), 1, QString::number(count));
     }
-    ReportItemErrors(errors);
+    ReportItemErrors(services_.alertSink(), errors);
     if (!alive) return;
     // The selected row again: its hits fill the results.
     ListBoxGeneral* list = ContainerSetting1->ListBox1;

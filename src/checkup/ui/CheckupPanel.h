@@ -20,8 +20,8 @@ class CheckupPanel : public ToolPanel {
     Q_OBJECT
 public:
     // Makes and opens the panel (hidden): it registers itself, takes its stored frame and splitter
-    // position and fills its list of items. `services` hears of every change of the items and
-    // shows the runs as long work.
+    // position and fills its list of items. `services` hears of every change of the items, shows
+    // the runs as long work and shows the panel's alerts.
     explicit CheckupPanel(CheckupServices& services);
     ~CheckupPanel() override;
 
@@ -64,6 +64,7 @@ private:
     // The menu bar's height the panes were last laid out below.
     int laidOutBar_ = 0;
     void setSplitterTop(int top);
+
     CheckupServices& services_;
 };
 

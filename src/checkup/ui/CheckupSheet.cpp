@@ -28,7 +28,7 @@ const QString kSubstituteFontName = QStringLiteral("InvisiblesFindPanel-R");
 } // namespace
 
 CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn, CheckupServices& services)
-    : SheetWindow(panel), row_(row), services_(services) {
+    : SheetWindow(panel), row_(row), services_(services), areaAlerts_(services) {
     Alive::myCheckupSheet = this;
     setTitleShown(false);
     if (row_ >= 0 && row_ < ALL.size()) item_ = ALL.at(row_);
@@ -42,7 +42,7 @@ CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn, CheckupService
 
     TextFieldName = new QLineEdit(LocalName(item_.Name), this);
     TextFieldName->setObjectName(QStringLiteral("TextFieldName"));
-    TextAreaRegEx = new SuperTextArea(this);
+    TextAreaRegEx = new SuperTextArea(areaAlerts_, this);
     TextAreaRegEx->setObjectName(QStringLiteral("TextAreaRegEx"));
     connect(TextAreaRegEx, &SuperTextArea::Open, TextAreaRegEx, [this] {
         TextAreaRegEx->setCoolScrollbar();
@@ -130,7 +130,8 @@ bool CheckupSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CheckupSheet::PushButtonExam_Action() {
-    Other::ShowModalOK(forRegExMBSGeneral::RegExMBS_CheckSyntax(TextAreaRegEx->string(), false), QString(),
+    Other::ShowModalOK(services_.alertSink(),
+                       forRegExMBSGeneral::RegExMBS_CheckSyntax(TextAreaRegEx->string(), false), QString(),
                        this);
 }
 
@@ -144,7 +145,7 @@ void CheckupSheet::SaveButton_Action() {
         ALL[row_].Name = name;
         ALL[row_].RegEx = TextAreaRegEx->string();
         panel->ContainerSetting1->ListBox1->rows()->setCell(row_, 0, name);
-        SaveCheckupXML();
+        SaveCheckupXML(services_.alertSink());
         services_.refreshPrefsItemsPage();
     }
     accept();

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "checkup/Checkup.h"
+#include "checkup/ui/CheckupServices.h"
+#include "shared/Alerts.h"
 #include "shared/ui/SheetWindow.h"
 
-class CheckupServices;
 class QLineEdit;
 class QPushButton;
 class SuperTextArea;
@@ -45,6 +46,8 @@ private:
 
     int row_;
     CheckupServices& services_;
+    // What the sheet's text area shows its alerts through: the alertSink() of services_.
+    Other::AlertsThrough<CheckupServices> areaAlerts_;
     CheckupClass item_; // the item as it was when the sheet opened
 };
 

@@ -102,15 +102,15 @@ bool CodepointPanel::isBootedUnicodeChecker() {
 CodepointPanel::CodepointPanel(ShellServices& shell)
     : ToolPanel({&forPlefs::pCodepointPanelY, &forPlefs::pCodepointPanelX, &forPlefs::pCodepointPanelWidth,
                  &forPlefs::pCodepointPanelHeight}),
-      shell_(shell) {
+      shell_(shell), areaAlerts_(shell) {
     setWindowTitle(Localized::kCodePoint());
     resize(kDesignSize);
 
-    CodePointArea = new SuperTextArea(this);
+    CodePointArea = new SuperTextArea(areaAlerts_, this);
     TextField1 = new QLineEdit(this);
     SaveButton = new QPushButton(Localized::kInput(), this);
     Label1 = new QLabel(this);
-    LabelChar = new SuperTextArea(this);
+    LabelChar = new SuperTextArea(areaAlerts_, this);
     GetButton = new QPushButton(Localized::kGet(), this);
     // Tab goes as the panel reads: Get at the code points' right, then the field and Input below.
     setTabOrder(CodePointArea, GetButton);

@@ -5,6 +5,7 @@
 
 #include "document/ui/Shell.h"
 #include "editor/UndoStack.h"
+#include "shared/Alerts.h"
 #include "shared/ui/ToolPanel.h"
 
 #include <optional>
@@ -55,6 +56,8 @@ private:
     void placeLabelChar();
 
     ShellServices& shell_;
+    // What the panel's text areas show their alerts through: the alertSink() of shell_.
+    Other::AlertsThrough<ShellServices> areaAlerts_;
     // The selection the copy menu was last offered for since the last press: a click's double
     // click and its release offer it once.
     std::optional<TextRange> offeredFor_;

@@ -239,7 +239,7 @@ void ContainerSetting::ListBox1_CellAction(int row, int column) {
     }
     if (!changed) return;
     if (w) w->ContainerResult1->removeAllRows();
-    SaveCheckupXML();
+    SaveCheckupXML(services_.alertSink());
     services_.refreshPrefsItemsPage();
 }
 
@@ -283,7 +283,7 @@ void ContainerSetting::AddRemoveButtons1_Remove() {
     rows->removeRow(i);
     tags_.removeAt(i);
     ALL.removeAt(i);
-    SaveCheckupXML();
+    SaveCheckupXML(services_.alertSink());
     services_.refreshPrefsItemsPage();
     const int last = rows->count() - 1;
     if (last < 0 || rows->cell(last, 2) == kOne)
@@ -314,14 +314,14 @@ void ContainerSetting::gearMenuAction(int tag) {
         if (row < 0 || row >= ALL.size()) return;
         // Always a user's item in the file, off, whoever's it was here.
         const CheckupClass item{kZero, kZero, ALL.at(row).Name, ALL.at(row).RegEx};
-        CheckupClassExport(item, window());
+        CheckupClassExport(services_.alertSink(), item, window());
         return;
     }
     case kImport: {
-        const std::optional<CheckupClass> item = CheckupClassImport(window());
+        const std::optional<CheckupClass> item = CheckupClassImport(services_.alertSink(), window());
         if (!item) return;
         ALL.append(*item);
-        SaveCheckupXML();
+        SaveCheckupXML(services_.alertSink());
         SetList();
         services_.refreshPrefsItemsPage();
         return;
@@ -346,7 +346,7 @@ void ContainerSetting::CheckAllOnOff(bool on) {
         rows->setCell(i, 3, use);
         if (i < ALL.size()) ALL[i].Use = use;
     }
-    SaveCheckupXML();
+    SaveCheckupXML(services_.alertSink());
     services_.refreshPrefsItemsPage();
     doingCheckAll = false;
 }

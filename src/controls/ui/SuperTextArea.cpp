@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-SuperTextArea::SuperTextArea(QWidget* parent) : OpensOnce(parent) {
+SuperTextArea::SuperTextArea(Other::AlertSink& alerts, QWidget* parent) : OpensOnce(alerts, parent) {
     drawing().invisibles().show = false;
     setLineWrap(true);
 }

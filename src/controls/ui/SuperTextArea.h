@@ -12,7 +12,8 @@
 class SuperTextArea : public OpensOnce<QuimbrelTextView> {
     Q_OBJECT
 public:
-    explicit SuperTextArea(QWidget* parent = nullptr);
+    // `alerts` shows the view's alerts (see QuimbrelTextView).
+    explicit SuperTextArea(Other::AlertSink& alerts, QWidget* parent = nullptr);
 
     // The area's font: setting it also sets the text view's font. (Stands in for the document
     // view's theme property of the same name, which this area does not use.)

@@ -9,7 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-TextAreaFind::TextAreaFind(QWidget* parent) : OpensOnce(parent), myTextView(this) {
+TextAreaFind::TextAreaFind(Other::AlertSink& alerts, QWidget* parent)
+    : OpensOnce(alerts, parent), myTextView(this) {
     myLayoutManager = &drawing().invisibles();
     setLineWrap(true);
     followAppearance();

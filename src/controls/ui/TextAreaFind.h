@@ -15,7 +15,8 @@
 class TextAreaFind : public OpensOnce<QuimbrelTextView> {
     Q_OBJECT
 public:
-    explicit TextAreaFind(QWidget* parent = nullptr);
+    // `alerts` shows the view's alerts (see QuimbrelTextView).
+    explicit TextAreaFind(Other::AlertSink& alerts, QWidget* parent = nullptr);
 
     // A text view without a default paragraph style gets line spacing 6 and a tab every 28
     // points; one with a style keeps it. Then the font, when given, becomes the view's.

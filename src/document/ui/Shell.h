@@ -20,6 +20,10 @@ namespace LongWork {
 class Host;
 }
 
+namespace Other {
+class AlertSink;
+}
+
 namespace Shell {
 
 // The current document window; null while no document window is open. Never dangles.
@@ -39,8 +43,8 @@ Qt::KeyboardModifiers keyboardModifiers();
 // subsystems. The application implements both with one object and gives them to each document
 // window and panel it makes; a test gives the same or its stand-in.
 
-// What the application shell does for the windows: its menu bar, its document windows, Open Recent
-// and the showing of their long work.
+// What the application shell does for the windows: its menu bar, its document windows, Open Recent,
+// the showing of their long work and the sink that shows their alerts.
 class ShellServices {
 public:
     // The shared named action of a menu item (every window's menu bar shows the same actions); null
@@ -68,6 +72,9 @@ public:
     // The host that shows a document window's long work (an opening's checkup, a save, a set run,
     // its view's large edits).
     virtual LongWork::Host& longWorkHost() = 0;
+    // The sink that shows the alerts of the document windows and of the panels made with these
+    // services (their questions, refusals and failed reads and writes).
+    virtual Other::AlertSink& alertSink() = 0;
 
 protected:
     ~ShellServices() = default;

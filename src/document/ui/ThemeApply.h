@@ -9,6 +9,10 @@
 class ThemeServices;
 class Window1;
 
+namespace Other {
+class AlertSink;
+}
+
 // Each function reaches the theme panel, the colour panel and View > Themes through the
 // `services` it is given: a document window's own (Window1::services().themes) when the call is
 // the window's, the caller's own otherwise.
@@ -47,9 +51,10 @@ bool themePanelIsVisible(ThemeServices& services);
 } // namespace Theme
 
 // What SetTheme and SetColor ask of the theme panel, the shared colour panel and View > Themes above
-// them. The application implements it and installs it at launch (see text/Installed.h) for its own
-// use; a document window and the theme panel are given it by their makers. The theme panel's
-// functions are called only while themePanelExists().
+// them, and the sink that shows the alerts of the theme panel and its sheets. The application
+// implements it and installs it at launch (see text/Installed.h) for its own use; a document window
+// and the theme panel are given it by their makers. The theme panel's functions are called only
+// while themePanelExists().
 class ThemeServices {
 public:
     // Whether the theme panel exists, shown or hidden.
@@ -73,6 +78,10 @@ public:
     virtual bool colorPanelIsVisible() = 0;
     // Rebuilds View > Themes with the saved theme at `index` of Theme::ALL ticked.
     virtual void RefrashViewThemeMenu(qint64 index) = 0;
+
+    // The sink that shows the alerts of the theme panel and its sheets (the theme files' reads and
+    // writes).
+    virtual Other::AlertSink& alertSink() = 0;
 
 protected:
     ~ThemeServices() = default;

@@ -103,7 +103,8 @@ QString openedLabel(const FileClass& fc, EncodingID encodingID) {
 
 } // namespace
 
-Window1::Window1(const Services& services) : fc(std::make_shared<FileClass>()), services_(services) {
+Window1::Window1(const Services& services)
+    : fc(std::make_shared<FileClass>()), services_(services), shellAlerts_(services.shell) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Localized::kUntitled());
     resize(655, 406);
@@ -124,8 +125,8 @@ Window1::Window1(const Services& services) : fc(std::make_shared<FileClass>()), 
     EncodingInfoLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // The text view: "あ" then the empty text, the invisibles, then the fixed settings.
-    myTextView =
-        new QuimbrelTextView(area, [this]() -> LongWork::Host& { return services_.shell.longWorkHost(); });
+    myTextView = new QuimbrelTextView(shellAlerts_, area,
+                                      [this]() -> LongWork::Host& { return services_.shell.longWorkHost(); });
     myTextView->setObjectName(QStringLiteral("TextView"));
     myTextView->w = this;
     myTextView->setString(QStringLiteral("あ"));
@@ -341,7 +342,8 @@ void Window1::ShowAlertWarning() {
         request.explanation = QStringLiteral(
             "You can check details on Checkup panel. You can check it later on Checkup panel.");
     }
-    if (Other::showAlert(request) == Other::AlertButton::Action) services_.panels.ShowCheckupPanelAndStart();
+    if (Other::showAlert(services_.shell.alertSink(), request) == Other::AlertButton::Action)
+        services_.panels.ShowCheckupPanelAndStart();
 }
 
 // ---- Opening -----------------------------------------------------------------------------------
@@ -390,7 +392,7 @@ void Window1::showOpenedText(OpenedText opened) {
 // ---- Saving ------------------------------------------------------------------------------------
 
 int Window1::SaveAlert() {
-    switch (SaveDocument::askSaveChanges(displayTitle(), this)) {
+    switch (SaveDocument::askSaveChanges(services_.shell.alertSink(), displayTitle(), this)) {
     case SaveDocument::SaveAlertAnswer::Save:
         // The same steps as File > Save: the save preferences first, then in place or the panel.
         FileSave_Action();
@@ -429,7 +431,8 @@ bool Window1::FileSaveAs_Action() {
 void Window1::showSavePanel(const QString& file) {
     // The choice comes from inside the sheet's own accept: the save (long work, perhaps an alert)
     // runs once that has returned and the sheet is gone.
-    if (SavePanel::MyNSSavePanel* panel = SavePanel::ShowSavePanel(file, this, true, services_.saveChoices))
+    if (SavePanel::MyNSSavePanel* panel =
+            SavePanel::ShowSavePanel(shellAlerts_, file, this, true, services_.saveChoices))
         connect(panel, &SavePanel::MyNSSavePanel::fileChosen, this, [this](const QString& chosen) {
             LongWork::later(this, [this, chosen] { saveFile(chosen, true); });
         });
@@ -437,24 +440,25 @@ void Window1::showSavePanel(const QString& file) {
 
 bool Window1::saveFile(const QString& file, bool rename) {
     // Asked before the work begins: another program's bytes are never replaced unasked.
-    if (!SaveDocument::mayWriteOver(fc.get(), file, this)) return false;
+    if (!SaveDocument::mayWriteOver(services_.shell.alertSink(), fc.get(), file, this)) return false;
     const FileClass::DiskState replaced = FileClass::diskStateOf(file);
     SaveDocument::SaveResult result;
     // Memory that runs out while the bytes are made ends the save with an alert, the file and the
     // document as they were.
-    const bool completed = Other::runWithinMemory(LocalizedMenu::kSave(), this, [&] {
-        const LongWork::Scope work(services_.shell.longWorkHost(),
-                                   LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
-                                   myTextView->model()->length());
-        // The bytes are encoded straight from the document's storage: no copy of its whole text.
-        const TextModel* model = myTextView->model();
-        const SaveDocument::TextPieces text{
-            model->length(),
-            [model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
-        // The choices as they stand now: a save panel may change the shared record meanwhile.
-        const SaveDocument::SaveChoices choices = services_.saveChoices;
-        result = SaveDocument::saveFile(text, file, fc.get(), choices, this);
-    });
+    const bool completed =
+        Other::runWithinMemory(services_.shell.alertSink(), LocalizedMenu::kSave(), this, [&] {
+            const LongWork::Scope work(services_.shell.longWorkHost(),
+                                       LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
+                                       myTextView->model()->length());
+            // The bytes are encoded straight from the document's storage: no copy of its whole text.
+            const TextModel* model = myTextView->model();
+            const SaveDocument::TextPieces text{
+                model->length(),
+                [model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
+            // The choices as they stand now: a save panel may change the shared record meanwhile.
+            const SaveDocument::SaveChoices choices = services_.saveChoices;
+            result = SaveDocument::saveFile(services_.shell.alertSink(), text, file, fc.get(), choices, this);
+        });
     if (!completed || result.status != SaveDocument::SaveStatus::Saved) return false;
     fc = std::make_shared<FileClass>(result.fc);
     EncodingInfoLabel->setText(result.label);

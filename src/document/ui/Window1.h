@@ -2,6 +2,8 @@
 // View, Edit and Tools commands on the document.
 #pragma once
 
+#include "document/ui/Shell.h"
+#include "shared/Alerts.h"
 #include "shared/FileClass.h"
 
 #include <QColor>
@@ -18,7 +20,6 @@ class PanelServices;
 class QLabel;
 class QTimer;
 class QuimbrelTextView;
-class ShellServices;
 class SwitchContainer;
 class ThemeServices;
 struct OpenedText;
@@ -188,6 +189,10 @@ private:
     void othersNoLongerMatchDisk(const FileClass::DiskState& replaced);
 
     const Services services_;
+    // What the text view and the save sheet, which cannot reach the shell, are given to show their
+    // alerts through: each alert goes to the shell's sink of that moment (services_.shell), as the
+    // window's own do.
+    Other::AlertsThrough<ShellServices> shellAlerts_;
     bool Quitting = false;      // "Don’t Save" was answered: a later close does not ask
     bool skipQuestion_ = false; // closeWithoutAsking is closing the window
     bool closeReported_ = false;

@@ -205,7 +205,7 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
     if (view->model()->length() == 0 || (selectionOnly && view->selectedRange().length == 0)) return;
     const QPointer<Window1> target(window);
     // A result too large for the memory available ends the run with the document as it was.
-    Other::runWithinMemory(name, window, [&] {
+    Other::runWithinMemory(window->services().shell.alertSink(), name, window, [&] {
         // The work shows itself before its first whole-text step: reading the text is part of it.
         LongWork::Host& host = window->services_.shell.longWorkHost();
         LongWork::run(host, LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {

@@ -69,6 +69,7 @@ public:
     LongWork::Host& longWorkHost() override {
         return view_.longWorkHost_ ? view_.longWorkHost_() : windowSystem().longWorkHost();
     }
+    Other::AlertSink& alertSink() override { return view_.alerts_; }
 
     void compositionCursorMoved() override { view_.updateMicroFocus(Qt::ImCursorRectangle); }
 
@@ -87,9 +88,11 @@ private:
     QuimbrelTextView& view_;
 };
 
-QuimbrelTextView::QuimbrelTextView(QWidget* parent, std::function<LongWork::Host&()> longWorkHost)
-    : QAbstractScrollArea(parent), model_(new TextModel(this)), longWorkHost_(std::move(longWorkHost)),
-      cache_(*model_), links_(std::make_unique<PartLinks>(*this)), controller_(*model_, cache_, *links_),
+QuimbrelTextView::QuimbrelTextView(Other::AlertSink& alerts, QWidget* parent,
+                                   std::function<LongWork::Host&()> longWorkHost)
+    : QAbstractScrollArea(parent), alerts_(alerts), model_(new TextModel(this)),
+      longWorkHost_(std::move(longWorkHost)), cache_(*model_), links_(std::make_unique<PartLinks>(*this)),
+      controller_(*model_, cache_, *links_),
       appearance_(sc, *links_, palette().color(QPalette::Highlight)), editing_(*model_, controller_, *links_),
       composition_(*model_, cache_, *links_), scroll_(*model_, cache_),
       hit_(*model_, cache_, scroll_, composition_), measuring_(cache_, *links_), blink_(*links_) {

@@ -28,6 +28,10 @@ namespace LongWork {
 class Host;
 }
 
+namespace Other {
+class AlertSink;
+}
+
 // A QAbstractScrollArea that paints text, selection, caret, invisible-character substitutes and
 // tab lines itself.
 //
@@ -50,10 +54,13 @@ class QuimbrelTextView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    // `longWorkHost` answers, at each large edit, undo or redo, the host that shows it as long work
-    // (a document window gives its shell's); without it, as in the small text areas of the panels
-    // and sheets, the window system's (WindowSystemServices) shows it.
-    explicit QuimbrelTextView(QWidget* parent = nullptr, std::function<LongWork::Host&()> longWorkHost = {});
+    // `alerts` shows the view's alerts (an edit, undo or redo too large for the memory available)
+    // and those of its invisible-character mapping; it outlives the view. `longWorkHost` answers,
+    // at each large edit, undo or redo, the host that shows it as long work (a document window
+    // gives its shell's); without it, as in the small text areas of the panels and sheets, the
+    // window system's (WindowSystemServices) shows it.
+    explicit QuimbrelTextView(Other::AlertSink& alerts, QWidget* parent = nullptr,
+                              std::function<LongWork::Host&()> longWorkHost = {});
     ~QuimbrelTextView() override;
 
     // The text and its history (undo, edit groups, suspension, the changed mark).
@@ -222,6 +229,7 @@ private:
     void onLinesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
     void onContentsChanged(qsizetype position, qsizetype removed, qsizetype added);
 
+    Other::AlertSink& alerts_;
     TextModel* model_;
     std::function<LongWork::Host&()> longWorkHost_;
     TextLayoutCache cache_;

@@ -32,7 +32,7 @@ Theme::ThemeClass& TextViewAppearance::working() {
 }
 
 void TextViewAppearance::basicInvisible() {
-    Invisible::makeMappingDictionary();
+    Invisible::makeMappingDictionary(host_.alertSink());
     for (int n = 1; n <= 5; ++n)
         Invisible::FontActivateLocal(QStringLiteral("Invisibles%1-R").arg(n));
     invisibles_ = Invisible::makeNewNSLayoutManager();

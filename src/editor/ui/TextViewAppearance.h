@@ -12,6 +12,10 @@
 
 #include <vector>
 
+namespace Other {
+class AlertSink;
+}
+
 // The view's part that draws from the appearance it is given: it applies a given TextAppearance
 // (writing its fields into the view's working theme copy `sc`), keeps what is drawn from it (the
 // tab stops, the tab lines, the substitutes of invisible characters, the selection background),
@@ -26,6 +30,8 @@ public:
         virtual void repaint() = 0;
         // Kerning and ligatures off over the whole text.
         virtual void turnOff() = 0;
+        // The sink that shows a failed read of the invisible-character mapping.
+        virtual Other::AlertSink& alertSink() = 0;
 
     protected:
         ~Host() = default;
@@ -76,7 +82,9 @@ public:
     // The invisible-character substitutes, their font, colour and switch.
     InvisiblesLayoutManager& invisibles() { return invisibles_; }
     const InvisiblesLayoutManager& invisibles() const { return invisibles_; }
-    // The shipped substitute table and fonts, drawn in red in the given substitute font.
+    // The shipped substitute table and fonts, drawn in red in the given substitute font. The
+    // mapping is read anew (Invisible::makeMappingDictionary), a failure shown through the host's
+    // alertSink().
     void basicInvisible();
 
     // What a paint takes of the appearance: background, tab lines, text and selection colours.

@@ -33,7 +33,7 @@ bool TextViewEditing::largeEditWithin(qsizetype removed, qsizetype inserted,
         return true;
     }
     const QString name = inserted == 0 ? TextViewLocalized::kDelete() : TextViewLocalized::kTyping();
-    return Other::runWithinMemory(name, host_.alertParent(), [&] {
+    return Other::runWithinMemory(host_.alertSink(), name, host_.alertParent(), [&] {
         MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(removed, inserted));
         // Nothing is written until the copy kept for undo is made, and then all at once: no Cancel.
         const LongWork::Scope work(host_.longWorkHost(), LongWorkLocalized::kWorkEditing(), false,
@@ -163,7 +163,8 @@ void TextViewEditing::redo() {
 // text and its history stay as they were.
 void TextViewEditing::takeStep(bool undoing) {
     Other::runWithinMemory(
-        undoing ? TextViewLocalized::kUndo() : TextViewLocalized::kRedo(), host_.alertParent(), [&] {
+        host_.alertSink(), undoing ? TextViewLocalized::kUndo() : TextViewLocalized::kRedo(),
+        host_.alertParent(), [&] {
             MemoryBound::ensureAvailable(undoing ? model_.undoMemory() : model_.redoMemory());
             std::optional<LongWork::Scope> work;
             busyOnLargeText(work, host_.longWorkHost(), model_.length(),

@@ -17,6 +17,10 @@ namespace LongWork {
 class Host;
 }
 
+namespace Other {
+class AlertSink;
+}
+
 // Takes the text and the selection (the controller's) and turns commands into edits of the model;
 // what follows an edit on the screen is the view's, reached through Host.
 class TextViewEditing {
@@ -41,6 +45,8 @@ public:
         virtual QObject* alertParent() = 0;
         // The host that shows a large edit, undo or redo as long work.
         virtual LongWork::Host& longWorkHost() = 0;
+        // The sink that shows an alert about memory.
+        virtual Other::AlertSink& alertSink() = 0;
 
     protected:
         ~Host() = default;

@@ -60,8 +60,9 @@ QString typedExtension(const QString& name) {
 
 } // namespace
 
-MyNSSavePanel::MyNSSavePanel(QWidget* window, bool isSaveAs, EncodingSetting::SaveChoices& choices)
-    : QFileDialog(window), w(window), IsSaveAs(isSaveAs), choices_(choices) {
+MyNSSavePanel::MyNSSavePanel(Other::AlertSink& alerts, QWidget* window, bool isSaveAs,
+                             EncodingSetting::SaveChoices& choices)
+    : QFileDialog(window), w(window), IsSaveAs(isSaveAs), choices_(choices), alerts_(alerts) {
     setObjectName(QStringLiteral("SavePanel"));
     setAttribute(Qt::WA_DeleteOnClose);
     setOption(QFileDialog::DontUseNativeDialog);
@@ -170,7 +171,7 @@ void MyNSSavePanel::accept() {
         question.cancelCaption = kUseTypedExtension().arg(extension);
         question.showCancel = true;
         question.parent = this;
-        if (Other::showAlert(question) == Other::AlertButton::Action)
+        if (Other::showAlert(alerts_, question) == Other::AlertButton::Action)
             nameField->setText(name.left(name.size() - extension.size()) + kTxt);
     }
     QFileDialog::accept();
@@ -187,10 +188,10 @@ void MyNSSavePanel::savePanelDidEnd(int result) {
     if (!files.isEmpty() && !files.first().isEmpty()) Q_EMIT fileChosen(files.first());
 }
 
-MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs,
+MyNSSavePanel* ShowSavePanel(Other::AlertSink& alerts, const QString& file, QWidget* window, bool isSaveAs,
                              EncodingSetting::SaveChoices& choices) {
     if (!window) return nullptr;
-    auto* panel = new MyNSSavePanel(window, isSaveAs, choices);
+    auto* panel = new MyNSSavePanel(alerts, window, isSaveAs, choices);
     // The file's folder also when the file itself has gone: the window's name is proposed there.
     const QFileInfo info(file);
     if (!file.isEmpty() && QFileInfo(info.absolutePath()).isDir()) {

@@ -13,6 +13,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
+namespace Other {
+class AlertSink;
+}
+
 namespace SavePanel {
 
 // The sheet's own texts.
@@ -23,8 +27,10 @@ namespace SavePanel {
 class MyNSSavePanel : public QFileDialog {
     Q_OBJECT
 public:
-    // The panel starts from `choices` and writes every choice made in it there.
-    MyNSSavePanel(QWidget* window, bool isSaveAs, EncodingSetting::SaveChoices& choices);
+    // The panel starts from `choices` and writes every choice made in it there; its question goes
+    // through `alerts`.
+    MyNSSavePanel(Other::AlertSink& alerts, QWidget* window, bool isSaveAs,
+                  EncodingSetting::SaveChoices& choices);
 
     QPointer<QWidget> w; // the window the sheet belongs to, which saves on OK
     bool IsSaveAs = true;
@@ -53,11 +59,13 @@ private:
     void savePanelDidEnd(int result);
 
     EncodingSetting::SaveChoices& choices_;
+    Other::AlertSink& alerts_;
 };
 
 // Begins the save sheet on `window` and returns at once: the window's title as the proposed name,
 // the folder of `file` when that folder exists, the choices preset from `choices` and the preferences.
-MyNSSavePanel* ShowSavePanel(const QString& file, QWidget* window, bool isSaveAs,
+// The sheet's question goes through `alerts`.
+MyNSSavePanel* ShowSavePanel(Other::AlertSink& alerts, const QString& file, QWidget* window, bool isSaveAs,
                              EncodingSetting::SaveChoices& choices);
 
 } // namespace SavePanel

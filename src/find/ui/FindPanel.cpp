@@ -80,7 +80,7 @@ FindPanel* FindPanel::instance(FindServices& services) {
 FindPanel::FindPanel(FindServices& services)
     : ToolPanel(
           {&forPlefs::pFindWinY, &forPlefs::pFindWinX, &forPlefs::pFindWinWidth, &forPlefs::pFindWinHeight}),
-      services_(services) {
+      services_(services), fieldAlerts_(services) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setWindowTitle(FindPanelLocalized::kFind());
@@ -109,9 +109,9 @@ FindPanel::FindPanel(FindServices& services)
     CheckInSelection = new QCheckBox(FindPanelLocalized::kFindSelection(), Canvas1);
     PopupArrow1 = new PopupArrow(false, Canvas1);
     PopupArrow2 = new PopupArrow(true, Canvas1);
-    findTextArea = new TextAreaFind(this);
+    findTextArea = new TextAreaFind(fieldAlerts_, this);
     Label2 = new QLabel(QStringLiteral("Replace:"), this);
-    replaceTextArea = new TextAreaFind(this);
+    replaceTextArea = new TextAreaFind(fieldAlerts_, this);
     SettingButton1 = new SettingButton(this);
     PopupRecentFind = new QToolButton(this);
 
@@ -378,7 +378,7 @@ void FindPanel::runReplaceAll() {
     // Cancelled while it searches, the document stays as it was.
     const QString shown = in.findText.size() > 40 ? in.findText.left(39) + QChar(0x2026) : in.findText;
     // So is it when its result is too large for the memory available, with an alert.
-    Other::runWithinMemory(FindPanelLocalized::kReplaceAll(), Shell::w, [&] {
+    Other::runWithinMemory(services_.alertSink(), FindPanelLocalized::kReplaceAll(), Shell::w, [&] {
         LongWork::run(services_.longWorkHost(), LongWorkLocalized::kWorkReplacingAll().arg(shown), true,
                       [&] { FindCommands::runReplaceAll(in, target.get(), *this); });
     });
@@ -521,5 +521,5 @@ void FindPanel::beep() {
 }
 
 void FindPanel::reportTextError(const QString& message) {
-    Other::ShowModalOK(message, QString());
+    Other::ShowModalOK(services_.alertSink(), message, QString());
 }

@@ -5,6 +5,8 @@
 
 #include "find/FindCommands.h"
 #include "find/ui/FindBubble.h"
+#include "find/ui/FindServices.h"
+#include "shared/Alerts.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/ToolPanel.h"
 
@@ -16,7 +18,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class FindServices;
 class SettingButton;
 class TextAreaFind;
 
@@ -121,6 +122,8 @@ private:
     void PopupRecentFind_Change(int row);
 
     FindServices& services_;
+    // What the find and replace fields show their alerts through: the alertSink() of services_.
+    Other::AlertsThrough<FindServices> fieldAlerts_;
     QPointer<FindBubble> m;
     bool japanese_ = false;
 };

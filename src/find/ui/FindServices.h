@@ -1,6 +1,7 @@
 // What the find panel and the stock window ask of the layers above them: the row editor, which the
-// formatting sheets' subsystem makes, the formatting panel's state and set name, and the host that
-// shows their long work. The application answers them (see app/ui/AppLinks.h); the panels are
+// formatting sheets' subsystem makes, the formatting panel's state and set name, the host that
+// shows their long work and the sink that shows their alerts. The application answers them (see
+// app/ui/AppLinks.h); the panels are
 // given it by their maker.
 #pragma once
 
@@ -11,6 +12,10 @@ class QWidget;
 class StockPanel;
 namespace LongWork {
 class Host;
+}
+
+namespace Other {
+class AlertSink;
 }
 
 class FindServices {
@@ -33,4 +38,7 @@ public:
 
     // The host that shows the find panel's long work (a Replace All).
     virtual LongWork::Host& longWorkHost() = 0;
+    // The sink that shows the panels' alerts (the stock's reads and writes, the questions before
+    // edits are left, a result too large for the memory available).
+    virtual Other::AlertSink& alertSink() = 0;
 };

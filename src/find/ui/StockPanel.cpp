@@ -118,7 +118,7 @@ void StockPanel::SetList() {
 }
 
 void StockPanel::SaveStock() {
-    Stock::saveStockList(listRows());
+    Stock::saveStockList(services_.alertSink(), listRows());
 }
 
 QColor StockPanel::kindColour(const QString& kind, bool dark) {
@@ -188,7 +188,7 @@ void StockPanel::CanvasListAddRemove_Remove() {
 int StockPanel::ShowAlertWillChange() {
     const bool japanese = Localization::isJapanese();
     return Other::ShowAlertSaveCancelDiscard(
-        LocalizedMenu::kSave(),
+        services_.alertSink(), LocalizedMenu::kSave(),
         japanese ? QStringLiteral("倉庫を保存しますか？")
                  : QStringLiteral("Do you want to save the changes made to the Stock?"),
         japanese ? QStringLiteral("保存しないと、変更内容は失われます。")

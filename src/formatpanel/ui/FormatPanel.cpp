@@ -9,6 +9,7 @@
 #include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
 #include "formatpanel/FormatPanelRows.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingFile.h"
 #include "formatting/FormattingRun.h"
 #include "shared/Alerts.h"
@@ -208,7 +209,7 @@ QList<QStringList> FormatPanel::listRows() const {
 
 void FormatPanel::setFormattingSet() {
     PopupFormSet->clearSets();
-    Formatting::ReadFormattingXML();
+    Formatting::ReadFormattingXML(services_.alertSink());
     for (const Formatting::SetPtr& set : std::as_const(Formatting::ALL))
         PopupFormSet->addSet(set ? set->setname : QString(),
                              set ? set->arrRow : QList<Formatting::RowClass>());
@@ -273,14 +274,15 @@ void FormatPanel::ReplaceSetClass() {
 
 void FormatPanel::saveListAsSet() {
     ReplaceSetClass();
-    Formatting::SaveFormattingXML(); // reports its own failure; the set in memory holds the rows
+    Formatting::SaveFormattingXML(
+        services_.alertSink()); // reports its own failure; the set in memory holds the rows
     setDifferentMark();
 }
 
 int FormatPanel::ShowAlertWillChange() {
     const bool japanese = Localization::isJapanese();
     return Other::ShowAlertSaveCancelDiscard(
-        LocalizedMenu::kSave(),
+        services_.alertSink(), LocalizedMenu::kSave(),
         japanese ? QStringLiteral("整形セットを保存しますか？")
                  : QStringLiteral("Do you want to save the changes made to the format set?"),
         japanese ? QStringLiteral("整形セットが変更されています。このまま切り替えると変更内容は失われます。")
@@ -307,7 +309,8 @@ bool FormatPanel::PopupFormSet_MouseDown() {
 
 void FormatPanel::setRecentFormattingSet() {
     // Every row is read before the panel is touched, so a file that does not read changes nothing.
-    const std::optional<FormatPanelRows::RecentState> recent = FormatPanelRows::readRecentState();
+    const std::optional<FormatPanelRows::RecentState> recent =
+        FormatPanelRows::readRecentState(services_.alertSink());
     if (!recent) return;
     const QString currentId = Formatting::getSetClassID(PopupFormSet->currentIndex());
     bool found = !currentId.isEmpty() && currentId.compare(recent->id, Qt::CaseInsensitive) == 0;
@@ -321,10 +324,11 @@ void FormatPanel::setRecentFormattingSet() {
     }
     if (!found) {
         if (Localization::isJapanese())
-            Other::ShowAlertModalOK(QStringLiteral("最近の状態を再現できませんでした。"),
+            Other::ShowAlertModalOK(services_.alertSink(),
+                                    QStringLiteral("最近の状態を再現できませんでした。"),
                                     QStringLiteral("最近使用していた整形セットがありませんでした。"), this);
         else
-            Other::ShowAlertModalOK(QStringLiteral("Recent state was not reproduced."),
+            Other::ShowAlertModalOK(services_.alertSink(), QStringLiteral("Recent state was not reproduced."),
                                     QStringLiteral("There was no recent formatting set."), this);
         return;
     }
@@ -455,7 +459,8 @@ void FormatPanel::Event_Close() {
     const Formatting::SetPtr selected =
         index >= 0 && index < Formatting::ALL.size() ? Formatting::ALL.at(index) : Formatting::SetPtr();
     // With rows but no set there is nothing to name: the file is left empty (zero bytes).
-    Formatting::saveRecentFormattingSet(selected.get(), FormatPanelRows::rowsWithKind(listRows()));
+    Formatting::saveRecentFormattingSet(services_.alertSink(), selected.get(),
+                                        FormatPanelRows::rowsWithKind(listRows()));
     if (Alive::myFormatPanel == this) Alive::myFormatPanel = nullptr;
 }
 

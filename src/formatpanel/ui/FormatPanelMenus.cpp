@@ -220,7 +220,7 @@ void FormatPanel::SettingButton1_Action() {
     case kSave:
         if (!isSame && PopupFormSet->currentIndex() >= 0) {
             ReplaceSetClass();
-            Formatting::SaveFormattingXML();
+            Formatting::SaveFormattingXML(services_.alertSink());
         }
         break;
     case kSaveAs:
@@ -261,7 +261,7 @@ void FormatPanel::SettingButton1_Action() {
         services_.showCharClassSheet(this);
         break;
     case kImportOld:
-        if (forOldUserSet::isHaveOldUserSet()) forOldUserSet::ImportOldUserSet(this);
+        if (forOldUserSet::isHaveOldUserSet()) forOldUserSet::ImportOldUserSet(services_.alertSink(), this);
         break;
     default:
         break;

@@ -1,12 +1,17 @@
 // What the formatting panel asks of the layers above it: the sheets it opens, each shown modal on
-// the panel, which the formatting sheets' subsystem makes. The application answers them (see
-// app/ui/AppLinks.h); the panel is given it by its maker.
+// the panel, which the formatting sheets' subsystem makes, and the sink that shows its alerts (and
+// those of the sheets opened through it). The application answers them (see app/ui/AppLinks.h);
+// the panel is given it by its maker.
 #pragma once
 
 #include <functional>
 
 class FormatPanel;
 class QWidget;
+
+namespace Other {
+class AlertSink;
+}
 
 class FormatPanelServices {
 public:
@@ -22,4 +27,8 @@ public:
     // The character class sheet; one open already is brought forward instead. The panel
     // recomputes its unsaved-changes mark once the sheet has closed.
     virtual void showCharClassSheet(FormatPanel* panel) = 0;
+
+    // The sink that shows the panel's alerts (the sets file's reads and writes, the question before
+    // edits are left, the import of the old sets).
+    virtual Other::AlertSink& alertSink() = 0;
 };

@@ -2,6 +2,7 @@
 #include "formatsheets/ui/CharClassSheet.h"
 
 #include "controls/ui/SuperTextArea.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingFile.h"
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
@@ -38,7 +39,8 @@ void whiteField(QWidget* field) {
 
 } // namespace
 
-CharClassSheet::CharClassSheet(QWidget* parent) : SheetWindow(parent) {
+CharClassSheet::CharClassSheet(QWidget* parent, FormatPanelServices& services)
+    : SheetWindow(parent), services_(services), areaAlerts_(services) {
     setObjectName(QStringLiteral("CharClassSheet"));
     setTitleShown(false);
     setFixedSize(640, 450);
@@ -58,7 +60,7 @@ CharClassSheet::CharClassSheet(QWidget* parent) : SheetWindow(parent) {
             edit = line;
             (i == 0 ? TextField1 : i == 1 ? TextField2 : i == 2 ? TextField3 : TextField4) = line;
         } else {
-            TextArea1 = new SuperTextArea(this);
+            TextArea1 = new SuperTextArea(areaAlerts_, this);
             TextArea1->setObjectName(QStringLiteral("TextArea1"));
             connect(TextArea1, &SuperTextArea::Open, TextArea1, [this] { TextArea1->setCoolScrollbar(); });
             TextArea1->Event_Open();
@@ -155,12 +157,12 @@ void CharClassSheet::PushButtonSave_Action() {
         if (refusal.isEmpty()) continue;
         // A class that cannot work where the conversions put it is not stored; the user mends it.
         field(i)->setFocus(Qt::OtherFocusReason);
-        Other::ShowModalOK(refusal, kRows[i].label(QString()), this);
+        Other::ShowModalOK(services_.alertSink(), refusal, kRows[i].label(QString()), this);
         return;
     }
     Formatting::setCurrentCharClasses(CharClassRules::fromArray(values));
     // Its failure has been shown; the classes stay in force for this run all the same.
-    Formatting::saveCharClassFile();
+    Formatting::saveCharClassFile(services_.alertSink());
     done(QDialog::Accepted);
 }
 

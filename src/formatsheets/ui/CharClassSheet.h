@@ -3,7 +3,9 @@
 // CharacterClasses.xml, Cancel changes nothing. Neither Return nor Escape presses a button.
 #pragma once
 
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatsheets/CharClassRules.h"
+#include "shared/Alerts.h"
 #include "shared/ui/SheetWindow.h"
 
 #include <array>
@@ -17,7 +19,8 @@ class CharClassSheet : public SheetWindow {
     Q_OBJECT
 public:
     // The sheet on `parent` (the formatting panel), registered and filled from the classes in force.
-    explicit CharClassSheet(QWidget* parent);
+    // Its alerts are shown through the alertSink() of `services` (those it is opened through).
+    CharClassSheet(QWidget* parent, FormatPanelServices& services);
     ~CharClassSheet() override;
 
     QLineEdit* TextField1 = nullptr;
@@ -54,4 +57,8 @@ protected:
 private:
     QWidget* field(int index) const;
     void Event_Open();
+
+    FormatPanelServices& services_;
+    // What the sheet's text area shows its alerts through: the alertSink() of services_.
+    Other::AlertsThrough<FormatPanelServices> areaAlerts_;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/ListRows.h"
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatsheets/SetNames.h"
 #include "formatsheets/ui/SetExchangeDialogs.h"
 #include "formatting/FormattingFile.h"
@@ -9,11 +10,11 @@
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
 
-FormatManageSheet::FormatManageSheet(FormatPanel* panel)
+FormatManageSheet::FormatManageSheet(FormatPanel* panel, FormatPanelServices& services)
     : ManagingSheet(panel, Alive::myFormatManageSheet, forPlefs::pFormatManageSheetWidth,
                     forPlefs::pFormatManageSheetHeight, QStringLiteral("FormatManageSheet"),
                     QStringLiteral("ListboxSets")),
-      panel_(panel) {
+      panel_(panel), services_(services) {
     setMaximumSize(32000, 32000);
     ListboxSets->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListboxSets->setFont(ListboxSets->myFont());
@@ -62,7 +63,7 @@ void FormatManageSheet::ExportSet() {
     ListboxSets->setFocus(Qt::OtherFocusReason);
     const int row = ListboxSets->selectedRow();
     if (row < 0 || !setOf(row)) return;
-    SetExchangeDialogs::exportSet(this, setOf(row));
+    SetExchangeDialogs::exportSet(this, setOf(row), services_);
 }
 
 void FormatManageSheet::ImxportSet() {
@@ -72,7 +73,7 @@ void FormatManageSheet::ImxportSet() {
         if (set) takenIds << set->id;
     // The dialog returns at once; the set arrives later, while the sheet may have closed.
     const QPointer<FormatManageSheet> self(this);
-    SetExchangeDialogs::importSet(this, takenIds, [self](Formatting::SetPtr set) {
+    SetExchangeDialogs::importSet(this, takenIds, services_, [self](Formatting::SetPtr set) {
         if (self && set) self->addSetRow(set);
     });
 }
@@ -95,7 +96,7 @@ void FormatManageSheet::SaveButton_Action() {
         if (isMarkedRow(row)) marked = row;
     }
     // Written on every Save; a failure has been reported and the new order stands all the same.
-    Formatting::SaveFormattingXML();
+    Formatting::SaveFormattingXML(services_.alertSink());
     // The panel loads the chosen set's rows and stores its index, as for the user's choice; with
     // no set left its pop-up and list stay empty.
     if (panel_) panel_->selectSet(SetNames::indexToSelect(names, marked));

@@ -11,11 +11,14 @@
 #include <QPointer>
 
 class FormatPanel;
+class FormatPanelServices;
 
 class FormatManageSheet : public ManagingSheet {
     Q_OBJECT
 public:
-    explicit FormatManageSheet(FormatPanel* panel);
+    // The failures of Formatting.xml's write and of a set's export and import are shown through the
+    // alertSink() of `services` (those the sheet is opened through).
+    FormatManageSheet(FormatPanel* panel, FormatPanelServices& services);
 
     SheetListBox* const ListboxSets = list;
 
@@ -49,5 +52,6 @@ private:
     QList<Formatting::SetPtr> knownSets() const;
 
     QPointer<FormatPanel> panel_;
+    FormatPanelServices& services_;
     QHash<QString, Formatting::SetPtr> sets_; // by the key in a row's hidden cell
 };

@@ -1,16 +1,17 @@
 #include "formatsheets/ui/FormatNameSheet.h"
 
 #include "formatpanel/ui/FormatPanel.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatsheets/SetNames.h"
 #include "formatting/FormattingFile.h"
 #include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/ui/Alive.h"
 
-FormatNameSheet::FormatNameSheet(FormatPanel* panel, int mode)
+FormatNameSheet::FormatNameSheet(FormatPanel* panel, int mode, FormatPanelServices& services)
     : NamingSheet(panel, Alive::myFormatNameSheet, QStringLiteral("FormatNameSheet"),
                   QStringLiteral("TextFieldSetName"), Localized::kInputSetName()),
-      panel_(panel), mode_(mode) {}
+      panel_(panel), mode_(mode), services_(services) {}
 
 QString FormatNameSheet::proposeName() {
     QString currentName;
@@ -46,7 +47,8 @@ void FormatNameSheet::appendSet(const QString& name, const QList<Formatting::Row
     const Formatting::SetPtr set = SetNames::newSet(name, Formatting::ALL);
     set->arrRow = rows;
     Formatting::ALL.append(set);
-    Formatting::SaveFormattingXML(); // reports its own failure; the new set stays in the list
+    Formatting::SaveFormattingXML(
+        services_.alertSink()); // reports its own failure; the new set stays in the list
     if (!panel_) return;
     panel_->PopupFormSet->addSet(set->setname, set->arrRow);
     panel_->selectSet(panel_->PopupFormSet->count() - 1);
@@ -58,7 +60,7 @@ void FormatNameSheet::renameSet(int index, const QString& name) {
     const Formatting::SetPtr set = Formatting::ALL.at(index);
     if (!SetNames::renameChanges(set->setname, name)) return;
     set->setname = name;
-    Formatting::SaveFormattingXML();
+    Formatting::SaveFormattingXML(services_.alertSink());
     if (!panel_) return;
     // The item is made anew, so that its text and row tag follow the set.
     panel_->PopupFormSet->clearSets();

@@ -9,12 +9,14 @@
 #include <QPointer>
 
 class FormatPanel;
+class FormatPanelServices;
 
 class FormatNameSheet : public NamingSheet {
     Q_OBJECT
 public:
-    // `mode` is a SetNames::Mode.
-    FormatNameSheet(FormatPanel* panel, int mode);
+    // `mode` is a SetNames::Mode. A failed write of Formatting.xml is shown through the
+    // alertSink() of `services` (those the sheet is opened through).
+    FormatNameSheet(FormatPanel* panel, int mode, FormatPanelServices& services);
 
     int mode() const { return mode_; }
 
@@ -32,4 +34,5 @@ private:
 
     QPointer<FormatPanel> panel_;
     const int mode_;
+    FormatPanelServices& services_;
 };

@@ -65,7 +65,7 @@ void shrinkSelection(TextAreaFind* area) {
 } // namespace
 
 FormatSheet::FormatSheet(QWidget* parent, qint64 target, FindServices& find)
-    : SheetWindow(parent), target_(target), find_(find) {
+    : SheetWindow(parent), target_(target), find_(find), areaAlerts_(find) {
     setObjectName(QStringLiteral("FormatSheet"));
     setTitleShown(false);
     setSizeGripEnabled(true);
@@ -106,16 +106,16 @@ FormatSheet::FormatSheet(QWidget* parent, qint64 target, FindServices& find)
     onCanvas(RadioButtonPCRE, 109, 97, 61, 20);
     RadioButtonPerl = new QRadioButton(QStringLiteral("Perl"), Canvas1);
     onCanvas(RadioButtonPerl, 171, 97, 48, 20);
-    NoteTextField = new SuperTextArea(Canvas1);
+    NoteTextField = new SuperTextArea(areaAlerts_, Canvas1);
     onCanvas(NoteTextField, 64, 174, 366, 98);
 
-    findTextArea = new TextAreaFind(this);
+    findTextArea = new TextAreaFind(areaAlerts_, this);
     findTextArea->setGeometry(64, 18, 366, 30);
     Label1 = new SmallLabel(FindPanelLocalized::kFind(), this);
     Label1->setGeometry(0, 18, 60, 14);
     Label2 = new SmallLabel(FindPanelLocalized::kReplace(), this);
     Label2->setGeometry(0, 56, 60, 14);
-    replaceTextArea = new TextAreaFind(this);
+    replaceTextArea = new TextAreaFind(areaAlerts_, this);
     replaceTextArea->setGeometry(64, 56, 366, 30);
     PushButtonExam = new QPushButton(Localized::kExam(), this);
     PushButtonExam->setGeometry(16, 41, 44, 15);
@@ -400,7 +400,7 @@ void FormatSheet::PushButtonExam_Action() {
         message = Other::CheckRegExPerl(findTextArea->string());
     else
         message = forRegExMBSGeneral::RegExMBS_CheckSyntax(findTextArea->string(), false);
-    Other::ShowModalOK(message, QString(), this);
+    Other::ShowModalOK(find_.alertSink(), message, QString(), this);
 }
 
 // ---- Tab and focus -------------------------------------------------------------------------------

@@ -3,12 +3,13 @@
 // panel's fields, checks its syntax and saves it back into that list.
 #pragma once
 
+#include "find/ui/FindServices.h"
+#include "shared/Alerts.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/SheetWindow.h"
 
 #include <QPointer>
 
-class FindServices;
 class FormatPanel;
 class ListBoxQB;
 class QCheckBox;
@@ -114,6 +115,8 @@ private:
 
     const qint64 target_;
     FindServices& find_;
+    // What the sheet's text areas show their alerts through: the alertSink() of find_.
+    Other::AlertsThrough<FindServices> areaAlerts_;
     QPointer<FormatPanel> formatPanel_;
     QPointer<StockPanel> stockPanel_;
     int row_ = -1; // the list row the sheet was opened on (targets 1 and 2)

@@ -3,6 +3,7 @@
 #include "formatsheets/ui/SetExchangeDialogs.h"
 
 #include "fileio/ui/PlainFileDialog.h"
+#include "formatpanel/ui/FormatPanelServices.h"
 #include "formatsheets/SetExchange.h"
 #include "shared/FileTypes1.h"
 #include "shared/Localized.h"
@@ -27,23 +28,26 @@ QFileDialog* makeDialog(QWidget* sheet, const QString& title, QFileDialog::Accep
 
 } // namespace
 
-void exportSet(QWidget* sheet, Formatting::SetPtr set) {
+void exportSet(QWidget* sheet, Formatting::SetPtr set, FormatPanelServices& services) {
     if (!set) return;
     // The set as it is now: later edits in the sheet do not reach the file being chosen.
     const Formatting::SetClass copy = *set;
     QFileDialog* dialog = makeDialog(sheet, Localized::kExportMenu(), QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("set"));
     dialog->selectFile(SetExchange::exportFileName(copy.setname));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [copy](const QString& path) { SetExchange::writeSetFile(copy, path); });
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [copy, &services](const QString& path) {
+        SetExchange::writeSetFile(services.alertSink(), copy, path);
+    });
     dialog->open();
 }
 
-void importSet(QWidget* sheet, QStringList takenIds, std::function<void(Formatting::SetPtr)> add) {
+void importSet(QWidget* sheet, QStringList takenIds, FormatPanelServices& services,
+               std::function<void(Formatting::SetPtr)> add) {
     QFileDialog* dialog = makeDialog(sheet, Localized::kImportMenu(), QFileDialog::AcceptOpen);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [takenIds = std::move(takenIds), add = std::move(add)](const QString& path) {
-                         const Formatting::SetPtr set = SetExchange::importSetFile(path, takenIds);
+                     [takenIds = std::move(takenIds), &services, add = std::move(add)](const QString& path) {
+                         const Formatting::SetPtr set =
+                             SetExchange::importSetFile(services.alertSink(), path, takenIds);
                          if (set && add) add(set);
                      });
     dialog->open();

@@ -13,8 +13,8 @@ void SetTextToDocument(Window1* window, const QString& result, bool selectionOnl
     if (window) window->setTextToDocument(result, selectionOnly);
 }
 
-QStringList ReadFormattingSetNames() {
-    ReadFormattingXML();
+QStringList ReadFormattingSetNames(Other::AlertSink& sink) {
+    ReadFormattingXML(sink);
     QStringList names;
     names.reserve(ALL.size());
     for (const SetPtr& set : std::as_const(ALL))

@@ -12,6 +12,10 @@
 class FormattingServices;
 class Window1;
 
+namespace Other {
+class AlertSink;
+}
+
 namespace Formatting {
 
 // Puts a run's result in place of what the run was given: the selection (selectionOnly) or the
@@ -19,9 +23,10 @@ namespace Formatting {
 // equal to that text changes nothing and adds no undo step; an empty result deletes it.
 void SetTextToDocument(Window1* window, const QString& result, bool selectionOnly);
 
-// The switch bar's list of sets: Formatting.xml read anew, the sets' names in list order ("-" for
-// a separator); the positions are those the two runs below take until the next reading.
-QStringList ReadFormattingSetNames();
+// The switch bar's list of sets: Formatting.xml read anew (a failure shown through `sink`), the
+// sets' names in list order ("-" for a separator); the positions are those the two runs below take
+// until the next reading.
+QStringList ReadFormattingSetNames(Other::AlertSink& sink);
 // The text after the rows of the set at `index` of the last reading (the text as it is for an
 // index outside it), a checkup row calling through `services`, and the same as edits whose
 // positions are moved by `offset`.

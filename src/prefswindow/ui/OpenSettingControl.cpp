@@ -7,6 +7,7 @@
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/SmallLabel.h"
+#include "document/ui/Shell.h"
 #include "prefswindow/ui/PrefsControls.h"
 #include "shared/Appearance.h"
 #include "shared/EncodingTables.h"
@@ -39,7 +40,8 @@ constexpr int kListRightGap = 24;
 
 } // namespace
 
-OpenSettingControl::OpenSettingControl(QWidget* parent) : QWidget(parent) {
+OpenSettingControl::OpenSettingControl(ShellServices& shell, QWidget* parent)
+    : QWidget(parent), shell_(shell) {
     setObjectName(QStringLiteral("OpenSettingControl1"));
     resize(500, 440);
     Label1 =
@@ -136,7 +138,7 @@ void OpenSettingControl::ListBox1_CellAction(int row, int column) {
         Checkup::ALL[i].Use = use;
     }
     // Every click is written, whether or not the write before it succeeded.
-    Checkup::SaveCheckupXML();
+    Checkup::SaveCheckupXML(shell_.alertSink());
     // Refilled, never clicked: the checkup panel does not call back here for it.
     if (auto* panel = qobject_cast<Checkup::CheckupPanel*>(Alive::myCheckupPanel.data()))
         panel->ContainerSetting1->SetList();

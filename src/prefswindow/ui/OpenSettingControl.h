@@ -9,12 +9,14 @@ class ListBoxGeneral;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class ShellServices;
 class SmallLabel;
 
 class OpenSettingControl : public QWidget {
     Q_OBJECT
 public:
-    explicit OpenSettingControl(QWidget* parent = nullptr);
+    // A failed write of Checkup.xml is shown through the alertSink() of `shell`.
+    explicit OpenSettingControl(ShellServices& shell, QWidget* parent = nullptr);
 
     // Fills the controls from the preferences and the list from the checkup items, storing
     // nothing: a stored encoding without a row shows Auto and stays stored as it is.
@@ -42,4 +44,6 @@ private:
     void PopupOpen_Change(int row);
     // A check box the user clicked: only clicks come here, never the list's refilling.
     void ListBox1_CellAction(int row, int column);
+
+    ShellServices& shell_;
 };

@@ -7,7 +7,7 @@
 namespace PrefsWindowLinks {
 
 PrefsWindow* showWindow(ShellServices& shell) {
-    PrefsWindow* window = PrefsWindow::instance();
+    PrefsWindow* window = PrefsWindow::instance(shell);
     // The window has no menu bar of its own: the menu's shortcuts reach it while it is in front.
     shell.addMenuShortcutsTo(window);
     if (window->isMinimized())

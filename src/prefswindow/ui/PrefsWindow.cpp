@@ -34,14 +34,14 @@ PrefsWindow* PrefsWindow::current() {
     return qobject_cast<PrefsWindow*>(Alive::myPrefsWindow.data());
 }
 
-PrefsWindow* PrefsWindow::instance() {
+PrefsWindow* PrefsWindow::instance(ShellServices& shell) {
     if (PrefsWindow* window = current()) return window;
-    auto* window = new PrefsWindow;
+    auto* window = new PrefsWindow(shell);
     window->show();
     return window;
 }
 
-PrefsWindow::PrefsWindow()
+PrefsWindow::PrefsWindow(ShellServices& shell)
     : PanelWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("PrefsWindow"));
@@ -54,7 +54,7 @@ PrefsWindow::PrefsWindow()
 
     PagePanel1 = new QStackedWidget(this);
     PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
-    OpenSettingControl1 = new OpenSettingControl(PagePanel1);
+    OpenSettingControl1 = new OpenSettingControl(shell, PagePanel1);
     SaveSettingControl1 = new SaveSettingControl(PagePanel1);
     NewSettingControl1 = new NewSettingControl(PagePanel1);
     PagePanel1->addWidget(OpenSettingControl1);

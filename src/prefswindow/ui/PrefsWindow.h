@@ -11,6 +11,7 @@ class QAction;
 class QPropertyAnimation;
 class QStackedWidget;
 class SaveSettingControl;
+class ShellServices;
 class ToolbarPrefs;
 
 class PrefsWindow : public PanelWindow {
@@ -19,8 +20,9 @@ class PrefsWindow : public PanelWindow {
     Q_PROPERTY(int contentHeight READ contentHeight WRITE setContentHeight)
 public:
     // The window that exists, else a new one: 500 × 440 centred on the main screen, on the Open
-    // page, registered, shown.
-    static PrefsWindow* instance();
+    // page, registered, shown. A new window's pages show their alerts through the alertSink() of
+    // `shell`; one that exists keeps the shell it was made with.
+    static PrefsWindow* instance(ShellServices& shell);
     // The window that exists, or null.
     static PrefsWindow* current();
 
@@ -56,7 +58,7 @@ protected:
     void reject() override;
 
 private:
-    PrefsWindow();
+    explicit PrefsWindow(ShellServices& shell);
     void Toolbar1_Action(QAction* item);
     void Toolbar1_Open();
     void Event_Open();

@@ -75,7 +75,7 @@ void ThemeManageSheet::ExportTheme() {
     dialog.selectFile(ThemeNames::exportFileName(theme->Name));
     const QString path = windowSystem().runFileDialog(&dialog);
     if (path.isEmpty()) return;
-    Theme::SaveThemeXMLFileSingle(path, *theme);
+    Theme::SaveThemeXMLFileSingle(themes_.alertSink(), path, *theme);
 }
 
 void ThemeManageSheet::ImxportTheme() {
@@ -88,7 +88,7 @@ void ThemeManageSheet::ImxportTheme() {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return;
     }
-    const Theme::ThemePtr theme = Theme::ReadThemeXMLFileSingle(path);
+    const Theme::ThemePtr theme = Theme::ReadThemeXMLFileSingle(themes_.alertSink(), path);
     if (!theme) return;
     theme->Name = ThemeNames::uniqueImportedName(theme->Name, rowNames(), Theme::makeThemeID());
     addEntryRow(Theme::withUniqueID(theme, knownEntries()));
@@ -106,7 +106,7 @@ void ThemeManageSheet::SaveButton_Action() {
         host_->popupAddRow(rows->cell(row, 0));
         if (isMarkedRow(row)) selected = row;
     }
-    Theme::SaveThemeXMLFile();
+    Theme::SaveThemeXMLFile(themes_.alertSink());
     if (selected >= 0 && NameRules::isSeparatorName(Theme::ALL.at(selected)->Name)) {
         const auto first = std::find_if(Theme::ALL.cbegin(), Theme::ALL.cend(), [](const Theme::ThemePtr& t) {
             return !NameRules::isSeparatorName(t->Name);

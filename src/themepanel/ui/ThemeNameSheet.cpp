@@ -46,7 +46,7 @@ void ThemeNameSheet::saveNewTheme(const QString& name) {
     host_->popupAddRow(name);
     host_->setOpening(opening);
     host_->popupSetSelectedIndex(last);
-    Theme::SaveThemeXMLFile();
+    Theme::SaveThemeXMLFile(themes_.alertSink());
     themes_.RefrashViewThemeMenu(last);
 }
 
@@ -54,7 +54,7 @@ void ThemeNameSheet::renameTheme(int index, const QString& name) {
     if (host_->popupText() == name) return;
     if (index < 0 || index >= Theme::ALL.size() || !Theme::ALL.at(index)) return;
     Theme::ALL.at(index)->Name = name;
-    Theme::SaveThemeXMLFile();
+    Theme::SaveThemeXMLFile(themes_.alertSink());
     const bool opening = host_->isOpening();
     host_->setOpening(true);
     host_->popupRemoveAllRows();

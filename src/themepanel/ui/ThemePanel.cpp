@@ -626,7 +626,7 @@ void ThemePanel::SettingButton1_Action() {
         Theme::ALL[i] = saved;
         sc->ParentThemeID = saved->ParentThemeID;
         popupSetSelectedIndex(i);
-        Theme::SaveThemeXMLFile();
+        Theme::SaveThemeXMLFile(themes_.alertSink());
         break;
     }
     case SaveAs:

@@ -3,6 +3,7 @@
 
 #include "controls/ListRows.h"
 #include "controls/ui/AddRemoveButtons.h"
+#include "document/ui/Shell.h"
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "shared/Localized.h"
@@ -249,7 +250,7 @@ void RegisterFrameSheet::emptyList() {
 
 void RegisterFrameSheet::SetList() {
     emptyList();
-    for (const RegisterFrame::WindowGroupPtr& group : RegisterFrame::ReadFile())
+    for (const RegisterFrame::WindowGroupPtr& group : RegisterFrame::ReadFile(links_.shell.alertSink()))
         if (group) addRow(group);
 }
 
@@ -257,7 +258,7 @@ void RegisterFrameSheet::SaveFile() {
     QList<RegisterFrame::WindowGroupPtr> groups;
     for (int row = 0; row < ListBox1->rows()->count(); ++row)
         if (const RegisterFrame::WindowGroupPtr group = groupOfRow(row)) groups.append(group);
-    RegisterFrame::SaveFile(groups); // reports its own failure
+    RegisterFrame::SaveFile(links_.shell.alertSink(), groups); // reports its own failure
 }
 
 void RegisterFrameSheet::SetGroup(bool add) {

@@ -182,7 +182,7 @@ void RefrashGroupMenu(const Links& links) {
     QMenu* menu = submenu(links);
     if (!menu) return;
     for (const RegisterFrame::GroupMenuItem& item :
-         RegisterFrame::groupMenuItems(RegisterFrame::ReadFile())) {
+         RegisterFrame::groupMenuItems(RegisterFrame::ReadFile(links.shell.alertSink()))) {
         if (item.separator) {
             menu->addSeparator();
             continue;
@@ -197,8 +197,8 @@ void RefrashGroupMenu(const Links& links) {
     }
 }
 
-QStringList ReadWindowGroupNames() {
-    lastReading() = RegisterFrame::ReadFile();
+QStringList ReadWindowGroupNames(Other::AlertSink& sink) {
+    lastReading() = RegisterFrame::ReadFile(sink);
     QStringList names;
     for (const RegisterFrame::WindowGroupPtr& group : lastReading())
         names.append(group ? group->Name : QString());

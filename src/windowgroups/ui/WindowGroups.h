@@ -13,10 +13,15 @@ class FormattingServices;
 class ShellServices;
 class ThemeServices;
 
+namespace Other {
+class AlertSink;
+}
+
 namespace WindowGroups {
 
 // What applying a group calls upward: the shell's Window Group submenu and new document windows,
-// and the interfaces the panels a group opens are made with. The application gives them.
+// and the interfaces the panels a group opens are made with. The application gives them. The
+// shell's alertSink() shows the failed reads and writes of RegisterFrame.xml.
 struct Links {
     ShellServices& shell;
     FindServices& find;
@@ -62,13 +67,13 @@ void applyFromMenu(const Links& links, const RegisterFrame::WindowGroupPtr& grou
 
 // Removes every item of the Window Group submenu after "Register...".
 void DeleteAllGroupMenu(const Links& links);
-// Rebuilds the submenu's group items from RegisterFrame.xml; each item applies its group with
-// `links`.
+// Rebuilds the submenu's group items from RegisterFrame.xml (a failed read shown through the
+// shell of `links`); each item applies its group with `links`.
 void RefrashGroupMenu(const Links& links);
 
-// The switch bar's list of groups: RegisterFrame.xml read anew, the groups' names in file order; the
-// positions are those setGroupAt takes until the next reading.
-QStringList ReadWindowGroupNames();
+// The switch bar's list of groups: RegisterFrame.xml read anew (a failure shown through `sink`), the
+// groups' names in file order; the positions are those setGroupAt takes until the next reading.
+QStringList ReadWindowGroupNames(Other::AlertSink& sink);
 // One pass of applying the group at `index` of the last reading (nothing outside it).
 void setGroupAt(const Links& links, qsizetype index, bool showingPass);
 
