@@ -494,3 +494,57 @@ TEST(LayerOrder, TheCheckSeesEachBreachAndOnlyThose) {
 }
 
 } // namespace
+
+namespace {
+
+// The files under `root` outside the application's folder that read an interface's holder
+// (`Installed<…>` in their live text), but for the holder itself and the accessors of the two
+// services every panel and control shares: everything else is given what it calls.
+QStringList holderReaders(const QString& root) {
+    static const QStringList allowed = {QStringLiteral("text/Installed.h"),
+                                        QStringLiteral("shared/ui/ToolPanelServices.h"),
+                                        QStringLiteral("shared/ui/WindowSystemServices.h")};
+    static const QRegularExpression holder(QStringLiteral("\\bInstalled\\s*<"));
+    QStringList readers;
+    const QDir src(root);
+    QDirIterator it(src.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = src.relativeFilePath(it.next());
+        if (from.startsWith(QStringLiteral("app/")) || allowed.contains(from)) continue;
+        QFile file(it.filePath());
+        if (file.open(QIODevice::ReadOnly) && preprocessorText(QString::fromUtf8(file.readAll())).contains(holder))
+            readers << from;
+    }
+    return readers;
+}
+
+} // namespace
+
+TEST(LayerOrder, OnlyTheApplicationReadsTheHolders) {
+    const QStringList readers = holderReaders(sourceDir());
+    EXPECT_TRUE(readers.isEmpty()) << readers.join(u'\n').toStdString();
+
+    // The check itself: a read in a subsystem is found, one in the application or in a comment is not.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* file;
+        const char* text;
+    } files[] = {
+        {"find/Reads.cpp", "auto& s = Installed<FindServices>::get();"},
+        {"text/Spaced.h", "Installed <Host>::get();"},
+        {"app/ui/Root.cpp", "auto& s = Installed<FindServices>::get();"},
+        {"checkup/Note.cpp", "// once read Installed<CheckupServices>::get()"},
+        {"shared/ui/WindowSystemServices.h", "return Installed<WindowSystemServices>::get();"},
+    };
+    for (const auto& f : files) {
+        const QString path = dir.path() + QStringLiteral("/src/") + QString::fromUtf8(f.file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.text);
+    }
+    QStringList found = holderReaders(dir.path() + QStringLiteral("/src"));
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("find/Reads.cpp"), QStringLiteral("text/Spaced.h")}));
+}
