@@ -2,25 +2,17 @@
 // what a benchmark gives the code it calls to show alerts through.
 #pragma once
 
+#include "app/ui/AppLinks.h"
 #include "shared/Alerts.h"
-#include "text/Installed.h"
 
 #include <cstdio>
 
 namespace bench {
 
-// A sink that shows each alert through the one installed at that moment
-// (Installed<Other::AlertSink>), as the application's links answer: what a benchmark gives a text
-// view or a core function it calls. Lives for the whole program.
+// What a benchmark gives a text view or a core function it calls: each alert goes to the sink
+// installed at that moment, as the application's links answer.
 inline Other::AlertSink& installedAlerts() {
-    class ToInstalled final : public Other::AlertSink {
-    public:
-        Other::AlertButton showAlert(const Other::AlertRequest& request) override {
-            return Installed<Other::AlertSink>::get().showAlert(request);
-        }
-    };
-    static ToInstalled sink;
-    return sink;
+    return App::installedAlerts();
 }
 
 class CountingSink : public Other::AlertSink {

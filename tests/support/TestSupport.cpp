@@ -1,5 +1,6 @@
 // Helpers shared by every test program.
 #include "TestSupport.h"
+#include "app/ui/AppLinks.h"
 #include "controls/ListRows.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "shared/UnreadableFile.h"
@@ -152,14 +153,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 Other::AlertSink& installedAlerts() {
-    class ToInstalled final : public Other::AlertSink {
-    public:
-        Other::AlertButton showAlert(const Other::AlertRequest& request) override {
-            return Installed<Other::AlertSink>::get().showAlert(request);
-        }
-    };
-    static ToInstalled sink;
-    return sink;
+    return App::installedAlerts();
 }
 
 RecordingAlertSink::RecordingAlertSink(Other::AlertButton a)

@@ -35,6 +35,17 @@ Other::AlertSink& App::alertSink() {
     return Installed<Other::AlertSink>::get();
 }
 
+Other::AlertSink& App::installedAlerts() {
+    class ToInstalled final : public Other::AlertSink {
+    public:
+        Other::AlertButton showAlert(const Other::AlertRequest& request) override {
+            return App::alertSink().showAlert(request);
+        }
+    };
+    static ToInstalled sink;
+    return sink;
+}
+
 Other::AlertSink& AppLinks::alertSink() {
     return App::alertSink();
 }

@@ -187,6 +187,11 @@ void installQuit();
 Window1::Services windowServices();
 WindowGroups::Links windowGroupLinks();
 
+// A sink that passes each alert on to the one installed at that moment (App::alertSink): what a
+// test or a benchmark gives what keeps a sink for its whole life (a text view, a core function it
+// calls), so that a recorder installed later is reached. Lives for the whole program.
+Other::AlertSink& installedAlerts();
+
 // The answers of a program without windows, for the holders that such a program answers on its
 // own: alerts on the standard error, long work unshown and a quit that ends the event loop. Made on first use and never destroyed.
 struct Defaults {
