@@ -3,6 +3,7 @@
 #include "fileio/OpenFile.h"
 #include "fileio/TextFileRead.h"
 #include "shared/Alerts.h"
+#include "shared/DataFile.h"
 #include "shared/EncodingTables.h"
 #include "shared/IndentedXml.h"
 #include "shared/Localization.h"
@@ -14,7 +15,6 @@
 #include "text/LongWork.h"
 #include "text/forRegExMBSGeneral.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -31,10 +31,6 @@ bool isRefusedExtension(const QString& extension) {
     for (const char* refused : {"rtf", "rtfd", "doc", "docx"})
         if (extension.compare(QLatin1String(refused), Qt::CaseInsensitive) == 0) return true;
     return false;
-}
-
-void showXmlError(Other::AlertSink& sink, const QString& message, const QString& file) {
-    Other::ShowModalOK(sink, QStringLiteral("XML error: ") + message, QDir::toNativeSeparators(file));
 }
 
 // Reads the file as UTF-8 as it is, re-indents it through the identity stylesheet and shows it
@@ -57,12 +53,12 @@ void openIndentedXml(const QString& file, const std::shared_ptr<FileClass>& fc, 
     QString error;
     const XmlDocument doc = XmlDocument::parse(read.text, &error);
     if (doc.isNull()) {
-        showXmlError(sink, error, file);
+        DataFile::reportXmlError(sink, error, file);
         return;
     }
     const QString indented = doc.indentedText(&error);
     if (indented.isEmpty()) {
-        showXmlError(sink, error, file);
+        DataFile::reportXmlError(sink, error, file);
         return;
     }
     OpenedText opened;

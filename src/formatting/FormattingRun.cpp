@@ -70,8 +70,7 @@ QString runRow(FormattingServices& services, const RowClass& row, const QString&
     const QString& kind = row.kind;
     if (isKind(kind, QLatin1StringView("non-RegEx")))
         return FormattingMethods::Replace_NonRegEx(text, row.find, row.replace, row.caseless);
-    if (isKind(kind, QLatin1StringView("RegEx: PCRE")))
-        {
+    if (isKind(kind, QLatin1StringView("RegEx: PCRE"))) {
         Other::AlertedTextErrors failures(services.alertSink());
         return FormattingMethods::Replace_RegEx(text, row.find, row.replace, row.caseless, failures);
     }

@@ -6,10 +6,7 @@
 namespace Other {
 
 void AlertedTextErrors::reportTextError(const QString& message) {
-    AlertRequest request;
-    request.actionCaption = QStringLiteral("OK"); // fixed in both languages, as every OK alert
-    request.message = message;
-    sink_.showAlert(request);
+    ShowModalOK(sink_, message, QString());
 }
 
 } // namespace Other

@@ -24,7 +24,6 @@
 #include "shared/AtomicWrite.h"
 #include "shared/EncodingTables.h"
 #include "shared/ResourcesFolder.h"
-#include "text/Installed.h"
 #include "text/LongWork.h"
 #include "themes/Theme.h"
 #include "themes/ThemeFile.h"
@@ -216,8 +215,12 @@ public:
     void OpenFileEnd(OpenedText opened) override {
         std::printf("opened %s (%lld characters)\n", qPrintable(opened.title), qlonglong(opened.text.size()));
     }
-    LongWork::Host& longWorkHost() override { return Installed<LongWork::Host>::get(); }
+    // Long work unshown, as in any program without windows.
+    LongWork::Host& longWorkHost() override { return unshown_; }
     Other::AlertSink& alertSink() override { return printed(); }
+
+private:
+    LongWork::Unshown unshown_;
 };
 
 int openFiles(const QStringList& files) {
@@ -242,10 +245,6 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Long work unshown, as in any program without windows; the alerts are printed (PrintingAlerts,
-    // given to each save and opening).
-    LongWork::Unshown longWork;
-    Installed<LongWork::Host>::install(&longWork);
     // Whatever the parent ignored: the start-up below has to do it on its own.
     std::signal(SIGXFSZ, SIG_DFL);
     QStringList args;

@@ -274,8 +274,8 @@ void FormatPanel::ReplaceSetClass() {
 
 void FormatPanel::saveListAsSet() {
     ReplaceSetClass();
-    Formatting::SaveFormattingXML(
-        services_.alertSink()); // reports its own failure; the set in memory holds the rows
+    // It reports its own failure; the set in memory holds the rows.
+    Formatting::SaveFormattingXML(services_.alertSink());
     setDifferentMark();
 }
 
