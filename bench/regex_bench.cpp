@@ -55,8 +55,8 @@ bench::Timing runOurs(const QString& in, const QString& out, bench::Timing& repl
         QString result;
         StandardErrorTextServices failures;
         replaceOnly = bench::timed([&] {
-            result = forRegExMBSGeneral::RegExMBS_ReplaceAll(read.text, kPattern, QStringLiteral("\\1\\2"), false,
-                                                             failures);
+            result = forRegExMBSGeneral::RegExMBS_ReplaceAll(read.text, kPattern, QStringLiteral("\\1\\2"),
+                                                             false, failures);
         });
         read.text = QString();
         // Written as the program's save encodes UTF-8.

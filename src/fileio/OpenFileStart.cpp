@@ -150,7 +150,7 @@ bool mayNameAnUndecodableFile(const QString& path) {
 
 QString FileExtension(const QString& fileName) {
     return forRegExMBSGeneral::RegExMBS_MatchStr(fileName, QStringLiteral("(?<=\\.)[^\\.]+?$"), 0, true,
-                                               ownPatternFailures());
+                                                 ownPatternFailures());
 }
 
 void ShowAlertUnsupported(Other::AlertSink& sink) {

@@ -39,8 +39,9 @@ QString replaced(const FindInputs& in, const QString& source, FindMessages& mess
 void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& messages) {
     // The whole text stays the prepared subject: no copy of a large document for the test.
     auto whole = view.subject();
-    const bool hit = in.regEx ? forRegExMBSGeneral::RegExMBS_Match(*whole, in.findText, in.ignoreCase, messages)
-                              : forTextViewFind::NonRegEx_IsFindStr(whole->text(), in.findText, in.ignoreCase);
+    const bool hit = in.regEx
+                         ? forRegExMBSGeneral::RegExMBS_Match(*whole, in.findText, in.ignoreCase, messages)
+                         : forTextViewFind::NonRegEx_IsFindStr(whole->text(), in.findText, in.ignoreCase);
     if (!hit) {
         messages.beep();
         messages.showAttachNotFound();
@@ -51,8 +52,8 @@ void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& mess
     view.breakUndoCoalescing();
     TextEdits edits;
     const bool done =
-        in.regEx ? forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(*whole, in.findText, in.replacement, in.ignoreCase,
-                                                                edits, messages)
+        in.regEx ? forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(*whole, in.findText, in.replacement,
+                                                                in.ignoreCase, edits, messages)
                  : (forText::ReplaceAllEdits(whole->text(), in.findText, in.replacement,
                                              in.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive, edits),
                     true);
@@ -86,9 +87,9 @@ bool isBadFindText(const FindInputs& in, FindMessages& messages) {
 
 void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
-    const SearchResult result = in.regEx
-                                    ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
-                                    : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
+    const SearchResult result =
+        in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
+                 : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
     if (result < 0) messages.showAttachNotFound();
 }
 
@@ -125,8 +126,9 @@ void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& message
         return;
     }
     const QString source = selectedText(*view);
-    const bool hit = in.regEx ? forTextViewFind::RegExMBS_IsMatch(source, in.findText, in.ignoreCase, messages)
-                              : forTextViewFind::NonRegEx_IsFindStr(source, in.findText, in.ignoreCase);
+    const bool hit = in.regEx
+                         ? forTextViewFind::RegExMBS_IsMatch(source, in.findText, in.ignoreCase, messages)
+                         : forTextViewFind::NonRegEx_IsFindStr(source, in.findText, in.ignoreCase);
     if (!hit) {
         messages.beep();
         messages.showAttachNotFound();

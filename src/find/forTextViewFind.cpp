@@ -85,13 +85,15 @@ SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool 
     const auto subject = view.subject();
     const qsizetype e = view.selectedRange().end();
     bool failed = false;
-    QList<qint64> match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, e, ignoreCase, failures, &failed);
+    QList<qint64> match =
+        forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, e, ignoreCase, failures, &failed);
     if (failed) return -2;
     // An empty match at the selection's end would hold the search there: step over one code point.
     if (!match.isEmpty() && match.at(0) == e && match.at(1) == 0) {
         if (e < subject->size()) {
             const qsizetype from = subject->nextCharacter(e, false);
-            match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, from, ignoreCase, failures, &failed);
+            match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, from, ignoreCase, failures,
+                                                            &failed);
             if (failed) return -2;
         } else {
             match.clear();

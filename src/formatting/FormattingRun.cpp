@@ -199,7 +199,8 @@ TextEdits wholeRowEdits(FormattingServices& services, const RowClass& row, const
 } // namespace
 
 std::optional<TextEdits> runUserSetEdits(FormattingServices& services, const QString& text,
-                                         const QList<RowClass>& rows, qsizetype offset, const QStringList& chain) {
+                                         const QList<RowClass>& rows, qsizetype offset,
+                                         const QStringList& chain) {
     if (text.isEmpty()) return std::nullopt;
     std::vector<EditStep> steps;
     std::vector<SetPtr> held; // the nested sets' records, whole while their rows run
@@ -279,7 +280,8 @@ QString Replace_NonRegEx(const QString& text, const QString& find, const QString
 QString Replace_RegEx(const QString& text, const QString& find, const QString& replace,
                       const QString& caseless, TextServices& failures) {
     if (text.isEmpty()) return QString();
-    return forRegExMBSGeneral::RegExMBS_ReplaceAll(text, find, replace, caseless != QLatin1String("0"), failures);
+    return forRegExMBSGeneral::RegExMBS_ReplaceAll(text, find, replace, caseless != QLatin1String("0"),
+                                                   failures);
 }
 
 QString Replace_Perl(Other::AlertSink& sink, const QString& text, const QString& program) {

@@ -17,9 +17,8 @@ bool isTrimmedSpace(QChar c) {
 } // namespace
 
 QString CleanPerlVerdict(const QString& output) {
-    QString text =
-        forRegExMBSGeneral::RegExMBS_ReplaceAll(output, QStringLiteral(" at \\-e.+"), QString(), false,
-                                                ownPatternFailures());
+    QString text = forRegExMBSGeneral::RegExMBS_ReplaceAll(output, QStringLiteral(" at \\-e.+"), QString(),
+                                                           false, ownPatternFailures());
     text = forRegExMBSGeneral::RegExMBS_ReplaceAll(text, QStringLiteral("^\\-e had.+"), QString(), false,
                                                    ownPatternFailures());
     text.replace(QStringLiteral("-e "), QString(), Qt::CaseInsensitive);

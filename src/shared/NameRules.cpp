@@ -26,7 +26,7 @@ QString cleanName(const QString& text) {
         text, QStringLiteral("[\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{2028}\\x{2029}]"), QString(), false,
         ownPatternFailures());
     clean = forRegExMBSGeneral::RegExMBS_ReplaceAll(clean, QStringLiteral("^\\."), QString(), false,
-                                                   ownPatternFailures());
+                                                    ownPatternFailures());
     return UnicodeNormalization::NFC_SafetyMore(clean);
 }
 

@@ -500,8 +500,8 @@ QString MachStr(const QString& subject, const QString& pattern, qint64 position,
     return re.match(subject, offset).captured(0);
 }
 
-bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 position,
-                         bool caseSensitive, TextServices& failures) {
+bool Mach_TreatAsOneLIne(const QString& subject, const QString& pattern, qint64 position, bool caseSensitive,
+                         TextServices& failures) {
     if (subject.isEmpty() || pattern.isEmpty()) return false;
     const QRegularExpression re(pattern, optionsFor(caseSensitive));
     if (!re.isValid()) {

@@ -253,8 +253,8 @@ QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64
     return subject.mid(re->groupStart(0), re->groupEnd(0) - re->groupStart(0));
 }
 
-qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern, qint64 start,
-                                 bool caseless, TextServices& failures) {
+qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern, qint64 start, bool caseless,
+                                 TextServices& failures) {
     if (subject.isEmpty() || pattern.isEmpty()) return -2;
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) return -2;

@@ -19,10 +19,10 @@
 // pattern is never compiled: the operation returns its neutral value at once. A pattern that does
 // not compile, or a match that reaches the engine's match, depth or memory limit, is reported once
 // to the caller's `failures` (an alert, for a command) as "RegEx Error: ", LF and the engine's
-// message, and the operation returns its neutral value. So is an operation that outruns its budget of processor time
-// (PcreBudget: all the searches of a replace-all or a scan share one), with the message "the search
-// took too long". Within a command's memory bound (MemoryBound::Scope) a replace-all whose result or edits
-// would pass it throws MemoryBound::TooLarge. Main thread only.
+// message, and the operation returns its neutral value. So is an operation that outruns its budget of
+// processor time (PcreBudget: all the searches of a replace-all or a scan share one), with the message "the
+// search took too long". Within a command's memory bound (MemoryBound::Scope) a replace-all whose result or
+// edits would pass it throws MemoryBound::TooLarge. Main thread only.
 namespace forRegExMBSGeneral {
 
 // True when the pattern matches anywhere in the subject.
@@ -79,7 +79,8 @@ bool ReplaceAllWithEngine(PcreRegex& re, const QString& subject, const QString& 
 
 // The same operations on a subject prepared once (the find panel keeps one per document text, so
 // a search of a large document does not copy and check the whole text again).
-bool RegExMBS_Match(const PcreSubject& subject, const QString& pattern, bool caseless, TextServices& failures);
+bool RegExMBS_Match(const PcreSubject& subject, const QString& pattern, bool caseless,
+                    TextServices& failures);
 QString RegExMBS_ReplaceAll(const PcreSubject& subject, const QString& pattern, const QString& replacement,
                             bool caseless, TextServices& failures);
 // The same replace-all as the edits that make its result, so that a large text takes only what

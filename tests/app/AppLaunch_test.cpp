@@ -1,18 +1,18 @@
 // Launch and quit as the user meets them: preferences read, data files loaded in their order,
 // remembered themes, the first untitled windows, the settings question with Ctrl (and Shift) held
 // and both answers, the preferences written at quit unless the run was marked.
-#include "StandInLinks.h"
 #include "LowerLinksStandIn.h"
+#include "StandInLinks.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "app/ui/AppLinks.h"
+#include "app/ui/AppQuit.h"
 #include "app/ui/MainMenuBar.h"
 #include "document/ui/ChangeLogWindow.h"
 #include "document/ui/Window1.h"
 #include "shared/AliveTheme.h"
 #include "shared/AppSupport.h"
 #include "shared/Localization.h"
-#include "app/ui/AppQuit.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/WindowEx.h"
 #include "themes/Theme.h"

@@ -161,7 +161,8 @@ TEST_P(SetMemory, AResultThatOutgrowsTheMemoryEndsWithAnAlert) {
             Window1::runFormattingSet(
                 doc.window, QString::fromLatin1(c.name), selectionOnly,
                 [&](const QString& past, qsizetype offset) {
-                    return Formatting::runUserSetEdits(Installed<FormattingServices>::get(), past, rows, offset, chain);
+                    return Formatting::runUserSetEdits(Installed<FormattingServices>::get(), past, rows,
+                                                       offset, chain);
                 },
                 [&](const QString& text) {
                     return Formatting::runUserSet(Installed<FormattingServices>::get(), text, rows, chain);

@@ -300,9 +300,11 @@ TEST(Search, IsMatchNeedsSubjectAndPattern) {
     EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QString(), QStringLiteral("a"), false, failures));
     EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("a"), QString(), false, failures));
     EXPECT_TRUE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("xA"), QStringLiteral("a"), true, failures));
-    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("xA"), QStringLiteral("a"), false, failures));
+    EXPECT_FALSE(
+        forTextViewFind::RegExMBS_IsMatch(QStringLiteral("xA"), QStringLiteral("a"), false, failures));
     EXPECT_TRUE(failures.messages.isEmpty());
-    EXPECT_FALSE(forTextViewFind::RegExMBS_IsMatch(QStringLiteral("a"), QStringLiteral("("), false, failures));
+    EXPECT_FALSE(
+        forTextViewFind::RegExMBS_IsMatch(QStringLiteral("a"), QStringLiteral("("), false, failures));
     EXPECT_EQ(failures.messages.size(), 1);
 }
 
@@ -378,12 +380,13 @@ TEST(Search, PreparedSubjectAnswersAsTheText) {
         }
     }
     bool failed = false;
-    EXPECT_TRUE(
-        R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("b"), 0, false, failures, &failed)
-            .isEmpty());
+    EXPECT_TRUE(R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("b"), 0, false,
+                                       failures, &failed)
+                    .isEmpty());
     EXPECT_FALSE(failed);
     EXPECT_TRUE(failures.messages.isEmpty());
-    R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("("), 0, false, failures, &failed);
+    R::RegExMBS_FirstMatch(PcreSubject(QStringLiteral("a")), QStringLiteral("("), 0, false, failures,
+                           &failed);
     EXPECT_TRUE(failed);
     EXPECT_EQ(failures.messages.size(), 1);
 }

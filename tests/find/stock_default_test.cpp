@@ -18,7 +18,8 @@ namespace {
 QString runItem(const RowClass& item, const QString& text) {
     const bool caseless = item.caseless == QLatin1String("1");
     if (item.kind == QLatin1String("RegEx: PCRE"))
-        return forRegExMBSGeneral::RegExMBS_ReplaceAll(text, item.find, item.replace, caseless, ownPatternFailures());
+        return forRegExMBSGeneral::RegExMBS_ReplaceAll(text, item.find, item.replace, caseless,
+                                                       ownPatternFailures());
     if (item.kind == QLatin1String("non-RegEx"))
         return caseless ? forText::ReplaceFastAll(text, item.find, item.replace)
                         : forText::ReplaceFastAllB(text, item.find, item.replace);

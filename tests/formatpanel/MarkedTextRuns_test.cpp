@@ -137,7 +137,8 @@ TEST(MarkedTextRuns, ALineByLineSetGivesItsEditsAfterTheMarkAsOneStep) {
         set->arrRow.append(row);
     }
     Formatting::ALL.append(set);
-    ASSERT_TRUE(Formatting::runUserSetEdits(Installed<FormattingServices>::get(), body, set->arrRow)); // its rows work line by line
+    ASSERT_TRUE(Formatting::runUserSetEdits(Installed<FormattingServices>::get(), body,
+                                            set->arrRow)); // its rows work line by line
     const QString expected =
         QString(kMark) + Formatting::runUserSet(Installed<FormattingServices>::get(), body, *set);
     ASSERT_NE(expected, QString(kMark) + body);

@@ -21,7 +21,8 @@ inline tovtest::RecordingTextErrors& failures() {
     static tovtest::RecordingTextErrors recorded;
     return recorded;
 }
-inline QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64 position, bool caseless) {
+inline QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64 position,
+                                 bool caseless) {
     return forRegExMBSGeneral::RegExMBS_MatchStr(subject, pattern, position, caseless, failures());
 }
 inline QString RegExMBS_ReplaceAll(const QString& subject, const QString& pattern, const QString& replacement,

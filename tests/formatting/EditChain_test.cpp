@@ -103,14 +103,17 @@ TEST_F(EditChain, RowsThatSeeTheWholeTextGiveEditsThatMakeTheWholeResult) {
     for (const qsizetype units : {1, 7, 1 << 20}) {
         setPartUnits(units);
         SCOPED_TRACE(units);
-        const std::optional<TextEdits> made = runUserSetEdits(Installed<FormattingServices>::get(), text, rows, 0, {QStringLiteral("outer")});
+        const std::optional<TextEdits> made =
+            runUserSetEdits(Installed<FormattingServices>::get(), text, rows, 0, {QStringLiteral("outer")});
         ASSERT_TRUE(made);
         EXPECT_EQ(applied(text, *made),
                   runUserSet(Installed<FormattingServices>::get(), text, rows, {QStringLiteral("outer")}));
     }
     // A nested set with a row that gives no edits leaves the whole run to the whole text.
     addSet(QStringLiteral("perl"), {row(QStringLiteral("RegEx: Perl"), QStringLiteral("s/a/b/"))});
-    EXPECT_FALSE(runUserSetEdits(Installed<FormattingServices>::get(), text, {pcre(QStringLiteral("a\\n"), QStringLiteral("")), userSet(QStringLiteral("perl"))}));
+    EXPECT_FALSE(
+        runUserSetEdits(Installed<FormattingServices>::get(), text,
+                        {pcre(QStringLiteral("a\\n"), QStringLiteral("")), userSet(QStringLiteral("perl"))}));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 

@@ -46,7 +46,8 @@ TEST(LinePattern, TheEngineMatchesNoLineEndWithTheTakenConstructs) {
     for (const char* pattern : {"a.b", "a\\Nb", "a\\Sb", "a\\hb", "a\\wb", "a\\db"}) {
         SCOPED_TRACE(pattern);
         for (const QString& subject : {QStringLiteral("a\nb"), QStringLiteral("a\rb")})
-            EXPECT_FALSE(forRegExMBSGeneral::RegExMBS_Match(subject, QString::fromUtf8(pattern), false, failures));
+            EXPECT_FALSE(
+                forRegExMBSGeneral::RegExMBS_Match(subject, QString::fromUtf8(pattern), false, failures));
     }
     EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join(u'\n').toStdString();
 }

@@ -154,7 +154,7 @@ TEST_F(PartRun, EveryRowKindGivesWhatItGivesOnTheWholeText) {
             SCOPED_TRACE(QStringLiteral("%1 units, %2 rows from %3").arg(units).arg(rows.size()).arg(rows.first().kind).toStdString());
             const QString expected = oneAfterAnother(rows, text);
             EXPECT_EQ(runUserSet(installed, text, rows), expected);
-            if (const std::optional<TextEdits> edits = runUserSetEdits(Installed<FormattingServices>::get(), text, rows)) {
+            if (const std::optional<TextEdits> edits = runUserSetEdits(installed, text, rows)) {
                 EXPECT_EQ(applied(text, *edits), expected);
             }
         }
@@ -166,19 +166,22 @@ TEST_F(PartRun, EditsComeOnlyWhenEveryRowWorksLineByLine) {
     setPartUnits(3);
     const QString text = QStringLiteral("a b\nrow\nrow\n");
     const RowClass letters = row(QStringLiteral("Alphabet: RepAllWithFull"));
-    const std::optional<TextEdits> edits = runUserSetEdits(Installed<FormattingServices>::get(), text, {letters, row(QStringLiteral("EOL: DelWhite"))});
+    const std::optional<TextEdits> edits =
+        runUserSetEdits(installed, text, {letters, row(QStringLiteral("EOL: DelWhite"))});
     ASSERT_TRUE(edits);
     EXPECT_EQ(applied(text, *edits), QStringLiteral("ａ ｂ\nｒｏｗ\nｒｏｗ\n"));
-    EXPECT_FALSE(runUserSetEdits(Installed<FormattingServices>::get(), text, {letters, row(QStringLiteral("MergeDuplicateRows"))}));
-    EXPECT_FALSE(runUserSetEdits(Installed<FormattingServices>::get(), text, {row(QStringLiteral("RegEx: Perl"), QStringLiteral("s/a/b/"))}));
-    EXPECT_FALSE(runUserSetEdits(Installed<FormattingServices>::get(), QString(), {letters}));
+    EXPECT_FALSE(runUserSetEdits(installed, text, {letters, row(QStringLiteral("MergeDuplicateRows"))}));
+    EXPECT_FALSE(
+        runUserSetEdits(installed, text, {row(QStringLiteral("RegEx: Perl"), QStringLiteral("s/a/b/"))}));
+    EXPECT_FALSE(runUserSetEdits(installed, QString(), {letters}));
     // A row set aside does not count; nothing changed gives no edits, and positions move by the offset.
     RowClass unused = row(QStringLiteral("MergeDuplicateRows"));
     unused.use = QStringLiteral("0");
-    const std::optional<TextEdits> none = runUserSetEdits(Installed<FormattingServices>::get(), QStringLiteral("ｘ\n"), {letters, unused});
+    const std::optional<TextEdits> none =
+        runUserSetEdits(installed, QStringLiteral("ｘ\n"), {letters, unused});
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isEmpty());
-    const std::optional<TextEdits> moved = runUserSetEdits(Installed<FormattingServices>::get(), QStringLiteral("x"), {letters}, 1);
+    const std::optional<TextEdits> moved = runUserSetEdits(installed, QStringLiteral("x"), {letters}, 1);
     ASSERT_TRUE(moved);
     EXPECT_EQ(applied(QStringLiteral("\uFEFFx"), *moved), QStringLiteral("\uFEFFｘ"));
 }
@@ -196,7 +199,7 @@ TEST_F(PartRun, ClassesThatCanMatchALineBreakRunOnTheWholeText) {
         SCOPED_TRACE(kind);
         const RowClass r = row(QString::fromUtf8(kind));
         EXPECT_FALSE(linePassOf(r, classes));
-        EXPECT_FALSE(runUserSetEdits(Installed<FormattingServices>::get(), text, {r}));
+        EXPECT_FALSE(runUserSetEdits(installed, text, {r}));
         EXPECT_EQ(runUserSet(installed, text, {r}), oneAfterAnother({r}, text));
     }
     EXPECT_FALSE(linePassOf(row(QStringLiteral("non-RegEx"), QStringLiteral("a\nb")), classes));
@@ -211,7 +214,7 @@ TEST_F(PartRun, ASearchThatFailsOnAPartIsShownOncePerRowAndKeepsTheText) {
     const QList<RowClass> rows = {row(QStringLiteral("Alphabet: RepAllWithFull")),
                                   row(QStringLiteral("RegEx: PCRE"), QStringLiteral("(ａ+)+[ｃｅ]"), QStringLiteral("x")),
                                   row(QStringLiteral("RegEx: PCRE"), QStringLiteral("(ａ+)+[ｄｆ]"), QStringLiteral("y"))};
-    EXPECT_FALSE(runUserSetEdits(Installed<FormattingServices>::get(), text, rows));
+    EXPECT_FALSE(runUserSetEdits(installed, text, rows));
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_EQ(runUserSet(installed, text, rows), FormattingMethods::Alphabet_RepAllWithFull(text));
     ASSERT_EQ(alerts.alerts.size(), 2);
@@ -248,7 +251,7 @@ TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {
     bool madeEdits = false;
     bool madeText = false;
     EXPECT_FALSE(LongWork::run(host, QStringLiteral("set"), true,
-                               [&] { madeEdits = runUserSetEdits(Installed<FormattingServices>::get(), text, rows).has_value(); }));
+                               [&] { madeEdits = runUserSetEdits(installed, text, rows).has_value(); }));
     EXPECT_FALSE(LongWork::run(host, QStringLiteral("set"), true,
                                [&] { madeText = !runUserSet(installed, text, rows).isEmpty(); }));
     LongWork::setPumpIntervalMs(pumpInterval);

@@ -17,7 +17,8 @@ TEST(TextFailures, AnAlertedFailureIsAPlainOkAlertOfTheSinkGiven) {
         }
     } given;
     Other::AlertedTextErrors failures(given);
-    EXPECT_FALSE(forRegExMBSGeneral::RegExMBS_Match(QStringLiteral("abc"), QStringLiteral("(a"), false, failures));
+    EXPECT_FALSE(
+        forRegExMBSGeneral::RegExMBS_Match(QStringLiteral("abc"), QStringLiteral("(a"), false, failures));
     ASSERT_EQ(given.alerts.size(), 1);
     const Other::AlertRequest& alert = given.alerts.first();
     EXPECT_EQ(alert.message, QStringLiteral("RegEx Error: \nmissing closing parenthesis"));

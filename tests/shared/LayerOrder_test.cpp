@@ -507,12 +507,14 @@ QStringList holderReaders(const QString& root) {
     static const QRegularExpression holder(QStringLiteral("\\bInstalled\\s*<"));
     QStringList readers;
     const QDir src(root);
-    QDirIterator it(src.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(src.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString from = src.relativeFilePath(it.next());
         if (from.startsWith(QStringLiteral("app/")) || allowed.contains(from)) continue;
         QFile file(it.filePath());
-        if (file.open(QIODevice::ReadOnly) && preprocessorText(QString::fromUtf8(file.readAll())).contains(holder))
+        if (file.open(QIODevice::ReadOnly) &&
+            preprocessorText(QString::fromUtf8(file.readAll())).contains(holder))
             readers << from;
     }
     return readers;

@@ -98,8 +98,8 @@ TEST(MemoryBound, EnginesStopAtTheBoundAndNotBelowIt) {
         {"PCRE as edits", 4000,
          [&] {
              TextEdits edits;
-             (void)forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(PcreSubject(text), QStringLiteral("a"),
-                                                                QStringLiteral("aaaa"), false, edits, failures);
+             (void)forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(
+                 PcreSubject(text), QStringLiteral("a"), QStringLiteral("aaaa"), false, edits, failures);
          }},
         {"literal", 4001,
          [&] { (void)forText::ReplaceFastAllB(text, QStringLiteral("a"), QStringLiteral("aaaa")); }},

@@ -13,7 +13,9 @@ TEST(PcreCodeUnits, SingleCodeUnitEscapeIsRefusedLikeABadPattern) {
          {QStringLiteral("\\C"), QStringLiteral("|\\C"), QStringLiteral("(?<=\\C)b")}) {
         SCOPED_TRACE(pattern.toStdString());
         tovtest::RecordingTextErrors failures;
-        EXPECT_EQ(forRegExMBSGeneral::RegExMBS_ReplaceAll(face, pattern, QStringLiteral("x"), false, failures), face);
+        EXPECT_EQ(
+            forRegExMBSGeneral::RegExMBS_ReplaceAll(face, pattern, QStringLiteral("x"), false, failures),
+            face);
         ASSERT_EQ(failures.messages.size(), 1);
         EXPECT_TRUE(failures.messages[0].startsWith(QStringLiteral("RegEx Error: \n")))
             << qPrintable(failures.messages[0]);

@@ -43,13 +43,14 @@ TEST(ReplaceAllEdits, PcreEditsGiveTheReplaceAllResult) {
         SCOPED_TRACE(c.pattern.toStdString());
         const PcreSubject subject(text);
         TextEdits edits;
-        ASSERT_TRUE(forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(subject, c.pattern, c.replacement, c.caseless, edits, failures));
-        EXPECT_EQ(applied(text, edits),
-                  forRegExMBSGeneral::RegExMBS_ReplaceAll(subject, c.pattern, c.replacement, c.caseless, failures));
+        ASSERT_TRUE(forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(subject, c.pattern, c.replacement,
+                                                                 c.caseless, edits, failures));
+        EXPECT_EQ(applied(text, edits), forRegExMBSGeneral::RegExMBS_ReplaceAll(
+                                            subject, c.pattern, c.replacement, c.caseless, failures));
     }
     TextEdits edits;
-    EXPECT_TRUE(forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(PcreSubject(text), QString(), QStringLiteral("x"),
-                                                             false, edits, failures));
+    EXPECT_TRUE(forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(PcreSubject(text), QString(),
+                                                             QStringLiteral("x"), false, edits, failures));
     EXPECT_TRUE(edits.isEmpty());
 }
 

@@ -137,8 +137,10 @@ TEST(forRegExMBSGeneral, MatchesWithTheStandardOptions) {
         {"xyz", "a", false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RegExMBS_Match(c.subject, c.pattern, c.caseless, failures), c.expected) << qPrintable(c.pattern);
-    EXPECT_EQ(RegExMBS_MatchStrLen(QStringLiteral("aaa"), QStringLiteral("a+"), 0, false, failures), 3); // greedy
+        EXPECT_EQ(RegExMBS_Match(c.subject, c.pattern, c.caseless, failures), c.expected)
+            << qPrintable(c.pattern);
+    EXPECT_EQ(RegExMBS_MatchStrLen(QStringLiteral("aaa"), QStringLiteral("a+"), 0, false, failures),
+              3); // greedy
     EXPECT_TRUE(failures.messages.isEmpty());
 }
 
@@ -168,8 +170,9 @@ TEST(forRegExMBSGeneral, ReplaceAllExpandsTheTemplate) {
     for (const Case& c : cases)
         EXPECT_EQ(RegExMBS_ReplaceAll(c.subject, c.pattern, c.replacement, false, failures), c.expected)
             << qPrintable(c.pattern) << " " << qPrintable(c.replacement);
-    EXPECT_EQ(RegExMBS_ReplaceAll(QStringLiteral("aBc"), QStringLiteral("b"), QStringLiteral("x"), true, failures),
-              QStringLiteral("axc"));
+    EXPECT_EQ(
+        RegExMBS_ReplaceAll(QStringLiteral("aBc"), QStringLiteral("b"), QStringLiteral("x"), true, failures),
+        QStringLiteral("axc"));
     EXPECT_TRUE(failures.messages.isEmpty());
 }
 
@@ -297,7 +300,8 @@ TEST(forRegExMBSGeneral, NoMatchStartsBetweenCrAndLfUnlessThePatternNamesThem) {
         const QString pattern = QString::fromLatin1(c.pattern);
         const PcreSubject s(subject);
         EXPECT_EQ(RegExMBS_FirstMatch(s, pattern, 0, false, failures, nullptr), c.first) << c.pattern;
-        EXPECT_EQ(RegExMBS_LastMatchStartBLenB(s, pattern, subject.size(), false, failures), c.first) << c.pattern;
+        EXPECT_EQ(RegExMBS_LastMatchStartBLenB(s, pattern, subject.size(), false, failures), c.first)
+            << c.pattern;
         EXPECT_EQ(RegExMBS_ReplaceAll(subject, pattern, QStringLiteral("Y"), false, failures),
                   QString::fromLatin1(c.replaced))
             << c.pattern;
@@ -339,9 +343,9 @@ TEST(forRegExMBSGeneral, ClassesWithLineEndsReplaceWhatTheyMatch) {
         {"[^\\r]", u"<\t><b>\r\n<b><\n><b><\f><b>\r<b><\v><b>< ><a>\r\n\r\n<b>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(
-            RegExMBS_ReplaceAll(subject, QString::fromLatin1(c.pattern), QStringLiteral("<\\0>"), false, failures),
-            u(c.replaced))
+        EXPECT_EQ(RegExMBS_ReplaceAll(subject, QString::fromLatin1(c.pattern), QStringLiteral("<\\0>"), false,
+                                      failures),
+                  u(c.replaced))
             << c.pattern;
     EXPECT_TRUE(failures.messages.isEmpty());
 }
@@ -356,8 +360,10 @@ TEST(forRegExMBSGeneral, LoneSurrogatesMatchAsReplacementCharactersAndSurvive) {
     EXPECT_EQ(RegExMBS_MatchStr(subject, QStringLiteral("a."), 0, false, failures), subject.left(2));
     QString expected = subject;
     expected[2] = QLatin1Char('c');
-    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("b"), QStringLiteral("c"), false, failures), expected);
-    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("x*"), QStringLiteral("-"), false, failures).size(), 9);
+    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("b"), QStringLiteral("c"), false, failures),
+              expected);
+    EXPECT_EQ(RegExMBS_ReplaceAll(subject, QStringLiteral("x*"), QStringLiteral("-"), false, failures).size(),
+              9);
     EXPECT_TRUE(failures.messages.isEmpty());
 
     QString pattern = QStringLiteral("a?");
@@ -371,9 +377,11 @@ TEST(forRegExMBSGeneral, LoneSurrogatesMatchAsReplacementCharactersAndSurvive) {
 TEST(forRegExMBSGeneral, MultilineCanBeTurnedOff) {
     tovtest::RecordingTextErrors failures;
     const PcreOptions wholeText{false, false};
-    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a\n b "), QStringLiteral("^ +"), QString(), wholeText, failures),
+    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a\n b "), QStringLiteral("^ +"), QString(), wholeText,
+                                    failures),
               QStringLiteral("a\n b "));
-    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a \nb "), QStringLiteral(" +$"), QString(), wholeText, failures),
+    EXPECT_EQ(ReplaceAllWithOptions(QStringLiteral(" a \nb "), QStringLiteral(" +$"), QString(), wholeText,
+                                    failures),
               QStringLiteral(" a \nb"));
 }
 
@@ -411,7 +419,8 @@ TEST(forRegExMBSGeneral, ShortSearchesFinishWithinAnySpentBudget) {
     // One run of the engine is always made: a search over a short text still finds its match.
     const QString subject = QStringLiteral("xaabd");
     EXPECT_TRUE(RegExMBS_Match(subject, QStringLiteral("(a|b)*(c|d)"), false, failures));
-    EXPECT_EQ(RegExMBS_MatchStr(subject, QStringLiteral("(a|b)*(c|d)"), 0, false, failures), QStringLiteral("aabd"));
+    EXPECT_EQ(RegExMBS_MatchStr(subject, QStringLiteral("(a|b)*(c|d)"), 0, false, failures),
+              QStringLiteral("aabd"));
     EXPECT_EQ(RegExMBS_MatchStartPointB(subject, QStringLiteral("(?<=x)a"), 0, false, failures), 1);
     EXPECT_EQ(RegExMBS_MatchStrLen(subject, QStringLiteral("\\Ga"), 1, false, failures), 1);
     EXPECT_TRUE(failures.messages.isEmpty());

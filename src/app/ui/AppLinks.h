@@ -6,6 +6,7 @@
 
 // The application's own.
 #include "app/ui/App.h"
+#include "app/ui/AppQuit.h"
 #include "app/ui/LaunchServices.h"
 // Interfaces of the document layer.
 #include "document/ui/DocumentServices.h"
@@ -19,7 +20,6 @@
 #include "formatpanel/ui/FormatPanelServices.h"
 #include "formatting/FormattingServices.h"
 #include "shared/Alerts.h"
-#include "app/ui/AppQuit.h"
 #include "shared/ui/ToolPanelServices.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
@@ -193,7 +193,8 @@ WindowGroups::Links windowGroupLinks();
 Other::AlertSink& installedAlerts();
 
 // The answers of a program without windows, for the holders that such a program answers on its
-// own: alerts on the standard error, long work unshown and a quit that ends the event loop. Made on first use and never destroyed.
+// own: alerts on the standard error, long work unshown and a quit that ends the event loop. Made on
+// first use and never destroyed.
 struct Defaults {
     Other::StandardErrorAlerts alerts;
     LongWork::Unshown longWork;

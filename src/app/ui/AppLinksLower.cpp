@@ -132,4 +132,3 @@ QMenuBar* AppLinks::makePanelMenuBar(QWidget* panel) {
 void AppLinks::quit() {
     App::quit();
 }
-

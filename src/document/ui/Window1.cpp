@@ -448,8 +448,8 @@ bool Window1::saveFile(const QString& file, bool rename) {
     const bool completed =
         Other::runWithinMemory(services_.shell.alertSink(), LocalizedMenu::kSave(), this, [&] {
             const LongWork::Scope work(services_.shell.longWorkHost(),
-                                       LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()), false,
-                                       myTextView->model()->length());
+                                       LongWorkLocalized::kWorkSaving().arg(QFileInfo(file).fileName()),
+                                       false, myTextView->model()->length());
             // The bytes are encoded straight from the document's storage: no copy of its whole text.
             const TextModel* model = myTextView->model();
             const SaveDocument::TextPieces text{

@@ -92,10 +92,10 @@ QuimbrelTextView::QuimbrelTextView(Other::AlertSink& alerts, QWidget* parent,
                                    std::function<LongWork::Host&()> longWorkHost)
     : QAbstractScrollArea(parent), alerts_(alerts), model_(new TextModel(this)),
       longWorkHost_(std::move(longWorkHost)), cache_(*model_), links_(std::make_unique<PartLinks>(*this)),
-      controller_(*model_, cache_, *links_),
-      appearance_(sc, *links_, palette().color(QPalette::Highlight)), editing_(*model_, controller_, *links_),
-      composition_(*model_, cache_, *links_), scroll_(*model_, cache_),
-      hit_(*model_, cache_, scroll_, composition_), measuring_(cache_, *links_), blink_(*links_) {
+      controller_(*model_, cache_, *links_), appearance_(sc, *links_, palette().color(QPalette::Highlight)),
+      editing_(*model_, controller_, *links_), composition_(*model_, cache_, *links_),
+      scroll_(*model_, cache_), hit_(*model_, cache_, scroll_, composition_), measuring_(cache_, *links_),
+      blink_(*links_) {
     sc = std::make_shared<Theme::ThemeClass>();
     hit_.setLeftMargin(LayoutLimits::margin(forPlefs::pMarginLR));
     scroll_.setTopMargin(LayoutLimits::margin(forPlefs::pMarginTB));
