@@ -163,9 +163,13 @@ bool CheckupCommon(Other::AlertSink& sink, const QString& text) {
     const auto failed = [&](const CheckupClass& item, const QString& engineMessage) {
         errors.append({QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage, item.Name});
     };
-    // One budget for every item: slow items one after another would each take it in full. A
-    // cancel of the work the test runs in stops the search at its next look, as a spent budget.
-    PcreBudget budget;
+    // One budget for every item: slow items one after another would each take it in full. It
+    // covers the text once for each item, as a scan that finds nothing reads it. A cancel of the
+    // work the test runs in stops the search at its next look, as a spent budget.
+    const auto searched = std::count_if(items.cbegin(), items.cend(), [](const CheckupClass& item) {
+        return item.Use == QLatin1String("1") && !item.RegEx.isEmpty();
+    });
+    PcreBudget budget(qsizetype(searched) * (subject.size() - start));
     budget.stopWhen(LongWork::cancelFlag());
     bool found = false;
     for (const CheckupClass& item : items) {

@@ -72,9 +72,9 @@ HitList RegExMBS_Checkup(const PcreSubject& subject, const QString& pattern, con
         error = regExError(r.errorMessage());
         return hits;
     }
-    PcreBudget budget; // one for the whole scan of this item
-    budget.stopWhen(stop);
     qsizetype start = firstSearchedPosition(subject.text());
+    PcreBudget budget(subject.size() - start); // one for the whole scan of this item
+    budget.stopWhen(stop);
     for (;;) {
         const PcreRegex::Result result = r.exec(subject, start, budget);
         if (result == PcreRegex::Result::NoMatch) break;

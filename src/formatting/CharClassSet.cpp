@@ -41,7 +41,7 @@ CharClassSet::Members findMembers(const QString& charClass) {
     const PcreSubject& all = everyCodePoint();
     const QChar* s = reinterpret_cast<const QChar*>(all.units());
     const qsizetype n = all.size();
-    PcreBudget budget;
+    PcreBudget budget(n);
     qsizetype start = 0;
     while (start < n) {
         const PcreRegex::Result result = runs.exec(all, start, budget);

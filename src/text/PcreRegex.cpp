@@ -389,12 +389,12 @@ bool jitMayMiss(QStringView p) {
 
 } // namespace
 
-PcreBudget::PcreBudget()
-    : processorStart_(threadProcessorNs()), processorTime_(toNs(currentAllowance.time)),
+PcreBudget::PcreBudget(qsizetype covered)
+    : processorStart_(threadProcessorNs()), processorTime_(toNs(currentAllowance.timeFor(covered))),
       processorLeft_(processorTime_), lastRead_(wallNow()), lastLook_(lastRead_),
       slice_(qMax<qsizetype>(1, currentAllowance.slice)),
       maxSlice_(qMax<qsizetype>(1, currentAllowance.slice)) {
-    ceiling_ = lastRead_ + toNs(currentAllowance.wallCeiling());
+    ceiling_ = lastRead_ + toNs(currentAllowance.wallCeiling(covered));
 }
 
 void PcreBudget::setAllowance(const PcreAllowance& allowance) {

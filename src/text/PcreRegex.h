@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -50,17 +51,40 @@ private:
 // makes the search wait, does not end it; a wall-clock ceiling far above that, so that a search
 // whose thread hardly gets to run still ends; and the most start positions searched between two
 // looks at the clocks.
+//
+// The processor time grows with the length of the text the operation covers: a base for any
+// text, and a second for each 2^20 UTF-16 units (a MiB of an ASCII file). Over ASCII lines the
+// shipped checkup items cost 1-4 ms of processor time for as many units, patterns that try a word
+// or a line at every start up to 35 ms through the JIT code and up to 160 ms interpreted: a
+// second leaves room for a core several times slower or crowded, so that a linear scan of any
+// file that opens finishes, and only a pattern whose cost grows faster than the text (one that
+// backtracks without end) comes to the end of it.
 struct PcreAllowance {
     static constexpr int kCeilingTimes = 20;
+    static constexpr qsizetype kUnitsPerStep = qsizetype(1) << 20;
 
     std::chrono::milliseconds time{10'000};
     qsizetype slice = 1024;
-    std::optional<std::chrono::milliseconds> ceiling = std::nullopt; // unset: kCeilingTimes times `time`
+    std::optional<std::chrono::milliseconds> ceiling = std::nullopt; // unset: kCeilingTimes times the time
+    std::chrono::milliseconds perStep{1'000}; // added for each kUnitsPerStep units covered
 
-    constexpr std::chrono::milliseconds wallCeiling() const {
+    // The processor time for an operation that covers `units` units of text, and the wall-clock
+    // ceiling that goes with it (saturating: never past some 35 years).
+    std::chrono::milliseconds timeFor(qsizetype units) const {
+        constexpr qint64 kMostMs = qint64(1) << 40;
+        const qint64 base = std::clamp<qint64>(time.count(), 0, kMostMs);
+        const qint64 step = std::clamp<qint64>(perStep.count(), 0, kMostMs);
+        const qint64 n = std::max<qint64>(units, 0);
+        const qint64 steps = n / kUnitsPerStep, rest = n % kUnitsPerStep;
+        // No product passes 2^63: whole steps are capped before they are multiplied, and the rest
+        // (under 2^20) times the step (at most 2^40) stays under 2^60.
+        const qint64 whole = steps > kMostMs / std::max<qint64>(step, 1) ? kMostMs : steps * step;
+        const qint64 part = rest * step / kUnitsPerStep;
+        return std::chrono::milliseconds(std::min(kMostMs, base + std::min(kMostMs, whole + part)));
+    }
+    std::chrono::milliseconds wallCeiling(qsizetype units = 0) const {
         if (ceiling) return *ceiling;
-        return time > std::chrono::milliseconds::max() / kCeilingTimes ? std::chrono::milliseconds::max()
-                                                                       : time * kCeilingTimes;
+        return timeFor(units) * kCeilingTimes; // at most 20 times 2^40 ms: no overflow
     }
 };
 
@@ -71,7 +95,10 @@ struct PcreAllowance {
 // that made it (each search of a parallel scan has its own).
 class PcreBudget {
 public:
-    PcreBudget();
+    // `covered`: how many UTF-16 units of text the operation reads, all its searches together
+    // (the subject from the first start position, once for each pattern that scans it); the
+    // allowance's time grows with it. None: the allowance's base time.
+    explicit PcreBudget(qsizetype covered = 0);
 
     // For every operation begun afterwards; tests make it small.
     static void setAllowance(const PcreAllowance& allowance);

@@ -112,7 +112,7 @@ bool RegExMBS_Match(const PcreSubject& s, const QString& pattern, bool caseless,
     if (s.size() == 0 || pattern.isEmpty()) return false;
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) return false;
-    PcreBudget budget;
+    PcreBudget budget(s.size());
     const PcreRegex::Result result = re->exec(s, 0, budget);
     if (result == PcreRegex::Result::LimitReached) reportError(failures, re->errorMessage());
     return result == PcreRegex::Result::Match;
@@ -126,7 +126,7 @@ template <class OnMatch>
 bool forEachMatch(const PcreSubject& s, PcreRegex& re, TextServices& failures, OnMatch onMatch) {
     qsizetype start = 0;
     quint32 retry = 0; // after an empty match: a non-empty match at the same place only
-    PcreBudget budget; // one for all the searches
+    PcreBudget budget(s.size()); // one for all the searches
     while (start <= s.size()) {
         const PcreRegex::Result result = re.exec(s, start, budget, retry);
         LongWork::poll();
@@ -246,7 +246,7 @@ QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64
     if (!re) return QString();
     const PcreSubject s(subject);
     const qsizetype start = qBound<qint64>(0, position, s.size());
-    PcreBudget budget;
+    PcreBudget budget(s.size() - start);
     const PcreRegex::Result result = re->exec(s, start, budget);
     if (result == PcreRegex::Result::LimitReached) reportError(failures, re->errorMessage());
     if (result != PcreRegex::Result::Match) return QString();
@@ -259,7 +259,7 @@ qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern,
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) return -2;
     const PcreSubject s(subject);
-    PcreBudget budget;
+    PcreBudget budget(s.size() - qBound<qint64>(0, start, s.size()));
     switch (re->exec(s, start, budget)) {
     case PcreRegex::Result::Match:
         return re->groupStart(0);
@@ -278,7 +278,7 @@ qint64 RegExMBS_MatchStrLen(const QString& subject, const QString& pattern, qint
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) return -2;
     const PcreSubject s(subject);
-    PcreBudget budget;
+    PcreBudget budget(s.size() - qBound<qint64>(0, start, s.size()));
     switch (re->exec(s, start, budget)) {
     case PcreRegex::Result::Match:
         return re->groupEnd(0) - re->groupStart(0);
@@ -304,7 +304,7 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& s, const QString& 
     if (!re) return {};
     QList<qint64> last;
     qsizetype offset = 0;
-    PcreBudget budget; // one for all the searches
+    PcreBudget budget(s.size()); // one for all the searches
     for (;;) {
         const PcreRegex::Result result = re->exec(s, offset, budget);
         if (result == PcreRegex::Result::LimitReached) {
@@ -338,7 +338,7 @@ QList<qint64> RegExMBS_FirstMatch(const PcreSubject& s, const QString& pattern, 
         if (failed) *failed = true;
         return {};
     }
-    PcreBudget budget;
+    PcreBudget budget(s.size() - qBound<qint64>(0, start, s.size()));
     switch (re->exec(s, start, budget)) {
     case PcreRegex::Result::Match:
         return {re->groupStart(0), re->groupEnd(0) - re->groupStart(0)};

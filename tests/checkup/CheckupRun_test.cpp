@@ -209,6 +209,44 @@ TEST(CheckupRun, ReachingTheEnginesLimitsOrTheTimeBudgetGivesNoHitsAndTheMessage
     EXPECT_EQ(error, QStringLiteral("RegEx Error: \nthe search took too long"));
 }
 
+// Each item's budget grows with the text it scans: with no base time at all, the shipped items
+// scan megabytes of ASCII to the end and find what is there, where a budget of the base time alone
+// stops the same scan; a runaway over a short text still ends.
+TEST(CheckupRun, TheShippedItemsScanALongTextPastTheBaseTime) {
+    QFile::remove(getCheckupFile());
+    Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
+    ASSERT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
+    const QList<CheckupClass> shipped = ALL;
+    ALL.clear();
+    ASSERT_EQ(shipped.size(), 8);
+    const AllowanceScope noBase({std::chrono::milliseconds(0), 1024, std::chrono::minutes(10)});
+    const QString body = QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789\n").repeated(110'000);
+    // One character of each item at the very end.
+    const QString text = body + u(u"\u2E80b\u0301\u0001\U0001F3FB\uE000\U0001F1E6\u200B\uF900");
+    {
+        // The premise: the base time alone does not cover one item's scan.
+        PcreRegex re(shipped.at(0).RegEx, PcreOptions{true, true});
+        const PcreSubject subject(text);
+        PcreBudget baseOnly;
+        EXPECT_EQ(re.exec(subject, 0, baseOnly), PcreRegex::Result::LimitReached);
+    }
+    const QList<ItemResult> results = CheckupStart(text, shipped);
+    ASSERT_EQ(results.size(), shipped.size());
+    for (qsizetype i = 0; i < shipped.size(); ++i) {
+        SCOPED_TRACE(qPrintable(shipped.at(i).Name));
+        EXPECT_TRUE(results.at(i).error.isEmpty()) << qPrintable(results.at(i).error);
+        ASSERT_TRUE(results.at(i).hits.has_value());
+        ASSERT_EQ(results.at(i).hits->size(), 1);
+        EXPECT_GE(results.at(i).hits->startUTF16(0), body.size());
+    }
+
+    QString error;
+    const HitList runaway =
+        run(QLatin1Char('d') + QString(40'000, QLatin1Char('a')), QStringLiteral("(a|b)*(c|d)"), &error);
+    EXPECT_EQ(runaway.size(), 0);
+    EXPECT_EQ(error, QStringLiteral("RegEx Error: \nthe search took too long"));
+}
+
 // The flag a cancelled scan raises stops an item's search at its next run of the engine, even its
 // first, on whichever thread it runs.
 TEST(CheckupRun, ARaisedStopFlagEndsTheSearchWithNoHits) {

@@ -300,6 +300,26 @@ TEST(Checkup, QuickTestItemsShareOneTimeBudget) {
     ALL.clear();
 }
 
+// The shared budget grows with the text, once for each item searched: with no base time at all,
+// the shipped items each read megabytes of ASCII to the end, and the last one finds its character
+// there, without an alert.
+TEST(Checkup, QuickTestOfALongTextScansEveryItemPastTheBaseTime) {
+    QFile::remove(getCheckupFile());
+    Bundle::setResourcesFolder(QStringLiteral(TOVAREL_TEST_RESOURCES));
+    ASSERT_FALSE(ReadCheckupXML(tovtest::installedAlerts()));
+    ASSERT_EQ(ALL.size(), 8);
+    ASSERT_EQ(ALL.last().Name, QStringLiteral("ZeroWidthCharacters"));
+    PcreBudget::setAllowance({std::chrono::milliseconds(0), 1024, std::chrono::minutes(10)});
+    tovtest::RecordingAlertSink alerts;
+    const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789\n").repeated(110'000) +
+                         QChar(0x200B);
+    EXPECT_TRUE(CheckupCommon(tovtest::installedAlerts(), text));
+    PcreBudget::setAllowance(PcreAllowance{});
+    ALL.clear();
+    for (const auto& alert : alerts.alerts)
+        ADD_FAILURE() << qPrintable(alert.message) << " " << qPrintable(alert.explanation);
+}
+
 // A cancel of the work the test runs in stops the items at their next look and ends the test
 // without its alert; the work ends as cancelled.
 TEST(Checkup, QuickTestStopsAtACancelWithoutItsAlert) {

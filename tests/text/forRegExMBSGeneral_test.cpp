@@ -413,6 +413,38 @@ TEST(forRegExMBSGeneral, SearchThatOutrunsItsBudgetIsReportedOnceAndGivesNeutral
         EXPECT_EQ(message, kError + QStringLiteral("the search took too long"));
 }
 
+// The budget grows with the text a search covers: with no base time at all, linear searches over
+// megabytes, however they are cut (stretches, a callout at every start, at every line start, a
+// look-behind), finish and find the one match at the end, where a budget of the base time alone
+// stops them. A runaway pattern over a short text still ends (the test above).
+TEST(forRegExMBSGeneral, LinearSearchesOfALongTextFinishPastTheBaseTime) {
+    tovtest::RecordingTextErrors failures;
+    const AllowanceScope noBase({std::chrono::milliseconds(0), 1024, std::chrono::minutes(10)});
+    const QString body = QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789\n").repeated(110'000);
+    const QString subject = body + QStringLiteral("Z9");
+    const qint64 at = body.size();
+    for (const char* pattern : {"[A-Z]\\d", "^Z\\d", "(?<=\\n)Z\\d", "Z\\d$", "(?:[A-Z]|\\x{FEFF})\\d"}) {
+        SCOPED_TRACE(pattern);
+        const QString p = QString::fromLatin1(pattern);
+        {
+            // The premise: the base time alone does not cover the search.
+            PcreRegex re(p, PcreOptions{});
+            const PcreSubject s(subject);
+            PcreBudget baseOnly;
+            EXPECT_EQ(re.exec(s, 0, baseOnly), PcreRegex::Result::LimitReached);
+        }
+        const AllResults r = runAll(subject, p, failures);
+        EXPECT_TRUE(r.match);
+        EXPECT_TRUE(r.replaced == body + QStringLiteral("R"));
+        EXPECT_EQ(r.matchStr, QStringLiteral("Z9"));
+        EXPECT_EQ(r.startPoint, at);
+        EXPECT_EQ(r.strLen, 2);
+        EXPECT_EQ(r.last, (QList<qint64>{at, 2}));
+        EXPECT_EQ(RegExMBS_FirstMatch(PcreSubject(subject), p, 0, false, failures), (QList<qint64>{at, 2}));
+    }
+    EXPECT_TRUE(failures.messages.isEmpty()) << qPrintable(failures.messages.join(QLatin1Char('|')));
+}
+
 TEST(forRegExMBSGeneral, ShortSearchesFinishWithinAnySpentBudget) {
     tovtest::RecordingTextErrors failures;
     const AllowanceScope spent({std::chrono::milliseconds(0), 1024});
