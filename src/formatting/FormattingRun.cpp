@@ -22,6 +22,7 @@
 
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -268,6 +269,23 @@ void showOutputTooLarge(Other::AlertSink& sink, qint64 limit) {
                 .arg(bytes));
 }
 
+// Perl was stopped at the row's time-out: the program ended it, so the row's failure is said,
+// as it is for output past the bound (a program that fails by itself keeps the text silently).
+void showTimedOut(Other::AlertSink& sink, int timeoutMs) {
+    const int seconds = std::max(1, (timeoutMs + 999) / 1000);
+    if (Localization::isJapanese())
+        Other::ShowModalOK(
+            sink, QStringLiteral("Perl が時間内に終わりませんでした。"),
+            QStringLiteral("%1 秒たっても終わらなかったため、Perl を止めました。テキストは変更されていません。")
+                .arg(seconds));
+    else
+        Other::ShowModalOK(sink, QStringLiteral("Perl did not finish in time."),
+                           (seconds == 1 ? QStringLiteral("Perl was stopped when it had run for 1 second.")
+                                         : QStringLiteral("Perl was stopped when it had run for %1 seconds.")
+                                               .arg(seconds)) +
+                               QStringLiteral(" The text was not changed."));
+}
+
 } // namespace
 
 QString Replace_NonRegEx(const QString& text, const QString& find, const QString& replace,
@@ -298,6 +316,7 @@ QString Replace_Perl(Other::AlertSink& sink, const QString& text, const QString&
     request.outputLimit = TextFileRead::largestOpenableSize();
     const PerlProcess::Result result = PerlProcess::run(request);
     if (result.outputTooLarge) showOutputTooLarge(sink, request.outputLimit);
+    if (result.timedOut) showTimedOut(sink, request.timeoutMs);
     if (!result.succeeded()) return text;
     // Within a command, output that fits the bound may still make a text too large for what is
     // left: it is given at most one unit a byte.

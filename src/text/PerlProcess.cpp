@@ -8,7 +8,6 @@
 #include <QProcess>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -20,9 +19,11 @@ namespace {
 // What perl writes, taken out of QProcess's buffers at each read of a pipe (QProcess reads at most
 // what the pipe holds), so that those buffers never hold more than one read.
 //
-// With a bound, standard output and standard error share one block of the bound's size, taken
-// once as perl starts: standard output fills it from the front, standard error from the back, a
-// read at a time, so that nothing grows by reallocation and the most ever held is the bound.
+// With a bound, standard output is held in one block of the bound's size, taken once as perl
+// starts and filled a read at a time, so that nothing grows by reallocation and the most ever held
+// is the bound. Standard error is diagnostics, never the result: its first kErrorsKept bytes are
+// kept and the rest is read and dropped, so that perl flooding it holds no memory and cannot end
+// the run before its time-out.
 class Output {
 public:
     explicit Output(qint64 limit) : limit_(limit) {}
@@ -38,67 +39,44 @@ public:
         return block_.size() == limit_;
     }
 
-    // Takes in what the channel has; false once output and errors together passed the bound.
+    // Takes in what the channel has; false once the output passed the bound.
     bool take(QProcess& process, QProcess::ProcessChannel channel) {
         process.setReadChannel(channel);
         const qint64 available = process.bytesAvailable();
         if (available <= 0) return true;
-        const bool isOutput = channel == QProcess::StandardOutput;
-        if (limit_ < 0) {
-            (isOutput ? output_ : errors_) += process.read(available);
+        if (channel == QProcess::StandardError) {
+            const qint64 kept = std::min(available, kErrorsKept - qint64(errors_.size()));
+            if (kept > 0) errors_ += process.read(kept);
+            if (available > kept) process.skip(available - kept);
             return true;
         }
-        if (front_ + back_ + available > limit_) return false;
-        if (isOutput) {
-            front_ += process.read(block_.data() + front_, available);
-        } else {
-            const qint64 n = process.read(block_.data() + (limit_ - back_ - available), available);
-            // A short read (never expected) keeps the part whole at the back.
-            if (n > 0 && n < available)
-                std::memmove(block_.data() + (limit_ - back_ - n),
-                             block_.data() + (limit_ - back_ - available), std::size_t(n));
-            if (n > 0) {
-                back_ += n;
-                errorParts_.push_back(n);
-            }
+        if (limit_ < 0) {
+            output_ += process.read(available);
+            return true;
         }
+        if (front_ + available > limit_) return false;
+        front_ += process.read(block_.data() + front_, available);
         return true;
     }
 
-    // Moves what was taken into the result; false when the errors could not be given their own
-    // storage (the output is dropped then, as past the bound).
-    bool handOver(Result& result) {
+    // Moves what was taken into the result.
+    void handOver(Result& result) {
+        result.errors = std::move(errors_);
         if (limit_ < 0) {
             result.output = std::move(output_);
-            result.errors = std::move(errors_);
-            return true;
-        }
-        try {
-            if (back_ > 0) {
-                QByteArray errors(qsizetype(back_), Qt::Uninitialized);
-                qint64 to = 0, from = limit_;
-                for (const qint64 n : errorParts_) {
-                    from -= n;
-                    std::memcpy(errors.data() + to, block_.constData() + from, std::size_t(n));
-                    to += n;
-                }
-                result.errors = std::move(errors);
-            }
-        } catch (const std::bad_alloc&) {
-            return false;
+            return;
         }
         block_.truncate(qsizetype(front_));
         block_.squeeze();
         result.output = std::move(block_);
-        return true;
     }
 
 private:
     qint64 limit_;
     QByteArray block_;
-    qint64 front_ = 0, back_ = 0;
-    std::vector<qint64> errorParts_; // the sizes of standard error's reads, first to last
-    QByteArray output_, errors_;     // without a bound
+    qint64 front_ = 0;
+    QByteArray output_; // without a bound
+    QByteArray errors_; // at most kErrorsKept bytes
 };
 
 // One run of perl from its start to its result.
@@ -164,7 +142,7 @@ public:
         }
         take(QProcess::StandardOutput);
         take(QProcess::StandardError);
-        if (!tooLarge_ && !output_.handOver(result_)) tooLarge_ = true;
+        if (!tooLarge_) output_.handOver(result_);
         result_.outputTooLarge = tooLarge_;
         if (tooLarge_) result_.output = result_.errors = QByteArray();
         const bool killed = result_.timedOut || result_.cancelled || result_.outputTooLarge;

@@ -13,6 +13,9 @@ namespace PerlProcess {
 
 class Monitor;
 
+// How much of perl's standard error a result keeps, however much perl writes there.
+inline constexpr qint64 kErrorsKept = 64 * 1024;
+
 struct Request {
     QStringList arguments;      // everything after "perl"
     QByteArray input;           // written to perl's stdin, which is then closed
@@ -23,10 +26,10 @@ struct Request {
     // while run() waits: only what the monitor does between two looks at perl.
     Monitor* monitor = nullptr;
     QString subject; // what perl works on, for the monitor to name (a file)
-    // The most bytes of output (standard output and error together) taken in while perl runs;
-    // past it perl is ended and the result is outputTooLarge. Negative: no limit. The output is
-    // held in storage of this size, taken once as perl starts; when that cannot be had, perl is
-    // ended the same way.
+    // The most bytes of standard output (with mergeChannels, standard error too) taken in while
+    // perl runs; past it perl is ended and the result is outputTooLarge. Negative: no limit. The
+    // output is held in storage of this size, taken once as perl starts; when that cannot be had,
+    // perl is ended the same way.
     qint64 outputLimit = -1;
 };
 
@@ -38,7 +41,7 @@ struct Result {
     bool outputTooLarge = false; // ended as its output passed the request's outputLimit; no output kept
     int exitCode = -1;
     QByteArray output; // stdout (stdout and stderr when merged)
-    QByteArray errors; // stderr when not merged
+    QByteArray errors; // stderr when not merged: its first kErrorsKept bytes, the rest is dropped
     QString errorText; // why perl could not be run
 
     bool succeeded() const {

@@ -242,19 +242,47 @@ TEST_F(FormattingRun, FailingPerlRowsKeepTheTextSilently) {
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
+// A row that perl cannot run for keeps the text silently, as any failing row; one that the program
+// stops at its time-out keeps it and says so, whatever perl writes meanwhile and where: standard
+// error without end, or standard output (whose bound may come first: it says so too).
 TEST_F(FormattingRun, PerlRowsThatRunTooLongOrCannotStartKeepTheText) {
-    setPerlRowTimeoutMs(300);
-    EXPECT_EQ(
-        runUserSet(installed, QStringLiteral("abc"), {perl(QStringLiteral("BEGIN { sleep 20 } s/a/b/"))}),
-        QStringLiteral("abc"));
-
-    setPerlRowTimeoutMs(30000);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(tovtest::freshFolder(QStringLiteral("no-perl-here"))));
     const QString kept = runUserSet(installed, QStringLiteral("abc"), {perl(QStringLiteral("s/a/b/"))});
     qputenv("PATH", path);
     EXPECT_EQ(kept, QStringLiteral("abc"));
     EXPECT_TRUE(alerts.alerts.isEmpty());
+
+    const struct {
+        const char* what;
+        const char* program;
+        int timeoutMs;
+        const char* ran;
+        bool mayPassTheBound;
+    } cases[] = {
+        {"sleeps", "BEGIN { sleep 20 } s/a/b/", 300, "1 second", false},
+        {"floods standard error", "print STDERR qq{e} x 65536 while 1", 2000, "2 seconds", false},
+        {"floods standard output", "print qq{o} x 65536 while 1", 2000, "2 seconds", true},
+    };
+    // The output bound of a row: a third of this.
+    TextFileRead::setAvailableMemoryForTesting(qint64(3) << 28);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts.alerts.clear();
+        setPerlRowTimeoutMs(c.timeoutMs);
+        // The next row still runs.
+        EXPECT_EQ(runUserSet(installed, QStringLiteral("a cat"),
+                             {perl(QString::fromLatin1(c.program)), literal("c", "C")}),
+                  QStringLiteral("a Cat"));
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        if (c.mayPassTheBound && alerts.alerts[0].message == QStringLiteral("The output of Perl is too large."))
+            continue;
+        EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Perl did not finish in time."));
+        EXPECT_EQ(alerts.alerts[0].explanation,
+                  QStringLiteral("Perl was stopped when it had run for %1. The text was not changed.")
+                      .arg(QLatin1String(c.ran)));
+    }
+    TextFileRead::setAvailableMemoryForTesting(-1);
 }
 
 // A row's output is held only while it fits what opening a file of its size may take (a third of

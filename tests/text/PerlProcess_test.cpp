@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -199,22 +200,59 @@ TEST(PerlProcess, OutputPastTheLimitEndsPerlAndKeepsNothing) {
         EXPECT_FALSE(result.succeeded());
         EXPECT_TRUE(result.output.isEmpty());
 
-        request.arguments = {QStringLiteral("-e"), QStringLiteral("print STDERR qq{e} x 60000 while 1")};
-        result = PerlProcess::run(request);
-        EXPECT_TRUE(result.outputTooLarge);
-        EXPECT_TRUE(result.errors.isEmpty());
-
+        // Standard error is no output: the bound holds standard output alone, and of standard error
+        // the first bytes are kept.
         request.arguments = {QStringLiteral("-e"),
-                             QStringLiteral("print qq{o} x 60000; print STDERR qq{e} x 40000")};
+                             QStringLiteral("print qq{o} x 100000; print STDERR qq{e} x 200000")};
         result = PerlProcess::run(request);
         EXPECT_TRUE(result.succeeded());
-        EXPECT_EQ(result.output, QByteArray(60000, 'o'));
-        EXPECT_EQ(result.errors, QByteArray(40000, 'e'));
+        EXPECT_EQ(result.output, QByteArray(100000, 'o'));
+        EXPECT_EQ(result.errors, QByteArray(PerlProcess::kErrorsKept, 'e'));
 
-        request.arguments = {QStringLiteral("-e"),
-                             QStringLiteral("print qq{o} x 60001; print STDERR qq{e} x 40000")};
+        request.arguments = {QStringLiteral("-e"), QStringLiteral("print qq{o} x 100001")};
         result = PerlProcess::run(request);
         EXPECT_TRUE(result.outputTooLarge);
+    }
+}
+
+// Perl writing without end, to either channel or both, is ended at its time-out (or, on standard
+// output, when the output passes its bound), with and without a monitor; of standard error no more
+// than the first bytes are held, however much perl wrote there.
+TEST(PerlProcess, TheTimeOutHoldsWhilePerlFloodsEitherChannel) {
+    const struct {
+        const char* what;
+        const char* code;
+        bool floodsOutput, floodsErrors;
+    } cases[] = {
+        {"standard error", "print STDERR qq{e} x 65536 while 1", false, true},
+        {"standard output", "print qq{o} x 65536 while 1", true, false},
+        {"both", "while (1) { print qq{o} x 65536; print STDERR qq{e} x 65536 }", true, true},
+    };
+    CountingMonitor monitor(-1);
+    for (const auto& c : cases) {
+        for (PerlProcess::Monitor* watching :
+             {static_cast<PerlProcess::Monitor*>(nullptr), static_cast<PerlProcess::Monitor*>(&monitor)}) {
+            SCOPED_TRACE(std::string(c.what) + (watching ? ", monitor" : ", no monitor"));
+            PerlProcess::Request request;
+            request.monitor = watching;
+            request.arguments = {QStringLiteral("-e"), QString::fromLatin1(c.code)};
+            request.timeoutMs = 2000;
+            request.outputLimit = qint64(256) << 20;
+            const PerlProcess::Result result = PerlProcess::run(request);
+            EXPECT_TRUE(result.started);
+            EXPECT_FALSE(result.succeeded());
+            EXPECT_FALSE(result.cancelled);
+            if (c.floodsOutput) {
+                EXPECT_TRUE(result.timedOut || result.outputTooLarge);
+            } else {
+                EXPECT_TRUE(result.timedOut);
+                EXPECT_FALSE(result.outputTooLarge);
+                EXPECT_TRUE(result.output.isEmpty());
+            }
+            if (!result.outputTooLarge) {
+                EXPECT_EQ(result.errors.size(), c.floodsErrors ? PerlProcess::kErrorsKept : 0);
+            }
+        }
     }
 }
 
@@ -279,19 +317,21 @@ QByteArray runUnderAddressLimit(const char* code, qint64 outputLimit, long room)
 } // namespace
 
 // Under an address-space limit the bound holds: output past it ends perl with the usual result
-// and the program lives on; output within it comes whole; a bound whose storage cannot be had
-// ends perl the same way at once.
+// and the program lives on; output within it comes whole; standard error larger than the room
+// holds no more than its first bytes; a bound whose storage cannot be had ends perl the same way
+// at once.
 TEST(PerlProcess, TheOutputBoundHoldsUnderAnAddressSpaceLimit) {
     TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
     const long room = 400L << 20;
     const qint64 bound = qint64(256) << 20;
     EXPECT_EQ(runUnderAddressLimit("print qq{x} x 10000000 for 1..100000", bound, room),
               QByteArray("too large 1 succeeded 0 output 0 errors 0 timed out 0"));
-    EXPECT_EQ(runUnderAddressLimit("print STDERR qq{x} x 10000000 for 1..100000", bound, room),
-              QByteArray("too large 1 succeeded 0 output 0 errors 0 timed out 0"));
-    EXPECT_EQ(runUnderAddressLimit("print qq{x} x 10000000 for 1..20; print STDERR qq{e} x 5000000 for 1..4",
+    // Standard error beyond the room: read and dropped, but for its first bytes.
+    EXPECT_EQ(runUnderAddressLimit("print STDERR qq{x} x 10000000 for 1..60", bound, room),
+              QByteArray("too large 0 succeeded 1 output 0 errors 65536 timed out 0"));
+    EXPECT_EQ(runUnderAddressLimit("print qq{x} x 10000000 for 1..20; print STDERR qq{e} x 5000000 for 1..40",
                                    bound, room),
-              QByteArray("too large 0 succeeded 1 output 200000000 errors 20000000 timed out 0"));
+              QByteArray("too large 0 succeeded 1 output 200000000 errors 65536 timed out 0"));
     EXPECT_EQ(runUnderAddressLimit("print qq{x} x 1000 while 1", qint64(64) << 30, room),
               QByteArray("too large 1 succeeded 0 output 0 errors 0 timed out 0"));
 }
