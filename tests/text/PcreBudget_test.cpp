@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <poll.h>
 #include <sched.h>
@@ -292,6 +293,23 @@ TEST(PcreAllowance, TheWallClockCeilingIsFarAboveTheProcessorBudget) {
     EXPECT_GE(standard.wallCeiling(), 10 * standard.time);
     EXPECT_EQ(tovtest::kPatientSearch.wallCeiling(), 20 * tovtest::kPatientSearch.time);
     EXPECT_EQ((PcreAllowance{1s, 64, 3s}).wallCeiling(), 3s);
+}
+
+// The processor time grows with the text covered, a second for each 2^20 units, and the ceiling with
+// it; an explicit ceiling stays; no length, however absurd, overflows the sum.
+TEST(PcreAllowance, TheTimeGrowsWithTheTextCovered) {
+    const PcreAllowance standard;
+    const qsizetype mi = qsizetype(1) << 20;
+    EXPECT_EQ(standard.timeFor(0), 10s);
+    EXPECT_EQ(standard.timeFor(-5), 10s);
+    EXPECT_EQ(standard.timeFor(mi / 2), 10'500ms);
+    EXPECT_EQ(standard.timeFor(2048 * mi), 10s + 2048s); // a 2 GiB ASCII file
+    EXPECT_EQ(standard.wallCeiling(2048 * mi), 20 * (10s + 2048s));
+    EXPECT_EQ((PcreAllowance{1s, 64, 3s}).wallCeiling(2048 * mi), 3s);
+    EXPECT_EQ((PcreAllowance{0ms, 64, std::nullopt, 0ms}).timeFor(2048 * mi), 0ms);
+    const auto most = standard.timeFor(std::numeric_limits<qsizetype>::max());
+    EXPECT_GT(most, 10s + 2048s);
+    EXPECT_GT(standard.wallCeiling(std::numeric_limits<qsizetype>::max()), most);
 }
 
 // The processor clock is a system call; the budget reads it only once the wall clock says the
