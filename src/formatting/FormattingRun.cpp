@@ -276,14 +276,15 @@ void showTimedOut(Other::AlertSink& sink, int timeoutMs) {
     if (Localization::isJapanese())
         Other::ShowModalOK(
             sink, QStringLiteral("Perl が時間内に終わりませんでした。"),
-            QStringLiteral("%1 秒たっても終わらなかったため、Perl を止めました。テキストは変更されていません。")
+            QStringLiteral(
+                "%1 秒たっても終わらなかったため、Perl を止めました。テキストは変更されていません。")
                 .arg(seconds));
     else
-        Other::ShowModalOK(sink, QStringLiteral("Perl did not finish in time."),
-                           (seconds == 1 ? QStringLiteral("Perl was stopped when it had run for 1 second.")
-                                         : QStringLiteral("Perl was stopped when it had run for %1 seconds.")
-                                               .arg(seconds)) +
-                               QStringLiteral(" The text was not changed."));
+        Other::ShowModalOK(
+            sink, QStringLiteral("Perl did not finish in time."),
+            (seconds == 1 ? QStringLiteral("Perl was stopped when it had run for 1 second.")
+                          : QStringLiteral("Perl was stopped when it had run for %1 seconds.").arg(seconds)) +
+                QStringLiteral(" The text was not changed."));
 }
 
 } // namespace

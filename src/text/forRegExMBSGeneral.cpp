@@ -125,7 +125,7 @@ namespace {
 template <class OnMatch>
 bool forEachMatch(const PcreSubject& s, PcreRegex& re, TextServices& failures, OnMatch onMatch) {
     qsizetype start = 0;
-    quint32 retry = 0; // after an empty match: a non-empty match at the same place only
+    quint32 retry = 0;           // after an empty match: a non-empty match at the same place only
     PcreBudget budget(s.size()); // one for all the searches
     while (start <= s.size()) {
         const PcreRegex::Result result = re.exec(s, start, budget, retry);

@@ -311,8 +311,8 @@ TEST(Checkup, QuickTestOfALongTextScansEveryItemPastTheBaseTime) {
     ASSERT_EQ(ALL.last().Name, QStringLiteral("ZeroWidthCharacters"));
     PcreBudget::setAllowance({std::chrono::milliseconds(0), 1024, std::chrono::minutes(10)});
     tovtest::RecordingAlertSink alerts;
-    const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789\n").repeated(110'000) +
-                         QChar(0x200B);
+    const QString text =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789\n").repeated(110'000) + QChar(0x200B);
     EXPECT_TRUE(CheckupCommon(tovtest::installedAlerts(), text));
     PcreBudget::setAllowance(PcreAllowance{});
     ALL.clear();

@@ -275,7 +275,8 @@ TEST_F(FormattingRun, PerlRowsThatRunTooLongOrCannotStartKeepTheText) {
                              {perl(QString::fromLatin1(c.program)), literal("c", "C")}),
                   QStringLiteral("a Cat"));
         ASSERT_EQ(alerts.alerts.size(), 1);
-        if (c.mayPassTheBound && alerts.alerts[0].message == QStringLiteral("The output of Perl is too large."))
+        if (c.mayPassTheBound &&
+            alerts.alerts[0].message == QStringLiteral("The output of Perl is too large."))
             continue;
         EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Perl did not finish in time."));
         EXPECT_EQ(alerts.alerts[0].explanation,
