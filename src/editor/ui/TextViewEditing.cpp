@@ -2,9 +2,11 @@
 #include "editor/ui/TextViewEditing.h"
 
 #include "editor/TextModel.h"
+#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
+#include "shared/Alerts.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
 #include "text/LongWork.h"
@@ -12,6 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <algorithm>
 #include <optional>
@@ -124,15 +127,41 @@ void TextViewEditing::cut() {
 }
 
 void TextViewEditing::copy() {
-    const TextRange range = selection_.selectedRange();
-    if (range.length == 0) return;
-    QGuiApplication::clipboard()->setText(model_.text(range.start, range.length));
+    selection_.selectionToClipboard();
 }
 
 void TextViewEditing::paste() {
-    if (!host_.editable()) return;
-    const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty()) insertText(text);
+    pasteFrom(QClipboard::Clipboard);
+}
+
+bool TextViewEditing::pasteFrom(QClipboard::Mode mode) {
+    if (!host_.editable()) return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    // Asks another program only which forms it holds, not the text.
+    if (!data || !data->hasText()) return false;
+    const auto* own = qobject_cast<const PrimarySelectionOffer*>(data);
+    bool arrived = true;
+    bool pasted = false;
+    Other::runWithinMemory(host_.alertSink(), TextViewLocalized::kPaste(), host_.alertParent(), [&] {
+        QString text;
+        if (own) {
+            text = own->textToPaste();
+        } else {
+            // Qt reads another program's text whole; memory that runs out on the way ends the
+            // paste here. A text past the bound is not pasted.
+            text = data->text();
+            arrived = !text.isEmpty();
+            MemoryBound::checkUnits(text.size());
+        }
+        if (text.isEmpty()) return;
+        const TextRange range = selection_.selectedRange();
+        MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(range.length, text.size()));
+        pasted = insertText(text);
+    });
+    if (!arrived)
+        Other::ShowAlertModalOK(host_.alertSink(), TextViewLocalized::kAlertPasteDidNotArrive(),
+                                TextViewLocalized::kAlertPasteDidNotArriveInfo(), host_.alertParent());
+    return pasted;
 }
 
 // ---- Undo and redo -----------------------------------------------------------------------------
