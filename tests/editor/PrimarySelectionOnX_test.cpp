@@ -4,7 +4,7 @@
 // view is gone. Ctrl+C offers the clipboard the same way.
 //
 // Under an address-space limit that a copy of the text would pass: Ctrl+C, another client's request
-// for each selection, Ctrl+V of the program's own text and a middle click or Ctrl+V of another
+// for each selection (a large one as Latin-1 gets nothing), Ctrl+V of the program's own text and a middle click or Ctrl+V of another
 // program's larger text (xclip's) leave the program alive and the document as it was, with the
 // memory alert where a paste would not fit.
 //
@@ -220,10 +220,12 @@ bool heldByXclip(QProcess& xclip, const QString& name, const QString& file) {
 // What another program (xclip) gets when it asks for the selection `name`: the hash of its bytes
 // and their count, written to a file so that this process holds none of them; nothing when it got
 // none.
-std::optional<std::pair<QByteArray, qint64>> pastedByXclip(const QString& name, const QString& file) {
+std::optional<std::pair<QByteArray, qint64>> pastedByXclip(const QString& name, const QString& file,
+                                                           const QString& target = QStringLiteral("UTF8_STRING")) {
     QProcess xclip;
     xclip.setStandardOutputFile(file);
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), name});
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), name, QStringLiteral("-t"), target});
     if (!xclip.waitForStarted()) return std::nullopt;
     if (!xstep::spinUntil([&] { return xclip.state() == QProcess::NotRunning; }, desk::kStepTimeoutMs))
         return std::nullopt;
@@ -279,6 +281,12 @@ void boundedClipboard() {
     if (primaryPasted) {
         EXPECT_TRUE(*primaryPasted == expected) << primaryPasted->second << " bytes";
     }
+    // Latin-1, which Qt would convert the bytes to on the window's thread: nothing.
+    for (const char* target : {"STRING", "TEXT"}) {
+        const auto latin1 = pastedByXclip(QStringLiteral("clipboard"), pastedFile, QString::fromLatin1(target));
+        EXPECT_FALSE(latin1) << target << ": " << latin1->second << " bytes";
+    }
+    EXPECT_TRUE(pastedByXclip(QStringLiteral("clipboard"), pastedFile) == expected);
 
     // Ctrl+V of the program's own text would not fit: the memory alert, the document unchanged.
     view->setSelectedRange(text.size(), 0);

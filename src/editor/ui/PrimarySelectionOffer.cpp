@@ -9,9 +9,15 @@
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -138,10 +144,55 @@ private:
     std::vector<char> lone_;
 };
 
+// Which form another program asks for while Qt answers its request. Qt sends the UTF-8 bytes as they
+// are, but converts them on the window's thread, outside the memory bound, for a request of
+// Latin-1 (STRING, TEXT): to a string and then to Latin-1. The filter sees each request before Qt
+// answers it in the same call, so the offer knows which form it is asked in.
+class RequestedForm final : public QAbstractNativeEventFilter {
+public:
+    // Watches the requests from now on, where the program runs on X.
+    static void watch() {
+        static RequestedForm* const form = [] {
+            auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+            xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+            if (!c) return static_cast<RequestedForm*>(nullptr);
+            auto* filter = new RequestedForm(atomNamed(c, "TEXT"));
+            QCoreApplication::instance()->installNativeEventFilter(filter);
+            return filter;
+        }();
+        static_cast<void>(form);
+    }
+    // Whether the request being answered now asks for Latin-1.
+    static bool latin1Asked() { return latin1Asked_; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+            const xcb_atom_t target = reinterpret_cast<const xcb_selection_request_event_t*>(event)->target;
+            latin1Asked_ = target == XCB_ATOM_STRING || target == text_;
+        }
+        return false;
+    }
+
+private:
+    explicit RequestedForm(xcb_atom_t text) : text_(text) {}
+    static xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+    xcb_atom_t text_;
+    static inline bool latin1Asked_ = false;
+};
+
 } // namespace
 
 PrimarySelectionOffer::PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection, Kind kind)
     : selection_(std::move(selection)), kind_(kind) {
+    RequestedForm::watch();
     if (const std::shared_ptr<const TextViewController> controller = selection_.lock()) {
         connect(&controller->model(), &TextModel::contentsChanged, this, &PrimarySelectionOffer::follow);
         if (kind_ == Kind::Clipboard)
@@ -266,7 +317,10 @@ QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType 
             unitsMade_ += text.size();
             return QVariant(std::move(text));
         }
-        // Another program: bytes, which Qt sends as they are.
+        // Another program: bytes, which Qt sends as they are. A large text asked for as Latin-1 gets
+        // nothing: Qt would convert it on the window's thread (and it holds what Latin-1 cannot).
+        if (RequestedForm::latin1Asked() && (kept_ ? bytes_.size() : offered().length) >= kLargeOffer)
+            return {};
         return QVariant(utf8Bytes());
     } catch (const std::bad_alloc&) {
         // Whoever asked gets nothing; the program and its documents go on.
