@@ -70,21 +70,32 @@ QByteArray clipboardBytes() {
     return data ? data->data(QStringLiteral("text/plain")) : QByteArray();
 }
 
-// Another program's clipboard: `text`, or text announced that never arrives.
+// Another program's clipboard: `text`, or text announced that never arrives; with `bytes` also
+// as UTF-8 bytes by name, as Qt reads them from a program that offers them so. Counts the strings
+// it gave.
 class ForeignText : public QMimeData {
 public:
-    explicit ForeignText(std::optional<QString> text) : text_(std::move(text)) {}
-    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
-    bool hasFormat(const QString& mimeType) const override { return mimeType == QStringLiteral("text/plain"); }
+    explicit ForeignText(std::optional<QString> text, bool bytes = false) : text_(std::move(text)), bytes_(bytes) {}
+    QStringList formats() const override {
+        return bytes_ ? QStringList{QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")}
+                      : QStringList{QStringLiteral("text/plain")};
+    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+    mutable int stringsGiven = 0;
 
 protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
-        if (mimeType != QStringLiteral("text/plain") || !text_) return {};
-        return *text_;
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (!hasFormat(mimeType) || !text_) return {};
+        if (mimeType == QStringLiteral("text/plain")) {
+            ++stringsGiven;
+            return *text_;
+        }
+        return type.id() == QMetaType::QString ? QVariant() : QVariant(text_->toUtf8());
     }
 
 private:
     std::optional<QString> text_;
+    bool bytes_;
 };
 
 } // namespace
@@ -323,11 +334,16 @@ TEST(ClipboardOffer, APasteThatWouldNotFitOrDidNotArriveSaysSoAndChangesNothing)
         EXPECT_TRUE(alerts.alerts[0].message.contains(QString::fromUtf8(c.alert)))
             << c.what << ": " << alerts.alerts[0].message.toStdString();
     }
-    // Another program's text that fits is pasted.
-    QuimbrelTextView to{tovtest::installedAlerts()};
-    QGuiApplication::clipboard()->setMimeData(new ForeignText(QStringLiteral("pasted")));
-    QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(to.model()->text(), QStringLiteral("pasted"));
+    // Another program's text that fits is pasted; offered as UTF-8 bytes by name, it is decoded
+    // by the program itself: Qt converts no text.
+    for (const bool bytes : {false, true}) {
+        QuimbrelTextView to{tovtest::installedAlerts()};
+        auto* foreign = new ForeignText(kMixed, bytes);
+        QGuiApplication::clipboard()->setMimeData(foreign);
+        QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(to.model()->text(), bytes ? QString::fromUtf8(kMixed.toUtf8()) : kMixed) << bytes;
+        EXPECT_EQ(foreign->stringsGiven, bytes ? 0 : 1) << bytes;
+    }
 }
 
 // Without a PRIMARY selection (Qt's offscreen platform), selecting with the keys offers nothing.

@@ -6,6 +6,7 @@
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
+#include "fileio/Codecs.h"
 #include "shared/Alerts.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
@@ -24,6 +25,28 @@ namespace {
 
 // From this many units removed or put in, an edit copies enough to take a while on a slow machine.
 constexpr qsizetype kLargeEdit = qsizetype(1) << 20;
+
+// What another program offers as UTF-8 bytes by name, which Qt hands over as they are.
+constexpr QLatin1String kPlainUtf8("text/plain;charset=utf-8");
+
+// Another program's text. Where it offers UTF-8 bytes by name, they are decoded by the program's
+// own decoder once the memory bound has taken their size; else Qt reads the text (as UTF8_STRING,
+// converting it itself). Memory that runs out on the way throws std::bad_alloc; a text past the
+// bound throws TooLarge. Empty when nothing arrived.
+QString foreignText(const QMimeData& data) {
+    if (data.hasFormat(kPlainUtf8)) {
+        const QByteArray bytes = data.data(kPlainUtf8);
+        if (!bytes.isEmpty()) {
+            MemoryBound::checkUnits(bytes.size()); // at most a unit a byte
+            MemoryBound::ensureAvailable(bytes.size() * qint64(sizeof(char16_t)));
+            if (std::optional<QString> text = Codecs::decodeUTF8(bytes)) return *std::move(text);
+            return QString::fromUtf8(bytes); // not well formed: as Qt would read it
+        }
+    }
+    QString text = data.text();
+    MemoryBound::checkUnits(text.size());
+    return text;
+}
 
 } // namespace
 
@@ -149,9 +172,8 @@ bool TextViewEditing::pasteFrom(QClipboard::Mode mode) {
         } else {
             // Qt reads another program's text whole; memory that runs out on the way ends the
             // paste here. A text past the bound is not pasted.
-            text = data->text();
+            text = foreignText(*data);
             arrived = !text.isEmpty();
-            MemoryBound::checkUnits(text.size());
         }
         if (text.isEmpty()) return;
         const TextRange range = selection_.selectedRange();
