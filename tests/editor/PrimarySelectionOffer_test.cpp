@@ -284,14 +284,14 @@ TEST(ClipboardOffer, APasteOfTheProgramsOwnOfferReadsTheDocument) {
     EXPECT_EQ(from.model()->text(), kMixed + QStringLiteral("one ") + kMixed + QStringLiteral(" three"));
     EXPECT_EQ(offer->bytesMadeTimes(), 0);
     EXPECT_EQ(offer->unitsMade(), 0);
-    // Cut, then paste back where it was: the text kept is the UTF-8 another program gets, where a
-    // lone surrogate, which has no UTF-8 form, stands as '?'.
+    // Cut, then paste back where it was: unit for unit, though another program gets the lone
+    // surrogate, which has no UTF-8 form, as '?'.
     from.setSelectedRange(0, kMixed.size());
     QTest::keyClick(&from, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(from.model()->text(), QStringLiteral("one ") + kMixed + QStringLiteral(" three"));
+    EXPECT_EQ(clipboardBytes(), kMixed.toUtf8());
     QTest::keyClick(&from, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(from.model()->text(),
-              QString::fromUtf8(kMixed.toUtf8()) + QStringLiteral("one ") + kMixed + QStringLiteral(" three"));
+    EXPECT_EQ(from.model()->text(), kMixed + QStringLiteral("one ") + kMixed + QStringLiteral(" three"));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 

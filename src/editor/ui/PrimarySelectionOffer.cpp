@@ -122,6 +122,8 @@ public:
             LongWork::keepPainting();
         });
     }
+    // Whether the text holds a lone surrogate (written as '?').
+    bool hasLoneSurrogate() const { return std::find(lone_.begin(), lone_.end(), true) != lone_.end(); }
     // What making them takes: the bytes, and the writer's room for a stretch.
     qint64 memoryNeeded() const { return size_ + 3 * std::min(kStretch, range_.length); }
     // Reads only the text: may run beside the window's thread while nothing else reads it.
@@ -237,16 +239,22 @@ void PrimarySelectionOffer::beforeChange(qsizetype position, qsizetype removed) 
 void PrimarySelectionOffer::keepText(bool showWork) {
     if (kind_ != Kind::Clipboard || kept_) return;
     QByteArray bytes;
+    QString text;
     if (offered().length > 0) {
         try {
             const MemoryBound::Scope bound;
             bytes = utf8Bytes(showWork);
+            // A lone surrogate has no UTF-8: a paste inside the program gets the text unit for unit.
+            if (bytesLoseText_) text = textToPaste();
         } catch (const std::bad_alloc&) {
             // The clipboard answers nothing from now on; the edit and the program go on.
+            bytes.clear();
+            text.clear();
         }
     }
     kept_ = true;
     bytes_ = std::move(bytes);
+    keptText_ = std::move(text);
     remembered_ = {};
 }
 
@@ -261,6 +269,7 @@ QByteArray PrimarySelectionOffer::utf8Bytes(bool showWork) const {
     QByteArray bytes;
     auto makeThem = [&] {
         const Utf8Maker maker(controller->model(), range);
+        bytesLoseText_ = maker.hasLoneSurrogate();
         MemoryBound::ensureAvailable(maker.memoryNeeded());
         // Made beside the window's thread when the work is shown: that thread keeps the progress
         // window painted meanwhile and lets nothing else read the text.
@@ -284,6 +293,7 @@ QByteArray PrimarySelectionOffer::utf8Bytes(bool showWork) const {
 
 QString PrimarySelectionOffer::textToPaste() const {
     if (kept_) {
+        if (!keptText_.isNull()) return keptText_;
         MemoryBound::ensureAvailable(bytes_.size() * qint64(sizeof(char16_t)));
         return Codecs::decodeUTF8(bytes_).value_or(QString());
     }

@@ -86,6 +86,10 @@ private:
     mutable TextRange bytesRange_;
     mutable quint64 bytesEdits_ = 0;
     mutable bool haveBytes_ = false;
+    // Whether the bytes made last stand for a text that UTF-8 cannot hold (a lone surrogate as '?').
+    mutable bool bytesLoseText_ = false;
+    // The text kept besides the bytes where they lose it, for a paste inside the program.
+    QString keptText_;
     quint64 edits_ = 0;
     bool kept_ = false;
     mutable qsizetype unitsMade_ = 0;
