@@ -75,7 +75,8 @@ QByteArray clipboardBytes() {
 // it gave.
 class ForeignText : public QMimeData {
 public:
-    explicit ForeignText(std::optional<QString> text, bool bytes = false) : text_(std::move(text)), bytes_(bytes) {}
+    explicit ForeignText(std::optional<QString> text, bool bytes = false)
+        : text_(std::move(text)), bytes_(bytes) {}
     QStringList formats() const override {
         return bytes_ ? QStringList{QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")}
                       : QStringList{QStringLiteral("text/plain")};
@@ -179,7 +180,8 @@ TEST(PrimarySelectionOffer, AnotherProgramGetsBytesMadeOncePerOfferThatQtDoesNot
     Offered o(kMixed + kMixed, 0, 2 * kMixed.size());
     const QByteArray expected = QString(kMixed + kMixed).toUtf8();
     for (const char* form : {"text/plain", "text/plain;charset=utf-8", "text/plain"}) {
-        const QVariant answer = askedBy(*o.offer, QString::fromLatin1(form), QMetaType(QMetaType::QByteArray));
+        const QVariant answer =
+            askedBy(*o.offer, QString::fromLatin1(form), QMetaType(QMetaType::QByteArray));
         EXPECT_EQ(answer.metaType().id(), QMetaType::QByteArray) << form << ": Qt would convert a string";
         EXPECT_EQ(answer.toByteArray(), expected) << form;
     }
@@ -253,7 +255,8 @@ TEST(ClipboardOffer, CopyOffersTheSelectionAndKeepsItsTextBeforeAnEditReachesInt
         if (c.start < 0) {
             view->setString(QStringLiteral("four five six"));
         } else if (c.length > 0 || *c.replacement) {
-            ASSERT_TRUE(view->model()->replace(c.start, c.length, QString::fromUtf16(c.replacement))) << c.what;
+            ASSERT_TRUE(view->model()->replace(c.start, c.length, QString::fromUtf16(c.replacement)))
+                << c.what;
         }
         EXPECT_EQ(offer->bytesMadeTimes(), c.madeByEdit) << c.what;
         EXPECT_EQ(clipboardBytes(), copied.toUtf8()) << c.what;

@@ -4,9 +4,9 @@
 // view is gone. Ctrl+C offers the clipboard the same way.
 //
 // Under an address-space limit that a copy of the text would pass: Ctrl+C, another client's request
-// for each selection (a large one as Latin-1 gets nothing), Ctrl+V of the program's own text and a middle click or Ctrl+V of another
-// program's larger text (xclip's) leave the program alive and the document as it was, with the
-// memory alert where a paste would not fit.
+// for each selection (a large one asked for as Latin-1 gets nothing), Ctrl+V of the program's own
+// text and a middle click or Ctrl+V of another program's larger text (xclip's) leave the program
+// alive and the document as it was, with the memory alert where a paste would not fit.
 //
 // The step runs in a copy of this test program on the X platform (this process is offscreen),
 // started by the parent test with the step's name in its environment.
@@ -26,8 +26,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,9 +79,11 @@ std::pair<xcb_atom_t, QByteArray> takeProperty(xcb_connection_t* connection, xcb
     return taken;
 }
 
-// What another X client gets when it asks for PRIMARY as UTF-8 text, in parts (INCR) when the owner
-// sends it so: nothing when the owner refuses or sets no text. Runs on a connection of its own.
-std::optional<QByteArray> selectionAsAnotherClientSees(const QDeadlineTimer& deadline, const char* selectionName) {
+// What another X client gets when it asks for the selection `selectionName` (PRIMARY, CLIPBOARD) as
+// UTF-8 text, in parts (INCR) when the owner sends it so: nothing when the owner refuses or sets no
+// text. Runs on a connection of its own.
+std::optional<QByteArray> selectionAsAnotherClientSees(const QDeadlineTimer& deadline,
+                                                       const char* selectionName) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
@@ -180,7 +182,8 @@ void keysOfferTheSelection() {
 
     // Ctrl+C offers the clipboard and leaves PRIMARY's offer alone; another client gets its bytes.
     QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
-    const auto* copied = qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData(QClipboard::Clipboard));
+    const auto* copied =
+        qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData(QClipboard::Clipboard));
     ASSERT_TRUE(copied) << "Ctrl+C put a copy of the text on the clipboard";
     EXPECT_EQ(copied->bytesMadeTimes(), 0);
     EXPECT_EQ(clipboard->mimeData(QClipboard::Selection), offer.data());
@@ -205,12 +208,13 @@ void keysOfferTheSelection() {
     EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient(), std::nullopt));
 }
 
-// Another program (xclip) holds `bytes` as the selection `name` until the process ends.
+// Another program (xclip) holds the bytes of `file` as the selection `name` until the process ends.
 bool heldByXclip(QProcess& xclip, const QString& name, const QString& file) {
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), name,
-                                          QStringLiteral("-i"), file});
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-quiet"), QStringLiteral("-selection"), name, QStringLiteral("-i"), file});
     if (!xclip.waitForStarted()) return false;
-    const QClipboard::Mode mode = name == QStringLiteral("primary") ? QClipboard::Selection : QClipboard::Clipboard;
+    const QClipboard::Mode mode =
+        name == QStringLiteral("primary") ? QClipboard::Selection : QClipboard::Clipboard;
     return xstep::spinUntil([&] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
         return data && !qobject_cast<const PrimarySelectionOffer*>(data) && data->hasText();
@@ -220,8 +224,9 @@ bool heldByXclip(QProcess& xclip, const QString& name, const QString& file) {
 // What another program (xclip) gets when it asks for the selection `name`: the hash of its bytes
 // and their count, written to a file so that this process holds none of them; nothing when it got
 // none.
-std::optional<std::pair<QByteArray, qint64>> pastedByXclip(const QString& name, const QString& file,
-                                                           const QString& target = QStringLiteral("UTF8_STRING")) {
+std::optional<std::pair<QByteArray, qint64>>
+pastedByXclip(const QString& name, const QString& file,
+              const QString& target = QStringLiteral("UTF8_STRING")) {
     QProcess xclip;
     xclip.setStandardOutputFile(file);
     xclip.start(QStringLiteral("xclip"),
@@ -275,15 +280,17 @@ void boundedClipboard() {
     QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
     const auto clipboardPasted = pastedByXclip(QStringLiteral("clipboard"), pastedFile);
-    EXPECT_TRUE(clipboardPasted == expected) << "xclip did not get the text copied: "
-                                             << (clipboardPasted ? clipboardPasted->second : -1) << " bytes";
+    EXPECT_TRUE(clipboardPasted == expected)
+        << "xclip did not get the text copied: " << (clipboardPasted ? clipboardPasted->second : -1)
+        << " bytes";
     const auto primaryPasted = pastedByXclip(QStringLiteral("primary"), pastedFile);
     if (primaryPasted) {
         EXPECT_TRUE(*primaryPasted == expected) << primaryPasted->second << " bytes";
     }
     // Latin-1, which Qt would convert the bytes to on the window's thread: nothing.
     for (const char* target : {"STRING", "TEXT"}) {
-        const auto latin1 = pastedByXclip(QStringLiteral("clipboard"), pastedFile, QString::fromLatin1(target));
+        const auto latin1 =
+            pastedByXclip(QStringLiteral("clipboard"), pastedFile, QString::fromLatin1(target));
         EXPECT_FALSE(latin1) << target << ": " << latin1->second << " bytes";
     }
     EXPECT_TRUE(pastedByXclip(QStringLiteral("clipboard"), pastedFile) == expected);
@@ -337,7 +344,8 @@ TEST(PrimarySelectionOnX, LargeTextsWithinTheMemoryBoundLeaveTheProgramAndTheDoc
     TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) GTEST_SKIP() << "xclip is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
     desk::VirtualDisplay x;
     ASSERT_TRUE(x.start(xvfb)) << "Xvfb did not start";
     QProcessEnvironment extra;

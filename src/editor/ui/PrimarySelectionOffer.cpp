@@ -198,7 +198,8 @@ PrimarySelectionOffer::PrimarySelectionOffer(std::weak_ptr<const TextViewControl
     if (const std::shared_ptr<const TextViewController> controller = selection_.lock()) {
         connect(&controller->model(), &TextModel::contentsChanged, this, &PrimarySelectionOffer::follow);
         if (kind_ == Kind::Clipboard)
-            connect(&controller->model(), &TextModel::aboutToChange, this, &PrimarySelectionOffer::beforeChange);
+            connect(&controller->model(), &TextModel::aboutToChange, this,
+                    &PrimarySelectionOffer::beforeChange);
     }
 }
 

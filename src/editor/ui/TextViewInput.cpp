@@ -160,7 +160,8 @@ QMenu* QuimbrelTextView::createStandardContextMenu() {
     set(edit(TextViewLocalized::kCut(), &TextViewEditing::cut), editable_ && hasSelection, QKeySequence::Cut);
     set(edit(TextViewLocalized::kCopy(), &TextViewEditing::copy), hasSelection, QKeySequence::Copy);
     set(edit(TextViewLocalized::kPaste(), &TextViewEditing::paste),
-        editable_ && QGuiApplication::clipboard()->mimeData() && QGuiApplication::clipboard()->mimeData()->hasText(),
+        editable_ && QGuiApplication::clipboard()->mimeData() &&
+            QGuiApplication::clipboard()->mimeData()->hasText(),
         QKeySequence::Paste);
     set(edit(TextViewLocalized::kDelete(), &TextViewEditing::deleteSelection), editable_ && hasSelection,
         QKeySequence::Delete);
