@@ -14,6 +14,7 @@
 #include "text/MemoryBound.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -34,6 +35,14 @@ constexpr QLatin1String kPlainUtf8("text/plain;charset=utf-8");
 // converting it itself). Memory that runs out on the way throws std::bad_alloc; a text past the
 // bound throws TooLarge. Empty when nothing arrived.
 QString foreignText(const QMimeData& data) {
+    // Qt waits for the text without letting the program run, a large one for seconds as it comes in
+    // parts: the busy cursor says so meanwhile.
+    struct BusyWhileReading {
+        BusyWhileReading() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~BusyWhileReading() { QGuiApplication::restoreOverrideCursor(); }
+        BusyWhileReading(const BusyWhileReading&) = delete;
+        BusyWhileReading& operator=(const BusyWhileReading&) = delete;
+    } busy;
     if (data.hasFormat(kPlainUtf8)) {
         const QByteArray bytes = data.data(kPlainUtf8);
         if (!bytes.isEmpty()) {
