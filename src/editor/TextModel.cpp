@@ -148,6 +148,7 @@ void TextModel::markUnsaved() {
 }
 
 void TextModel::apply(qsizetype start, qsizetype length, const QString& text) {
+    Q_EMIT aboutToChange(start, length);
     LineChange lines;
     buffer_.replace(start, length, text, &lines);
     Q_EMIT linesChanged(lines.firstLine, lines.removedLines, lines.addedLines);
@@ -169,6 +170,7 @@ void TextModel::applyChange(const TextChange& change, bool undoing) {
 TextBuffer::ChangedSpan TextModel::applyBatch(TextEdits& edits, const QString* result) {
     LineChange lines;
     TextBuffer::ChangedSpan span;
+    if (!edits.isEmpty()) Q_EMIT aboutToChange(edits.firstStart(), edits.lastEnd() - edits.firstStart());
     buffer_.apply(edits, &lines, &span, result);
     if (!edits.isEmpty()) {
         Q_EMIT linesChanged(lines.firstLine, lines.removedLines, lines.addedLines);

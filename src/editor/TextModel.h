@@ -110,6 +110,10 @@ Q_SIGNALS:
     void linesChanged(qsizetype firstLine, qsizetype removedLines, qsizetype addedLines);
     void contentsChanged(qsizetype position, qsizetype removed, qsizetype added);
     void modificationChanged(bool modified);
+    // Before a change reaches the text: the units [position, position + removed) may be replaced
+    // (a batch of edits names the span from its first edit to its last). What must keep the text
+    // as it was (a copy offered to other programs) takes it now.
+    void aboutToChange(qsizetype position, qsizetype removed);
 
 private:
     void apply(qsizetype start, qsizetype length, const QString& text);

@@ -1,7 +1,12 @@
-// The PRIMARY selection's offer over a model and its controller, asked directly as the clipboard
-// asks it: the selection's text when asked, the selection remembered while the view's own is
-// collapsed, nothing once the controller is gone or when the memory available cannot take the
-// text. The offscreen platform has no PRIMARY selection: selecting there offers nothing.
+// The offer of the selection to PRIMARY and the clipboard, over a model and its controller, asked
+// directly as the clipboard asks it: the selection's text when asked, the selection remembered
+// while the view's own is collapsed, nothing once the controller is gone or when the memory
+// available cannot take the text. Another program gets bytes made once per offer, which Qt sends
+// as they are (no text is converted for it). Copy offers the selection without making its text,
+// which is kept when an edit reaches into it or the view goes; a paste reads the program's own
+// offer from its document, and another program's text within the memory bound, with an alert when
+// it would not fit or did not arrive. The offscreen platform has no PRIMARY selection: selecting
+// there offers nothing.
 #include "editor/ui/PrimarySelectionOffer.h"
 
 #include "LayoutCacheSupport.h"
@@ -17,6 +22,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -44,16 +51,66 @@ struct Offered {
     }
 };
 
+// What Qt gets when it asks the offer for `mimeType` in the form `type`, as the clipboard asks.
+QVariant askedBy(const PrimarySelectionOffer& offer, const QString& mimeType, QMetaType type) {
+    struct Asker : PrimarySelectionOffer {
+        static QVariant ask(const PrimarySelectionOffer& offer, const QString& mimeType, QMetaType type) {
+            return (offer.*&Asker::retrieveData)(mimeType, type);
+        }
+    };
+    return Asker::ask(offer, mimeType, type);
+}
+
+// Text of every UTF-8 length, a surrogate pair and a lone surrogate (which Qt writes as '?').
+const QString kMixed = QStringLiteral(u"one αβγ 日本語 ") + QString::fromUtf16(u"\U0001F600 x\xD800y z");
+
+// What another program gets of the clipboard's text, as bytes; nothing when it holds none.
+QByteArray clipboardBytes() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return data ? data->data(QStringLiteral("text/plain")) : QByteArray();
+}
+
+// Another program's clipboard: `text`, or text announced that never arrives; with `bytes` also
+// as UTF-8 bytes by name, as Qt reads them from a program that offers them so. Counts the strings
+// it gave.
+class ForeignText : public QMimeData {
+public:
+    explicit ForeignText(std::optional<QString> text, bool bytes = false)
+        : text_(std::move(text)), bytes_(bytes) {}
+    QStringList formats() const override {
+        return bytes_ ? QStringList{QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")}
+                      : QStringList{QStringLiteral("text/plain")};
+    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+    mutable int stringsGiven = 0;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (!hasFormat(mimeType) || !text_) return {};
+        if (mimeType == QStringLiteral("text/plain")) {
+            ++stringsGiven;
+            return *text_;
+        }
+        return type.id() == QMetaType::QString ? QVariant() : QVariant(text_->toUtf8());
+    }
+
+private:
+    std::optional<QString> text_;
+    bool bytes_;
+};
+
 } // namespace
 
 TEST(PrimarySelectionOffer, AnswersTheSelectionAsItIsWhenAsked) {
     Offered o(QStringLiteral(u"one αβγ three"), 4, 3);
     EXPECT_EQ(o.offer->unitsMade(), 0) << "nothing is made before someone asks";
-    EXPECT_EQ(o.offer->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(o.offer->formats(),
+              (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")}));
     EXPECT_TRUE(o.offer->hasText());
     EXPECT_EQ(o.offer->text(), QStringLiteral(u"αβγ"));
     EXPECT_EQ(o.offer->data(QStringLiteral("text/plain")), QStringLiteral(u"αβγ").toUtf8());
-    EXPECT_EQ(o.offer->unitsMade(), 6);
+    EXPECT_EQ(o.offer->unitsMade(), 3) << "the text was made for another program";
+    EXPECT_EQ(o.offer->bytesMadeTimes(), 1);
     // The selection extended after the offer: the offer reads it as it is then.
     o.selection->setSelection(4, 13);
     EXPECT_EQ(o.offer->text(), QStringLiteral(u"αβγ three"));
@@ -116,19 +173,179 @@ TEST(PrimarySelectionOffer, AnswersNothingWhileLongWorkRuns) {
     EXPECT_EQ(o.offer->text(), QStringLiteral("two"));
 }
 
-// Answering takes the text (two bytes a unit) and the UTF-8 made of it for another program (up to
-// three): an offer that the memory available cannot take answers nothing, and the program goes on.
+// Another program asks for bytes: they are made once per offer by the program's own writer and
+// handed to Qt as bytes, so that Qt converts no text on the window's thread; the program's own
+// widgets, which ask for a string, get the text.
+TEST(PrimarySelectionOffer, AnotherProgramGetsBytesMadeOncePerOfferThatQtDoesNotConvert) {
+    Offered o(kMixed + kMixed, 0, 2 * kMixed.size());
+    const QByteArray expected = QString(kMixed + kMixed).toUtf8();
+    for (const char* form : {"text/plain", "text/plain;charset=utf-8", "text/plain"}) {
+        const QVariant answer =
+            askedBy(*o.offer, QString::fromLatin1(form), QMetaType(QMetaType::QByteArray));
+        EXPECT_EQ(answer.metaType().id(), QMetaType::QByteArray) << form << ": Qt would convert a string";
+        EXPECT_EQ(answer.toByteArray(), expected) << form;
+    }
+    EXPECT_EQ(o.offer->bytesMadeTimes(), 1) << "the bytes were made for each request";
+    EXPECT_EQ(o.offer->bytesMade(), expected.size());
+    EXPECT_EQ(o.offer->unitsMade(), 0) << "a text was made for another program";
+    // A longer selection is another text: made again, once.
+    o.selection->setSelection(0, o.model.length() - 1);
+    EXPECT_EQ(o.offer->data(QStringLiteral("text/plain")), expected.chopped(1));
+    EXPECT_EQ(o.offer->data(QStringLiteral("text/plain")), expected.chopped(1));
+    EXPECT_EQ(o.offer->bytesMadeTimes(), 2);
+    // A string asked for: the text, unit for unit.
+    const QVariant text = askedBy(*o.offer, QStringLiteral("text/plain"), QMetaType(QMetaType::QString));
+    EXPECT_EQ(text.metaType().id(), QMetaType::QString);
+    EXPECT_EQ(text.toString(), QString(kMixed + kMixed).chopped(1));
+}
+
+// The bytes take their own size (counted first) and the writer's room for a stretch; a string for
+// the program's own widgets takes two bytes a unit, a third of the memory available at most. An
+// offer that the memory available cannot take answers nothing, allocates nothing, and the program
+// goes on.
 TEST(PrimarySelectionOffer, AnswersNothingWhenTheMemoryAvailableCannotTakeTheText) {
     const QString text(1000, u'x');
     const struct Case {
         qint64 available;
-        qsizetype answered;
-    } cases[] = {{5 * 1000 - 1, 0}, {5 * 1000, 1000}};
+        qsizetype bytes, units;
+    } cases[] = {{4 * 1000 - 1, 0, 0}, {4 * 1000, 1000, 0}, {6 * 1000, 1000, 1000}};
     for (const Case& c : cases) {
         Offered o(text, 0, text.size());
         const tovtest::Available available(c.available);
-        EXPECT_EQ(o.offer->text().size(), c.answered) << c.available;
-        EXPECT_EQ(o.offer->unitsMade(), c.answered) << c.available;
+        EXPECT_EQ(o.offer->data(QStringLiteral("text/plain")).size(), c.bytes) << c.available;
+        EXPECT_EQ(o.offer->bytesMade(), c.bytes) << c.available;
+        EXPECT_EQ(o.offer->text().size(), c.units) << c.available;
+        EXPECT_EQ(o.offer->unitsMade(), c.units) << c.available;
+    }
+}
+
+// Copy offers the selection as the clipboard without making its text. The clipboard keeps the text
+// copied: made once, before an edit reaches into it (a cut), or when the view goes; an edit before
+// it moves it.
+TEST(ClipboardOffer, CopyOffersTheSelectionAndKeepsItsTextBeforeAnEditReachesIntoIt) {
+    tovtest::RecordingAlertSink alerts;
+    const QString text = QStringLiteral("one ") + kMixed + QStringLiteral(" three");
+    const QString copied = kMixed;
+    const struct Case {
+        const char* what;
+        qsizetype start, length;
+        const char16_t* replacement;
+        int madeByEdit; // times the bytes were made by the edit
+    } cases[] = {
+        {"no edit", 0, 0, u"", 0},
+        {"insertion before it", 0, 0, u"zero ", 0},
+        {"insertion where it starts", 4, 0, u"x", 0},
+        {"insertion where it ends", 4 + copied.size(), 0, u"!", 0},
+        {"edit after it", 4 + copied.size() + 1, 5, u"3", 0},
+        {"insertion inside it", 6, 0, u"x", 1},
+        {"deletion across its start", 2, 3, u"", 1},
+        {"its deletion (a cut)", 4, copied.size(), u"", 1},
+        {"a new text loaded", -1, 0, u"", 1},
+    };
+    for (const Case& c : cases) {
+        auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+        view->setString(text);
+        view->setSelectedRange(4, copied.size());
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        QPointer<const PrimarySelectionOffer> offer =
+            qobject_cast<const PrimarySelectionOffer*>(QGuiApplication::clipboard()->mimeData());
+        ASSERT_TRUE(offer) << c.what << ": Ctrl+C put a copy of the text on the clipboard";
+        EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what;
+        EXPECT_EQ(offer->unitsMade(), 0) << c.what;
+        if (c.start < 0) {
+            view->setString(QStringLiteral("four five six"));
+        } else if (c.length > 0 || *c.replacement) {
+            ASSERT_TRUE(view->model()->replace(c.start, c.length, QString::fromUtf16(c.replacement)))
+                << c.what;
+        }
+        EXPECT_EQ(offer->bytesMadeTimes(), c.madeByEdit) << c.what;
+        EXPECT_EQ(clipboardBytes(), copied.toUtf8()) << c.what;
+        view.reset();
+        ASSERT_TRUE(offer) << c.what;
+        EXPECT_EQ(clipboardBytes(), copied.toUtf8()) << c.what << ", once the view is gone";
+        EXPECT_EQ(offer->bytesMadeTimes(), 1) << c.what;
+    }
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// Ctrl+V of the program's own offer reads its document: no bytes and no text are made for it, in
+// the same view or another, and a cut text pastes back as it was.
+TEST(ClipboardOffer, APasteOfTheProgramsOwnOfferReadsTheDocument) {
+    tovtest::RecordingAlertSink alerts;
+    QuimbrelTextView from{tovtest::installedAlerts()}, to{tovtest::installedAlerts()};
+    from.setString(QStringLiteral("one ") + kMixed + QStringLiteral(" three"));
+    to.setString(QStringLiteral("[]"));
+    from.setSelectedRange(4, kMixed.size());
+    QTest::keyClick(&from, Qt::Key_C, Qt::ControlModifier);
+    const auto* offer = qobject_cast<const PrimarySelectionOffer*>(QGuiApplication::clipboard()->mimeData());
+    ASSERT_TRUE(offer);
+    to.setSelectedRange(1, 0);
+    QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(to.model()->text(), QStringLiteral("[") + kMixed + QStringLiteral("]"));
+    from.setSelectedRange(0, 0);
+    QTest::keyClick(&from, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(from.model()->text(), kMixed + QStringLiteral("one ") + kMixed + QStringLiteral(" three"));
+    EXPECT_EQ(offer->bytesMadeTimes(), 0);
+    EXPECT_EQ(offer->unitsMade(), 0);
+    // Cut, then paste back where it was: unit for unit, though another program gets the lone
+    // surrogate, which has no UTF-8 form, as '?'.
+    from.setSelectedRange(0, kMixed.size());
+    QTest::keyClick(&from, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(from.model()->text(), QStringLiteral("one ") + kMixed + QStringLiteral(" three"));
+    EXPECT_EQ(clipboardBytes(), kMixed.toUtf8());
+    QTest::keyClick(&from, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(from.model()->text(), kMixed + QStringLiteral("one ") + kMixed + QStringLiteral(" three"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// A paste that the memory available cannot take, of the program's own offer or of another
+// program's text, shows the memory alert naming Paste; another program's text announced that does
+// not arrive is said so. The document stays as it was each time.
+TEST(ClipboardOffer, APasteThatWouldNotFitOrDidNotArriveSaysSoAndChangesNothing) {
+    const QString large(4000, u'x');
+    const struct Case {
+        const char* what;
+        bool own;
+        std::optional<QString> foreign;
+        qint64 available;
+        const char* alert;
+    } cases[] = {
+        {"own offer", true, std::nullopt, 1000, "“Paste” could not be completed"},
+        {"another program's text", false, large, 1000, "“Paste” could not be completed"},
+        {"another program's text that did not arrive", false, std::nullopt, -1, "did not arrive whole"},
+        {"another program's empty text", false, QString(), -1, "did not arrive whole"},
+    };
+    for (const Case& c : cases) {
+        tovtest::RecordingAlertSink alerts;
+        QuimbrelTextView from{tovtest::installedAlerts()}, to{tovtest::installedAlerts()};
+        from.setString(large);
+        to.setString(QStringLiteral("kept"));
+        if (c.own) {
+            from.setSelectedRange(0, large.size());
+            QTest::keyClick(&from, Qt::Key_C, Qt::ControlModifier);
+        } else {
+            QGuiApplication::clipboard()->setMimeData(new ForeignText(c.foreign));
+        }
+        {
+            std::optional<tovtest::Available> available;
+            if (c.available >= 0) available.emplace(c.available);
+            QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(to.model()->text(), QStringLiteral("kept")) << c.what;
+        EXPECT_FALSE(to.model()->canUndo()) << c.what;
+        ASSERT_EQ(alerts.alerts.size(), 1) << c.what;
+        EXPECT_TRUE(alerts.alerts[0].message.contains(QString::fromUtf8(c.alert)))
+            << c.what << ": " << alerts.alerts[0].message.toStdString();
+    }
+    // Another program's text that fits is pasted; offered as UTF-8 bytes by name, it is decoded
+    // by the program itself: Qt converts no text.
+    for (const bool bytes : {false, true}) {
+        QuimbrelTextView to{tovtest::installedAlerts()};
+        auto* foreign = new ForeignText(kMixed, bytes);
+        QGuiApplication::clipboard()->setMimeData(foreign);
+        QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(to.model()->text(), bytes ? QString::fromUtf8(kMixed.toUtf8()) : kMixed) << bytes;
+        EXPECT_EQ(foreign->stringsGiven, bytes ? 0 : 1) << bytes;
     }
 }
 

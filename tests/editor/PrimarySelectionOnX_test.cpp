@@ -1,23 +1,33 @@
-// The PRIMARY selection of the text view on a real X server (Xvfb): Select All and keys that extend
-// the selection offer it once, without making its text; another X client that asks for it then gets
-// the selected text, also after a key collapsed the selection, and nothing once the view is gone.
-// Ctrl+C still puts the text itself on the clipboard.
+// The PRIMARY selection and the clipboard of the text view on a real X server (Xvfb): Select All and
+// keys that extend the selection offer it once, without making its text; another X client that asks
+// for it then gets the selected text, also after a key collapsed the selection, and nothing once the
+// view is gone. Ctrl+C offers the clipboard the same way.
+//
+// Under an address-space limit that a copy of the text would pass: Ctrl+C, another client's request
+// for each selection (a large one asked for as Latin-1 gets nothing), Ctrl+V of the program's own
+// text and a middle click or Ctrl+V of another program's larger text (xclip's) leave the program
+// alive and the document as it was, with the memory alert where a paste would not fit.
 //
 // The step runs in a copy of this test program on the X platform (this process is offscreen),
 // started by the parent test with the step's name in its environment.
+#include "AddressSpaceLimit.h"
 #include "DesktopSession.h"
 #include "TestSupport.h"
 #include "XStep.h"
 
+#include "editor/TextModel.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
 
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -69,9 +79,11 @@ std::pair<xcb_atom_t, QByteArray> takeProperty(xcb_connection_t* connection, xcb
     return taken;
 }
 
-// What another X client gets when it asks for PRIMARY as UTF-8 text, in parts (INCR) when the owner
-// sends it so: nothing when the owner refuses or sets no text. Runs on a connection of its own.
-std::optional<QByteArray> primaryAsAnotherClientSees(const QDeadlineTimer& deadline) {
+// What another X client gets when it asks for the selection `selectionName` (PRIMARY, CLIPBOARD) as
+// UTF-8 text, in parts (INCR) when the owner sends it so: nothing when the owner refuses or sets no
+// text. Runs on a connection of its own.
+std::optional<QByteArray> selectionAsAnotherClientSees(const QDeadlineTimer& deadline,
+                                                       const char* selectionName) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
@@ -85,7 +97,8 @@ std::optional<QByteArray> primaryAsAnotherClientSees(const QDeadlineTimer& deadl
     const xcb_atom_t utf8 = atomNamed(connection, "UTF8_STRING");
     const xcb_atom_t incr = atomNamed(connection, "INCR");
     const xcb_atom_t property = atomNamed(connection, "TOVAREL_PASTED");
-    xcb_convert_selection(connection, window, XCB_ATOM_PRIMARY, utf8, property, XCB_CURRENT_TIME);
+    xcb_convert_selection(connection, window, atomNamed(connection, selectionName), utf8, property,
+                          XCB_CURRENT_TIME);
     xcb_flush(connection);
     std::optional<QByteArray> pasted;
     bool answered = false;
@@ -116,13 +129,13 @@ std::optional<QByteArray> primaryAsAnotherClientSees(const QDeadlineTimer& deadl
     return answered ? pasted : std::nullopt;
 }
 
-// Another client's paste of PRIMARY, while this program's event loop runs to answer it.
-std::optional<QByteArray> pastedByAnotherClient() {
+// Another client's paste of PRIMARY (or CLIPBOARD), while this program's event loop runs to answer it.
+std::optional<QByteArray> pastedByAnotherClient(const char* selectionName = "PRIMARY") {
     const QDeadlineTimer deadline(desk::kTimeoutMs);
     std::optional<QByteArray> pasted;
     std::atomic<bool> done = false;
     std::thread client([&] {
-        pasted = primaryAsAnotherClientSees(deadline);
+        pasted = selectionAsAnotherClientSees(deadline, selectionName);
         done = true;
     });
     xstep::spinUntil([&] { return done.load(); }, desk::kStepTimeoutMs);
@@ -167,15 +180,23 @@ void keysOfferTheSelection() {
     ASSERT_TRUE(offer) << "PRIMARY holds a copy of the text, not an offer of it";
     EXPECT_EQ(offer->unitsMade(), 0) << "the keys made the selected text";
 
-    // Ctrl+C puts the text itself on the clipboard and leaves PRIMARY's offer alone.
+    // Ctrl+C offers the clipboard and leaves PRIMARY's offer alone; another client gets its bytes.
     QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(clipboard->text(QClipboard::Clipboard) == selected) << "Ctrl+C did not copy the selection";
+    const auto* copied =
+        qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData(QClipboard::Clipboard));
+    ASSERT_TRUE(copied) << "Ctrl+C put a copy of the text on the clipboard";
+    EXPECT_EQ(copied->bytesMadeTimes(), 0);
     EXPECT_EQ(clipboard->mimeData(QClipboard::Selection), offer.data());
     EXPECT_EQ(offer->unitsMade(), 0);
+    EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient("CLIPBOARD"), selected.toUtf8()));
+    EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient("CLIPBOARD"), selected.toUtf8()));
+    EXPECT_EQ(copied->bytesMadeTimes(), 1);
+    EXPECT_EQ(copied->unitsMade(), 0);
 
     // Another program asks: the text is made then, and again after a key collapsed the selection.
     EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient(), selected.toUtf8()));
-    EXPECT_EQ(offer->unitsMade(), selected.size());
+    EXPECT_EQ(offer->bytesMadeTimes(), 1);
+    EXPECT_EQ(offer->unitsMade(), 0) << "a text was made for another program";
     QTest::keyClick(view.get(), Qt::Key_Right);
     ASSERT_EQ(view->selectedRange(), (TextRange{selected.size(), 0}));
     EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient(), selected.toUtf8()));
@@ -185,6 +206,121 @@ void keysOfferTheSelection() {
     view.reset();
     ASSERT_TRUE(offer);
     EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient(), std::nullopt));
+}
+
+// Another program (xclip) holds the bytes of `file` as the selection `name` until the process ends.
+bool heldByXclip(QProcess& xclip, const QString& name, const QString& file) {
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-quiet"), QStringLiteral("-selection"), name, QStringLiteral("-i"), file});
+    if (!xclip.waitForStarted()) return false;
+    const QClipboard::Mode mode =
+        name == QStringLiteral("primary") ? QClipboard::Selection : QClipboard::Clipboard;
+    return xstep::spinUntil([&] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+        return data && !qobject_cast<const PrimarySelectionOffer*>(data) && data->hasText();
+    });
+}
+
+// What another program (xclip) gets when it asks for the selection `name`: the hash of its bytes
+// and their count, written to a file so that this process holds none of them; nothing when it got
+// none.
+std::optional<std::pair<QByteArray, qint64>>
+pastedByXclip(const QString& name, const QString& file,
+              const QString& target = QStringLiteral("UTF8_STRING")) {
+    QProcess xclip;
+    xclip.setStandardOutputFile(file);
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), name, QStringLiteral("-t"), target});
+    if (!xclip.waitForStarted()) return std::nullopt;
+    if (!xstep::spinUntil([&] { return xclip.state() == QProcess::NotRunning; }, desk::kStepTimeoutMs))
+        return std::nullopt;
+    QFile out(file);
+    if (xclip.exitCode() != 0 || !out.open(QIODevice::ReadOnly) || out.size() == 0) return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&out);
+    return std::pair{hash.result(), out.size()};
+}
+
+// The room the address space has to grow in: less than a copy of the text in UTF-16, enough for its
+// UTF-8 bytes beside the stacks of the threads that ask and make them (8 MiB each).
+constexpr qsizetype kBoundedUnits = qsizetype(48) << 20;
+constexpr long kRoom = long(kBoundedUnits) * 7 / 4;
+
+void boundedClipboard() {
+    tovtest::RecordingAlertSink alerts;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(clipboard->supportsSelection());
+    QString text;
+    text.reserve(kBoundedUnits);
+    for (int line = 0; text.size() < kBoundedUnits - 64; ++line)
+        text += QStringLiteral("line %1 of a large text to copy\n").arg(line, 8, 10, QLatin1Char('0'));
+    // Another program's text, larger than the room.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString foreignFile = folder.filePath(QStringLiteral("foreign.txt"));
+    const QString pastedFile = folder.filePath(QStringLiteral("pasted.txt"));
+    std::pair<QByteArray, qint64> expected;
+    {
+        const QByteArray bytes = text.toUtf8();
+        expected = {QCryptographicHash::hash(bytes, QCryptographicHash::Sha256), bytes.size()};
+        QFile file(foreignFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int part = 0; part < 3; ++part)
+            ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->show();
+    view->setString(text);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(tovtest::limitAddressSpaceGrowth(kRoom)) << "no address-space limit";
+
+    // Copy offers; another program's request for each selection gets the bytes, or nothing when
+    // the memory available cannot take them.
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    const auto clipboardPasted = pastedByXclip(QStringLiteral("clipboard"), pastedFile);
+    EXPECT_TRUE(clipboardPasted == expected)
+        << "xclip did not get the text copied: " << (clipboardPasted ? clipboardPasted->second : -1)
+        << " bytes";
+    const auto primaryPasted = pastedByXclip(QStringLiteral("primary"), pastedFile);
+    if (primaryPasted) {
+        EXPECT_TRUE(*primaryPasted == expected) << primaryPasted->second << " bytes";
+    }
+    // Latin-1, which Qt would convert the bytes to on the window's thread: nothing.
+    for (const char* target : {"STRING", "TEXT"}) {
+        const auto latin1 =
+            pastedByXclip(QStringLiteral("clipboard"), pastedFile, QString::fromLatin1(target));
+        EXPECT_FALSE(latin1) << target << ": " << latin1->second << " bytes";
+    }
+    EXPECT_TRUE(pastedByXclip(QStringLiteral("clipboard"), pastedFile) == expected);
+
+    // Ctrl+V of the program's own text would not fit: the memory alert, the document unchanged.
+    view->setSelectedRange(text.size(), 0);
+    QTest::keyClick(view.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(view->model()->length(), text.size());
+    EXPECT_FALSE(view->model()->canUndo());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("“Paste” could not be completed")))
+        << alerts.alerts[0].message.toStdString();
+
+    // Another program's larger text: a middle click, then Ctrl+V; each says why nothing was pasted.
+    for (const char* selection : {"primary", "clipboard"}) {
+        QProcess xclip;
+        ASSERT_TRUE(heldByXclip(xclip, QString::fromLatin1(selection), foreignFile)) << selection;
+        const qsizetype before = alerts.alerts.size();
+        if (qstrcmp(selection, "primary") == 0)
+            QTest::mouseClick(view->viewport(), Qt::MiddleButton, {}, QPoint(20, 20));
+        else
+            QTest::keyClick(view.get(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(view->model()->length(), text.size()) << selection;
+        EXPECT_FALSE(view->model()->canUndo()) << selection;
+        EXPECT_EQ(alerts.alerts.size(), before + 1) << selection << ": no alert";
+        xclip.kill();
+        xclip.waitForFinished();
+    }
+    // The text is the one copied.
+    EXPECT_TRUE(view->model()->text() == text);
 }
 
 } // namespace
@@ -202,9 +338,32 @@ TEST(PrimarySelectionOnX, KeysOfferTheSelectionThatAnotherProgramReadsWhenItAsks
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
+// Copy, another client's requests and pastes of large texts under an address-space limit.
+TEST(PrimarySelectionOnX, LargeTextsWithinTheMemoryBoundLeaveTheProgramAndTheDocument) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    desk::VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb)) << "Xvfb did not start";
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
+    // One arena for every thread's allocations: each arena of its own would take 64 MiB of the
+    // address space the limit leaves.
+    extra.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    const desk::StepRun run = desk::runStep(QStringLiteral("PrimarySelectionOnXStep.Run"), kStepVariable,
+                                            QStringLiteral("bounded"), x.display, extra);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
 TEST(PrimarySelectionOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable))
         GTEST_SKIP() << "run by PrimarySelectionOnX on its display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    keysOfferTheSelection();
+    if (qEnvironmentVariable(kStepVariable) == QStringLiteral("bounded"))
+        boundedClipboard();
+    else
+        keysOfferTheSelection();
 }

@@ -1,10 +1,15 @@
-// What the text view offers as X11's PRIMARY selection: the selected text is made only when someone
-// asks for it (another program pasting, a middle click), so that selecting costs nothing however
-// much is selected.
+// What the text view offers as X11's PRIMARY selection and as the clipboard: the selected text is
+// made only when someone asks for it (another program pasting, a middle click), so that selecting
+// and copying cost nothing however much is selected.
+//
+// Another program gets UTF-8 bytes, made once per offer by the program's own writer within the
+// memory bound, as long work when large, and handed to Qt as they are: Qt converts no text for it.
+// A paste inside the program reads the document itself (textToPaste).
 #pragma once
 
 #include "editor/UndoStack.h"
 
+#include <QByteArray>
 #include <QMimeData>
 
 #include <memory>
@@ -15,34 +20,79 @@ class PrimarySelectionOffer : public QMimeData {
     Q_OBJECT
 
 public:
-    // Offers what `selection` selects in its text while the controller lives; the clipboard that
-    // holds the offer may keep it longer, answering nothing from then on.
-    explicit PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection);
+    // PRIMARY follows the view's selection; the clipboard holds the range that was copied, and
+    // keeps its text when an edit is about to reach into it or the view goes.
+    enum class Kind { Primary, Clipboard };
 
-    // The selection the user made last: answered while the view's own selection is collapsed (a
-    // click leaves PRIMARY as it was), until an edit reaches into it.
+    // Offers what `selection` selects in its text while the controller lives; the clipboard that
+    // holds the offer may keep it longer, answering nothing from then on (PRIMARY) or the text it
+    // kept (the clipboard).
+    explicit PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection,
+                                   Kind kind = Kind::Primary);
+
+    Kind kind() const { return kind_; }
+
+    // PRIMARY: the selection the user made last, answered while the view's own selection is
+    // collapsed (a click leaves PRIMARY as it was), until an edit reaches into it. The clipboard:
+    // the range copied.
     void remember(TextRange range);
 
-    // What the offer answers now: the view's selection, else the one remembered; nothing once the
-    // controller is gone.
+    // What the offer answers now from the document: the view's selection, else the one remembered
+    // (PRIMARY), or the range copied; nothing once the controller is gone or the text was kept.
     TextRange offered() const;
-    // How many units of text the offer has made for those who asked.
+    // How many units of text the offer has made as text for those inside the program who asked.
     qsizetype unitsMade() const { return unitsMade_; }
+    // How many times the offer has made its UTF-8 bytes, and how many bytes it made in all.
+    int bytesMadeTimes() const { return bytesMadeTimes_; }
+    qint64 bytesMade() const { return bytesMade_; }
+    // Whether the clipboard's text was kept as bytes (the document changed inside it, or went).
+    bool keptText() const { return kept_; }
+
+    // The text for a paste inside the program: read from the document, or from the bytes kept.
+    // Empty when nothing is offered. Allocates within the memory bound of the caller's scope and
+    // throws std::bad_alloc (TooLarge) past it.
+    QString textToPaste() const;
+
+    // The clipboard's text is taken as bytes now, if it was not yet: its document is about to
+    // change inside it, or to go. Nothing is answered from then on when the memory available
+    // cannot take it. Without `showWork` (the view is going) no long work is shown meanwhile.
+    void keepText(bool showWork = true);
 
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
 protected:
-    // The text of offered() as text/plain, checked first against the memory available; nothing
-    // when it cannot be had.
+    // text/plain and its UTF-8 forms: for another program (bytes asked) the UTF-8 bytes, for the
+    // program's own widgets (a string asked) the text; nothing when it cannot be had within the
+    // memory bound.
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
+    bool offersText() const;
     // The remembered selection moves with an edit before it and is forgotten by one that reaches
-    // into it.
+    // into it (PRIMARY); the copied range moves with an edit before it (the clipboard).
     void follow(qsizetype position, qsizetype removed, qsizetype added);
+    void beforeChange(qsizetype position, qsizetype removed);
+    // The UTF-8 bytes of the offered text, made now unless made already for this text. Throws
+    // std::bad_alloc when they pass the memory available. A large text is made as long work,
+    // shown by the controller's host, with `showWork`.
+    QByteArray utf8Bytes(bool showWork = true) const;
 
     std::weak_ptr<const TextViewController> selection_;
+    Kind kind_;
     TextRange remembered_;
+    // The bytes made last, and which text they are of: the range, and the document's edits then.
+    mutable QByteArray bytes_;
+    mutable TextRange bytesRange_;
+    mutable quint64 bytesEdits_ = 0;
+    mutable bool haveBytes_ = false;
+    // Whether the bytes made last stand for a text that UTF-8 cannot hold (a lone surrogate as '?').
+    mutable bool bytesLoseText_ = false;
+    // The text kept besides the bytes where they lose it, for a paste inside the program.
+    QString keptText_;
+    quint64 edits_ = 0;
+    bool kept_ = false;
     mutable qsizetype unitsMade_ = 0;
+    mutable int bytesMadeTimes_ = 0;
+    mutable qint64 bytesMade_ = 0;
 };

@@ -70,6 +70,19 @@ std::unique_ptr<PrimarySelectionOffer> TextViewController::offerSelection() cons
     return std::make_unique<PrimarySelectionOffer>(self_);
 }
 
+void TextViewController::selectionToClipboard() {
+    const TextRange range = selectedRange();
+    if (range.length == 0) return;
+    auto offer = std::make_unique<PrimarySelectionOffer>(self_, PrimarySelectionOffer::Kind::Clipboard);
+    offer->remember(range);
+    clipboard_ = offer.get();
+    QGuiApplication::clipboard()->setMimeData(offer.release(), QClipboard::Clipboard);
+}
+
+TextViewController::~TextViewController() {
+    if (clipboard_) clipboard_->keepText(false);
+}
+
 qsizetype TextViewController::verticalMove(qsizetype pos, int rows) {
     if (goalX_ < 0) goalX_ = view_.caretRectAt(pos).x() + view_.horizontalOffset();
     LayoutRow ref = view_.rowAt(pos);

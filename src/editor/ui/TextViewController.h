@@ -4,6 +4,7 @@
 
 #include "editor/UndoStack.h"
 #include "editor/ui/TextLayoutCache.h"
+#include "text/LongWork.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -33,6 +34,11 @@ public:
         virtual void selectionChanged(qsizetype low, qsizetype high, bool notify) = 0;
         // The caret moved by a key: it is scrolled into view and shown.
         virtual void caretMoved() = 0;
+        // The host that shows the making of an offered text as long work.
+        virtual LongWork::Host& longWorkHost() {
+            static LongWork::Unshown unshown;
+            return unshown;
+        }
 
     protected:
         ~View() = default;
@@ -42,6 +48,8 @@ public:
         : model_(model), cache_(cache), view_(view) {}
     // Offers of the selection name this one controller.
     TextViewController(const TextViewController&) = delete;
+    // The clipboard's offer of this controller's text keeps that text first.
+    ~TextViewController();
     TextViewController& operator=(const TextViewController&) = delete;
 
     const TextModel& model() const { return model_; }
@@ -67,6 +75,10 @@ public:
     // A new offer of this controller's selection, as selectionToPrimary gives the clipboard: it
     // answers nothing once the controller is gone.
     std::unique_ptr<PrimarySelectionOffer> offerSelection() const;
+    // Copy: offers the selection as the clipboard, the same way, without making its text. The
+    // offer keeps the text before an edit reaches into it or the controller goes.
+    void selectionToClipboard();
+    LongWork::Host& longWorkHost() const { return view_.longWorkHost(); }
     // The next vertical move starts from the caret's own x.
     void forgetGoal() { goalX_ = -1.0; }
     qsizetype verticalMove(qsizetype pos, int rows);
@@ -82,5 +94,6 @@ private:
     double goalX_ = -1.0; // kept over vertical moves
     // What an offer of the selection reads through, expired once the controller goes.
     const std::shared_ptr<const TextViewController> self_{this, [](const TextViewController*) {}};
-    QPointer<PrimarySelectionOffer> primary_; // ours while PRIMARY holds it
+    QPointer<PrimarySelectionOffer> primary_;   // ours while PRIMARY holds it
+    QPointer<PrimarySelectionOffer> clipboard_; // ours while the clipboard holds it
 };

@@ -2,16 +2,21 @@
 #include "editor/ui/TextViewEditing.h"
 
 #include "editor/TextModel.h"
+#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
+#include "fileio/Codecs.h"
+#include "shared/Alerts.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <algorithm>
 #include <optional>
@@ -21,6 +26,36 @@ namespace {
 
 // From this many units removed or put in, an edit copies enough to take a while on a slow machine.
 constexpr qsizetype kLargeEdit = qsizetype(1) << 20;
+
+// What another program offers as UTF-8 bytes by name, which Qt hands over as they are.
+constexpr QLatin1String kPlainUtf8("text/plain;charset=utf-8");
+
+// Another program's text. Where it offers UTF-8 bytes by name, they are decoded by the program's
+// own decoder once the memory bound has taken their size; else Qt reads the text (as UTF8_STRING,
+// converting it itself). Memory that runs out on the way throws std::bad_alloc; a text past the
+// bound throws TooLarge. Empty when nothing arrived.
+QString foreignText(const QMimeData& data) {
+    // Qt waits for the text without letting the program run, a large one for seconds as it comes in
+    // parts: the busy cursor says so meanwhile.
+    struct BusyWhileReading {
+        BusyWhileReading() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~BusyWhileReading() { QGuiApplication::restoreOverrideCursor(); }
+        BusyWhileReading(const BusyWhileReading&) = delete;
+        BusyWhileReading& operator=(const BusyWhileReading&) = delete;
+    } busy;
+    if (data.hasFormat(kPlainUtf8)) {
+        const QByteArray bytes = data.data(kPlainUtf8);
+        if (!bytes.isEmpty()) {
+            MemoryBound::checkUnits(bytes.size()); // at most a unit a byte
+            MemoryBound::ensureAvailable(bytes.size() * qint64(sizeof(char16_t)));
+            if (std::optional<QString> text = Codecs::decodeUTF8(bytes)) return *std::move(text);
+            return QString::fromUtf8(bytes); // not well formed: as Qt would read it
+        }
+    }
+    QString text = data.text();
+    MemoryBound::checkUnits(text.size());
+    return text;
+}
 
 } // namespace
 
@@ -124,15 +159,40 @@ void TextViewEditing::cut() {
 }
 
 void TextViewEditing::copy() {
-    const TextRange range = selection_.selectedRange();
-    if (range.length == 0) return;
-    QGuiApplication::clipboard()->setText(model_.text(range.start, range.length));
+    selection_.selectionToClipboard();
 }
 
 void TextViewEditing::paste() {
-    if (!host_.editable()) return;
-    const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty()) insertText(text);
+    pasteFrom(QClipboard::Clipboard);
+}
+
+bool TextViewEditing::pasteFrom(QClipboard::Mode mode) {
+    if (!host_.editable()) return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    // Asks another program only which forms it holds, not the text.
+    if (!data || !data->hasText()) return false;
+    const auto* own = qobject_cast<const PrimarySelectionOffer*>(data);
+    bool arrived = true;
+    bool pasted = false;
+    Other::runWithinMemory(host_.alertSink(), TextViewLocalized::kPaste(), host_.alertParent(), [&] {
+        QString text;
+        if (own) {
+            text = own->textToPaste();
+        } else {
+            // Qt reads another program's text whole; memory that runs out on the way ends the
+            // paste here. A text past the bound is not pasted.
+            text = foreignText(*data);
+            arrived = !text.isEmpty();
+        }
+        if (text.isEmpty()) return;
+        const TextRange range = selection_.selectedRange();
+        MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(range.length, text.size()));
+        pasted = insertText(text);
+    });
+    if (!arrived)
+        Other::ShowAlertModalOK(host_.alertSink(), TextViewLocalized::kAlertPasteDidNotArrive(),
+                                TextViewLocalized::kAlertPasteDidNotArriveInfo(), host_.alertParent());
+    return pasted;
 }
 
 // ---- Undo and redo -----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "editor/UndoStack.h"
 #include "text/TextEdits.h"
 
+#include <QClipboard>
 #include <QRectF>
 #include <QString>
 
@@ -77,9 +78,15 @@ public:
     void deleteForward(bool word);
     void deleteSelection();
 
+    // Copy offers the selection as the clipboard; its text is made when someone asks for it.
     void cut();
     void copy();
     void paste();
+    // Pastes what the clipboard (or PRIMARY) holds over the selection, as one undo step: the
+    // program's own offer is read from its document; another program's text is read within the
+    // memory bound. A text that would not fit shows the memory alert, one that did not arrive
+    // whole says so; the document stays as it was then. False when nothing was pasted.
+    bool pasteFrom(QClipboard::Mode mode);
     void undo();
     void redo();
 

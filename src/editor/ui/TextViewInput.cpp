@@ -46,13 +46,14 @@ void QuimbrelTextView::pastePrimary(QPointF point) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return;
     if (!editable_) return QApplication::beep();
-    const QString text = clipboard->text(QClipboard::Selection);
-    if (text.isEmpty()) return;
+    // Asks the owner only which forms it holds; the text is read once the caret stands.
+    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
+    if (!data || !data->hasText()) return;
     setFocus(Qt::MouseFocusReason);
     controller_.forgetGoal();
     const qsizetype pos = positionAt(point);
     controller_.setSelection(pos, pos);
-    editing_.insertText(text);
+    editing_.pasteFrom(QClipboard::Selection);
 }
 
 // ---- Keys --------------------------------------------------------------------------------------
@@ -159,7 +160,9 @@ QMenu* QuimbrelTextView::createStandardContextMenu() {
     set(edit(TextViewLocalized::kCut(), &TextViewEditing::cut), editable_ && hasSelection, QKeySequence::Cut);
     set(edit(TextViewLocalized::kCopy(), &TextViewEditing::copy), hasSelection, QKeySequence::Copy);
     set(edit(TextViewLocalized::kPaste(), &TextViewEditing::paste),
-        editable_ && !QGuiApplication::clipboard()->text().isEmpty(), QKeySequence::Paste);
+        editable_ && QGuiApplication::clipboard()->mimeData() &&
+            QGuiApplication::clipboard()->mimeData()->hasText(),
+        QKeySequence::Paste);
     set(edit(TextViewLocalized::kDelete(), &TextViewEditing::deleteSelection), editable_ && hasSelection,
         QKeySequence::Delete);
     menu->addSeparator();
