@@ -3,8 +3,9 @@
 // and a session bus) and runs itself again there on the xcb platform, the real program with the
 // default preferences (the checkup's items included): File > Open of the file until its text is
 // painted, the Japanese Tidy-Up set as the switch bar runs it, Undo and Redo of it (Ctrl+Z,
-// Ctrl+Shift+Z), Replace All from the find panel (about a million matches written), its Save, and
-// Replace All of a plain text that is nowhere in the text.
+// Ctrl+Shift+Z), Replace All from the find panel (about a million matches written), its Save,
+// Replace All of a plain text that is nowhere in the text, Find Next and Find Previous of it from
+// the middle of the text, wrapping round, and the undo (Ctrl+Z) of a key typed over the whole text.
 //
 // A paint is a paint event of the document window, or of the work's progress window while the
 // document's paints are held (its text may be half written then). Both are asked to repaint at
@@ -480,6 +481,40 @@ int main(int argc, char** argv) {
                    [&] { panel->ButtonReplaceAll->click(); });
     if (view->model()->length() != length || window->isDocumentChanged()) {
         std::printf("Replace All changed a text it should have found nothing in\n");
+        met = false;
+    }
+    bench::settle();
+    // Find Next and Find Previous of the same text from the middle, wrapping round: each reads all
+    // of the text, to its end and round again (or to its start and round again), before it can
+    // tell that the text is nowhere.
+    forPlefs::pFindWrapAround = true;
+    const qsizetype middle = length / 2;
+    view->setSelectedRange(middle, 0);
+    met &= measure(stretches, "Find Next of a plain text that is nowhere, wrapping round",
+                   [&] { panel->findNext(); });
+    bench::settle();
+    met &= measure(stretches, "Find Previous of a plain text that is nowhere, wrapping round",
+                   [&] { panel->findPrevious(); });
+    forPlefs::pFindWrapAround = false;
+    if (view->selectedRange() != TextRange{middle, 0}) {
+        std::printf("Find Next or Find Previous moved the selection though nothing was found\n");
+        met = false;
+    }
+    bench::settle();
+    // A key typed over the whole text leaves one character; its undo puts all of the text back.
+    window->activateWindow();
+    view->setFocus();
+    view->setSelectedRange(0, length);
+    QTest::keyClick(view, Qt::Key_X);
+    bench::settle();
+    if (view->model()->length() != 1) {
+        std::printf("the key did not replace the whole text\n");
+        met = false;
+    }
+    met &= measure(stretches, "Undo of a key typed over the whole text (Ctrl+Z)",
+                   [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); });
+    if (view->model()->length() != length) {
+        std::printf("the undo did not put the whole text back\n");
         met = false;
     }
     bench::settle();

@@ -57,8 +57,8 @@ qsizetype lastOccurrenceBefore(QStringView text, const QString& findText, qsizet
     limit = qMin(limit, text.size());
     if (n == 0 || limit < n) return -1;
     const Finder matcher(findText, ignoreCase);
-    if (!canOverlapItself(findText, ignoreCase) && !matcher.opensWithHalfPair())
-        return text.first(limit).lastIndexOf(findText, limit - n, sensitivity(ignoreCase));
+    // Read backwards from the limit, with chances for the windows to paint on a long text.
+    if (!canOverlapItself(findText, ignoreCase)) return matcher.lastIndexIn(text, limit);
     // Self-overlapping: the occurrences as a left-to-right split takes them.
     const QStringView head = text.first(limit);
     qsizetype last = -1;

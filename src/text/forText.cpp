@@ -39,6 +39,36 @@ qsizetype FindMatcher::indexIn(QStringView text, qsizetype from) const {
     }
 }
 
+qsizetype FindMatcher::lastIndexIn(QStringView text, qsizetype limit) const {
+    const qsizetype n = findText_.size();
+    limit = std::min(limit, text.size());
+    if (n == 0 || limit < n) return -1;
+    // The places where an occurrence may start, from the last down, a stretch of them at a time.
+    // Each stretch is searched in the piece of the text from one unit before its first place (a
+    // surrogate pair that a place cuts is seen whole, as in the whole text) to the end of an
+    // occurrence at its last place; a hit before its first place is the next stretch's to find.
+    for (qsizetype last = limit - n;; last -= kSearchStretch) {
+        const qsizetype first = std::max<qsizetype>(0, last - kSearchStretch + 1);
+        const qsizetype pieceStart = std::max<qsizetype>(0, first - 1);
+        const qsizetype hit = lastInPiece(text.sliced(pieceStart, last + n - pieceStart), last - pieceStart);
+        if (hit >= 0 && pieceStart + hit >= first) return pieceStart + hit;
+        if (first == 0) return -1;
+        // Searching only reads: every window may paint, the document's included.
+        LongWork::whileWaiting();
+    }
+}
+
+qsizetype FindMatcher::lastInPiece(QStringView piece, qsizetype from) const {
+    if (!halfFirst_) return piece.lastIndexOf(findText_, from, matcher_.caseSensitivity());
+    // Its first unit exactly, the rest ignoring case, as indexInStretch takes it.
+    const QChar first = findText_.front();
+    const QStringView rest = QStringView(findText_).sliced(1);
+    for (qsizetype i = piece.lastIndexOf(first, from); i >= 0; i = i > 0 ? piece.lastIndexOf(first, i - 1) : -1) {
+        if (piece.sliced(i + 1, rest.size()).compare(rest, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
 qsizetype FindMatcher::indexInStretch(QStringView text, qsizetype from) const {
     // One unit found exactly is looked for many units at a time, where the matcher's table takes
     // one unit a step.

@@ -23,9 +23,15 @@ public:
     // A long text is read a stretch at a time, with a chance for the windows to paint between
     // stretches (LongWork::whileWaiting).
     qsizetype indexIn(QStringView text, qsizetype from) const;
+    // The last occurrence that ends at or before limit, as text.first(limit).lastIndexOf would find
+    // it (occurrences may overlap); -1 when there is none. Read backwards a stretch at a time, as
+    // indexIn reads forwards.
+    qsizetype lastIndexIn(QStringView text, qsizetype limit) const;
 
 private:
     qsizetype indexInStretch(QStringView text, qsizetype from) const;
+    // The last occurrence in piece that starts at or before from.
+    qsizetype lastInPiece(QStringView piece, qsizetype from) const;
 
     QStringMatcher matcher_;
     QString findText_;

@@ -33,10 +33,12 @@
 #include <xcb/xtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -123,6 +125,19 @@ public:
         release(control_);
     }
     xcb_keycode_t q() const { return q_; }
+    xcb_keycode_t shift() const { return shift_; }
+
+    // The server answers this connection alone until ungrab(): the program's requests (the cursor
+    // it gives back, the message that ends its read-through) wait, as on a server too loaded to
+    // answer, while the typist's input goes on reaching it. Returns once the server holds.
+    void grab() {
+        xcb_grab_server(c_);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    void ungrab() {
+        xcb_ungrab_server(c_);
+        xcb_flush(c_);
+    }
 
 private:
     void fake(std::uint8_t type, std::uint8_t detail) {
@@ -197,6 +212,30 @@ Round typeDuring(Typist& typist, WorkWatch& watch, std::uint32_t busy, std::opti
     return round;
 }
 
+// Clicks in the text until the pointer rests there once everything the X server had has been read:
+// a window manager that places a window late can move it from under the pointer.
+bool pointerInText(QWidget* viewport) {
+    for (int i = 0; i < 5; ++i) {
+        if (!xstep::clickAt(viewport, QPoint(60, 30))) return false;
+        if (!xstep::spinUntil([&] { return viewport->underMouse(); })) continue;
+        xstep::readThrough();
+        if (viewport->underMouse()) return true;
+    }
+    return false;
+}
+
+// The serials of the cursors the server shows over the text when idle and when busy.
+std::pair<std::uint32_t, std::uint32_t> idleAndBusy(Typist& typist) {
+    QGuiApplication::sync();
+    const std::uint32_t idle = typist.cursor();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::sync();
+    const std::uint32_t busy = typist.cursor();
+    QGuiApplication::restoreOverrideCursor();
+    QGuiApplication::sync();
+    return {idle, busy};
+}
+
 } // namespace
 
 class TypingDuringWorkOnX : public ::testing::TestWithParam<Case> {};
@@ -256,17 +295,7 @@ TEST(TypingDuringWorkOnXStep, Run) {
         ASSERT_TRUE(xstep::activate(document));
     }
     QWidget* viewport = document->myTextView->viewport();
-    // Clicks in the text until the pointer rests there once everything the X server had has been
-    // read: a window manager that places a window late can move it from under the pointer.
-    auto pointerInText = [&] {
-        for (int i = 0; i < 5; ++i) {
-            if (!xstep::clickAt(viewport, QPoint(60, 30))) return false;
-            if (!xstep::spinUntil([&] { return viewport->underMouse(); })) continue;
-            xstep::readThrough();
-            if (viewport->underMouse()) return true;
-        }
-        return false;
-    };
+    auto pointerInText = [viewport] { return ::pointerInText(viewport); };
     if (findPanel) {
         // The panel stays clear of the place in the text where the pointer rests.
         const QRect text(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
@@ -283,13 +312,7 @@ TEST(TypingDuringWorkOnXStep, Run) {
     Typist typist;
     ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z and Q";
     // The two cursors the typist tells apart, as the server shows them over the text.
-    QGuiApplication::sync();
-    const std::uint32_t idle = typist.cursor();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QGuiApplication::sync();
-    const std::uint32_t busy = typist.cursor();
-    QGuiApplication::restoreOverrideCursor();
-    QGuiApplication::sync();
+    const auto [idle, busy] = idleAndBusy(typist);
     ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
 
     auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
@@ -365,6 +388,163 @@ TEST(TypingDuringWorkOnXStep, Run) {
     std::fprintf(stderr, "%d presses while the busy cursor showed, %d typed ahead after it\n", certain,
                  landed);
     EXPECT_GT(certain, 0) << "the typist never typed while the busy cursor showed";
+    for (Window1* window : App::documentWindows())
+        window->closeWithoutAsking();
+    xstep::readThrough();
+}
+
+// A server that answers the program late, as a loaded machine's did: the work's end waits for the
+// server to take the busy cursor back and to send the read-through's message, and everything typed
+// until then, however long that takes, is dropped. A typist holds the server (a grab) from the
+// moment the work ends for longer than any wait of the program could be meant to last, and types
+// while the busy cursor still shows; the undo and the redo of a Replace All each end so.
+
+namespace {
+
+const char* const kHeldStepVariable = "TOVAREL_HELD_STEP";
+
+// How long the typist holds the server at the end of each work: longer than a read-through that
+// gave up after some seconds would have waited.
+constexpr int kHeldMs = 7000;
+
+// Holds the server as each armed work ends, and types while it holds.
+class HoldingWatch : public LongWork::Host {
+public:
+    HoldingWatch(LongWorkHost& host, Typist& typist, std::uint32_t idle)
+        : host_(host), typist_(typist), idle_(idle) {
+        Installed<LongWork::Host>::install(this);
+    }
+    ~HoldingWatch() override {
+        if (typing_.joinable()) typing_.join();
+        Installed<LongWork::Host>::install(&host_);
+    }
+    HoldingWatch(const HoldingWatch&) = delete;
+    HoldingWatch& operator=(const HoldingWatch&) = delete;
+
+    void begun(LongWork::Scope& scope) override { host_.begun(scope); }
+    void ending(LongWork::Scope& scope) override {
+        if (!scope.outer() && armed_) {
+            armed_ = false;
+            // The work has done everything it does; the host is yet to give the cursor back. What
+            // the work left to paint is painted first and taken by the server: a paint waits for
+            // the server, which would hold the program in the paint instead of in its wait for
+            // the server to hand on the typing.
+            for (int i = 0; i < 2; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                                QEventLoop::X11ExcludeTimers |
+                                                QEventLoop::ExcludeSocketNotifiers);
+                QGuiApplication::sync();
+            }
+            typist_.grab();
+            typing_ = std::thread([this] { typeWhileHeld(); });
+        }
+        host_.ending(scope);
+        if (!scope.outer()) ended_ = true;
+    }
+    void pump(LongWork::Scope& scope) override { host_.pump(scope); }
+    void cancellableChanged(LongWork::Scope& scope) override { host_.cancellableChanged(scope); }
+    void writingExpected(LongWork::Scope& scope) override { host_.writingExpected(scope); }
+    void paintOnly(LongWork::Scope& scope) override { host_.paintOnly(scope); }
+
+    void arm() {
+        armed_ = true;
+        ended_ = false;
+        certain_ = 0;
+    }
+    // The typing is over and the server free again.
+    void join() {
+        if (typing_.joinable()) typing_.join();
+    }
+    std::atomic<bool> ended_{false};
+    // Presses after which the server still showed the busy cursor.
+    std::atomic<int> certain_{0};
+
+private:
+    void typeWhileHeld() {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kHeldMs)) {
+            typist_.tap(typist_.q());
+            // An animated busy cursor shows as a frame of its own at each moment: the text's
+            // cursor is the one it is not.
+            if (typist_.cursor() != idle_) ++certain_;
+            // Few presses: the program answers each with a request that the held server does
+            // not read, and a full connection would hold it in the writing of one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        typist_.ungrab();
+    }
+    LongWorkHost& host_;
+    Typist& typist_;
+    const std::uint32_t idle_;
+    bool armed_ = false;
+    std::thread typing_;
+};
+
+} // namespace
+
+TEST(ServerHeldAtWorksEndOnX, NothingTypedBeforeTheServerShowsTheEndLands) {
+    if (qEnvironmentVariableIsSet(kHeldStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("ServerHeldAtWorksEndOnXStep.Run"),
+                                                      kHeldStepVariable, QStringLiteral("run"));
+    if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
+    EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
+}
+
+// The step, in a copy of this program on the X platform.
+TEST(ServerHeldAtWorksEndOnXStep, Run) {
+    if (!qEnvironmentVariableIsSet(kHeldStepVariable))
+        GTEST_SKIP() << "run by ServerHeldAtWorksEndOnX on its virtual display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString folder = tovtest::freshFolder(QStringLiteral("held"));
+    const QByteArray bytes = xstep::linesOfWords(qsizetype(4) << 20);
+    const QString file = folder + QStringLiteral("/doc.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, bytes));
+    const QString before = QString::fromUtf8(bytes);
+    const QString after = QString(before).replace(QStringLiteral("two"), QStringLiteral("2"));
+
+    xstep::launch();
+    xstep::openInNewWindow(file);
+    QPointer<Window1> document = xstep::shownAndActive(QStringLiteral("doc.txt"));
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(pointerInText(document->myTextView->viewport()));
+    Typist typist;
+    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z and Q";
+    const auto [idle, busy] = idleAndBusy(typist);
+    ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
+    auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
+    ASSERT_TRUE(host);
+
+    // One whole-text step to undo and redo: a Replace All's.
+    TextViewEditing& editing = document->myTextView->editing();
+    ASSERT_TRUE(editing.ReplaceAllText(after));
+    // A work with the server free first, and a key of the typist's: whatever the program asks of
+    // the server once (a name, a cursor, the typist's keyboard) it has asked before the server is
+    // held.
+    typist.tap(typist.shift());
+    editing.undo();
+    editing.redo();
+    xstep::readThrough();
+    ASSERT_TRUE(xstep::textOf(document) == after);
+
+    HoldingWatch watch(*host, typist, idle);
+    for (const bool undoing : {true, false}) {
+        const char* what = undoing ? "the undo" : "the redo";
+        SCOPED_TRACE(what);
+        watch.arm();
+        QTimer::singleShot(0, document, [&] { undoing ? editing.undo() : editing.redo(); });
+        const bool ended = xstep::spinUntil([&] { return watch.ended_.load(); }, desk::kTimeoutMs);
+        watch.join();
+        ASSERT_TRUE(ended) << what << " did not end";
+        // Everything the typist sent has been handed to the windows.
+        xstep::readThrough();
+        std::fprintf(stderr, "%s: %d presses while the server held the busy cursor\n", what,
+                     watch.certain_.load());
+        EXPECT_GT(watch.certain_.load(), 0) << "the typist never typed while the busy cursor showed";
+        const QString text = xstep::textOf(document);
+        ASSERT_EQ(text.count(u'q'), 0) << what << ": a key typed while the busy cursor showed reached the text";
+        ASSERT_TRUE(text == (undoing ? before : after)) << what << ": the text is not the work's";
+    }
     for (Window1* window : App::documentWindows())
         window->closeWithoutAsking();
     xstep::readThrough();

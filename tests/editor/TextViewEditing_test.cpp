@@ -227,6 +227,22 @@ TEST(TextViewEditing, TypingOrDeletingOverALargeSelectionShowsThatItIsBusy) {
     }
 }
 
+// A key typed over a whole large text leaves a text of one character; its undo puts all of it back
+// and its redo takes it out again: each shows that it is busy.
+TEST(TextViewEditing, TheUndoOfAKeyTypedOverAWholeLargeTextShowsThatItIsBusy) {
+    const QString whole = fewMi();
+    Editing e(whole, 0, whole.size());
+    e.editing.typeText(QStringLiteral("x"));
+    ASSERT_EQ(e.text(), QStringLiteral("x"));
+    tovtest::PaintCounter counter;
+    e.editing.undo();
+    EXPECT_EQ(counter.scopes, 1);
+    EXPECT_TRUE(e.text() == whole);
+    e.editing.redo();
+    EXPECT_EQ(counter.scopes, 2);
+    EXPECT_EQ(e.text(), QStringLiteral("x"));
+}
+
 TEST(TextViewEditing, PastingALargeTextShowsThatItIsBusy) {
     Editing e(QStringLiteral("ab"), 1, 1);
     tovtest::PaintCounter counter;

@@ -137,6 +137,50 @@ TEST(forText, AnOccurrenceIsFoundWhereverItLiesInALongText) {
     }
 }
 
+// Searched backwards a stretch at a time, an occurrence is found wherever it lies against the
+// stretches' ends, exactly where the search of the whole text in one piece finds it: the last that
+// ends at or before the limit, surrogate pairs and a find text opening with half a pair included.
+TEST(forText, TheLastOccurrenceIsFoundWhereverItLiesInALongText) {
+    const qsizetype units = 1024 * 1024;
+    const QString pair = u(U"\U00010428"); // DESERET SMALL LETTER LONG I, upper case U+10400
+    const struct {
+        const char* what;
+        QString find, placed;
+        Qt::CaseSensitivity cs;
+    } cases[] = {
+        {"exact", u(U"needle"), u(U"needle"), Qt::CaseSensitive},
+        {"one unit", u(U"\u301C"), u(U"\u301C"), Qt::CaseSensitive},
+        {"ignoring case", u(U"NeEdLe"), u(U"needle"), Qt::CaseInsensitive},
+        {"a pair ignoring case", u(U"x\U00010400y"), u(U"X") + pair + u(U"Y"), Qt::CaseInsensitive},
+        {"opening with half a pair", QString(pair.at(1)) + u(U"Ab"), pair + u(U"ab"), Qt::CaseInsensitive},
+        {"ending with half a pair", u(U"Ab") + QString(pair.at(0)), u(U"ab") + pair, Qt::CaseInsensitive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const forText::FindMatcher matcher(c.find, c.cs);
+        const qsizetype n = c.find.size();
+        const qsizetype into = c.placed.size() - n - (c.find.back().isHighSurrogate() ? 1 : 0);
+        ASSERT_EQ(matcher.lastIndexIn(c.placed, c.placed.size()), into);
+        QString text(units, QLatin1Char('a'));
+        const QString filler(c.placed.size(), QLatin1Char('a'));
+        // The places around each power of two from 64 Ki units on, counted from the limit (the
+        // text's end) as a backward search counts its stretches, and from the start: any stretch
+        // of such a size ends at one of them.
+        for (qsizetype power = 64 * 1024; power < units; power *= 2) {
+            for (const qsizetype cut : {units - power, power}) {
+                for (qsizetype at = cut - 2 * qsizetype(c.placed.size()) - 1; at <= cut + 1; ++at) {
+                    text.replace(at, c.placed.size(), c.placed);
+                    const qsizetype where = at + into;
+                    EXPECT_EQ(matcher.lastIndexIn(text, units), where) << "at " << at;
+                    EXPECT_EQ(matcher.lastIndexIn(text, where + n), where) << "at " << at;
+                    EXPECT_EQ(matcher.lastIndexIn(text, where + n - 1), -1) << "at " << at;
+                    text.replace(at, c.placed.size(), filler);
+                }
+            }
+        }
+    }
+}
+
 TEST(forText, TextWidthMeasuresInTheFontAndItsJapaneseFallback) {
     const QFont japanese = NSFont::getNSFont(QStringLiteral("NotoSansCJKjp-Regular"), 12);
     const double em = QFontInfo(japanese).pixelSize();

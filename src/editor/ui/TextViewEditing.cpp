@@ -203,10 +203,12 @@ namespace {
 // that rewrites much of the text (a set run, a Replace All) shows its progress window at once too,
 // as it cannot stop to repaint (the text is half rewritten until it ends). It writes as it goes:
 // there is no Cancel. On a quiet machine such a step takes well under a second, on a loaded one
-// several: the window is shown for any step whose reach alone would show a save's at once.
+// several: the window is shown for any step whose reach alone would show a save's at once. The
+// undo of a key typed over a whole large text puts all of it back into a text of one character:
+// its reach makes it long work too.
 void busyOnLargeText(std::optional<LongWork::Scope>& work, LongWork::Host& host, qsizetype length,
                      qsizetype reach, const QString& name) {
-    if (length >= qsizetype(1) << 20) work.emplace(host, name, false, reach);
+    if (std::max(length, reach) >= qsizetype(1) << 20) work.emplace(host, name, false, reach);
 }
 
 } // namespace

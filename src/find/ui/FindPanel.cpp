@@ -33,6 +33,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -355,16 +357,40 @@ std::unique_ptr<TextViewFindTarget> currentTarget(FindPanel* panel) {
                                                 [panel] { panel->showAttachWrapedAround(); });
 }
 
+// The find text as the progress window names it.
+QString shownFindText(const QString& findText) {
+    return findText.size() > 40 ? findText.left(39) + QChar(0x2026) : findText;
+}
+
+// From this many units a search that reads the whole text (a find text that is nowhere, found
+// again only after wrapping round) holds the windows long enough to be seen.
+constexpr qsizetype kLongSearch = qsizetype(1) << 20;
+
+// Find Next and Find Previous on a large text run as long work: the busy cursor at once, the
+// windows painted between the stretches the search reads. A search writes nothing and ends by
+// itself: it has no Cancel.
+void searchAsLongWork(LongWork::Host& host, const FindTarget* target, const QString& findText,
+                      const std::function<void()>& search) {
+    std::optional<LongWork::Scope> work;
+    if (target && target->length() >= kLongSearch)
+        work.emplace(host, LongWorkLocalized::kWorkFinding().arg(shownFindText(findText)), false);
+    search();
+}
+
 } // namespace
 
 void FindPanel::findNext() {
     const auto target = currentTarget(this);
-    FindCommands::findNext(inputs(), target.get(), *this);
+    const FindInputs in = inputs();
+    searchAsLongWork(services_.longWorkHost(), target.get(), in.findText,
+                     [&] { FindCommands::findNext(in, target.get(), *this); });
 }
 
 void FindPanel::findPrevious() {
     const auto target = currentTarget(this);
-    FindCommands::findPrevious(inputs(), target.get(), *this);
+    const FindInputs in = inputs();
+    searchAsLongWork(services_.longWorkHost(), target.get(), in.findText,
+                     [&] { FindCommands::findPrevious(in, target.get(), *this); });
 }
 
 void FindPanel::runReplace(bool andFind) {
@@ -376,7 +402,7 @@ void FindPanel::runReplaceAll() {
     const auto target = currentTarget(this);
     const FindInputs in = inputs();
     // Cancelled while it searches, the document stays as it was.
-    const QString shown = in.findText.size() > 40 ? in.findText.left(39) + QChar(0x2026) : in.findText;
+    const QString shown = shownFindText(in.findText);
     // So is it when its result is too large for the memory available, with an alert.
     Other::runWithinMemory(services_.alertSink(), FindPanelLocalized::kReplaceAll(), Shell::w, [&] {
         LongWork::run(services_.longWorkHost(), LongWorkLocalized::kWorkReplacingAll().arg(shown), true,

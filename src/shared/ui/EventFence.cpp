@@ -18,12 +18,19 @@ namespace EventFence {
 
 namespace {
 
+// Asked of the server once per connection: a round trip at every end of long work would wait for a
+// server that is slow to answer before the fence is even sent.
 xcb_atom_t fenceAtom(xcb_connection_t* c) {
+    static xcb_connection_t* askedOf = nullptr;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (askedOf == c && atom != XCB_ATOM_NONE) return atom;
     static const char kName[] = "_TOVAREL_EVENT_FENCE";
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(kName)), kName), nullptr),
         &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    askedOf = c;
+    atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return atom;
 }
 
 // Takes the fence message out of Qt's stream of events when it arrives: Qt's own thread reads the
@@ -84,9 +91,10 @@ void readThrough(QEventLoop::ProcessEventsFlags flags, int timeoutMs) {
                                                  .data = {}};
         xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_flush(c);
-        const QDeadlineTimer deadline(timeoutMs);
+        const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                    : QDeadlineTimer(timeoutMs));
         QCoreApplication::processEvents(flags);
-        while (!fence.passed() && !deadline.hasExpired()) {
+        while (!fence.passed() && !deadline.hasExpired() && !xcb_connection_has_error(c)) {
             // Qt's reader thread takes the events off the connection in a moment.
             QThread::msleep(1);
             QCoreApplication::processEvents(flags);

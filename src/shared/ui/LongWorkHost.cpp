@@ -32,10 +32,6 @@ namespace {
 constexpr auto kNoProgramEvents =
     QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers;
 
-// How long the end of the work waits for the window system to hand over what it holds for the
-// program: only a broken connection takes that long.
-constexpr int kReadThroughMs = 5000;
-
 // The window naming the work. No key presses its Cancel. The window of work that Escape cancels
 // (an opening, its checkup) takes the keyboard, so that Escape reaches the program when nothing
 // else of it has the focus (an opening at launch); any other never does: typing goes on in the
@@ -200,8 +196,9 @@ void LongWorkHost::ending(LongWork::Scope& scope) {
     // Work that held the program without looking at the window system (a save, an undo, the
     // writing of a whole text) left what was typed and clicked meanwhile in the window system's
     // queue: it is read now, while the filter still drops it, so that none of it reaches a window
-    // after the work. The work counts as running until then.
-    EventFence::readThrough(kNoProgramEvents, kReadThroughMs);
+    // after the work. The work counts as running until then, however long a busy X server takes:
+    // a wait cut short would let the rest of it reach the windows.
+    EventFence::readThrough(kNoProgramEvents);
     releasePaints();
     depth_ = 0;
     qApp->removeEventFilter(this);
