@@ -13,15 +13,15 @@ namespace Memory {
 // 2 MiB pages there is one fault per 2 MiB. Buffers under 8 MiB are left alone. Nothing depends on
 // the kernel following the hint.
 //
-// No hint is given where the kernel reports its free memory to the host of its virtual machine
-// (reportsFreePages): the host takes back free blocks of a huge page and more, so a huge page is
-// the freshest memory there is, and its first write waits for the host to map and clear all of it
-// again, which took four times the processor time of the same buffer in small pages, taken from
-// blocks the host still holds.
+// The hint is given on a virtual machine whose kernel reports its free memory to the host too
+// (reportsFreePages), where each small page of fresh memory may wait for the host as well: there
+// hugepage_bench measured touching 300 MiB at 1.0-2.2 s of processor time in 4 KiB pages against
+// 0.02-0.6 s with the hint, and 60 MiB at 0.4 s against 0.004 s.
 void adviseHugePages(void* data, std::size_t bytes);
 
 // Whether a virtio balloon device among the devices of `devicesFolder` (sysfs's
-// /sys/bus/virtio/devices) has the feature of reporting free pages to the host.
+// /sys/bus/virtio/devices) has the feature of reporting free pages to the host: the machine
+// hugepage_bench says it measured on.
 bool reportsFreePages(const QString& devicesFolder);
 
 // Makes the kernel give a fresh buffer of many megabytes its memory now, on all cores at once:

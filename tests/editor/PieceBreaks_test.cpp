@@ -107,3 +107,32 @@ TEST(PieceBreaks, PiecesAndJumpsEndAtBreaks) {
     EXPECT_EQ(breaks.jumpStart(0, 4 * kPieceUnits, kPieceUnits), breaks.at(0, 3 * kPieceUnits));
     EXPECT_EQ(line.at(breaks.at(0, 3 * kPieceUnits) - 1), u' ');
 }
+
+// Whether a row of a layout starts between words at a place, and whether the text from there on read
+// alone breaks as it does after the text before it.
+TEST(PieceBreaks, RowStartsBetweenWordsAndTextsThatBreakAlike) {
+    struct Case {
+        const char* text;
+        qsizetype at;
+        bool betweenWords;
+        bool breaksAsAlone;
+    };
+    const Case cases[] = {
+        {"abc def", 4, true, true},    // after a blank
+        {"abc def", 2, false, true},   // inside a word of letters
+        {"abc 123", 5, false, true},   // inside a number
+        {"|gd_B9wvf", 1, true, true},  // after a bar
+        {"|gd_B9wvf", 4, false, true}, // inside a word of letters and punctuation
+        {"a ( b", 4, true, true},      // after a blank, though the rules keep `( b` together
+        {"=.7:6Eo", 2, true, false},   // a number at the start breaks after its colon: `7:|6Eo`
+        {"c/8%{9i", 2, true, false},   // alone `8%{9i` does not break before the brace
+        {"x 77:6", 2, true, true},     // a number of two digits does not break either way
+        {"7:6Eo", 0, true, true},      // the start of the text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.at));
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(PieceBreaks::betweenWords(text, c.at), c.betweenWords);
+        EXPECT_EQ(PieceBreaks::breaksAsAlone(text, c.at), c.breaksAsAlone);
+    }
+}

@@ -13,6 +13,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -72,6 +73,35 @@ struct Edit {
         return at;
     }
 };
+
+// The Japanese view font at 16 pixels, as the view has it (without kerning), wrapped at 121 pixels:
+// about a dozen letters a row, so that a run of punctuation and letters without a break opportunity
+// is often wider than a row.
+LayoutConfig japaneseAt121() {
+    LayoutConfig config;
+    config.font =
+        NSFont::withoutKerningAndLigatures(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 16.0));
+    config.tabDistance = 8.0;
+    config.wrapWidth = 121.0;
+    return config;
+}
+
+// Random printable ASCII: letters, digits, punctuation and blanks.
+QString printableAscii(qsizetype units, quint32 seed) {
+    QRandomGenerator random(seed);
+    QString text;
+    text.reserve(units);
+    while (text.size() < units)
+        text += QChar(char16_t(u' ' + random.bounded(95)));
+    return text;
+}
+
+// Where two lists of row starts first differ (the shorter one's size where one begins the other).
+size_t firstDifference(const std::vector<qsizetype>& a, const std::vector<qsizetype>& b) {
+    return size_t(
+        std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(std::min(a.size(), b.size())), b.begin()).first -
+        a.begin());
+}
 
 } // namespace
 
@@ -457,4 +487,55 @@ TEST(TextLayoutCache, AnEditInARunOfOneAdvanceKeepsTheRowStartsAfterIt) {
         }
         cached.expectMeasuredAsOneLayout();
     }
+}
+
+// Printable ASCII measured to its end, edited near its start (the pieces around the edit then split
+// small) and measured again: its rows are those of one layout of the line. A piece whose last row
+// starts inside a word wider than a row (rows of only part of it) does not end there, as the part
+// before would then fit beside the text of the row before, nor where the next piece would break its
+// first units otherwise than the line (a number at the start of a text breaks after its colon).
+TEST(TextLayoutCache, PiecesOfPrintableAsciiJoinAsOneLayout) {
+    struct Case {
+        const char* what;
+        quint32 seed;
+        Edit edit;
+    };
+    // 4,200 units and a digit typed at the start: a piece ended at the start of its last row, 1252,
+    // inside `gd_B9wvfFpo>V/` (break opportunities at 1240 and 1254); alone, its text up to there
+    // gave the row of `|` at 1239 the word's first part too.
+    const Case cut{"a word cut short where a piece ends", 2768, {0.0, 0, "0"}};
+    {
+        SCOPED_TRACE(cut.what);
+        LongLineCache cached(printableAscii(4200, cut.seed), japaneseAt121());
+        while (cached.cache.measureSome(50)) {
+        }
+        cached.cache.rowNear(0, cut.edit.applyTo(cached.model));
+        cached.expectMeasuredAsOneLayout();
+    }
+    // Rounds of random text, an edit at a few places. The line ends up no longer than a piece: one
+    // QTextLayout of more than that counts the overhang of a row's last glyph otherwise (and the
+    // view never makes one).
+    const Edit edits[] = {{0.0, 110, "0"}, {0.25, 110, "0"}, {0.6, 110, ""}};
+    int differences = 0;
+    for (quint32 seed = 1; seed <= 100; ++seed)
+        for (const Edit& edit : edits) {
+            LongLineCache cached(printableAscii(4200, seed), japaneseAt121());
+            while (cached.cache.measureSome(50)) {
+            }
+            cached.cache.rowNear(0, edit.applyTo(cached.model));
+            ASSERT_LE(cached.model.lineText(0).size(), TextLayoutCache::kPiece);
+            while (cached.cache.measureSome(50)) {
+            }
+            const std::vector<qsizetype> whole =
+                tovtest::rowStartsOfOneLayout(cached.model.lineText(0), cached.config);
+            const std::vector<qsizetype> pieces = rowsOfPieces(cached.cache);
+            if (pieces == whole && size_t(cached.cache.rowIndex().rows(0)) == whole.size()) continue;
+            ++differences;
+            const size_t row = firstDifference(pieces, whole);
+            ADD_FAILURE() << "seed " << seed << ", edit at " << edit.where << ": " << pieces.size()
+                          << " rows against " << whole.size() << ", first different row " << row << " at "
+                          << (row < pieces.size() ? pieces[row] : -1) << " against "
+                          << (row < whole.size() ? whole[row] : -1);
+        }
+    EXPECT_EQ(differences, 0);
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 namespace {
 
 // A device folder as sysfs has it: its id in hexadecimal and its features, a 0 or 1 for each bit.
@@ -24,7 +28,48 @@ void addDevice(const QString& folder, const QString& name, const char* id, const
 constexpr const char* kReporting = "0110010100000000000000000000000010000000000000000000000000000000";
 constexpr const char* kNotReporting = "0110000100000000000000000000000010000000000000000000000000000000";
 
+// The flags /proc/self/smaps lists for the mapping that holds `address`, or "" where none does.
+QByteArray flagsOfMapping(const void* address) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly)) return {};
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype blank = line.indexOf(' ');
+        // A mapping's first line reads "from-to perms ...", each of the lines after it "Field: ...".
+        if (dash > 0 && blank > dash && !line.left(blank).endsWith(':')) {
+            bool fromOk = false, toOk = false;
+            const auto from = line.left(dash).toULongLong(&fromOk, 16);
+            const auto to = line.mid(dash + 1, blank - dash - 1).toULongLong(&toOk, 16);
+            inside = fromOk && toOk && at >= from && at < to;
+        } else if (inside && line.startsWith("VmFlags:")) {
+            return line.mid(8).trimmed();
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+// The hint is given for a large buffer whatever memory the machine reports to its host (the kernel
+// lists it as `hg` among the mapping's flags), and not for a small one.
+TEST(HugePages, ALargeBufferIsHinted) {
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    for (const std::size_t mib : {std::size_t(4), std::size_t(16)}) {
+        SCOPED_TRACE(mib);
+        const std::size_t bytes = mib * kMiB;
+        void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(data, MAP_FAILED);
+        Memory::adviseHugePages(data, bytes);
+        // The hint holds from the first 2 MiB boundary in the buffer to the last.
+        const void* inside = static_cast<char*>(data) + bytes / 2;
+        const QByteArray flags = flagsOfMapping(inside);
+        EXPECT_FALSE(flags.isEmpty());
+        EXPECT_EQ(flags.split(' ').contains("hg"), mib >= 8) << flags.constData();
+        munmap(data, bytes);
+    }
+}
 
 TEST(HugePages, AHostThatTakesFreePagesIsToldByItsBalloonsFeature) {
     QTemporaryDir dir;

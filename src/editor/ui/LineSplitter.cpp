@@ -2,6 +2,7 @@
 // where the pieces cut anew meet them, and sums their rows.
 #include "editor/ui/LineSplitter.h"
 
+#include "editor/TextModel.h"
 #include "editor/ui/PieceBreaks.h"
 #include "editor/ui/PieceMeasurer.h"
 #include "editor/ui/RowEstimate.h"
@@ -50,21 +51,44 @@ void LineSplitter::pushAfter(LinePieces& line, LinePiece piece) const {
 }
 
 qsizetype LineSplitter::rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizetype end, qsizetype meet) {
-    const QStringView text = measurer_.text(lineNo, piece.start, end - piece.start);
+    // The piece's text, and a few units after it: how the next piece starts breaking.
+    const qsizetype lineLength = model_.lineEnd(lineNo) - model_.lineStart(lineNo);
+    const QStringView read =
+        measurer_.text(lineNo, piece.start,
+                       std::max(end, std::min(end + PieceBreaks::kReadAhead, lineLength)) - piece.start);
+    const QStringView text = read.left(end - piece.start);
     const std::vector<qsizetype> starts = measurer_.rowStarts(text);
     // One row only (a window wider than a piece's text): the piece ends where its text does.
     if (starts.size() < 2 || starts.back() <= 0) return end;
+    // Whether the piece may end where row `k` starts: the rows before stay as they are, and the
+    // next piece, read from there on alone, breaks as the line does.
+    // A row that starts inside a word too wide for a row would cut the word short: its first part
+    // may then fit beside the text before it, so that the rows before change. Not so when the word
+    // began on the row before (that part filled a row already) or the piece starts the row before.
+    const auto endsHere = [&](size_t k) {
+        const bool rowsBeforeStay = PieceBreaks::betweenWords(text, starts[k]) || starts[k - 1] == 0 ||
+                                    !PieceBreaks::betweenWords(text, starts[k - 1]);
+        return rowsBeforeStay && PieceBreaks::breaksAsAlone(read, starts[k]);
+    };
     // A row that starts where a piece of before the edit does: the piece ends there, so that the
     // next split takes the pieces of before as they were.
     if (meet > piece.start && meet < end) {
         const auto at = std::find(starts.begin() + 1, starts.end(), meet - piece.start);
-        if (at != starts.end()) {
+        if (at != starts.end() && endsHere(size_t(at - starts.begin()))) {
             piece.rows = int(at - starts.begin());
             return meet;
         }
     }
-    piece.rows = int(starts.size()) - 1;
-    return piece.start + starts.back();
+    // Else at the start of its last row where it may end there, or of the nearest row before
+    // (there is one but in a piece of a few rows).
+    size_t last = starts.size() - 1;
+    for (size_t k = last; k >= 1; --k)
+        if (endsHere(k)) {
+            last = k;
+            break;
+        }
+    piece.rows = int(last);
+    return piece.start + starts[last];
 }
 
 LinePiece LineSplitter::cut(const LinePieces& line, qsizetype lineNo, qsizetype start, qsizetype meet,

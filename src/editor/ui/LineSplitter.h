@@ -42,8 +42,9 @@ public:
 
 private:
     bool wraps() const { return config_.wrapWidth > 0; }
-    // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row, or at
-    // `meet` when a row starts there; sets the piece's rows.
+    // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row (or of a
+    // row shortly before, where the rows would not join there as the line's do), or at `meet` when a
+    // row starts there; sets the piece's rows.
     qsizetype rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizetype end, qsizetype meet = -1);
 
     const TextModel& model_;

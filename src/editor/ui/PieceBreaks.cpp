@@ -6,6 +6,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <array>
 
 qsizetype PieceBreaks::next(qsizetype lineNo, qsizetype start, qsizetype length, qsizetype size) const {
@@ -31,6 +32,47 @@ qsizetype PieceBreaks::at(qsizetype lineNo, qsizetype target) const {
         if (found > 0) return target - kLookBack + found;
     }
     return window.at(kLookBack - 1).isHighSurrogate() ? target - 1 : target;
+}
+
+bool PieceBreaks::betweenWords(QStringView text, qsizetype at) {
+    if (at <= 0 || at >= text.size()) return true;
+    const QChar before = text.at(at - 1);
+    const QChar after = text.at(at);
+    const auto alphaNumeric = [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); };
+    if (alphaNumeric(before) && alphaNumeric(after)) return false;
+    // A layout ends a word at a blank whatever the break rules say after it (but at a no-break
+    // space).
+    if (before.isSpace() && before.decompositionTag() != QChar::NoBreak) return true;
+    const qsizetype from = std::max<qsizetype>(0, at - kLookBack);
+    const QStringView window = text.mid(from, std::min<qsizetype>(text.size(), at + 4) - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, window);
+    finder.setPosition(at - from);
+    return finder.isAtBoundary();
+}
+
+bool PieceBreaks::breaksAsAlone(QStringView text, qsizetype at) {
+    // The rules that read across the start reach a few units on (a number and what goes with it)
+    // and a few back.
+    constexpr qsizetype kBefore = 32;
+    const qsizetype end = std::min(text.size(), at + kReadAhead);
+    if (at <= 0 || end - at < 2) return true;
+    // A letter reads alike after anything (it ends every rule that reads across it), and so do
+    // letters and digits, between which nothing breaks.
+    const auto ascii = [&](qsizetype i) { return text[i].unicode() < 128; };
+    if (ascii(at) && text[at].isLetter()) return true;
+    bool alphaNumeric = true;
+    for (qsizetype i = at; i < end && alphaNumeric; ++i)
+        alphaNumeric = ascii(i) && text[i].isLetterOrNumber();
+    if (alphaNumeric) return true;
+    const qsizetype from = std::max<qsizetype>(0, at - kBefore);
+    QTextBoundaryFinder joined(QTextBoundaryFinder::Line, text.mid(from, end - from));
+    QTextBoundaryFinder alone(QTextBoundaryFinder::Line, text.mid(at, end - at));
+    for (qsizetype offset = 1; offset < end - at; ++offset) {
+        joined.setPosition(at - from + offset);
+        alone.setPosition(offset);
+        if (joined.isAtBoundary() != alone.isAtBoundary()) return false;
+    }
+    return true;
 }
 
 qsizetype PieceBreaks::asciiBoundary(qsizetype from) const {
