@@ -49,7 +49,8 @@ struct Way {
 bool walk(const Way& way, QStringList& failures) {
     return xstep::actWhenShown(activeQuestion, [&](QWidget* question) {
         const auto focusedName = [question] {
-            return question->focusWidget() ? question->focusWidget()->objectName() : QStringLiteral("nothing");
+            return question->focusWidget() ? question->focusWidget()->objectName()
+                                           : QStringLiteral("nothing");
         };
         const QStringList keys = QString::fromLatin1(way.keys).split(u' ', Qt::SkipEmptyParts);
         for (const QString& key : keys) {
@@ -60,7 +61,8 @@ bool walk(const Way& way, QStringList& failures) {
             }
         }
         if (!xstep::spinUntil([&] { return focusedName() == QLatin1String(way.reached); })) {
-            failures << QStringLiteral("the focus is on %1, not %2").arg(focusedName(), QLatin1String(way.reached));
+            failures << QStringLiteral("the focus is on %1, not %2")
+                            .arg(focusedName(), QLatin1String(way.reached));
             return false;
         }
         QStringList defaults;
@@ -74,8 +76,8 @@ bool walk(const Way& way, QStringList& failures) {
 }
 
 QString describe(const Way& way) {
-    return QStringLiteral("[%1] to %2, %3").arg(QLatin1String(way.keys), QLatin1String(way.reached),
-                                               QLatin1String(way.press));
+    return QStringLiteral("[%1] to %2, %3")
+        .arg(QLatin1String(way.keys), QLatin1String(way.reached), QLatin1String(way.press));
 }
 
 // ---- The close question of a changed document --------------------------------------------------
@@ -114,7 +116,8 @@ void closeQuestion(const QString& folder) {
         // The answer is carried out before the question's handler returns.
         xstep::readThrough();
         EXPECT_EQ(!document || !document->isVisible(), c.closed) << "the window closed or stayed wrongly";
-        EXPECT_EQ(tovtest::readFile(file) != kText, c.saved) << "the file is: " << tovtest::readFile(file).constData();
+        EXPECT_EQ(tovtest::readFile(file) != kText, c.saved)
+            << "the file is: " << tovtest::readFile(file).constData();
         if (document) document->closeWithoutAsking();
     }
 }
@@ -144,7 +147,9 @@ void encodingQuestion(const QString& folder) {
         SCOPED_TRACE(describe(c.way).toStdString());
         std::optional<QString> answer;
         // Asked from the event loop, as the opening asks it: the question runs its own loop.
-        QTimer::singleShot(0, qApp, [&] { answer = EncodingAlert::ShowAlertEncodingSJIS(tovtest::installedAlerts(), file); });
+        QTimer::singleShot(0, qApp, [&] {
+            answer = EncodingAlert::ShowAlertEncodingSJIS(tovtest::installedAlerts(), file);
+        });
         QStringList failures;
         EXPECT_TRUE(walk(c.way, failures)) << "no encoding question, or it stays";
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();

@@ -668,13 +668,20 @@ TEST_F(CheckupPanelTest, ReturnPressesTheFocusedButtonAndEscapeCancelsTheItemShe
         Qt::Key key;
         bool closes, saves, examines;
     } cases[] = {
-        {"Return in the name", [](CheckupSheet* s) -> QWidget* { return s->TextFieldName; }, Qt::Key_Return, false, false, false},
-        {"Enter in the name", [](CheckupSheet* s) -> QWidget* { return s->TextFieldName; }, Qt::Key_Enter, false, false, false},
-        {"Return on Exam", [](CheckupSheet* s) -> QWidget* { return s->PushButtonExam; }, Qt::Key_Return, false, false, true},
-        {"Return on Cancel", [](CheckupSheet* s) -> QWidget* { return s->PushButton2; }, Qt::Key_Return, true, false, false},
-        {"Escape in the name", [](CheckupSheet* s) -> QWidget* { return s->TextFieldName; }, Qt::Key_Escape, true, false, false},
-        {"Escape on Save", [](CheckupSheet* s) -> QWidget* { return s->SaveButton; }, Qt::Key_Escape, true, false, false},
-        {"Enter on Save", [](CheckupSheet* s) -> QWidget* { return s->SaveButton; }, Qt::Key_Enter, true, true, false},
+        {"Return in the name", [](CheckupSheet* s) -> QWidget* { return s->TextFieldName; }, Qt::Key_Return,
+         false, false, false},
+        {"Enter in the name", [](CheckupSheet* s) -> QWidget* { return s->TextFieldName; }, Qt::Key_Enter,
+         false, false, false},
+        {"Return on Exam", [](CheckupSheet* s) -> QWidget* { return s->PushButtonExam; }, Qt::Key_Return,
+         false, false, true},
+        {"Return on Cancel", [](CheckupSheet* s) -> QWidget* { return s->PushButton2; }, Qt::Key_Return, true,
+         false, false},
+        {"Escape in the name", [](CheckupSheet* s) -> QWidget* { return s->TextFieldName; }, Qt::Key_Escape,
+         true, false, false},
+        {"Escape on Save", [](CheckupSheet* s) -> QWidget* { return s->SaveButton; }, Qt::Key_Escape, true,
+         false, false},
+        {"Enter on Save", [](CheckupSheet* s) -> QWidget* { return s->SaveButton; }, Qt::Key_Enter, true,
+         true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -683,7 +690,8 @@ TEST_F(CheckupPanelTest, ReturnPressesTheFocusedButtonAndEscapeCancelsTheItemShe
         QPointer<CheckupSheet> sheet = qobject_cast<CheckupSheet*>(Alive::myCheckupSheet.data());
         ASSERT_TRUE(sheet && sheet->isVisible());
         sheet->activateWindow();
-        ASSERT_TRUE(tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
+        ASSERT_TRUE(
+            tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
         const QList<CheckupClass> items = ALL;
         const QByteArray file = stored();
         alerts.alerts.clear();

@@ -48,7 +48,7 @@ TEST(SheetWindow, ReturnPressesTheFocusedButtonElseTheDefault) {
         Qt::Key key;
         const char* pressed; // and shown as the default before the key
     } cases[] = {
-        {"save", Qt::Key_Return, "save"},   {"cancel", Qt::Key_Return, "cancel"},
+        {"save", Qt::Key_Return, "save"},    {"cancel", Qt::Key_Return, "cancel"},
         {"cancel", Qt::Key_Enter, "cancel"}, {"field", Qt::Key_Return, "save"},
         {"check", Qt::Key_Enter, "save"},    {"other", Qt::Key_Return, "other"},
     };
@@ -65,12 +65,14 @@ TEST(SheetWindow, ReturnPressesTheFocusedButtonElseTheDefault) {
         for (const char* name : {"other", "cancel", "save"}) {
             auto* button = new QPushButton(QLatin1String(name), sheet);
             button->setObjectName(QLatin1String(name));
-            QObject::connect(button, &QPushButton::clicked, sheet, [&pressed, name] { pressed = QLatin1String(name); });
+            QObject::connect(button, &QPushButton::clicked, sheet,
+                             [&pressed, name] { pressed = QLatin1String(name); });
         }
         sheet->findChild<QPushButton*>(QStringLiteral("save"))->setDefault(true);
         sheet->openSheet();
         sheet->activateWindow();
-        ASSERT_TRUE(tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
+        ASSERT_TRUE(
+            tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
         // Over another button first, so that the default look has to come back.
         sheet->findChild<QPushButton*>(QStringLiteral("other"))->setFocus(Qt::TabFocusReason);
         auto* focus = sheet->findChild<QWidget*>(QLatin1String(c.focus));
@@ -104,7 +106,8 @@ TEST(SheetWindow, OpensWithTheFocusInItsFirstField) {
         if (sheetChooses) second->setFocus();
         sheet->openSheet();
         sheet->activateWindow();
-        ASSERT_TRUE(tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
+        ASSERT_TRUE(
+            tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
         EXPECT_EQ(QApplication::focusWidget(), sheetChooses ? second : first);
         delete sheet.data();
     }

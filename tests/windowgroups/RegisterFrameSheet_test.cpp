@@ -185,7 +185,8 @@ TEST(RegisterFrameSheet, OpensWithTheFocusInTheNameField) {
     ASSERT_TRUE(o.sheet);
     QPointer<RegisterFrameSheet> sheet = o.sheet;
     sheet->activateWindow();
-    ASSERT_TRUE(tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
+    ASSERT_TRUE(
+        tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
     EXPECT_EQ(QApplication::focusWidget(), sheet->TextField1);
     EXPECT_EQ(sheet->TextField1->selectedText(), QStringLiteral("Untitled"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

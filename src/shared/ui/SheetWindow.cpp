@@ -12,13 +12,15 @@ namespace {
 // Whether typing into `widget` goes into a text it holds: an editable field or text area (they
 // take input methods), not a list that only searches its rows as one types.
 bool takesTyping(const QWidget* widget) {
-    return widget->testAttribute(Qt::WA_InputMethodEnabled) && !qobject_cast<const QAbstractItemView*>(widget) &&
-           widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) &&
+           !qobject_cast<const QAbstractItemView*>(widget) && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus);
 }
 
 // The first field of `window` in its Tab order that takes typing, or null.
 QWidget* firstField(QWidget* window) {
-    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window; widget = widget->nextInFocusChain())
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain())
         if (widget->window() == window && widget->isVisibleTo(window) && takesTyping(widget)) return widget;
     return nullptr;
 }
