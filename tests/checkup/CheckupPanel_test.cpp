@@ -654,40 +654,60 @@ TEST_F(CheckupPanelTest, AnUpdateShowsOneAlertForTheItemsThatRanOutOfTime) {
     EXPECT_EQ(panel->TargetWin, App::w);
 }
 
-// Return and Escape press neither Save nor Cancel, wherever the focus is: the sheet stays open with
-// what was typed, and the item, its row and the file are as they were. Only Cancel closes it.
-TEST_F(CheckupPanelTest, ReturnAndEscapeOnTheItemSheetPressNothing) {
+// Return presses the button that has the focus, and nothing with the focus in a field (the sheet
+// has no default button); Escape cancels, as Cancel does, wherever the focus is. Only Save changes
+// the item, its row and the file.
+TEST_F(CheckupPanelTest, ReturnPressesTheFocusedButtonAndEscapeCancelsTheItemSheet) {
     launchWith(QStringLiteral("text"));
     CheckupPanel* panel = showPanel();
     ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
     const QPoint at = cellCentre(list, 3, 1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    QPointer<CheckupSheet> sheet = qobject_cast<CheckupSheet*>(Alive::myCheckupSheet.data());
-    ASSERT_TRUE(sheet);
-    const QList<CheckupClass> items = ALL;
-    const QByteArray file = stored();
-    sheet->TextFieldName->setText(QStringLiteral("edited"));
-    for (QWidget* focus : std::initializer_list<QWidget*>{sheet->TextFieldName, sheet->SaveButton,
-                                                          sheet->PushButton2, sheet->PushButtonExam}) {
+    const struct {
+        const char* name;
+        QWidget* (*focus)(CheckupSheet*);
+        Qt::Key key;
+        bool closes, saves, examines;
+    } cases[] = {
+        {"Return in the name", [](CheckupSheet* s) -> QWidget* { return s->TextFieldName; }, Qt::Key_Return,
+         false, false, false},
+        {"Enter in the name", [](CheckupSheet* s) -> QWidget* { return s->TextFieldName; }, Qt::Key_Enter,
+         false, false, false},
+        {"Return on Exam", [](CheckupSheet* s) -> QWidget* { return s->PushButtonExam; }, Qt::Key_Return,
+         false, false, true},
+        {"Return on Cancel", [](CheckupSheet* s) -> QWidget* { return s->PushButton2; }, Qt::Key_Return, true,
+         false, false},
+        {"Escape in the name", [](CheckupSheet* s) -> QWidget* { return s->TextFieldName; }, Qt::Key_Escape,
+         true, false, false},
+        {"Escape on Save", [](CheckupSheet* s) -> QWidget* { return s->SaveButton; }, Qt::Key_Escape, true,
+         false, false},
+        {"Enter on Save", [](CheckupSheet* s) -> QWidget* { return s->SaveButton; }, Qt::Key_Enter, true,
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QPointer<CheckupSheet> sheet = qobject_cast<CheckupSheet*>(Alive::myCheckupSheet.data());
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        sheet->activateWindow();
+        ASSERT_TRUE(
+            tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
+        const QList<CheckupClass> items = ALL;
+        const QByteArray file = stored();
+        alerts.alerts.clear();
+        sheet->TextFieldName->setText(QStringLiteral("edited"));
+        QWidget* focus = c.focus(sheet);
         focus->setFocus();
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-            QTest::keyClick(focus, key);
-        ASSERT_TRUE(sheet && sheet->isVisible()) << qPrintable(focus->objectName());
+        ASSERT_TRUE(focus->hasFocus());
+        QTest::keyClick(focus, c.key);
+        EXPECT_EQ(!sheet || !sheet->isVisible(), c.closes);
+        EXPECT_EQ(list->rows()->cell(3, 0) == QStringLiteral("edited"), c.saves);
+        EXPECT_EQ(ALL != items, c.saves);
+        EXPECT_EQ(stored() != file, c.saves);
+        EXPECT_EQ(alerts.alerts.size(), c.examines ? 1 : 0);
+        if (sheet && sheet->isVisible()) click(sheet->PushButton2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_EQ(Alive::myCheckupSheet, sheet.data());
-    EXPECT_EQ(sheet->TextFieldName->text(), QStringLiteral("edited"));
-    EXPECT_EQ(ALL, items);
-    EXPECT_EQ(list->rows()->cell(3, 0), QStringLiteral("Dash"));
-    EXPECT_EQ(stored(), file);
-    EXPECT_TRUE(alerts.alerts.isEmpty()); // nor was Exam pressed
-    for (QPushButton* button : sheet->findChildren<QPushButton*>())
-        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << qPrintable(button->text());
-
-    click(sheet->PushButton2);
-    EXPECT_FALSE(sheet && sheet->isVisible());
-    EXPECT_EQ(ALL, items);
-    EXPECT_EQ(stored(), file);
 }
 
 TEST_F(CheckupPanelTest, TheCodePointLabelMarksWholeTokensOnly) {

@@ -239,14 +239,20 @@ TEST_F(CodepointPanelTest, TypedCodePointsPreviewAndInputReplacesTheSelectionAsO
     selectInDocument(QStringLiteral("abc"), 1, 1);
     p->TextField1->clear();
     QTest::keyClicks(p->TextField1, QStringLiteral("3042 1F600"));
-    QTest::keyClick(p->TextField1, Qt::Key_Return); // Input is not the default button
-    EXPECT_EQ(window->myTextView->string(), QStringLiteral("abc"));
-    QTest::mouseClick(p->SaveButton, Qt::LeftButton);
+    EXPECT_TRUE(p->SaveButton->isDefault());
+    QTest::keyClick(p->TextField1, Qt::Key_Return); // Return in the field presses Input
     EXPECT_EQ(window->myTextView->string(), QStringLiteral("aあ\U0001F600c"));
     EXPECT_EQ(window->myTextView->selectedRange(), (TextRange{1, 3}));
     EXPECT_EQ(p->TextField1->text(), QStringLiteral("3042 1F600")) << "kept for another input";
     window->myTextView->editing().undo();
     EXPECT_EQ(window->myTextView->string(), QStringLiteral("abc"));
+    // A refused preview is nothing to insert, by Return as by the disabled button.
+    p->TextField1->setText(QStringLiteral("3042 0000"));
+    QTest::keyClick(p->TextField1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(window->myTextView->string(), QStringLiteral("abc"));
+    p->TextField1->setText(QStringLiteral("3044"));
+    QTest::keyClick(p->TextField1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(window->myTextView->string(), QStringLiteral("aいc"));
 }
 
 TEST_F(CodepointPanelTest, GetRefillsFromTheCurrentWindowAndWithoutOneChangesNothing) {

@@ -199,6 +199,33 @@ TEST(FindPanel, CloseBoxHidesAndQuitStoresFrameAndTexts) {
     EXPECT_GE(forPlefs::pFindWinWidth, 523);
 }
 
+// Escape closes the panel wherever the focus is in it, as a desktop editor's search bar closes; the
+// texts stay for its next showing. With Ctrl it is no close.
+TEST(FindPanel, EscapeClosesThePanel) {
+    Panel panel;
+    const struct {
+        QWidget* (*focus)(FindPanel*);
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    } cases[] = {
+        {[](FindPanel* p) -> QWidget* { return p->findTextArea; }, Qt::ControlModifier, false},
+        {[](FindPanel* p) -> QWidget* { return p->findTextArea; }, Qt::NoModifier, true},
+        {[](FindPanel* p) -> QWidget* { return p->replaceTextArea; }, Qt::NoModifier, true},
+        {[](FindPanel* p) -> QWidget* { return p->ButtonNext; }, Qt::NoModifier, true},
+        {[](FindPanel* p) -> QWidget* { return p->CheckRegEx; }, Qt::NoModifier, true},
+    };
+    for (const auto& c : cases) {
+        Installed<PanelServices>::get().showFindPanel();
+        ASSERT_TRUE(panel.p && panel->isVisible());
+        panel->findTextArea->setString(QStringLiteral("find me"));
+        QWidget* focus = c.focus(panel.p);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape, c.modifiers);
+        EXPECT_NE(panel->isVisible(), c.closes) << focus->metaObject()->className();
+        EXPECT_EQ(panel->findTextArea->string(), QStringLiteral("find me"));
+    }
+}
+
 // Tab (with or without Shift) moves between the fields; Return reaches the field.
 TEST(FindPanel, TabSwitchesFieldsWithRealKeys) {
     Panel panel;

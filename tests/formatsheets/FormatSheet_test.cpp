@@ -10,6 +10,7 @@
 #include "shared/LocalizedMenu.h"
 
 #include <QMenu>
+#include <QPointer>
 
 using namespace sheettest;
 
@@ -323,13 +324,13 @@ TEST_F(RowEditor, MousePressShrinksTheOtherSelection) {
     EXPECT_TRUE(s->findTextArea->hasFocus());
 }
 
-// Return and Escape press no button, wherever the focus is; Alt+F4's close request is refused too.
-TEST_F(RowEditor, ReturnAndEscapePressNothing) {
-    FormatSheet* s = onFormatRow(kLiteral);
+// Return and Escape press no button from a field or a check box (the sheet has no default button),
+// and Alt+F4's close request is refused too; Return presses the button that has the focus.
+TEST_F(RowEditor, ReturnPressesOnlyTheFocusedButton) {
+    QPointer<FormatSheet> s = onFormatRow(kLiteral);
     activate(s);
     const QStringList before = cells(format->Listbox1, kLiteral);
-    for (QWidget* focus : std::initializer_list<QWidget*>{s->NameTextField, s->PushButtonSave,
-                                                          s->PushButtonCancel, s->CheckRegEx}) {
+    for (QWidget* focus : std::initializer_list<QWidget*>{s->NameTextField, s->CheckRegEx}) {
         focus->setFocus();
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
             QTest::keyClick(QApplication::focusWidget(), key);
@@ -339,6 +340,12 @@ TEST_F(RowEditor, ReturnAndEscapePressNothing) {
     EXPECT_EQ(cells(format->Listbox1, kLiteral), before);
     for (QPushButton* b : s->findChildren<QPushButton*>())
         EXPECT_FALSE(b->isDefault() || b->autoDefault()) << qPrintable(b->text());
+
+    s->PushButtonCancel->setFocus();
+    EXPECT_TRUE(s->PushButtonCancel->isDefault()) << "the default look follows the focus";
+    QTest::keyClick(s->PushButtonCancel, Qt::Key_Return);
+    EXPECT_FALSE(s && s->isVisible()) << "the focused Cancel took no Return";
+    EXPECT_EQ(cells(format->Listbox1, kLiteral), before);
 }
 
 // Tools > Input puts its character into the focused area of the active row editor.

@@ -1,8 +1,14 @@
 // Sheets: modal to their parent window only, opened without waiting, the opener's follow-up run
-// once when the sheet ends, the sheet then destroyed, and Return reaching only the default button.
+// once when the sheet ends, the sheet then destroyed; Return pressing the focused button, else the
+// default one, which shows as the default while no other button has the focus; the focus in the
+// first field at the opening.
 #include "shared/ui/SheetWindow.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -27,13 +33,84 @@ TEST(SheetWindow, OpensOnItsParentWithoutWaitingAndEndsItself) {
     EXPECT_EQ(sheet->parentWidget(), &window);
     EXPECT_TRUE(results.isEmpty());
     EXPECT_TRUE(save->isDefault());
-    EXPECT_FALSE(cancel->autoDefault()) << "a focused button must not take Return";
 
-    cancel->setFocus();
-    QTest::keyClick(cancel, Qt::Key_Return);
-    EXPECT_EQ(results, (QList<int>{QDialog::Accepted})) << "Return reaches the default button";
+    save->click();
+    EXPECT_EQ(results, (QList<int>{QDialog::Accepted}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sheet);
+}
+
+// Return presses the focused button; with the focus on no push button, the default one. The button
+// Return would press is the one that shows as the default.
+TEST(SheetWindow, ReturnPressesTheFocusedButtonElseTheDefault) {
+    const struct {
+        const char* focus;
+        Qt::Key key;
+        const char* pressed; // and shown as the default before the key
+    } cases[] = {
+        {"save", Qt::Key_Return, "save"},    {"cancel", Qt::Key_Return, "cancel"},
+        {"cancel", Qt::Key_Enter, "cancel"}, {"field", Qt::Key_Return, "save"},
+        {"check", Qt::Key_Enter, "save"},    {"other", Qt::Key_Return, "other"},
+    };
+    QWidget window;
+    window.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        QPointer<SheetWindow> sheet = new SheetWindow(&window);
+        auto* field = new QLineEdit(sheet);
+        field->setObjectName(QStringLiteral("field"));
+        auto* check = new QCheckBox(QStringLiteral("Check"), sheet);
+        check->setObjectName(QStringLiteral("check"));
+        QString pressed;
+        for (const char* name : {"other", "cancel", "save"}) {
+            auto* button = new QPushButton(QLatin1String(name), sheet);
+            button->setObjectName(QLatin1String(name));
+            QObject::connect(button, &QPushButton::clicked, sheet,
+                             [&pressed, name] { pressed = QLatin1String(name); });
+        }
+        sheet->findChild<QPushButton*>(QStringLiteral("save"))->setDefault(true);
+        sheet->openSheet();
+        sheet->activateWindow();
+        ASSERT_TRUE(
+            tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
+        // Over another button first, so that the default look has to come back.
+        sheet->findChild<QPushButton*>(QStringLiteral("other"))->setFocus(Qt::TabFocusReason);
+        auto* focus = sheet->findChild<QWidget*>(QLatin1String(c.focus));
+        focus->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focus->hasFocus());
+        QStringList defaults;
+        for (QPushButton* button : sheet->findChildren<QPushButton*>())
+            if (button->isDefault()) defaults << button->objectName();
+        EXPECT_EQ(defaults, QStringList{QLatin1String(c.pressed)});
+        QTest::keyClick(focus, c.key);
+        EXPECT_EQ(pressed, QLatin1String(c.pressed));
+        delete sheet.data();
+    }
+}
+
+// A sheet with a field to type in opens with the focus in its first one, whatever comes before it
+// in the Tab order; a field the sheet focused itself keeps the focus.
+TEST(SheetWindow, OpensWithTheFocusInItsFirstField) {
+    QWidget window;
+    window.show();
+    for (const bool sheetChooses : {false, true}) {
+        SCOPED_TRACE(sheetChooses);
+        QPointer<SheetWindow> sheet = new SheetWindow(&window);
+        new QPushButton(QStringLiteral("+"), sheet);
+        auto* readOnly = new QLineEdit(sheet);
+        readOnly->setReadOnly(true);
+        auto* disabled = new QLineEdit(sheet);
+        disabled->setEnabled(false);
+        auto* first = new QLineEdit(QStringLiteral("Untitled"), sheet);
+        auto* second = new QLineEdit(sheet);
+        if (sheetChooses) second->setFocus();
+        sheet->openSheet();
+        sheet->activateWindow();
+        ASSERT_TRUE(
+            tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
+        EXPECT_EQ(QApplication::focusWidget(), sheetChooses ? second : first);
+        delete sheet.data();
+    }
 }
 
 TEST(SheetWindow, EachOpeningHasItsOwnFollowUp) {

@@ -16,10 +16,12 @@
 #include "windowgroups/ui/WindowGroups.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -172,6 +174,25 @@ TEST(RegisterFrameSheet, EditingRulesOnANewList) {
     // Escape in the field cancels, as Cancel does: nothing is written.
     QTest::keyClick(sheet->TextField1, Qt::Key_Escape);
     EXPECT_FALSE(RegisterFrameSheet::current());
+    EXPECT_FALSE(QFile::exists(getFile()));
+}
+
+// The sheet opens with the focus in its name field, the name selected: what is typed first
+// replaces the name, and a Space registers no group.
+TEST(RegisterFrameSheet, OpensWithTheFocusInTheNameField) {
+    QFile::remove(getFile());
+    const Opened o = openSheet();
+    ASSERT_TRUE(o.sheet);
+    QPointer<RegisterFrameSheet> sheet = o.sheet;
+    sheet->activateWindow();
+    ASSERT_TRUE(
+        tovtest::waitUntil([&] { return QApplication::activeWindow() == sheet; }, tovtest::kPatientMs));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->TextField1);
+    EXPECT_EQ(sheet->TextField1->selectedText(), QStringLiteral("Untitled"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(sheet->ListBox1->rows()->count(), 0);
+    EXPECT_EQ(sheet->TextField1->text(), QStringLiteral(" "));
+    sheet->PushButton2->click();
     EXPECT_FALSE(QFile::exists(getFile()));
 }
 

@@ -60,7 +60,8 @@ CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn, CheckupService
     QFont small = NSFont::getSmallSystemFont();
     PointSize::apply(small, 10);
     PushButtonExam->setFont(small);
-    // Neither Return nor Escape presses Save or Cancel.
+    // No default button: Return in the fields presses none (a focused button takes it). Escape
+    // cancels, as Cancel does.
     for (QPushButton* button : {SaveButton, PushButton2, PushButtonExam}) {
         button->setAutoDefault(false);
         button->setDefault(false);

@@ -34,9 +34,6 @@ public:
     // Exam: "syntax OK", or "syntax error" with the engine's message, in a message on the sheet.
     void PushButtonExam_Action();
 
-    // Escape asks for this: it does nothing, since only Cancel closes without saving.
-    void reject() override {}
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -138,9 +138,9 @@ CodepointPanel::CodepointPanel(ShellServices& shell)
     TextField1->setFont(NSFont::getSystemFontDefault());
     connect(TextField1, &QLineEdit::textChanged, this, &CodepointPanel::TextField1_TextChange);
 
-    // Not the default button: Return in the field inserts nothing.
+    // The panel's default button: Return in the field inserts what it previews.
     SaveButton->setAutoDefault(false);
-    SaveButton->setDefault(false);
+    SaveButton->setDefault(true);
     SaveButton->setEnabled(false);
     connect(SaveButton, &QPushButton::clicked, this, &CodepointPanel::SaveButton_Action);
 

@@ -302,6 +302,15 @@ void FindPanel::hideEvent(QHideEvent* event) {
     if (m) m->hide();
 }
 
+void FindPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    ToolPanel::keyPressEvent(event);
+}
+
 bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Leave) closeAttachedWindow();
     if (event->type() == QEvent::KeyPress && keyPressIn(watched, static_cast<QKeyEvent*>(event))) return true;

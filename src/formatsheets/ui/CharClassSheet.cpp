@@ -96,7 +96,7 @@ CharClassSheet::CharClassSheet(QWidget* parent, FormatPanelServices& services)
     setTabOrder(previous, PushButtonSave);
     setTabOrder(PushButtonSave, PushButtonCancel);
 
-    // No button is the default one: Return presses none of them.
+    // No button is the default one: Return in a field presses none of them.
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
         button->setDefault(false);

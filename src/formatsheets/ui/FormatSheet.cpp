@@ -147,7 +147,7 @@ FormatSheet::FormatSheet(QWidget* parent, qint64 target, FindServices& find)
     RadioButtonPerl->setEnabled(false);
     PushButtonExam->hide();
     PushButtonSave->setEnabled(false);
-    // Neither Return nor Escape presses a button.
+    // No default button: Return in a field presses none, Escape none; a focused button takes Return.
     for (QPushButton* button : {PushButton1, PushButtonSave, PushButtonCancel, PushButtonExam}) {
         button->setAutoDefault(false);
         button->setDefault(false);

@@ -157,7 +157,7 @@ void AlertDialog::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event); // Return and Enter press the default button
+    QDialog::keyPressEvent(event); // Return and Enter press the default button when no button has the focus
 }
 
 void AlertDialog::showEvent(QShowEvent* event) {

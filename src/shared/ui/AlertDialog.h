@@ -9,13 +9,14 @@
 class QPushButton;
 
 // Buttons from left to right: alternate, then (at the right) cancel and action. The action button
-// is the default and answers Return (the cancel button, when the request makes it the default);
-// the cancel button answers Escape, and in a one-button alert Escape presses its only button.
-// Closing the window through the window manager counts as the cancel button when there is one,
-// else as the action button, so a one-button alert always ends with its only answer. The window
-// has a title and no minimize or maximize button; it has a close button only when it has a cancel
-// button. Child widgets are named "icon", "message", "explanation", "action", "cancel" and
-// "alternate"; buttons the request does not show are hidden.
+// is the default (the cancel button, when the request makes it the default) and has the focus at
+// first; Return presses the button that has the focus, which shows as the default one while it
+// has it (ButtonKeys::install); the cancel button answers Escape, and in a one-button alert Escape
+// presses its only button. Closing the window through the window manager counts as the cancel
+// button when there is one, else as the action button, so a one-button alert always ends with its
+// only answer. The window has a title and no minimize or maximize button; it has a close button
+// only when it has a cancel button. Child widgets are named "icon", "message", "explanation",
+// "action", "cancel" and "alternate"; buttons the request does not show are hidden.
 class AlertDialog : public QDialog {
     Q_OBJECT
 public:

@@ -1,10 +1,16 @@
-// The application-wide filter that keeps Space with Ctrl, Alt or Meta from buttons.
+// The application-wide filters that keep Space with Ctrl, Alt or Meta from buttons and give
+// Return to the focused push button of the program's dialogs.
 #include "shared/ui/ButtonKeys.h"
+
+#include "shared/ui/AlertDialog.h"
+#include "shared/ui/PanelWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 
 namespace ButtonKeys {
 
@@ -34,6 +40,75 @@ protected:
     }
 };
 
+// The dialog of the program's own that `widget` lies in, else null.
+QDialog* ownDialog(const QWidget* widget) {
+    QWidget* window = widget->window();
+    if (!qobject_cast<PanelWindow*>(window) && !qobject_cast<AlertDialog*>(window)) return nullptr;
+    return static_cast<QDialog*>(window);
+}
+
+// The push buttons of the dialog itself, not of a window inside it (a sheet on a panel).
+QList<QPushButton*> buttonsOf(QDialog* dialog) {
+    QList<QPushButton*> buttons;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->window() == dialog) buttons << button;
+    return buttons;
+}
+
+// The property that marks the button a dialog made its default, kept while another button shows
+// as the default one because it has the focus.
+constexpr char kOwnDefault[] = "tovarelOwnDefault";
+
+// Qt's auto-default buttons make the focused button the default one, but in a dialog without a
+// default they leave the last button that had the focus as the default when the focus moves to a
+// field, where Return would then press a button no ring is on. This does it as wanted instead.
+class FocusedButtonTakesReturn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            // A menu's visit (a pop-up opened from a button, the menu bar) moves nothing: the focus
+            // comes back to where it was.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (!widget || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return false;
+            if (QDialog* dialog = ownDialog(widget)) followFocus(dialog, qobject_cast<QPushButton*>(widget));
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || !button->hasFocus() || !ownDialog(button)) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)) return false;
+        if (button->isEnabled()) button->click();
+        key->accept();
+        return true;
+    }
+
+private:
+    // Shows `focused` as the dialog's default button, or with no push button focused the dialog's
+    // own default again, if it has one.
+    static void followFocus(QDialog* dialog, QPushButton* focused) {
+        const QList<QPushButton*> buttons = buttonsOf(dialog);
+        for (QPushButton* button : buttons) {
+            if (button->property(kOwnDefault).isValid()) continue;
+            button->setProperty(kOwnDefault, button->isDefault());
+            // Qt's own following of the focus would fight this one.
+            button->setAutoDefault(false);
+        }
+        QPushButton* shown = focused;
+        if (!shown)
+            for (QPushButton* button : buttons)
+                if (button->property(kOwnDefault).toBool()) shown = button;
+        for (QPushButton* button : buttons)
+            if (button != shown && button->isDefault()) button->setDefault(false);
+        if (shown && !shown->isDefault()) shown->setDefault(true);
+    }
+};
+
 } // namespace
 
 void install() {
@@ -41,6 +116,7 @@ void install() {
     if (filter) return;
     filter = new SpaceWithModifiers(qApp);
     qApp->installEventFilter(filter);
+    qApp->installEventFilter(new FocusedButtonTakesReturn(filter));
 }
 
 } // namespace ButtonKeys

@@ -1,4 +1,5 @@
-// Space presses a button only when no Ctrl, Alt or Meta is held with it, in every window.
+// Space presses a button only when no Ctrl, Alt or Meta is held with it, in every window; in the
+// program's alerts, sheets, dialogs and panels, Return presses the push button that has the focus.
 #pragma once
 
 namespace ButtonKeys {
@@ -7,6 +8,13 @@ namespace ButtonKeys {
 // button (push buttons, check boxes, radio buttons, tool buttons and the program's own buttons):
 // Ctrl+Space switches the input method and may be a shortcut, and must never press the focused
 // button of a question. The key goes on to the button's parents as if the button had ignored it.
+//
+// Also installs the filter that gives the program's own dialogs (alerts, sheets, the preferences
+// window, the panels) the key habits of a Linux desktop's dialogs: Return and Enter press the push
+// button that has the focus, and that button shows as the default one while it has it; with the
+// focus elsewhere the window's own default button (if it has one) shows as such again and takes
+// Return, so the ring and the button Return presses are always the same. Qt's own dialogs (the
+// file dialogs) do this themselves and are left alone.
 // Called at launch once the application object exists.
 void install();
 

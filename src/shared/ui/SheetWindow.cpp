@@ -4,7 +4,28 @@
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowHints.h"
 
+#include <QAbstractItemView>
 #include <QPushButton>
+
+namespace {
+
+// Whether typing into `widget` goes into a text it holds: an editable field or text area (they
+// take input methods), not a list that only searches its rows as one types.
+bool takesTyping(const QWidget* widget) {
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) &&
+           !qobject_cast<const QAbstractItemView*>(widget) && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// The first field of `window` in its Tab order that takes typing, or null.
+QWidget* firstField(QWidget* window) {
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain())
+        if (widget->window() == window && widget->isVisibleTo(window) && takesTyping(widget)) return widget;
+    return nullptr;
+}
+
+} // namespace
 
 SheetWindow::SheetWindow(QWidget* parent)
     : PanelWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -38,4 +59,10 @@ void SheetWindow::showEvent(QShowEvent* event) {
     PanelWindow::showEvent(event);
     // Placed on its window by now: a sheet taller than the screen shrinks onto it.
     WindowEx::FitTallWindow(this);
+    if (shownBefore_) return;
+    shownBefore_ = true;
+    // The keys typed first go where the user types, not onto a button that a Space would press.
+    const QWidget* focused = focusWidget();
+    if (focused && takesTyping(focused)) return;
+    if (QWidget* field = firstField(this)) field->setFocus(Qt::TabFocusReason);
 }

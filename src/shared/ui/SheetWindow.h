@@ -13,8 +13,8 @@ public:
     explicit SheetWindow(QWidget* parent);
 
     // Shows the sheet on its parent and returns at once. `then` runs once, with the dialog's
-    // result, after this opening of the sheet has ended. Push buttons take Return only when they
-    // are the sheet's default button, never by having the focus.
+    // result, after this opening of the sheet has ended. Return presses the push button that has
+    // the focus, else the sheet's default button (ButtonKeys::install).
     void openSheet(std::function<void(int result)> then = {});
     // Whether a sheet shows on `window` now (a sheet is a direct child of its window).
     static bool isOpenOn(const QWidget* window);
@@ -23,10 +23,13 @@ public:
 
 protected:
     // A sheet shows its title unless told otherwise before it is shown; it never shows a minimize
-    // or maximize button; one taller than its screen shrinks onto it.
+    // or maximize button; one taller than its screen shrinks onto it. A sheet with a field to type
+    // in opens with the focus in its first one (in the Tab order), unless the sheet put the focus
+    // into a field itself.
     void setTitleShown(bool shown) { titleShown_ = shown; }
     void showEvent(QShowEvent* event) override;
 
 private:
     bool titleShown_ = true;
+    bool shownBefore_ = false;
 };

@@ -144,10 +144,11 @@ RegisterFrameSheet::RegisterFrameSheet(Window1* window, const WindowGroups::Link
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     PushButton1 = new QPushButton(Localized::kClose(), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
-    // Return and Escape are the sheet's own (keyPressEvent): no button takes them by the focus.
+    // Return and Escape are the sheet's own (keyPressEvent), but a focused button takes Return;
+    // Close, which Return presses elsewhere, shows as the default button.
     for (QPushButton* button : {UpdateButton, PushButton2, PushButton1}) {
         button->setAutoDefault(false);
-        button->setDefault(false);
+        button->setDefault(button == PushButton1);
     }
     placeControls();
 
