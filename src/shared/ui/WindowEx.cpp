@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -152,28 +153,48 @@ void applyOuterFrame(QWidget* window, const QRect& frame) {
 // outer frame, a rule on the real bounds (content kept where it fits). The frame may become known
 // with no event to the widget (the window manager framed the content where it stood), so the
 // window system's own reports are watched too.
+//
+// Until it shows, the window keeps the place and size they gave it. Qt gives a native window made
+// before the window was placed (to ask the window manager for the decoration) a place of its own,
+// centred on the screen at the size the window had then, and reports it to the widget from the
+// event loop: a window that waits for its text while the loop runs (an opening that prepares its
+// text) would show there instead. Such reports are not passed on to a hidden window; at its show
+// Qt gives the native window the widget's bounds.
 class PendingPlacement : public QObject {
 public:
     using Step = std::function<void(QWidget*)>;
 
-    // `fresh`: the step sets the whole frame, so the steps before it no longer matter.
-    static void add(QWidget* window, Step step, bool fresh) {
+    // The placement still waiting for the window's frame, or null.
+    static PendingPlacement* of(const QWidget* window) {
         PendingPlacement* pending = nullptr;
         const QObjectList children = window->children();
         for (QObject* child : children) {
             auto* candidate = dynamic_cast<PendingPlacement*>(child);
             if (candidate && !candidate->done_) pending = candidate; // a done one is on its way out
         }
+        return pending;
+    }
+
+    // `fresh`: the step sets the whole frame, so the steps before it no longer matter. Called once
+    // the step has run: the window's bounds are then those it meant.
+    static void add(QWidget* window, Step step, bool fresh) {
+        PendingPlacement* pending = of(window);
         if (!pending) pending = new PendingPlacement(window);
         if (fresh) pending->steps_.clear();
         pending->steps_.push_back(std::move(step));
+        pending->frame_ = outerFrame(window);
+        pending->watchNativeWindow();
     }
+
+    // The outer frame the steps gave the window.
+    QRect frame() const { return frame_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
-        if (watched == window_ && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize))
-            placeIfFramed();
+        if (t != QEvent::Show && t != QEvent::Move && t != QEvent::Resize) return false;
+        if (watched == nativeWindow_) return t != QEvent::Show && !window_->isVisible();
+        if (watched == window_) placeIfFramed();
         return false;
     }
 
@@ -183,12 +204,21 @@ private:
         FrameExtents::watch(window, this, [this] { placeIfFramed(); });
     }
 
+    void watchNativeWindow() {
+        QWindow* handle = window_->windowHandle();
+        if (!handle || handle == nativeWindow_) return;
+        if (nativeWindow_) nativeWindow_->removeEventFilter(this);
+        nativeWindow_ = handle;
+        handle->installEventFilter(this);
+    }
+
     void placeIfFramed() {
         if (done_) return;
         takeFrameMargins(window_);
         if (!window_->isVisible() || !frameKnown(window_)) return;
         done_ = true;
         window_->removeEventFilter(this);
+        if (nativeWindow_) nativeWindow_->removeEventFilter(this);
         const std::vector<Step> steps = std::move(steps_);
         deleteLater();
         lastKnownExtra() = decoration(window_);
@@ -201,6 +231,8 @@ private:
 
     QWidget* window_;
     std::vector<Step> steps_;
+    QPointer<QWindow> nativeWindow_;
+    QRect frame_; // the outer frame as the steps meant it
     bool done_ = false;
 };
 
@@ -315,6 +347,19 @@ void applyStoredFrame(QWidget* window, const StoredFrame& frame) {
     const QRect outer(rect.x(), rect.y(), std::max(rect.width(), smallest.width()),
                       std::max(rect.height(), smallest.height()));
     SetWindowBounds(window, outer.x(), outer.y(), outer.width(), outer.height());
+}
+
+QRect placedFrame(QWidget* window) {
+    if (!window) return {};
+    if (const PendingPlacement* pending = PendingPlacement::of(window)) return pending->frame();
+    return outerFrame(window);
+}
+
+int titleBarHeight(const QWidget* window) {
+    if (!window) return 0;
+    if (frameKnown(window)) return window->geometry().top() - window->frameGeometry().top();
+    const std::optional<QMargins> told = keptMargins(window);
+    return told ? told->top() : 0;
 }
 
 StoredFrame storedFrameOf(QWidget* window) {
