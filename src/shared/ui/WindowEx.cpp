@@ -66,21 +66,39 @@ QSize& lastKnownExtra() {
 
 const char* const kTold = "tovarelFrameExtentsTold";
 
+// Qt's report of where the native window of a window that has not shown stands (`event`, a move
+// or a resize of `handle`) is taken for the frame's margins it brings, while the window keeps the
+// bounds it was given: until the window shows, they are the program's, and Qt gives them to the
+// native window at the show. A native window made before the window was placed (to ask the window
+// manager for the decoration) has a place of its own, centred on the screen at the window's size
+// then, and Qt reports it from the event loop: a window that waits for its text while the loop runs
+// (an opening that prepares the text) would otherwise show there.
+void passOnKeepingBounds(QWidget* window, QWindow* handle, QEvent* event) {
+    const QRect bounds = window->geometry();
+    static_cast<QObject*>(handle)->event(event);
+    if (window->geometry() != bounds) window->setGeometry(bounds);
+}
+
 // Qt gives a widget the frame margins its window has at the window's moves and resizes only: the
 // margins the window manager set since (a frame put around content that stayed where it was, a
 // late answer to the frame-extents request) would reach the widget only at the next one. The
 // widget takes its window's margins at once, as at a move to where it stands; not while a move of
-// its own is on its way to the window system (that one brings the margins when it is done).
+// its own is on its way to the window system (that one brings the margins when it is done), which
+// only a shown window's moves are.
 void takeFrameMargins(QWidget* window) {
     QWindow* handle = window->windowHandle();
-    if (!handle || !handle->handle() || handle->geometry() != window->geometry()) return;
+    if (!handle || !handle->handle()) return;
+    if (window->isVisible() && handle->geometry() != window->geometry()) return;
     const QRect frame = window->frameGeometry();
     const QRect content = window->geometry();
     const QMargins widgetMargins(content.left() - frame.left(), content.top() - frame.top(),
                                  frame.right() - content.right(), frame.bottom() - content.bottom());
     if (handle->frameMargins() == widgetMargins) return;
     QMoveEvent same(handle->position(), handle->position());
-    QCoreApplication::sendEvent(handle, &same);
+    if (window->isVisible())
+        QCoreApplication::sendEvent(handle, &same);
+    else
+        passOnKeepingBounds(window, handle, &same);
 }
 
 // What the window manager told of the window's decoration, if it was asked and answered.
@@ -153,24 +171,20 @@ void applyOuterFrame(QWidget* window, const QRect& frame) {
 // outer frame, a rule on the real bounds (content kept where it fits). The frame may become known
 // with no event to the widget (the window manager framed the content where it stood), so the
 // window system's own reports are watched too.
-//
-// Until it shows, the window keeps the place and size they gave it. Qt gives a native window made
-// before the window was placed (to ask the window manager for the decoration) a place of its own,
-// centred on the screen at the size the window had then, and reports it to the widget from the
-// event loop: a window that waits for its text while the loop runs (an opening that prepares its
-// text) would show there instead. Such reports are not passed on to a hidden window; at its show
-// Qt gives the native window the widget's bounds.
+// Until it shows, the window keeps the bounds they gave it whatever Qt reports of its native
+// window (see passOnKeepingBounds).
 class PendingPlacement : public QObject {
 public:
     using Step = std::function<void(QWidget*)>;
 
-    // The placement still waiting for the window's frame, or null.
-    static PendingPlacement* of(const QWidget* window) {
+    // The placement still waiting for the window's frame (`orLanding`: or for the window to stand
+    // where it meant), or null.
+    static PendingPlacement* of(const QWidget* window, bool orLanding = false) {
         PendingPlacement* pending = nullptr;
         const QObjectList children = window->children();
         for (QObject* child : children) {
             auto* candidate = dynamic_cast<PendingPlacement*>(child);
-            if (candidate && !candidate->done_) pending = candidate; // a done one is on its way out
+            if (candidate && !candidate->landed_ && (orLanding || !candidate->done_)) pending = candidate;
         }
         return pending;
     }
@@ -189,12 +203,38 @@ public:
     // The outer frame the steps gave the window.
     QRect frame() const { return frame_; }
 
+    // Once the steps ran on the framed window: whether the window system shows it where they
+    // meant. Until then Qt's reports may still bring places the window manager gave on the way
+    // (the content at the screen's corner while it is put into its frame).
+    bool landed() {
+        if (landed_) return true;
+        if (!done_) return false;
+        const std::optional<QRect> onScreen = FrameExtents::frameOnScreen(window_);
+        if (onScreen ? *onScreen != frame_ : QGuiApplication::platformName() == QLatin1String("xcb"))
+            return false;
+        landed_ = true;
+        window_->removeEventFilter(this);
+        deleteLater();
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
         if (t != QEvent::Show && t != QEvent::Move && t != QEvent::Resize) return false;
-        if (watched == nativeWindow_) return t != QEvent::Show && !window_->isVisible();
-        if (watched == window_) placeIfFramed();
+        if (watched == nativeWindow_) {
+            if (t == QEvent::Show || window_->isVisible() || passingOn_) return false;
+            passingOn_ = true;
+            passOnKeepingBounds(window_, nativeWindow_, event);
+            passingOn_ = false;
+            return true;
+        }
+        if (watched == window_) {
+            if (done_)
+                landed();
+            else
+                placeIfFramed();
+        }
         return false;
     }
 
@@ -217,16 +257,18 @@ private:
         takeFrameMargins(window_);
         if (!window_->isVisible() || !frameKnown(window_)) return;
         done_ = true;
-        window_->removeEventFilter(this);
         if (nativeWindow_) nativeWindow_->removeEventFilter(this);
         const std::vector<Step> steps = std::move(steps_);
-        deleteLater();
         lastKnownExtra() = decoration(window_);
         // Placed with the decoration the window manager told, and given that one: already where
         // the steps meant it.
-        if (placedAsTold(window_)) return;
-        for (const Step& step : steps)
-            step(window_);
+        if (!placedAsTold(window_)) {
+            for (const Step& step : steps)
+                step(window_);
+            // Where the steps put the window with its real decoration; the window system follows.
+            frame_ = outerFrame(window_);
+        }
+        landed();
     }
 
     QWidget* window_;
@@ -234,6 +276,8 @@ private:
     QPointer<QWindow> nativeWindow_;
     QRect frame_; // the outer frame as the steps meant it
     bool done_ = false;
+    bool landed_ = false;
+    bool passingOn_ = false;
 };
 
 void placeLater(QWidget* window, bool fresh, PendingPlacement::Step step) {
@@ -351,7 +395,9 @@ void applyStoredFrame(QWidget* window, const StoredFrame& frame) {
 
 QRect placedFrame(QWidget* window) {
     if (!window) return {};
-    if (const PendingPlacement* pending = PendingPlacement::of(window)) return pending->frame();
+    if (PendingPlacement* pending = PendingPlacement::of(window, true); pending && !pending->landed())
+        return pending->frame();
+    if (const std::optional<QRect> onScreen = FrameExtents::frameOnScreen(window)) return *onScreen;
     return outerFrame(window);
 }
 
