@@ -171,8 +171,10 @@ void applyOuterFrame(QWidget* window, const QRect& frame) {
 // outer frame, a rule on the real bounds (content kept where it fits). The frame may become known
 // with no event to the widget (the window manager framed the content where it stood), so the
 // window system's own reports are watched too.
+//
 // Until it shows, the window keeps the bounds they gave it whatever Qt reports of its native
-// window (see passOnKeepingBounds).
+// window (see passOnKeepingBounds). Once they ran again, the frame they meant stands for the
+// window (placedFrame) until the X server has the window there.
 class PendingPlacement : public QObject {
 public:
     using Step = std::function<void(QWidget*)>;
