@@ -25,8 +25,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -207,6 +210,19 @@ void activationWhileAnAlertIsOpenOnAPanel(const QString& folder) {
     document->closeWithoutAsking();
 }
 
+// A point of `button` that the window `cover` stands over none of, in the button's coordinates
+// (the middle of the largest part left free); none when it covers the whole button. A click aimed
+// at a covered part goes to the window above it.
+std::optional<QPoint> uncoveredPoint(const QWidget* button, const QWidget* cover) {
+    const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRegion free = QRegion(onScreen).subtracted(QRegion(cover->frameGeometry()));
+    QRect largest;
+    for (const QRect& part : free)
+        if (part.width() * part.height() > largest.width() * largest.height()) largest = part;
+    if (largest.isEmpty()) return std::nullopt;
+    return button->mapFromGlobal(largest.center());
+}
+
 void twoAlertsOnTheDocument(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
@@ -226,12 +242,29 @@ void twoAlertsOnTheDocument(const QString& folder) {
     bool secondTookEscape = false;
     bool firstActiveAgain = false;
     QString afterTheSecond;
+    QString pressedAgain;
     const bool ended = xstep::actWhenShown(
         [&] { return alertOnDocument(nullptr); },
         [&](QWidget* first) {
-            if (!xstep::spinUntil([&] { return activeForBoth(first); }) ||
-                !xstep::click(find->ButtonReplaceAll))
+            // The window manager centres the alert on the document, and it may stand over the
+            // panel's button: the click goes where the alert leaves the button free.
+            if (!xstep::spinUntil([&] { return activeForBoth(first); }) || !xstep::windowManagerDone([&] {
+                    return xstep::framesOf({first, find});
+                })) {
+                pressedAgain = QStringLiteral("the first alert did not become active and framed");
                 return false;
+            }
+            const std::optional<QPoint> free = uncoveredPoint(find->ButtonReplaceAll, first);
+            if (!free) {
+                const QRect frame = first->frameGeometry();
+                pressedAgain = QStringLiteral("the first alert, at %1,%2 %3x%4, covers Replace All")
+                                   .arg(frame.x())
+                                   .arg(frame.y())
+                                   .arg(frame.width())
+                                   .arg(frame.height());
+                return false;
+            }
+            if (!xstep::clickAt(find->ButtonReplaceAll, *free)) return false;
             secondTookEscape =
                 xstep::actWhenShown([&] { return alertOnDocument(first); },
                                     [&](QWidget* second) {
@@ -245,6 +278,8 @@ void twoAlertsOnTheDocument(const QString& folder) {
             return firstActiveAgain && xstep::key(QStringLiteral("Escape"));
         });
     MemoryBound::setAvailableMemoryForTesting(-1);
+    EXPECT_TRUE(pressedAgain.isEmpty())
+        << "Replace All was not pressed again: " << pressedAgain.toStdString();
     EXPECT_TRUE(secondTookEscape) << "the second alert did not show, or did not take Escape";
     EXPECT_TRUE(firstActiveAgain) << "the first alert is not the active window after the second: "
                                   << afterTheSecond.toStdString();

@@ -1,10 +1,12 @@
 // Where the program's windows open on a real desktop (a 1600 × 1000 virtual X server managed by
 // openbox): document windows made from a stored frame that fills the screen, by one launch on two
-// files and by Ctrl+N, stand apart and on the screen; frames stored at a scale of 2 open on the
-// screen at 1; the stock window opens beside the find panel, off its buttons; the preferences
-// window, once active, is above the tool panels while the documents stay below them; the save
-// sheet at a scale of 2 fits the screen. Each case leaves a picture of the desktop in the build's
-// control-pictures/ folder for a person to look at.
+// files and by Ctrl+N, stand apart and on the screen; the window of a launch, bare or given one or
+// two files, takes the stored frame, and a second file's window stands a title bar down and right
+// of it at the same size, however late the window manager frames them; frames stored at a scale of
+// 2 open on the screen at 1; the stock window opens beside the find panel, off its buttons; the
+// preferences window, once active, is above the tool panels while the documents stay below them;
+// the save sheet at a scale of 2 fits the screen. Each case leaves a picture of the desktop in the
+// build's control-pictures/ folder for a person to look at.
 //
 // The program's windows run in a copy of this test program on the X platform (a step); this
 // process starts the desktop and the step.
@@ -126,6 +128,64 @@ void largeFrameCascades() {
                 << other.x() << "," << other.y();
         }
     }
+}
+
+// The frame a user left stored: 100,100 800 × 600 as the preferences keep it (from the bottom-left
+// corner), at 100,300 on the 1600 × 1000 screen.
+QRect storeUserFrame() {
+    const WindowPlacement::StoredFrame frame{100, 100, 800, 600};
+    forPlefs::pWinY = frame.y;
+    forPlefs::pWinX = frame.x;
+    forPlefs::pWinWidth = frame.width;
+    forPlefs::pWinHeight = frame.height;
+    forPlefs::UserDefaultsWrite(); // the launch reads the preferences file
+    return WindowPlacement::frameToRect(frame, QGuiApplication::primaryScreen()->geometry());
+}
+
+QString frameText(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(window->windowTitle())
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
+}
+
+// A launch on `files` files (none: a bare launch) with a frame stored: the first window stands at
+// the stored frame, whether it waited for a file's text or not; the second file's window has the
+// same size and stands down and right of it by the same distance, at least its title bar's height.
+void storedFrameAtLaunch(int files) {
+    const QRect stored = storeUserFrame();
+    ASSERT_EQ(stored, QRect(100, 300, 800, 600));
+    ASSERT_TRUE(availableArea().contains(stored));
+    QStringList paths;
+    for (int i = 0; i < files; ++i) {
+        paths.append(QDir::homePath() + QStringLiteral("/%1.txt").arg(QChar(u'a' + i)));
+        ASSERT_TRUE(tovtest::writeFile(paths.last(), "a line of text\n"));
+    }
+    xstep::launch(paths);
+    const QString firstTitle = files > 0 ? QStringLiteral("a.txt") : QStringLiteral("Untitled");
+    ASSERT_TRUE(xstep::spinUntil([&] {
+        return xstep::windowTitled(firstTitle) && (files < 2 || xstep::windowTitled(QStringLiteral("b.txt")));
+    }));
+    const QList<QWidget*> windows = visibleDocuments();
+    ASSERT_EQ(windows.size(), std::max(files, 1));
+    ASSERT_TRUE(settled(windows));
+    takePicture(files == 0   ? "stored-frame-bare"
+                : files == 1 ? "stored-frame-one-file"
+                             : "stored-frame-two-files");
+
+    const QWidget* first = xstep::windowTitled(firstTitle);
+    EXPECT_EQ(first->frameGeometry(), stored) << frameText(first).toStdString();
+    if (files < 2) return;
+    const QWidget* second = xstep::windowTitled(QStringLiteral("b.txt"));
+    const int titleBar = first->geometry().top() - first->frameGeometry().top();
+    const QPoint apart = second->frameGeometry().topLeft() - stored.topLeft();
+    EXPECT_EQ(second->frameGeometry().size(), stored.size()) << frameText(second).toStdString();
+    EXPECT_EQ(apart.x(), apart.y()) << frameText(second).toStdString();
+    EXPECT_GE(apart.y(), std::max(titleBar, 1)) << frameText(second).toStdString();
+    expectInside(second, availableArea());
 }
 
 // The document window and the theme panel as a run at a scale of 2 stores them, from the large
@@ -258,6 +318,9 @@ struct Step {
 
 const Step kSteps[] = {
     {"LargeFrameCascades", "1", largeFrameCascades},
+    {"BareLaunchAtStoredFrame", "1", [] { storedFrameAtLaunch(0); }},
+    {"FileAtStoredFrame", "1", [] { storedFrameAtLaunch(1); }},
+    {"TwoFilesFromStoredFrame", "1", [] { storedFrameAtLaunch(2); }},
     {"StoreFramesAtScale2", "2", storeFramesAtScale2},
     {"OpenFramesStoredAtScale2", "1", openFramesStoredAtScale2},
     {"StockBesideFind", "1", stockBesideFind},
@@ -277,6 +340,9 @@ void PrintTo(const Case& c, std::ostream* out) {
 
 const Case kCases[] = {
     {"LargeFrameCascades", {"LargeFrameCascades"}},
+    {"BareLaunchAtStoredFrame", {"BareLaunchAtStoredFrame"}},
+    {"FileAtStoredFrame", {"FileAtStoredFrame"}},
+    {"TwoFilesFromStoredFrame", {"TwoFilesFromStoredFrame"}},
     {"FramesStoredAtScale2", {"StoreFramesAtScale2", "OpenFramesStoredAtScale2"}},
     {"StockBesideFind", {"StockBesideFind"}},
     {"PreferencesAbovePanels", {"PreferencesAbovePanels"}},

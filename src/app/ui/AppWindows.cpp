@@ -46,20 +46,23 @@ void showInFront(QWidget* window) {
 
 namespace {
 
-// How far a new window stands down and right of the current one when the window manager has not
-// decorated that one (a title bar's usual height).
+// How far a new window stands down and right of the current one when no title bar's height is
+// known (a title bar's usual height).
 constexpr int kCascadeStep = 22;
 
 // A new window stands down and right of the current one by the height of the current one's title
 // bar, so that both titles show; a side that would leave the screen's available area starts
-// again at that area's edge, and a place where another window stands is passed over.
+// again at that area's edge, and a place where another window stands is passed over. The windows
+// count where the program placed them: one that the window manager has not framed yet (a busy
+// machine, the window of the file opened just before) may still stand elsewhere or undecorated.
 void cascadeFrom(QWidget* window, QWidget* previous) {
-    const QRect frame = previous->frameGeometry();
-    const int titleBar = previous->geometry().top() - frame.top();
-    const int step = titleBar > 0 ? titleBar : kCascadeStep;
+    const QRect frame = WindowEx::placedFrame(previous);
+    int step = WindowEx::titleBarHeight(previous);
+    if (step <= 0) step = WindowEx::titleBarHeight(window);
+    if (step <= 0) step = kCascadeStep;
     QList<QRect> taken;
     for (QWidget* other : WindowOrder::visibleWindows(WindowOrder::Kind::Document))
-        if (other != window) taken.append(other->frameGeometry());
+        if (other != window) taken.append(WindowEx::placedFrame(other));
     const QScreen* screen = WindowEx::GetWindowScreen(previous);
     const QRect next =
         WindowPlacement::cascadeFrame(frame, step, screen ? screen->availableGeometry() : QRect(), taken);

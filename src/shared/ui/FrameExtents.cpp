@@ -132,6 +132,33 @@ std::optional<QMargins> request(QWidget* window) {
     }
 }
 
+std::optional<QRect> frameOnScreen(const QWidget* window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!window || !x11 || !x11->connection()) return std::nullopt;
+    const auto id = xcb_window_t(window->internalWinId());
+    if (!id) return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
+    if (!tree || tree->parent == tree->root) return std::nullopt; // not framed yet
+    const Reply<xcb_translate_coordinates_reply_t> place(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, tree->root, 0, 0), nullptr));
+    const Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const Reply<xcb_get_property_reply_t> margins(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!place || !size || !margins || margins->format != 32 ||
+        xcb_get_property_value_length(margins.get()) != 16)
+        return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(margins.get()));
+    // left, right, top, bottom in device pixels
+    const qreal ratio = window->devicePixelRatioF();
+    const auto logical = [ratio](qreal pixels) { return qRound(pixels / ratio); };
+    const qreal left = place->dst_x - qreal(v[0]);
+    const qreal top = place->dst_y - qreal(v[2]);
+    return QRect(logical(left), logical(top), logical(size->width + v[0] + v[1]),
+                 logical(size->height + v[2] + v[3]));
+}
+
 void watch(QWidget* window, QObject* owner, std::function<void()> changed) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!window || !owner || !x11 || !x11->connection()) return;

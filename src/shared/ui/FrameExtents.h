@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 
 #include <functional>
 #include <optional>
@@ -16,6 +17,12 @@ namespace FrameExtents {
 // X11, when the window manager does not take such requests, or when it gives no answer within a
 // hundred milliseconds. Creates the window's native window.
 std::optional<QMargins> request(QWidget* window);
+
+// The outer frame of `window` as the X server has it now, once the window manager has put the
+// window into its frame (the window's place and size on the screen and the frame extents the
+// window manager set); nothing before that, or off X11. Qt's own idea of a window's place may lag
+// behind or pass through places the window manager gave only on the way.
+std::optional<QRect> frameOnScreen(const QWidget* window);
 
 // Calls `changed` after each report of the window system that may change what Qt knows of the
 // frame of `window`: the window manager set its frame extents, or reparented, mapped or configured

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -65,21 +66,39 @@ QSize& lastKnownExtra() {
 
 const char* const kTold = "tovarelFrameExtentsTold";
 
+// Qt's report of where the native window of a window that has not shown stands (`event`, a move
+// or a resize of `handle`) is taken for the frame's margins it brings, while the window keeps the
+// bounds it was given: until the window shows, they are the program's, and Qt gives them to the
+// native window at the show. A native window made before the window was placed (to ask the window
+// manager for the decoration) has a place of its own, centred on the screen at the window's size
+// then, and Qt reports it from the event loop: a window that waits for its text while the loop runs
+// (an opening that prepares the text) would otherwise show there.
+void passOnKeepingBounds(QWidget* window, QWindow* handle, QEvent* event) {
+    const QRect bounds = window->geometry();
+    static_cast<QObject*>(handle)->event(event);
+    if (window->geometry() != bounds) window->setGeometry(bounds);
+}
+
 // Qt gives a widget the frame margins its window has at the window's moves and resizes only: the
 // margins the window manager set since (a frame put around content that stayed where it was, a
 // late answer to the frame-extents request) would reach the widget only at the next one. The
 // widget takes its window's margins at once, as at a move to where it stands; not while a move of
-// its own is on its way to the window system (that one brings the margins when it is done).
+// its own is on its way to the window system (that one brings the margins when it is done), which
+// only a shown window's moves are.
 void takeFrameMargins(QWidget* window) {
     QWindow* handle = window->windowHandle();
-    if (!handle || !handle->handle() || handle->geometry() != window->geometry()) return;
+    if (!handle || !handle->handle()) return;
+    if (window->isVisible() && handle->geometry() != window->geometry()) return;
     const QRect frame = window->frameGeometry();
     const QRect content = window->geometry();
     const QMargins widgetMargins(content.left() - frame.left(), content.top() - frame.top(),
                                  frame.right() - content.right(), frame.bottom() - content.bottom());
     if (handle->frameMargins() == widgetMargins) return;
     QMoveEvent same(handle->position(), handle->position());
-    QCoreApplication::sendEvent(handle, &same);
+    if (window->isVisible())
+        QCoreApplication::sendEvent(handle, &same);
+    else
+        passOnKeepingBounds(window, handle, &same);
 }
 
 // What the window manager told of the window's decoration, if it was asked and answered.
@@ -152,28 +171,72 @@ void applyOuterFrame(QWidget* window, const QRect& frame) {
 // outer frame, a rule on the real bounds (content kept where it fits). The frame may become known
 // with no event to the widget (the window manager framed the content where it stood), so the
 // window system's own reports are watched too.
+//
+// Until it shows, the window keeps the bounds they gave it whatever Qt reports of its native
+// window (see passOnKeepingBounds). Once they ran again, the frame they meant stands for the
+// window (placedFrame) until the X server has the window there.
 class PendingPlacement : public QObject {
 public:
     using Step = std::function<void(QWidget*)>;
 
-    // `fresh`: the step sets the whole frame, so the steps before it no longer matter.
-    static void add(QWidget* window, Step step, bool fresh) {
+    // The placement still waiting for the window's frame (`orLanding`: or for the window to stand
+    // where it meant), or null.
+    static PendingPlacement* of(const QWidget* window, bool orLanding = false) {
         PendingPlacement* pending = nullptr;
         const QObjectList children = window->children();
         for (QObject* child : children) {
             auto* candidate = dynamic_cast<PendingPlacement*>(child);
-            if (candidate && !candidate->done_) pending = candidate; // a done one is on its way out
+            if (candidate && !candidate->landed_ && (orLanding || !candidate->done_)) pending = candidate;
         }
+        return pending;
+    }
+
+    // `fresh`: the step sets the whole frame, so the steps before it no longer matter. Called once
+    // the step has run: the window's bounds are then those it meant.
+    static void add(QWidget* window, Step step, bool fresh) {
+        PendingPlacement* pending = of(window);
         if (!pending) pending = new PendingPlacement(window);
         if (fresh) pending->steps_.clear();
         pending->steps_.push_back(std::move(step));
+        pending->frame_ = outerFrame(window);
+        pending->watchNativeWindow();
+    }
+
+    // The outer frame the steps gave the window.
+    QRect frame() const { return frame_; }
+
+    // Once the steps ran on the framed window: whether the window system shows it where they
+    // meant. Until then Qt's reports may still bring places the window manager gave on the way
+    // (the content at the screen's corner while it is put into its frame).
+    bool landed() {
+        if (landed_) return true;
+        if (!done_) return false;
+        const std::optional<QRect> onScreen = FrameExtents::frameOnScreen(window_);
+        if (onScreen ? *onScreen != frame_ : QGuiApplication::platformName() == QLatin1String("xcb"))
+            return false;
+        landed_ = true;
+        window_->removeEventFilter(this);
+        deleteLater();
+        return true;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
-        if (watched == window_ && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize))
-            placeIfFramed();
+        if (t != QEvent::Show && t != QEvent::Move && t != QEvent::Resize) return false;
+        if (watched == nativeWindow_) {
+            if (t == QEvent::Show || window_->isVisible() || passingOn_) return false;
+            passingOn_ = true;
+            passOnKeepingBounds(window_, nativeWindow_, event);
+            passingOn_ = false;
+            return true;
+        }
+        if (watched == window_) {
+            if (done_)
+                landed();
+            else
+                placeIfFramed();
+        }
         return false;
     }
 
@@ -183,25 +246,40 @@ private:
         FrameExtents::watch(window, this, [this] { placeIfFramed(); });
     }
 
+    void watchNativeWindow() {
+        QWindow* handle = window_->windowHandle();
+        if (!handle || handle == nativeWindow_) return;
+        if (nativeWindow_) nativeWindow_->removeEventFilter(this);
+        nativeWindow_ = handle;
+        handle->installEventFilter(this);
+    }
+
     void placeIfFramed() {
         if (done_) return;
         takeFrameMargins(window_);
         if (!window_->isVisible() || !frameKnown(window_)) return;
         done_ = true;
-        window_->removeEventFilter(this);
+        if (nativeWindow_) nativeWindow_->removeEventFilter(this);
         const std::vector<Step> steps = std::move(steps_);
-        deleteLater();
         lastKnownExtra() = decoration(window_);
         // Placed with the decoration the window manager told, and given that one: already where
         // the steps meant it.
-        if (placedAsTold(window_)) return;
-        for (const Step& step : steps)
-            step(window_);
+        if (!placedAsTold(window_)) {
+            for (const Step& step : steps)
+                step(window_);
+            // Where the steps put the window with its real decoration; the window system follows.
+            frame_ = outerFrame(window_);
+        }
+        landed();
     }
 
     QWidget* window_;
     std::vector<Step> steps_;
+    QPointer<QWindow> nativeWindow_;
+    QRect frame_; // the outer frame as the steps meant it
     bool done_ = false;
+    bool landed_ = false;
+    bool passingOn_ = false;
 };
 
 void placeLater(QWidget* window, bool fresh, PendingPlacement::Step step) {
@@ -315,6 +393,21 @@ void applyStoredFrame(QWidget* window, const StoredFrame& frame) {
     const QRect outer(rect.x(), rect.y(), std::max(rect.width(), smallest.width()),
                       std::max(rect.height(), smallest.height()));
     SetWindowBounds(window, outer.x(), outer.y(), outer.width(), outer.height());
+}
+
+QRect placedFrame(QWidget* window) {
+    if (!window) return {};
+    if (PendingPlacement* pending = PendingPlacement::of(window, true); pending && !pending->landed())
+        return pending->frame();
+    if (const std::optional<QRect> onScreen = FrameExtents::frameOnScreen(window)) return *onScreen;
+    return outerFrame(window);
+}
+
+int titleBarHeight(const QWidget* window) {
+    if (!window) return 0;
+    if (frameKnown(window)) return window->geometry().top() - window->frameGeometry().top();
+    const std::optional<QMargins> told = keptMargins(window);
+    return told ? told->top() : 0;
 }
 
 StoredFrame storedFrameOf(QWidget* window) {

@@ -44,6 +44,16 @@ void SetCornerTopLeft(QWidget* window, int margin);
 // never becomes smaller than its minimum size.
 void applyStoredFrame(QWidget* window, const WindowPlacement::StoredFrame& frame);
 
+// The outer frame the window was placed at until the window system shows it there (till then it
+// may not show yet, stand undecorated, or pass through other places while the window manager
+// frames it), else its outer frame as the window system has it: what a window placed next to it
+// goes by.
+QRect placedFrame(QWidget* window);
+
+// The height of the window's title bar (the top of its frame): as the window manager framed the
+// window, or told it would; 0 when neither is known.
+int titleBarHeight(const QWidget* window);
+
 // The window's outer frame as a stored frame.
 WindowPlacement::StoredFrame storedFrameOf(QWidget* window);
 
