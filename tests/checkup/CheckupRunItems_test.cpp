@@ -57,7 +57,10 @@ TEST(CheckupRunItems, ManyItemsSideBySideGiveWhatEachSearchAloneGives) {
 }
 
 TEST(CheckupRunItems, TheTimeBudgetHoldsForEveryItemWhereverItRuns) {
-    PcreBudget::setAllowance({std::chrono::milliseconds(0), 1024});
+    // No time at all, not even for the length of the text: every look after an item's first run
+    // is late, wherever the item runs.
+    PcreBudget::setAllowance(
+        {std::chrono::milliseconds(0), 1024, std::nullopt, std::chrono::milliseconds(0)});
     QList<CheckupClass> items;
     for (int i = 0; i < 12; ++i)
         items << item(QStringLiteral("Late %1").arg(i), QStringLiteral("(a|b)*(c|d)"));
