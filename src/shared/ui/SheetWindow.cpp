@@ -4,6 +4,7 @@
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowHints.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 SheetWindow::SheetWindow(QWidget* parent)
@@ -38,4 +39,15 @@ void SheetWindow::showEvent(QShowEvent* event) {
     PanelWindow::showEvent(event);
     // Placed on its window by now: a sheet taller than the screen shrinks onto it.
     WindowEx::FitTallWindow(this);
+}
+
+void SheetWindow::hideEvent(QHideEvent* event) {
+    // The window manager hands the focus of a closing window to a document of its own choosing:
+    // a panel, a utility window, is never its choice. The window that opened the sheet takes the
+    // keys again, with the focus where it was; a sheet closed while another window was in use
+    // leaves that window be.
+    const bool wasActive = QApplication::activeWindow() == this;
+    PanelWindow::hideEvent(event);
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (wasActive && owner && owner->isVisible()) owner->activateWindow();
 }

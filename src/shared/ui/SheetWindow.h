@@ -26,6 +26,8 @@ protected:
     // or maximize button; one taller than its screen shrinks onto it.
     void setTitleShown(bool shown) { titleShown_ = shown; }
     void showEvent(QShowEvent* event) override;
+    // A sheet the user was in gives the keys back to its window as it closes.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool titleShown_ = true;
