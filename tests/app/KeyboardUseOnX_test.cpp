@@ -668,7 +668,7 @@ void menusByAltLetter(const QString& folder, const QString& lang) {
     for (qsizetype i = 0; i < menus.size(); ++i) {
         QMenu* menu = menus.at(i);
         SCOPED_TRACE(menu->title().toStdString());
-        const QChar letter = QLatin1Char(titles[size_t(i)].mnemonic).toLower();
+        const QChar letter = QChar(QLatin1Char(titles[size_t(i)].mnemonic)).toLower();
         ASSERT_TRUE(xstep::key(QStringLiteral("alt+") + letter));
         EXPECT_TRUE(xstep::spinUntil([&] { return menu->isVisible(); })) << "Alt+" << letter.toLatin1()
                                                                        << " opened no menu";

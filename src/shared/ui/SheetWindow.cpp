@@ -41,13 +41,13 @@ void SheetWindow::showEvent(QShowEvent* event) {
     WindowEx::FitTallWindow(this);
 }
 
-void SheetWindow::hideEvent(QHideEvent* event) {
+void SheetWindow::setVisible(bool visible) {
     // The window manager hands the focus of a closing window to a document of its own choosing:
     // a panel, a utility window, is never its choice. The window that opened the sheet takes the
     // keys again, with the focus where it was; a sheet closed while another window was in use
-    // leaves that window be.
-    const bool wasActive = QApplication::activeWindow() == this;
-    PanelWindow::hideEvent(event);
+    // leaves that window be. Asked before the hiding, which takes the activation away.
+    const bool handBack = !visible && isVisible() && QApplication::activeWindow() == this;
+    PanelWindow::setVisible(visible);
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (wasActive && owner && owner->isVisible()) owner->activateWindow();
+    if (handBack && owner && owner->isVisible()) owner->activateWindow();
 }

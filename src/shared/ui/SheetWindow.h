@@ -20,14 +20,14 @@ public:
     static bool isOpenOn(const QWidget* window);
     // Whether the window manager is asked for a title bar (else only a border).
     bool titleShown() const { return titleShown_; }
+    // A sheet the user was in gives the keys back to its window as it closes.
+    void setVisible(bool visible) override;
 
 protected:
     // A sheet shows its title unless told otherwise before it is shown; it never shows a minimize
     // or maximize button; one taller than its screen shrinks onto it.
     void setTitleShown(bool shown) { titleShown_ = shown; }
     void showEvent(QShowEvent* event) override;
-    // A sheet the user was in gives the keys back to its window as it closes.
-    void hideEvent(QHideEvent* event) override;
 
 private:
     bool titleShown_ = true;
