@@ -5,6 +5,8 @@
 #include "shared/ui/WindowHints.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QWindow>
 #include <QPushButton>
 
 SheetWindow::SheetWindow(QWidget* parent)
@@ -49,5 +51,15 @@ void SheetWindow::setVisible(bool visible) {
     const bool handBack = !visible && isVisible() && QApplication::activeWindow() == this;
     PanelWindow::setVisible(visible);
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (handBack && owner && owner->isVisible()) owner->activateWindow();
+    if (!handBack || !owner || !owner->isVisible()) return;
+    owner->activateWindow();
+    // The window manager may take its own choice after the request: the owner is asked again
+    // once the program hears of another window taking the focus (the first one after this).
+    const QPointer<QWidget> back(owner);
+    auto* once = new QObject(owner);
+    connect(qApp, &QGuiApplication::focusWindowChanged, once, [back, once](QWindow* focused) {
+        if (!focused) return;
+        if (back && back->isVisible() && focused != back->windowHandle()) back->activateWindow();
+        once->deleteLater();
+    });
 }
