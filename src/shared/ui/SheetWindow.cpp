@@ -5,6 +5,9 @@
 #include "shared/ui/WindowHints.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QWindow>
 #include <QPushButton>
 
 namespace {
@@ -65,4 +68,25 @@ void SheetWindow::showEvent(QShowEvent* event) {
     const QWidget* focused = focusWidget();
     if (focused && takesTyping(focused)) return;
     if (QWidget* field = firstField(this)) field->setFocus(Qt::TabFocusReason);
+}
+
+void SheetWindow::setVisible(bool visible) {
+    // The window manager hands the focus of a closing window to a document of its own choosing:
+    // a panel, a utility window, is never its choice. The window that opened the sheet takes the
+    // keys again, with the focus where it was; a sheet closed while another window was in use
+    // leaves that window be. Asked before the hiding, which takes the activation away.
+    const bool handBack = !visible && isVisible() && QApplication::activeWindow() == this;
+    PanelWindow::setVisible(visible);
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!handBack || !owner || !owner->isVisible()) return;
+    owner->activateWindow();
+    // The window manager may take its own choice after the request: the owner is asked again
+    // once the program hears of another window taking the focus (the first one after this).
+    const QPointer<QWidget> back(owner);
+    auto* once = new QObject(owner);
+    connect(qApp, &QGuiApplication::focusWindowChanged, once, [back, once](QWindow* focused) {
+        if (!focused) return;
+        if (back && back->isVisible() && focused != back->windowHandle()) back->activateWindow();
+        once->deleteLater();
+    });
 }
