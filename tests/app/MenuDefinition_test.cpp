@@ -426,6 +426,9 @@ TEST(MenuDefinition, MenuTitlesCarryMnemonics) {
         EXPECT_EQ(keys.size(), qsizetype(std::size(titles))) << "two menus share a letter";
     }
     // Only the titles carry one.
-    for (const Placed& p : flatBar())
-        if (!p.parent.isEmpty()) EXPECT_EQ(p.entry->mnemonic, '\0') << p.entry->name;
+    for (const Placed& p : flatBar()) {
+        if (!p.parent.isEmpty()) {
+            EXPECT_EQ(p.entry->mnemonic, '\0') << p.entry->name;
+        }
+    }
 }

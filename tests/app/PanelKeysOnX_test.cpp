@@ -185,7 +185,9 @@ void keysBackToThePanel(const QString& folder) {
             << "the active window is " << activeWindowName().toStdString() << ", not the panel";
         // The theme panel reads its themes afresh after its managing sheet, which moves its focus.
         QWidget* focused = opened.panel->focusWidget();
-        if (row.keepsFocus) EXPECT_EQ(focused, opened.focused) << "the focus moved within the panel";
+        if (row.keepsFocus) {
+            EXPECT_EQ(focused, opened.focused) << "the focus moved within the panel";
+        }
         // The next keys go to the panel: Tab moves its focus, and nothing reaches the document.
         ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
         EXPECT_TRUE(xstep::spinUntil([&] { return opened.panel->focusWidget() != focused; }))
