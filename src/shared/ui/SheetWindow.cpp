@@ -86,7 +86,10 @@ void SheetWindow::setVisible(bool visible) {
     auto* once = new QObject(owner);
     connect(qApp, &QGuiApplication::focusWindowChanged, once, [back, once](QWindow* focused) {
         if (!focused) return;
-        if (back && back->isVisible() && focused != back->windowHandle()) back->activateWindow();
+        // Only a document taking the focus is the window manager's own choice; a sheet or alert
+        // opened since then keeps it.
+        if (back && back->isVisible() && focused != back->windowHandle() && focused->type() == Qt::Window)
+            back->activateWindow();
         once->deleteLater();
     });
 }
