@@ -156,12 +156,12 @@ constexpr Entry kHelpMenu[] = {
 };
 
 constexpr Entry kMenuBar[] = {
-    {"FileMenu", MenuItem, &LM::kFile, "", "", Submenu, None, Role::None, -1, kFileMenu},
-    {"EditMenu", MenuItem, &LM::kEdit, "", "", Submenu, None, Role::None, -1, kEditMenu},
-    {"ViewMenu", MenuItem, &LM::kView, "", "", Submenu, None, Role::None, -1, kViewMenu},
-    {"ToolsMenu", MenuItem, &LM::kTools, "", "", Submenu, None, Role::None, -1, kToolsMenu},
-    {"WindowMenu", MenuItem, &LM::kWindow, "", "", Submenu, None, Role::None, -1, kWindowMenu},
-    {"HelpMenu", MenuItem, &LM::kHelp, "", "", Submenu, None, Role::None, -1, kHelpMenu},
+    {"FileMenu", MenuItem, &LM::kFile, "", "", Submenu, None, Role::None, -1, kFileMenu, 'F'},
+    {"EditMenu", MenuItem, &LM::kEdit, "", "", Submenu, None, Role::None, -1, kEditMenu, 'E'},
+    {"ViewMenu", MenuItem, &LM::kView, "", "", Submenu, None, Role::None, -1, kViewMenu, 'V'},
+    {"ToolsMenu", MenuItem, &LM::kTools, "", "", Submenu, None, Role::None, -1, kToolsMenu, 'T'},
+    {"WindowMenu", MenuItem, &LM::kWindow, "", "", Submenu, None, Role::None, -1, kWindowMenu, 'W'},
+    {"HelpMenu", MenuItem, &LM::kHelp, "", "", Submenu, None, Role::None, -1, kHelpMenu, 'H'},
 };
 
 const Entry* findIn(std::span<const Entry> entries, QStringView name) {
@@ -208,6 +208,18 @@ QString japaneseFixedText(const Entry& entry) {
     return {};
 }
 
+// The title with its mnemonic marked: the letter's first place in the title, or, where the title
+// does not hold it (a Japanese one), the letter in parentheses after it.
+QString withMnemonic(const QString& title, char letter) {
+    if (letter == '\0') return title;
+    const QChar mnemonic = QLatin1Char(letter);
+    if (!Localization::isJapanese()) {
+        const qsizetype at = title.indexOf(mnemonic, 0, Qt::CaseInsensitive);
+        if (at >= 0) return title.left(at) + u'&' + title.mid(at);
+    }
+    return title + QStringLiteral("(&") + mnemonic + u')';
+}
+
 } // namespace
 
 bool Entry::isSeparator() const {
@@ -223,12 +235,14 @@ const Entry* find(QStringView name) {
 }
 
 QString textOf(const Entry& entry) {
-    if (entry.text) return entry.text(QString());
-    if (Localization::isJapanese() && !entry.isSeparator()) {
-        const QString japanese = japaneseFixedText(entry);
-        if (!japanese.isEmpty()) return japanese;
+    QString text;
+    if (entry.text) {
+        text = entry.text(QString());
+    } else if (Localization::isJapanese() && !entry.isSeparator()) {
+        text = japaneseFixedText(entry);
     }
-    return QString::fromUtf8(entry.literal);
+    if (text.isEmpty() && !entry.text) text = QString::fromUtf8(entry.literal);
+    return withMnemonic(text, entry.mnemonic);
 }
 
 QString aboutItemText() {

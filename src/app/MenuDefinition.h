@@ -51,6 +51,7 @@ struct Entry {
     Role role = Role::None;
     int index = -1; // set only on the Quit entry, whose handler receives it
     std::span<const Entry> children = {};
+    char mnemonic = '\0'; // a menu title's letter for Alt, as its English title reads; none elsewhere
 
     bool isSeparator() const;
     bool isSubmenu() const { return flags & Submenu; }
@@ -68,7 +69,9 @@ const Entry* find(QStringView name);
 
 // The entry's text in the interface language, read afresh (the built text: "About" and "Save…"
 // are replaced by aboutItemText() and LocalizedMenu::fileSaveText() where the document window says so).
-// An "&" marks a mnemonic and is not shown ("&Undo" shows "Undo"). In the Japanese interface the
+// An "&" marks a mnemonic and is not shown ("&Undo" shows "Undo"). A menu title carries its
+// mnemonic: "&File" in English, "ファイル(&F)" in Japanese, as Japanese desktop programs write
+// it (the letter of the English title, in parentheses after the title). In the Japanese interface the
 // entries with a fixed English text (Undo, Redo, Quit, About, Help) have the Japanese texts the
 // platform's own menus would give them: "取り消す", "やり直す", "トヴァレル８を終了".
 QString textOf(const Entry& entry);

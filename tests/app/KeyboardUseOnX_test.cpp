@@ -15,6 +15,7 @@
 #include "XProgram.h"
 #include "XStep.h"
 
+#include "app/MenuDefinition.h"
 #include "app/ui/AppLinks.h"
 #include "app/ui/MainMenuBar.h"
 #include "checkup/Checkup.h"
@@ -44,6 +45,7 @@
 #include "formatsheets/ui/FormatNameSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
 #include "prefswindow/PrefsPages.h"
+#include "shared/Localization.h"
 #include "prefswindow/ui/NewSettingControl.h"
 #include "prefswindow/ui/OpenSettingControl.h"
 #include "prefswindow/ui/PrefsWindow.h"
@@ -82,6 +84,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 namespace {
 
@@ -203,6 +206,42 @@ QStringList walkTabChain(const QList<QWidget*>& chain) {
     return failures;
 }
 
+// Where a control stands in its window.
+QRect placeOf(const QWidget* control) {
+    return {control->mapTo(control->window(), QPoint(0, 0)), control->size()};
+}
+
+// Whether `a` comes before `b` as a page reads: wholly above it, or beside it and to its left.
+bool readsBefore(const QRect& a, const QRect& b) {
+    if (a.bottom() < b.top()) return true;
+    if (b.bottom() < a.top()) return false;
+    return a.left() < b.left();
+}
+
+// The pairs of the chain that Tab reaches against the order in which the controls stand on the
+// screen, left to right and top to bottom: each control is to come after every one before it.
+QStringList outOfReadingOrder(const QList<QWidget*>& chain) {
+    QStringList failures;
+    const auto name = [](const QWidget* widget) -> QString {
+        return QLatin1String(widget->metaObject()->className()) + u' ' + widget->objectName();
+    };
+    const auto rect = [](const QRect& r) -> QString {
+        return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (qsizetype later = 1; later < chain.size(); ++later)
+        for (qsizetype earlier = 0; earlier < later; ++earlier) {
+            const QRect before = placeOf(chain.at(earlier));
+            const QRect after = placeOf(chain.at(later));
+            if (readsBefore(after, before))
+                failures << QStringLiteral("#%1 %2 %3 reads before #%4 %5 %6 but Tab reaches it later")
+                                .arg(later)
+                                .arg(name(chain.at(later)), rect(after))
+                                .arg(earlier)
+                                .arg(name(chain.at(earlier)), rect(before));
+        }
+    return failures;
+}
+
 // A panel or a sheet and its controls as they read, left to right and top to bottom, and how it
 // goes away afterwards: a sheet by Escape, which cancels it, `close` then tidying what holds it; a
 // panel or a window by `close`, else hidden.
@@ -211,6 +250,9 @@ struct PanelChain {
     QList<QWidget*> controls;
     std::function<void()> close;
     bool isSheet = false;
+    // Against the controls' places on the screen; the find panel's Tab goes from its find field
+    // straight to its replace field, past the gear at the find field's right.
+    bool inReadingOrder = true;
 };
 
 PanelChain findPanelChain(Window1*) {
@@ -221,7 +263,9 @@ PanelChain findPanelChain(Window1*) {
              find->CheckRegEx, find->CheckIgnoreCase, find->CheckWrapAround, find->CheckInSelection,
              find->PopupArrow1, find->PopupArrow2, find->ButtonNext, find->ButtonPrevious,
              find->ButtonReplace, find->ButtonReplaceFind, find->ButtonReplaceAll},
-            {}};
+            {},
+            false,
+            false};
 }
 
 PanelChain themePanelChain(Window1*) {
@@ -336,6 +380,42 @@ PanelChain rowEditorChain(Window1* document) {
                      }};
     keepReachable(chain);
     return chain;
+}
+
+// The checkup item sheet open on the checkup panel, as a double-click on the item's row opens it:
+// a shipped item (the first) to look at, or a user's item to edit.
+PanelChain checkupItemChain(bool builtIn) {
+    if (!checkupPanelChain(nullptr).window) return {};
+    Checkup::CheckupPanel* panel = Checkup::CheckupPanel::current();
+    int row = 0;
+    if (!builtIn) {
+        Checkup::ALL.append({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("mine"), QStringLiteral("a")});
+        row = int(Checkup::ALL.size() - 1);
+    }
+    (new Checkup::CheckupSheet(panel, row, builtIn, Installed<CheckupServices>::get()))->openSheet();
+    Checkup::CheckupSheet* sheet = nullptr;
+    if (!xstep::spinUntil([&] {
+            sheet = panel->findChild<Checkup::CheckupSheet*>();
+            return sheet && sheet->isVisible() && QApplication::activeWindow() == sheet;
+        }))
+        return {};
+    PanelChain chain{sheet,
+                     {sheet->TextFieldName, sheet->PushButtonExam, sheet->TextAreaRegEx, sheet->PushButton2,
+                      sheet->SaveButton},
+                     [sheet, panel] {
+                         sheet->PushButton2->click();
+                         panel->hide();
+                     }};
+    keepReachable(chain);
+    return chain;
+}
+
+PanelChain shippedCheckupItemChain(Window1*) {
+    return checkupItemChain(true);
+}
+
+PanelChain userCheckupItemChain(Window1*) {
+    return checkupItemChain(false);
 }
 
 // The sheet of type S once it is the active window.
@@ -505,6 +585,8 @@ const struct {
     {"code-point panel", codepointPanelChain},
     {"window-group register sheet", registerSheetChain},
     {"row editor", rowEditorChain},
+    {"shipped checkup item sheet", shippedCheckupItemChain},
+    {"user's checkup item sheet", userCheckupItemChain},
     {"theme Save As sheet", themeSaveAsChain},
     {"theme managing sheet", themeManageChain},
     {"New Set sheet", newSetChain},
@@ -521,7 +603,9 @@ void panelTabChains(const QString& folder) {
         SCOPED_TRACE(row.name);
         const PanelChain panel = row.open(document);
         ASSERT_TRUE(panel.window) << "did not show";
-        const QStringList failures = controlsLeftOut(panel) + walkTabChain(panel.controls);
+        const QStringList failures =
+            controlsLeftOut(panel) + (panel.inReadingOrder ? outOfReadingOrder(panel.controls) : QStringList()) +
+            walkTabChain(panel.controls);
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
         if (panel.isSheet) {
             QPointer<QWidget> sheet = panel.window;
@@ -577,6 +661,41 @@ void editMenuByF10(const QString& folder) {
     editMenuFromKeys(folder, {QStringLiteral("F10"), QStringLiteral("Right")});
 }
 
+// ---- Alt and a menu title's letter --------------------------------------------------------------
+
+// Alt and the letter of each menu title open that menu, in the interface language `lang`.
+void menusByAltLetter(const QString& folder, const QString& lang) {
+    Localization::setInterfaceLanguage(lang);
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    const QList<QMenu*> menus = MainMenuBar::topMenus();
+    const std::span<const MenuDefinition::Entry> titles = MenuDefinition::menuBar();
+    ASSERT_EQ(menus.size(), qsizetype(titles.size()));
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        QMenu* menu = menus.at(i);
+        SCOPED_TRACE(menu->title().toStdString());
+        const QChar letter = QChar(QLatin1Char(titles[size_t(i)].mnemonic)).toLower();
+        ASSERT_TRUE(xstep::key(QStringLiteral("alt+") + letter));
+        EXPECT_TRUE(xstep::spinUntil([&] { return menu->isVisible(); })) << "Alt+" << letter.toLatin1()
+                                                                       << " opened no menu";
+        ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
+        ASSERT_TRUE(xstep::spinUntil([&] { return !menu->isVisible(); }));
+        // The bar leaves its keyboard state; the text has the keys again.
+        ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
+        xstep::readThrough();
+    }
+    EXPECT_EQ(xstep::textOf(document), QString::fromUtf8(kText)) << "a letter reached the text";
+    document->closeWithoutAsking();
+}
+
+void menusByAltLetterInEnglish(const QString& folder) {
+    menusByAltLetter(folder, QStringLiteral("en"));
+}
+
+void menusByAltLetterInJapanese(const QString& folder) {
+    menusByAltLetter(folder, QStringLiteral("ja"));
+}
+
 // ---- The checkup item's pattern field ----------------------------------------------------------
 
 void patternFieldTab(const QString& folder) {
@@ -601,12 +720,15 @@ void patternFieldTab(const QString& folder) {
     sheet->TextFieldName->selectAll();
     ASSERT_TRUE(xstep::type(QStringLiteral("tabs")));
     ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
-    ASSERT_TRUE(xstep::spinUntil([&] { return sheet->TextAreaRegEx->hasFocus(); }))
+    ASSERT_TRUE(xstep::spinUntil([&] { return sheet->PushButtonExam->hasFocus(); }))
         << "Tab left no name field";
+    EXPECT_EQ(sheet->TextFieldName->text(), QStringLiteral("tabs")) << "Tab went into the name";
+    ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
+    ASSERT_TRUE(xstep::spinUntil([&] { return sheet->TextAreaRegEx->hasFocus(); }));
     ASSERT_TRUE(xstep::type(QStringLiteral("abc")));
     ASSERT_TRUE(xstep::spinUntil([&] { return sheet->TextAreaRegEx->string() == QStringLiteral("abc"); }));
     ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
-    EXPECT_TRUE(xstep::spinUntil([&] { return sheet->SaveButton->hasFocus(); }))
+    EXPECT_TRUE(xstep::spinUntil([&] { return sheet->PushButton2->hasFocus(); }))
         << "Tab stayed in the pattern";
     EXPECT_EQ(sheet->TextAreaRegEx->string(), QStringLiteral("abc")) << "Tab went into the pattern";
 
@@ -783,6 +905,8 @@ const Step kSteps[] = {
     {"SaveQuestionTabOrder", saveQuestionTabOrder},
     {"EditMenuByAlt", editMenuByAlt},
     {"EditMenuByF10", editMenuByF10},
+    {"MenusByAltLetterInEnglish", menusByAltLetterInEnglish},
+    {"MenusByAltLetterInJapanese", menusByAltLetterInJapanese},
     {"PatternFieldTab", patternFieldTab},
     {"RegisterSheetKeys", registerSheetKeys},
     {"PreferencesEscape", preferencesEscape},

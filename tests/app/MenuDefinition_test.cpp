@@ -38,7 +38,7 @@ const char* const S = "-";
 
 // The whole bar in building order: each menu, then its entries, a submenu's entries right after it.
 const Row kRows[] = {
-    {"", "FileMenu", MenuItem, &LocalizedMenu::kFile, "File", "", Sub, None},
+    {"", "FileMenu", MenuItem, &LocalizedMenu::kFile, "&File", "", Sub, None},
     {"FileMenu", "FileNew", MenuItem, &LocalizedMenu::kNew, "New", "Ctrl+N", 0, Application},
     {"FileMenu", "FileOpen", MenuItem, &LocalizedMenu::kOpenMenu, "Open\u2026", "Ctrl+O", 0, Application},
     {"FileMenu", "FileOpenRecent", MenuItem, &Localized::kOpenRecent, "Open Recent", "", Sub, None},
@@ -57,7 +57,7 @@ const Row kRows[] = {
     {"FileMenu", "UntitledSeparator", ApplicationMenuItem, nullptr, S, "", 0, None},
     {"FileMenu", "AppQuitMenu", QuitMenuItem, nullptr, "Quit", "Ctrl+Q", 0, Application},
 
-    {"", "EditMenu", MenuItem, &LocalizedMenu::kEdit, "Edit", "", Sub, None},
+    {"", "EditMenu", MenuItem, &LocalizedMenu::kEdit, "&Edit", "", Sub, None},
     {"EditMenu", "EditUndo", MenuItem, nullptr, "&Undo", "Ctrl+Z", 0, StandardEdit},
     {"EditMenu", "EditRedo", MenuItem, nullptr, "Redo", "Ctrl+Shift+Z", 0, StandardEdit},
     {"EditMenu", "EditSeparateUndo", MenuItem, &LocalizedMenu::kSeparate, "Separate", "Ctrl+Alt+Z", 0,
@@ -79,7 +79,7 @@ const Row kRows[] = {
     {"EditMenu", "EditPreventEditing", MenuItem, &Localized::kPreventEditing, "Prevent Editing", "Ctrl+L",
      Off | Tick, Window},
 
-    {"", "ViewMenu", MenuItem, &LocalizedMenu::kView, "View", "", Sub, None},
+    {"", "ViewMenu", MenuItem, &LocalizedMenu::kView, "&View", "", Sub, None},
     {"ViewMenu", "ViewTheme", MenuItem, &Localized::kThemes, "Themes", "", Sub, None},
     {"ViewTheme", "ViewThemePanel", MenuItem, &Localized::kMenu_Setting, "Setting...", "Ctrl+T", Tick,
      Application},
@@ -98,7 +98,7 @@ const Row kRows[] = {
     {"ViewMenu", "UntitledSeparator13", MenuItem, nullptr, S, "", 0, None},
     {"ViewMenu", "UntitledSeparator6", MenuItem, nullptr, S, "", 0, None},
 
-    {"", "ToolsMenu", MenuItem, &LocalizedMenu::kTools, "Tools", "", Sub, None},
+    {"", "ToolsMenu", MenuItem, &LocalizedMenu::kTools, "&Tools", "", Sub, None},
     {"ToolsMenu", "ToolsFormatPanel", MenuItem, &Localized::kFormatPanel, "Formatting Panel", "Ctrl+0", Tick,
      Application},
     {"ToolsMenu", "ToolsRunFormattting", MenuItem, &Localized::kRunFormatting, "Run Formatting", "Ctrl+R",
@@ -173,7 +173,7 @@ const Row kRows[] = {
     {"ToolsMenu", "UntitledSeparator12", MenuItem, nullptr, S, "", 0, None},
     {"ToolsMenu", "ViewInfo", MenuItem, &Localized::kInfo, "Info", "Ctrl+I", 0, Window},
 
-    {"", "WindowMenu", MenuItem, &LocalizedMenu::kWindow, "Window", "", Sub, None},
+    {"", "WindowMenu", MenuItem, &LocalizedMenu::kWindow, "&Window", "", Sub, None},
     {"WindowMenu", "WindowGroup", MenuItem, &LocalizedMenu::kGroup, "Window Group", "", Sub, None},
     {"WindowGroup", "WindowRegister", MenuItem, &LocalizedMenu::kMenuRegister, "Register...", "Ctrl+Alt+R", 0,
      Window},
@@ -189,7 +189,7 @@ const Row kRows[] = {
      "", Off, Application},
     {"WindowMenu", "WindowSeparator2", MenuItem, nullptr, S, "", 0, None},
 
-    {"", "HelpMenu", MenuItem, &LocalizedMenu::kHelp, "Help", "", Sub, None},
+    {"", "HelpMenu", MenuItem, &LocalizedMenu::kHelp, "&Help", "", Sub, None},
     {"HelpMenu", "HelpMenuHelp", MenuItem, nullptr, "Help", "", Hidden, Application},
     {"HelpMenu", "HelpChangeLog", MenuItem, &LocalizedMenu::kChange_Log, "Change Log", "", 0, Application},
 };
@@ -349,7 +349,7 @@ TEST(MenuDefinition, JapaneseTextsForEveryLocalizedEntry) {
         EXPECT_FALSE(text.isEmpty()) << e.name;
         EXPECT_NE(text, e.text(QStringLiteral("en"))) << e.name;
     }
-    EXPECT_EQ(textOf(*find(u"FileMenu")), QStringLiteral("ファイル"));
+    EXPECT_EQ(textOf(*find(u"FileMenu")), QStringLiteral("ファイル(&F)"));
 }
 
 // Nothing the Japanese interface shows is left in English: the fixed English texts have the
@@ -384,4 +384,51 @@ TEST(MenuDefinition, EveryEntryIsJapaneseInTheJapaneseInterface) {
     Localization::setInterfaceLanguage(QStringLiteral("en"));
     for (const auto& f : fixed)
         EXPECT_EQ(textOf(*find(f.name)), QString::fromUtf8(f.english)) << f.english;
+}
+
+// Each menu title carries its mnemonic, so that Alt and the letter open the menu: the letter of
+// the English title, marked in it and written in parentheses after the Japanese one, as Japanese
+// desktop programs show them; what shows is otherwise the title itself, and no two menus share
+// a letter.
+TEST(MenuDefinition, MenuTitlesCarryMnemonics) {
+    const struct {
+        const char16_t* name;
+        const char* english;
+        QString japanese;
+        char letter;
+    } titles[] = {
+        {u"FileMenu", "&File", QStringLiteral("ファイル(&F)"), 'F'},
+        {u"EditMenu", "&Edit", QStringLiteral("編集(&E)"), 'E'},
+        {u"ViewMenu", "&View", QStringLiteral("表示(&V)"), 'V'},
+        {u"ToolsMenu", "&Tools", QStringLiteral("ツール(&T)"), 'T'},
+        {u"WindowMenu", "&Window", QStringLiteral("ウインドウ(&W)"), 'W'},
+        {u"HelpMenu", "&Help", QStringLiteral("ヘルプ(&H)"), 'H'},
+    };
+    ASSERT_EQ(menuBar().size(), std::size(titles));
+    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ja")}) {
+        Localization::setInterfaceLanguage(lang);
+        QSet<QString> keys;
+        for (size_t i = 0; i < std::size(titles); ++i) {
+            const auto& title = titles[i];
+            SCOPED_TRACE(QString::fromUtf16(title.name).toStdString() + ' ' + lang.toStdString());
+            const Entry& entry = menuBar()[i];
+            ASSERT_EQ(QString::fromLatin1(entry.name), QString::fromUtf16(title.name));
+            const QString text = textOf(entry);
+            EXPECT_EQ(text, lang == u"ja" ? title.japanese : QString::fromUtf8(title.english));
+            // Shown without the mark, the title is the localized one.
+            QString shown = text;
+            shown.remove(QStringLiteral("(&") + QLatin1Char(title.letter) + u')').remove(u'&');
+            EXPECT_EQ(shown, entry.text(QString()));
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            EXPECT_EQ(key, QKeySequence(QStringLiteral("Alt+") + QLatin1Char(title.letter)));
+            keys.insert(key.toString());
+        }
+        EXPECT_EQ(keys.size(), qsizetype(std::size(titles))) << "two menus share a letter";
+    }
+    // Only the titles carry one.
+    for (const Placed& p : flatBar()) {
+        if (!p.parent.isEmpty()) {
+            EXPECT_EQ(p.entry->mnemonic, '\0') << p.entry->name;
+        }
+    }
 }

@@ -46,13 +46,18 @@ TEST(FocusRing, TakesAColourThatStandsOutAgainstTheWindow) {
 }
 
 // Fields one types in show their caret instead; buttons show the ring.
-TEST(FocusRing, MarksControlsButNotTextFields) {
+// Text fields are marked as buttons are (a caret alone is easily missed); a text left unmarked
+// (a document's) and the window itself are not.
+TEST(FocusRing, MarksControlsAndTextFields) {
     QWidget window;
     auto* button = new QPushButton(QStringLiteral("OK"), &window);
     auto* field = new QLineEdit(&window);
+    auto* text = new QLineEdit(&window);
+    FocusRing::leaveUnmarked(text);
     window.show();
     EXPECT_TRUE(FocusRing::marks(button));
-    EXPECT_FALSE(FocusRing::marks(field));
+    EXPECT_TRUE(FocusRing::marks(field));
+    EXPECT_FALSE(FocusRing::marks(text));
     EXPECT_FALSE(FocusRing::marks(&window));
 }
 

@@ -66,10 +66,12 @@ CheckupSheet::CheckupSheet(QWidget* panel, int row, bool builtIn, CheckupService
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    setTabOrder(TextFieldName, TextAreaRegEx);
-    setTabOrder(TextAreaRegEx, SaveButton);
-    setTabOrder(SaveButton, PushButton2);
-    setTabOrder(PushButton2, PushButtonExam);
+    // Tab goes as the sheet reads: the name, Exam at the right of the pattern's label, the
+    // pattern, then Cancel and Save.
+    setTabOrder(TextFieldName, PushButtonExam);
+    setTabOrder(PushButtonExam, TextAreaRegEx);
+    setTabOrder(TextAreaRegEx, PushButton2);
+    setTabOrder(PushButton2, SaveButton);
 
     // A shipped item can be looked at, copied from and examined, not changed.
     if (builtIn) {

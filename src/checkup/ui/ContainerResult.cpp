@@ -13,6 +13,7 @@
 #include "text/PointSize.h"
 #include "text/SortArray.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -332,10 +333,13 @@ void ContainerResult::Listbox1_Change() {
     }
     if (!w || !w->TargetWin) return;
     Window1* target = w->TargetWin;
-    // The examined window comes forward even when another document window is current.
+    // The examined window comes forward even when another document window is current. A hit
+    // chosen with the mouse makes it the active window too; one chosen with the keys leaves them
+    // in the panel, where the next arrow or Tab is meant to go (the selection shows all the same).
+    const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton;
     target->show();
     target->raise();
-    target->activateWindow();
+    if (byMouse) target->activateWindow();
     const MatchClass hit = model_->hitAt(row);
     // The text may have changed since the run: the range is kept inside the text and never splits
     // a character made of two units.

@@ -28,6 +28,7 @@
 #include "shared/MemoryAlert.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
+#include "shared/ui/FocusRing.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/LongWork.h"
@@ -128,6 +129,7 @@ Window1::Window1(const Services& services)
     myTextView = new QuimbrelTextView(shellAlerts_, area,
                                       [this]() -> LongWork::Host& { return services_.shell.longWorkHost(); });
     myTextView->setObjectName(QStringLiteral("TextView"));
+    FocusRing::leaveUnmarked(myTextView); // the window's whole content, with its caret
     myTextView->w = this;
     myTextView->setString(QStringLiteral("あ"));
     myTextView->setString(QString());

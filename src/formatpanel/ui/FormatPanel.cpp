@@ -433,8 +433,14 @@ void FormatPanel::Listbox1_DropObject() {
     setDifferentMark();
 }
 
+// A click on the pair leaves the focus on the list, whose rows it changes; pressed from the keys,
+// the pair keeps the focus, so that − right after + removes the row just added.
+void FormatPanel::focusListAfterPairPress() {
+    if (!CanvasListAddRemove->hasFocus()) Listbox1->setFocus(Qt::OtherFocusReason);
+}
+
 void FormatPanel::CanvasListAddRemove_Add() {
-    Listbox1->setFocus(Qt::OtherFocusReason);
+    focusListAfterPairPress();
     QStringList cells(C::Count);
     cells[C::Caption] = QStringLiteral("empty");
     cells[C::Use] = C::useText(true);
@@ -444,7 +450,7 @@ void FormatPanel::CanvasListAddRemove_Add() {
 }
 
 void FormatPanel::CanvasListAddRemove_Remove() {
-    Listbox1->setFocus(Qt::OtherFocusReason);
+    focusListAfterPairPress();
     const int row = Listbox1->selectedRow();
     if (row < 0) return;
     ListRows* list = Listbox1->rows();

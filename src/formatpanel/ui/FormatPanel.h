@@ -160,6 +160,7 @@ private:
     QMenu* buildKindMenu(QWidget* parent);
     void addUserSets(QMenu* userSets); // the kind menu's other sets
     void chooseKind(int row, const QVariant& tag);
+    void focusListAfterPairPress();
 
     FormatPanelServices& services_;
     FormattingServices& formatting_;

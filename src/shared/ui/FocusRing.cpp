@@ -2,11 +2,8 @@
 // whatever the style or the control itself draws.
 #include "shared/ui/FocusRing.h"
 
-#include <QAbstractItemView>
 #include <QAbstractScrollArea>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -35,13 +32,7 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// A text field or text view shows its caret where the keys go; a ring around a field one types in
-// would hide its own frame.
-bool showsCaret(const QWidget* widget) {
-    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)) return true;
-    return widget->testAttribute(Qt::WA_InputMethodEnabled) &&
-           !qobject_cast<const QAbstractItemView*>(widget);
-}
+const char* const kUnmarked = "focusRingUnmarked";
 
 // The widget the ring is painted on for the focused `focus`: a list's viewport, else the control.
 QWidget* canvasOf(QWidget* focus) {
@@ -96,7 +87,11 @@ QColor colorIn(const QPalette& palette) {
 bool marks(const QWidget* widget) {
     if (!widget || widget->isWindow() || !widget->isVisible()) return false;
     if (qobject_cast<const QMenu*>(widget) || qobject_cast<const QMenuBar*>(widget)) return false;
-    return !showsCaret(widget);
+    return !widget->property(kUnmarked).toBool();
+}
+
+void leaveUnmarked(QWidget* widget) {
+    widget->setProperty(kUnmarked, true);
 }
 
 void install() {

@@ -13,9 +13,13 @@ inline constexpr int kWidth = 2;
 
 // Installs, once, the application-wide painter of the ring: after a focused control has painted
 // itself, a ring of the palette's highlight colour is drawn just inside its edge (inside the
-// viewport of a list). Text fields and text views, which show their caret, and menus are left as
-// they are. Called at launch once the application object exists.
+// viewport of a list or a text area). Text fields take it as buttons do: a blinking caret alone
+// is easily missed, and is off half the time. Menus, and the text views left unmarked, are left
+// as they are. Called at launch once the application object exists.
 void install();
+
+// Leaves `widget` without the ring: a document's text, which fills its window, needs no mark.
+void leaveUnmarked(QWidget* widget);
 
 // The ring's colour in `palette`: its highlight colour, or its window text colour where the
 // highlight stands out too little against the window (a dark palette with a dim highlight).

@@ -66,3 +66,4 @@ void SheetWindow::showEvent(QShowEvent* event) {
     if (focused && takesTyping(focused)) return;
     if (QWidget* field = firstField(this)) field->setFocus(Qt::TabFocusReason);
 }
+
