@@ -83,17 +83,6 @@ template <typename Current> auto activePanel(Current current) -> decltype(curren
     return panel;
 }
 
-// The sheet of type S on `panel` once it is the active window.
-template <typename S> S* activeSheetOn(QWidget* panel) {
-    S* sheet = nullptr;
-    return xstep::spinUntil([&] {
-        sheet = panel->findChild<S*>();
-        return sheet && sheet->isVisible() && QApplication::activeWindow() == sheet;
-    })
-               ? sheet
-               : nullptr;
-}
-
 // ---- A checkup hit chosen from the keyboard ----------------------------------------------------
 
 void checkupHitFromTheKeyboard(const QString& folder) {
