@@ -66,4 +66,3 @@ void SheetWindow::showEvent(QShowEvent* event) {
     if (focused && takesTyping(focused)) return;
     if (QWidget* field = firstField(this)) field->setFocus(Qt::TabFocusReason);
 }
-
