@@ -237,6 +237,21 @@ bool PieceEncoder::encodeLines(QStringView run) {
     const char16_t* const end = s + run.size();
     const bool takesLF = afterCR_ && *s == u'\n';
     if (takesLF) ++s; // the LF of a CR LF whose CR ended the last run
+    afterCR_ = run.back() == u'\r';
+    if (!codec_) {
+        // UTF-8 in one pass: the units up to the next break that is not in the asked form already
+        // (every CR, and for CR LF or CR every LF too), then that break rewritten.
+        const char16_t stopA = u'\r';
+        const char16_t stopB = lineBreaksID_ == LineBreakID::LF ? u'\r' : u'\n';
+        while (s < end) {
+            o = Codecs::writeUtf8Until(s, end, o, stopA, stopB);
+            if (s == end) break;
+            o = std::copy(breakBytes, breakBytes + breakLength, o);
+            if (*s++ == u'\r' && s < end && *s == u'\n') ++s;
+        }
+        used_ = o - bytes();
+        return true;
+    }
     // A run whose breaks are all in the asked form already is encoded as it is, in one go.
     const char16_t otherBreak = lineBreaksID_ == LineBreakID::LF   ? u'\r'
                                 : lineBreaksID_ == LineBreakID::CR ? u'\n'
@@ -252,7 +267,6 @@ bool PieceEncoder::encodeLines(QStringView run) {
         s = lineEnd + 1;
         if (*lineEnd == u'\r' && s < end && *s == u'\n') ++s;
     }
-    afterCR_ = run.back() == u'\r';
     used_ = o - bytes();
     return true;
 }
@@ -350,6 +364,8 @@ std::vector<QStringView> slicesOf(const TextPieces& text) {
 
 // Units of a part of a large save encoded on its own.
 constexpr qsizetype kPartUnits = 256 * 1024;
+// Parts of a large save made and not yet written, at most.
+constexpr std::size_t kPipelineSlots = 3;
 
 // Consecutive slices encoded on their own.
 struct SavePart {
@@ -374,13 +390,16 @@ std::vector<SavePart> partsOf(const std::vector<QStringView>& slices) {
     return parts;
 }
 
-// The bytes of a large text found holdable, made in parts on all cores while the calling thread
-// hands them to the writer in order, a few parts ahead at most.
+// The bytes of a large text found holdable, made in parts on a helper thread while the calling
+// thread hands them to the writer in order, a few parts ahead at most.
 int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID,
                      const PieceEncoder::Writer& write) {
     const std::vector<QStringView> slices = slicesOf(text);
     const std::vector<SavePart> parts = partsOf(slices);
-    std::vector<std::optional<QByteArray>> made(2 * Parallel::workerCount(parts.size()));
+    // One part written while the next is made and one waits: the write into the file costs about
+    // what the encoding does, so one helper keeps it busy. More helpers made the save no sooner and
+    // cost processor time, in wake-ups and in fresh memory for their slots, more than the encoding.
+    std::vector<std::optional<QByteArray>> made(kPipelineSlots);
     // Each slot's memory, used again part after part: mapping fresh 4 KiB pages costs more than
     // encoding into them, much more on a virtual machine that maps each through its host.
     qsizetype most = 0;
@@ -407,7 +426,8 @@ int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, EncodingID enc
                 code = write(made[slot]->constData(), made[slot]->size());
             made[slot].reset();
             return code == 0;
-        });
+        },
+        1);
     return all ? 0 : code;
 }
 

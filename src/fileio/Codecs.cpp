@@ -163,17 +163,42 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
 
 // Sixteen units at a time where the processor has the 512-bit instructions: each unit's one to
 // three bytes laid out in its 32 bits, and the bytes that belong to the UTF-8 moved together by a
-// mask. The store writes only those bytes.
-TOVAREL_UTF8_WIDE uchar* writeUtf8WideBlocks(const char16_t*& from, const char16_t* end, uchar* o) {
+// mask. The store writes only those bytes; sixteen units below U+0080, which English text is
+// mostly made of, are narrowed to their bytes instead. With `kStops`, the blocks end before the
+// first unit that is `stopA` or `stopB`, `from` left at it.
+template <bool kStops>
+TOVAREL_UTF8_WIDE uchar* writeUtf8WideBlocks(const char16_t*& from, const char16_t* end, uchar* o,
+                                             char16_t stopA = 0, char16_t stopB = 0) {
     const char16_t* s = from;
     const __m512i low6 = _mm512_set1_epi32(0x3F);
+    const __m512i stopsA = _mm512_set1_epi32(stopA);
+    const __m512i stopsB = _mm512_set1_epi32(stopB);
     while (end - s >= 17) {
         const __m512i v = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
-        if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(v, _mm512_set1_epi32(0xF800)),
-                                    _mm512_set1_epi32(0xD800))) {
-            // A pair may end one unit past the sixteen.
-            for (const char16_t* const stop = s + 16; s < stop;)
+        // The units before the first stop, all sixteen when there is none.
+        __mmask16 lanes = 0xFFFF;
+        int count16 = 16;
+        if constexpr (kStops) {
+            const __mmask16 stops = _mm512_cmpeq_epi32_mask(v, stopsA) | _mm512_cmpeq_epi32_mask(v, stopsB);
+            if (stops) {
+                count16 = std::countr_zero(unsigned(stops));
+                lanes = __mmask16((1u << count16) - 1);
+            }
+        }
+        if (_mm512_mask_cmpeq_epi32_mask(lanes, _mm512_and_si512(v, _mm512_set1_epi32(0xF800)),
+                                         _mm512_set1_epi32(0xD800))) {
+            // A pair may end one unit past the sixteen (a stop is no surrogate: never inside one).
+            for (const char16_t* const stop = s + count16; s < stop;)
                 o = writeUtf8Char(s, o);
+            if (count16 < 16) break;
+            continue;
+        }
+        const __mmask16 takesTwo = _mm512_mask_cmpgt_epu32_mask(lanes, v, _mm512_set1_epi32(0x7F));
+        if (!takesTwo) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm512_cvtepi32_epi8(v));
+            o += count16;
+            s += count16;
+            if (count16 < 16) break;
             continue;
         }
         const __m512i last = _mm512_or_si512(_mm512_and_si512(v, low6), _mm512_set1_epi32(0x80));
@@ -184,20 +209,20 @@ TOVAREL_UTF8_WIDE uchar* writeUtf8WideBlocks(const char16_t*& from, const char16
                             _mm512_or_si512(_mm512_slli_epi32(middle, 8), _mm512_slli_epi32(last, 16)));
         const __m512i two = _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(v, 6), _mm512_set1_epi32(0xC0)),
                                             _mm512_slli_epi32(last, 8));
-        const __mmask16 takesTwo = _mm512_cmpgt_epu32_mask(v, _mm512_set1_epi32(0x7F));
-        const __mmask16 takesThree = _mm512_cmpgt_epu32_mask(v, _mm512_set1_epi32(0x7FF));
+        const __mmask16 takesThree = _mm512_mask_cmpgt_epu32_mask(lanes, v, _mm512_set1_epi32(0x7FF));
         const __m512i bytes =
             _mm512_mask_blend_epi32(takesThree, _mm512_mask_blend_epi32(takesTwo, v, two), three);
         // In each lane a non-zero byte for each byte its unit takes: the first always, the second
-        // and the third for the wider units.
-        __m512i taken = _mm512_set1_epi32(1);
+        // and the third for the wider units; none in the lanes from the stop on.
+        __m512i taken = _mm512_maskz_mov_epi32(lanes, _mm512_set1_epi32(1));
         taken = _mm512_mask_or_epi32(taken, takesTwo, taken, _mm512_set1_epi32(0x100));
         taken = _mm512_mask_or_epi32(taken, takesThree, taken, _mm512_set1_epi32(0x10000));
         const __mmask64 keep = _mm512_test_epi8_mask(taken, taken);
         const int count = std::popcount(quint64(keep));
         _mm512_mask_storeu_epi8(o, (__mmask64(1) << count) - 1, _mm512_maskz_compress_epi8(keep, bytes));
         o += count;
-        s += 16;
+        s += count16;
+        if (count16 < 16) break;
     }
     from = s;
     return o;
@@ -222,12 +247,48 @@ uchar* writeUtf8(QStringView text, uchar* o) {
     const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
 #if defined(TOVAREL_UTF8_AVX2)
-    if (kHasWide) o = writeUtf8WideBlocks(s, end, o);
+    if (kHasWide) o = writeUtf8WideBlocks<false>(s, end, o);
     if (kHasAvx2) o = writeUtf8Blocks(s, end, o);
 #endif
     while (s < end)
         o = writeUtf8Char(s, o);
     return o;
+}
+
+uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* o, char16_t stopA, char16_t stopB) {
+    const char16_t* s = from;
+#if defined(TOVAREL_UTF8_AVX2)
+    if (kHasWide) {
+        o = writeUtf8WideBlocks<true>(s, end, o, stopA, stopB);
+        while (s < end && *s != stopA && *s != stopB)
+            o = writeUtf8Char(s, o);
+        from = s;
+        return o;
+    }
+    // Without the 512-bit instructions: the stop found first, eight units at a time, then the
+    // units before it written in blocks.
+    const char16_t* stop = s;
+    const __m128i a = _mm_set1_epi16(short(stopA));
+    const __m128i b = _mm_set1_epi16(short(stopB));
+    for (; end - stop >= 8; stop += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stop));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)));
+        if (found) {
+            stop += std::countr_zero(unsigned(found)) / 2;
+            break;
+        }
+    }
+    while (stop < end && *stop != stopA && *stop != stopB)
+        ++stop;
+    o = writeUtf8(QStringView(s, stop - s), o);
+    from = stop;
+    return o;
+#else
+    while (s < end && *s != stopA && *s != stopB)
+        o = writeUtf8Char(s, o);
+    from = s;
+    return o;
+#endif
 }
 
 bool isWellFormed(QStringView text) {

@@ -111,7 +111,8 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
 
 bool makeInOrder(std::size_t parts, std::size_t slots,
                  const std::function<void(std::size_t part, std::size_t slot)>& make,
-                 const std::function<bool(std::size_t part, std::size_t slot)>& use) {
+                 const std::function<bool(std::size_t part, std::size_t slot)>& use,
+                 std::size_t mostHelpers) {
     slots = std::max<std::size_t>(slots, 1);
     std::mutex mutex;
     // Helpers wait for a free slot, the calling thread for the part it uses next: each is woken
@@ -141,7 +142,7 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
         }
     };
     std::vector<std::thread> helpers;
-    startHelpers(helpers, workerCount(parts), helper);
+    startHelpers(helpers, std::min(workerCount(parts), std::max<std::size_t>(mostHelpers, 1)), helper);
     bool all = true;
     for (std::size_t part = 0; part < parts && all; ++part) {
         const std::size_t slot = helpers.empty() ? 0 : part % slots;

@@ -37,8 +37,12 @@ void forEachPart(std::size_t parts, const std::function<void(std::size_t part, s
 // the first exception is thrown again once every helper has stopped. When the system gives no
 // thread, the calling thread makes each part itself, in slot 0, right before it uses it.
 // Long work on the main thread keeps its own window painted while parts are used and waited for.
+// `mostHelpers` caps the helpers below one per core: work whose use costs as much as its making
+// needs only one or two to keep the calling thread busy, and each more one costs processor time in
+// wake-ups and in memory of its own without making the whole any sooner.
 bool makeInOrder(std::size_t parts, std::size_t slots,
                  const std::function<void(std::size_t part, std::size_t slot)>& make,
-                 const std::function<bool(std::size_t part, std::size_t slot)>& use);
+                 const std::function<bool(std::size_t part, std::size_t slot)>& use,
+                 std::size_t mostHelpers = 8);
 
 } // namespace Parallel
