@@ -272,7 +272,8 @@ uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* o, char
     const __m128i b = _mm_set1_epi16(short(stopB));
     for (; end - stop >= 8; stop += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stop));
-        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)));
         if (found) {
             stop += std::countr_zero(unsigned(found)) / 2;
             break;

@@ -52,8 +52,7 @@ uchar* writeUtf8(QStringView text, uchar* out);
 // writeUtf8 of the units from `from` up to the first that is `stopA` or `stopB` (give one twice
 // for a single stop), or up to `end`; `from` is left at that unit (or `end`). One pass for a
 // text whose line breaks are rewritten on the way, with no search for them beforehand.
-uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* out, char16_t stopA,
-                      char16_t stopB);
+uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* out, char16_t stopA, char16_t stopB);
 
 // Characters U+0000 to U+007F only.
 std::optional<QByteArray> encodeASCII(QStringView text);
