@@ -16,6 +16,7 @@
 #include "XStep.h"
 
 #include "editor/TextModel.h"
+#include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
 
@@ -34,6 +35,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -221,6 +223,27 @@ bool heldByXclip(QProcess& xclip, const QString& name, const QString& file) {
     });
 }
 
+// A middle click (PRIMARY) or Ctrl+V (the clipboard) in `view` of what xclip holds from `file`, as
+// UTF8_STRING only: the text put into the document, nothing when it did not change.
+std::optional<QString> pastedFromXclip(QuimbrelTextView& view, const QString& selection, const QString& file) {
+    QProcess xclip;
+    if (!heldByXclip(xclip, selection, file)) {
+        ADD_FAILURE() << "xclip does not hold " << selection.toStdString();
+        return std::nullopt;
+    }
+    const qsizetype before = view.model()->length();
+    if (selection == QStringLiteral("primary"))
+        QTest::mouseClick(view.viewport(), Qt::MiddleButton, {}, QPoint(20, 20));
+    else
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    xclip.kill();
+    xclip.waitForFinished();
+    const qsizetype added = view.model()->length() - before;
+    if (added <= 0) return std::nullopt;
+    const qsizetype end = view.selectedRange().start; // the caret stands after what was pasted
+    return view.model()->text(end - added, added);
+}
+
 // What another program (xclip) gets when it asks for the selection `name`: the hash of its bytes
 // and their count, written to a file so that this process holds none of them; nothing when it got
 // none.
@@ -321,6 +344,73 @@ void boundedClipboard() {
     }
     // The text is the one copied.
     EXPECT_TRUE(view->model()->text() == text);
+
+    // Another program's text that may fit: pasted as it is, or not at all with the memory alert.
+    QString fitting;
+    while (fitting.size() < (2 << 20))
+        fitting += QStringLiteral(u"行 %1 of another program's text, 日本語\n").arg(fitting.size());
+    {
+        QFile file(foreignFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(fitting.toUtf8()), fitting.toUtf8().size());
+    }
+    for (const char* selection : {"primary", "clipboard"}) {
+        view->setSelectedRange(0, 0);
+        const qsizetype before = alerts.alerts.size();
+        const qsizetype length = view->model()->length();
+        const std::optional<QString> pasted = pastedFromXclip(*view, QString::fromLatin1(selection), foreignFile);
+        if (pasted) {
+            EXPECT_TRUE(*pasted == fitting) << selection << ": " << pasted->size() << " units";
+            EXPECT_EQ(alerts.alerts.size(), before) << selection;
+        } else {
+            EXPECT_EQ(view->model()->length(), length) << selection;
+            ASSERT_EQ(alerts.alerts.size(), before + 1) << selection << ": no alert";
+            EXPECT_TRUE(alerts.alerts.back().message.contains(QStringLiteral("“Paste” could not be completed")))
+                << selection << ": " << alerts.alerts.back().message.toStdString();
+        }
+        std::printf("%s: %s\n", selection, pasted ? "pasted" : "not pasted, with the memory alert");
+    }
+}
+
+// Another program's text offered as UTF8_STRING only (xclip's), small and large (in parts): a
+// middle click and Ctrl+V paste it as it is, decoded by the program itself from its bytes.
+void xclipsTextIsPasted() {
+    tovtest::RecordingAlertSink alerts;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(clipboard->supportsSelection());
+    QString small = QStringLiteral(u"日本語 and English ✓ ") + QString::fromUtf16(u"\U0001F600\n");
+    small = small.repeated(40);
+    QString large;
+    while (large.size() < (3 << 20))
+        large += QStringLiteral(u"line %1 of a large text, 行 αβγ\n").arg(large.size());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("foreign.txt"));
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (const QString& text : {small, large}) {
+        const QByteArray bytes = text.toUtf8();
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(bytes), bytes.size());
+        }
+        for (const char* selection : {"primary", "clipboard"}) {
+            view->setString(QStringLiteral("[]"));
+            view->setSelectedRange(1, 0);
+            const qint64 decoded = ForeignSelectionText::bytesDecoded();
+            const std::optional<QString> pasted =
+                pastedFromXclip(*view, QString::fromLatin1(selection), file);
+            ASSERT_TRUE(pasted) << selection << ", " << bytes.size() << " bytes: nothing pasted";
+            EXPECT_TRUE(*pasted == text) << selection << ": " << pasted->size() << " units";
+            EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decoded, bytes.size())
+                << selection << ": the program did not decode the bytes itself";
+            EXPECT_EQ(view->model()->length(), 2 + text.size()) << selection;
+        }
+    }
+    EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
 } // namespace
@@ -358,12 +448,30 @@ TEST(PrimarySelectionOnX, LargeTextsWithinTheMemoryBoundLeaveTheProgramAndTheDoc
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
+// Pastes of xclip's text, small and large.
+TEST(PrimarySelectionOnX, AnotherProgramsUtf8StringIsPastedAsItIs) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    desk::VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb)) << "Xvfb did not start";
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
+    const desk::StepRun run = desk::runStep(QStringLiteral("PrimarySelectionOnXStep.Run"), kStepVariable,
+                                            QStringLiteral("xclip"), x.display, extra);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
 TEST(PrimarySelectionOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable))
         GTEST_SKIP() << "run by PrimarySelectionOnX on its display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     if (qEnvironmentVariable(kStepVariable) == QStringLiteral("bounded"))
         boundedClipboard();
+    else if (qEnvironmentVariable(kStepVariable) == QStringLiteral("xclip"))
+        xclipsTextIsPasted();
     else
         keysOfferTheSelection();
 }
