@@ -39,7 +39,9 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 
@@ -145,6 +147,63 @@ std::optional<QByteArray> pastedByAnotherClient(const char* selectionName = "PRI
     return pasted;
 }
 
+// What another client gets for each of `targets` when it asks for the selection `selectionName`
+// in one MULTIPLE request: the bytes of each (none where the owner gave none), "INCR" for one
+// sent in parts (not taken), nothing for one the owner refused; an empty list when the request as a whole went unanswered or was
+// refused. Runs on a connection of its own, while this program's event loop runs to answer it.
+std::vector<std::optional<QByteArray>> multipleAsAnotherClientSees(const char* selectionName,
+                                                                   const std::vector<const char*>& targets) {
+    std::vector<std::optional<QByteArray>> got;
+    std::atomic<bool> done = false;
+    std::thread client([&] {
+        const QDeadlineTimer deadline(desk::kTimeoutMs);
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            const xcb_window_t window = xcb_generate_id(connection);
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+            const xcb_atom_t pairsProperty = atomNamed(connection, "TOVAREL_MULTIPLE");
+            std::vector<uint32_t> pairs;
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                pairs.push_back(atomNamed(connection, targets[i]));
+                pairs.push_back(atomNamed(connection, ("TOVAREL_PASTED_" + std::to_string(i)).c_str()));
+            }
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, pairsProperty,
+                                atomNamed(connection, "ATOM_PAIR"), 32, uint32_t(pairs.size()), pairs.data());
+            xcb_convert_selection(connection, window, atomNamed(connection, selectionName),
+                                  atomNamed(connection, "MULTIPLE"), pairsProperty, XCB_CURRENT_TIME);
+            xcb_flush(connection);
+            const xcb_atom_t incr = atomNamed(connection, "INCR");
+            while (xcb_generic_event_t* event = nextEvent(connection, deadline)) {
+                const bool answered = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+                const bool refused =
+                    answered && reinterpret_cast<xcb_selection_notify_event_t*>(event)->property == XCB_ATOM_NONE;
+                std::free(event);
+                if (!answered) continue;
+                if (refused) break;
+                // The owner names each form it refused by putting None in place of its property.
+                const QByteArray written = takeProperty(connection, window, pairsProperty).second;
+                const auto* answer = reinterpret_cast<const uint32_t*>(written.constData());
+                for (std::size_t i = 0; i < targets.size() && qsizetype(8 * i + 8) <= written.size(); ++i) {
+                    if (answer[2 * i + 1] == XCB_ATOM_NONE) {
+                        got.emplace_back();
+                        continue;
+                    }
+                    const auto [kind, bytes] = takeProperty(connection, window, pairs[2 * i + 1]);
+                    got.emplace_back(kind == incr ? QByteArray("INCR") : bytes);
+                }
+                break;
+            }
+        }
+        xcb_disconnect(connection);
+        done = true;
+    });
+    xstep::spinUntil([&] { return done.load(); }, desk::kStepTimeoutMs);
+    client.join();
+    return got;
+}
+
 // What a paste got against what it should have, told by size and first difference: the texts are large.
 ::testing::AssertionResult pastedAsExpected(const std::optional<QByteArray>& pasted,
                                             const std::optional<QByteArray>& expected) {
@@ -194,6 +253,17 @@ void keysOfferTheSelection() {
     EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient("CLIPBOARD"), selected.toUtf8()));
     EXPECT_EQ(copied->bytesMadeTimes(), 1);
     EXPECT_EQ(copied->unitsMade(), 0);
+    // One MULTIPLE request for UTF-8 and Latin-1 of this large text: the UTF-8 bytes (in parts),
+    // nothing for the Latin-1 forms, which Qt would convert on the window's thread.
+    const std::vector<std::optional<QByteArray>> multiple =
+        multipleAsAnotherClientSees("CLIPBOARD", {"UTF8_STRING", "STRING", "TEXT"});
+    ASSERT_EQ(multiple.size(), 3u) << "the MULTIPLE request went unanswered";
+    EXPECT_TRUE(multiple[0] == QByteArray("INCR") || multiple[0] == selected.toUtf8())
+        << "UTF8_STRING in MULTIPLE: " << (multiple[0] ? multiple[0]->size() : -1) << " bytes";
+    for (const std::size_t latin1 : {1u, 2u})
+        EXPECT_TRUE(!multiple[latin1] || multiple[latin1]->isEmpty())
+            << "a Latin-1 form in MULTIPLE: " << multiple[latin1]->size() << " bytes";
+    EXPECT_EQ(copied->bytesMadeTimes(), 1);
 
     // Another program asks: the text is made then, and again after a key collapsed the selection.
     EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient(), selected.toUtf8()));
@@ -316,6 +386,12 @@ void boundedClipboard() {
             pastedByXclip(QStringLiteral("clipboard"), pastedFile, QString::fromLatin1(target));
         EXPECT_FALSE(latin1) << target << ": " << latin1->second << " bytes";
     }
+    // The same forms asked in one MULTIPLE request: nothing for either, and the program lives.
+    const std::vector<std::optional<QByteArray>> multiple =
+        multipleAsAnotherClientSees("CLIPBOARD", {"STRING", "TEXT"});
+    EXPECT_EQ(multiple.size(), 2u) << "the MULTIPLE request went unanswered";
+    for (const std::optional<QByteArray>& form : multiple)
+        EXPECT_TRUE(!form || form->isEmpty()) << "a Latin-1 form in MULTIPLE: " << form->size() << " bytes";
     EXPECT_TRUE(pastedByXclip(QStringLiteral("clipboard"), pastedFile) == expected);
 
     // Ctrl+V of the program's own text would not fit: the memory alert, the document unchanged.
