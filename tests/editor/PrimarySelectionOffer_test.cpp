@@ -360,6 +360,7 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
     const QString small = QString::fromUtf8(kMixed.toUtf8());
     QString large;
     while (large.size() < (3 << 20) / 2) large += QStringLiteral(u"行 αβ line ") + QString::fromUtf16(u"\U0001F600\n");
+    const QByteArray malformed = QByteArray::fromHex("61ffc362"); // a, a stray byte, a cut sequence, b
     const struct Case {
         const char* what;
         Kind kind;
@@ -372,8 +373,7 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
         {"a small text", Kind::Bytes, small.toUtf8(), -1, small, nullptr, 0},
         {"a large text", Kind::Bytes, large.toUtf8(), -1, large, nullptr, 0},
         {"a C string", Kind::Bytes, QByteArray("abc", 4), -1, QStringLiteral("abc"), nullptr, 0},
-        {"bytes not well formed", Kind::Bytes, QByteArray("a\xFF\xC3" "b"), -1,
-         QString::fromUtf8(QByteArray("a\xFF\xC3" "b")), nullptr, 0},
+        {"bytes not well formed", Kind::Bytes, malformed, -1, QString::fromUtf8(malformed), nullptr, 0},
         {"a text past the memory available", Kind::Bytes, QByteArray(4000, 'x'), 1000, QString(),
          "“Paste” could not be completed", 0},
         {"an owner that stopped answering", Kind::DidNotArrive, {}, -1, QString(), "did not arrive whole", 0},

@@ -149,8 +149,9 @@ std::optional<QByteArray> pastedByAnotherClient(const char* selectionName = "PRI
 
 // What another client gets for each of `targets` when it asks for the selection `selectionName`
 // in one MULTIPLE request: the bytes of each (none where the owner gave none), "INCR" for one
-// sent in parts (not taken), nothing for one the owner refused; an empty list when the request as a whole went unanswered or was
-// refused. Runs on a connection of its own, while this program's event loop runs to answer it.
+// sent in parts (not taken), nothing for one the owner refused; an empty list when the request as
+// a whole went unanswered or was refused. Runs on a connection of its own, while this program's
+// event loop runs to answer it.
 std::vector<std::optional<QByteArray>> multipleAsAnotherClientSees(const char* selectionName,
                                                                    const std::vector<const char*>& targets) {
     std::vector<std::optional<QByteArray>> got;
