@@ -359,7 +359,8 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
     using Kind = ForeignSelectionText::Answer::Kind;
     const QString small = QString::fromUtf8(kMixed.toUtf8());
     QString large;
-    while (large.size() < (3 << 20) / 2) large += QStringLiteral(u"行 αβ line ") + QString::fromUtf16(u"\U0001F600\n");
+    while (large.size() < (3 << 20) / 2)
+        large += QStringLiteral(u"行 αβ line ") + QString::fromUtf16(u"\U0001F600\n");
     const QByteArray malformed = QByteArray::fromHex("61ffc362"); // a, a stray byte, a cut sequence, b
     const struct Case {
         const char* what;
@@ -404,8 +405,7 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
         EXPECT_EQ(asked, std::vector<QClipboard::Mode>{QClipboard::Clipboard}) << c.what;
         const bool decoded = c.stringsGiven == 0 && !c.pasted.isEmpty();
         const qint64 decodedBytes = c.bytes.size() - (c.bytes.endsWith('\0') ? 1 : 0);
-        EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decodedBefore, decoded ? decodedBytes : 0)
-            << c.what;
+        EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decodedBefore, decoded ? decodedBytes : 0) << c.what;
         EXPECT_TRUE(to.model()->text() == QStringLiteral("kept") + c.pasted)
             << c.what << ": " << to.model()->length() << " units";
         if (c.alert) {

@@ -179,7 +179,8 @@ std::vector<std::optional<QByteArray>> multipleAsAnotherClientSees(const char* s
             while (xcb_generic_event_t* event = nextEvent(connection, deadline)) {
                 const bool answered = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
                 const bool refused =
-                    answered && reinterpret_cast<xcb_selection_notify_event_t*>(event)->property == XCB_ATOM_NONE;
+                    answered &&
+                    reinterpret_cast<xcb_selection_notify_event_t*>(event)->property == XCB_ATOM_NONE;
                 std::free(event);
                 if (!answered) continue;
                 if (refused) break;
@@ -296,7 +297,8 @@ bool heldByXclip(QProcess& xclip, const QString& name, const QString& file) {
 
 // A middle click (PRIMARY) or Ctrl+V (the clipboard) in `view` of what xclip holds from `file`, as
 // UTF8_STRING only: the text put into the document, nothing when it did not change.
-std::optional<QString> pastedFromXclip(QuimbrelTextView& view, const QString& selection, const QString& file) {
+std::optional<QString> pastedFromXclip(QuimbrelTextView& view, const QString& selection,
+                                       const QString& file) {
     QProcess xclip;
     if (!heldByXclip(xclip, selection, file)) {
         ADD_FAILURE() << "xclip does not hold " << selection.toStdString();
@@ -435,14 +437,16 @@ void boundedClipboard() {
         view->setSelectedRange(0, 0);
         const qsizetype before = alerts.alerts.size();
         const qsizetype length = view->model()->length();
-        const std::optional<QString> pasted = pastedFromXclip(*view, QString::fromLatin1(selection), foreignFile);
+        const std::optional<QString> pasted =
+            pastedFromXclip(*view, QString::fromLatin1(selection), foreignFile);
         if (pasted) {
             EXPECT_TRUE(*pasted == fitting) << selection << ": " << pasted->size() << " units";
             EXPECT_EQ(alerts.alerts.size(), before) << selection;
         } else {
             EXPECT_EQ(view->model()->length(), length) << selection;
             ASSERT_EQ(alerts.alerts.size(), before + 1) << selection << ": no alert";
-            EXPECT_TRUE(alerts.alerts.back().message.contains(QStringLiteral("“Paste” could not be completed")))
+            EXPECT_TRUE(
+                alerts.alerts.back().message.contains(QStringLiteral("“Paste” could not be completed")))
                 << selection << ": " << alerts.alerts.back().message.toStdString();
         }
         std::printf("%s: %s\n", selection, pasted ? "pasted" : "not pasted, with the memory alert");

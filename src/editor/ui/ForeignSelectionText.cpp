@@ -85,8 +85,8 @@ public:
             break;
         }
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
-            nullptr);
+            connection_,
+            xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
         if (!reply) return Answer::Kind::DidNotArrive;
         const xcb_atom_t type = reply->type;
         const uint8_t format = reply->format;

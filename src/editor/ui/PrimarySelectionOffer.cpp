@@ -186,7 +186,8 @@ public:
             forms_.clear();
             inMultiple_ = request->target == multipleTarget_;
             latin1Asked_ = isLatin1(request->target);
-            if (inMultiple_ && request->property != XCB_ATOM_NONE) readForms(request->requestor, request->property);
+            if (inMultiple_ && request->property != XCB_ATOM_NONE)
+                readForms(request->requestor, request->property);
         }
         return false;
     }
@@ -217,7 +218,8 @@ private:
             for (int i = 0; i < count; ++i) {
                 const xcb_atom_t target = pairs[2 * i], into = pairs[2 * i + 1];
                 if (target == XCB_ATOM_NONE || into == XCB_ATOM_NONE) continue; // (Qt skips these)
-                if (isLatin1(target) || target == utf8_ || target == plain_) forms_.push_back(isLatin1(target));
+                if (isLatin1(target) || target == utf8_ || target == plain_)
+                    forms_.push_back(isLatin1(target));
             }
         }
         std::free(reply);
@@ -372,8 +374,7 @@ QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType 
         }
         // Another program: bytes, which Qt sends as they are. A large text asked for as Latin-1 gets
         // nothing: Qt would convert it on the window's thread (and it holds what Latin-1 cannot).
-        if (latin1 && (kept_ ? bytes_.size() : offered().length) >= kLargeOffer)
-            return {};
+        if (latin1 && (kept_ ? bytes_.size() : offered().length) >= kLargeOffer) return {};
         return QVariant(utf8Bytes());
     } catch (const std::bad_alloc&) {
         // Whoever asked gets nothing; the program and its documents go on.
