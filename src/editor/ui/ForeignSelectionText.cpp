@@ -78,7 +78,7 @@ public:
             if (!event) return Answer::Kind::DidNotArrive;
             const bool answer = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
             const xcb_atom_t property =
-                answer ? reinterpret_cast<xcb_selection_notify_event_t*>(event)->property : XCB_ATOM_NONE;
+                answer ? reinterpret_cast<xcb_selection_notify_event_t*>(event)->property : xcb_atom_t(XCB_ATOM_NONE);
             std::free(event);
             if (!answer) continue; // (the owner setting the property, before it answers)
             if (property == XCB_ATOM_NONE) return Answer::Kind::NotOffered;
