@@ -77,8 +77,9 @@ public:
             xcb_generic_event_t* event = nextEvent(deadline);
             if (!event) return Answer::Kind::DidNotArrive;
             const bool answer = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
-            const xcb_atom_t property =
-                answer ? reinterpret_cast<xcb_selection_notify_event_t*>(event)->property : xcb_atom_t(XCB_ATOM_NONE);
+            const xcb_atom_t property = answer
+                                            ? reinterpret_cast<xcb_selection_notify_event_t*>(event)->property
+                                            : xcb_atom_t(XCB_ATOM_NONE);
             std::free(event);
             if (!answer) continue; // (the owner setting the property, before it answers)
             if (property == XCB_ATOM_NONE) return Answer::Kind::NotOffered;
