@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 
 #include "editor/TextModel.h"
+#include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewController.h"
@@ -30,6 +31,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -346,6 +348,73 @@ TEST(ClipboardOffer, APasteThatWouldNotFitOrDidNotArriveSaysSoAndChangesNothing)
         QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(to.model()->text(), bytes ? QString::fromUtf8(kMixed.toUtf8()) : kMixed) << bytes;
         EXPECT_EQ(foreign->stringsGiven, bytes ? 0 : 1) << bytes;
+    }
+}
+
+// Another program's text offered as UTF8_STRING only (as xclip offers it), which Qt's clipboard
+// would hand over only as a string it converted: the bytes are read from the X server (answered
+// here for it) and decoded by the program itself, within the memory bound; Qt converts no text.
+// An owner that refuses them (a Latin-1 offer) leaves the text to Qt.
+TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedByQt) {
+    using Kind = ForeignSelectionText::Answer::Kind;
+    const QString small = QString::fromUtf8(kMixed.toUtf8());
+    QString large;
+    while (large.size() < (3 << 20) / 2)
+        large += QStringLiteral(u"行 αβ line ") + QString::fromUtf16(u"\U0001F600\n");
+    const QByteArray malformed = QByteArray::fromHex("61ffc362"); // a, a stray byte, a cut sequence, b
+    const struct Case {
+        const char* what;
+        Kind kind;
+        QByteArray bytes;
+        qint64 available; // -1: as measured
+        QString pasted;   // empty: the document stays as it was
+        const char* alert;
+        int stringsGiven;
+    } cases[] = {
+        {"a small text", Kind::Bytes, small.toUtf8(), -1, small, nullptr, 0},
+        {"a large text", Kind::Bytes, large.toUtf8(), -1, large, nullptr, 0},
+        {"a C string", Kind::Bytes, QByteArray("abc", 4), -1, QStringLiteral("abc"), nullptr, 0},
+        {"bytes not well formed", Kind::Bytes, malformed, -1, QString::fromUtf8(malformed), nullptr, 0},
+        {"a text past the memory available", Kind::Bytes, QByteArray(4000, 'x'), 1000, QString(),
+         "“Paste” could not be completed", 0},
+        {"an owner that stopped answering", Kind::DidNotArrive, {}, -1, QString(), "did not arrive whole", 0},
+        {"an empty text", Kind::Bytes, {}, -1, QString(), "did not arrive whole", 0},
+        {"a Latin-1 offer", Kind::NotOffered, {}, -1, small, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        tovtest::RecordingAlertSink alerts;
+        QuimbrelTextView to{tovtest::installedAlerts()};
+        to.setString(QStringLiteral("kept"));
+        to.setSelectedRange(4, 0);
+        // Qt's view of the offer: text/plain only, the text it would convert.
+        auto* foreign = new ForeignText(c.kind == Kind::Bytes ? QString::fromUtf8(c.bytes) : small);
+        QGuiApplication::clipboard()->setMimeData(foreign);
+        std::vector<QClipboard::Mode> asked;
+        ForeignSelectionText::setX11AnswerForTesting([&](QClipboard::Mode mode) {
+            asked.push_back(mode);
+            return ForeignSelectionText::Answer{c.kind, c.bytes};
+        });
+        const qint64 decodedBefore = ForeignSelectionText::bytesDecoded();
+        {
+            std::optional<tovtest::Available> available;
+            if (c.available >= 0) available.emplace(c.available);
+            QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
+        }
+        ForeignSelectionText::setX11AnswerForTesting(nullptr);
+        EXPECT_EQ(foreign->stringsGiven, c.stringsGiven) << c.what << ": strings Qt converted";
+        EXPECT_EQ(asked, std::vector<QClipboard::Mode>{QClipboard::Clipboard}) << c.what;
+        const bool decoded = c.stringsGiven == 0 && !c.pasted.isEmpty();
+        const qint64 decodedBytes = c.bytes.size() - (c.bytes.endsWith('\0') ? 1 : 0);
+        EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decodedBefore, decoded ? decodedBytes : 0) << c.what;
+        EXPECT_TRUE(to.model()->text() == QStringLiteral("kept") + c.pasted)
+            << c.what << ": " << to.model()->length() << " units";
+        if (c.alert) {
+            ASSERT_EQ(alerts.alerts.size(), 1) << c.what;
+            EXPECT_TRUE(alerts.alerts[0].message.contains(QString::fromUtf8(c.alert)))
+                << c.what << ": " << alerts.alerts[0].message.toStdString();
+        } else {
+            EXPECT_TRUE(alerts.alerts.isEmpty()) << c.what;
+        }
     }
 }
 

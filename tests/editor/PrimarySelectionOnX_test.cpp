@@ -16,6 +16,7 @@
 #include "XStep.h"
 
 #include "editor/TextModel.h"
+#include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
 
@@ -34,10 +35,13 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 
@@ -143,6 +147,65 @@ std::optional<QByteArray> pastedByAnotherClient(const char* selectionName = "PRI
     return pasted;
 }
 
+// What another client gets for each of `targets` when it asks for the selection `selectionName`
+// in one MULTIPLE request: the bytes of each (none where the owner gave none), "INCR" for one
+// sent in parts (not taken), nothing for one the owner refused; an empty list when the request as
+// a whole went unanswered or was refused. Runs on a connection of its own, while this program's
+// event loop runs to answer it.
+std::vector<std::optional<QByteArray>> multipleAsAnotherClientSees(const char* selectionName,
+                                                                   const std::vector<const char*>& targets) {
+    std::vector<std::optional<QByteArray>> got;
+    std::atomic<bool> done = false;
+    std::thread client([&] {
+        const QDeadlineTimer deadline(desk::kTimeoutMs);
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            const xcb_window_t window = xcb_generate_id(connection);
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+            const xcb_atom_t pairsProperty = atomNamed(connection, "TOVAREL_MULTIPLE");
+            std::vector<uint32_t> pairs;
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                pairs.push_back(atomNamed(connection, targets[i]));
+                pairs.push_back(atomNamed(connection, ("TOVAREL_PASTED_" + std::to_string(i)).c_str()));
+            }
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, pairsProperty,
+                                atomNamed(connection, "ATOM_PAIR"), 32, uint32_t(pairs.size()), pairs.data());
+            xcb_convert_selection(connection, window, atomNamed(connection, selectionName),
+                                  atomNamed(connection, "MULTIPLE"), pairsProperty, XCB_CURRENT_TIME);
+            xcb_flush(connection);
+            const xcb_atom_t incr = atomNamed(connection, "INCR");
+            while (xcb_generic_event_t* event = nextEvent(connection, deadline)) {
+                const bool answered = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+                const bool refused =
+                    answered &&
+                    reinterpret_cast<xcb_selection_notify_event_t*>(event)->property == XCB_ATOM_NONE;
+                std::free(event);
+                if (!answered) continue;
+                if (refused) break;
+                // The owner names each form it refused by putting None in place of its property.
+                const QByteArray written = takeProperty(connection, window, pairsProperty).second;
+                const auto* answer = reinterpret_cast<const uint32_t*>(written.constData());
+                for (std::size_t i = 0; i < targets.size() && qsizetype(8 * i + 8) <= written.size(); ++i) {
+                    if (answer[2 * i + 1] == XCB_ATOM_NONE) {
+                        got.emplace_back();
+                        continue;
+                    }
+                    const auto [kind, bytes] = takeProperty(connection, window, pairs[2 * i + 1]);
+                    got.emplace_back(kind == incr ? QByteArray("INCR") : bytes);
+                }
+                break;
+            }
+        }
+        xcb_disconnect(connection);
+        done = true;
+    });
+    xstep::spinUntil([&] { return done.load(); }, desk::kStepTimeoutMs);
+    client.join();
+    return got;
+}
+
 // What a paste got against what it should have, told by size and first difference: the texts are large.
 ::testing::AssertionResult pastedAsExpected(const std::optional<QByteArray>& pasted,
                                             const std::optional<QByteArray>& expected) {
@@ -192,6 +255,17 @@ void keysOfferTheSelection() {
     EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient("CLIPBOARD"), selected.toUtf8()));
     EXPECT_EQ(copied->bytesMadeTimes(), 1);
     EXPECT_EQ(copied->unitsMade(), 0);
+    // One MULTIPLE request for UTF-8 and Latin-1 of this large text: the UTF-8 bytes (in parts),
+    // nothing for the Latin-1 forms, which Qt would convert on the window's thread.
+    const std::vector<std::optional<QByteArray>> multiple =
+        multipleAsAnotherClientSees("CLIPBOARD", {"UTF8_STRING", "STRING", "TEXT"});
+    ASSERT_EQ(multiple.size(), 3u) << "the MULTIPLE request went unanswered";
+    EXPECT_TRUE(multiple[0] == QByteArray("INCR") || multiple[0] == selected.toUtf8())
+        << "UTF8_STRING in MULTIPLE: " << (multiple[0] ? multiple[0]->size() : -1) << " bytes";
+    for (const std::size_t latin1 : {1u, 2u})
+        EXPECT_TRUE(!multiple[latin1] || multiple[latin1]->isEmpty())
+            << "a Latin-1 form in MULTIPLE: " << multiple[latin1]->size() << " bytes";
+    EXPECT_EQ(copied->bytesMadeTimes(), 1);
 
     // Another program asks: the text is made then, and again after a key collapsed the selection.
     EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient(), selected.toUtf8()));
@@ -219,6 +293,28 @@ bool heldByXclip(QProcess& xclip, const QString& name, const QString& file) {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
         return data && !qobject_cast<const PrimarySelectionOffer*>(data) && data->hasText();
     });
+}
+
+// A middle click (PRIMARY) or Ctrl+V (the clipboard) in `view` of what xclip holds from `file`, as
+// UTF8_STRING only: the text put into the document, nothing when it did not change.
+std::optional<QString> pastedFromXclip(QuimbrelTextView& view, const QString& selection,
+                                       const QString& file) {
+    QProcess xclip;
+    if (!heldByXclip(xclip, selection, file)) {
+        ADD_FAILURE() << "xclip does not hold " << selection.toStdString();
+        return std::nullopt;
+    }
+    const qsizetype before = view.model()->length();
+    if (selection == QStringLiteral("primary"))
+        QTest::mouseClick(view.viewport(), Qt::MiddleButton, {}, QPoint(20, 20));
+    else
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    xclip.kill();
+    xclip.waitForFinished();
+    const qsizetype added = view.model()->length() - before;
+    if (added <= 0) return std::nullopt;
+    const qsizetype end = view.selectedRange().start; // the caret stands after what was pasted
+    return view.model()->text(end - added, added);
 }
 
 // What another program (xclip) gets when it asks for the selection `name`: the hash of its bytes
@@ -293,6 +389,12 @@ void boundedClipboard() {
             pastedByXclip(QStringLiteral("clipboard"), pastedFile, QString::fromLatin1(target));
         EXPECT_FALSE(latin1) << target << ": " << latin1->second << " bytes";
     }
+    // The same forms asked in one MULTIPLE request: nothing for either, and the program lives.
+    const std::vector<std::optional<QByteArray>> multiple =
+        multipleAsAnotherClientSees("CLIPBOARD", {"STRING", "TEXT"});
+    EXPECT_EQ(multiple.size(), 2u) << "the MULTIPLE request went unanswered";
+    for (const std::optional<QByteArray>& form : multiple)
+        EXPECT_TRUE(!form || form->isEmpty()) << "a Latin-1 form in MULTIPLE: " << form->size() << " bytes";
     EXPECT_TRUE(pastedByXclip(QStringLiteral("clipboard"), pastedFile) == expected);
 
     // Ctrl+V of the program's own text would not fit: the memory alert, the document unchanged.
@@ -321,6 +423,75 @@ void boundedClipboard() {
     }
     // The text is the one copied.
     EXPECT_TRUE(view->model()->text() == text);
+
+    // Another program's text that may fit: pasted as it is, or not at all with the memory alert.
+    QString fitting;
+    while (fitting.size() < (2 << 20))
+        fitting += QStringLiteral(u"行 %1 of another program's text, 日本語\n").arg(fitting.size());
+    {
+        QFile file(foreignFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(fitting.toUtf8()), fitting.toUtf8().size());
+    }
+    for (const char* selection : {"primary", "clipboard"}) {
+        view->setSelectedRange(0, 0);
+        const qsizetype before = alerts.alerts.size();
+        const qsizetype length = view->model()->length();
+        const std::optional<QString> pasted =
+            pastedFromXclip(*view, QString::fromLatin1(selection), foreignFile);
+        if (pasted) {
+            EXPECT_TRUE(*pasted == fitting) << selection << ": " << pasted->size() << " units";
+            EXPECT_EQ(alerts.alerts.size(), before) << selection;
+        } else {
+            EXPECT_EQ(view->model()->length(), length) << selection;
+            ASSERT_EQ(alerts.alerts.size(), before + 1) << selection << ": no alert";
+            EXPECT_TRUE(
+                alerts.alerts.back().message.contains(QStringLiteral("“Paste” could not be completed")))
+                << selection << ": " << alerts.alerts.back().message.toStdString();
+        }
+        std::printf("%s: %s\n", selection, pasted ? "pasted" : "not pasted, with the memory alert");
+    }
+}
+
+// Another program's text offered as UTF8_STRING only (xclip's), small and large (in parts): a
+// middle click and Ctrl+V paste it as it is, decoded by the program itself from its bytes.
+void xclipsTextIsPasted() {
+    tovtest::RecordingAlertSink alerts;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(clipboard->supportsSelection());
+    QString small = QStringLiteral(u"日本語 and English ✓ ") + QString::fromUtf16(u"\U0001F600\n");
+    small = small.repeated(40);
+    QString large;
+    while (large.size() < (3 << 20))
+        large += QStringLiteral(u"line %1 of a large text, 行 αβγ\n").arg(large.size());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("foreign.txt"));
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (const QString& text : {small, large}) {
+        const QByteArray bytes = text.toUtf8();
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(bytes), bytes.size());
+        }
+        for (const char* selection : {"primary", "clipboard"}) {
+            view->setString(QStringLiteral("[]"));
+            view->setSelectedRange(1, 0);
+            const qint64 decoded = ForeignSelectionText::bytesDecoded();
+            const std::optional<QString> pasted =
+                pastedFromXclip(*view, QString::fromLatin1(selection), file);
+            ASSERT_TRUE(pasted) << selection << ", " << bytes.size() << " bytes: nothing pasted";
+            EXPECT_TRUE(*pasted == text) << selection << ": " << pasted->size() << " units";
+            EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decoded, bytes.size())
+                << selection << ": the program did not decode the bytes itself";
+            EXPECT_EQ(view->model()->length(), 2 + text.size()) << selection;
+        }
+    }
+    EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
 } // namespace
@@ -358,12 +529,30 @@ TEST(PrimarySelectionOnX, LargeTextsWithinTheMemoryBoundLeaveTheProgramAndTheDoc
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
+// Pastes of xclip's text, small and large.
+TEST(PrimarySelectionOnX, AnotherProgramsUtf8StringIsPastedAsItIs) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    desk::VirtualDisplay x;
+    ASSERT_TRUE(x.start(xvfb)) << "Xvfb did not start";
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
+    const desk::StepRun run = desk::runStep(QStringLiteral("PrimarySelectionOnXStep.Run"), kStepVariable,
+                                            QStringLiteral("xclip"), x.display, extra);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
 TEST(PrimarySelectionOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable))
         GTEST_SKIP() << "run by PrimarySelectionOnX on its display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     if (qEnvironmentVariable(kStepVariable) == QStringLiteral("bounded"))
         boundedClipboard();
+    else if (qEnvironmentVariable(kStepVariable) == QStringLiteral("xclip"))
+        xclipsTextIsPasted();
     else
         keysOfferTheSelection();
 }

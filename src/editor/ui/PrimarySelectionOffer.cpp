@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <optional>
 #include <utility>
@@ -149,7 +150,10 @@ private:
 // Which form another program asks for while Qt answers its request. Qt sends the UTF-8 bytes as they
 // are, but converts them on the window's thread, outside the memory bound, for a request of
 // Latin-1 (STRING, TEXT): to a string and then to Latin-1. The filter sees each request before Qt
-// answers it in the same call, so the offer knows which form it is asked in.
+// answers it in the same call, so the offer knows which form it is asked in. A MULTIPLE request
+// names several forms, which Qt answers one after the other in the order named, asking the offer
+// for text/plain once for each form it makes from it: the filter reads the list and the offer
+// takes its forms in that order.
 class RequestedForm final : public QAbstractNativeEventFilter {
 public:
     // Watches the requests from now on, where the program runs on X.
@@ -158,27 +162,40 @@ public:
             auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
             xcb_connection_t* c = x11 ? x11->connection() : nullptr;
             if (!c) return static_cast<RequestedForm*>(nullptr);
-            auto* filter = new RequestedForm(atomNamed(c, "TEXT"));
+            auto* filter = new RequestedForm(c);
             QCoreApplication::instance()->installNativeEventFilter(filter);
             return filter;
         }();
         static_cast<void>(form);
     }
-    // Whether the request being answered now asks for Latin-1.
-    static bool latin1Asked() { return latin1Asked_; }
+    // Whether the text/plain bytes asked now are for Latin-1: the form of a single request, or the
+    // next text form of a MULTIPLE one.
+    static bool latin1Asked() {
+        if (!inMultiple_) return latin1Asked_;
+        if (forms_.empty()) return false;
+        const bool latin1 = forms_.front();
+        forms_.pop_front();
+        return latin1;
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
-            const xcb_atom_t target = reinterpret_cast<const xcb_selection_request_event_t*>(event)->target;
-            latin1Asked_ = target == XCB_ATOM_STRING || target == text_;
+            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+            forms_.clear();
+            inMultiple_ = request->target == multipleTarget_;
+            latin1Asked_ = isLatin1(request->target);
+            if (inMultiple_ && request->property != XCB_ATOM_NONE)
+                readForms(request->requestor, request->property);
         }
         return false;
     }
 
 private:
-    explicit RequestedForm(xcb_atom_t text) : text_(text) {}
+    explicit RequestedForm(xcb_connection_t* c)
+        : connection_(c), text_(atomNamed(c, "TEXT")), utf8_(atomNamed(c, "UTF8_STRING")),
+          plain_(atomNamed(c, "text/plain")), multipleTarget_(atomNamed(c, "MULTIPLE")) {}
     static xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
         xcb_intern_atom_reply_t* reply =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
@@ -186,8 +203,32 @@ private:
         std::free(reply);
         return atom;
     }
-    xcb_atom_t text_;
+    bool isLatin1(xcb_atom_t target) const { return target == XCB_ATOM_STRING || target == text_; }
+    // The forms a MULTIPLE request names (pairs of a form and a property), those Qt makes from
+    // text/plain, in order: whether each is Latin-1.
+    void readForms(xcb_window_t requestor, xcb_atom_t property) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+            nullptr);
+        if (!reply) return;
+        if (reply->format == 32) {
+            const auto* pairs = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 8;
+            for (int i = 0; i < count; ++i) {
+                const xcb_atom_t target = pairs[2 * i], into = pairs[2 * i + 1];
+                if (target == XCB_ATOM_NONE || into == XCB_ATOM_NONE) continue; // (Qt skips these)
+                if (isLatin1(target) || target == utf8_ || target == plain_)
+                    forms_.push_back(isLatin1(target));
+            }
+        }
+        std::free(reply);
+    }
+    xcb_connection_t* connection_;
+    xcb_atom_t text_, utf8_, plain_, multipleTarget_;
     static inline bool latin1Asked_ = false;
+    static inline bool inMultiple_ = false;
+    static inline std::deque<bool> forms_;
 };
 
 } // namespace
@@ -319,6 +360,9 @@ QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType 
     // Long work may be rewriting the text right now (the window system asks from inside the work's
     // pumps, or while the bytes of another request are being made): whoever asks then gets nothing
     // rather than half a text.
+    // (Each text/plain asked as bytes takes its form of a MULTIPLE request, answered or not.)
+    const bool latin1 =
+        type.id() != QMetaType::QString && mimeType == kPlainText && RequestedForm::latin1Asked();
     if (LongWork::busy()) return {};
     try {
         const MemoryBound::Scope bound;
@@ -330,8 +374,7 @@ QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType 
         }
         // Another program: bytes, which Qt sends as they are. A large text asked for as Latin-1 gets
         // nothing: Qt would convert it on the window's thread (and it holds what Latin-1 cannot).
-        if (RequestedForm::latin1Asked() && (kept_ ? bytes_.size() : offered().length) >= kLargeOffer)
-            return {};
+        if (latin1 && (kept_ ? bytes_.size() : offered().length) >= kLargeOffer) return {};
         return QVariant(utf8Bytes());
     } catch (const std::bad_alloc&) {
         // Whoever asked gets nothing; the program and its documents go on.

@@ -2,11 +2,11 @@
 #include "editor/ui/TextViewEditing.h"
 
 #include "editor/TextModel.h"
+#include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
-#include "fileio/Codecs.h"
 #include "shared/Alerts.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
@@ -14,7 +14,6 @@
 #include "text/MemoryBound.h"
 
 #include <QClipboard>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -26,36 +25,6 @@ namespace {
 
 // From this many units removed or put in, an edit copies enough to take a while on a slow machine.
 constexpr qsizetype kLargeEdit = qsizetype(1) << 20;
-
-// What another program offers as UTF-8 bytes by name, which Qt hands over as they are.
-constexpr QLatin1String kPlainUtf8("text/plain;charset=utf-8");
-
-// Another program's text. Where it offers UTF-8 bytes by name, they are decoded by the program's
-// own decoder once the memory bound has taken their size; else Qt reads the text (as UTF8_STRING,
-// converting it itself). Memory that runs out on the way throws std::bad_alloc; a text past the
-// bound throws TooLarge. Empty when nothing arrived.
-QString foreignText(const QMimeData& data) {
-    // Qt waits for the text without letting the program run, a large one for seconds as it comes in
-    // parts: the busy cursor says so meanwhile.
-    struct BusyWhileReading {
-        BusyWhileReading() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~BusyWhileReading() { QGuiApplication::restoreOverrideCursor(); }
-        BusyWhileReading(const BusyWhileReading&) = delete;
-        BusyWhileReading& operator=(const BusyWhileReading&) = delete;
-    } busy;
-    if (data.hasFormat(kPlainUtf8)) {
-        const QByteArray bytes = data.data(kPlainUtf8);
-        if (!bytes.isEmpty()) {
-            MemoryBound::checkUnits(bytes.size()); // at most a unit a byte
-            MemoryBound::ensureAvailable(bytes.size() * qint64(sizeof(char16_t)));
-            if (std::optional<QString> text = Codecs::decodeUTF8(bytes)) return *std::move(text);
-            return QString::fromUtf8(bytes); // not well formed: as Qt would read it
-        }
-    }
-    QString text = data.text();
-    MemoryBound::checkUnits(text.size());
-    return text;
-}
 
 } // namespace
 
@@ -179,10 +148,11 @@ bool TextViewEditing::pasteFrom(QClipboard::Mode mode) {
         if (own) {
             text = own->textToPaste();
         } else {
-            // Qt reads another program's text whole; memory that runs out on the way ends the
-            // paste here. A text past the bound is not pasted.
-            text = foreignText(*data);
-            arrived = !text.isEmpty();
+            // Read as bytes and decoded by the program itself; memory that runs out on the way
+            // ends the paste here. A text past the bound is not pasted.
+            std::optional<QString> foreign = ForeignSelectionText::read(*data, mode, host_.longWorkHost());
+            arrived = foreign.has_value();
+            if (foreign) text = *std::move(foreign);
         }
         if (text.isEmpty()) return;
         const TextRange range = selection_.selectedRange();
