@@ -5,6 +5,7 @@
 #include "shared/ui/WindowHints.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPushButton>
 
 namespace {
@@ -65,4 +66,18 @@ void SheetWindow::showEvent(QShowEvent* event) {
     const QWidget* focused = focusWidget();
     if (focused && takesTyping(focused)) return;
     if (QWidget* field = firstField(this)) field->setFocus(Qt::TabFocusReason);
+}
+
+void SheetWindow::setVisible(bool visible) {
+    // The window manager hands the focus of a window that unmaps to a document of its choosing (a
+    // panel, a utility window, is never its choice), and the keys typed next would go into that
+    // document. So the window the sheet stands on takes the focus while the sheet still shows: the
+    // focus then leaves the sheet before it unmaps, and the window manager has nothing to hand on.
+    // Qt moves it at once, as the window takes it from a transient of its own, and the X server
+    // does so in order with the unmapping that follows. The window keeps its focused control. A
+    // sheet closed while another window was in use leaves that window be.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!visible && isVisible() && QApplication::activeWindow() == this && owner && owner->isVisible())
+        owner->activateWindow();
+    PanelWindow::setVisible(visible);
 }

@@ -20,6 +20,8 @@ public:
     static bool isOpenOn(const QWidget* window);
     // Whether the window manager is asked for a title bar (else only a border).
     bool titleShown() const { return titleShown_; }
+    // A sheet the user was in gives the keys back to its window as it closes.
+    void setVisible(bool visible) override;
 
 protected:
     // A sheet shows its title unless told otherwise before it is shown; it never shows a minimize
