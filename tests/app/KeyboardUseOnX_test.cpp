@@ -250,22 +250,17 @@ struct PanelChain {
     QList<QWidget*> controls;
     std::function<void()> close;
     bool isSheet = false;
-    // Against the controls' places on the screen; the find panel's Tab goes from its find field
-    // straight to its replace field, past the gear at the find field's right.
-    bool inReadingOrder = true;
 };
 
 PanelChain findPanelChain(Window1*) {
     FindPanel* find = xstep::shownFindPanel();
     if (!find || !xstep::activate(find)) return {};
     return {find,
-            {find->PopupRecentFind, find->findTextArea, find->replaceTextArea, find->SettingButton1,
+            {find->PopupRecentFind, find->findTextArea, find->SettingButton1, find->replaceTextArea,
              find->CheckRegEx, find->CheckIgnoreCase, find->CheckWrapAround, find->CheckInSelection,
              find->PopupArrow1, find->PopupArrow2, find->ButtonNext, find->ButtonPrevious,
              find->ButtonReplace, find->ButtonReplaceFind, find->ButtonReplaceAll},
-            {},
-            false,
-            false};
+            {}};
 }
 
 PanelChain themePanelChain(Window1*) {
@@ -604,8 +599,7 @@ void panelTabChains(const QString& folder) {
         const PanelChain panel = row.open(document);
         ASSERT_TRUE(panel.window) << "did not show";
         const QStringList failures =
-            controlsLeftOut(panel) + (panel.inReadingOrder ? outOfReadingOrder(panel.controls) : QStringList()) +
-            walkTabChain(panel.controls);
+            controlsLeftOut(panel) + outOfReadingOrder(panel.controls) + walkTabChain(panel.controls);
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
         if (panel.isSheet) {
             QPointer<QWidget> sheet = panel.window;

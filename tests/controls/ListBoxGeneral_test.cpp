@@ -4,9 +4,12 @@
 
 #include "ListBoxTestSupport.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using listtest::boxes;
@@ -162,4 +165,28 @@ TEST(ListBoxGeneral, CellTextTakesTheHoldersColourAndStrikeLine) {
     EXPECT_NE(image.pixel(cell.left() + 10, y + 1), purple.rgb());
     EXPECT_EQ(count(1, purple.rgb()), cell.width() - 5);
     QApplication::setPalette(original);
+}
+
+// A name that its column is too narrow for shows whole in a tooltip over its row; a name that
+// shows whole has none.
+TEST(ListBoxGeneral, CutNamesShowWholeInATooltip) {
+    GeneralProbe list;
+    list.rows()->setColumnCount(1);
+    list.rows()->setShowsCheckBoxes(true);
+    const QString longName = QStringLiteral("Control Character excluding a line break and tab");
+    list.rows()->addRow({QStringLiteral("Emoji")});
+    list.rows()->addRow({longName});
+    list.resize(160, 120);
+    list.show();
+    const auto askTip = [&](int row) {
+        const QPoint at = list.visualRect(list.rows()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+    };
+    askTip(0);
+    EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+    askTip(1);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), longName.toStdString());
+    QToolTip::hideText();
 }

@@ -226,8 +226,10 @@ TEST(FindPanel, EscapeClosesThePanel) {
     }
 }
 
-// Tab (with or without Shift) moves between the fields; Return reaches the field.
-TEST(FindPanel, TabSwitchesFieldsWithRealKeys) {
+// Tab and Shift+Tab leave a field as the panel reads: the find field, the gear at its right, the
+// replace field. The field left keeps a caret, the field reached is selected whole, no tab goes
+// in; Return reaches the field.
+TEST(FindPanel, TabGoesAsThePanelReadsWithRealKeys) {
     Panel panel;
     panel->activateWindow();
     TextAreaFind* find = panel->findTextArea;
@@ -238,10 +240,14 @@ TEST(FindPanel, TabSwitchesFieldsWithRealKeys) {
     find->setSelectedRange(1, 3);
     QTest::keyClick(find, Qt::Key_Tab);
     EXPECT_EQ(find->selectedRange(), (TextRange{1, 0}));
+    EXPECT_TRUE(panel->SettingButton1->hasFocus());
+    QTest::keyClick(panel->SettingButton1, Qt::Key_Tab);
     EXPECT_EQ(replace->selectedRange(), (TextRange{0, 3}));
     EXPECT_TRUE(replace->hasFocus());
     QTest::keyClick(replace, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(replace->selectedRange(), (TextRange{0, 0}));
+    EXPECT_TRUE(panel->SettingButton1->hasFocus());
+    QTest::keyClick(panel->SettingButton1, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(find->selectedRange(), (TextRange{0, 4}));
     EXPECT_TRUE(find->hasFocus());
     EXPECT_EQ(find->string(), QStringLiteral("xabc"));

@@ -411,7 +411,10 @@ TEST_F(RowEditor, JapaneseLayout) {
     EXPECT_EQ(s->findTextArea->geometry().left(), 46);
     EXPECT_EQ(s->findTextArea->geometry().right(), s->width() - 21);
     EXPECT_EQ(s->NameTextField->geometry(), QRect(46, 56, 318, 22));
-    EXPECT_EQ(s->PushButtonExam->geometry(), QRect(10, 41, 32, 15));
+    // Exam under the labels' column, right-aligned with them, grown for its caption.
+    EXPECT_EQ(s->PushButtonExam->geometry().right(), 41);
+    EXPECT_EQ(s->PushButtonExam->y(), 41);
+    EXPECT_GE(s->PushButtonExam->width(), 32);
     EXPECT_EQ(s->PushButtonSave->text(), LocalizedMenu::kSave());
 }
 
@@ -429,6 +432,50 @@ TEST_F(RowEditor, TheExamCaptionFitsItsButton) {
         for (QLabel* label : std::initializer_list<QLabel*>{s->Label1, s->Label2})
             EXPECT_LE(tovtest::advance(label, label->text()), label->contentsRect().width());
         s->PushButtonCancel_Action();
+    }
+}
+
+// Where a control stands in the sheet; a label as tall as its text needs, however high its box.
+QRect placeInSheet(const QWidget* control) {
+    QRect place(control->mapTo(control->window(), QPoint(0, 0)), control->size());
+    if (qobject_cast<const QLabel*>(control)) place.setHeight(qMax(place.height(), control->sizeHint().height()));
+    return place;
+}
+
+// In literal, PCRE and Perl mode and in both languages, no two controls of the row editor that
+// show overlap, and the Exam caption keeps air inside its frame: the button is not squeezed
+// under the find label.
+TEST_F(RowEditor, ControlsStandApartInBothLanguages) {
+    const struct {
+        int row;
+        const char* mode;
+    } kModes[] = {{kLiteral, "literal"}, {kPcre, "PCRE"}, {kPerl, "Perl"}};
+    for (const char* language : {"en", "ja"}) {
+        Localization::setInterfaceLanguage(QString::fromLatin1(language));
+        for (const auto& mode : kModes) {
+            SCOPED_TRACE(std::string(language) + " " + mode.mode);
+            FormatSheet* s = onFormatRow(mode.row);
+            QList<QWidget*> shown;
+            for (QWidget* control : s->findChildren<QWidget*>())
+                if (control != s->Canvas1 && control->parentWidget() &&
+                    (control->parentWidget() == s || control->parentWidget() == s->Canvas1) &&
+                    control->isVisibleTo(s) && !control->isWindow())
+                    shown << control;
+            for (qsizetype a = 0; a < shown.size(); ++a)
+                for (qsizetype b = a + 1; b < shown.size(); ++b)
+                    EXPECT_FALSE(placeInSheet(shown.at(a)).intersects(placeInSheet(shown.at(b))))
+                        << shown.at(a)->metaObject()->className() << ' ' << shown.at(a)->objectName().toStdString()
+                        << " and " << shown.at(b)->metaObject()->className() << ' '
+                        << shown.at(b)->objectName().toStdString() << " overlap";
+            QPushButton* exam = s->PushButtonExam;
+            if (exam->isVisibleTo(s)) {
+                const QRect box = tovtest::captionBox(exam);
+                EXPECT_LE(tovtest::advance(exam, exam->text()) + 4, box.width()) << exam->text().toStdString();
+                EXPECT_LE(QFontMetrics(exam->font()).tightBoundingRect(exam->text()).height() + 4, box.height());
+                EXPECT_GE(exam->x(), 0);
+            }
+            s->PushButtonCancel_Action();
+        }
     }
 }
 

@@ -13,10 +13,12 @@
 #include "prefswindow/ui/NewSettingControl.h"
 #include "prefswindow/ui/OpenSettingControl.h"
 #include "prefswindow/ui/SaveSettingControl.h"
+#include "shared/Localization.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/Installed.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -237,4 +239,26 @@ TEST_F(PrefsTest, TheWindowKeepsTheProgramRunningWithoutDocumentWindowsUntilItCl
 
     window->close();
     EXPECT_TRUE(tovtest::waitUntil([] { return App::isQuitting(); }, tovtest::kPatientMs));
+}
+
+// Every page's check boxes stand inside the window, so that the focus ring drawn on their edges
+// shows whole, and keep the width their box and caption need.
+TEST_F(PrefsTest, CheckBoxesStayInsideTheWindowWithTheirCaptions) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        Localization::setInterfaceLanguage(QString::fromLatin1(language));
+        PrefsWindow* window = openByMenu();
+        ASSERT_TRUE(window);
+        const QList<QCheckBox*> boxes = window->PagePanel1->findChildren<QCheckBox*>();
+        EXPECT_GE(boxes.size(), 8);
+        for (QCheckBox* box : boxes) {
+            const QRect place(box->mapTo(window, QPoint(0, 0)), box->size());
+            EXPECT_LE(place.right(), window->width() - 1) << box->objectName().toStdString();
+            EXPECT_TRUE(box->width() >= box->sizeHint().width() || place.right() == window->width() - 1)
+                << box->objectName().toStdString() << " is cut";
+        }
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
 }

@@ -6,10 +6,13 @@
 #include "text/NSFont.h"
 #include "text/PointSize.h"
 
+#include <QAbstractItemView>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 // Paints each unselected cell's stripe before the cell itself, and tells the list when a click
 // or key has just toggled a check box.
@@ -43,6 +46,24 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         if (list_->rowHeight_ > 0) size.setHeight(list_->rowHeight_);
         return size;
+    }
+
+    // A cell whose text the column is too narrow for shows it whole in a tooltip; a cell that shows
+    // all of its text has none.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QStyle* style = view->style();
+        const QRect textBox = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        if (!cell.text.isEmpty() && cell.fontMetrics.horizontalAdvance(cell.text) + margins > textBox.width()) {
+            QToolTip::showText(event->globalPos(), cell.text, view->viewport(), option.rect);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

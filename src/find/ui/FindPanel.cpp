@@ -146,9 +146,9 @@ FindPanel::FindPanel(FindServices& services)
                 [this, row] { PopupRecentFind_Change(row); });
     PopupRecentFind->setMenu(lookAround);
 
-    // Focus order, as the panel reads: the pull-down, the two fields and the gear at their
-    // right, then the strip's options and size arrows, and its buttons below them.
-    QWidget* const chain[] = {PopupRecentFind, findTextArea,      replaceTextArea, SettingButton1,
+    // Focus order, as the panel reads: the pull-down, the find field and the gear at its right,
+    // the replace field, then the strip's options and size arrows, and its buttons below them.
+    QWidget* const chain[] = {PopupRecentFind, findTextArea,      SettingButton1,  replaceTextArea,
                               CheckRegEx,      CheckIgnoreCase,   CheckWrapAround, CheckInSelection,
                               PopupArrow1,     PopupArrow2,       ButtonNext,      ButtonPrevious,
                               ButtonReplace,   ButtonReplaceFind, ButtonReplaceAll};
@@ -313,29 +313,26 @@ void FindPanel::keyPressEvent(QKeyEvent* event) {
 
 bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Leave) closeAttachedWindow();
+    // A field reached by Tab comes with its text selected, as a line edit does.
+    if (event->type() == QEvent::FocusIn && (watched == findTextArea || watched == replaceTextArea)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            static_cast<TextAreaFind*>(watched)->selectAll();
+    }
     if (event->type() == QEvent::KeyPress && keyPressIn(watched, static_cast<QKeyEvent*>(event))) return true;
     return ToolPanel::eventFilter(watched, event);
 }
 
-// Tab goes from the find field to the replace field and back with Shift (each taken whole), and
-// out of them to the panel's other controls; Ctrl+Tab types a tab into a field. Space and Return
-// press the size arrows.
+// Tab and Shift+Tab leave a field for the next or previous control as the panel reads (each
+// taken whole, none typed); Ctrl+Tab types a tab into a field. Space and Return press the size
+// arrows.
 bool FindPanel::keyPressIn(QObject* watched, QKeyEvent* key) {
     const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
     auto* field =
         watched == findTextArea || watched == replaceTextArea ? static_cast<TextAreaFind*>(watched) : nullptr;
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
     if (field && tab && (held & ~Qt::ShiftModifier) == Qt::NoModifier) {
-        const bool backward = key->key() == Qt::Key_Backtab || (held & Qt::ShiftModifier);
-        if (field == findTextArea && !backward) {
-            fieldKeyTab(findTextArea, replaceTextArea);
-        } else if (field == replaceTextArea && backward) {
-            fieldKeyTab(replaceTextArea, findTextArea);
-        } else {
-            const TextRange range = field->selectedRange();
-            field->setSelectedRange(range.start, 0);
-            focusNextPrevChild(!backward);
-        }
+        fieldKeyTab(field, key->key() == Qt::Key_Backtab || (held & Qt::ShiftModifier));
         return true;
     }
     if (field && key->key() == Qt::Key_Tab && held == Qt::ControlModifier) {
@@ -431,24 +428,23 @@ bool FindPanel::replaceTextAreaFocused() const {
     return replaceTextArea->isFocused;
 }
 
-// Tab moves between the two fields: this one keeps an insertion point at its selection's start,
-// the other is selected whole and takes the focus. No tab character goes in.
-void FindPanel::fieldKeyTab(TextAreaFind* from, TextAreaFind* to) {
+// Tab leaves a field for the control next to it as the panel reads: the field keeps an insertion
+// point at its selection's start. No tab character goes in.
+void FindPanel::fieldKeyTab(TextAreaFind* from, bool backward) {
     const TextRange range = from->selectedRange();
     from->setSelectedRange(range.start, 0);
-    to->selectAll();
-    to->setFocus(Qt::TabFocusReason);
+    focusNextPrevChild(!backward);
 }
 
 bool FindPanel::findTextArea_KeyDown(const QString& key) {
     if (!key.startsWith(u'\t')) return false;
-    fieldKeyTab(findTextArea, replaceTextArea);
+    fieldKeyTab(findTextArea, false);
     return true;
 }
 
 bool FindPanel::replaceTextArea_KeyDown(const QString& key) {
     if (!key.startsWith(u'\t')) return false;
-    fieldKeyTab(replaceTextArea, findTextArea);
+    fieldKeyTab(replaceTextArea, false);
     return true;
 }
 

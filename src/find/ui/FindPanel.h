@@ -118,7 +118,7 @@ private:
     FindInputs inputs() const;
     bool findTextArea_KeyDown(const QString& key);
     bool replaceTextArea_KeyDown(const QString& key);
-    void fieldKeyTab(TextAreaFind* from, TextAreaFind* to);
+    void fieldKeyTab(TextAreaFind* from, bool backward);
     bool keyPressIn(QObject* watched, QKeyEvent* key);
     void SettingButton1_Action();
     void PopupRecentFind_Change(int row);

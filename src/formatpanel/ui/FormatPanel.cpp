@@ -28,6 +28,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QToolTip>
 
 namespace {
 
@@ -59,6 +62,19 @@ void FormatSetPopup::clearSets() {
 
 void FormatSetPopup::setRowTag(int index, const QList<Formatting::RowClass>& rows) {
     if (index >= 0 && index < tags_.size()) tags_[index] = rows;
+}
+
+// A set's name that the pop-up is too narrow for shows whole in a tooltip.
+bool FormatSetPopup::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QComboBox::event(event);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (fontMetrics().horizontalAdvance(currentText()) > field.width())
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), currentText(), this, rect());
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 bool FormatSetPopup::taken() {

@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <limits>
 
@@ -206,6 +208,7 @@ FormatSheet* FormatSheet::showOn(QWidget* parent, qint64 target, FindServices& f
 void FormatSheet::Event_Open() {
     Alive::myFormatSheet = this;
     if (Localization::isJapanese()) adaptToJapanese();
+    fitExam();
     // Right and bottom anchors as the (possibly Japanese) design leaves them.
     anchorToRight(NameTextField, true);
     anchorToRight(PushButton1, false);
@@ -274,6 +277,30 @@ void FormatSheet::adaptToJapanese() {
          std::initializer_list<QWidget*>{findTextArea, replaceTextArea, NameTextField, NoteTextField})
         place(field, field->x() - 18, field->width() + 18);
     place(PushButtonExam, PushButtonExam->x() - 6, PushButtonExam->width() - 12);
+}
+
+// The Exam button's caption, drawn in whatever font holds its characters, keeps a little air
+// inside the button's frame; the button grows for it (never shrinks) and stays right-aligned under
+// the labels' column.
+void FormatSheet::fitExam() {
+    QPushButton* exam = PushButtonExam;
+    QStyleOptionButton option;
+    option.initFrom(exam);
+    option.text = exam->text();
+    const QRect contents = exam->style()->subElementRect(QStyle::SE_PushButtonContents, &option, exam);
+    const QFontMetrics metrics(exam->font());
+    constexpr int kAir = 2;
+    const int width = qMax(exam->width(), metrics.horizontalAdvance(exam->text()) + 2 * kAir +
+                                              exam->width() - contents.width());
+    const int height = qMax(exam->height(), metrics.tightBoundingRect(exam->text()).height() + 2 * kAir +
+                                                exam->height() - contents.height());
+    const int right = Label1->x() + Label1->width();
+    exam->setGeometry(qMax(0, right - width), exam->y(), width, height);
+}
+
+// Below the find label's text, with the same air as the design's English layout.
+int FormatSheet::examTop() const {
+    return qMax(41, Label1->y() + Label1->sizeHint().height() + 4);
 }
 
 void FormatSheet::loadFromList(ListBoxQB* list, int row) {
@@ -353,7 +380,7 @@ void FormatSheet::SetForPCRE() {
     Label1->setVisible(true);
     Label2->setVisible(true);
     replaceTextArea->setVisible(true);
-    setTop(PushButtonExam, 41);
+    setTop(PushButtonExam, examTop());
     setHeight(findTextArea, replaceTextArea->y() - R::kAreaGap - findTextArea->y());
 }
 

@@ -93,6 +93,8 @@ protected:
 private:
     void Event_Open();
     void adaptToJapanese();
+    void fitExam();
+    int examTop() const;
     void loadFromList(ListBoxQB* list, int row);
     void loadFromFindPanel();
     void anchorToRight(QWidget* control, bool stretches);

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -76,6 +77,7 @@ PrefsWindow::PrefsWindow(ShellServices& shell)
 
     // The controls' openings, then the window's own.
     openControls(this);
+    fitCheckBoxes();
     Toolbar1_Open();
     followPageKeys();
     OpenSettingControl1->Event_Open();
@@ -92,6 +94,13 @@ PrefsWindow::PrefsWindow(ShellServices& shell)
 }
 
 PrefsWindow::~PrefsWindow() = default;
+
+// A check box is as wide as its box and caption (with its fonts as opened), and never reaches past
+// the window's right edge, where its focus ring would be cut off.
+void PrefsWindow::fitCheckBoxes() {
+    for (QCheckBox* box : PagePanel1->findChildren<QCheckBox*>())
+        box->resize(qMin(box->sizeHint().width(), PrefsPages::kWindowWidth - box->x()), box->height());
+}
 
 void PrefsWindow::Event_Open() {
     Alive::myPrefsWindow = this;

@@ -61,6 +61,7 @@ private:
     explicit PrefsWindow(ShellServices& shell);
     void Toolbar1_Action(QAction* item);
     void Toolbar1_Open();
+    void fitCheckBoxes();
     void Event_Open();
     void Event_Close();
     QAction* buttonOfPage(int page) const;
