@@ -111,8 +111,8 @@ struct Step {
         faults.push_back(double(minorFaults() - before));
     }
     void print(const char* name) const {
-        std::printf("  %-12s %s, %.0f page faults (medians)\n", name, bench::clocks(bench::medianTiming(times)).constData(),
-                    bench::median(faults));
+        std::printf("  %-12s %s, %.0f page faults (medians)\n", name,
+                    bench::clocks(bench::medianTiming(times)).constData(), bench::median(faults));
     }
 };
 
@@ -213,8 +213,9 @@ int main(int argc, char** argv) {
     steps.replace.print("Replace All");
     steps.save.print("save");
     steps.close.print("close");
-    const QByteArray what = "Open, Replace All (regex) and Save, file to file, vs perl -CSD -pe s///g file to file, " +
-                            QByteArray::number(mib) + " MiB, " + QByteArray::number(runs) + " turns";
+    const QByteArray what =
+        "Open, Replace All (regex) and Save, file to file, vs perl -CSD -pe s///g file to file, " +
+        QByteArray::number(mib) + " MiB, " + QByteArray::number(runs) + " turns";
     const bool met = bench::printPaired(what.constData(), paired, kGoal);
     bench::printLoad("after");
     return met && same ? 0 : 1;
