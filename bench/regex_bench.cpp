@@ -1,18 +1,25 @@
-// Regular-expression replace-all over about 100 MiB of Japanese/English text beside perl -CSD -pe
-// doing the same. Both go from a file to a file: ours reads and decodes the file as the program
-// opens UTF-8, replaces in memory, encodes as the program's save does and writes the result; perl
-// reads the file and writes its standard output into another. They take turns, the medians are
-// compared on the wall clock and in processor time, and the two outputs must be equal byte for
-// byte on every run.
+// Regular-expression Replace All over about 100 MiB of Japanese/English text beside perl -CSD -pe
+// doing the same. Both go from a file to a file. Ours does what the program does with a document:
+// opens the file as UTF-8 into a document's text, runs the find panel's Replace All (Use RegEx on,
+// the whole text) on it, and saves it with File > Save's writer (kept as UTF-8, the default save
+// preferences, the atomic write and its sync); perl reads the file and writes its standard output
+// into another. They take turns, the medians are compared on the wall clock and in processor time,
+// and the two outputs must be equal byte for byte on every run. Each step of ours is shown with its
+// own times and page faults.
 //
 //   regex_bench [MiB] [runs]   (100 and 3 unless given)
+#include "BenchAlerts.h"
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 
 #include "app/ui/AppLinks.h"
-#include "fileio/Codecs.h"
+#include "document/SaveDocument.h"
+#include "editor/TextModel.h"
 #include "fileio/TextFileRead.h"
-#include "text/forRegExMBSGeneral.h"
+#include "find/FindCommands.h"
+#include "find/FindSubject.h"
+#include "shared/EncodingTables.h"
+#include "shared/FileClass.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,9 +29,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QString kPattern = QStringLiteral("([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])");
+const QString kReplacement = QStringLiteral("\\1\\2");
 const QString kPerlCode = QStringLiteral("s/([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])/$1$2/g");
 constexpr double kGoal = 0.5;
 
@@ -45,27 +55,106 @@ bench::Timing runPerl(const QString& in, const QString& out) {
     return ok ? t : bench::Timing(-1.0);
 }
 
-// Ours from file to file: the program's UTF-8 reading, the replacement, UTF-8 written out. The
-// in-memory replacement's own seconds go to `replaceOnly`.
-bench::Timing runOurs(const QString& in, const QString& out, bench::Timing& replaceOnly) {
-    bool ok = false;
-    const bench::Timing t = bench::timed([&] {
+// The find commands' view of one document's text, as the document window gives it, without the
+// window: the prepared subject of the model, and the edits applied to it as one undo step.
+class ModelTarget : public FindTarget {
+public:
+    explicit ModelTarget(TextModel& model) : model_(model) {}
+    std::shared_ptr<const PcreSubject> subject() override { return FindSubject::of(model_); }
+    TextRange selectedRange() const override { return {0, 0}; }
+    void setSelectedRange(qsizetype, qsizetype) override {}
+    void selectHit(qsizetype, qsizetype) override {}
+    void wrappedAround() override {}
+    void breakUndoCoalescing() override { model_.breakUndoCoalescing(); }
+    void insertTextSelection(const QString&) override {}
+    void replaceAllText(const QString&) override {}
+    bool replaceAllEdits(TextEdits edits) override { return model_.applyEdits(std::move(edits)); }
+    bool changes(const TextEdits& edits) const override { return model_.changes(edits); }
+    qsizetype length() const override { return model_.length(); }
+    void releaseSubject() override { FindSubject::release(model_); }
+    void deleteSelection() override {}
+    void deleteAll() override {}
+
+private:
+    TextModel& model_;
+};
+
+// The find panel's messages: any of them means the replacement did not run as it should.
+class FailedMessages : public FindMessages {
+public:
+    void closeAttachedWindow() override {}
+    void showAttachNotFound() override { failed = true; }
+    void showAttachNoChange() override { failed = true; }
+    void showBadFindText() override { failed = true; }
+    void beep() override {}
+    void reportTextError(const QString& message) override {
+        std::printf("regex error: %s\n", qPrintable(message));
+        failed = true;
+    }
+    bool failed = false;
+};
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// One step of ours: its times and the page faults it took.
+struct Step {
+    std::vector<bench::Timing> times;
+    std::vector<double> faults;
+
+    template <class F> void measure(F&& f) {
+        const long before = minorFaults();
+        times.push_back(bench::timed(f));
+        faults.push_back(double(minorFaults() - before));
+    }
+    void print(const char* name) const {
+        std::printf("  %-12s %s, %.0f page faults (medians)\n", name,
+                    bench::clocks(bench::medianTiming(times)).constData(), bench::median(faults));
+    }
+};
+
+struct Steps {
+    Step open, replace, save, close;
+};
+
+// Ours from file to file, as the program does it; false when a step failed.
+bool runOurs(const QString& in, const QString& out, Steps& steps) {
+    bool ok = true;
+    auto model = std::make_unique<TextModel>();
+    steps.open.measure([&] {
         TextFileRead::ReadResult read = TextFileRead::ReadUTF8(in);
-        if (!read.ok()) return;
-        QString result;
-        StandardErrorTextServices failures;
-        replaceOnly = bench::timed([&] {
-            result = forRegExMBSGeneral::RegExMBS_ReplaceAll(read.text, kPattern, QStringLiteral("\\1\\2"),
-                                                             false, failures);
-        });
-        read.text = QString();
-        // Written as the program's save encodes UTF-8.
-        QByteArray bytes(3 * result.size(), Qt::Uninitialized);
-        const uchar* end = Codecs::writeUtf8(result, reinterpret_cast<uchar*>(bytes.data()));
-        bytes.truncate(end - reinterpret_cast<const uchar*>(bytes.constData()));
-        ok = bench::writeAll(out, bytes);
+        ok = read.ok();
+        model->setText(read.text);
     });
-    return ok ? t : bench::Timing(-1.0);
+    if (!ok) return false;
+    steps.replace.measure([&] {
+        ModelTarget target(*model);
+        FailedMessages messages;
+        FindCommands::runReplaceAll({kPattern, kReplacement, true, false, false}, &target, messages);
+        ok = !messages.failed;
+    });
+    if (!ok) return false;
+    steps.save.measure([&] {
+        // File > Save of a document opened as UTF-8, with the default save preferences.
+        FileClass fc;
+        fc.setFile(in);
+        fc.useEncodingID = EncodingID::UTF8;
+        fc.LinebreaksID = LineBreakID::LF;
+        fc.isPleinText = true;
+        SaveDocument::SaveChoices choices;
+        SaveDocument::saveFileSetting(choices);
+        const SaveDocument::TextPieces text{
+            model->length(),
+            [&model](const std::function<bool(QStringView)>& piece) { model->forEachPiece(piece); }};
+        ok = SaveDocument::saveFile(bench::installedAlerts(), text, out, &fc, choices).status ==
+             SaveDocument::SaveStatus::Saved;
+    });
+    // The document's memory given back, as closing its window does.
+    steps.close.measure([&] { model.reset(); });
+    return ok;
 }
 
 } // namespace
@@ -90,17 +179,17 @@ int main(int argc, char** argv) {
         }
     }
     bench::printLoad("before");
-    std::vector<bench::Timing> replaceOnly;
+    Steps steps;
     bool same = true;
     qsizetype fewer = 0;
+    int turn = 0;
     const bench::Paired paired = bench::alternate(
         runs,
         [&] {
             QFile::remove(oursOut);
-            bench::Timing replaced;
-            const bench::Timing t = runOurs(path, oursOut, replaced);
-            replaceOnly.push_back(replaced);
-            return t;
+            bool ok = false;
+            const bench::Timing t = bench::timed([&] { ok = runOurs(path, oursOut, steps); });
+            return ok ? t : bench::Timing(-1.0);
         },
         [&] {
             QFile::remove(perlOut);
@@ -109,8 +198,7 @@ int main(int argc, char** argv) {
             const QByteArray ours = readAll(oursOut), theirs = readAll(perlOut);
             const bool equal = !ours.isEmpty() && ours == theirs;
             fewer = QFile(path).size() - ours.size();
-            std::printf("run %zu: our output %s perl's\n", replaceOnly.size(),
-                        equal ? "equals" : "DIFFERS FROM");
+            std::printf("run %d: our output %s perl's\n", ++turn, equal ? "equals" : "DIFFERS FROM");
             same &= equal;
             return t;
         });
@@ -120,11 +208,14 @@ int main(int argc, char** argv) {
         std::printf("the replacement FAILED to change the text\n");
         same = false;
     }
-    const bench::Timing inMemory = bench::medianTiming(replaceOnly);
-    std::printf("of ours, the replacement in memory alone: %s (median)\n",
-                bench::clocks(inMemory).constData());
-    const QByteArray what = "RegExMBS_ReplaceAll file to file vs perl -CSD -pe s///g file to file, " +
-                            QByteArray::number(mib) + " MiB, " + QByteArray::number(runs) + " turns";
+    std::printf("ours step by step:\n");
+    steps.open.print("open");
+    steps.replace.print("Replace All");
+    steps.save.print("save");
+    steps.close.print("close");
+    const QByteArray what =
+        "Open, Replace All (regex) and Save, file to file, vs perl -CSD -pe s///g file to file, " +
+        QByteArray::number(mib) + " MiB, " + QByteArray::number(runs) + " turns";
     const bool met = bench::printPaired(what.constData(), paired, kGoal);
     bench::printLoad("after");
     return met && same ? 0 : 1;

@@ -1,6 +1,7 @@
 // Many edits of the chunked text at once, and the edits between the text and another one.
 #include "editor/TextBuffer.h"
 
+#include "text/GrowingText.h"
 #include "text/LongWork.h"
 
 #include <algorithm>
@@ -36,8 +37,8 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
         removedAtMost += r.edit().length;
         if ((++readCount & 0xFFFF) == 0) LongWork::keepPainting(); // millions of edits
     }
-    QString removedTexts;
-    removedTexts.reserve(removedAtMost);
+    // Written once into fresh memory: a large one in huge pages.
+    QString removedTexts = GrowingText::withRoom(removedAtMost);
     // The texts shrink as they are read, so they are rewritten where they lie; the positions are
     // written anew, as trimming lengthens the runs between the edits.
     TextEdits trimmed;

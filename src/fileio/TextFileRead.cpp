@@ -293,8 +293,8 @@ ReadResult readUTF8InBlocks(QFile& in) {
 
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text(decoder.requiredSpace(total), Qt::Uninitialized);
-    Memory::adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    QString text = Memory::withHugePages(decoder.requiredSpace(total));
+    text.resize(decoder.requiredSpace(total)); // the units are left uninitialised
     QChar* out = text.data();
     qint64 done = 0;
     qsizetype carried = 0; // the start of a sequence the last block ended inside of
@@ -355,9 +355,11 @@ struct PartCoding {
     // The units the n bytes decode to when they are valid, at least what decode() writes of them.
     qint64 (*units)(const uchar* b, qint64 n);
     // Decodes the n bytes into exactly `units` units at `out`, writing nothing past them; `scratch`
-    // is the thread's own, kept from part to part.
+    // is the thread's own room of scratchUnits(n) units, kept from part to part.
     enum class Outcome { Done, NotValid, Changed };
-    Outcome (*decode)(const uchar* b, qint64 n, QChar* out, qint64 units, QString& scratch);
+    Outcome (*decode)(const uchar* b, qint64 n, QChar* out, qint64 units, QChar* scratch);
+    // The scratch room decode() takes for n bytes (0: none).
+    qint64 (*scratchUnits)(qint64 n);
 };
 
 // UTF-8: a part's nominal start moved past at most three continuation bytes (as far as the file
@@ -385,21 +387,27 @@ qint64 utf8Units(const uchar* b, qint64 n) {
     return units;
 }
 
-PartCoding::Outcome utf8Decode(const uchar* b, qint64 n, QChar* out, qint64 units, QString& decoded) {
+QStringDecoder utf8PartDecoder() {
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+}
+
+qint64 utf8ScratchUnits(qint64 n) {
+    return utf8PartDecoder().requiredSpace(n);
+}
+
+PartCoding::Outcome utf8Decode(const uchar* b, qint64 n, QChar* out, qint64 units, QChar* decoded) {
     // Decoded aside first: a part that changed since it was counted could come out longer than
     // the room kept for it.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    if (decoded.size() < decoder.requiredSpace(n))
-        decoded = QString(decoder.requiredSpace(n), Qt::Uninitialized);
-    const QChar* end = decoder.appendToBuffer(decoded.data(), QByteArrayView(b, n));
+    QStringDecoder decoder = utf8PartDecoder();
+    const QChar* end = decoder.appendToBuffer(decoded, QByteArrayView(b, n));
     if (decoder.hasError()) return PartCoding::Outcome::NotValid;
-    if (end - decoded.constData() != units) return PartCoding::Outcome::Changed;
-    std::memcpy(out, decoded.constData(), std::size_t(units) * sizeof(QChar));
+    if (end - decoded != units) return PartCoding::Outcome::Changed;
+    std::memcpy(out, decoded, std::size_t(units) * sizeof(QChar));
     return PartCoding::Outcome::Done;
 }
 
-constexpr PartCoding kUtf8Parts{0, 3, utf8Cut, utf8Units, utf8Decode};
+constexpr PartCoding kUtf8Parts{0, 3, utf8Cut, utf8Units, utf8Decode, utf8ScratchUnits};
 
 // CP932: a part begins after a byte that no code has as its lead or trail byte, looked for within
 // this many bytes of its nominal start. A file with a longer stretch without one is read whole.
@@ -415,7 +423,7 @@ qint64 cp932Units(const uchar* b, qint64 n) {
     return DoubleByteCodec::cp932().partLength(QByteArrayView(b, n));
 }
 
-PartCoding::Outcome cp932Decode(const uchar* b, qint64 n, QChar* out, qint64 units, QString&) {
+PartCoding::Outcome cp932Decode(const uchar* b, qint64 n, QChar* out, qint64 units, QChar*) {
     // Written straight into its place: the decoder never writes past the room. Bytes that are not
     // valid here may have changed since they were counted; the whole reading tells which.
     const qsizetype written =
@@ -423,7 +431,11 @@ PartCoding::Outcome cp932Decode(const uchar* b, qint64 n, QChar* out, qint64 uni
     return written == units ? PartCoding::Outcome::Done : PartCoding::Outcome::Changed;
 }
 
-constexpr PartCoding kCp932Parts{1, kCp932Reach, cp932Cut, cp932Units, cp932Decode};
+qint64 noScratch(qint64) {
+    return 0;
+}
+
+constexpr PartCoding kCp932Parts{1, kCp932Reach, cp932Cut, cp932Units, cp932Decode, noScratch};
 
 // Nothing when the file changed or failed while it was read, or could not be cut into parts: the
 // caller reads it again another way.
@@ -488,10 +500,14 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
     const qint64 needed = memoryToOpen(size, lines);
     if (needed > availableMemory()) return ReadResult{ReadStatus::TooLarge, QString(), size, needed};
 
-    QString text(qsizetype(units), Qt::Uninitialized);
-    Memory::adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    QString text = Memory::withHugePages(qsizetype(units));
+    text.resize(qsizetype(units)); // the units are left uninitialised
     QChar* const out = text.data();
-    std::vector<QString> scratch(workers);
+    // The decoders' scratch room, one slot a thread like the buffers: thousands of fresh small pages
+    // for each opening otherwise.
+    const std::size_t scratchBytes = std::size_t(coding.scratchUnits(room)) * sizeof(QChar);
+    const std::optional<Memory::SlotBlock> scratch =
+        scratchBytes ? std::optional<Memory::SlotBlock>(std::in_place, scratchBytes, workers) : std::nullopt;
     std::atomic<bool> notValid{false};
     const auto decodePart = [&](std::size_t k, std::size_t worker) {
         LongWork::whileWaiting();
@@ -507,7 +523,8 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
             return;
         }
         const auto* b = reinterpret_cast<const uchar*>(buffer);
-        switch (coding.decode(b, n, out + part.at, part.units, scratch[worker])) {
+        QChar* const room = scratch ? reinterpret_cast<QChar*>(scratch->slot(worker)) : nullptr;
+        switch (coding.decode(b, n, out + part.at, part.units, room)) {
         case PartCoding::Outcome::Done:
             break;
         case PartCoding::Outcome::NotValid:

@@ -6,14 +6,22 @@ namespace GrowingText {
 void makeRoom(QString& text, qsizetype more) {
     const qsizetype size = text.size();
     if ((size + more <= text.capacity() && text.isDetached()) || size < kSlice) return;
-    QString bigger;
-    bigger.reserve(std::max(size + more, 2 * size));
+    QString bigger = withRoom(std::max(size + more, 2 * size));
     for (qsizetype at = 0; at < size; at += kSlice) {
         bigger.append(text.constData() + at, std::min(size - at, kSlice));
         LongWork::keepPainting();
     }
     text.swap(bigger);
     release(bigger);
+}
+
+QString withRoom(qsizetype units) {
+    QString text;
+    if (units < kSlice) {
+        text.reserve(units);
+        return text;
+    }
+    return Memory::withHugePages(std::max(units, qsizetype(kLeastMovedBytes / sizeof(QChar))));
 }
 
 void appendInSlices(QString& text, QStringView part) {

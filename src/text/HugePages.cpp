@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -34,12 +37,30 @@ bool reportsFreePages(const QString& devicesFolder) {
     return false;
 }
 
+namespace {
+
+constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+constexpr std::uintptr_t kSmallPage = 4096;
+#if defined(__linux__)
+#if defined(MADV_COLLAPSE)
+constexpr int kCollapse = MADV_COLLAPSE;
+#else
+constexpr int kCollapse = 25; // Linux 6.1 on; an older kernel refuses it, and nothing depends on it
+#endif
+#endif
+
+} // namespace
+
 void adviseHugePages(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     if (bytes < 4 * kHugePage) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    const auto to = from + bytes;
+    // Widened only within the small pages the buffer starts and ends in, which belong to its mapping.
+    auto begin = from & ~(kHugePage - 1);
+    if (from - begin >= kSmallPage) begin += kHugePage;
+    auto end = (to + kHugePage - 1) & ~(kHugePage - 1);
+    if (end - to >= kSmallPage) end -= kHugePage;
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
     (void)data;
@@ -47,9 +68,47 @@ void adviseHugePages(void* data, std::size_t bytes) {
 #endif
 }
 
+QString withHugePages(qsizetype units) {
+    // What the allocator and the string put before the units and after them, and more.
+    constexpr qsizetype kHeaders = 1024;
+    QString text;
+    const qsizetype bytes = units * qsizetype(sizeof(QChar));
+    if (bytes < qsizetype(4 * kHugePage)) {
+        text.reserve(units);
+        return text;
+    }
+    const qsizetype pages = (bytes + kHeaders + qsizetype(kHugePage) - 1) / qsizetype(kHugePage);
+    text.reserve((pages * qsizetype(kHugePage) - kHeaders) / qsizetype(sizeof(QChar)));
+    adviseHugePages(text.data(), std::size_t(text.capacity()) * sizeof(QChar));
+#if defined(__linux__)
+    // The headers written before the hint brought in the first small page of the first huge page,
+    // which keeps the rest of it to small pages: the kernel is asked to make it a huge one now.
+    const auto first = reinterpret_cast<std::uintptr_t>(text.data()) & ~(kHugePage - 1);
+    if (reinterpret_cast<std::uintptr_t>(text.data()) - first < kSmallPage)
+        madvise(reinterpret_cast<void*>(first), kHugePage, kCollapse);
+#endif
+    return text;
+}
+
+namespace {
+
+char* hugePageBlock(std::size_t bytes) {
+    const std::size_t whole = (std::max<std::size_t>(bytes, 1) + kHugePage - 1) / kHugePage * kHugePage;
+    auto* block = static_cast<char*>(std::aligned_alloc(kHugePage, whole));
+    if (!block) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(block, whole, MADV_HUGEPAGE); // whole huge pages, whatever their number
+#endif
+    return block;
+}
+
+} // namespace
+
 SlotBlock::SlotBlock(std::size_t slotBytes, std::size_t slots)
-    : stride_((slotBytes + 63) / 64 * 64), block_(new char[stride_ * slots]) {
-    adviseHugePages(block_.get(), stride_ * slots);
+    : stride_((slotBytes + 63) / 64 * 64), block_(hugePageBlock(stride_ * slots)) {}
+
+void SlotBlock::Free::operator()(char* block) const {
+    std::free(block);
 }
 
 void populateInParallel(void* data, std::size_t bytes) {

@@ -17,7 +17,18 @@ namespace Memory {
 // (reportsFreePages), where each small page of fresh memory may wait for the host as well: there
 // hugepage_bench measured touching 300 MiB at 1.0-2.2 s of processor time in 4 KiB pages against
 // 0.02-0.6 s with the hint, and 60 MiB at 0.4 s against 0.004 s.
+//
+// A huge page that the buffer fills but for a few bytes at the start of its first small page (or
+// the end of its last) is hinted whole: those bytes lie in the same mapping, an allocator's header
+// as a rule, and a hint changes no memory.
 void adviseHugePages(void* data, std::size_t bytes);
+
+// An empty string with room for at least `units`, hinted as above. A large one gets room to the end
+// of its last huge page: its memory is then a mapping of whole huge pages, which the kernel places
+// on a huge-page boundary, and all of it is hinted, not only the huge pages inside it (its first
+// and last stretches would otherwise take up to a thousand small pages). The room past `units`
+// takes no memory until it is written.
+QString withHugePages(qsizetype units);
 
 // Whether a virtio balloon device among the devices of `devicesFolder` (sysfs's
 // /sys/bus/virtio/devices) has the feature of reporting free pages to the host: the machine
@@ -33,7 +44,8 @@ void populateInParallel(void* data, std::size_t bytes);
 // One block of memory cut into a slot for each worker thread, each slot of at least `slotBytes`
 // and starting on a cache line, with the huge-page hint given for the whole block: the workers'
 // buffers, used again from part to part, come from a few huge pages instead of thousands of small
-// fresh ones. The bytes are left uninitialised.
+// fresh ones. The block starts on a huge-page boundary and ends on one, so that none of it is left
+// to small pages. The bytes are left uninitialised.
 class SlotBlock {
 public:
     SlotBlock(std::size_t slotBytes, std::size_t slots);
@@ -41,8 +53,11 @@ public:
     std::size_t stride() const { return stride_; }
 
 private:
+    struct Free {
+        void operator()(char* block) const;
+    };
     std::size_t stride_;
-    std::unique_ptr<char[]> block_;
+    std::unique_ptr<char, Free> block_;
 };
 
 } // namespace Memory

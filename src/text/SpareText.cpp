@@ -21,9 +21,8 @@ QString take(qsizetype units) {
         out.resize(0);
         return out;
     }
-    out.reserve(units);
+    out = Memory::withHugePages(units);
     const std::size_t bytes = std::size_t(out.capacity()) * sizeof(QChar);
-    Memory::adviseHugePages(out.data(), bytes);
     Memory::populateInParallel(out.data(), bytes);
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include "text/forRegExMBSGeneral.h"
 
+#include "text/GrowingText.h"
 #include "text/HugePages.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
@@ -78,12 +79,14 @@ std::vector<TemplatePiece> parseTemplate(const QString& replacement) {
     return pieces;
 }
 
-// A result that grows past what the memory available can take stops here, before it takes it.
+// A result that grows past what the memory available can take stops here, before it takes it. A
+// large one grows in huge pages.
 void appendExpansion(QString& out, const std::vector<TemplatePiece>& pieces, const PcreRegex& re,
                      const QString& text) {
     for (const TemplatePiece& piece : pieces) {
         if (piece.group < 0) {
             MemoryBound::checkUnits(out.size() + piece.literal.size());
+            GrowingText::makeRoom(out, piece.literal.size());
             out += piece.literal;
             continue;
         }
@@ -91,6 +94,7 @@ void appendExpansion(QString& out, const std::vector<TemplatePiece>& pieces, con
         const qsizetype e = re.groupEnd(piece.group);
         if (s < 0 || e <= s) continue;
         MemoryBound::checkUnits(out.size() + (e - s));
+        GrowingText::makeRoom(out, e - s);
         out += QStringView(text).mid(s, e - s);
     }
 }

@@ -92,3 +92,34 @@ TEST(HugePages, AHostThatTakesFreePagesIsToldByItsBalloonsFeature) {
     addDevice(devices, QStringLiteral("virtio0"), "0x0005", "0110");
     EXPECT_FALSE(Memory::reportsFreePages(devices));
 }
+
+// A large string is hinted from its first unit to its last, not only between the first and the last
+// huge-page boundary inside it; a small one is not hinted.
+TEST(HugePages, ALargeStringIsHintedFromItsFirstUnitToItsLast) {
+    constexpr qsizetype kMiUnits = qsizetype(1) << 20;
+    for (const qsizetype units : {kMiUnits, 5 * kMiUnits + 12345, 27 * kMiUnits + 1}) {
+        SCOPED_TRACE(units);
+        QString text = Memory::withHugePages(units);
+        ASSERT_GE(text.capacity(), units);
+        text.resize(units);
+        const bool large = units * qsizetype(sizeof(QChar)) >= 8 * kMiUnits;
+        for (const QChar* at : {text.constData(), text.constData() + units - 1}) {
+            const QByteArray flags = flagsOfMapping(at);
+            EXPECT_FALSE(flags.isEmpty());
+            EXPECT_EQ(flags.split(' ').contains("hg"), large) << flags.constData();
+        }
+    }
+}
+
+// The workers' slots lie in memory of whole huge pages, all of it hinted, however small the block.
+TEST(HugePages, ASlotBlockIsHintedWhole) {
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    for (const std::size_t slotBytes : {std::size_t(100), std::size_t(1) << 20, (std::size_t(3) << 20) + 7}) {
+        SCOPED_TRACE(slotBytes);
+        const Memory::SlotBlock block(slotBytes, 3);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.slot(0)) % kHugePage, 0u);
+        EXPECT_GE(block.stride(), slotBytes);
+        for (const char* at : {block.slot(0), block.slot(2) + slotBytes - 1})
+            EXPECT_TRUE(flagsOfMapping(at).split(' ').contains("hg")) << flagsOfMapping(at).constData();
+    }
+}
