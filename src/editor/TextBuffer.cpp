@@ -598,6 +598,8 @@ std::shared_ptr<KeptText> TextBuffer::keep(qsizetype start, qsizetype length) co
     Place place = placeOf(start);
     qsizetype at = start;
     std::vector<Chunk>& chunks = kept->chunks_;
+    // The chunks spanned, and the few that the copied ends may be cut into.
+    chunks.reserve(std::size_t(placeOf(end - 1).index - place.index + 4));
     if (place.offset > 0) { // the first chunk holds units before the kept part: those kept are copied
         const Chunk& chunk = chunks_[std::size_t(place.index)];
         const qsizetype n = std::min(end - at, chunk.text.size() - place.offset);
