@@ -24,9 +24,14 @@
 // and the processor time the window's thread spends after keys at the start until idle measuring
 // ends, which the keystrokes' own clocks stop before.
 //
-//   textview_bench [runs] [typing|longline|jump|edits] [MiB]
+// Last, Select All and a key typed over it in a window just opened against one where keys were
+// typed at several places, a word pasted and the paste undone: at most twice the time, at most
+// 0.25 s, and no more work left after it.
+//
+//   textview_bench [runs] [typing|longline|jump|edits|keyover] [MiB]
 //   (3 runs unless given; "typing": only the first keystrokes, "longline": only the long line's,
-//   "jump": only the jumps, "edits": only the work after edits, in a line of MiB, 200 unless given)
+//   "jump": only the jumps, "edits": only the work after edits, "keyover": only the key over
+//   everything, in a line of MiB, 200 unless given)
 #include "BenchAlerts.h"
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
@@ -777,6 +782,97 @@ void longLineAfterEdits(int runs, qsizetype mib) {
                 verdict(afterKey.cpu <= kGoal * std::max(base.cpu, 0.01) && afterKey.cpu <= kLongestHold));
 }
 
+// Select All and a key typed over the whole text, in a window at rest just opened and in one where
+// a few edits were made first at several places: keys typed at the start, the middle and the end, a
+// word copied and pasted, and the paste undone. Both keys, with the events they leave, in processor
+// time of every thread and on the clock; then the window's thread until idle measuring has ended,
+// which must leave nothing for later.
+struct KeyOver {
+    Timing fresh, afterEdits;
+    Timing freshAfter, afterEditsAfter; // until at rest after the key
+};
+
+Timing keyOverAll(Window1* window, Timing* untilAtRest) {
+    QuimbrelTextView* view = window->myTextView;
+    waitAtRest(view);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const Timing key = timedStep([&] { QTest::keyClick(view, Qt::Key_5); });
+    const double cpu = threadSeconds();
+    untilAtRest->wall = bench::seconds([&] { waitAtRest(view); });
+    untilAtRest->cpu = threadSeconds() - cpu;
+    return key;
+}
+
+KeyOver keyOverThen(const QString& path) {
+    KeyOver timings;
+    Window1* window = openShown(path);
+    timings.fresh = keyOverAll(window, &timings.freshAfter);
+    window->closeWithoutAsking();
+    settle();
+
+    window = openShown(path);
+    QuimbrelTextView* view = window->myTextView;
+    waitAtRest(view);
+    const auto placeCaret = [&](qsizetype at) {
+        view->setSelectedRange(at, 0);
+        view->scrollRangeToVisible(at, 0);
+        QCoreApplication::processEvents();
+    };
+    for (const double where : {0.0, 0.5, 1.0}) {
+        placeCaret(qsizetype(where * double(view->model()->length())));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(view, Qt::Key_5);
+            QCoreApplication::processEvents();
+        }
+    }
+    view->setSelectedRange(view->model()->length() / 4, 5);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    placeCaret(view->model()->length() / 3);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    timings.afterEdits = keyOverAll(window, &timings.afterEditsAfter);
+    window->closeWithoutAsking();
+    settle();
+    return timings;
+}
+
+void keyOverAfterEdits(int runs, qsizetype mib) {
+    const LongLineFiles files(mib);
+    std::printf("Select All and a key typed over it in %lld MiB of random digits in lines of 80 characters and "
+                "in one line, at rest: in a window just opened, and after keys at three places, a paste and "
+                "its undo (default preferences), %d runs\n",
+                (long long)mib, runs);
+    bool met = true;
+    for (const auto& [name, path] : {std::pair{"lines of 80", files.linesPath}, std::pair{"one line", files.longPath}}) {
+        std::vector<KeyOver> all;
+        for (int run = 0; run < runs; ++run)
+            all.push_back(keyOverThen(path));
+        const auto pick = [&](Timing KeyOver::*what) {
+            std::vector<Timing> timings;
+            for (const KeyOver& one : all)
+                timings.push_back(one.*what);
+            return median(timings);
+        };
+        const Timing fresh = pick(&KeyOver::fresh), edited = pick(&KeyOver::afterEdits);
+        const Timing freshAfter = pick(&KeyOver::freshAfter), editedAfter = pick(&KeyOver::afterEditsAfter);
+        std::printf("  %-12s the key: just opened %.3f s processor, %.3f s on the clock; after edits %.3f s, "
+                    "%.3f s\n",
+                    name, fresh.cpu, fresh.wall, edited.cpu, edited.wall);
+        std::printf("  %-12s then until at rest (window's thread): just opened %.3f s, %.3f s; after edits "
+                    "%.3f s, %.3f s\n",
+                    "", freshAfter.cpu, freshAfter.wall, editedAfter.cpu, editedAfter.wall);
+        met &= edited.cpu <= std::max(kGoal * fresh.cpu, 0.05) && edited.cpu <= kLongestHold &&
+               edited.wall <= kLongestHold && editedAfter.cpu <= std::max(kGoal * freshAfter.cpu, 0.05);
+    }
+    std::printf("  goal: the key over everything after edits at most %.1fx the one in a window just opened "
+                "(or 0.05 s) and at most %.2f s, in processor time and on the clock, and leaving no more "
+                "work after it: %s\n",
+                kGoal, kLongestHold, verdict(met));
+}
+
 // A private HOME with its XDG folders, so the program starts with a new user's preferences.
 QString privateHome() {
     char pattern[] = "/tmp/textview-bench-XXXXXX";
@@ -839,6 +935,10 @@ int main(int argc, char** argv) {
         longLineAfterEdits(runs, longLineMiB);
         finish(home, alerts.count);
     }
+    if (part == "keyover") {
+        keyOverAfterEdits(runs, longLineMiB);
+        finish(home, alerts.count);
+    }
 
     const qsizetype bytes = 100 * kMiB;
     const QString large = bench::japaneseEnglishText(bytes);
@@ -854,5 +954,6 @@ int main(int argc, char** argv) {
     longLineTyping(runs, longLineMiB);
     longLineJumps(runs, longLineMiB);
     longLineAfterEdits(runs, longLineMiB);
+    keyOverAfterEdits(runs, longLineMiB);
     finish(home, alerts.count);
 }

@@ -155,6 +155,8 @@ void TextBuffer::setText(const QString& text) {
         make();
     std::swap(chunks_, chunks);
     std::swap(loaded_, loaded);
+    std::vector<QString> held;
+    std::swap(held_, held); // no chunk points into them now
     length_ = length;
     setTrees(std::move(trees));
     pristine_ = true;
@@ -163,6 +165,7 @@ void TextBuffer::setText(const QString& text) {
         LongWork::besidePainting([&] {
             chunks = {};
             loaded = QString();
+            held = {};
         });
 }
 
@@ -193,6 +196,7 @@ QString TextBuffer::text(qsizetype start, qsizetype length) const {
     if (to <= from) return {};
     // The whole text, still the one block it was loaded in, is shared rather than copied.
     if (from == 0 && to == length_ && sharesText()) return loaded_;
+    unitsCopied_ += to - from;
     if (pristine_) return QString(loaded_.constData() + from, to - from);
     QString out(to - from, Qt::Uninitialized);
     QChar* dest = out.data();
@@ -514,4 +518,181 @@ void TextBuffer::setTrees(Trees&& trees) noexcept {
 
 void TextBuffer::rebuildTrees() {
     setTrees(treesOf(chunks_));
+}
+
+// ---- Kept texts ----
+
+namespace {
+
+// A kept part of a text is cut like a loaded one; its line starts are looked for as if nothing
+// followed it, and mended where it is put back.
+std::vector<TextChunk> chunksOf(QStringView text) {
+    std::vector<TextChunk> chunks;
+    for (qsizetype from = 0; from < text.size(); from += TextBuffer::kLoadChunk) {
+        const qsizetype n = std::min(TextBuffer::kLoadChunk, text.size() - from);
+        TextChunk chunk{QString(text.data() + from, n), {}};
+        collectStarts(chunk.text.constData(), n, -1, chunk.starts);
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks;
+}
+
+} // namespace
+
+std::shared_ptr<KeptText> KeptText::of(QStringView text) {
+    auto kept = std::make_shared<KeptText>();
+    kept->chunks_ = chunksOf(text);
+    kept->length_ = text.size();
+    return kept;
+}
+
+QString KeptText::text() const {
+    QString out;
+    out.reserve(length_);
+    for (const TextChunk& chunk : chunks_)
+        out += chunk.text;
+    return out;
+}
+
+void KeptText::prepend(const KeptText& before) {
+    add(before, true);
+}
+
+void KeptText::append(const KeptText& after) {
+    add(after, false);
+}
+
+void KeptText::add(const KeptText& other, bool atFront) {
+    if (other.length_ == 0) return;
+    // A few units removed next to a kept text (a deletion that joins a larger one) go into its
+    // chunk at that end when it has room, so that a key held down does not leave a chunk per unit.
+    // The chunk becomes a new string: a buffer sharing the old one keeps it as it was.
+    if (!chunks_.empty() && other.length_ < TextBuffer::kMaxChunk) {
+        TextChunk& end = atFront ? chunks_.front() : chunks_.back();
+        if (end.text.size() + other.length_ <= TextBuffer::kMaxChunk) {
+            const QString units = other.text();
+            end.text = atFront ? units + end.text : end.text + units;
+            end.starts.clear();
+            collectStarts(end.text.constData(), end.text.size(), -1, end.starts);
+            length_ += other.length_;
+            return;
+        }
+    }
+    chunks_.insert(atFront ? chunks_.begin() : chunks_.end(), other.chunks_.begin(), other.chunks_.end());
+    length_ += other.length_;
+    for (const QString& block : other.storage_)
+        if (std::none_of(storage_.begin(), storage_.end(),
+                         [&](const QString& held) { return held.constData() == block.constData(); }))
+            storage_.push_back(block);
+}
+
+std::shared_ptr<KeptText> TextBuffer::keep(qsizetype start, qsizetype length) const {
+    auto kept = std::make_shared<KeptText>();
+    start = std::clamp<qsizetype>(start, 0, length_);
+    const qsizetype end = start + std::clamp<qsizetype>(length, 0, length_ - start);
+    if (end == start) return kept;
+    const auto copyOf = [&](const Chunk& chunk, qsizetype from, qsizetype n) {
+        unitsCopied_ += n;
+        return chunksOf(QStringView(chunk.text.constData() + from, n));
+    };
+    Place place = placeOf(start);
+    qsizetype at = start;
+    std::vector<Chunk>& chunks = kept->chunks_;
+    // The chunks spanned, and the few that the copied ends may be cut into.
+    chunks.reserve(std::size_t(placeOf(end - 1).index - place.index + 4));
+    if (place.offset > 0) { // the first chunk holds units before the kept part: those kept are copied
+        const Chunk& chunk = chunks_[std::size_t(place.index)];
+        const qsizetype n = std::min(end - at, chunk.text.size() - place.offset);
+        chunks = copyOf(chunk, place.offset, n);
+        at += n;
+        ++place.index;
+    }
+    for (auto index = std::size_t(place.index); at < end; ++index) {
+        const Chunk& chunk = chunks_[index];
+        if (at + chunk.text.size() <= end)
+            chunks.push_back(chunk); // shared
+        else
+            for (Chunk& copied : copyOf(chunk, 0, end - at))
+                chunks.push_back(std::move(copied));
+        at += chunk.text.size();
+        if ((index & 4095) == 0) LongWork::keepPainting();
+    }
+    kept->length_ = end - start;
+    if (!loaded_.isEmpty()) kept->storage_.push_back(loaded_);
+    kept->storage_.insert(kept->storage_.end(), held_.begin(), held_.end());
+    return kept;
+}
+
+bool TextBuffer::replace(qsizetype start, qsizetype length, const KeptText& kept, LineChange* lines) {
+    if (start < 0 || length < 0 || start > length_ || length > length_ - start) return false;
+    if (kept.chunks_.empty()) return replace(start, length, QString(), lines);
+    LineChange change;
+    if (lines) {
+        // A CR just before the edit may join with or part from an LF: its line counts as touched.
+        change.firstLine = lineOf(start > 0 && at(start - 1) == QChar(kCR) ? start - 1 : start);
+        change.removedLines = lineOf(start + length) - change.firstLine;
+    }
+    // The chunks first..last are replaced by what is left of them before the edit, the kept chunks
+    // and what is left of them after it, as replaceChunks cuts them; so the first unit of every
+    // chunk after them, and of the first one unless the edit starts the text, stays as it was.
+    const bool whole = start == 0 && length == length_;
+    const Place first = placeBefore(start);
+    const Place last = length == 0 ? first : placeBefore(start + length);
+    std::vector<Chunk> made;
+    made.reserve(kept.chunks_.size() + 4);
+    std::vector<std::size_t> rescan; // made chunks whose line starts are looked for again
+    const auto cutInto = [&](QStringView a, QStringView b) {
+        Pieces source;
+        for (QStringView part : {a, b})
+            if (!part.isEmpty()) source.parts.push_back(part);
+        if (source.parts.empty()) return;
+        for (Chunk& chunk : cutChunks(source, 0)) {
+            rescan.push_back(made.size());
+            made.push_back(std::move(chunk));
+        }
+    };
+    if (!chunks_.empty()) {
+        const QString& head = chunks_[std::size_t(first.index)].text;
+        cutInto(QStringView(head.constData(), first.offset), {});
+    }
+    for (std::size_t i = 0; i < kept.chunks_.size(); ++i) {
+        made.push_back(kept.chunks_[i]);
+        // Only a chunk that ends in CR has line starts that depend on the unit after it.
+        if (made.back().text.endsWith(QChar(kCR))) rescan.push_back(made.size() - 1);
+        if ((i & 4095) == 0) LongWork::keepPainting();
+    }
+    if (!chunks_.empty()) {
+        const QString& tail = chunks_[std::size_t(last.index)].text;
+        cutInto(QStringView(tail.constData() + last.offset, tail.size() - last.offset), {});
+    }
+    const qsizetype count = chunks_.empty() ? 0 : last.index - first.index + 1;
+    const int after = chunks_.empty() ? -1 : firstUnitOf(last.index + 1);
+    for (const std::size_t i : rescan)
+        scanStarts(made[i], i + 1 < made.size() ? int(made[i + 1].text.at(0).unicode()) : after);
+
+    const auto place = std::ptrdiff_t(chunks_.empty() ? 0 : first.index);
+    chunks_.erase(chunks_.begin() + place, chunks_.begin() + place + count);
+    chunks_.insert(chunks_.begin() + place, std::make_move_iterator(made.begin()),
+                   std::make_move_iterator(made.end()));
+    rebuildTrees();
+    length_ += kept.length_ - length;
+    // The blocks the kept chunks lie in are held with them. A whole text put back is in the blocks
+    // it was kept with only, which it holds as when it was kept.
+    if (whole) {
+        loaded_ = kept.storage_.empty() ? QString() : kept.storage_.front();
+        held_.assign(kept.storage_.begin() + (kept.storage_.empty() ? 0 : 1), kept.storage_.end());
+        pristine_ = tilesLoaded();
+    } else {
+        for (const QString& block : kept.storage_)
+            if (block.constData() != loaded_.constData() &&
+                std::none_of(held_.begin(), held_.end(),
+                             [&](const QString& held) { return held.constData() == block.constData(); }))
+                held_.push_back(block);
+        pristine_ = false;
+    }
+    if (lines) {
+        change.addedLines = lineOf(start + kept.length_) - change.firstLine;
+        *lines = change;
+    }
+    return true;
 }

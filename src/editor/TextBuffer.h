@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A Fenwick tree of non-negative counts: point updates, prefix sums and prefix searches in O(log n).
@@ -34,6 +35,37 @@ struct LineChange {
     qsizetype firstLine = 0;
     qsizetype removedLines = 0;
     qsizetype addedLines = 0;
+};
+
+// A stretch of a buffer's storage: its units, and the 16-bit offsets in [1, size] where a line
+// starts inside it.
+struct TextChunk {
+    QString text;
+    std::vector<std::uint16_t> starts;
+};
+
+// A part of a text as it was, kept to be put back (what an edit removed, for its undo). The whole
+// chunks it spans are shared with the buffer rather than copied, so keeping any length costs a
+// little per chunk; only the units of the chunks it cuts at its two ends are copied.
+class KeptText {
+public:
+    // A text kept by copying it, cut into chunks.
+    static std::shared_ptr<KeptText> of(QStringView text);
+    qsizetype length() const { return length_; }
+    // The units, joined into one string.
+    QString text() const;
+    // Adds a text kept just before (after) this one, as the removals of one step that join.
+    void prepend(const KeptText& before);
+    void append(const KeptText& after);
+
+private:
+    friend class TextBuffer;
+    void add(const KeptText& other, bool atFront);
+    std::vector<TextChunk> chunks_;
+    qsizetype length_ = 0;
+    // The blocks that shared chunks not owned by themselves lie in (a loaded text), held so that
+    // they stay valid, and unwritten, while the chunks are kept.
+    std::vector<QString> storage_;
 };
 
 // Every position is a count of UTF-16 units. A line ends at LF, CR, CR LF, U+2028 or U+2029; CR
@@ -107,6 +139,15 @@ public:
     // Replaces [start, start + length) by text. False, with nothing changed, for a range outside
     // the text.
     bool replace(qsizetype start, qsizetype length, const QString& text, LineChange* lines = nullptr);
+    // The same with a kept text, whose chunks come back shared, as they were kept.
+    bool replace(qsizetype start, qsizetype length, const KeptText& kept, LineChange* lines = nullptr);
+    // [start, start + length) of the text (the part inside it), kept: its whole chunks shared, not
+    // copied, so that an edit that removes much of a text edited anywhere (a key over Select All)
+    // need not copy what it removes for its undo.
+    std::shared_ptr<KeptText> keep(qsizetype start, qsizetype length) const;
+    // How many units the buffer has copied out of its storage for those who asked for text
+    // (text(start, length), view() across chunks, keep() at a kept part's ends).
+    qint64 unitsCopied() const { return unitsCopied_; }
 
     // Applies edits made for this text, all at once: only the chunks they touch are written again,
     // in their own storage where it has room, and only their line starts are looked for. The units
@@ -136,10 +177,7 @@ public:
     TextEdits differenceTo(QStringView text) const;
 
 private:
-    struct Chunk {
-        QString text;
-        std::vector<std::uint16_t> starts; // offsets in [1, size] where a line starts
-    };
+    using Chunk = TextChunk;
     struct Place {
         qsizetype index;  // chunk
         qsizetype offset; // units into it
@@ -225,5 +263,8 @@ private:
     std::vector<std::uint16_t> window_; // scratch for replaceInChunk
     QString scratch_;                   // a rewritten chunk's new text, before it is written back
     QString loaded_;                    // the data the untouched chunks point into
+    // Other blocks that chunks put back from a kept text may point into (loaded before loaded_).
+    std::vector<QString> held_;
+    mutable qint64 unitsCopied_ = 0;
     bool pristine_ = true;              // the chunks still tile loaded_ exactly
 };

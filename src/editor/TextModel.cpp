@@ -23,11 +23,13 @@ bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, 
         return false;
     if (length == 0 && text.isEmpty()) return true;
     const bool wasModified = isModified();
-    const QString removed = buffer_.text(start, length);
     if (isUndoSuspended()) {
-        if (removed != text) undo_.clear();
+        if (length != text.size() || buffer_.text(start, length) != text) undo_.clear();
+    } else if (length >= kKeptUnits) {
+        // Kept, not copied: a text edited anywhere is no longer one block that could be shared.
+        undo_.record(start, std::shared_ptr<const KeptText>(buffer_.keep(start, length)), text, kind);
     } else {
-        undo_.record(start, removed, text, kind);
+        undo_.record(start, buffer_.text(start, length), text, kind);
     }
     apply(start, length, text);
     reportModification(wasModified);
@@ -82,9 +84,9 @@ qint64 memoryOf(const UndoStep* step, bool undoing) {
             if (change.edits)
                 bytes += change.edits->memoryToWrite();
             else if (undoing)
-                bytes += MemoryBound::bytesToWrite(change.inserted.size(), change.removed.size());
+                bytes += MemoryBound::bytesToWrite(change.inserted.size(), change.removedLength());
             else
-                bytes += MemoryBound::bytesToWrite(change.removed.size(), change.inserted.size());
+                bytes += MemoryBound::bytesToWrite(change.removedLength(), change.inserted.size());
         }
     return bytes;
 }
@@ -95,7 +97,7 @@ qsizetype reachOf(const UndoStep* step) {
         for (const TextChange& change : step->changes)
             reach += change.edits ? change.edits->lastEnd() - change.edits->firstStart() +
                                         qMax<qsizetype>(0, change.edits->delta())
-                                  : change.removed.size() + change.inserted.size();
+                                  : change.removedLength() + change.inserted.size();
     return reach;
 }
 
@@ -160,10 +162,16 @@ void TextModel::apply(qsizetype start, qsizetype length, const QString& text) {
 void TextModel::applyChange(const TextChange& change, bool undoing) {
     if (change.edits) {
         applyBatch(*change.edits);
+    } else if (undoing && change.kept) {
+        Q_EMIT aboutToChange(change.position, change.inserted.size());
+        LineChange lines;
+        buffer_.replace(change.position, change.inserted.size(), *change.kept, &lines);
+        Q_EMIT linesChanged(lines.firstLine, lines.removedLines, lines.addedLines);
+        Q_EMIT contentsChanged(change.position, change.inserted.size(), change.kept->length());
     } else if (undoing) {
         apply(change.position, change.inserted.size(), change.removed);
     } else {
-        apply(change.position, change.removed.size(), change.inserted);
+        apply(change.position, change.removedLength(), change.inserted);
     }
 }
 

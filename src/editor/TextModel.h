@@ -103,6 +103,9 @@ public:
     void markUnsaved();
     bool isModified() const { return undo_.isModified(); }
 
+    // How many units the text has copied out for those who read it, undo steps included.
+    qint64 unitsCopied() const { return buffer_.unitsCopied(); }
+
 Q_SIGNALS:
     // After each change of the text, in this order (an undo or redo step reports each of its
     // changes). Lines firstLine .. firstLine + removedLines of the old text (both ends included)
@@ -116,6 +119,10 @@ Q_SIGNALS:
     void aboutToChange(qsizetype position, qsizetype removed);
 
 private:
+    // From this many units on, what an edit removes is kept for its undo by sharing its storage
+    // (TextBuffer::keep) rather than copied.
+    static constexpr qsizetype kKeptUnits = 16 * TextBuffer::kMaxChunk;
+
     void apply(qsizetype start, qsizetype length, const QString& text);
     // Applies edits and reports them; the edits become those that undo them (empty: no change).
     TextBuffer::ChangedSpan applyBatch(TextEdits& edits, const QString* result = nullptr);

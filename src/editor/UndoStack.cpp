@@ -1,6 +1,8 @@
 // The undo history of a text: steps of recorded edits, typing coalescing, groups and a save point.
 #include "editor/UndoStack.h"
 
+#include "editor/TextBuffer.h"
+
 namespace {
 
 TextRange rangeAfter(const TextChange& change, EditKind kind) {
@@ -17,14 +19,28 @@ TextRange rangeAfter(const TextChange& change, EditKind kind) {
 
 } // namespace
 
+qsizetype TextChange::removedLength() const {
+    return kept ? kept->length() : removed.size();
+}
+
 void UndoStack::record(qsizetype position, const QString& removed, const QString& inserted, EditKind kind) {
-    TextChange change{position, removed, inserted, nullptr};
-    if (!inGroup() && coalescing_ && join(position, removed, inserted, kind)) return;
+    record(TextChange{position, removed, inserted, nullptr, nullptr}, kind);
+}
+
+void UndoStack::record(qsizetype position, std::shared_ptr<const KeptText> removed, const QString& inserted,
+                       EditKind kind) {
+    record(TextChange{position, QString(), inserted, nullptr, std::move(removed)}, kind);
+}
+
+void UndoStack::record(TextChange&& change, EditKind kind) {
+    if (!inGroup() && coalescing_ && join(change, kind)) return;
     const TextRange after = rangeAfter(change, kind);
-    recordChange(std::move(change), {position, removed.size()}, after, kind);
+    const TextRange before{change.position, change.removedLength()};
+    const bool pureDeletion = change.inserted.isEmpty();
+    recordChange(std::move(change), before, after, kind);
     // Typing over a selection starts a step that later typing joins; anything else but typing and
     // pure deletions stands alone.
-    if (!inGroup()) coalescing_ = kind == EditKind::Typing || (kind == EditKind::Deleting && inserted.isEmpty());
+    if (!inGroup()) coalescing_ = kind == EditKind::Typing || (kind == EditKind::Deleting && pureDeletion);
 }
 
 void UndoStack::recordEdits(std::shared_ptr<TextEdits> undo, TextRange before, TextRange after) {
@@ -61,25 +77,40 @@ void UndoStack::push(UndoStep&& step) {
     ++index_;
 }
 
-bool UndoStack::join(qsizetype position, const QString& removed, const QString& inserted, EditKind kind) {
+bool UndoStack::join(const TextChange& change, EditKind kind) {
     if (index_ == 0 || index_ != count() || index_ == savedIndex_) return false;
     UndoStep& top = steps_.back();
     if (top.kind != kind || top.changes.size() != 1) return false;
     TextChange& last = top.changes.front();
+    const qsizetype position = change.position;
     if (kind == EditKind::Typing) {
-        if (!removed.isEmpty() || position != last.position + last.inserted.size()) return false;
-        last.inserted += inserted;
+        if (change.removedLength() != 0 || position != last.position + last.inserted.size()) return false;
+        last.inserted += change.inserted;
     } else if (kind == EditKind::Deleting) {
-        if (!inserted.isEmpty() || !last.inserted.isEmpty()) return false;
-        if (position + removed.size() == last.position) {
-            last.removed.prepend(removed);
-            last.position = position;
-        } else if (position == last.position) {
-            last.removed += removed;
+        if (!change.inserted.isEmpty() || !last.inserted.isEmpty()) return false;
+        const bool before = position + change.removedLength() == last.position;
+        if (!before && position != last.position) return false;
+        if (!last.kept && !change.kept) {
+            if (before)
+                last.removed.prepend(change.removed);
+            else
+                last.removed += change.removed;
         } else {
-            return false;
+            // A kept text joins as a kept text. Every kept text is made changeable; one that
+            // another holder (a step being undone) still reads is copied first.
+            const auto keptOf = [](const TextChange& c) { return c.kept ? c.kept : KeptText::of(c.removed); };
+            std::shared_ptr<KeptText> joined =
+                last.kept && last.kept.use_count() == 1 ? std::const_pointer_cast<KeptText>(last.kept)
+                                                        : std::make_shared<KeptText>(*keptOf(last));
+            if (before)
+                joined->prepend(*keptOf(change));
+            else
+                joined->append(*keptOf(change));
+            last.kept = std::move(joined);
+            last.removed.clear();
         }
-        top.before = {last.position, last.removed.size()};
+        if (before) last.position = position;
+        top.before = {last.position, last.removedLength()};
     } else {
         return false;
     }

@@ -23,14 +23,20 @@ enum class EditKind {
     Other,    // anything else: a step of its own
 };
 
-// One replacement: at `position`, `removed` gave way to `inserted`. Or, when `edits` is set, many
-// made at once: `edits` then holds the edits that undo them while they are done, and those that
-// redo them while they are undone, and only the texts that those edits put back.
+class KeptText;
+
+// One replacement: at `position`, `removed` gave way to `inserted`; a large removed text is `kept`
+// instead, sharing the storage it lay in rather than copied. Or, when `edits` is set, many made at
+// once: `edits` then holds the edits that undo them while they are done, and those that redo them
+// while they are undone, and only the texts that those edits put back.
 struct TextChange {
     qsizetype position = 0;
     QString removed;
     QString inserted;
     std::shared_ptr<TextEdits> edits;
+    std::shared_ptr<const KeptText> kept;
+    // The length of what was removed, whichever way it is held.
+    qsizetype removedLength() const;
 };
 
 // What undo or redo reverts or repeats. `before` is the range to select once the step is undone
@@ -49,6 +55,9 @@ class UndoStack {
 public:
     // Records an edit that has just been made.
     void record(qsizetype position, const QString& removed, const QString& inserted, EditKind kind);
+    // The same for a removed text that was kept rather than copied.
+    void record(qsizetype position, std::shared_ptr<const KeptText> removed, const QString& inserted,
+                EditKind kind);
     // Records many edits just made at once, given the edits that undo them and the ranges to
     // select once they are undone and redone; they never join other edits.
     void recordEdits(std::shared_ptr<TextEdits> undo, TextRange before, TextRange after);
@@ -86,7 +95,8 @@ public:
 private:
     void push(UndoStep&& step);
     void recordChange(TextChange&& change, TextRange before, TextRange after, EditKind kind);
-    bool join(qsizetype position, const QString& removed, const QString& inserted, EditKind kind);
+    void record(TextChange&& change, EditKind kind);
+    bool join(const TextChange& change, EditKind kind);
 
     std::vector<UndoStep> steps_;
     qsizetype index_ = 0;      // steps below it are done, those from it on are undone

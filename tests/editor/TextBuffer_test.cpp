@@ -271,3 +271,97 @@ TEST(TextBuffer, RandomEditsMatchTheReference) {
         }
     }
 }
+
+// A kept part of the text comes back exact wherever its ends fall (inside chunks, on their seams,
+// between a CR and an LF) and wherever it is put, in a text loaded or edited anywhere; the lines
+// the putting back reports as touched are those that changed.
+TEST(TextBuffer, AKeptPartPutBackIsExactWhereverItsEndsFall) {
+    const QString alphabet = QStringLiteral(u"abc\r\n\r\r\n\n\u2028\u2029あ\U0001F600");
+    QRandomGenerator random(4711);
+    auto randomText = [&](qsizetype n) {
+        QString s;
+        while (s.size() < n) {
+            const qsizetype i = random.bounded(alphabet.size());
+            s += alphabet.at(i).isSurrogate() ? alphabet.mid(alphabet.at(i).isHighSurrogate() ? i : i - 1, 2)
+                                              : QString(alphabet.at(i));
+        }
+        return s;
+    };
+    QString reference = randomText(12 * TextBuffer::kLoadChunk);
+    TextBuffer buffer;
+    buffer.setText(reference);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 100 == 50) { // loaded afresh: whole chunks lie in the loaded text
+            reference = randomText(random.bounded(1, 14 * TextBuffer::kLoadChunk));
+            buffer.setText(reference);
+        }
+        for (int n = random.bounded(4); n > 0; --n) { // edits anywhere, cutting chunks
+            const qsizetype at = random.bounded(reference.size() + 1);
+            const qsizetype length = std::min<qsizetype>(reference.size() - at, random.bounded(3));
+            const QString text = randomText(random.bounded(3));
+            ASSERT_TRUE(buffer.replace(at, length, text));
+            reference.replace(at, length, text);
+        }
+        const qsizetype size = reference.size();
+        const int pick = random.bounded(4);
+        qsizetype start = pick == 0 ? 0 : random.bounded(size + 1);
+        if (pick == 1) // where the chunks of a load meet, or a unit off
+            start = std::clamp<qsizetype>(TextBuffer::kLoadChunk * random.bounded(1, 6) + random.bounded(-1, 2),
+                                          0, size);
+        const qsizetype length = pick == 0 ? size : random.bounded(size - start + 1);
+        const qint64 copied = buffer.unitsCopied();
+        const std::shared_ptr<KeptText> kept = buffer.keep(start, length);
+        EXPECT_LE(buffer.unitsCopied() - copied, 2 * TextBuffer::kMaxChunk) << "only the ends are copied";
+        ASSERT_EQ(kept->length(), length);
+        ASSERT_EQ(kept->text(), reference.mid(start, length));
+        const QString typed = randomText(random.bounded(3));
+        ASSERT_TRUE(buffer.replace(start, length, typed));
+        // Put back where it was (an undo), or anywhere else.
+        const bool back = random.bounded(3) > 0;
+        const qsizetype at = back ? start : random.bounded(buffer.length() + 1);
+        const qsizetype over = back ? typed.size() : std::min<qsizetype>(buffer.length() - at, random.bounded(3));
+        reference.replace(start, length, typed);
+        const std::vector<Line> oldLines = splitLines(reference);
+        LineChange change;
+        ASSERT_TRUE(buffer.replace(at, over, *kept, &change));
+        reference.replace(at, over, kept->text());
+        expectSame(buffer, reference, false);
+        const std::vector<Line> newLines = splitLines(reference);
+        // Lines before the touched ones and after them are the same, moved by the difference.
+        for (qsizetype i = 0; i < change.firstLine; ++i)
+            ASSERT_EQ(newLines[std::size_t(i)], oldLines[std::size_t(i)]) << "line " << i;
+        const qsizetype delta = kept->length() - over;
+        for (qsizetype i = change.firstLine + change.removedLines + 1; i < qsizetype(oldLines.size()); ++i) {
+            const Line moved = oldLines[std::size_t(i)];
+            ASSERT_EQ(newLines[std::size_t(i - change.removedLines + change.addedLines)],
+                      (Line{moved.start + delta, moved.end + delta, moved.breakLength}))
+                << "line " << i;
+        }
+    }
+}
+
+// A kept part holds the storage it shares: an edit written into the loaded text's own memory
+// afterwards does not change it, and a text loaded over it does not end it.
+TEST(TextBuffer, AKeptPartHoldsTheStorageItShares) {
+    QString loaded;
+    for (int i = 0; loaded.size() < 40 * TextBuffer::kLoadChunk; ++i)
+        loaded += QStringLiteral("line %1\n").arg(i);
+    const QString original = loaded;
+    TextBuffer buffer;
+    buffer.setText(QString(original.constData(), original.size())); // the buffer's own copy
+    std::shared_ptr<KeptText> kept = buffer.keep(1000, 30000);
+    TextEdits edits; // written into the loaded text where nothing else holds it
+    for (qsizetype at = 1000; at < 31000; at += 97)
+        ASSERT_TRUE(edits.add(at, 1, u"#"));
+    ASSERT_TRUE(buffer.apply(edits));
+    EXPECT_EQ(kept->text(), original.mid(1000, 30000));
+
+    const QString other(5 * TextBuffer::kLoadChunk, QLatin1Char('o'));
+    ASSERT_TRUE(buffer.replace(0, buffer.length(), other)); // a load: the old block is let go
+    ASSERT_TRUE(buffer.replace(7, 0, *kept));
+    const std::weak_ptr<KeptText> gone = kept;
+    kept.reset(); // the buffer alone holds the old block now (a sanitizer sees it otherwise)
+    ASSERT_TRUE(gone.expired());
+    expectSame(buffer, QString(other).insert(7, original.mid(1000, 30000)), false);
+}

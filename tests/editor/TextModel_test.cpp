@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -376,4 +377,83 @@ TEST(TextModel, ReplacingAWholeLoadedTextSharesIt) {
     ASSERT_TRUE(model.replace(0, model.length(), QStringLiteral("x")));
     ASSERT_TRUE(model.undo());
     EXPECT_EQ(model.text().constData(), base);
+}
+
+// A key typed over the whole of a large text costs the same whatever edits came before it: what it
+// removes is kept for its undo without copying the text, which edits anywhere leave in many pieces
+// (the edits before it: typing at three places, a paste, a paste undone, a deletion). Its undo and
+// redo give back each text exactly.
+TEST(TextModel, AKeyOverAWholeTextEditedAnywhereCopiesNoneOfIt) {
+    QString loaded;
+    for (int i = 0; loaded.size() < 80 * TextBuffer::kMaxChunk; ++i)
+        loaded += QStringLiteral(u"line %1 あい\r\n").arg(i);
+    struct Case {
+        const char* name;
+        std::function<void(TextModel&)> edits;
+    };
+    const Case cases[] = {
+        {"just loaded", [](TextModel&) {}},
+        {"typed at three places",
+         [](TextModel& m) {
+             for (const qsizetype at : {qsizetype(0), m.length() / 2, m.length()})
+                 type(m, at, QStringLiteral("abc"));
+         }},
+        {"pasted", [](TextModel& m) { m.replace(m.length() / 3, 2, QStringLiteral("pasted\ntext")); }},
+        {"pasted and undone",
+         [](TextModel& m) {
+             type(m, 10, QStringLiteral("x"));
+             m.replace(m.length() / 3, 0, QStringLiteral("pasted"));
+             ASSERT_TRUE(m.undo());
+         }},
+        {"deleted", [](TextModel& m) { m.replace(m.length() - 5000, 3, QString(), EditKind::Deleting); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextModel model;
+        model.setText(loaded);
+        c.edits(model);
+        const QString before = model.text();
+        const qsizetype lines = before.count(QLatin1Char('\n')) + before.count(QLatin1Char('\r')) -
+                                before.count(QStringLiteral("\r\n")) + 1;
+        ASSERT_EQ(model.lineCount(), lines);
+        const qint64 copied = model.unitsCopied();
+        model.breakUndoCoalescing();
+        ASSERT_TRUE(model.replace(0, model.length(), QStringLiteral("5"), EditKind::Typing));
+        EXPECT_EQ(model.unitsCopied() - copied, 0) << "the text removed was copied";
+        type(model, 1, QStringLiteral("67")); // joins the key's step
+        EXPECT_EQ(model.text(), QStringLiteral("567"));
+        EXPECT_EQ(model.undo(), (TextRange{0, before.size()}));
+        ASSERT_EQ(model.text(), before);
+        EXPECT_EQ(model.lineCount(), lines);
+        ASSERT_TRUE(model.redo());
+        EXPECT_EQ(model.text(), QStringLiteral("567"));
+        ASSERT_TRUE(model.undo());
+        EXPECT_EQ(model.text(), before);
+    }
+}
+
+// A large selection deleted and the deletions that join it are one step, whichever side they come
+// from; its undo gives back all of it.
+TEST(TextModel, DeletionsJoinALargeDeletionAsOneStep) {
+    QString loaded;
+    for (int i = 0; loaded.size() < 40 * TextBuffer::kMaxChunk; ++i)
+        loaded += QStringLiteral("%1\r").arg(i);
+    TextModel model;
+    model.setText(loaded);
+    type(model, 7, QStringLiteral("x")); // pieces
+    const QString before = model.text();
+    const qsizetype start = 9000, length = 30 * TextBuffer::kMaxChunk;
+    model.breakUndoCoalescing();
+    ASSERT_TRUE(model.replace(start, length, QString(), EditKind::Deleting));
+    ASSERT_TRUE(model.replace(start, 2, QString(), EditKind::Deleting));     // forward Delete
+    ASSERT_TRUE(model.replace(start - 1, 1, QString(), EditKind::Deleting)); // Backspace
+    for (qsizetype at = start - 2; at >= start - 5001; --at) // held down, past a chunk's size
+        ASSERT_TRUE(model.replace(at, 1, QString(), EditKind::Deleting));
+    QString expected = before;
+    expected.remove(start - 5001, length + 5003);
+    ASSERT_EQ(model.text(), expected);
+    EXPECT_EQ(model.undo(), (TextRange{start - 5001, length + 5003}));
+    EXPECT_EQ(model.text(), before);
+    ASSERT_TRUE(model.undo()); // the typing before it
+    EXPECT_EQ(model.text(), loaded);
 }

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include "editor/TextModel.h"
+#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewController.h"
 #include "text/Installed.h"
@@ -275,4 +276,54 @@ TEST(TextViewEditing, ALargeEditTheMemoryCannotTakeIsNotBegun) {
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("Typing")))
         << alerts.alerts[0].message.toStdString();
+}
+
+// A key typed over a large selection after edits at several places (typing, a copied word pasted
+// twice, one paste undone) copies none of the text it removes, as in a text just opened; neither
+// PRIMARY's offer of the selection nor the clipboard's offer of the copied word makes the
+// selection's text: PRIMARY lets the replaced selection go, the clipboard keeps its word alone.
+TEST(TextViewEditing, AKeyOverALargeSelectionAfterEditsCopiesNoneOfIt) {
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited);
+        QString loaded;
+        for (int i = 0; loaded.size() < (2 << 20); ++i)
+            loaded += QStringLiteral(u"line %1 あい\n").arg(i);
+        Editing e(loaded, 0, 0);
+        qsizetype wordBytes = 0;
+        if (edited) {
+            for (const qsizetype at : {qsizetype(0), e.model.length() / 2, e.model.length()}) {
+                e.selection.setSelection(at, at);
+                e.editing.typeText(QStringLiteral("abc"));
+            }
+            e.selection.setSelection(100, 105);
+            wordBytes = e.model.text(100, 5).toUtf8().size();
+            e.editing.copy();
+            e.selection.setSelection(e.model.length() / 3, e.model.length() / 3);
+            e.editing.paste();
+            e.editing.paste();
+            e.editing.undo();
+        }
+        const QString before = e.text();
+        ASSERT_EQ(before.size(), loaded.size() + (edited ? 14 : 0));
+        e.selection.selectAll();
+        // The offscreen platform has no PRIMARY: the view's offer is made here as selecting makes it.
+        const std::unique_ptr<PrimarySelectionOffer> primary = e.selection.offerSelection();
+        primary->remember(e.selection.selectedRange());
+        const qint64 copied = e.model.unitsCopied();
+        e.editing.typeText(QStringLiteral("5"));
+        ASSERT_EQ(e.text(), QStringLiteral("5"));
+        EXPECT_LT(e.model.unitsCopied() - copied, TextBuffer::kMaxChunk) << "the text removed was copied";
+        EXPECT_EQ(primary->bytesMade(), 0);
+        EXPECT_EQ(primary->unitsMade(), 0);
+        EXPECT_EQ(primary->offered().length, 0) << "PRIMARY still offers the replaced selection";
+        if (edited) {
+            const auto* clipboard = qobject_cast<const PrimarySelectionOffer*>(
+                QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+            ASSERT_NE(clipboard, nullptr);
+            EXPECT_TRUE(clipboard->keptText());
+            EXPECT_EQ(clipboard->bytesMade(), wordBytes) << "the clipboard kept more than its word";
+        }
+        e.editing.undo();
+        EXPECT_TRUE(e.text() == before);
+    }
 }

@@ -39,7 +39,7 @@ bool TextViewEditing::largeEditWithin(qsizetype removed, qsizetype inserted,
     const QString name = inserted == 0 ? TextViewLocalized::kDelete() : TextViewLocalized::kTyping();
     return Other::runWithinMemory(host_.alertSink(), name, host_.alertParent(), [&] {
         MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(removed, inserted));
-        // Nothing is written until the copy kept for undo is made, and then all at once: no Cancel.
+        // Nothing is written until what it removes is kept for undo, and then all at once: no Cancel.
         const LongWork::Scope work(host_.longWorkHost(), LongWorkLocalized::kWorkEditing(), false,
                                    removed + inserted);
         change();

@@ -119,8 +119,9 @@ private:
     // Undo (`undoing`) or redo of the next step, unless the memory available cannot take it.
     void takeStep(bool undoing);
     // Runs `change`, an edit that removes `removed` units and puts in `inserted` ones: a large one
-    // copies much text (what it removes is kept for undo), so it shows that it is busy first and
-    // is not begun when the memory cannot take it (an alert names it). False when it was not begun.
+    // may write much text (what it puts in; the ends of what it removes, kept for undo), so it
+    // shows that it is busy first and is not begun when the memory cannot take it (an alert names
+    // it). False when it was not begun.
     bool largeEditWithin(qsizetype removed, qsizetype inserted, const std::function<void()>& change);
 
     TextModel& model_;
