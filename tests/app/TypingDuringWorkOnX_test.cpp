@@ -1,9 +1,11 @@
 // A user who goes on clicking and typing while long work runs, seen from the X server: a typist on
-// a connection of its own presses keys and clicks through XTEST during Replace All, a set run and
-// the undo and redo of each, and a save, over and over, and after every press asks the server (XFIXES) which
-// cursor it shows. A press after which the server still showed the busy cursor came before the
-// work visibly ended, and must never reach the text; the one press after which the busy cursor had
-// gone may land, as typing ahead does. The text is checked after every work.
+// a connection of its own presses keys and clicks through XTEST during each work of a table (Replace
+// All, a set run and the checkup panel's Update, each with its undo and redo; a save; a Save As
+// confirmed in its sheet; a file opened from the open panel), over and over, and after every press
+// asks the server (XFIXES) which cursor it shows. A press after which the server still showed the
+// busy cursor came before the work visibly ended, and must never reach a document; the one press
+// after which the busy cursor had gone may land, as typing ahead does. Every document's text is
+// checked after every work.
 //
 // The program's windows run in a copy of this test program on the X platform (a step). The number
 // of rounds is TOVAREL_TYPING_ROUNDS (3 when unset) and the text's size in mebibytes
@@ -14,15 +16,24 @@
 #include "XProgram.h"
 #include "XStep.h"
 
+#include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/ContainerSetting.h"
 #include "controls/ui/TextAreaFind.h"
 #include "editor/ui/TextViewEditing.h"
+#include "fileio/ui/OpenPanel.h"
+#include "fileio/ui/SavePanel.h"
 #include "shared/ui/LongWorkHost.h"
+#include "shared/ui/QtParts.h"
 #include "text/LongWork.h"
 #include "text/PcreRegex.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -35,6 +46,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -44,14 +56,16 @@ namespace {
 
 const char* const kStepVariable = "TOVAREL_TYPING_STEP";
 
-enum class Work { ReplaceAll, SetRun, Save };
+enum class Work { ReplaceAll, SetRun, CheckupUpdate, Save, SaveAs, Open };
 
 struct Case {
     const char* name;
     Work work;
 };
 
-const Case kCases[] = {{"ReplaceAll", Work::ReplaceAll}, {"SetRun", Work::SetRun}, {"Save", Work::Save}};
+const Case kCases[] = {{"ReplaceAll", Work::ReplaceAll}, {"SetRun", Work::SetRun},
+                       {"CheckupUpdate", Work::CheckupUpdate}, {"Save", Work::Save},
+                       {"SaveAs", Work::SaveAs}, {"Open", Work::Open}};
 
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
@@ -63,9 +77,11 @@ constexpr xcb_keysym_t kShift = 0xffe1;
 constexpr xcb_keysym_t kZ = 0x7a;
 constexpr xcb_keysym_t kS = 0x73;
 constexpr xcb_keysym_t kQ = 0x71;
+constexpr xcb_keysym_t kReturn = 0xff0d;
 
-// The commands the typist starts with their keys.
-enum class Command { Undo, Redo, Save };
+// The commands the typist starts with their keys; Confirm is the Return that confirms a file
+// dialog.
+enum class Command { Undo, Redo, Save, Confirm };
 
 // Real input on a connection of the typist's own, and the cursor the X server shows.
 class Typist {
@@ -88,6 +104,7 @@ public:
             if (first == kZ && !z_) z_ = code;
             if (first == kS && !s_) s_ = code;
             if (first == kQ && !q_) q_ = code;
+            if (first == kReturn && !return_) return_ = code;
         }
         std::free(map);
     }
@@ -95,7 +112,9 @@ public:
     Typist(const Typist&) = delete;
     Typist& operator=(const Typist&) = delete;
 
-    bool ok() const { return !xcb_connection_has_error(c_) && control_ && shift_ && z_ && s_ && q_; }
+    bool ok() const {
+        return !xcb_connection_has_error(c_) && control_ && shift_ && z_ && s_ && q_ && return_;
+    }
 
     // The cursor the server shows now, after everything sent before: its serial names its image.
     std::uint32_t cursor() {
@@ -116,8 +135,12 @@ public:
         fake(XCB_BUTTON_PRESS, 1);
         fake(XCB_BUTTON_RELEASE, 1);
     }
-    // The key of a command: Ctrl+Z, Ctrl+Shift+Z or Ctrl+S.
+    // The key of a command: Ctrl+Z, Ctrl+Shift+Z, Ctrl+S or Return.
     void commandKey(Command command) {
+        if (command == Command::Confirm) {
+            tap(return_);
+            return;
+        }
         press(control_);
         if (command == Command::Redo) press(shift_);
         tap(command == Command::Save ? s_ : z_);
@@ -146,7 +169,7 @@ private:
     }
     xcb_connection_t* c_;
     xcb_window_t root_ = XCB_NONE;
-    xcb_keycode_t control_ = 0, shift_ = 0, z_ = 0, s_ = 0, q_ = 0;
+    xcb_keycode_t control_ = 0, shift_ = 0, z_ = 0, s_ = 0, q_ = 0, return_ = 0;
 };
 
 // Tells the typist when the work begins and ends, and hands everything on to the program's host.
@@ -236,6 +259,29 @@ std::pair<std::uint32_t, std::uint32_t> idleAndBusy(Typist& typist) {
     return {idle, busy};
 }
 
+// The visible file dialog of the class once it is the active window with the keyboard in its name
+// field, where the typist's Return confirms it; null when it did not come so.
+template <class Dialog>
+Dialog* activeDialog() {
+    Dialog* found = nullptr;
+    xstep::spinUntil([&] {
+        found = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<Dialog*>(top); dialog && dialog->isVisible()) found = dialog;
+        const QLineEdit* name = found ? QtParts::fileDialogNameField(found) : nullptr;
+        return name && QApplication::activeWindow() == found && name->hasFocus();
+    });
+    return found && QApplication::activeWindow() == found ? found : nullptr;
+}
+
+// Gives a file dialog the name to confirm, as typed into its name field.
+bool nameInDialog(QFileDialog* dialog, const QString& name) {
+    QLineEdit* field = QtParts::fileDialogNameField(dialog);
+    if (!field) return false;
+    field->setText(name);
+    return field->text() == name;
+}
+
 } // namespace
 
 class TypingDuringWorkOnX : public ::testing::TestWithParam<Case> {};
@@ -262,7 +308,11 @@ TEST(TypingDuringWorkOnXStep, Run) {
         GTEST_SKIP() << "run by TypingDuringWorkOnX on its virtual display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QString name = qEnvironmentVariable(kStepVariable);
-    const Work work = name == QLatin1String("SetRun") ? Work::SetRun : Work::ReplaceAll;
+    const Case* found = nullptr;
+    for (const Case& c : kCases)
+        if (name == QLatin1String(c.name)) found = &c;
+    ASSERT_TRUE(found) << name.toStdString();
+    const Work work = found->work;
     const int rounds = qEnvironmentVariableIsSet("TOVAREL_TYPING_ROUNDS")
                            ? qEnvironmentVariableIntValue("TOVAREL_TYPING_ROUNDS")
                            : 3;
@@ -276,41 +326,68 @@ TEST(TypingDuringWorkOnXStep, Run) {
     const QByteArray bytes = xstep::linesOfWords(qsizetype(mebibytes) << 20);
     const QString file = folder + QStringLiteral("/doc.txt");
     ASSERT_TRUE(tovtest::writeFile(file, bytes));
+    // What the open panel opens: the same text under another name.
+    const QString openedName = QStringLiteral("opened.txt");
+    if (work == Work::Open) {
+        ASSERT_TRUE(tovtest::writeFile(folder + u'/' + openedName, bytes));
+    }
     PcreBudget::setAllowance(tovtest::kPatientSearch);
-    const QString before = QString::fromUtf8(bytes);
-    const QString after = work == Work::SetRun
-                              ? QString(before).replace(u' ', u'_')
-                              : QString(before).replace(QStringLiteral("two"), QStringLiteral("2"));
+    const QString words = QString::fromUtf8(bytes);
+    // The checkup's Update composes the text first: there each "two" is a kana with its voicing
+    // mark apart ("か" and the combining "゛"), which it joins into one ("が").
+    const QString decomposed = QStringLiteral(u"\u304b\u3099");
+    const QString composed = QStringLiteral(u"\u304c");
+    const QString before =
+        work == Work::CheckupUpdate ? QString(words).replace(QStringLiteral("two"), decomposed) : words;
+    // What the work makes of `before`; a save and an opening leave every text as it was.
+    QString after = before;
+    if (work == Work::ReplaceAll) after.replace(QStringLiteral("two"), QStringLiteral("2"));
+    if (work == Work::SetRun) after.replace(u' ', u'_');
+    if (work == Work::CheckupUpdate) after.replace(decomposed, composed);
 
     xstep::launch();
     xstep::openInNewWindow(file);
     QPointer<Window1> document = xstep::shownAndActive(QStringLiteral("doc.txt"));
     ASSERT_TRUE(document);
+    // The panel whose button starts the work.
+    QPointer<QWidget> panel;
     QPointer<FindPanel> findPanel;
+    QPointer<Checkup::CheckupPanel> checkupPanel;
     if (work == Work::ReplaceAll) {
         findPanel = xstep::shownFindPanel();
         ASSERT_TRUE(findPanel);
         findPanel->findTextArea->setString(QStringLiteral("two"));
         findPanel->replaceTextArea->setString(QStringLiteral("2"));
-        ASSERT_TRUE(xstep::activate(document));
+        panel = findPanel;
+    }
+    if (work == Work::CheckupUpdate) {
+        Installed<PanelServices>::get().showCheckupPanel();
+        checkupPanel = Checkup::CheckupPanel::current();
+        ASSERT_TRUE(checkupPanel && xstep::spinUntil([&] { return checkupPanel->isVisible(); }));
+        ASSERT_TRUE(checkupPanel->ContainerSetting1->CheckBoxComposite->isChecked());
+        panel = checkupPanel;
+        // The text to compose, as one step of its own that the rounds never undo.
+        ASSERT_TRUE(document->myTextView->editing().ReplaceAllText(before));
+        ASSERT_TRUE(xstep::textOf(document) == before);
     }
     QWidget* viewport = document->myTextView->viewport();
     auto pointerInText = [viewport] { return ::pointerInText(viewport); };
-    if (findPanel) {
+    if (panel) {
+        ASSERT_TRUE(xstep::activate(document));
         // The panel stays clear of the place in the text where the pointer rests.
         const QRect text(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
-        const QRect screen = findPanel->screen()->availableGeometry();
-        findPanel->move(text.right() + 40 + findPanel->frameGeometry().width() < screen.right()
-                            ? QPoint(text.right() + 40, screen.top())
-                            : QPoint(screen.left(), text.bottom() + 40));
-        ASSERT_TRUE(xstep::spinUntil([&] { return !findPanel->frameGeometry().intersects(text); }));
+        const QRect screen = panel->screen()->availableGeometry();
+        panel->move(text.right() + 40 + panel->frameGeometry().width() < screen.right()
+                        ? QPoint(text.right() + 40, screen.top())
+                        : QPoint(screen.left(), text.bottom() + 40));
+        ASSERT_TRUE(xstep::spinUntil([&] { return !panel->frameGeometry().intersects(text); }));
         ASSERT_TRUE(xstep::activate(document));
     }
     // The pointer rests in the text: the busy cursor shows there, and the typist's clicks land there.
     ASSERT_TRUE(pointerInText());
 
     Typist typist;
-    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z and Q";
+    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z, S, Q and Return";
     // The two cursors the typist tells apart, as the server shows them over the text.
     const auto [idle, busy] = idleAndBusy(typist);
     ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
@@ -324,6 +401,8 @@ TEST(TypingDuringWorkOnXStep, Run) {
         QTimer::singleShot(0, document, [&] {
             if (work == Work::ReplaceAll) {
                 findPanel->ButtonReplaceAll->click();
+            } else if (work == Work::CheckupUpdate) {
+                checkupPanel->ContainerSetting1->PushButtonUpdate->click();
             } else {
                 Window1::runFormattingSet(
                     document, QStringLiteral("Blanks"), false, {},
@@ -331,19 +410,27 @@ TEST(TypingDuringWorkOnXStep, Run) {
             }
         });
     };
+    int works = 0;
     int certain = 0;
     int landed = 0;
     bool typedAhead = false; // in the last work
-    // One work with the typist at it; then the text must be `expected`, or (after a press the
-    // busy cursor had gone for) `expected` with that one "q" typed ahead, which is undone.
-    auto typeThrough = [&](std::optional<Command> command, const QString& expected, const char* what) {
-        watch.arm();
+    // One work with the typist at it; then every document window must hold `expected`, but for
+    // (after a press the busy cursor had gone for) the one "q" typed ahead in one of them, which is
+    // undone. `ready`, when given, brings up what the command's key confirms once the pointer rests
+    // in the text.
+    auto typeThrough = [&](std::optional<Command> command, const QString& expected, const char* what,
+                           const std::function<void()>& ready = {}) {
         typedAhead = false;
         Round round;
         // The pointer rests in the text of the active document: the typist's keys and clicks go
         // there, and the busy cursor shows there.
         ASSERT_TRUE(QApplication::activeWindow() == document || xstep::activate(document)) << what;
         ASSERT_TRUE(pointerInText()) << what;
+        if (ready) {
+            ready();
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        watch.arm();
         std::atomic<bool> stop{false};
         std::thread typing([&] { round = typeDuring(typist, watch, busy, command, stop); });
         if (!command) startWork();
@@ -353,18 +440,22 @@ TEST(TypingDuringWorkOnXStep, Run) {
         ASSERT_TRUE(ended) << what << " did not end";
         // Everything the typist sent has been handed to the windows.
         xstep::readThrough();
+        ++works;
         certain += round.certain;
-        QString text = xstep::textOf(document);
-        if (text != expected && round.uncertain && text.count(u'q') == 1) {
-            ++landed;
-            typedAhead = true;
-            document->myTextView->editing().undo();
-            text = xstep::textOf(document);
+        for (Window1* window : App::documentWindows()) {
+            const std::string title = window->windowTitle().toStdString();
+            QString text = xstep::textOf(window);
+            if (text != expected && round.uncertain && !typedAhead && text.count(u'q') == 1) {
+                ++landed;
+                typedAhead = true;
+                window->myTextView->editing().undo();
+                text = xstep::textOf(window);
+            }
+            ASSERT_EQ(text.count(u'q'), 0)
+                << what << ": a key typed while the busy cursor showed reached " << title << " ("
+                << round.certain << " such presses)";
+            ASSERT_TRUE(text == expected) << what << ": " << title << " does not hold the work's text";
         }
-        ASSERT_EQ(text.count(u'q'), 0)
-            << what << ": a key typed while the busy cursor showed reached the text (" << round.certain
-            << " such presses)";
-        ASSERT_TRUE(text == expected) << what << ": the text is not the work's";
     };
 
     for (int i = 0; i < rounds; ++i) {
@@ -376,6 +467,44 @@ TEST(TypingDuringWorkOnXStep, Run) {
             EXPECT_FALSE(document->myTextView->model()->isModified());
             continue;
         }
+        if (work == Work::SaveAs) {
+            // A change, then File > Save As under a new name, confirmed with Return in its sheet.
+            const QString saved = QStringLiteral("saved-%1.txt").arg(i);
+            document->myTextView->editing().insertText(QStringLiteral("0"));
+            const QString text = xstep::textOf(document);
+            QPointer<SavePanel::MyNSSavePanel> sheet;
+            ASSERT_NO_FATAL_FAILURE(typeThrough(Command::Confirm, text, "the Save As", [&] {
+                ASSERT_TRUE(document->FileSaveAs_Action());
+                sheet = activeDialog<SavePanel::MyNSSavePanel>();
+                ASSERT_TRUE(sheet) << "the save sheet did not take the keys";
+                ASSERT_TRUE(nameInDialog(sheet, saved));
+            }));
+            EXPECT_TRUE(sheet.isNull() || !sheet->isVisible()) << "the sheet stays";
+            EXPECT_EQ(document->windowTitle(), saved);
+            EXPECT_FALSE(document->myTextView->model()->isModified());
+            EXPECT_TRUE(tovtest::readFile(folder + u'/' + saved) == text.toUtf8())
+                << "the saved file is not the text";
+            // The disk holds two copies at most.
+            if (i > 0) QFile::remove(folder + QStringLiteral("/saved-%1.txt").arg(i - 1));
+            continue;
+        }
+        if (work == Work::Open) {
+            // File > Open, the file named in the open panel and opened with Return in it: a window
+            // of its own shows the file's text, the document keeps its own.
+            ASSERT_NO_FATAL_FAILURE(typeThrough(Command::Confirm, before, "the opening", [&] {
+                App::FileOpenBegin(QString());
+                OpenPanel::myNSOpenPanel* open = activeDialog<OpenPanel::myNSOpenPanel>();
+                ASSERT_TRUE(open) << "the open panel did not take the keys";
+                open->setDirectory(folder);
+                ASSERT_TRUE(nameInDialog(open, openedName));
+            }));
+            QPointer<Window1> shown = xstep::windowTitled(openedName);
+            ASSERT_TRUE(shown) << "the file did not open";
+            EXPECT_EQ(App::documentWindows().size(), 2);
+            shown->closeWithoutAsking();
+            ASSERT_TRUE(xstep::spinUntil([&] { return shown.isNull() || !shown->isVisible(); }));
+            continue;
+        }
         ASSERT_NO_FATAL_FAILURE(typeThrough(std::nullopt, after, "the work"));
         ASSERT_NO_FATAL_FAILURE(typeThrough(Command::Undo, before, "its undo"));
         // A "q" typed ahead after the undo cut the redo off: the next round does the work again.
@@ -385,8 +514,8 @@ TEST(TypingDuringWorkOnXStep, Run) {
         document->myTextView->editing().undo(); // back to the start for the next round
         ASSERT_TRUE(xstep::textOf(document) == before);
     }
-    std::fprintf(stderr, "%d presses while the busy cursor showed, %d typed ahead after it\n", certain,
-                 landed);
+    std::fprintf(stderr, "%d works, %d presses while the busy cursor showed, %d typed ahead after it\n",
+                 works, certain, landed);
     EXPECT_GT(certain, 0) << "the typist never typed while the busy cursor showed";
     for (Window1* window : App::documentWindows())
         window->closeWithoutAsking();
@@ -509,7 +638,7 @@ TEST(ServerHeldAtWorksEndOnXStep, Run) {
     ASSERT_TRUE(document);
     ASSERT_TRUE(pointerInText(document->myTextView->viewport()));
     Typist typist;
-    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z and Q";
+    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z, S, Q and Return";
     const auto [idle, busy] = idleAndBusy(typist);
     ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
     auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
