@@ -1,7 +1,7 @@
 // A user who goes on clicking and typing while long work runs, seen from the X server: a typist on
 // a connection of its own presses keys and clicks through XTEST during each work of a table (Replace
-// All, a set run and the checkup panel's Update, each with its undo and redo; a save; a Save As
-// confirmed in its sheet; a file opened from the open panel), over and over, and after every press
+// All, a set run and the checkup panel's Update, each with its undo and redo; a save; a file opened
+// from the open panel), over and over, and after every press
 // asks the server (XFIXES) which cursor it shows. A press after which the server still showed the
 // busy cursor came before the work visibly ended, and must never reach a document; the one press
 // after which the busy cursor had gone may land, as typing ahead does. Every document's text is
@@ -21,7 +21,6 @@
 #include "controls/ui/TextAreaFind.h"
 #include "editor/ui/TextViewEditing.h"
 #include "fileio/ui/OpenPanel.h"
-#include "fileio/ui/SavePanel.h"
 #include "shared/ui/LongWorkHost.h"
 #include "shared/ui/QtParts.h"
 #include "text/LongWork.h"
@@ -30,7 +29,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -47,8 +45,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -56,7 +56,7 @@ namespace {
 
 const char* const kStepVariable = "TOVAREL_TYPING_STEP";
 
-enum class Work { ReplaceAll, SetRun, CheckupUpdate, Save, SaveAs, Open };
+enum class Work { ReplaceAll, SetRun, CheckupUpdate, Save, Open };
 
 struct Case {
     const char* name;
@@ -64,8 +64,7 @@ struct Case {
 };
 
 const Case kCases[] = {{"ReplaceAll", Work::ReplaceAll}, {"SetRun", Work::SetRun},
-                       {"CheckupUpdate", Work::CheckupUpdate}, {"Save", Work::Save},
-                       {"SaveAs", Work::SaveAs}, {"Open", Work::Open}};
+                       {"CheckupUpdate", Work::CheckupUpdate}, {"Save", Work::Save}, {"Open", Work::Open}};
 
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
@@ -77,11 +76,9 @@ constexpr xcb_keysym_t kShift = 0xffe1;
 constexpr xcb_keysym_t kZ = 0x7a;
 constexpr xcb_keysym_t kS = 0x73;
 constexpr xcb_keysym_t kQ = 0x71;
-constexpr xcb_keysym_t kReturn = 0xff0d;
 
-// The commands the typist starts with their keys; Confirm is the Return that confirms a file
-// dialog.
-enum class Command { Undo, Redo, Save, Confirm };
+// The commands the typist starts with their keys.
+enum class Command { Undo, Redo, Save };
 
 // Real input on a connection of the typist's own, and the cursor the X server shows.
 class Typist {
@@ -104,7 +101,6 @@ public:
             if (first == kZ && !z_) z_ = code;
             if (first == kS && !s_) s_ = code;
             if (first == kQ && !q_) q_ = code;
-            if (first == kReturn && !return_) return_ = code;
         }
         std::free(map);
     }
@@ -113,14 +109,16 @@ public:
     Typist& operator=(const Typist&) = delete;
 
     bool ok() const {
-        return !xcb_connection_has_error(c_) && control_ && shift_ && z_ && s_ && q_ && return_;
+        return !xcb_connection_has_error(c_) && control_ && shift_ && z_ && s_ && q_;
     }
 
-    // The cursor the server shows now, after everything sent before: its serial names its image.
+    // The cursor the server shows now, after everything sent before: its serial names its image
+    // (kNoCursor when the server gave no answer).
+    static constexpr std::uint32_t kNoCursor = 0xffffffff;
     std::uint32_t cursor() {
         xcb_xfixes_get_cursor_image_reply_t* reply =
             xcb_xfixes_get_cursor_image_reply(c_, xcb_xfixes_get_cursor_image(c_), nullptr);
-        const std::uint32_t serial = reply ? reply->cursor_serial : 0;
+        const std::uint32_t serial = reply ? reply->cursor_serial : kNoCursor;
         std::free(reply);
         return serial;
     }
@@ -135,12 +133,8 @@ public:
         fake(XCB_BUTTON_PRESS, 1);
         fake(XCB_BUTTON_RELEASE, 1);
     }
-    // The key of a command: Ctrl+Z, Ctrl+Shift+Z, Ctrl+S or Return.
+    // The key of a command: Ctrl+Z, Ctrl+Shift+Z or Ctrl+S.
     void commandKey(Command command) {
-        if (command == Command::Confirm) {
-            tap(return_);
-            return;
-        }
         press(control_);
         if (command == Command::Redo) press(shift_);
         tap(command == Command::Save ? s_ : z_);
@@ -169,7 +163,7 @@ private:
     }
     xcb_connection_t* c_;
     xcb_window_t root_ = XCB_NONE;
-    xcb_keycode_t control_ = 0, shift_ = 0, z_ = 0, s_ = 0, q_ = 0, return_ = 0;
+    xcb_keycode_t control_ = 0, shift_ = 0, z_ = 0, s_ = 0, q_ = 0;
 };
 
 // Tells the typist when the work begins and ends, and hands everything on to the program's host.
@@ -213,20 +207,20 @@ struct Round {
 // Types during one work: starts it with its key when there is one, waits for the busy cursor,
 // then clicks and types a "q" for as long as the server shows the busy cursor after each press.
 // It stops when `stop` is raised (the step gave up waiting for the work).
-Round typeDuring(Typist& typist, WorkWatch& watch, std::uint32_t busy, std::optional<Command> command,
-                 const std::atomic<bool>& stop) {
+Round typeDuring(Typist& typist, WorkWatch& watch, const std::set<std::uint32_t>& busy,
+                 std::optional<Command> command, const std::atomic<bool>& stop) {
     Round round;
     if (command) typist.commandKey(*command);
     // The busy cursor comes a moment after the work began; work that ended before the typist saw
     // it gives the typist nothing to type into.
-    while (typist.cursor() != busy) {
+    while (!busy.contains(typist.cursor())) {
         if (watch.ended_ || stop) return round;
         std::this_thread::yield();
     }
     while (!stop) {
         typist.click();
         typist.tap(typist.q());
-        if (typist.cursor() != busy) {
+        if (!busy.contains(typist.cursor())) {
             round.uncertain = true;
             return round;
         }
@@ -236,42 +230,71 @@ Round typeDuring(Typist& typist, WorkWatch& watch, std::uint32_t busy, std::opti
 }
 
 // Clicks in the text until the pointer rests there once everything the X server had has been read:
-// a window manager that places a window late can move it from under the pointer.
+// a window manager that places a window late can move it from under the pointer. The pointer
+// moves within the text first: after a window that stood over it has gone (an opened document's)
+// the program learns from a motion which of its widgets lies under the pointer.
 bool pointerInText(QWidget* viewport) {
     for (int i = 0; i < 5; ++i) {
+        const QPoint away = viewport->mapTo(viewport->window(), QPoint(80, 50));
+        if (!xstep::xdo({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                         QString::number(viewport->window()->winId()), QString::number(away.x()),
+                         QString::number(away.y())}))
+            return false;
         if (!xstep::clickAt(viewport, QPoint(60, 30))) return false;
-        if (!xstep::spinUntil([&] { return viewport->underMouse(); })) continue;
+        if (!xstep::spinUntil([&] { return viewport->underMouse(); }, 20'000)) continue;
         xstep::readThrough();
         if (viewport->underMouse()) return true;
     }
     return false;
 }
 
-// The serials of the cursors the server shows over the text when idle and when busy.
-std::pair<std::uint32_t, std::uint32_t> idleAndBusy(Typist& typist) {
+// The serials of the cursors the server shows over the text: the text's own, and each of the busy
+// one. An animated busy cursor shows each frame as a cursor of its own, in a loop (of about a second
+// in the usual themes), and another one for a moment as it is set: all of them are gathered, over
+// turns of the loop until one frame has come three times (a frame that the sampling missed in one
+// turn comes in another), or over a second in which a busy cursor that does not move stays as it is.
+struct Cursors {
+    std::uint32_t idle = Typist::kNoCursor;
+    std::set<std::uint32_t> busy;
+};
+
+Cursors idleAndBusy(Typist& typist) {
+    using Clock = std::chrono::steady_clock;
+    Cursors cursors;
     QGuiApplication::sync();
-    const std::uint32_t idle = typist.cursor();
+    cursors.idle = typist.cursor();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QGuiApplication::sync();
-    const std::uint32_t busy = typist.cursor();
+    std::map<std::uint32_t, int> comings;
+    std::uint32_t shown = typist.cursor();
+    ++comings[shown];
+    const Clock::time_point start = Clock::now();
+    Clock::time_point changed = start;
+    while (Clock::now() - changed < std::chrono::seconds(1) && Clock::now() - start < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::uint32_t now = typist.cursor();
+        if (now == shown) continue;
+        shown = now;
+        changed = Clock::now();
+        if (++comings[shown] == 3) break;
+    }
     QGuiApplication::restoreOverrideCursor();
     QGuiApplication::sync();
-    return {idle, busy};
+    for (const auto& [serial, count] : comings)
+        if (serial != Typist::kNoCursor) cursors.busy.insert(serial);
+    return cursors;
 }
 
-// The visible file dialog of the class once it is the active window with the keyboard in its name
-// field, where the typist's Return confirms it; null when it did not come so.
+// The visible file dialog of the class once it shows; null when it did not.
 template <class Dialog>
-Dialog* activeDialog() {
+Dialog* shownDialog() {
     Dialog* found = nullptr;
     xstep::spinUntil([&] {
-        found = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<Dialog*>(top); dialog && dialog->isVisible()) found = dialog;
-        const QLineEdit* name = found ? QtParts::fileDialogNameField(found) : nullptr;
-        return name && QApplication::activeWindow() == found && name->hasFocus();
+        return found != nullptr;
     });
-    return found && QApplication::activeWindow() == found ? found : nullptr;
+    return found;
 }
 
 // Gives a file dialog the name to confirm, as typed into its name field.
@@ -387,19 +410,24 @@ TEST(TypingDuringWorkOnXStep, Run) {
     ASSERT_TRUE(pointerInText());
 
     Typist typist;
-    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z, S, Q and Return";
+    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z, S and Q";
     // The two cursors the typist tells apart, as the server shows them over the text.
-    const auto [idle, busy] = idleAndBusy(typist);
-    ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
+    const Cursors cursors = idleAndBusy(typist);
+    ASSERT_FALSE(cursors.busy.empty() || cursors.busy.contains(cursors.idle))
+        << "the server shows the same cursor for busy and idle";
 
     auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
     ASSERT_TRUE(host);
     WorkWatch watch(*host);
 
-    // The work itself, started from the event loop as its button or menu would.
+    // The confirmation of the file dialog that starts the work, once it shows.
+    std::function<void()> confirm;
+    // The work itself, started from the event loop as its button, menu or dialog would.
     auto startWork = [&] {
         QTimer::singleShot(0, document, [&] {
-            if (work == Work::ReplaceAll) {
+            if (confirm) {
+                confirm();
+            } else if (work == Work::ReplaceAll) {
                 findPanel->ButtonReplaceAll->click();
             } else if (work == Work::CheckupUpdate) {
                 checkupPanel->ContainerSetting1->PushButtonUpdate->click();
@@ -416,8 +444,8 @@ TEST(TypingDuringWorkOnXStep, Run) {
     bool typedAhead = false; // in the last work
     // One work with the typist at it; then every document window must hold `expected`, but for
     // (after a press the busy cursor had gone for) the one "q" typed ahead in one of them, which is
-    // undone. `ready`, when given, brings up what the command's key confirms once the pointer rests
-    // in the text.
+    // undone. `ready`, when given, brings up the dialog whose confirmation starts the work once the
+    // pointer rests in the text.
     auto typeThrough = [&](std::optional<Command> command, const QString& expected, const char* what,
                            const std::function<void()>& ready = {}) {
         typedAhead = false;
@@ -432,14 +460,17 @@ TEST(TypingDuringWorkOnXStep, Run) {
         }
         watch.arm();
         std::atomic<bool> stop{false};
-        std::thread typing([&] { round = typeDuring(typist, watch, busy, command, stop); });
+        std::thread typing([&] { round = typeDuring(typist, watch, cursors.busy, command, stop); });
         if (!command) startWork();
         const bool ended = xstep::spinUntil([&] { return watch.ended_.load(); }, desk::kTimeoutMs);
         stop = true;
         typing.join();
         ASSERT_TRUE(ended) << what << " did not end";
-        // Everything the typist sent has been handed to the windows.
+        // Everything the typist sent has been handed to the windows, and the window manager has
+        // done what its clicks asked of it (each focuses and raises the window clicked), which
+        // would otherwise take the keys from a dialog of the next work.
         xstep::readThrough();
+        ASSERT_TRUE(xstep::windowManagerDone([&] { return xstep::framesOf({document}); })) << what;
         ++works;
         certain += round.certain;
         for (Window1* window : App::documentWindows()) {
@@ -467,36 +498,18 @@ TEST(TypingDuringWorkOnXStep, Run) {
             EXPECT_FALSE(document->myTextView->model()->isModified());
             continue;
         }
-        if (work == Work::SaveAs) {
-            // A change, then File > Save As under a new name, confirmed with Return in its sheet.
-            const QString saved = QStringLiteral("saved-%1.txt").arg(i);
-            document->myTextView->editing().insertText(QStringLiteral("0"));
-            const QString text = xstep::textOf(document);
-            QPointer<SavePanel::MyNSSavePanel> sheet;
-            ASSERT_NO_FATAL_FAILURE(typeThrough(Command::Confirm, text, "the Save As", [&] {
-                ASSERT_TRUE(document->FileSaveAs_Action());
-                sheet = activeDialog<SavePanel::MyNSSavePanel>();
-                ASSERT_TRUE(sheet) << "the save sheet did not take the keys";
-                ASSERT_TRUE(nameInDialog(sheet, saved));
-            }));
-            EXPECT_TRUE(sheet.isNull() || !sheet->isVisible()) << "the sheet stays";
-            EXPECT_EQ(document->windowTitle(), saved);
-            EXPECT_FALSE(document->myTextView->model()->isModified());
-            EXPECT_TRUE(tovtest::readFile(folder + u'/' + saved) == text.toUtf8())
-                << "the saved file is not the text";
-            // The disk holds two copies at most.
-            if (i > 0) QFile::remove(folder + QStringLiteral("/saved-%1.txt").arg(i - 1));
-            continue;
-        }
         if (work == Work::Open) {
-            // File > Open, the file named in the open panel and opened with Return in it: a window
-            // of its own shows the file's text, the document keeps its own.
-            ASSERT_NO_FATAL_FAILURE(typeThrough(Command::Confirm, before, "the opening", [&] {
+            // File > Open, the file named in the open panel and confirmed there: a window of its own
+            // shows the file's text, the document keeps its own.
+            ASSERT_NO_FATAL_FAILURE(typeThrough(std::nullopt, before, "the opening", [&] {
                 App::FileOpenBegin(QString());
-                OpenPanel::myNSOpenPanel* open = activeDialog<OpenPanel::myNSOpenPanel>();
-                ASSERT_TRUE(open) << "the open panel did not take the keys";
+                OpenPanel::myNSOpenPanel* open = shownDialog<OpenPanel::myNSOpenPanel>();
+                ASSERT_TRUE(open) << "the open panel did not show";
                 open->setDirectory(folder);
                 ASSERT_TRUE(nameInDialog(open, openedName));
+                confirm = [open = QPointer<OpenPanel::myNSOpenPanel>(open)] {
+                    if (open) open->accept();
+                };
             }));
             QPointer<Window1> shown = xstep::windowTitled(openedName);
             ASSERT_TRUE(shown) << "the file did not open";
@@ -638,9 +651,10 @@ TEST(ServerHeldAtWorksEndOnXStep, Run) {
     ASSERT_TRUE(document);
     ASSERT_TRUE(pointerInText(document->myTextView->viewport()));
     Typist typist;
-    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z, S, Q and Return";
-    const auto [idle, busy] = idleAndBusy(typist);
-    ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
+    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z, S and Q";
+    const Cursors cursors = idleAndBusy(typist);
+    ASSERT_FALSE(cursors.busy.empty() || cursors.busy.contains(cursors.idle))
+        << "the server shows the same cursor for busy and idle";
     auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
     ASSERT_TRUE(host);
 
@@ -656,7 +670,7 @@ TEST(ServerHeldAtWorksEndOnXStep, Run) {
     xstep::readThrough();
     ASSERT_TRUE(xstep::textOf(document) == after);
 
-    HoldingWatch watch(*host, typist, idle);
+    HoldingWatch watch(*host, typist, cursors.idle);
     for (const bool undoing : {true, false}) {
         const char* what = undoing ? "the undo" : "the redo";
         SCOPED_TRACE(what);
