@@ -1,9 +1,11 @@
 // A user who goes on clicking and typing while long work runs, seen from the X server: a typist on
-// a connection of its own presses keys and clicks through XTEST during Replace All, a set run and
-// the undo and redo of each, and a save, over and over, and after every press asks the server (XFIXES) which
-// cursor it shows. A press after which the server still showed the busy cursor came before the
-// work visibly ended, and must never reach the text; the one press after which the busy cursor had
-// gone may land, as typing ahead does. The text is checked after every work.
+// a connection of its own presses keys and clicks through XTEST during each work of a table (Replace
+// All, a set run and the checkup panel's Update, each with its undo and redo; a save; a file opened
+// from the open panel), over and over, and after every press
+// asks the server (XFIXES) which cursor it shows. A press after which the server still showed the
+// busy cursor came before the work visibly ended, and must never reach a document; the one press
+// after which the busy cursor had gone may land, as typing ahead does. Every document's text is
+// checked after every work.
 //
 // The program's windows run in a copy of this test program on the X platform (a step). The number
 // of rounds is TOVAREL_TYPING_ROUNDS (3 when unset) and the text's size in mebibytes
@@ -14,15 +16,22 @@
 #include "XProgram.h"
 #include "XStep.h"
 
+#include "checkup/ui/CheckupPanel.h"
+#include "checkup/ui/ContainerSetting.h"
 #include "controls/ui/TextAreaFind.h"
 #include "editor/ui/TextViewEditing.h"
+#include "fileio/ui/OpenPanel.h"
 #include "shared/ui/LongWorkHost.h"
+#include "shared/ui/QtParts.h"
 #include "text/LongWork.h"
 #include "text/PcreRegex.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -35,8 +44,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -44,14 +56,15 @@ namespace {
 
 const char* const kStepVariable = "TOVAREL_TYPING_STEP";
 
-enum class Work { ReplaceAll, SetRun, Save };
+enum class Work { ReplaceAll, SetRun, CheckupUpdate, Save, Open };
 
 struct Case {
     const char* name;
     Work work;
 };
 
-const Case kCases[] = {{"ReplaceAll", Work::ReplaceAll}, {"SetRun", Work::SetRun}, {"Save", Work::Save}};
+const Case kCases[] = {{"ReplaceAll", Work::ReplaceAll}, {"SetRun", Work::SetRun},
+                       {"CheckupUpdate", Work::CheckupUpdate}, {"Save", Work::Save}, {"Open", Work::Open}};
 
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
@@ -95,13 +108,17 @@ public:
     Typist(const Typist&) = delete;
     Typist& operator=(const Typist&) = delete;
 
-    bool ok() const { return !xcb_connection_has_error(c_) && control_ && shift_ && z_ && s_ && q_; }
+    bool ok() const {
+        return !xcb_connection_has_error(c_) && control_ && shift_ && z_ && s_ && q_;
+    }
 
-    // The cursor the server shows now, after everything sent before: its serial names its image.
+    // The cursor the server shows now, after everything sent before: its serial names its image
+    // (kNoCursor when the server gave no answer).
+    static constexpr std::uint32_t kNoCursor = 0xffffffff;
     std::uint32_t cursor() {
         xcb_xfixes_get_cursor_image_reply_t* reply =
             xcb_xfixes_get_cursor_image_reply(c_, xcb_xfixes_get_cursor_image(c_), nullptr);
-        const std::uint32_t serial = reply ? reply->cursor_serial : 0;
+        const std::uint32_t serial = reply ? reply->cursor_serial : kNoCursor;
         std::free(reply);
         return serial;
     }
@@ -190,20 +207,20 @@ struct Round {
 // Types during one work: starts it with its key when there is one, waits for the busy cursor,
 // then clicks and types a "q" for as long as the server shows the busy cursor after each press.
 // It stops when `stop` is raised (the step gave up waiting for the work).
-Round typeDuring(Typist& typist, WorkWatch& watch, std::uint32_t busy, std::optional<Command> command,
-                 const std::atomic<bool>& stop) {
+Round typeDuring(Typist& typist, WorkWatch& watch, const std::set<std::uint32_t>& busy,
+                 std::optional<Command> command, const std::atomic<bool>& stop) {
     Round round;
     if (command) typist.commandKey(*command);
     // The busy cursor comes a moment after the work began; work that ended before the typist saw
     // it gives the typist nothing to type into.
-    while (typist.cursor() != busy) {
+    while (!busy.contains(typist.cursor())) {
         if (watch.ended_ || stop) return round;
         std::this_thread::yield();
     }
     while (!stop) {
         typist.click();
         typist.tap(typist.q());
-        if (typist.cursor() != busy) {
+        if (!busy.contains(typist.cursor())) {
             round.uncertain = true;
             return round;
         }
@@ -213,27 +230,79 @@ Round typeDuring(Typist& typist, WorkWatch& watch, std::uint32_t busy, std::opti
 }
 
 // Clicks in the text until the pointer rests there once everything the X server had has been read:
-// a window manager that places a window late can move it from under the pointer.
+// a window manager that places a window late can move it from under the pointer. The pointer
+// moves within the text first: after a window that stood over it has gone (an opened document's)
+// the program learns from a motion which of its widgets lies under the pointer.
 bool pointerInText(QWidget* viewport) {
     for (int i = 0; i < 5; ++i) {
+        const QPoint away = viewport->mapTo(viewport->window(), QPoint(80, 50));
+        if (!xstep::xdo({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                         QString::number(viewport->window()->winId()), QString::number(away.x()),
+                         QString::number(away.y())}))
+            return false;
         if (!xstep::clickAt(viewport, QPoint(60, 30))) return false;
-        if (!xstep::spinUntil([&] { return viewport->underMouse(); })) continue;
+        if (!xstep::spinUntil([&] { return viewport->underMouse(); }, 20'000)) continue;
         xstep::readThrough();
         if (viewport->underMouse()) return true;
     }
     return false;
 }
 
-// The serials of the cursors the server shows over the text when idle and when busy.
-std::pair<std::uint32_t, std::uint32_t> idleAndBusy(Typist& typist) {
+// The serials of the cursors the server shows over the text: the text's own, and each of the busy
+// one. An animated busy cursor shows each frame as a cursor of its own, in a loop (of about a second
+// in the usual themes), and another one for a moment as it is set: all of them are gathered, over
+// turns of the loop until one frame has come three times (a frame that the sampling missed in one
+// turn comes in another), or over a second in which a busy cursor that does not move stays as it is.
+struct Cursors {
+    std::uint32_t idle = Typist::kNoCursor;
+    std::set<std::uint32_t> busy;
+};
+
+Cursors idleAndBusy(Typist& typist) {
+    using Clock = std::chrono::steady_clock;
+    Cursors cursors;
     QGuiApplication::sync();
-    const std::uint32_t idle = typist.cursor();
+    cursors.idle = typist.cursor();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QGuiApplication::sync();
-    const std::uint32_t busy = typist.cursor();
+    std::map<std::uint32_t, int> comings;
+    std::uint32_t shown = typist.cursor();
+    ++comings[shown];
+    const Clock::time_point start = Clock::now();
+    Clock::time_point changed = start;
+    while (Clock::now() - changed < std::chrono::seconds(1) && Clock::now() - start < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::uint32_t now = typist.cursor();
+        if (now == shown) continue;
+        shown = now;
+        changed = Clock::now();
+        if (++comings[shown] == 3) break;
+    }
     QGuiApplication::restoreOverrideCursor();
     QGuiApplication::sync();
-    return {idle, busy};
+    for (const auto& [serial, count] : comings)
+        if (serial != Typist::kNoCursor) cursors.busy.insert(serial);
+    return cursors;
+}
+
+// The visible file dialog of the class once it shows; null when it did not.
+template <class Dialog>
+Dialog* shownDialog() {
+    Dialog* found = nullptr;
+    xstep::spinUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<Dialog*>(top); dialog && dialog->isVisible()) found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Gives a file dialog the name to confirm, as typed into its name field.
+bool nameInDialog(QFileDialog* dialog, const QString& name) {
+    QLineEdit* field = QtParts::fileDialogNameField(dialog);
+    if (!field) return false;
+    field->setText(name);
+    return field->text() == name;
 }
 
 } // namespace
@@ -262,7 +331,11 @@ TEST(TypingDuringWorkOnXStep, Run) {
         GTEST_SKIP() << "run by TypingDuringWorkOnX on its virtual display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QString name = qEnvironmentVariable(kStepVariable);
-    const Work work = name == QLatin1String("SetRun") ? Work::SetRun : Work::ReplaceAll;
+    const Case* found = nullptr;
+    for (const Case& c : kCases)
+        if (name == QLatin1String(c.name)) found = &c;
+    ASSERT_TRUE(found) << name.toStdString();
+    const Work work = found->work;
     const int rounds = qEnvironmentVariableIsSet("TOVAREL_TYPING_ROUNDS")
                            ? qEnvironmentVariableIntValue("TOVAREL_TYPING_ROUNDS")
                            : 3;
@@ -276,54 +349,88 @@ TEST(TypingDuringWorkOnXStep, Run) {
     const QByteArray bytes = xstep::linesOfWords(qsizetype(mebibytes) << 20);
     const QString file = folder + QStringLiteral("/doc.txt");
     ASSERT_TRUE(tovtest::writeFile(file, bytes));
+    // What the open panel opens: the same text under another name.
+    const QString openedName = QStringLiteral("opened.txt");
+    if (work == Work::Open) {
+        ASSERT_TRUE(tovtest::writeFile(folder + u'/' + openedName, bytes));
+    }
     PcreBudget::setAllowance(tovtest::kPatientSearch);
-    const QString before = QString::fromUtf8(bytes);
-    const QString after = work == Work::SetRun
-                              ? QString(before).replace(u' ', u'_')
-                              : QString(before).replace(QStringLiteral("two"), QStringLiteral("2"));
+    const QString words = QString::fromUtf8(bytes);
+    // The checkup's Update composes the text first: there each "two" is a kana with its voicing
+    // mark apart ("か" and the combining "゛"), which it joins into one ("が").
+    const QString decomposed = QStringLiteral(u"\u304b\u3099");
+    const QString composed = QStringLiteral(u"\u304c");
+    const QString before =
+        work == Work::CheckupUpdate ? QString(words).replace(QStringLiteral("two"), decomposed) : words;
+    // What the work makes of `before`; a save and an opening leave every text as it was.
+    QString after = before;
+    if (work == Work::ReplaceAll) after.replace(QStringLiteral("two"), QStringLiteral("2"));
+    if (work == Work::SetRun) after.replace(u' ', u'_');
+    if (work == Work::CheckupUpdate) after.replace(decomposed, composed);
 
     xstep::launch();
     xstep::openInNewWindow(file);
     QPointer<Window1> document = xstep::shownAndActive(QStringLiteral("doc.txt"));
     ASSERT_TRUE(document);
+    // The panel whose button starts the work.
+    QPointer<QWidget> panel;
     QPointer<FindPanel> findPanel;
+    QPointer<Checkup::CheckupPanel> checkupPanel;
     if (work == Work::ReplaceAll) {
         findPanel = xstep::shownFindPanel();
         ASSERT_TRUE(findPanel);
         findPanel->findTextArea->setString(QStringLiteral("two"));
         findPanel->replaceTextArea->setString(QStringLiteral("2"));
-        ASSERT_TRUE(xstep::activate(document));
+        panel = findPanel;
+    }
+    if (work == Work::CheckupUpdate) {
+        Installed<PanelServices>::get().showCheckupPanel();
+        checkupPanel = Checkup::CheckupPanel::current();
+        ASSERT_TRUE(checkupPanel && xstep::spinUntil([&] { return checkupPanel->isVisible(); }));
+        ASSERT_TRUE(checkupPanel->ContainerSetting1->CheckBoxComposite->isChecked());
+        panel = checkupPanel;
+        // The text to compose, as one step of its own that the rounds never undo.
+        ASSERT_TRUE(document->myTextView->editing().ReplaceAllText(before));
+        ASSERT_TRUE(xstep::textOf(document) == before);
     }
     QWidget* viewport = document->myTextView->viewport();
     auto pointerInText = [viewport] { return ::pointerInText(viewport); };
-    if (findPanel) {
+    if (panel) {
+        ASSERT_TRUE(xstep::activate(document));
         // The panel stays clear of the place in the text where the pointer rests.
         const QRect text(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
-        const QRect screen = findPanel->screen()->availableGeometry();
-        findPanel->move(text.right() + 40 + findPanel->frameGeometry().width() < screen.right()
-                            ? QPoint(text.right() + 40, screen.top())
-                            : QPoint(screen.left(), text.bottom() + 40));
-        ASSERT_TRUE(xstep::spinUntil([&] { return !findPanel->frameGeometry().intersects(text); }));
+        const QRect screen = panel->screen()->availableGeometry();
+        panel->move(text.right() + 40 + panel->frameGeometry().width() < screen.right()
+                        ? QPoint(text.right() + 40, screen.top())
+                        : QPoint(screen.left(), text.bottom() + 40));
+        ASSERT_TRUE(xstep::spinUntil([&] { return !panel->frameGeometry().intersects(text); }));
         ASSERT_TRUE(xstep::activate(document));
     }
     // The pointer rests in the text: the busy cursor shows there, and the typist's clicks land there.
     ASSERT_TRUE(pointerInText());
 
     Typist typist;
-    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z and Q";
+    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z, S and Q";
     // The two cursors the typist tells apart, as the server shows them over the text.
-    const auto [idle, busy] = idleAndBusy(typist);
-    ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
+    const Cursors cursors = idleAndBusy(typist);
+    ASSERT_FALSE(cursors.busy.empty() || cursors.busy.contains(cursors.idle))
+        << "the server shows the same cursor for busy and idle";
 
     auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
     ASSERT_TRUE(host);
     WorkWatch watch(*host);
 
-    // The work itself, started from the event loop as its button or menu would.
+    // The confirmation of the file dialog that starts the work, once it shows.
+    std::function<void()> confirm;
+    // The work itself, started from the event loop as its button, menu or dialog would.
     auto startWork = [&] {
         QTimer::singleShot(0, document, [&] {
-            if (work == Work::ReplaceAll) {
+            if (confirm) {
+                confirm();
+            } else if (work == Work::ReplaceAll) {
                 findPanel->ButtonReplaceAll->click();
+            } else if (work == Work::CheckupUpdate) {
+                checkupPanel->ContainerSetting1->PushButtonUpdate->click();
             } else {
                 Window1::runFormattingSet(
                     document, QStringLiteral("Blanks"), false, {},
@@ -331,40 +438,55 @@ TEST(TypingDuringWorkOnXStep, Run) {
             }
         });
     };
+    int works = 0;
     int certain = 0;
     int landed = 0;
     bool typedAhead = false; // in the last work
-    // One work with the typist at it; then the text must be `expected`, or (after a press the
-    // busy cursor had gone for) `expected` with that one "q" typed ahead, which is undone.
-    auto typeThrough = [&](std::optional<Command> command, const QString& expected, const char* what) {
-        watch.arm();
+    // One work with the typist at it; then every document window must hold `expected`, but for
+    // (after a press the busy cursor had gone for) the one "q" typed ahead in one of them, which is
+    // undone. `ready`, when given, brings up the dialog whose confirmation starts the work once the
+    // pointer rests in the text.
+    auto typeThrough = [&](std::optional<Command> command, const QString& expected, const char* what,
+                           const std::function<void()>& ready = {}) {
         typedAhead = false;
         Round round;
         // The pointer rests in the text of the active document: the typist's keys and clicks go
         // there, and the busy cursor shows there.
         ASSERT_TRUE(QApplication::activeWindow() == document || xstep::activate(document)) << what;
         ASSERT_TRUE(pointerInText()) << what;
+        if (ready) {
+            ready();
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        watch.arm();
         std::atomic<bool> stop{false};
-        std::thread typing([&] { round = typeDuring(typist, watch, busy, command, stop); });
+        std::thread typing([&] { round = typeDuring(typist, watch, cursors.busy, command, stop); });
         if (!command) startWork();
         const bool ended = xstep::spinUntil([&] { return watch.ended_.load(); }, desk::kTimeoutMs);
         stop = true;
         typing.join();
         ASSERT_TRUE(ended) << what << " did not end";
-        // Everything the typist sent has been handed to the windows.
+        // Everything the typist sent has been handed to the windows, and the window manager has
+        // done what its clicks asked of it (each focuses and raises the window clicked), which
+        // would otherwise take the keys from a dialog of the next work.
         xstep::readThrough();
+        ASSERT_TRUE(xstep::windowManagerDone([&] { return xstep::framesOf({document}); })) << what;
+        ++works;
         certain += round.certain;
-        QString text = xstep::textOf(document);
-        if (text != expected && round.uncertain && text.count(u'q') == 1) {
-            ++landed;
-            typedAhead = true;
-            document->myTextView->editing().undo();
-            text = xstep::textOf(document);
+        for (Window1* window : App::documentWindows()) {
+            const std::string title = window->windowTitle().toStdString();
+            QString text = xstep::textOf(window);
+            if (text != expected && round.uncertain && !typedAhead && text.count(u'q') == 1) {
+                ++landed;
+                typedAhead = true;
+                window->myTextView->editing().undo();
+                text = xstep::textOf(window);
+            }
+            ASSERT_EQ(text.count(u'q'), 0)
+                << what << ": a key typed while the busy cursor showed reached " << title << " ("
+                << round.certain << " such presses)";
+            ASSERT_TRUE(text == expected) << what << ": " << title << " does not hold the work's text";
         }
-        ASSERT_EQ(text.count(u'q'), 0)
-            << what << ": a key typed while the busy cursor showed reached the text (" << round.certain
-            << " such presses)";
-        ASSERT_TRUE(text == expected) << what << ": the text is not the work's";
     };
 
     for (int i = 0; i < rounds; ++i) {
@@ -376,6 +498,26 @@ TEST(TypingDuringWorkOnXStep, Run) {
             EXPECT_FALSE(document->myTextView->model()->isModified());
             continue;
         }
+        if (work == Work::Open) {
+            // File > Open, the file named in the open panel and confirmed there: a window of its own
+            // shows the file's text, the document keeps its own.
+            ASSERT_NO_FATAL_FAILURE(typeThrough(std::nullopt, before, "the opening", [&] {
+                App::FileOpenBegin(QString());
+                OpenPanel::myNSOpenPanel* open = shownDialog<OpenPanel::myNSOpenPanel>();
+                ASSERT_TRUE(open) << "the open panel did not show";
+                open->setDirectory(folder);
+                ASSERT_TRUE(nameInDialog(open, openedName));
+                confirm = [open = QPointer<OpenPanel::myNSOpenPanel>(open)] {
+                    if (open) open->accept();
+                };
+            }));
+            QPointer<Window1> shown = xstep::windowTitled(openedName);
+            ASSERT_TRUE(shown) << "the file did not open";
+            EXPECT_EQ(App::documentWindows().size(), 2);
+            shown->closeWithoutAsking();
+            ASSERT_TRUE(xstep::spinUntil([&] { return shown.isNull() || !shown->isVisible(); }));
+            continue;
+        }
         ASSERT_NO_FATAL_FAILURE(typeThrough(std::nullopt, after, "the work"));
         ASSERT_NO_FATAL_FAILURE(typeThrough(Command::Undo, before, "its undo"));
         // A "q" typed ahead after the undo cut the redo off: the next round does the work again.
@@ -385,8 +527,8 @@ TEST(TypingDuringWorkOnXStep, Run) {
         document->myTextView->editing().undo(); // back to the start for the next round
         ASSERT_TRUE(xstep::textOf(document) == before);
     }
-    std::fprintf(stderr, "%d presses while the busy cursor showed, %d typed ahead after it\n", certain,
-                 landed);
+    std::fprintf(stderr, "%d works, %d presses while the busy cursor showed, %d typed ahead after it\n",
+                 works, certain, landed);
     EXPECT_GT(certain, 0) << "the typist never typed while the busy cursor showed";
     for (Window1* window : App::documentWindows())
         window->closeWithoutAsking();
@@ -509,9 +651,10 @@ TEST(ServerHeldAtWorksEndOnXStep, Run) {
     ASSERT_TRUE(document);
     ASSERT_TRUE(pointerInText(document->myTextView->viewport()));
     Typist typist;
-    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z and Q";
-    const auto [idle, busy] = idleAndBusy(typist);
-    ASSERT_NE(idle, busy) << "the server shows the same cursor for busy and idle";
+    ASSERT_TRUE(typist.ok()) << "no XTEST or XFIXES, or no keys for Ctrl, Shift, Z, S and Q";
+    const Cursors cursors = idleAndBusy(typist);
+    ASSERT_FALSE(cursors.busy.empty() || cursors.busy.contains(cursors.idle))
+        << "the server shows the same cursor for busy and idle";
     auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
     ASSERT_TRUE(host);
 
@@ -527,7 +670,7 @@ TEST(ServerHeldAtWorksEndOnXStep, Run) {
     xstep::readThrough();
     ASSERT_TRUE(xstep::textOf(document) == after);
 
-    HoldingWatch watch(*host, typist, idle);
+    HoldingWatch watch(*host, typist, cursors.idle);
     for (const bool undoing : {true, false}) {
         const char* what = undoing ? "the undo" : "the redo";
         SCOPED_TRACE(what);
