@@ -13,6 +13,7 @@
 #include <QMimeData>
 
 #include <memory>
+#include <optional>
 
 class TextViewController;
 
@@ -29,6 +30,10 @@ public:
     // kept (the clipboard).
     explicit PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection,
                                    Kind kind = Kind::Primary);
+    // The clipboard's offer of a text of the program's own that no document holds (the trimmed
+    // clipboard text): its bytes are made as a copied range's are, by the installed long work host
+    // when large; a paste inside the program gets the text itself.
+    explicit PrimarySelectionOffer(QString text);
 
     Kind kind() const { return kind_; }
 
@@ -77,6 +82,8 @@ private:
     // std::bad_alloc when they pass the memory available. A large text is made as long work,
     // shown by the controller's host, with `showWork`.
     QByteArray utf8Bytes(bool showWork = true) const;
+    // The same for the text held.
+    QByteArray heldBytes(bool showWork) const;
 
     std::weak_ptr<const TextViewController> selection_;
     Kind kind_;
@@ -90,6 +97,8 @@ private:
     mutable bool bytesLoseText_ = false;
     // The text kept besides the bytes where they lose it, for a paste inside the program.
     QString keptText_;
+    // The text offered when no document holds it.
+    std::optional<QString> held_;
     quint64 edits_ = 0;
     bool kept_ = false;
     mutable qsizetype unitsMade_ = 0;
