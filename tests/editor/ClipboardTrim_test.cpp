@@ -51,14 +51,16 @@ QVariant askedBy(const PrimarySelectionOffer& offer, const QString& mimeType, QM
     return Asker::ask(offer, mimeType, type);
 }
 
+// The strings another program's text gave, each a text Qt converted.
+int stringsGiven = 0;
+
 // Another program's clipboard text, which Qt sees as text/plain only (as xclip offers it): counts
-// the strings it gave, each a text Qt converted.
+// the strings it gives.
 class ForeignText : public QMimeData {
 public:
     explicit ForeignText(QString text) : text_(std::move(text)) {}
     QStringList formats() const override { return {QStringLiteral("text/plain")}; }
     bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
-    mutable int stringsGiven = 0;
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType) const override {
@@ -143,25 +145,23 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
     for (const Case& c : cases) {
         tovtest::RecordingAlertSink alerts;
         QuimbrelTextView from{tovtest::installedAlerts()};
-        ForeignText* foreign = nullptr;
         if (c.own) {
             from.setString(c.text);
             from.setSelectedRange(0, c.text.size());
             QTest::keyClick(&from, Qt::Key_C, Qt::ControlModifier);
         } else {
-            foreign = new ForeignText(c.text);
-            clipboard->setMimeData(foreign);
+            clipboard->setMimeData(new ForeignText(c.text));
             ForeignSelectionText::setX11AnswerForTesting([&](QClipboard::Mode) {
-                return ForeignSelectionText::Answer{ForeignSelectionText::Answer::Kind::Bytes, c.text.toUtf8()};
+                return ForeignSelectionText::Answer{ForeignSelectionText::Answer::Kind::Bytes,
+                                                    c.text.toUtf8()};
             });
         }
         const QMimeData* before = clipboard->mimeData();
         const auto* own = qobject_cast<const PrimarySelectionOffer*>(before);
         ASSERT_EQ(own != nullptr, c.own) << c.what;
-        // The texts Qt was asked to convert: counted when the clipboard lets the offer go, or after.
-        std::optional<qint64> converted;
-        auto count = [&] { return own ? qint64(own->unitsMade()) : qint64(foreign->stringsGiven); };
-        QObject::connect(before, &QObject::destroyed, [&] { converted = count(); });
+        // The texts Qt was asked to convert, counted beyond the life of the offer read.
+        const qint64 unitsBefore = PrimarySelectionOffer::unitsMadeByAll();
+        stringsGiven = 0;
         const qint64 decodedBefore = ForeignSelectionText::bytesDecoded();
         {
             std::optional<tovtest::Available> available;
@@ -172,18 +172,21 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         const QMimeData* after = clipboard->mimeData();
         if (c.trimmed.isNull()) {
             EXPECT_EQ(after, before) << c.what << ": the clipboard changed";
-            ASSERT_EQ(alerts.alerts.size(), 1) << c.what;
-            EXPECT_TRUE(alerts.alerts[0].message.contains(
-                QStringLiteral("“Trim Clipboard Text” could not be completed")))
-                << c.what << ": " << alerts.alerts[0].message.toStdString();
+            EXPECT_EQ(alerts.alerts.size(), 1) << c.what;
+            if (!alerts.alerts.isEmpty()) {
+                EXPECT_TRUE(alerts.alerts[0].message.contains(
+                    QStringLiteral("“Trim Clipboard Text” could not be completed")))
+                    << c.what << ": " << alerts.alerts[0].message.toStdString();
+            }
         } else {
             EXPECT_TRUE(alerts.alerts.isEmpty()) << c.what;
-            ASSERT_NE(after, before) << c.what << ": the clipboard was not written";
+            EXPECT_NE(after, before) << c.what << ": the clipboard was not written";
         }
         // Qt converted no text: the own offer was asked for no string, another program for none;
         // another program's bytes were decoded by the program, once they fitted.
-        if (!converted) converted = count();
-        EXPECT_EQ(*converted, 0) << c.what << ": Qt converted the text";
+        EXPECT_EQ(PrimarySelectionOffer::unitsMadeByAll() - unitsBefore, 0)
+            << c.what << ": Qt converted the text";
+        EXPECT_EQ(stringsGiven, 0) << c.what << ": Qt converted another program's text";
         if (!c.own && !c.trimmed.isNull()) {
             EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decodedBefore, c.text.toUtf8().size()) << c.what;
         }
@@ -191,11 +194,16 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         if (c.trimmed.isNull()) continue;
         // The result is the program's own offer: another program gets its UTF-8 bytes, exact.
         const auto* offer = qobject_cast<const PrimarySelectionOffer*>(after);
-        ASSERT_TRUE(offer) << c.what << ": the result is not the program's own offer";
+        if (!offer) {
+            ADD_FAILURE() << c.what << ": the result is not the program's own offer";
+            continue;
+        }
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what << ": bytes made before anyone asked";
-        const QVariant bytes = askedBy(*offer, QStringLiteral("text/plain"), QMetaType(QMetaType::QByteArray));
+        const QVariant bytes =
+            askedBy(*offer, QStringLiteral("text/plain"), QMetaType(QMetaType::QByteArray));
         EXPECT_EQ(bytes.metaType().id(), QMetaType::QByteArray) << c.what << ": Qt would convert a string";
-        EXPECT_TRUE(bytes.toByteArray() == c.trimmed.toUtf8()) << c.what << ": " << bytes.toByteArray().size();
+        EXPECT_TRUE(bytes.toByteArray() == c.trimmed.toUtf8())
+            << c.what << ": " << bytes.toByteArray().size();
         EXPECT_EQ(offer->bytesMadeTimes(), 1) << c.what;
         EXPECT_TRUE(offer->textToPaste() == c.trimmed) << c.what;
         EXPECT_EQ(offer->unitsMade(), 0) << c.what;

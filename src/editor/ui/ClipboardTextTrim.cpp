@@ -4,8 +4,8 @@
 #include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "shared/ClipboardTrim.h"
-#include "shared/LongWorkLocalized.h"
 #include "shared/Localized.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
 #include "text/LongWork.h"
 

@@ -22,6 +22,7 @@ namespace ClipboardTextTrim {
 // A trim that the memory available cannot take shows the memory alert through `sink` (a sheet of
 // `alertParent` when given) and leaves the clipboard as it was. A search that outruns its budget is
 // reported to `failures`.
-void trim(Other::AlertSink& sink, LongWork::Host& host, TextServices& failures, QObject* alertParent = nullptr);
+void trim(Other::AlertSink& sink, LongWork::Host& host, TextServices& failures,
+          QObject* alertParent = nullptr);
 
 } // namespace ClipboardTextTrim

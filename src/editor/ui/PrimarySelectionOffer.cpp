@@ -266,6 +266,14 @@ PrimarySelectionOffer::PrimarySelectionOffer(std::weak_ptr<const TextViewControl
     }
 }
 
+namespace {
+qint64 unitsMadeByAll_ = 0;
+} // namespace
+
+qint64 PrimarySelectionOffer::unitsMadeByAll() {
+    return unitsMadeByAll_;
+}
+
 PrimarySelectionOffer::PrimarySelectionOffer(QString text) : kind_(Kind::Clipboard), held_(std::move(text)) {
     RequestedForm::watch();
 }
@@ -421,6 +429,7 @@ QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType 
             // One of the program's own widgets pastes (a field): the text itself.
             QString text = textToPaste();
             unitsMade_ += text.size();
+            unitsMadeByAll_ += text.size();
             return QVariant(std::move(text));
         }
         // Another program: bytes, which Qt sends as they are. A large text asked for as Latin-1 gets

@@ -47,6 +47,8 @@ public:
     TextRange offered() const;
     // How many units of text the offer has made as text for those inside the program who asked.
     qsizetype unitsMade() const { return unitsMade_; }
+    // The same for all offers so far, those gone too.
+    static qint64 unitsMadeByAll();
     // How many times the offer has made its UTF-8 bytes, and how many bytes it made in all.
     int bytesMadeTimes() const { return bytesMadeTimes_; }
     qint64 bytesMade() const { return bytesMade_; }
