@@ -37,7 +37,8 @@ QString u(std::u16string_view text) {
 }
 
 void trimClipboard() {
-    ClipboardTextTrim::trim(tovtest::installedAlerts(), unshown, failures);
+    ClipboardTextTrim::trim(
+        tovtest::installedAlerts(), []() -> LongWork::Host& { return unshown; }, failures);
 }
 
 // What another program gets of an offer, asked for `mimeType` in the form `type` as the clipboard

@@ -142,7 +142,8 @@ std::function<bool()> applicationHandler(const QString& name) {
     if (name == u"ToolsTrimClipboardText")
         return [] {
             Other::AlertedTextErrors failures(alertSink());
-            ClipboardTextTrim::trim(alertSink(), Installed<LongWork::Host>::get(), failures);
+            ClipboardTextTrim::trim(
+                alertSink(), []() -> LongWork::Host& { return Installed<LongWork::Host>::get(); }, failures);
             return true;
         };
     // The three window commands are enabled only while a document window is current; a shortcut

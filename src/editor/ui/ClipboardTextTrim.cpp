@@ -27,13 +27,15 @@ constexpr qsizetype kLargeText = qsizetype(1) << 20;
 
 } // namespace
 
-void trim(Other::AlertSink& sink, LongWork::Host& host, TextServices& failures, QObject* alertParent) {
+void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWorkHost,
+          TextServices& failures, QObject* alertParent) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return;
     const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     // Asks another program only which forms it holds, not the text.
     if (!data || !data->hasText()) return;
     const auto* own = qobject_cast<const PrimarySelectionOffer*>(data);
+    LongWork::Host& host = longWorkHost();
     std::unique_ptr<PrimarySelectionOffer> trimmed;
     Other::runWithinMemory(sink, Localized::kTrimClipboardText(), alertParent, [&] {
         QString text;
@@ -49,7 +51,7 @@ void trim(Other::AlertSink& sink, LongWork::Host& host, TextServices& failures, 
             work.emplace(host, LongWorkLocalized::kWorkEditing(), false, text.size());
         QString result = Other::TrimmedText(text, failures);
         text = QString(); // (the text read goes before the offer holds the result)
-        trimmed = std::make_unique<PrimarySelectionOffer>(std::move(result));
+        trimmed = std::make_unique<PrimarySelectionOffer>(std::move(result), longWorkHost);
     });
     // The clipboard takes the offer in place of the one read (which it deletes).
     if (trimmed) clipboard->setMimeData(trimmed.release(), QClipboard::Clipboard);

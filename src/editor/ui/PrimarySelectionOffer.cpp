@@ -6,7 +6,6 @@
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
 #include "fileio/Codecs.h"
-#include "text/Installed.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
@@ -274,7 +273,8 @@ qint64 PrimarySelectionOffer::unitsMadeByAll() {
     return unitsMadeByAll_;
 }
 
-PrimarySelectionOffer::PrimarySelectionOffer(QString text) : kind_(Kind::Clipboard), held_(std::move(text)) {
+PrimarySelectionOffer::PrimarySelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost)
+    : kind_(Kind::Clipboard), held_(std::move(text)), heldHost_(std::move(longWorkHost)) {
     RequestedForm::watch();
 }
 
@@ -378,8 +378,7 @@ QByteArray PrimarySelectionOffer::heldBytes(bool showWork) const {
         LongWork::besidePainting([&] { bytes = maker.make(); });
     };
     if (showWork && held_->size() >= kLargeOffer && !LongWork::current()) {
-        const LongWork::Scope work(Installed<LongWork::Host>::get(), TextViewLocalized::kWorkCopying(), false,
-                                   held_->size());
+        const LongWork::Scope work(heldHost_(), TextViewLocalized::kWorkCopying(), false, held_->size());
         makeThem();
     } else {
         makeThem();

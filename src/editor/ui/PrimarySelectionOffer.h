@@ -12,10 +12,15 @@
 #include <QByteArray>
 #include <QMimeData>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class TextViewController;
+
+namespace LongWork {
+class Host;
+}
 
 class PrimarySelectionOffer : public QMimeData {
     Q_OBJECT
@@ -31,9 +36,9 @@ public:
     explicit PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection,
                                    Kind kind = Kind::Primary);
     // The clipboard's offer of a text of the program's own that no document holds (the trimmed
-    // clipboard text): its bytes are made as a copied range's are, by the installed long work host
-    // when large; a paste inside the program gets the text itself.
-    explicit PrimarySelectionOffer(QString text);
+    // clipboard text): its bytes are made as a copied range's are, as long work shown by the host
+    // that `longWorkHost` answers when large; a paste inside the program gets the text itself.
+    PrimarySelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost);
 
     Kind kind() const { return kind_; }
 
@@ -101,6 +106,7 @@ private:
     QString keptText_;
     // The text offered when no document holds it.
     std::optional<QString> held_;
+    std::function<LongWork::Host&()> heldHost_;
     quint64 edits_ = 0;
     bool kept_ = false;
     mutable qsizetype unitsMade_ = 0;
