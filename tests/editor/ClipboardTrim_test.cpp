@@ -141,6 +141,9 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         {"foreign large", false, large, -1, body},
         {"own past the memory available", true, tight + QStringLiteral("x") + tight, 1000, QString()},
         {"foreign past the memory available", false, tight + QStringLiteral("x") + tight, 1000, QString()},
+        // Room for the text once, not for the text and its trimmed copy within the bound.
+        {"own large past the memory available", true, large, large.size() * 2, QString()},
+        {"foreign large past the memory available", false, large, large.size() * 2, QString()},
     };
     QClipboard* clipboard = QGuiApplication::clipboard();
     for (const Case& c : cases) {
