@@ -1,14 +1,17 @@
-// Removing invisible and blank characters from both ends of the clipboard's plain text.
+// Removing invisible and blank characters from both ends of a text: what Trim Clipboard Text does to
+// the clipboard's text.
 #pragma once
+
+#include <QString>
 
 class TextServices;
 
 namespace Other {
 
-// Trims C0 and C1 controls, blanks, no-break and typographic spaces, zero-width characters, line
-// and paragraph separators, U+2060, U+3000 and U+FEFF from both ends of the clipboard's text and
-// writes the result back (also when nothing was trimmed). An empty clipboard is left alone. A search
-// that outruns its budget on a huge clipboard is reported to `failures`.
-void TrimClipboardText(TextServices& failures);
+// `text` without the C0 and C1 controls, blanks, no-break and typographic spaces, zero-width
+// characters, line and paragraph separators, U+2060, U+3000 and U+FEFF at both of its ends. Inside
+// a MemoryBound::Scope what it builds is bounded (TooLarge past it). A search that outruns its
+// budget on a huge text is reported to `failures`, and that end is left as it was.
+QString TrimmedText(const QString& text, TextServices& failures);
 
 } // namespace Other

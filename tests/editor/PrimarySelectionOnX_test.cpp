@@ -16,9 +16,12 @@
 #include "XStep.h"
 
 #include "editor/TextModel.h"
+#include "editor/ui/ClipboardTextTrim.h"
 #include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "text/LongWork.h"
+#include "text/TextServices.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -491,6 +494,43 @@ void xclipsTextIsPasted() {
             EXPECT_EQ(view->model()->length(), 2 + text.size()) << selection;
         }
     }
+    // Trim Clipboard Text (what Ctrl+D runs) of xclip's text with blanks at both ends: the program
+    // decodes the bytes itself and offers the result, which another program then reads byte for
+    // byte; a large one asked for as Latin-1 gets nothing.
+    StandardErrorTextServices failures;
+    LongWork::Unshown unshown;
+    for (const QString& text : {small, large}) {
+        const QString padded = QStringLiteral(u" \t\u3000\n") + text + QStringLiteral(u"\u200B \n");
+        const QByteArray trimmed = text.chopped(1).toUtf8(); // (each text ends with a line break)
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(padded.toUtf8()), padded.toUtf8().size());
+        }
+        QProcess xclip;
+        ASSERT_TRUE(heldByXclip(xclip, QStringLiteral("clipboard"), file));
+        const qint64 decoded = ForeignSelectionText::bytesDecoded();
+        ClipboardTextTrim::trim(
+            tovtest::installedAlerts(), [&]() -> LongWork::Host& { return unshown; }, failures);
+        EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decoded, padded.toUtf8().size())
+            << "the program did not decode the bytes itself";
+        EXPECT_TRUE(qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData()))
+            << "the trimmed text is not the program's own offer";
+        xclip.kill();
+        xclip.waitForFinished();
+        const auto got =
+            pastedByXclip(QStringLiteral("clipboard"), folder.filePath(QStringLiteral("out.txt")));
+        ASSERT_TRUE(got) << trimmed.size() << " bytes: xclip got nothing";
+        EXPECT_EQ(got->second, trimmed.size());
+        EXPECT_EQ(got->first, QCryptographicHash::hash(trimmed, QCryptographicHash::Sha256))
+            << trimmed.size() << " bytes: not the trimmed text";
+        if (text.size() >= (qsizetype(1) << 20)) {
+            EXPECT_FALSE(pastedByXclip(QStringLiteral("clipboard"),
+                                       folder.filePath(QStringLiteral("latin1.txt")),
+                                       QStringLiteral("STRING")))
+                << "a large text was converted to Latin-1";
+        }
+    }
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
@@ -529,7 +569,7 @@ TEST(PrimarySelectionOnX, LargeTextsWithinTheMemoryBoundLeaveTheProgramAndTheDoc
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
-// Pastes of xclip's text, small and large.
+// Pastes of xclip's text, small and large, and Trim Clipboard Text of it.
 TEST(PrimarySelectionOnX, AnotherProgramsUtf8StringIsPastedAsItIs) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));

@@ -9,15 +9,16 @@
 #include "document/ui/ChangeLogWindow.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
+#include "editor/ui/ClipboardTextTrim.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/AlertedTextErrors.h"
-#include "shared/ClipboardTrim.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/forCodePoint.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
 #include "text/Installed.h"
+#include "text/LongWork.h"
 #include "text/NSFont.h"
 
 #include <QAction>
@@ -141,7 +142,8 @@ std::function<bool()> applicationHandler(const QString& name) {
     if (name == u"ToolsTrimClipboardText")
         return [] {
             Other::AlertedTextErrors failures(alertSink());
-            Other::TrimClipboardText(failures);
+            ClipboardTextTrim::trim(
+                alertSink(), []() -> LongWork::Host& { return Installed<LongWork::Host>::get(); }, failures);
             return true;
         };
     // The three window commands are enabled only while a document window is current; a shortcut

@@ -56,6 +56,17 @@ template <class F> void forEachStretch(const TextModel& model, TextRange range, 
     }
 }
 
+// The same for a text held whole.
+template <class F> void forEachStretch(QStringView text, F&& stretch) {
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype n = std::min(kStretch, text.size() - at);
+        if (at + n < text.size() && n > 1 && text[at + n - 1].isHighSurrogate()) --n;
+        stretch(text.sliced(at, n));
+        at += n;
+    }
+}
+
 // The UTF-8 size of a stretch, a lone surrogate written as '?' as Qt writes it; `lone` tells
 // whether there was one.
 qint64 utf8Size(QStringView text, bool& lone) {
@@ -115,14 +126,8 @@ char* writeStretch(QStringView text, bool lone, char* out, std::vector<uchar>& s
 // memory available before they are made, in one piece of that size.
 class Utf8Maker {
 public:
-    Utf8Maker(const TextModel& model, TextRange range) : model_(model), range_(range) {
-        forEachStretch(model_, range_, [&](QStringView text) {
-            bool any = false;
-            size_ += utf8Size(text, any);
-            lone_.push_back(any);
-            LongWork::keepPainting();
-        });
-    }
+    Utf8Maker(const TextModel& model, TextRange range) : model_(&model), range_(range) { count(); }
+    explicit Utf8Maker(QStringView text) : text_(text), range_{0, text.size()} { count(); }
     // Whether the text holds a lone surrogate (written as '?').
     bool hasLoneSurrogate() const { return std::find(lone_.begin(), lone_.end(), true) != lone_.end(); }
     // What making them takes: the bytes, and the writer's room for a stretch.
@@ -133,7 +138,7 @@ public:
         std::vector<uchar> scratch;
         char* out = bytes.data();
         std::size_t index = 0;
-        forEachStretch(model_, range_, [&](QStringView text) {
+        each([&](QStringView text) {
             out = writeStretch(text, lone_[index++], out, scratch);
             LongWork::keepPainting();
         });
@@ -141,7 +146,23 @@ public:
     }
 
 private:
-    const TextModel& model_;
+    template <class F> void each(F&& stretch) const {
+        if (model_)
+            forEachStretch(*model_, range_, stretch);
+        else
+            forEachStretch(text_, stretch);
+    }
+    void count() {
+        each([&](QStringView text) {
+            bool any = false;
+            size_ += utf8Size(text, any);
+            lone_.push_back(any);
+            LongWork::keepPainting();
+        });
+    }
+
+    const TextModel* model_ = nullptr;
+    QStringView text_;
     TextRange range_;
     qint64 size_ = 0;
     std::vector<char> lone_;
@@ -244,6 +265,19 @@ PrimarySelectionOffer::PrimarySelectionOffer(std::weak_ptr<const TextViewControl
     }
 }
 
+namespace {
+qint64 unitsMadeByAll_ = 0;
+} // namespace
+
+qint64 PrimarySelectionOffer::unitsMadeByAll() {
+    return unitsMadeByAll_;
+}
+
+PrimarySelectionOffer::PrimarySelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost)
+    : kind_(Kind::Clipboard), held_(std::move(text)), heldHost_(std::move(longWorkHost)) {
+    RequestedForm::watch();
+}
+
 void PrimarySelectionOffer::remember(TextRange range) {
     remembered_ = range;
 }
@@ -258,6 +292,7 @@ TextRange PrimarySelectionOffer::offered() const {
 }
 
 bool PrimarySelectionOffer::offersText() const {
+    if (held_) return !held_->isEmpty();
     return kept_ ? !bytes_.isEmpty() : offered().length > 0;
 }
 
@@ -279,7 +314,7 @@ void PrimarySelectionOffer::beforeChange(qsizetype position, qsizetype removed) 
 }
 
 void PrimarySelectionOffer::keepText(bool showWork) {
-    if (kind_ != Kind::Clipboard || kept_) return;
+    if (kind_ != Kind::Clipboard || kept_ || held_) return;
     QByteArray bytes;
     QString text;
     if (offered().length > 0) {
@@ -302,6 +337,7 @@ void PrimarySelectionOffer::keepText(bool showWork) {
 
 QByteArray PrimarySelectionOffer::utf8Bytes(bool showWork) const {
     if (kept_) return bytes_;
+    if (held_) return heldBytes(showWork);
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     const TextRange range = offered();
     if (!controller || range.length == 0) return {};
@@ -333,7 +369,29 @@ QByteArray PrimarySelectionOffer::utf8Bytes(bool showWork) const {
     return bytes;
 }
 
+QByteArray PrimarySelectionOffer::heldBytes(bool showWork) const {
+    if (haveBytes_ || held_->isEmpty()) return bytes_;
+    QByteArray bytes;
+    auto makeThem = [&] {
+        const Utf8Maker maker(*held_);
+        MemoryBound::ensureAvailable(maker.memoryNeeded());
+        LongWork::besidePainting([&] { bytes = maker.make(); });
+    };
+    if (showWork && held_->size() >= kLargeOffer && !LongWork::current()) {
+        const LongWork::Scope work(heldHost_(), TextViewLocalized::kWorkCopying(), false, held_->size());
+        makeThem();
+    } else {
+        makeThem();
+    }
+    ++bytesMadeTimes_;
+    bytesMade_ += bytes.size();
+    bytes_ = bytes;
+    haveBytes_ = true;
+    return bytes;
+}
+
 QString PrimarySelectionOffer::textToPaste() const {
+    if (held_) return *held_;
     if (kept_) {
         if (!keptText_.isNull()) return keptText_;
         MemoryBound::ensureAvailable(bytes_.size() * qint64(sizeof(char16_t)));
@@ -370,11 +428,13 @@ QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType 
             // One of the program's own widgets pastes (a field): the text itself.
             QString text = textToPaste();
             unitsMade_ += text.size();
+            unitsMadeByAll_ += text.size();
             return QVariant(std::move(text));
         }
         // Another program: bytes, which Qt sends as they are. A large text asked for as Latin-1 gets
         // nothing: Qt would convert it on the window's thread (and it holds what Latin-1 cannot).
-        if (latin1 && (kept_ ? bytes_.size() : offered().length) >= kLargeOffer) return {};
+        if (latin1 && (held_ ? held_->size() : kept_ ? bytes_.size() : offered().length) >= kLargeOffer)
+            return {};
         return QVariant(utf8Bytes());
     } catch (const std::bad_alloc&) {
         // Whoever asked gets nothing; the program and its documents go on.

@@ -12,9 +12,15 @@
 #include <QByteArray>
 #include <QMimeData>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class TextViewController;
+
+namespace LongWork {
+class Host;
+}
 
 class PrimarySelectionOffer : public QMimeData {
     Q_OBJECT
@@ -29,6 +35,10 @@ public:
     // kept (the clipboard).
     explicit PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection,
                                    Kind kind = Kind::Primary);
+    // The clipboard's offer of a text of the program's own that no document holds (the trimmed
+    // clipboard text): its bytes are made as a copied range's are, as long work shown by the host
+    // that `longWorkHost` answers when large; a paste inside the program gets the text itself.
+    PrimarySelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost);
 
     Kind kind() const { return kind_; }
 
@@ -42,6 +52,8 @@ public:
     TextRange offered() const;
     // How many units of text the offer has made as text for those inside the program who asked.
     qsizetype unitsMade() const { return unitsMade_; }
+    // The same for all offers so far, those gone too.
+    static qint64 unitsMadeByAll();
     // How many times the offer has made its UTF-8 bytes, and how many bytes it made in all.
     int bytesMadeTimes() const { return bytesMadeTimes_; }
     qint64 bytesMade() const { return bytesMade_; }
@@ -77,6 +89,8 @@ private:
     // std::bad_alloc when they pass the memory available. A large text is made as long work,
     // shown by the controller's host, with `showWork`.
     QByteArray utf8Bytes(bool showWork = true) const;
+    // The same for the text held.
+    QByteArray heldBytes(bool showWork) const;
 
     std::weak_ptr<const TextViewController> selection_;
     Kind kind_;
@@ -90,6 +104,9 @@ private:
     mutable bool bytesLoseText_ = false;
     // The text kept besides the bytes where they lose it, for a paste inside the program.
     QString keptText_;
+    // The text offered when no document holds it.
+    std::optional<QString> held_;
+    std::function<LongWork::Host&()> heldHost_;
     quint64 edits_ = 0;
     bool kept_ = false;
     mutable qsizetype unitsMade_ = 0;

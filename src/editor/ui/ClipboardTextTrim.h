@@ -1,0 +1,31 @@
+// Tools > Trim Clipboard Text: the clipboard's text read as a paste reads it, trimmed within the
+// memory bound, and offered again by the program itself, so that Qt converts no large text on the
+// window's thread.
+#pragma once
+
+#include <functional>
+
+class QObject;
+class TextServices;
+
+namespace LongWork {
+class Host;
+}
+namespace Other {
+class AlertSink;
+}
+
+namespace ClipboardTextTrim {
+
+// Trims the clipboard's text at both ends (Other::TrimmedText) and offers the result in its place,
+// also when nothing was trimmed. The program's own offer is read from its document, another
+// program's text as its UTF-8 bytes, decoded by the program; a large text is read and trimmed as
+// long work shown by the host that `longWorkHost` answers, as the offer's bytes are later. A
+// clipboard without text, or whose text did not arrive, is left alone. A trim that the memory
+// available cannot take shows the memory alert through `sink` (a sheet of `alertParent` when
+// given) and leaves the clipboard as it was. A search that outruns its budget is reported to
+// `failures`.
+void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWorkHost,
+          TextServices& failures, QObject* alertParent = nullptr);
+
+} // namespace ClipboardTextTrim

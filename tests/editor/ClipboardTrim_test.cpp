@@ -1,0 +1,245 @@
+// Trim Clipboard Text: which characters go, which stay, and when the clipboard is written. The
+// clipboard's text is read as a paste reads it (the program's own offer from its document, another
+// program's as UTF-8 bytes decoded by the program), so that Qt converts no text; the trim is bounded
+// by the memory available, and its result is offered as the program's own bytes. A trim that the
+// memory cannot take shows the memory alert and leaves the clipboard as it was.
+#include "editor/ui/ClipboardTextTrim.h"
+
+#include "MemoryAvailable.h"
+#include "TestSupport.h"
+
+#include "editor/TextModel.h"
+#include "editor/ui/ForeignSelectionText.h"
+#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "text/LongWork.h"
+#include "text/TextServices.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+
+using namespace std::string_view_literals;
+
+namespace {
+
+// A search that fails is written to the standard error, as in a program without alerts.
+StandardErrorTextServices failures;
+LongWork::Unshown unshown;
+
+QString u(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), text.size());
+}
+
+void trimClipboard() {
+    ClipboardTextTrim::trim(
+        tovtest::installedAlerts(), []() -> LongWork::Host& { return unshown; }, failures);
+}
+
+// What another program gets of an offer, asked for `mimeType` in the form `type` as the clipboard
+// asks it.
+QVariant askedBy(const PrimarySelectionOffer& offer, const QString& mimeType, QMetaType type) {
+    struct Asker : PrimarySelectionOffer {
+        static QVariant ask(const PrimarySelectionOffer& offer, const QString& mimeType, QMetaType type) {
+            return (offer.*&Asker::retrieveData)(mimeType, type);
+        }
+    };
+    return Asker::ask(offer, mimeType, type);
+}
+
+// The strings another program's text gave, each a text Qt converted.
+int stringsGiven = 0;
+
+// Another program's clipboard text, which Qt sees as text/plain only (as xclip offers it): counts
+// the strings it gives.
+class ForeignText : public QMimeData {
+public:
+    explicit ForeignText(QString text) : text_(std::move(text)) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+        if (!hasFormat(mimeType)) return {};
+        ++stringsGiven;
+        return text_;
+    }
+
+private:
+    QString text_;
+};
+
+// Counts the clipboard's change notifications while it lives.
+struct ChangeCounter {
+    int count = 0;
+    QMetaObject::Connection connection;
+    explicit ChangeCounter(QClipboard* clipboard) {
+        connection = QObject::connect(clipboard, &QClipboard::dataChanged, [this] { ++count; });
+    }
+    ~ChangeCounter() { QObject::disconnect(connection); }
+};
+
+} // namespace
+
+TEST(ClipboardTrim, RemovesInvisibleCharactersAtBothEndsOnly) {
+    struct Case {
+        QString text, expected;
+    };
+    const Case cases[] = {
+        {u(u" \t\r\n\u200B \u200B"), ""},
+        {u(u"\u00A0\u00AD\uFEFFab \ncd\u3000\n"), "ab \ncd"},
+        {u(u"\u0000\u001F\u007F\u009F\u2000\u200D\u2028\u2029\u2060x\u2060\u2029\u2028\u200D\u2000\u009F\u007F"sv),
+         "x"},
+        {u(u"\n line one\n\n line two \n"), u(u"line one\n\n line two")},
+        {u(u"a\u200Bb"), u(u"a\u200Bb")},
+        {u(u"\u200E\u00A1x\u200Ey"), u(u"\u200E\u00A1x\u200Ey")}, // U+200E and U+00A1 are not in the set
+        {"plain", "plain"},
+    };
+    tovtest::RecordingAlertSink sink;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const Case& c : cases) {
+        clipboard->setText(c.text);
+        ASSERT_EQ(clipboard->text(), c.text);
+        trimClipboard();
+        EXPECT_EQ(clipboard->text(), c.expected) << qPrintable(c.text);
+        // Trimmed again, the program's own offer of the result: nothing more goes.
+        trimClipboard();
+        EXPECT_EQ(clipboard->text(), c.expected) << qPrintable(c.text);
+    }
+    EXPECT_TRUE(sink.alerts.isEmpty());
+}
+
+// The program's own offer (a copy in a document) and another program's text, small and large: the
+// result is exact, Qt converts no text (the own offer is read from its document, another program's
+// as bytes the program decodes), and the result is offered as bytes the program makes. Where the
+// memory available cannot take the text, the memory alert names the command and the clipboard keeps
+// the offer it had.
+TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTheText) {
+    const QString small = u(u"\u3000\t one αβγ 日本語 \U0001F600 x\u200B\n");
+    const QString smallTrimmed = u(u"one αβγ 日本語 \U0001F600 x");
+    QString body;
+    while (body.size() < (3 << 20) / 2)
+        body += QStringLiteral(u"行 αβ line ") + QString::fromUtf16(u"\U0001F600\n");
+    body = QStringLiteral("x") + body + QStringLiteral("y");
+    const QString large = u(u"\uFEFF \n") + body + u(u" \u2028\t");
+    const QString tight(4000, u' ');
+    const struct Case {
+        const char* what;
+        bool own;
+        QString text;
+        qint64 available; // -1: as measured
+        QString trimmed;  // null: the clipboard stays as it was, with the memory alert
+    } cases[] = {
+        {"own small", true, small, -1, smallTrimmed},
+        {"foreign small", false, small, -1, smallTrimmed},
+        {"own large", true, large, -1, body},
+        {"foreign large", false, large, -1, body},
+        {"own past the memory available", true, tight + QStringLiteral("x") + tight, 1000, QString()},
+        {"foreign past the memory available", false, tight + QStringLiteral("x") + tight, 1000, QString()},
+        // Room for the text once, not for the text and its trimmed copy within the bound.
+        {"own large past the memory available", true, large, large.size() * 2, QString()},
+        {"foreign large past the memory available", false, large, large.size() * 2, QString()},
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const Case& c : cases) {
+        tovtest::RecordingAlertSink alerts;
+        QuimbrelTextView from{tovtest::installedAlerts()};
+        if (c.own) {
+            from.setString(c.text);
+            from.setSelectedRange(0, c.text.size());
+            QTest::keyClick(&from, Qt::Key_C, Qt::ControlModifier);
+        } else {
+            clipboard->setMimeData(new ForeignText(c.text));
+            ForeignSelectionText::setX11AnswerForTesting([&](QClipboard::Mode) {
+                return ForeignSelectionText::Answer{ForeignSelectionText::Answer::Kind::Bytes,
+                                                    c.text.toUtf8()};
+            });
+        }
+        const QMimeData* before = clipboard->mimeData();
+        const auto* own = qobject_cast<const PrimarySelectionOffer*>(before);
+        ASSERT_EQ(own != nullptr, c.own) << c.what;
+        // The texts Qt was asked to convert, counted beyond the life of the offer read.
+        const qint64 unitsBefore = PrimarySelectionOffer::unitsMadeByAll();
+        stringsGiven = 0;
+        const qint64 decodedBefore = ForeignSelectionText::bytesDecoded();
+        {
+            std::optional<tovtest::Available> available;
+            if (c.available >= 0) available.emplace(c.available);
+            trimClipboard();
+        }
+        ForeignSelectionText::setX11AnswerForTesting(nullptr);
+        const QMimeData* after = clipboard->mimeData();
+        if (c.trimmed.isNull()) {
+            EXPECT_EQ(after, before) << c.what << ": the clipboard changed";
+            EXPECT_EQ(alerts.alerts.size(), 1) << c.what;
+            if (!alerts.alerts.isEmpty()) {
+                EXPECT_TRUE(alerts.alerts[0].message.contains(
+                    QStringLiteral("“Trim Clipboard Text” could not be completed")))
+                    << c.what << ": " << alerts.alerts[0].message.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(alerts.alerts.isEmpty()) << c.what;
+            EXPECT_NE(after, before) << c.what << ": the clipboard was not written";
+        }
+        // Qt converted no text: the own offer was asked for no string, another program for none;
+        // another program's bytes were decoded by the program, once they fitted.
+        EXPECT_EQ(PrimarySelectionOffer::unitsMadeByAll() - unitsBefore, 0)
+            << c.what << ": Qt converted the text";
+        EXPECT_EQ(stringsGiven, 0) << c.what << ": Qt converted another program's text";
+        if (!c.own && !c.trimmed.isNull()) {
+            EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decodedBefore, c.text.toUtf8().size()) << c.what;
+        }
+        EXPECT_TRUE(from.model()->text() == (c.own ? c.text : QString())) << c.what;
+        if (c.trimmed.isNull()) continue;
+        // The result is the program's own offer: another program gets its UTF-8 bytes, exact.
+        const auto* offer = qobject_cast<const PrimarySelectionOffer*>(after);
+        if (!offer) {
+            ADD_FAILURE() << c.what << ": the result is not the program's own offer";
+            continue;
+        }
+        EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what << ": bytes made before anyone asked";
+        const QVariant bytes =
+            askedBy(*offer, QStringLiteral("text/plain"), QMetaType(QMetaType::QByteArray));
+        EXPECT_EQ(bytes.metaType().id(), QMetaType::QByteArray) << c.what << ": Qt would convert a string";
+        EXPECT_TRUE(bytes.toByteArray() == c.trimmed.toUtf8())
+            << c.what << ": " << bytes.toByteArray().size();
+        EXPECT_EQ(offer->bytesMadeTimes(), 1) << c.what;
+        EXPECT_TRUE(offer->textToPaste() == c.trimmed) << c.what;
+        EXPECT_EQ(offer->unitsMade(), 0) << c.what;
+    }
+}
+
+TEST(ClipboardTrim, WritesBackEvenWhenNothingWasTrimmed) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("kept"));
+    data->setHtml(QStringLiteral("<b>kept</b>"));
+    clipboard->setMimeData(data);
+    ChangeCounter changed(clipboard);
+    trimClipboard();
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+    EXPECT_FALSE(clipboard->mimeData()->hasHtml()); // only the plain text is written back
+}
+
+TEST(ClipboardTrim, LeavesAClipboardWithoutTextAlone) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<i>no plain text</i>"));
+    clipboard->setMimeData(data);
+    ChangeCounter changed(clipboard);
+    trimClipboard();
+    EXPECT_EQ(changed.count, 0);
+    EXPECT_TRUE(clipboard->mimeData()->hasHtml());
+
+    clipboard->clear();
+    ChangeCounter cleared(clipboard);
+    trimClipboard();
+    EXPECT_EQ(cleared.count, 0);
+    EXPECT_FALSE(clipboard->mimeData() && clipboard->mimeData()->hasText());
+}
