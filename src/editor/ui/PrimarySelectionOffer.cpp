@@ -267,6 +267,19 @@ PrimarySelectionOffer::PrimarySelectionOffer(std::weak_ptr<const TextViewControl
 
 namespace {
 qint64 unitsMadeByAll_ = 0;
+
+// Runs `make` as long work ("Copying…") when it makes the bytes of many units and no other work is
+// shown already; otherwise runs it as it is.
+template <typename Make>
+void madeAsWorkWhenLarge(bool showWork, qsizetype units, const std::function<LongWork::Host&()>& host,
+                         Make&& make) {
+    if (showWork && units >= kLargeOffer && !LongWork::current()) {
+        const LongWork::Scope work(host(), TextViewLocalized::kWorkCopying(), false, units);
+        make();
+    } else {
+        make();
+    }
+}
 } // namespace
 
 qint64 PrimarySelectionOffer::unitsMadeByAll() {
@@ -353,13 +366,8 @@ QByteArray PrimarySelectionOffer::utf8Bytes(bool showWork) const {
         // window painted meanwhile and lets nothing else read the text.
         LongWork::besidePainting([&] { bytes = maker.make(); });
     };
-    if (showWork && range.length >= kLargeOffer && !LongWork::current()) {
-        const LongWork::Scope work(controller->longWorkHost(), TextViewLocalized::kWorkCopying(), false,
-                                   range.length);
-        makeThem();
-    } else {
-        makeThem();
-    }
+    madeAsWorkWhenLarge(
+        showWork, range.length, [&]() -> LongWork::Host& { return controller->longWorkHost(); }, makeThem);
     ++bytesMadeTimes_;
     bytesMade_ += bytes.size();
     bytes_ = bytes;
@@ -377,12 +385,7 @@ QByteArray PrimarySelectionOffer::heldBytes(bool showWork) const {
         MemoryBound::ensureAvailable(maker.memoryNeeded());
         LongWork::besidePainting([&] { bytes = maker.make(); });
     };
-    if (showWork && held_->size() >= kLargeOffer && !LongWork::current()) {
-        const LongWork::Scope work(heldHost_(), TextViewLocalized::kWorkCopying(), false, held_->size());
-        makeThem();
-    } else {
-        makeThem();
-    }
+    madeAsWorkWhenLarge(showWork, held_->size(), heldHost_, makeThem);
     ++bytesMadeTimes_;
     bytesMade_ += bytes.size();
     bytes_ = bytes;
