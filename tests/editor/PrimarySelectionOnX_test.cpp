@@ -292,9 +292,15 @@ bool heldByXclip(QProcess& xclip, const QString& name, const QString& file) {
     if (!xclip.waitForStarted()) return false;
     const QClipboard::Mode mode =
         name == QStringLiteral("primary") ? QClipboard::Selection : QClipboard::Clipboard;
+    // Until Qt has also handled the news that xclip took the selection, as it has by the time a
+    // user's next key or click arrives (the X server sends the news first): before that, Qt still
+    // counts the program's last offer as its own and has not seen the time xclip took it at.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
     return xstep::spinUntil([&] {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-        return data && !qobject_cast<const PrimarySelectionOffer*>(data) && data->hasText();
+        const QMimeData* data = clipboard->mimeData(mode);
+        const bool ownedAsQtSays =
+            mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+        return data && !qobject_cast<const PrimarySelectionOffer*>(data) && !ownedAsQtSays && data->hasText();
     });
 }
 
