@@ -906,7 +906,8 @@ QWidget* registerSheetShown() {
 // The find panel, active, once Ctrl+F opened it.
 QWidget* findPanelShown() {
     FindPanel* find = nullptr;
-    if (!xstep::spinUntil([&] { return (find = FindPanel::existing()) && find->isVisible(); })) return nullptr;
+    if (!xstep::spinUntil([&] { return (find = FindPanel::existing()) && find->isVisible(); }))
+        return nullptr;
     return xstep::activate(find) ? find : nullptr;
 }
 
@@ -914,7 +915,10 @@ QWidget* findPanelShown() {
 // with Tab, as a user reaches it.
 QWidget* codepointFieldReached() {
     CodepointPanel* panel = nullptr;
-    if (!xstep::spinUntil([&] { return (panel = qobject_cast<CodepointPanel*>(Alive::myCodepointPanel.data())) && panel->isVisible(); }) ||
+    if (!xstep::spinUntil([&] {
+            return (panel = qobject_cast<CodepointPanel*>(Alive::myCodepointPanel.data())) &&
+                   panel->isVisible();
+        }) ||
         !xstep::activate(panel))
         return nullptr;
     for (int tabs = 0; tabs < 4 && !panel->TextField1->hasFocus(); ++tabs) {
@@ -945,7 +949,7 @@ void cancelRegisterSheet(QWidget* window) {
 
 QString findPanelOutcome(QWidget* window, Window1*) {
     return xstep::spinUntil([&] { return !window->isVisible(); }) ? QString()
-                                                                   : QStringLiteral("the find panel stays");
+                                                                  : QStringLiteral("the find panel stays");
 }
 
 QString codepointOutcome(QWidget*, Window1* document) {
@@ -969,7 +973,8 @@ const struct {
 } kFirstKeys[] = {
     {"register sheet: typing goes into the name", "ctrl+alt+r", registerSheetShown, "ab cd", nullptr,
      registerSheetOutcome, cancelRegisterSheet},
-    {"find panel: Escape closes it", "ctrl+f", findPanelShown, nullptr, "Escape", findPanelOutcome, hideWindow},
+    {"find panel: Escape closes it", "ctrl+f", findPanelShown, nullptr, "Escape", findPanelOutcome,
+     hideWindow},
     {"code-point field: Return presses Input", "ctrl+u", codepointFieldReached, "3042", "Return",
      codepointOutcome, hideWindow},
 };
