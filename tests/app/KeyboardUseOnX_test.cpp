@@ -890,6 +890,120 @@ void returnInLists(const QString& folder) {
     document->closeWithoutAsking();
 }
 
+// ---- The first keys in a sheet or panel that the keys opened -----------------------------------
+
+// The window-group sheet, active, once Ctrl+Alt+R opened it.
+QWidget* registerSheetShown() {
+    RegisterFrameSheet* sheet = nullptr;
+    return xstep::spinUntil([&] {
+        sheet = RegisterFrameSheet::current();
+        return sheet && QApplication::activeWindow() == sheet;
+    })
+               ? sheet
+               : nullptr;
+}
+
+// The find panel, active, once Ctrl+F opened it.
+QWidget* findPanelShown() {
+    FindPanel* find = nullptr;
+    if (!xstep::spinUntil([&] { return (find = FindPanel::existing()) && find->isVisible(); }))
+        return nullptr;
+    return xstep::activate(find) ? find : nullptr;
+}
+
+// The code-point panel, active, once Ctrl+U opened it, with the focus brought to its input field
+// with Tab, as a user reaches it.
+QWidget* codepointFieldReached() {
+    CodepointPanel* panel = nullptr;
+    if (!xstep::spinUntil([&] {
+            return (panel = qobject_cast<CodepointPanel*>(Alive::myCodepointPanel.data())) &&
+                   panel->isVisible();
+        }) ||
+        !xstep::activate(panel))
+        return nullptr;
+    for (int tabs = 0; tabs < 4 && !panel->TextField1->hasFocus(); ++tabs) {
+        QWidget* before = QApplication::focusWidget();
+        if (!xstep::key(QStringLiteral("Tab"))) return nullptr;
+        xstep::spinUntil([&] { return QApplication::focusWidget() != before; });
+    }
+    return panel->TextField1->hasFocus() ? panel : nullptr;
+}
+
+// What is wrong after the keys, empty when nothing is; and how the window is put away.
+QString registerSheetOutcome(QWidget* window, Window1*) {
+    auto* sheet = static_cast<RegisterFrameSheet*>(window);
+    // The name "Untitled" is selected at first: the typing replaces it.
+    if (!xstep::spinUntil([&] { return sheet->TextField1->text() == QStringLiteral("ab cd"); }))
+        return QStringLiteral("the name field holds \"%1\", the focus is on %2")
+            .arg(sheet->TextField1->text(),
+                 sheet->focusWidget() ? sheet->focusWidget()->objectName() : QStringLiteral("nothing"));
+    xstep::readThrough();
+    if (const int rows = sheet->ListBox1->rows()->count(); rows != 0)
+        return QStringLiteral("the Space registered %1 group(s)").arg(rows);
+    return {};
+}
+
+void cancelRegisterSheet(QWidget* window) {
+    static_cast<RegisterFrameSheet*>(window)->PushButton2->click();
+}
+
+QString findPanelOutcome(QWidget* window, Window1*) {
+    return xstep::spinUntil([&] { return !window->isVisible(); }) ? QString()
+                                                                  : QStringLiteral("the find panel stays");
+}
+
+QString codepointOutcome(QWidget*, Window1* document) {
+    return xstep::spinUntil([&] { return xstep::textOf(document).contains(QStringLiteral("\u3042")); })
+               ? QString()
+               : QStringLiteral("the document holds \"%1\"").arg(xstep::textOf(document));
+}
+
+void hideWindow(QWidget* window) {
+    window->hide();
+}
+
+const struct {
+    const char* name;
+    const char* opening; // the shortcut, from the document window
+    QWidget* (*shown)();
+    const char* typed; // typed first, if anything
+    const char* key;   // then pressed, if anything
+    QString (*outcome)(QWidget* window, Window1* document);
+    void (*putAway)(QWidget* window);
+} kFirstKeys[] = {
+    {"register sheet: typing goes into the name", "ctrl+alt+r", registerSheetShown, "ab cd", nullptr,
+     registerSheetOutcome, cancelRegisterSheet},
+    {"find panel: Escape closes it", "ctrl+f", findPanelShown, nullptr, "Escape", findPanelOutcome,
+     hideWindow},
+    {"code-point field: Return presses Input", "ctrl+u", codepointFieldReached, "3042", "Return",
+     codepointOutcome, hideWindow},
+};
+
+void firstFieldEscapeAndReturn(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    QStringList failures;
+    for (const auto& row : kFirstKeys) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(xstep::activate(document));
+        ASSERT_TRUE(xstep::key(QLatin1String(row.opening)));
+        QPointer<QWidget> window = row.shown();
+        ASSERT_TRUE(window) << row.opening << " showed no window to type in";
+        if (row.typed) {
+            ASSERT_TRUE(xstep::type(QLatin1String(row.typed)));
+        }
+        if (row.key) {
+            ASSERT_TRUE(xstep::key(QLatin1String(row.key)));
+        }
+        const QString failure = row.outcome(window, document);
+        if (!failure.isEmpty()) failures << QLatin1String(row.name) + QStringLiteral(": ") + failure;
+        if (window && window->isVisible()) row.putAway(window);
+        ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); })) << "a sheet stays";
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
+    document->closeWithoutAsking();
+}
+
 struct Step {
     const char* name;
     void (*run)(const QString& folder);
@@ -907,6 +1021,7 @@ const Step kSteps[] = {
     {"PanelTabChains", panelTabChains},
     {"PreferencesPages", preferencesPages},
     {"ReturnInLists", returnInLists},
+    {"FirstFieldEscapeAndReturn", firstFieldEscapeAndReturn},
 };
 
 void PrintTo(const Step& step, std::ostream* out) {
