@@ -354,14 +354,17 @@ TEST(ClipboardOffer, APasteThatWouldNotFitOrDidNotArriveSaysSoAndChangesNothing)
 // Another program's text offered as UTF8_STRING only (as xclip offers it), which Qt's clipboard
 // would hand over only as a string it converted: the bytes are read from the X server (answered
 // here for it) and decoded by the program itself, within the memory bound; Qt converts no text.
-// An owner that refuses them (a Latin-1 offer) leaves the text to Qt.
+// An owner that refuses them but gives Latin-1 (STRING) has that read and decoded by the program
+// too; one that gives neither leaves the text to Qt.
 TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedByQt) {
     using Kind = ForeignSelectionText::Answer::Kind;
     const QString small = QString::fromUtf8(kMixed.toUtf8());
     QString large;
     while (large.size() < (3 << 20) / 2)
         large += QStringLiteral(u"行 αβ line ") + QString::fromUtf16(u"\U0001F600\n");
-    const QByteArray malformed = QByteArray::fromHex("61ffc362"); // a, a stray byte, a cut sequence, b
+    const QByteArray malformed = QByteArray::fromHex("61ffc362");    // a, a stray byte, a cut sequence, b
+    const QByteArray latin1 = QByteArray::fromHex("636166e920fc0a"); // "café ü" and a line break
+    const QByteArray largeLatin1(2 << 20, '\xe9');
     const struct Case {
         const char* what;
         Kind kind;
@@ -370,6 +373,7 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
         QString pasted;   // empty: the document stays as it was
         const char* alert;
         int stringsGiven;
+        bool latin1 = false;
     } cases[] = {
         {"a small text", Kind::Bytes, small.toUtf8(), -1, small, nullptr, 0},
         {"a large text", Kind::Bytes, large.toUtf8(), -1, large, nullptr, 0},
@@ -379,7 +383,10 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
          "“Paste” could not be completed", 0},
         {"an owner that stopped answering", Kind::DidNotArrive, {}, -1, QString(), "did not arrive whole", 0},
         {"an empty text", Kind::Bytes, {}, -1, QString(), "did not arrive whole", 0},
-        {"a Latin-1 offer", Kind::NotOffered, {}, -1, small, nullptr, 1},
+        {"a Latin-1 offer", Kind::Bytes, latin1, -1, QString::fromLatin1(latin1), nullptr, 0, true},
+        {"a large Latin-1 offer", Kind::Bytes, largeLatin1, -1, QString::fromLatin1(largeLatin1), nullptr, 0,
+         true},
+        {"an offer in neither form", Kind::NotOffered, {}, -1, small, nullptr, 1},
     };
     for (const Case& c : cases) {
         tovtest::RecordingAlertSink alerts;
@@ -387,12 +394,14 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
         to.setString(QStringLiteral("kept"));
         to.setSelectedRange(4, 0);
         // Qt's view of the offer: text/plain only, the text it would convert.
-        auto* foreign = new ForeignText(c.kind == Kind::Bytes ? QString::fromUtf8(c.bytes) : small);
+        auto* foreign = new ForeignText(c.kind != Kind::Bytes ? small
+                                        : c.latin1            ? QString::fromLatin1(c.bytes)
+                                                              : QString::fromUtf8(c.bytes));
         QGuiApplication::clipboard()->setMimeData(foreign);
         std::vector<QClipboard::Mode> asked;
         ForeignSelectionText::setX11AnswerForTesting([&](QClipboard::Mode mode) {
             asked.push_back(mode);
-            return ForeignSelectionText::Answer{c.kind, c.bytes};
+            return ForeignSelectionText::Answer{c.kind, c.bytes, c.latin1};
         });
         const qint64 decodedBefore = ForeignSelectionText::bytesDecoded();
         {

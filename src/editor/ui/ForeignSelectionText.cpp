@@ -41,9 +41,10 @@ std::function<Answer(QClipboard::Mode)>& answerForTesting() {
     return answer;
 }
 
-// Asks the owner of a selection for its UTF8_STRING on a connection of this program's own, so that
-// neither Qt's event handling nor its conversion of the text takes part: first whether it gives
-// them and how many (ask), then the bytes (take), which may run on another thread than the asking.
+// Asks the owner of a selection for its text (UTF8_STRING, or STRING, which is Latin-1) on a
+// connection of this program's own, so that neither Qt's event handling nor its conversion of the
+// text takes part: first whether it gives them and how many (ask), then the bytes (take), which may
+// run on another thread than the asking.
 class X11Reader {
 public:
     explicit X11Reader(QClipboard::Mode mode) {
@@ -68,9 +69,10 @@ public:
 
     // Asks for the bytes: NotOffered where the owner refuses them (or there is no X server to ask),
     // DidNotArrive when it does not answer in time, else Bytes (none taken yet: see size).
-    Answer::Kind ask() {
+    Answer::Kind ask(bool latin1) {
         if (!usable_) return Answer::Kind::NotOffered;
-        xcb_convert_selection(connection_, window_, selection_, utf8_, property_, XCB_CURRENT_TIME);
+        xcb_convert_selection(connection_, window_, selection_, latin1 ? xcb_atom_t(XCB_ATOM_STRING) : utf8_,
+                              property_, XCB_CURRENT_TIME);
         xcb_flush(connection_);
         const QDeadlineTimer deadline(kAnswerMs);
         for (;;) {
@@ -99,12 +101,17 @@ public:
         if (type == XCB_ATOM_NONE) return Answer::Kind::NotOffered; // named a property, set none
         inParts_ = type == incr_;
         if (!inParts_ && format != 8) return Answer::Kind::NotOffered;
+        // An owner may answer with another form than the one asked for (xclip gives the one it
+        // was started with): the bytes are read as what their type says.
+        latin1_ = inParts_ ? latin1 : type == XCB_ATOM_STRING;
         size_ = size;
         return Answer::Kind::Bytes;
     }
     // After ask(): the size of the bytes, or the least they will be when they come in parts.
     qint64 size() const { return size_; }
     bool inParts() const { return inParts_; }
+    // After ask(): whether the bytes are Latin-1 (STRING) rather than UTF-8.
+    bool latin1() const { return latin1_; }
 
     // Takes the bytes, checking their size against the memory bound before they are held: nullopt
     // when the owner stopped sending them. Throws TooLarge past the bound.
@@ -195,6 +202,7 @@ private:
     xcb_atom_t selection_ = 0, utf8_ = 0, incr_ = 0, property_ = 0;
     bool usable_ = false;
     bool inParts_ = false;
+    bool latin1_ = false;
     qint64 size_ = 0;
 };
 
@@ -225,14 +233,26 @@ QString decode(const QByteArray& bytes) {
     return text;
 }
 
-// The UTF8_STRING text of the selection `mode` read from the X server (or the tests' answer):
-// NotOffered when it must be read otherwise.
+// The text of Latin-1 bytes (STRING), a unit a byte, as Qt reads them.
+QString decodeLatin1(const QByteArray& bytes) {
+    MemoryBound::checkUnits(bytes.size());
+    MemoryBound::ensureAvailable(bytes.size() * qint64(sizeof(char16_t)));
+    QString text;
+    LongWork::besidePainting([&] { text = QString::fromLatin1(bytes); });
+    decoded += bytes.size();
+    return text;
+}
+
+// The text of the selection `mode` read from the X server as UTF8_STRING, else as Latin-1 STRING
+// (or the tests' answer): NotOffered when it must be read otherwise.
 std::pair<Answer::Kind, QString> utf8StringText(QClipboard::Mode mode, LongWork::Host& host) {
     QByteArray bytes;
+    bool latin1 = false;
     if (const auto& answer = answerForTesting()) {
         Answer given = answer(mode);
         if (given.kind != Answer::Kind::Bytes) return {given.kind, {}};
         bytes = std::move(given.bytes);
+        latin1 = given.latin1;
     } else {
         // The program's own offers (a text set by one of its panels) are read as they are: asking
         // the X server for them would wait for this very thread.
@@ -241,8 +261,11 @@ std::pair<Answer::Kind, QString> utf8StringText(QClipboard::Mode mode, LongWork:
             (mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard()))
             return {Answer::Kind::NotOffered, {}};
         X11Reader reader(mode);
-        const Answer::Kind asked = reader.ask();
+        Answer::Kind asked = reader.ask(false);
+        // An owner of the older kind gives its text as Latin-1 only.
+        if (asked == Answer::Kind::NotOffered) asked = reader.ask(true);
         if (asked != Answer::Kind::Bytes) return {asked, {}};
+        latin1 = reader.latin1();
         bool arrived = false;
         QString text;
         maybeLong(reader.inParts() || reader.size() >= kLargeText, host, reader.size(), [&] {
@@ -256,13 +279,14 @@ std::pair<Answer::Kind, QString> utf8StringText(QClipboard::Mode mode, LongWork:
             if (!arrived) return;
             // A C string's end, which Qt drops too, is no part of the text.
             if (bytes.endsWith('\0')) bytes.chop(1);
-            text = decode(bytes);
+            text = latin1 ? decodeLatin1(bytes) : decode(bytes);
         });
         return {arrived ? Answer::Kind::Bytes : Answer::Kind::DidNotArrive, std::move(text)};
     }
     if (bytes.endsWith('\0')) bytes.chop(1);
     QString text;
-    maybeLong(bytes.size() >= kLargeText, host, bytes.size(), [&] { text = decode(bytes); });
+    maybeLong(bytes.size() >= kLargeText, host, bytes.size(),
+              [&] { text = latin1 ? decodeLatin1(bytes) : decode(bytes); });
     return {Answer::Kind::Bytes, std::move(text)};
 }
 
@@ -288,7 +312,7 @@ std::optional<QString> read(const QMimeData& data, QClipboard::Mode mode, LongWo
     auto [kind, text] = utf8StringText(mode, host);
     if (kind == Answer::Kind::DidNotArrive) return std::nullopt;
     if (kind == Answer::Kind::NotOffered) {
-        // Offered as Latin-1 only, or no X server to ask: Qt reads the text.
+        // Offered in neither form (COMPOUND_TEXT only), or no X server to ask: Qt reads the text.
         text = data.text();
         MemoryBound::checkUnits(text.size());
     }

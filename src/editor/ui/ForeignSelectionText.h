@@ -20,20 +20,21 @@ class Host;
 
 namespace ForeignSelectionText {
 
-// What asking the owner of a selection for its UTF8_STRING gave: its bytes, a refusal (or no X
-// server to ask), or nothing in time.
+// What asking the owner of a selection for its UTF8_STRING (or, refused that, its Latin-1 STRING)
+// gave: its bytes, a refusal of both (or no X server to ask), or nothing in time.
 struct Answer {
     enum class Kind { Bytes, NotOffered, DidNotArrive };
     Kind kind = Kind::NotOffered;
     QByteArray bytes;
+    bool latin1 = false; // the bytes are STRING's, Latin-1
 };
 
 // The text another program offers as `mode` (`data`, Qt's view of its offer): UTF-8 bytes offered
-// by name, else the UTF8_STRING bytes read from the X server, else the text Qt reads (a Latin-1
-// offer, or no X server). A large text is read and decoded as long work shown by `host`, beside
-// the window's thread. Throws std::bad_alloc (TooLarge) when the text passes the memory bound of
-// the caller's scope; nullopt when it did not arrive (or arrived empty). The busy cursor shows
-// meanwhile.
+// by name, else the UTF8_STRING bytes read from the X server, else its Latin-1 STRING bytes, else
+// the text Qt reads (an offer in neither form, or no X server). A large text is read and decoded as
+// long work shown by `host`, beside the window's thread. Throws std::bad_alloc (TooLarge) when the
+// text passes the memory bound of the caller's scope; nullopt when it did not arrive (or arrived
+// empty). The busy cursor shows meanwhile.
 std::optional<QString> read(const QMimeData& data, QClipboard::Mode mode, LongWork::Host& host);
 
 // How many bytes the program has decoded itself from another program's offers so far.
