@@ -540,18 +540,33 @@ void xclipsTextIsPasted() {
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
+// The tools a part of the step needs that this machine lacks, named; empty when it has them all.
+QString missingTools(bool needsXclip) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        return QStringLiteral("Xvfb is not installed");
+    if (needsXclip && QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        return QStringLiteral("xclip is not installed");
+    return {};
+}
+
+// Runs the step's `part` in a child process on a virtual X display of its own, with a fresh HOME
+// and `extra` in its environment.
+desk::StepRun onAVirtualDisplay(const QString& part, QProcessEnvironment extra = {}) {
+    desk::VirtualDisplay x;
+    if (!x.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb"))))
+        return {false, "Xvfb did not start"};
+    extra.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
+    return desk::runStep(QStringLiteral("PrimarySelectionOnXStep.Run"), kStepVariable, part, x.display,
+                         extra);
+}
+
 } // namespace
 
 TEST(PrimarySelectionOnX, KeysOfferTheSelectionThatAnotherProgramReadsWhenItAsks) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    desk::VirtualDisplay x;
-    ASSERT_TRUE(x.start(xvfb)) << "Xvfb did not start";
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
-    const desk::StepRun run = desk::runStep(QStringLiteral("PrimarySelectionOnXStep.Run"), kStepVariable,
-                                            QStringLiteral("keys"), x.display, extra);
+    if (const QString missing = missingTools(false); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const desk::StepRun run = onAVirtualDisplay(QStringLiteral("keys"));
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
@@ -559,35 +574,20 @@ TEST(PrimarySelectionOnX, KeysOfferTheSelectionThatAnotherProgramReadsWhenItAsks
 TEST(PrimarySelectionOnX, LargeTextsWithinTheMemoryBoundLeaveTheProgramAndTheDocument) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
     TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-        GTEST_SKIP() << "xclip is not installed";
-    desk::VirtualDisplay x;
-    ASSERT_TRUE(x.start(xvfb)) << "Xvfb did not start";
+    if (const QString missing = missingTools(true); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
     QProcessEnvironment extra;
-    extra.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
     // One arena for every thread's allocations: each arena of its own would take 64 MiB of the
     // address space the limit leaves.
     extra.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-    const desk::StepRun run = desk::runStep(QStringLiteral("PrimarySelectionOnXStep.Run"), kStepVariable,
-                                            QStringLiteral("bounded"), x.display, extra);
+    const desk::StepRun run = onAVirtualDisplay(QStringLiteral("bounded"), extra);
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
 // Pastes of xclip's text, small and large, and Trim Clipboard Text of it.
 TEST(PrimarySelectionOnX, AnotherProgramsUtf8StringIsPastedAsItIs) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-        GTEST_SKIP() << "xclip is not installed";
-    desk::VirtualDisplay x;
-    ASSERT_TRUE(x.start(xvfb)) << "Xvfb did not start";
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
-    const desk::StepRun run = desk::runStep(QStringLiteral("PrimarySelectionOnXStep.Run"), kStepVariable,
-                                            QStringLiteral("xclip"), x.display, extra);
+    if (const QString missing = missingTools(true); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    const desk::StepRun run = onAVirtualDisplay(QStringLiteral("xclip"));
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
