@@ -55,6 +55,31 @@ bool directionIsPlain(QChar::Direction direction) {
     }
 }
 
+// Whether the names of `raw` may be asked. For text no installed font draws Qt falls back to boxes
+// of its own, a font with no family, and Qt 6.4's familyName() reads the first family of an empty
+// list there. That fallback is no font file and has none of a font file's tables.
+bool namesCanBeAsked(const QRawFont& raw) {
+    return raw.isValid() && !raw.fontTable("head").isEmpty();
+}
+
+// Whether the marks of `cluster` are shaped with their base in a line as they are alone. A mark of
+// a script of its own after a base of another (a bracket, a letter of another script) starts an item
+// of its own in a line, while alone the base takes the mark's script.
+bool marksGoWithTheirBase(QStringView cluster) {
+    int base = -1;
+    for (qsizetype i = 0; i < cluster.size();) {
+        char32_t c = cluster[i++].unicode();
+        if (QChar::isHighSurrogate(c) && i < cluster.size() && cluster[i].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), cluster[i++].unicode());
+        const int script = QChar::script(c);
+        if (base < 0)
+            base = script;
+        else if (script > QChar::Script_Common && script != base)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<RowMeasurer::Tables> RowMeasurer::tablesFor(const QFont& font) {
@@ -70,9 +95,12 @@ std::shared_ptr<RowMeasurer::Tables> RowMeasurer::tablesFor(const QFont& font) {
         it = it->expired() ? known.erase(it) : std::next(it);
     auto tables = std::make_shared<Tables>();
     tables->font = font;
-    const QRawFont raw = QRawFont::fromFont(font);
-    tables->family = raw.familyName();
-    tables->style = raw.styleName();
+    // A font without the tables (a Type 1 font, or Qt's boxes where no font is installed at all) is
+    // known by its own face only.
+    if (const QRawFont raw = QRawFont::fromFont(font); namesCanBeAsked(raw)) {
+        tables->family = raw.familyName();
+        tables->style = raw.styleName();
+    }
     known.insert(key, tables);
     return tables;
 }
@@ -123,12 +151,16 @@ RowMeasurer::Glyph RowMeasurer::measure(const QString& text, Kind kind) {
     layout.endLayout();
     if (!oneLine) return glyph;
     const QList<QGlyphRun> runs = layout.glyphRuns();
+    const QRawFont own = QRawFont::fromFont(font_);
     int glyphs = 0;
     double bound = 0.0; // the largest negative right bearing of any of its glyphs, with a margin
     for (const QGlyphRun& run : runs) {
         const QRawFont raw = run.rawFont();
-        // Drawn by another font, its advance in a line could depend on the script of its neighbours.
-        if (raw.familyName() != tables_->family || raw.styleName() != tables_->style) return glyph;
+        // Drawn by another font, its advance in a line could depend on the script of its neighbours:
+        // left to QTextLayout, and so is text no font draws, which Qt draws as boxes.
+        if (raw != own && (tables_->family.isEmpty() || !namesCanBeAsked(raw) ||
+                           raw.familyName() != tables_->family || raw.styleName() != tables_->style))
+            return glyph;
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
         for (qsizetype i = 0; i < indexes.size(); ++i) {
@@ -281,6 +313,15 @@ const RowMeasurer::Glyph& RowMeasurer::learnGlyph(char32_t c) {
     return *it;
 }
 
+RowMeasurer::Glyph RowMeasurer::measureCluster(const QString& cluster) {
+    if (!marksGoWithTheirBase(cluster)) {
+        Glyph glyph;
+        glyph.kind = Unsafe;
+        return glyph;
+    }
+    return measure(cluster, Plain);
+}
+
 const RowMeasurer::Glyph* RowMeasurer::clusterOf(QStringView cluster) {
     // No unit of a cluster is 0 (a base is printable, the rest are marks): packed with zeros after
     // them, up to four units make a key of their own.
@@ -291,7 +332,7 @@ const RowMeasurer::Glyph* RowMeasurer::clusterOf(QStringView cluster) {
         auto it = std::as_const(tables_->shortClusters).constFind(key);
         if (it == tables_->shortClusters.constEnd()) {
             if (reader_) return nullptr;
-            const Glyph learned = measure(cluster.toString(), Plain);
+            const Glyph learned = measureCluster(cluster.toString());
             std::unique_lock lock(tables_->lock);
             it = tables_->shortClusters.insert(key, learned);
         }
@@ -301,7 +342,7 @@ const RowMeasurer::Glyph* RowMeasurer::clusterOf(QStringView cluster) {
     auto it = std::as_const(tables_->clusters).constFind(text);
     if (it == tables_->clusters.constEnd()) {
         if (reader_) return nullptr;
-        const Glyph learned = measure(text, Plain);
+        const Glyph learned = measureCluster(text);
         std::unique_lock lock(tables_->lock);
         it = tables_->clusters.insert(text, learned);
     }

@@ -145,6 +145,8 @@ private:
     const Glyph& learnGlyph(char32_t c);
     Glyph classify(char32_t c);
     Glyph measure(const QString& text, Kind kind);
+    // A base with its marks measured, or Unsafe where a line would shape them otherwise.
+    Glyph measureCluster(const QString& cluster);
     bool standsAlone(const QString& text, const Glyph& glyph);
     bool shapedAlikeInEveryScript(const QString& text);
     // What is known of a base with its marks; null for a reader when it has not been learned.

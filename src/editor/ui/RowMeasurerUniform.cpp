@@ -9,7 +9,7 @@ std::uint64_t RowMeasurer::uniformKey(QStringView text, double wrapWidth) {
     const std::int32_t width = std::int32_t(std::min(wrapWidth, 1e6) * 64.0);
     Glyph first;
     std::int32_t bound = 0;
-    char16_t seen = 0;
+    int seen = -1; // no unit yet: a text may start with U+0000
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == seen) continue; // alike the one before
