@@ -1,6 +1,8 @@
 // The benchmark text: a large Japanese/English mix made deterministically in memory.
 #pragma once
 
+#include "BenchVerdict.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -19,10 +21,23 @@ namespace bench {
 // words separated from Japanese by blanks. The same seed gives the same text.
 inline QString japaneseEnglishText(qsizetype bytes, quint32 seed = 12345) {
     static const char16_t* const pieces[] = {
-        u"これは日本語の文章です。", u"カタカナとひらがな", u"漢字仮名交じり文", u"ＡＢＣ１２３",
-        u"\u3000全角空白", u"テスト Test", u"東京 Tokyo", u"の text と", u"\uF900\uFA10互換漢字",
-        u"e\u0301\u0301 cafe\u0301", u"が\u3099", u"English words here. ", u"数字 2024 年",
-        u"（括弧） 「鉤括弧」", u"   ", u"ｶﾀｶﾅ", u"Lorem ipsum dolor sit amet, ",
+        u"これは日本語の文章です。",
+        u"カタカナとひらがな",
+        u"漢字仮名交じり文",
+        u"ＡＢＣ１２３",
+        u"\u3000全角空白",
+        u"テスト Test",
+        u"東京 Tokyo",
+        u"の text と",
+        u"\uF900\uFA10互換漢字",
+        u"e\u0301\u0301 cafe\u0301",
+        u"が\u3099",
+        u"English words here. ",
+        u"数字 2024 年",
+        u"（括弧） 「鉤括弧」",
+        u"   ",
+        u"ｶﾀｶﾅ",
+        u"Lorem ipsum dolor sit amet, ",
     };
     constexpr int count = int(sizeof(pieces) / sizeof(pieces[0]));
     QString out;
@@ -166,19 +181,20 @@ inline void printRatio(const char* what, const Timing& ours, const Timing& basel
 // The goal line: ours at most `goal` times the baseline on the wall clock and in processor time
 // alike. The wall clock of a busy machine holds the time other work took, and the processor time
 // holds what the program did on cores beside the one a command-line peer uses: only both together
-// tell that the program is faster. A ratio that cannot be taken misses the goal.
+// tell that the program is faster. A ratio that cannot be taken misses the goal, and so does one
+// taken on a run whose output differs from the peer's (see BenchVerdict.h).
 inline bool judgeGoal(const Ratios& r, double goal) {
     const bool wallMet = r.wall >= 0 && r.wall <= goal, cpuMet = r.cpu >= 0 && r.cpu <= goal;
     const auto part = [](double ratio, bool met) {
         return ratio < 0 ? QByteArray("not measured")
-                         : QByteArray::number(ratio, 'f', 3) + (met ? " met" : " missed");
+                         : QByteArray::number(ratio, 'f', 3) + (met ? " within" : " over");
     };
+    const GoalVerdict verdict = judge(wallMet && cpuMet);
     std::printf(
         "  goal: at most %.2fx the peer on the wall clock and in processor time: %s (wall %s, processor "
         "%s)\n",
-        goal, wallMet && cpuMet ? "met" : "MISSED", part(r.wall, wallMet).constData(),
-        part(r.cpu, cpuMet).constData());
-    return wallMet && cpuMet;
+        goal, verdict.word, part(r.wall, wallMet).constData(), part(r.cpu, cpuMet).constData());
+    return verdict.holds;
 }
 
 // Whether `ours` took at most `goal` times the baseline's time, on both clocks; false when missed.

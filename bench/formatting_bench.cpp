@@ -301,6 +301,7 @@ struct SetCase {
 // false when a goal is missed or an output differs.
 bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemporaryDir& folder, int runs) {
     std::printf("\n== %s\nload average before: %s\n", qPrintable(c.name), bench::loadAverage().constData());
+    bench::newCase();
     std::fflush(stdout);
     std::vector<bench::Timing> set, undo, redo, perl, pipe;
     std::vector<double> rest, setPeak, undoPeak;
@@ -319,7 +320,7 @@ bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemp
             {QStringLiteral("--child"), c.name, input, first ? opened : QStringLiteral("-"), ours});
         const bench::Timing p = bench::programSeconds(QStringLiteral("perl"), perlArgs, opened, perlOut);
         const bench::Timing q = c.pipe.isEmpty() ? bench::Timing(0, 0) : pipeSeconds(c.pipe, opened, pipeOut);
-        if (f.isEmpty() || p < 0 || q < 0) {
+        if (!bench::succeeded(!f.isEmpty() && p >= 0 && q >= 0)) {
             std::printf("a run of ours or of perl FAILED\n");
             return false;
         }
@@ -328,7 +329,7 @@ bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemp
         std::printf("  run %d: the document after the set %s perl's output%s\n", run + 1,
                     equal ? "equals" : "DIFFERS FROM",
                     written == readAll(opened) ? " (and the text as opened!)" : "");
-        same &= equal;
+        same &= bench::sameOutput(equal);
         set.push_back(bench::phase(f, "set"));
         undo.push_back(bench::phase(f, "undo"));
         redo.push_back(bench::phase(f, "redo"));
@@ -510,7 +511,7 @@ int main(int argc, char** argv) {
             const QString to = folder.filePath(QStringLiteral("out%1.txt").arg(i));
             bool perlOk = true;
             const bench::Timing perl = bench::best([&] { perlOk &= runPerl(perlRows[i], from, to); });
-            const bool equal = perlOk && readAll(to) == result.toUtf8();
+            const bool equal = bench::sameOutput(perlOk && readAll(to) == result.toUtf8());
             ok &= equal;
             oursSum.add(ours);
             perlSum.add(perl);
@@ -533,5 +534,5 @@ int main(int argc, char** argv) {
     ok &= whitespaceRows(alerts);
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);
     Installed<Other::AlertSink>::install(&App::defaults().alerts);
-    return ok && alerts.count == 0 ? 0 : 1;
+    return bench::verdictExit(ok && alerts.count == 0);
 }
