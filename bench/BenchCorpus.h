@@ -21,23 +21,10 @@ namespace bench {
 // words separated from Japanese by blanks. The same seed gives the same text.
 inline QString japaneseEnglishText(qsizetype bytes, quint32 seed = 12345) {
     static const char16_t* const pieces[] = {
-        u"これは日本語の文章です。",
-        u"カタカナとひらがな",
-        u"漢字仮名交じり文",
-        u"ＡＢＣ１２３",
-        u"\u3000全角空白",
-        u"テスト Test",
-        u"東京 Tokyo",
-        u"の text と",
-        u"\uF900\uFA10互換漢字",
-        u"e\u0301\u0301 cafe\u0301",
-        u"が\u3099",
-        u"English words here. ",
-        u"数字 2024 年",
-        u"（括弧） 「鉤括弧」",
-        u"   ",
-        u"ｶﾀｶﾅ",
-        u"Lorem ipsum dolor sit amet, ",
+        u"これは日本語の文章です。", u"カタカナとひらがな", u"漢字仮名交じり文", u"ＡＢＣ１２３",
+        u"\u3000全角空白", u"テスト Test", u"東京 Tokyo", u"の text と", u"\uF900\uFA10互換漢字",
+        u"e\u0301\u0301 cafe\u0301", u"が\u3099", u"English words here. ", u"数字 2024 年",
+        u"（括弧） 「鉤括弧」", u"   ", u"ｶﾀｶﾅ", u"Lorem ipsum dolor sit amet, ",
     };
     constexpr int count = int(sizeof(pieces) / sizeof(pieces[0]));
     QString out;
