@@ -24,8 +24,10 @@
 #include "find/ui/FindPanel.h"
 #include "shared/forPlefs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -110,16 +112,39 @@ int child(const QString& file) {
     settle(window);
     step("replace", [&] { panel->ButtonReplaceAll->click(); });
     const qsizetype replaced = view->model()->length();
+    // The user goes back to the document window (the find panel was the active one).
     window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 5000)) QApplication::setActiveWindow(window);
     view->setFocus();
-    step("save", [&] { QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier); });
+    // The window takes the document for changed a moment after the edit (its undo check runs on a
+    // timer): the user's Ctrl+S comes after that.
+    QElapsedTimer pause;
+    pause.start();
+    while (!window->isDocumentChanged() && pause.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // File > Save (Ctrl+S), as the menu gives it: its state brought up to date as the menu opens.
+    App::w = window;
+    App::Event_EnableMenuItems();
+    QAction* save = App::menuAction(QStringLiteral("FileSave"));
+    if (!save || !save->isEnabled()) {
+        std::fprintf(stderr, "regex_bench: File > Save is not there or not enabled (changed %d, active %s)\n",
+                     int(window->isDocumentChanged()),
+                     QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                                  : "none");
+        return 1;
+    }
+    step("save", [&] { save->trigger(); });
     const bool saved = !window->isDocumentChanged() && QFile(file).size() != fileSize;
     step("close", [&] {
         window->closeWithoutAsking();
         window = nullptr;
     });
     if (replaced >= length || !saved) {
-        std::fprintf(stderr, "regex_bench: Replace All or the save did not do its work\n");
+        std::fprintf(
+            stderr,
+            "regex_bench: Replace All or the save did not do its work (%lld units, %lld after Replace "
+            "All; the file %lld bytes before, %lld after)\n",
+            qlonglong(length), qlonglong(replaced), qlonglong(fileSize), qlonglong(QFile(file).size()));
         return 1;
     }
     return 0;
