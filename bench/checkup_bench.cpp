@@ -181,7 +181,7 @@ bool millionHits() {
                 qlonglong(codePoints), qlonglong(items));
     if (offsets != kHits || codePoints < 2 || codePoints == kHits || items != 2) {
         std::printf("  the hits' keys are NOT as a real list has them\n");
-        return false;
+        return bench::succeeded(false);
     }
     Checkup::CheckupHitsModel model;
     QString shown;
@@ -297,12 +297,12 @@ int main(int argc, char** argv) {
                 qlonglong(text.count(QLatin1Char('\n')) + 1));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("text.txt"));
-    bool ok = true;
+    // Every goal and output below goes into the verdict.
     if (QStandardPaths::findExecutable(QStringLiteral("pcre2grep")).isEmpty())
         bench::printSkipped("checkup_bench: the hit counts and the run beside pcre2grep",
                             "no pcre2grep: Debian's pcre2-utils");
     else
-        ok = runBesideGrep(text, utf8, items, path);
+        runBesideGrep(text, utf8, items, path);
 
     // What opening a file pays: the quick test over a text in which no item finds anything.
     const QString plain = withoutHits(text, items);
@@ -311,10 +311,10 @@ int main(int argc, char** argv) {
         bench::best([&] { found = Checkup::CheckupCommon(bench::installedAlerts(), plain); });
     std::printf("\nCheckupCommon on %.1f MiB without hits: %.3f s (%s)\n",
                 double(plain.toUtf8().size()) / kMiB, common, found ? "FOUND A HIT" : "no hit, as expected");
-    ok &= bench::sameOutput(!found);
+    bench::sameOutput(!found);
 
-    ok &= millionHits();
+    millionHits();
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);
     Installed<Other::AlertSink>::install(&App::defaults().alerts);
-    return bench::verdictExit(ok && alerts.count == 0);
+    return bench::verdictExit(alerts.count == 0);
 }
