@@ -11,14 +11,13 @@
 // find field and types the pattern, clicks into the replace field and types the template, ticks
 // Use RegEx and points at Replace All: each control found by its accessible name through the
 // program's accessibility tree (AT-SPI), its place on the screen taken from there and its focus or
-// tick checked. The click is counted from
-// the button's press. Three moments are printed per run: the first change of the window's pixels,
-// the last change before the program is idle again (the text as it stays), and that idle moment.
-// The goal is judged on the first change (the changed text is on the screen from then: the window
-// shows nothing else that changes), on the wall clock and in processor time, the program's from
-// /proc/<pid>/stat (its ended threads included) beside perl's as its parent's figures for waited-for
-// children give it. Ctrl+S then saves the document, and the saved file must equal
-// perl's output byte for byte, every run.
+// tick checked. The click is counted from the button's press. Three moments are printed per run:
+// the first change of the window's pixels, the last change before the program is idle again (the
+// text as it stays), and that idle moment. The goal is judged on the first change (the changed text
+// is on the screen from then: the window shows nothing else that changes), on the wall clock and in
+// processor time, the program's from /proc/<pid>/stat (its ended threads included) beside perl's as
+// its parent's figures for waited-for children give it. Ctrl+S then saves the document, and the
+// saved file must equal perl's output byte for byte, every run.
 //
 //   replace_pixels_bench [MiB] [runs] [--size WIDTHxHEIGHT] [--click-document] [--wm-pause MS]
 //                        [--shots FOLDER] [--log FILE] [--verbose]
@@ -30,9 +29,10 @@
 //   FILE, --verbose prints the click's time on the monotonic clock, when the pixels changed and
 //   when other windows of the program came and went)
 //
-// It needs Xvfb, openbox, dbus-daemon, the accessibility bus (at-spi2-core), xdotool and perl, and
-// is built only with Xlib and XTest (Debian's libx11-dev and libxtst-dev); without them it says so
-// and skips itself. A run whose saved document differs from perl's output meets no goal.
+// It needs Xvfb, openbox, dbus-daemon, xdotool and perl, and is built only with Xlib and XTest
+// (Debian's libx11-dev and libxtst-dev); without them it says so and skips itself. Without the
+// accessibility bus (Debian's at-spi2-core) its runs fail. A run whose saved document differs from
+// perl's output meets no goal.
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 #include "BenchSupport.h"
