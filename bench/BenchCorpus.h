@@ -1,6 +1,8 @@
 // The benchmark text: a large Japanese/English mix made deterministically in memory.
 #pragma once
 
+#include "BenchVerdict.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -166,19 +168,20 @@ inline void printRatio(const char* what, const Timing& ours, const Timing& basel
 // The goal line: ours at most `goal` times the baseline on the wall clock and in processor time
 // alike. The wall clock of a busy machine holds the time other work took, and the processor time
 // holds what the program did on cores beside the one a command-line peer uses: only both together
-// tell that the program is faster. A ratio that cannot be taken misses the goal.
+// tell that the program is faster. A ratio that cannot be taken misses the goal, and so does one
+// taken on a run whose output differs from the peer's (see BenchVerdict.h).
 inline bool judgeGoal(const Ratios& r, double goal) {
     const bool wallMet = r.wall >= 0 && r.wall <= goal, cpuMet = r.cpu >= 0 && r.cpu <= goal;
     const auto part = [](double ratio, bool met) {
         return ratio < 0 ? QByteArray("not measured")
-                         : QByteArray::number(ratio, 'f', 3) + (met ? " met" : " missed");
+                         : QByteArray::number(ratio, 'f', 3) + (met ? " within" : " over");
     };
+    const GoalVerdict verdict = judge(wallMet && cpuMet);
     std::printf(
         "  goal: at most %.2fx the peer on the wall clock and in processor time: %s (wall %s, processor "
         "%s)\n",
-        goal, wallMet && cpuMet ? "met" : "MISSED", part(r.wall, wallMet).constData(),
-        part(r.cpu, cpuMet).constData());
-    return wallMet && cpuMet;
+        goal, verdict.word, part(r.wall, wallMet).constData(), part(r.cpu, cpuMet).constData());
+    return verdict.holds;
 }
 
 // Whether `ours` took at most `goal` times the baseline's time, on both clocks; false when missed.

@@ -81,8 +81,9 @@ inline bool printPaired(const char* what, const Paired& p, double goal) {
                 listed(p.ours).constData(), clocks(ours).constData(), listed(p.peer).constData(),
                 clocks(peer).constData(), ratioText(ratios(ours, peer)).constData(),
                 failed ? "; FAILED RUN" : "");
+    succeeded(!failed);
     if (goal <= 0) return !failed; // a figure to compare with, not a goal
-    return judgeGoal(ratios(ours, peer), goal) && !failed;
+    return judgeGoal(ratios(ours, peer), goal);
 }
 
 } // namespace bench

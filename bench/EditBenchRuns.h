@@ -172,9 +172,9 @@ inline bool printMemory(const char* command, const std::vector<double>& rest,
     std::printf("memory: document at rest %.0f MiB, peak during %s %.0f MiB, during undo/redo %.0f MiB"
                 " (ratio %.2f)\n",
                 restMiB, command, median(commandPeak), median(undoPeak), restMiB > 0 ? peak / restMiB : 0.0);
-    std::printf("  goal: peak at most 2.0x the document at rest: %s\n",
-                peak <= 2 * restMiB ? "met" : "MISSED");
-    return peak <= 2 * restMiB;
+    const GoalVerdict verdict = judge(peak <= 2 * restMiB);
+    std::printf("  goal: peak at most 2.0x the document at rest: %s\n", verdict.word);
+    return verdict.holds;
 }
 
 inline void printRuns(const char* what, const std::vector<Timing>& values) {

@@ -120,7 +120,7 @@ bool sameHitCounts(const QString& text, const QList<CheckupClass>& items, const 
             return false;
         const qsizetype theirs = matches.count('\n');
         const qsizetype mine = ours[i].hits ? ours[i].hits->size() : -1;
-        same &= mine == theirs && mine > 0;
+        same &= bench::sameOutput(mine == theirs && mine > 0);
         std::printf("  %-28s %8lld %8lld  %s\n", qPrintable(items[i].Name), qlonglong(mine),
                     qlonglong(theirs), mine == theirs ? (mine > 0 ? "same" : "SAME BUT NONE") : "DIFFERENT");
     }
@@ -159,10 +159,9 @@ template <class Key> qsizetype distinctKeys(const HitList& hits, Key key) {
 }
 
 bool reportSort(const char* what, double seconds) {
-    const bool met = seconds <= kSortGoal;
-    std::printf("  %-32s %8.3f s  goal at most %.1f s: %s\n", what, seconds, kSortGoal,
-                met ? "met" : "MISSED");
-    return met;
+    const bench::GoalVerdict verdict = bench::judge(seconds <= kSortGoal);
+    std::printf("  %-32s %8.3f s  goal at most %.1f s: %s\n", what, seconds, kSortGoal, verdict.word);
+    return verdict.holds;
 }
 
 // The listing and the three sorts of a million hits through the results pane's own model: its
@@ -182,44 +181,52 @@ bool millionHits() {
                 qlonglong(codePoints), qlonglong(items));
     if (offsets != kHits || codePoints < 2 || codePoints == kHits || items != 2) {
         std::printf("  the hits' keys are NOT as a real list has them\n");
-        return false;
+        return bench::succeeded(false);
     }
     Checkup::CheckupHitsModel model;
     QString shown;
-    bool ok = reportSort("listing", bench::best([&] {
-                             model.setHits(hits);
-                             for (int row = 0; row < 30; ++row)
-                                 for (int column = 0; column < 3; ++column)
-                                     shown = model.cellText(row, column);
-                         }));
+    const double listing = bench::best([&] {
+        model.setHits(hits);
+        for (int row = 0; row < 30; ++row)
+            for (int column = 0; column < 3; ++column)
+                shown = model.cellText(row, column);
+    });
     const struct {
         const char* what;
         int column;
         int before; // the column sorted first, untimed
     } sorts[] = {{"by code point", 1, 0}, {"by offset", 0, 1}, {"by item (Finder order)", 2, 1}};
-    for (const auto& sort : sorts) {
-        double fastest = 1e30;
+    double fastest[std::size(sorts)];
+    for (std::size_t i = 0; i < std::size(sorts); ++i) {
+        fastest[i] = 1e30;
         for (int run = 0; run < 3; ++run) {
-            model.sort(sort.before);
-            fastest = std::min(fastest, bench::seconds([&] { model.sort(sort.column); }));
+            model.sort(sorts[i].before);
+            fastest[i] = std::min(fastest[i], bench::seconds([&] { model.sort(sorts[i].column); }));
         }
-        ok &= reportSort(sort.what, fastest);
     }
-    // The item sort put each item text together and kept the code-point order it started from
-    // among equal ones.
+    // The lists are checked before their times are judged. The item sort put each item text
+    // together and kept the code-point order it started from among equal ones.
+    bool ordered = model.rowCount() == kHits && !shown.isEmpty();
     int itemChanges = 0;
     for (int row = 1; row < model.rowCount(); ++row) {
         if (model.cellText(row - 1, 2) != model.cellText(row, 2)) {
             ++itemChanges;
             continue;
         }
-        ok &= model.cellText(row - 1, 1).toUInt(nullptr, 16) <= model.cellText(row, 1).toUInt(nullptr, 16);
+        ordered &=
+            model.cellText(row - 1, 1).toUInt(nullptr, 16) <= model.cellText(row, 1).toUInt(nullptr, 16);
     }
-    ok &= itemChanges == 1;
+    ordered &= itemChanges == 1;
     model.sort(1);
     for (int row = 1; row < model.rowCount(); ++row)
-        ok &= model.cellText(row - 1, 1).toUInt(nullptr, 16) <= model.cellText(row, 1).toUInt(nullptr, 16);
-    return ok && model.rowCount() == kHits && !shown.isEmpty();
+        ordered &=
+            model.cellText(row - 1, 1).toUInt(nullptr, 16) <= model.cellText(row, 1).toUInt(nullptr, 16);
+    std::printf("  the sorted lists: %s\n",
+                bench::sameOutput(ordered) ? "in order" : "NOT IN ORDER (DIFFERS)");
+    bool ok = reportSort("listing", listing);
+    for (std::size_t i = 0; i < std::size(sorts); ++i)
+        ok &= reportSort(sorts[i].what, fastest[i]);
+    return ok && ordered;
 }
 
 // The hit counts against pcre2grep's on a slice, then the run of the items beside pcre2grep once
@@ -253,6 +260,7 @@ bool runBesideGrep(const QString& text, const QByteArray& utf8, const QList<Chec
                     seconds.wall);
     }
     std::printf("  %lld hits in all\n", qlonglong(hitCount));
+    bench::succeeded(ok);
     bench::printRatio("run of the eight items vs pcre2grep -c summed", ours, theirs);
     return bench::printGoal(ours, theirs, kRunGoal) && ok;
 }
@@ -289,12 +297,12 @@ int main(int argc, char** argv) {
                 qlonglong(text.count(QLatin1Char('\n')) + 1));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("text.txt"));
-    bool ok = true;
+    // Every goal and output below goes into the verdict.
     if (QStandardPaths::findExecutable(QStringLiteral("pcre2grep")).isEmpty())
         bench::printSkipped("checkup_bench: the hit counts and the run beside pcre2grep",
                             "no pcre2grep: Debian's pcre2-utils");
     else
-        ok = runBesideGrep(text, utf8, items, path);
+        runBesideGrep(text, utf8, items, path);
 
     // What opening a file pays: the quick test over a text in which no item finds anything.
     const QString plain = withoutHits(text, items);
@@ -303,10 +311,10 @@ int main(int argc, char** argv) {
         bench::best([&] { found = Checkup::CheckupCommon(bench::installedAlerts(), plain); });
     std::printf("\nCheckupCommon on %.1f MiB without hits: %.3f s (%s)\n",
                 double(plain.toUtf8().size()) / kMiB, common, found ? "FOUND A HIT" : "no hit, as expected");
-    ok &= !found;
+    bench::sameOutput(!found);
 
-    ok &= millionHits();
+    millionHits();
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);
     Installed<Other::AlertSink>::install(&App::defaults().alerts);
-    return ok && alerts.count == 0 ? 0 : 1;
+    return bench::verdictExit(alerts.count == 0);
 }

@@ -157,16 +157,18 @@ int main(int argc, char** argv) {
         });
     bench::printLoad("after the runs");
 
+    // The results are compared first: a goal is met only by work that gives iconv's result.
+    std::printf("results equal to iconv's: decode %s, encode %s, save %s\n", decodeAgrees ? "yes" : "NO",
+                encodeAgrees ? "yes" : "NO", saveAgrees ? "yes" : "NO");
+    bench::sameOutput(decodeAgrees && encodeAgrees && saveAgrees);
     // The decode's goal is judged like with like: both read the file. The in-memory figure, ours from
     // bytes already in memory against iconv converting file to file, is printed beside it.
-    bool met = bench::printPaired("CP932 decode, like with like: ours reads the file into a text, iconv reads it "
-                                  "into /dev/null",
-                                  decodeFile, 0.25);
+    bench::printPaired("CP932 decode, like with like: ours reads the file into a text, iconv reads it "
+                       "into /dev/null",
+                       decodeFile, 0.25);
     bench::printPaired("CP932 decode in memory (bytes to text, a fresh text each run) vs iconv file to file",
                        decode, 0);
-    met &= bench::printPaired("CP932 encode (text to bytes) vs iconv", encode, 1.0);
-    met &= bench::printPaired("save as CP932 with CR LF vs iconv plus a file copy", save, 1.0);
-    std::printf("results equal to iconv's: decode %s, encode %s, save %s\n", decodeAgrees ? "yes" : "no",
-                encodeAgrees ? "yes" : "no", saveAgrees ? "yes" : "no");
-    return decodeAgrees && encodeAgrees && saveAgrees && met ? 0 : 1;
+    bench::printPaired("CP932 encode (text to bytes) vs iconv", encode, 1.0);
+    bench::printPaired("save as CP932 with CR LF vs iconv plus a file copy", save, 1.0);
+    return bench::verdictExit();
 }

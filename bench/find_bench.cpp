@@ -205,7 +205,6 @@ int main(int argc, char** argv) {
     std::vector<bench::Timing> press, again, undo, redo, perl, pressLeft, againLeft, undoLeft, redoLeft;
     std::vector<double> rest, pressPeak, undoPeak, click, paintStart;
     double fewer = 0;
-    bool same = true;
     const QString oursOut = dir.filePath(QStringLiteral("ours.txt"));
     const QString perlOut = dir.filePath(QStringLiteral("perl.txt"));
     // Perl is given the text as the window opened it, so that both replace in the same text.
@@ -228,7 +227,7 @@ int main(int argc, char** argv) {
                 a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
             std::printf("run %d: the document after Replace All %s perl's output\n", run + 1,
                         equal ? "equals" : "DIFFERS FROM");
-            same &= equal;
+            bench::sameOutput(equal);
         }
         press.push_back(bench::phase(f, "press"));
         click.push_back(f.value(QStringLiteral("press_click")));
@@ -257,10 +256,10 @@ int main(int argc, char** argv) {
     bench::printRuns("press after its Undo, s", again);
     bench::printRuns("undo, s", undo);
     bench::printRuns("redo, s", redo);
-    bool met = bench::printMedianRatio("Replace All first press vs perl -CSD -pe s///g", press, perl, 0.5);
+    bench::printMedianRatio("Replace All first press vs perl -CSD -pe s///g", press, perl, 0.5);
     bench::printMedianRatio("Replace All press after its Undo vs perl -CSD -pe s///g", again, perl, 0);
     // The press after an Undo costs what the first press does, on both clocks.
-    met &= bench::printMedianRatio("Replace All press after its Undo vs its first press", again, press, 1.2);
+    bench::printMedianRatio("Replace All press after its Undo vs its first press", again, press, 1.2);
     // What each phase left to the background (the rows measured again), until the window rested.
     const auto left = [](const char* what, const std::vector<bench::Timing>& runs) {
         std::printf("  left to the background after %s: %s (median)\n", what,
@@ -270,9 +269,9 @@ int main(int argc, char** argv) {
     left("the Undo", undoLeft);
     left("the Redo", redoLeft);
     left("the press after Undo", againLeft);
-    met &= bench::printMedianRatio("Undo of Replace All vs its first press", undo, press, 0.5);
-    met &= bench::printMedianRatio("Redo of Replace All vs its first press", redo, press, 0.5);
-    met &= bench::printMemory("the press", rest, pressPeak, undoPeak);
+    bench::printMedianRatio("Undo of Replace All vs its first press", undo, press, 0.5);
+    bench::printMedianRatio("Redo of Replace All vs its first press", redo, press, 0.5);
+    bench::printMemory("the press", rest, pressPeak, undoPeak);
     std::printf("load average after: %s\n", bench::loadAverage().constData());
 
     // The searches, in this process, in an offscreen document window.
@@ -286,7 +285,7 @@ int main(int argc, char** argv) {
     const QString grep = QStandardPaths::findExecutable(QStringLiteral("pcre2grep"));
     if (grep.isEmpty()) {
         bench::printSkipped("find_bench: Next and Previous", "no pcre2grep: Debian's pcre2-utils");
-        return alerts.count == 0 && same && met ? 0 : 1;
+        return bench::verdictExit(alerts.count == 0);
     }
     const Search searches[] = {
         {"Next QZXJ-\\d+ vs pcre2grep -c -u",
@@ -329,23 +328,25 @@ int main(int argc, char** argv) {
             return bench::timed([&] { button->click(); });
         };
         const bench::Timing first = press();
-        allFound = allFound && view->selectedRange() == expected;
+        bool found = view->selectedRange() == expected;
         bench::Timing best(1e30);
         for (int run = 0; run < 3; ++run) {
             const bench::Timing t = press();
             if (t.wall < best.wall) best = t;
         }
-        allFound = allFound && view->selectedRange() == expected;
+        found = found && view->selectedRange() == expected;
         QByteArray count;
         const bench::Timing grepSeconds = medianProgramSeconds(grep, s.grepArgs, &count);
-        if (count.trimmed() != "1") allFound = false;
+        // Both must find the one marker, or the times compare different work.
+        const bool grepFound = count.trimmed() == "1";
+        if (!bench::sameOutput(found && grepFound))
+            std::printf("  the search DIFFERS: ours %s the marker, pcre2grep counted %s\n",
+                        found ? "selected" : "did not select", count.trimmed().constData());
+        allFound = allFound && found && grepFound;
         std::printf("  later presses, best of three: %s\n", bench::clocks(best).constData());
         bench::printRatio(s.what, first, grepSeconds);
-        met &= bench::printGoal(first, grepSeconds, 1.0);
+        bench::printGoal(first, grepSeconds, 1.0);
     }
-    if (!allFound) {
-        std::fprintf(stderr, "find_bench: a search did not select the marker\n");
-        return 1;
-    }
-    return alerts.count == 0 && same && met ? 0 : 1;
+    if (!allFound) std::printf("find_bench: a search did not select the marker\n");
+    return bench::verdictExit(alerts.count == 0);
 }

@@ -189,7 +189,9 @@ bool whitespaceRows(bench::CountingSink& alerts) {
                 times[i] = std::min(times[i], t.cpu);
                 walls[i] = std::min(walls[i], t.wall);
             }
-        const bool linear = times[1] <= 8 * std::max(times[0], 1e-4) && alerts.count == before;
+        // Linear is this check's goal: a row that is not counts as a missed goal.
+        const bool linear =
+            bench::judge(times[1] <= 8 * std::max(times[0], 1e-4) && alerts.count == before).holds;
         ok &= linear;
         std::printf("  %-32s 4 MiB %8.2f ms  16 MiB %8.2f ms  x%.1f (wall %.2f ms, %.2f ms)  %s\n", kind,
                     times[0] * 1e3, times[1] * 1e3, times[0] > 0 ? times[1] / times[0] : 0.0, walls[0] * 1e3,
@@ -301,6 +303,7 @@ struct SetCase {
 // false when a goal is missed or an output differs.
 bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemporaryDir& folder, int runs) {
     std::printf("\n== %s\nload average before: %s\n", qPrintable(c.name), bench::loadAverage().constData());
+    bench::newCase();
     std::fflush(stdout);
     std::vector<bench::Timing> set, undo, redo, perl, pipe;
     std::vector<double> rest, setPeak, undoPeak;
@@ -319,7 +322,7 @@ bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemp
             {QStringLiteral("--child"), c.name, input, first ? opened : QStringLiteral("-"), ours});
         const bench::Timing p = bench::programSeconds(QStringLiteral("perl"), perlArgs, opened, perlOut);
         const bench::Timing q = c.pipe.isEmpty() ? bench::Timing(0, 0) : pipeSeconds(c.pipe, opened, pipeOut);
-        if (f.isEmpty() || p < 0 || q < 0) {
+        if (!bench::succeeded(!f.isEmpty() && p >= 0 && q >= 0)) {
             std::printf("a run of ours or of perl FAILED\n");
             return false;
         }
@@ -328,7 +331,7 @@ bool runSet(const SetCase& c, const QString& input, const QString& opened, QTemp
         std::printf("  run %d: the document after the set %s perl's output%s\n", run + 1,
                     equal ? "equals" : "DIFFERS FROM",
                     written == readAll(opened) ? " (and the text as opened!)" : "");
-        same &= equal;
+        same &= bench::sameOutput(equal);
         set.push_back(bench::phase(f, "set"));
         undo.push_back(bench::phase(f, "undo"));
         redo.push_back(bench::phase(f, "redo"));
@@ -496,8 +499,7 @@ int main(int argc, char** argv) {
                     qlonglong(text.count(QLatin1Char('\n')) + 1));
         if (!bench::writeAll(input, utf8)) return 1;
     }
-    bool ok = true;
-
+    // Every goal and output below goes into the verdict.
     if (eachRow) {
         // Row by row: ours in memory, each on the result of the one before; Perl from file to file.
         bench::Timing oursSum(0, 0), perlSum(0, 0);
@@ -510,8 +512,7 @@ int main(int argc, char** argv) {
             const QString to = folder.filePath(QStringLiteral("out%1.txt").arg(i));
             bool perlOk = true;
             const bench::Timing perl = bench::best([&] { perlOk &= runPerl(perlRows[i], from, to); });
-            const bool equal = perlOk && readAll(to) == result.toUtf8();
-            ok &= equal;
+            const bool equal = bench::sameOutput(perlOk && readAll(to) == result.toUtf8());
             oursSum.add(ours);
             perlSum.add(perl);
             bench::printRatio(qPrintable(QStringLiteral("%1 %2").arg(i + 1).arg(rows[i].kind)), ours, perl);
@@ -528,10 +529,10 @@ int main(int argc, char** argv) {
     const QString opened = folder.filePath(QStringLiteral("opened.txt"));
     for (const SetCase& c : cases)
         if (only.isEmpty() || c.name.compare(only, Qt::CaseInsensitive) == 0)
-            ok &= runSet(c, input, opened, folder, runs);
+            runSet(c, input, opened, folder, runs);
 
-    ok &= whitespaceRows(alerts);
+    whitespaceRows(alerts);
     if (alerts.count) std::printf("%d unexpected alerts\n", alerts.count);
     Installed<Other::AlertSink>::install(&App::defaults().alerts);
-    return ok && alerts.count == 0 ? 0 : 1;
+    return bench::verdictExit(alerts.count == 0);
 }

@@ -353,17 +353,13 @@ constexpr double kCpuGoal = 1.0;    // painted and idle, in processor time (with
 constexpr double kShownGoal = 0.5;  // the file's window shown (with all cores)
 constexpr double kMemoryGoal = 0.8; // peak memory (with all cores)
 
-bool allMet = true;
-
 // "0.520 (3.101 s vs 5.960 s; goal <= 0.5: met)": ours against Kate's, and the goal when it is one.
 QByteArray judged(double ours, double kate, double goal, bool isGoal, const char* unit = " s") {
     const double ratio = ours / kate;
     QByteArray text = QByteArray::number(ratio, 'f', 3) + " (" + QByteArray::number(ours, 'f', 3) + unit +
                       " vs " + QByteArray::number(kate, 'f', 3) + unit;
     if (isGoal) {
-        const bool met = ratio <= goal;
-        allMet &= met;
-        text += "; goal <= " + QByteArray::number(goal, 'f', 1) + ": " + (met ? "met" : "MISSED");
+        text += "; goal <= " + QByteArray::number(goal, 'f', 1) + ": " + bench::goalWord(ratio <= goal);
     }
     return text + ')';
 }
@@ -371,6 +367,7 @@ QByteArray judged(double ours, double kate, double goal, bool isGoal, const char
 // The medians of each editor's runs, and each Tovarel's ratios to Kate: with all cores every goal is
 // judged, on two cores the wall clock's painted and idle; the other ratios are printed beside them.
 void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& runs, bool twoCores) {
+    bench::newCase();
     std::map<QString, Summary> medians;
     for (const Editor& editor : editors) {
         QList<double> seconds, cpu, peaks, shown, shownCpu;
@@ -391,7 +388,7 @@ void report(const QList<Editor>& editors, const std::map<QString, QList<Run>>& r
         }
         if (!failure.isEmpty()) {
             std::printf("  %-13s FAILED: %s\n", qPrintable(editor.name), qPrintable(failure));
-            allMet = false;
+            bench::succeeded(false);
             continue;
         }
         if (alerts)
@@ -587,5 +584,5 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("load average after: %s\n", bench::proc::readSmall("/proc/loadavg").trimmed().constData());
-    return allMet ? 0 : 1;
+    return bench::verdictExit();
 }

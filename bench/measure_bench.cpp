@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
     const QFont font =
         NSFont::withoutKerningAndLigatures(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12));
     bench::Timing totalOurs(0, 0), totalBare(0, 0);
-    bool met = true;
     bool allEqual = true;
     for (double wrap : {880.0, 300.0}) {
         LayoutConfig config;
@@ -74,20 +73,20 @@ int main(int argc, char** argv) {
         std::printf("measuring %d MiB (%lld lines) at wrap width %.0f\n", mib, (long long)model.lineCount(),
                     wrap);
         std::printf("  rows: view %lld, QTextLayout %lld: %s\n", (long long)measured, (long long)rows,
-                    measured == rows ? "equal" : "DIFFERENT");
+                    bench::sameOutput(measured == rows) ? "equal" : "DIFFERENT");
         std::printf("  pieces laid out by QTextLayout instead of counted: %lld of %lld (%.2f%%)\n",
                     (long long)cache.declinedPieces(), (long long)cache.countedPieces(),
                     cache.countedPieces()
                         ? 100.0 * double(cache.declinedPieces()) / double(cache.countedPieces())
                         : 0.0);
         bench::printRatio("  view's measuring vs one reused QTextLayout", s, bare);
-        met &= bench::printGoal(s, bare, 0.1);
+        bench::printGoal(s, bare, 0.1);
         totalOurs.add(s);
         totalBare.add(bare);
         allEqual = allEqual && measured == rows;
     }
     bench::printRatio("both widths", totalOurs, totalBare);
-    met &= bench::printGoal(totalOurs, totalBare, 0.1);
     std::printf("  row counts at both widths: %s\n", allEqual ? "equal" : "DIFFERENT");
-    return allEqual && met ? 0 : 1;
+    bench::printGoal(totalOurs, totalBare, 0.1);
+    return bench::verdictExit();
 }

@@ -70,13 +70,14 @@ int main(int argc, char** argv) {
         App::w = window;
         return arrow();
     };
-    bool allFound = true, met = true;
+    bool allFound = true;
     {
         bool found = true;
         const bench::Paired p = bench::alternate(
             start.runs, [&] { return command(window, "EditSeparateUndo", found); }, arrowIn);
-        if (!found) std::printf("no menu item EditSeparateUndo\n");
-        met &= bench::printPaired("Edit > Separate Undo vs an arrow key", p, 1.5);
+        // A command that was not there timed nothing: its goal is not judged.
+        if (!bench::succeeded(found)) std::printf("no menu item EditSeparateUndo: NOT FOUND\n");
+        bench::printPaired("Edit > Separate Undo vs an arrow key", p, 1.5);
         allFound &= found;
     }
     const char* const redrawing[][3] = {
@@ -89,17 +90,17 @@ int main(int argc, char** argv) {
         bool found = true;
         const bench::Paired vsArrow = bench::alternate(
             start.runs, [&] { return command(window, item[0], found); }, arrowIn);
-        bench::printPaired(item[1], vsArrow, 0);
         const bench::Paired vsSmall = bench::alternate(
             start.runs, [&] { return command(window, item[0], found); },
             [&] { return command(small, item[0], found); });
-        met &= bench::printPaired(item[2], vsSmall, 1.5);
-        if (!found) std::printf("no menu item %s\n", item[0]);
+        if (!bench::succeeded(found)) std::printf("no menu item %s: NOT FOUND\n", item[0]);
+        bench::printPaired(item[1], vsArrow, 0);
+        bench::printPaired(item[2], vsSmall, 1.5);
         allFound &= found;
     }
     bench::printLoad("at the end");
     if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     small->closeWithoutAsking();
     window->closeWithoutAsking();
-    return start.alerts.count == 0 && allFound && met ? 0 : 1;
+    return bench::verdictExit(start.alerts.count == 0 && allFound);
 }

@@ -106,5 +106,6 @@ int main(int argc, char** argv) {
                 !ran    ? "uconv did not run"
                 : equal ? "equal to uconv"
                         : "DIFFERENT from uconv");
-    return equal && uconvOk ? 0 : 1;
+    bench::sameOutput(equal);
+    return bench::verdictExit(uconvOk);
 }

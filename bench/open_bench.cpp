@@ -118,6 +118,7 @@ QString peerText(const QString& path) {
 // One file opened through OpenFileStart beside uconv; prints the stages, the times and the ratio.
 // False when the opening or uconv failed or the opened text is not the peer's.
 bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QString& outFile) {
+    bench::newCase();
     const int before = alerts.unexpected;
     const bench::Timing ours = bench::best([&] {
         host.text.clear();
@@ -160,10 +161,11 @@ bool runCase(const Case& c, PreparingHost& host, AnswerCP932& alerts, const QStr
                 decode, toLF, nfc);
     if (!uconvOk) std::printf("  uconv FAILED\n");
     std::printf("  uconv -x nfc's output %s uconv -x any-nfc's\n", samePeer ? "equals" : "DIFFERS FROM");
+    bench::succeeded(opened && uconvOk);
+    bench::sameOutput(sameText && samePeer);
     const QString what = QStringLiteral("open %1 vs uconv -x nfc").arg(QLatin1String(c.name));
     bench::printRatio(qPrintable(what), ours, uconv);
-    const bool met = bench::printGoal(ours, uconvOk ? uconv : bench::Timing(-1.0), kGoal);
-    return opened && sameText && uconvOk && samePeer && met;
+    return bench::printGoal(ours, uconvOk ? uconv : bench::Timing(-1.0), kGoal);
 }
 
 // Sees the first paint of a text view holding a large text.
@@ -230,11 +232,11 @@ int windowMain(int argc, char** argv) {
         runs, [&] { return openUntilAnswering(longPath); }, [&] { return openUntilAnswering(linesPath); });
     const QByteArray what = "open one line of " + QByteArray::number(mib) +
                             " MiB of digits until painted and answering, vs the same text in lines of 80";
-    const bool met = bench::printPaired(what.constData(), paired, 2.0);
+    bench::printPaired(what.constData(), paired, 2.0);
     Installed<Other::AlertSink>::install(&App::defaults().alerts);
-    std::fflush(stdout);
+    const int status = bench::verdictExit(alerts.count == 0);
     // The windows and panels of the launch go with the process.
-    std::_Exit(met && alerts.count == 0 ? 0 : 1);
+    std::_Exit(status);
 }
 
 } // namespace
@@ -257,7 +259,7 @@ int main(int argc, char** argv) {
     }
     if (QStandardPaths::findExecutable(QStringLiteral("uconv")).isEmpty()) {
         bench::printSkipped("open_bench", "no uconv: Debian's icu-devtools");
-        return windowOk ? 0 : 1;
+        return bench::verdictExit(windowOk);
     }
     if (argc > 1 && std::atoi(argv[1]) > 0) targetBytes = qsizetype(std::atoi(argv[1])) * 1024 * 1024;
     QTemporaryDir folder;
@@ -289,8 +291,8 @@ int main(int argc, char** argv) {
     Installed<Other::AlertSink>::install(&alerts);
     PreparingHost host;
     const QString outFile = folder.filePath(QStringLiteral("uconv-out.txt"));
-    bool ok = runCase({"UTF-8", utf8File, QStringLiteral("utf-8")}, host, alerts, outFile);
-    ok &= runCase({"CP932", cp932File, QStringLiteral("cp932")}, host, alerts, outFile);
+    runCase({"UTF-8", utf8File, QStringLiteral("utf-8")}, host, alerts, outFile);
+    runCase({"CP932", cp932File, QStringLiteral("cp932")}, host, alerts, outFile);
     Installed<Other::AlertSink>::install(&App::defaults().alerts);
-    return ok && windowOk ? 0 : 1;
+    return bench::verdictExit(windowOk);
 }

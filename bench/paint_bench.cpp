@@ -308,8 +308,10 @@ bool waitForPaint(QWidget* widget) {
     return watch.painted;
 }
 
-// One command measured: its figures printed; false when the goal is missed.
-template <class F> bool measure(Stretches& stretches, const char* what, F&& command) {
+// One command measured: its figures printed; false when the goal is missed. `check`, called after
+// the command and before the goal is judged, says what the command failed to do (empty when it did
+// what it must): a command that did not do its work meets no goal.
+template <class F, class C> bool measure(Stretches& stretches, const char* what, F&& command, C&& check) {
     std::printf("%s (load average %s)\n", what, bench::loadAverage().constData());
     std::fflush(stdout);
     bench::Timing t;
@@ -318,20 +320,27 @@ template <class F> bool measure(Stretches& stretches, const char* what, F&& comm
         command();
         stretches.stop();
     });
-    const bool gapMet = stretches.longestGap <= kGoalSeconds;
-    const bool cursorMet = stretches.gapsWithoutCursor == 0;
+    const QByteArray failure = check();
+    if (!failure.isEmpty()) std::printf("  the command FAILED: %s\n", failure.constData());
+    bench::newCase();
+    bench::sameOutput(failure.isEmpty());
+    const bench::GoalVerdict gapMet = bench::judge(stretches.longestGap <= kGoalSeconds);
+    const bench::GoalVerdict cursorMet = bench::judge(stretches.gapsWithoutCursor == 0);
     std::printf("  %s; %d turns of the event loop, %d passes of paint (%d of the progress window)\n"
                 "  longest stretch between two turns of the event loop %.3f s (from %.3f s)\n"
                 "  longest gap between two paints %.3f s (from %.3f s): %s\n"
                 "  gaps over %.2f s that began without the busy cursor: %d: %s\n",
                 bench::clocks(t).constData(), stretches.turns, stretches.paints, stretches.windowPaints,
                 stretches.longest, stretches.longestAt, stretches.longestGap, stretches.longestGapAt,
-                gapMet ? "met" : "MISSED", kGoalSeconds, stretches.gapsWithoutCursor,
-                cursorMet ? "met" : "MISSED");
-    const bool met = gapMet && cursorMet;
+                gapMet.word, kGoalSeconds, stretches.gapsWithoutCursor, cursorMet.word);
+    const bool met = gapMet.holds && cursorMet.holds;
     std::fflush(stdout);
     if (stacks::enabled()) stacks::print(stacks::printedFrom());
     return met;
+}
+
+template <class F> bool measure(Stretches& stretches, const char* what, F&& command) {
+    return measure(stretches, what, command, [] { return QByteArray(); });
 }
 
 // Set in the run on the private desktop.
@@ -397,24 +406,26 @@ int main(int argc, char** argv) {
     Stretches stretches;
     // The untitled window of the launch is painted before anything is timed.
     bench::settle();
-    bool met = true;
     Window1* window = nullptr;
     bool painted = false;
     // The launch's untitled window, which the opening reuses.
     stretches.watch(App::w.data());
-    met &= measure(stretches, "File > Open, with the checkup, until the text is painted", [&] {
-        App::Event_OpenDocument({file});
-        window = App::w.data();
-        if (!window || window->documentFile() != file) return;
-        window->show();
-        window->activateWindow();
-        painted = waitForPaint(window->myTextView->viewport());
-    });
-    if (!window || window->documentFile() != file) {
-        std::printf("the document did not open\n");
-        return 1;
-    }
-    if (!painted) std::printf("the text was not painted\n");
+    measure(
+        stretches, "File > Open, with the checkup, until the text is painted",
+        [&] {
+            App::Event_OpenDocument({file});
+            window = App::w.data();
+            if (!window || window->documentFile() != file) return;
+            window->show();
+            window->activateWindow();
+            painted = waitForPaint(window->myTextView->viewport());
+        },
+        [&] {
+            return !window || window->documentFile() != file ? QByteArray("the document did not open")
+                   : !painted                                ? QByteArray("the text was not painted")
+                                                             : QByteArray();
+        });
+    if (!window || window->documentFile() != file) return bench::verdictExit(false);
     stretches.watch(window);
     QuimbrelTextView* view = window->myTextView;
     QElapsedTimer rest;
@@ -428,9 +439,9 @@ int main(int argc, char** argv) {
     const qsizetype index = App::links().ReadFormattingSetNames().indexOf(setName);
     if (index < 0) {
         std::printf("no set \"%s\"\n", qPrintable(setName));
-        return 1;
+        return bench::verdictExit(false);
     }
-    met &= measure(stretches, "Japanese Tidy-Up from the switch bar", [&] {
+    measure(stretches, "Japanese Tidy-Up from the switch bar", [&] {
         Window1::runFormattingSet(
             window, setName, forPlefs::pDocumentRunSelectOnly,
             [index](const QString& past, qsizetype offset) {
@@ -439,11 +450,11 @@ int main(int argc, char** argv) {
             [index](const QString& text) { return App::links().runUserSet(index, text); });
     });
     bench::settle();
-    met &= measure(stretches, "Undo of the set (Ctrl+Z)",
-                   [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); });
+    measure(stretches, "Undo of the set (Ctrl+Z)",
+            [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); });
     bench::settle();
-    met &= measure(stretches, "Redo of the set (Ctrl+Shift+Z)",
-                   [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); });
+    measure(stretches, "Redo of the set (Ctrl+Shift+Z)",
+            [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); });
     bench::settle();
 
     App::links().showFindPanel();
@@ -458,18 +469,21 @@ int main(int argc, char** argv) {
     panel->CheckInSelection->setChecked(false);
     view->setSelectedRange(0, 0);
     const bool matches = view->model()->text().contains(QStringLiteral("Lorem ipsum"));
-    met &= measure(stretches, "Replace All", [&] { panel->ButtonReplaceAll->click(); });
-    if (!matches || view->model()->text().contains(QStringLiteral("Lorem ipsum"))) {
-        std::printf("Replace All did not write its matches\n");
-        met = false;
-    }
+    measure(
+        stretches, "Replace All", [&] { panel->ButtonReplaceAll->click(); },
+        [&] {
+            return !matches || view->model()->text().contains(QStringLiteral("Lorem ipsum"))
+                       ? QByteArray("Replace All did not write its matches")
+                       : QByteArray();
+        });
     bench::settle();
     bool saved = false;
-    met &= measure(stretches, "Save", [&] { saved = window->saveFile(file, false); });
-    if (!saved || window->isDocumentChanged()) {
-        std::printf("the document was not saved\n");
-        met = false;
-    }
+    measure(
+        stretches, "Save", [&] { saved = window->saveFile(file, false); },
+        [&] {
+            return !saved || window->isDocumentChanged() ? QByteArray("the document was not saved")
+                                                         : QByteArray();
+        });
     bench::settle();
     // A plain text, ignoring case, that is nowhere in the text: Replace All's first look for a hit
     // reads all of it before it can tell so.
@@ -477,12 +491,13 @@ int main(int argc, char** argv) {
     panel->CheckRegEx->setChecked(false);
     panel->CheckIgnoreCase->setChecked(true);
     const qsizetype length = view->model()->length();
-    met &= measure(stretches, "Replace All of a plain text that is nowhere",
-                   [&] { panel->ButtonReplaceAll->click(); });
-    if (view->model()->length() != length || window->isDocumentChanged()) {
-        std::printf("Replace All changed a text it should have found nothing in\n");
-        met = false;
-    }
+    measure(
+        stretches, "Replace All of a plain text that is nowhere", [&] { panel->ButtonReplaceAll->click(); },
+        [&] {
+            return view->model()->length() != length || window->isDocumentChanged()
+                       ? QByteArray("Replace All changed a text it should have found nothing in")
+                       : QByteArray();
+        });
     bench::settle();
     // Find Next and Find Previous of the same text from the middle, wrapping round: each reads all
     // of the text, to its end and round again (or to its start and round again), before it can
@@ -490,16 +505,19 @@ int main(int argc, char** argv) {
     forPlefs::pFindWrapAround = true;
     const qsizetype middle = length / 2;
     view->setSelectedRange(middle, 0);
-    met &= measure(stretches, "Find Next of a plain text that is nowhere, wrapping round",
-                   [&] { panel->findNext(); });
+    const auto selectionKept = [&] {
+        return view->selectedRange() != TextRange{middle, 0}
+                   ? QByteArray("the selection moved though nothing was found")
+                   : QByteArray();
+    };
+    measure(
+        stretches, "Find Next of a plain text that is nowhere, wrapping round", [&] { panel->findNext(); },
+        selectionKept);
     bench::settle();
-    met &= measure(stretches, "Find Previous of a plain text that is nowhere, wrapping round",
-                   [&] { panel->findPrevious(); });
+    measure(
+        stretches, "Find Previous of a plain text that is nowhere, wrapping round",
+        [&] { panel->findPrevious(); }, selectionKept);
     forPlefs::pFindWrapAround = false;
-    if (view->selectedRange() != TextRange{middle, 0}) {
-        std::printf("Find Next or Find Previous moved the selection though nothing was found\n");
-        met = false;
-    }
     bench::settle();
     // A key typed over the whole text leaves one character; its undo puts all of the text back.
     window->activateWindow();
@@ -507,19 +525,18 @@ int main(int argc, char** argv) {
     view->setSelectedRange(0, length);
     QTest::keyClick(view, Qt::Key_X);
     bench::settle();
-    if (view->model()->length() != 1) {
-        std::printf("the key did not replace the whole text\n");
-        met = false;
-    }
-    met &= measure(stretches, "Undo of a key typed over the whole text (Ctrl+Z)",
-                   [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); });
-    if (view->model()->length() != length) {
-        std::printf("the undo did not put the whole text back\n");
-        met = false;
-    }
+    const bool typedOver = view->model()->length() == 1;
+    measure(
+        stretches, "Undo of a key typed over the whole text (Ctrl+Z)",
+        [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); },
+        [&] {
+            return !typedOver ? QByteArray("the key did not replace the whole text")
+                   : view->model()->length() != length
+                       ? QByteArray("the undo did not put the whole text back")
+                       : QByteArray();
+        });
     bench::settle();
     bench::printLoad("at the end");
     if (alerts.count > 0) std::printf("(%d alerts answered)\n", alerts.count);
-    std::printf(met ? "Every goal met.\n" : "A goal was MISSED.\n");
-    return met ? 0 : 1;
+    return bench::verdictExit();
 }

@@ -7,15 +7,17 @@
 // The program gets the text in the form its opening gives it (line feeds, composition), so that it
 // opens the file without changing it and perl replaces in the same text. Each run opens a copy of
 // that file with a fresh home (default preferences), answers the opening's alert with Escape as a
-// user would, waits until the program is idle, opens the find panel with Ctrl+F, types the pattern
-// and the template, ticks Regular Expression and points at Replace All. The click is counted from
-// the button's press. Three moments are printed per run: the first change of the window's pixels,
-// the last change before the program is idle again (the text as it stays), and that idle moment.
-// The goal is judged on the first change (the changed text is on the screen from then: the window
-// shows nothing else that changes), on the wall clock and in processor time, the program's from
-// /proc/<pid>/stat (its ended threads included) beside perl's as its parent's figures for waited-for
-// children give it. Ctrl+S then saves the document, and the saved file must equal
-// perl's output byte for byte, every run.
+// user would, waits until the program is idle, opens the find panel with Ctrl+F, clicks into the
+// find field and types the pattern, clicks into the replace field and types the template, ticks
+// Use RegEx and points at Replace All: each control found by its accessible name through the
+// program's accessibility tree (AT-SPI), its place on the screen taken from there and its focus or
+// tick checked. The click is counted from the button's press. Three moments are printed per run:
+// the first change of the window's pixels, the last change before the program is idle again (the
+// text as it stays), and that idle moment. The goal is judged on the first change (the changed text
+// is on the screen from then: the window shows nothing else that changes), on the wall clock and in
+// processor time, the program's from /proc/<pid>/stat (its ended threads included) beside perl's as
+// its parent's figures for waited-for children give it. Ctrl+S then saves the document, and the
+// saved file must equal perl's output byte for byte, every run.
 //
 //   replace_pixels_bench [MiB] [runs] [--size WIDTHxHEIGHT] [--click-document] [--wm-pause MS]
 //                        [--shots FOLDER] [--log FILE] [--verbose]
@@ -28,7 +30,9 @@
 //   when other windows of the program came and went)
 //
 // It needs Xvfb, openbox, dbus-daemon, xdotool and perl, and is built only with Xlib and XTest
-// (Debian's libx11-dev and libxtst-dev); without them it says so and skips itself.
+// (Debian's libx11-dev and libxtst-dev); without them it says so and skips itself. Without the
+// accessibility bus (Debian's at-spi2-core) its runs fail. A run whose saved document differs from
+// perl's output meets no goal.
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 #include "BenchSupport.h"
@@ -38,9 +42,13 @@
 
 #include "app/ui/AppLinks.h"
 #include "document/OpenedTextForm.h"
-#include "find/FindPanelLayout.h"
+#include "find/FindPanelLocalized.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -195,6 +203,153 @@ private:
     Display* display_ = nullptr;
 };
 
+// The program's controls as its accessibility tree (AT-SPI, on the desktop's session bus) gives them:
+// each found by its accessible name, with its place on the screen and its state. The program is
+// started with its accessibility bridge on.
+class Accessibility {
+public:
+    struct Control {
+        QString service, path;
+        bool found() const { return !service.isEmpty(); }
+    };
+
+    explicit Accessibility(const QString& sessionBus) : name_(QStringLiteral("a11y-%1").arg(++count())) {
+        QDBusConnection session =
+            QDBusConnection::connectToBus(sessionBus, name_ + QStringLiteral("-session"));
+        // Asking for the address starts the accessibility bus (D-Bus activation of at-spi-bus-launcher).
+        const QDBusMessage reply = session.call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+        QDBusConnection::disconnectFromBus(name_ + QStringLiteral("-session"));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
+        bus_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), name_));
+        if (!bus_->isConnected()) bus_.reset();
+    }
+    ~Accessibility() {
+        bus_.reset();
+        QDBusConnection::disconnectFromBus(name_);
+    }
+    bool ok() const { return bus_ != nullptr; }
+
+    // The control of process `pid` named `name` (its accessible name; labels left out) under a
+    // top-level window named `window`; not found when there is none (yet).
+    Control find(pid_t pid, const QString& window, const QString& name) {
+        for (const Control& app : children({QStringLiteral("org.a11y.atspi.Registry"),
+                                            QStringLiteral("/org/a11y/atspi/accessible/root")})) {
+            if (processOf(app.service) != pid) continue;
+            for (const Control& top : children(app))
+                if (nameOf(top) == window) return below(top, name, 0);
+        }
+        return {};
+    }
+
+    // The control's rectangle on the screen; empty when it is gone.
+    Rect extents(const Control& c) {
+        const QDBusMessage reply =
+            call(c, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"),
+                 {QVariant::fromValue(0u)}); // screen coordinates
+        Rect r;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return r;
+        const QDBusArgument box = reply.arguments().constFirst().value<QDBusArgument>();
+        box.beginStructure();
+        box >> r.x >> r.y >> r.width >> r.height;
+        box.endStructure();
+        return r;
+    }
+
+    // Whether the control is checked (a check box) or focused.
+    bool checked(const Control& c) { return state(c, 4); }
+    bool focused(const Control& c) { return state(c, 12); }
+
+private:
+    static int& count() {
+        static int n = 0;
+        return n;
+    }
+
+    QDBusMessage call(const Control& c, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(c.service, c.path, interface, method);
+        m.setArguments(arguments);
+        return bus_->call(m, QDBus::Block, 5000);
+    }
+
+    std::vector<Control> children(const Control& parent) {
+        std::vector<Control> found;
+        const QDBusMessage reply =
+            call(parent, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return found;
+        const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            Control c;
+            QDBusObjectPath path;
+            list.beginStructure();
+            list >> c.service >> path;
+            list.endStructure();
+            c.path = path.path();
+            found.push_back(c);
+        }
+        list.endArray();
+        return found;
+    }
+
+    QString nameOf(const Control& c) {
+        const QDBusMessage reply =
+            call(c, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                 {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        return reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+    }
+
+    static constexpr uint kLabelRole = 29; // ATSPI_ROLE_LABEL
+
+    uint roleOf(const Control& c) {
+        const QDBusMessage reply =
+            call(c, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole"));
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? reply.arguments().constFirst().toUInt()
+                   : 0;
+    }
+
+    pid_t processOf(const QString& service) {
+        const QDBusMessage reply =
+            bus_->call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("GetConnectionUnixProcessID"))
+                       << service);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? pid_t(reply.arguments().constFirst().toUInt())
+                   : 0;
+    }
+
+    Control below(const Control& parent, const QString& name, int depth) {
+        if (depth > 8) return {};
+        for (const Control& c : children(parent)) {
+            // A field is named by its label, which bears the same name: the label is passed over.
+            if (nameOf(c) == name && roleOf(c) != kLabelRole) return c;
+            const Control inside = below(c, name, depth + 1);
+            if (inside.found()) return inside;
+        }
+        return {};
+    }
+
+    bool state(const Control& c, int bit) {
+        const QDBusMessage reply =
+            call(c, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+        const QDBusArgument words = reply.arguments().constFirst().value<QDBusArgument>();
+        QList<uint> bits;
+        words >> bits;
+        return bits.size() > bit / 32 && (bits[bit / 32] >> (bit % 32)) & 1;
+    }
+
+    QString name_;
+    std::unique_ptr<QDBusConnection> bus_;
+};
+
 struct Run {
     QString error;
     double firstChange = -1;    // seconds from the click until the window's pixels first differ
@@ -209,10 +364,13 @@ struct Run {
 // One launch of the program: opened, prepared, clicked and watched.
 class Probe {
 public:
-    Probe(Screen& screen, const QString& program, const QString& file, const QProcessEnvironment& env,
-          const Options& options, pid_t windowManager)
-        : screen_(screen), program_(program), file_(file), env_(env), options_(options),
-          windowManager_(windowManager) {}
+    Probe(Screen& screen, Accessibility& a11y, const QString& program, const QString& file,
+          const QProcessEnvironment& env, const Options& options, pid_t windowManager)
+        : screen_(screen), a11y_(a11y), program_(program), file_(file), env_(env), options_(options),
+          windowManager_(windowManager) {
+        // The program's accessibility bridge, through which the benchmark finds its controls.
+        env_.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    }
 
     Run measure(const QString& perlOutput, int number) {
         Run run;
@@ -321,16 +479,56 @@ private:
             QThread::msleep(20);
         }
         if (!waitIdle()) return QStringLiteral("never idle after showing the find panel");
-        // The focus is in the find field with its text selected: typing replaces it.
-        tool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("2"), kPattern});
-        tool({QStringLiteral("key"), QStringLiteral("Tab")});
-        tool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("2"), kTemplate});
-        const Rect panel = screen_.rectOf(panel_);
-        const int strip = panel.y + panel.height - FindPanelLayout::kStripHeight;
-        screen_.pointTo(panel.x + 16 + 8, strip + 9 + 10); // Regular Expression
-        screen_.click();
+        // Each control is found by its accessible name (the fields by their labels), clicked where
+        // the screen shows it, and checked to have taken the focus or the tick: never reached by a
+        // count of Tabs, whose order follows the panel's layout.
+        const QString en = QStringLiteral("en"); // the program runs with LANG=C.UTF-8
+        const QString title = FindPanelLocalized::kFind(en);
+        QString error = fill(title, FindPanelLocalized::kFind(en) + u':', kPattern);
+        if (error.isEmpty()) error = fill(title, FindPanelLocalized::kReplace(en) + u':', kTemplate);
+        if (!error.isEmpty()) return error;
+        const QString regExName = FindPanelLocalized::kFindRegEx(en);
+        const Accessibility::Control regEx = a11y_.find(pid_, title, regExName);
+        if (!regEx.found()) return QStringLiteral("no control named \"%1\" in the find panel").arg(regExName);
+        if (!a11y_.checked(regEx)) {
+            if (!clickCentre(a11y_.extents(regEx)))
+                return QStringLiteral("\"%1\" is not on the screen").arg(regExName);
+            if (!waitIdle()) return QStringLiteral("never idle after ticking Use RegEx");
+        }
+        if (!a11y_.checked(regEx)) return QStringLiteral("\"%1\" did not take the tick").arg(regExName);
+        const QString replaceAllName =
+            QString(FindPanelLocalized::kReplaceAll(en)).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        const Accessibility::Control replaceAll = a11y_.find(pid_, title, replaceAllName);
+        const Rect button = replaceAll.found() ? a11y_.extents(replaceAll) : Rect{};
+        if (button.width <= 0)
+            return QStringLiteral("no button named \"%1\" on the screen").arg(replaceAllName);
+        replaceAllAt_ = {button.x + button.width / 2, button.y + button.height / 2, 0, 0};
         if (!waitIdle()) return QStringLiteral("never idle after filling the find panel");
-        replaceAllAt_ = {panel.x + 409 + 49, strip + 41 + 10, 0, 0};
+        return {};
+    }
+
+    // A click in the middle of a control's rectangle; false when it has none.
+    bool clickCentre(const Rect& r) {
+        if (r.width <= 0 || r.height <= 0) return false;
+        screen_.pointTo(r.x + r.width / 2, r.y + r.height / 2);
+        screen_.click();
+        return true;
+    }
+
+    // The field named `field` in the window `window`: clicked, its focus checked, and `text` typed
+    // into it (the fields are empty in a fresh home). An error when any of it fails.
+    QString fill(const QString& window, const QString& field, const QString& text) {
+        const Accessibility::Control c = a11y_.find(pid_, window, field);
+        if (!c.found()) return QStringLiteral("no field named \"%1\" in the find panel").arg(field);
+        const Rect r = a11y_.extents(c);
+        if (options_.verbose)
+            std::fprintf(stderr, "  the field \"%s\" at %d,%d %dx%d\n", qPrintable(field), r.x, r.y, r.width,
+                         r.height);
+        if (!clickCentre(r)) return QStringLiteral("the field \"%1\" is not on the screen").arg(field);
+        if (!waitIdle()) return QStringLiteral("never idle after clicking the field \"%1\"").arg(field);
+        if (!a11y_.focused(c)) return QStringLiteral("the field \"%1\" did not take the focus").arg(field);
+        tool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("2"), text});
+        if (!waitIdle()) return QStringLiteral("never idle after typing into \"%1\"").arg(field);
         return {};
     }
 
@@ -453,6 +651,7 @@ private:
     }
 
     Screen& screen_;
+    Accessibility& a11y_;
     QString program_, file_;
     QProcessEnvironment env_;
     const Options& options_;
@@ -507,6 +706,13 @@ int probeMain(const Options& options) {
         std::printf("replace_pixels_bench: the display cannot be opened\n");
         return 1;
     }
+    Accessibility a11y(desktop.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")));
+    if (!a11y.ok()) {
+        std::printf(
+            "replace_pixels_bench: FAILED: no accessibility bus on the desktop's session bus (Debian's "
+            "at-spi2-core)\n");
+        return 1;
+    }
     bench::printLoad("before");
 
     std::vector<bench::Timing> firstChange, lastChange, idle, perl;
@@ -521,11 +727,11 @@ int probeMain(const Options& options) {
         const bench::Timing p = bench::programSeconds(
             QStringLiteral("perl"), {QStringLiteral("-CSD"), QStringLiteral("-pe"), kPerlCode, opened}, {},
             perlOutput);
-        Probe probe(screen, program, file, bench::freshHome(desktop.environment(), home), options,
+        Probe probe(screen, a11y, program, file, bench::freshHome(desktop.environment(), home), options,
                     desktop.windowManagerPid());
         const Run run = probe.measure(perlOutput, i + 1);
         QFile::remove(file);
-        if (!run.error.isEmpty() || p.wall < 0) {
+        if (!bench::succeeded(run.error.isEmpty() && p.wall >= 0)) {
             std::printf("run %d: FAILED RUN: %s\n", i + 1,
                         qPrintable(run.error.isEmpty() ? QStringLiteral("perl failed") : run.error));
             failed = true;
@@ -539,21 +745,21 @@ int probeMain(const Options& options) {
             seconds(run.cpu).constData(), seconds(p.wall).constData(), seconds(p.cpu).constData(),
             run.sameAsPerl ? "equals" : "DIFFERS FROM");
         std::fflush(stdout);
-        allSame &= run.sameAsPerl;
+        allSame &= bench::sameOutput(run.sameAsPerl);
         firstChange.push_back(bench::Timing(run.firstChange, run.firstChangeCpu));
         lastChange.push_back(bench::Timing(run.lastChange));
         idle.push_back(bench::Timing(run.idle, run.cpu));
         perl.push_back(p);
     }
     bench::printLoad("after");
-    if (failed || firstChange.empty()) return 1;
+    if (!allSame) std::printf("the saved document DIFFERS from perl's output\n");
+    if (firstChange.empty()) return bench::verdictExit(false);
+    // A run whose saved document differs from perl's output timed another command: no goal is met.
     bench::printPaired("Replace All, click until the document window's pixels change, vs perl -CSD -pe s///g",
-                       {firstChange, perl}, 0.5) ||
-        (failed = true);
+                       {firstChange, perl}, 0.5);
     bench::printPaired("  the same until its pixels last changed before idle", {lastChange, perl}, 0);
     bench::printPaired("  the same until the program is idle", {idle, perl}, 0);
-    if (!allSame) std::printf("the saved document DIFFERS from perl's output\n");
-    return failed || !allSame ? 1 : 0;
+    return bench::verdictExit(!failed);
 }
 
 #endif // TOVAREL_BENCH_X11

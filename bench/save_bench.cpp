@@ -54,7 +54,7 @@ QByteArray readAll(const QString& path) {
 struct SaveCase {
     const char* what;
     EncodingID saveEncodingID; // the save preference (Auto: the file's own)
-    std::vector<Step> peer; // one after another; the last writes the file compared with ours
+    std::vector<Step> peer;    // one after another; the last writes the file compared with ours
     double goal;
     EncodingID encodingID; // what the save writes
     qint64 lineBreaksID;
@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     const double rest = bench::residentMiB();
     std::printf("memory at rest, the document open and edited: %.0f MiB\n", rest);
 
-    bool allSame = true, goalsMet = true;
     for (const SaveCase& c : cases) {
+        bench::newCase();
         forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(c.saveEncodingID);
         double peak = 0;
         bool saved = true;
@@ -164,9 +164,9 @@ int main(int argc, char** argv) {
                 return ok ? t : bench::Timing(-1.0);
             });
         bench::printLoad("after the runs");
-        goalsMet &= bench::printPaired(c.what, p, c.goal);
-        const bool same = saved && readAll(docFile) == readAll(peerCopy);
+        const bool same = bench::sameOutput(saved && readAll(docFile) == readAll(peerCopy));
         std::printf("  saved bytes equal to the peer's: %s\n", same ? "yes" : "NO");
+        bench::printPaired(c.what, p, c.goal);
         // Where our time goes: the check of the whole text, then its encoding for the file; the
         // rest is the file's write and sync.
         const TextModel* model = view->model();
@@ -182,11 +182,9 @@ int main(int argc, char** argv) {
                     check, encode);
         std::printf(
             "  memory: at rest %.0f MiB, peak during the saves %.0f MiB (%.2fx); goal: at most 2x: %s\n",
-            rest, peak, peak / rest, peak <= 2 * rest ? "met" : "MISSED");
-        goalsMet &= peak <= 2 * rest;
-        allSame &= same;
+            rest, peak, peak / rest, bench::goalWord(peak <= 2 * rest));
     }
     if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     window->closeWithoutAsking();
-    return start.alerts.count == 0 && allSame && goalsMet ? 0 : 1;
+    return bench::verdictExit(start.alerts.count == 0);
 }

@@ -72,12 +72,9 @@ constexpr int kTypingKeys = 40; // typed at once after the opening
 // The longest the window's thread may be held by a jump, a Select All or a key after edits.
 constexpr double kLongestHold = 0.25;
 
-bool goalMissed = false;
-
-// "met" or "MISSED", remembering a miss for the exit status.
+// "met" or "MISSED", the goal counted for the exit status.
 const char* verdict(bool met) {
-    goalMissed |= !met;
-    return met ? "met" : "MISSED";
+    return bench::goalWord(met);
 }
 
 // Answers every alert with its cancel button (the checkup's notice after opening a text holding
@@ -841,12 +838,14 @@ KeyOver keyOverThen(const QString& path) {
 
 void keyOverAfterEdits(int runs, qsizetype mib) {
     const LongLineFiles files(mib);
-    std::printf("Select All and a key typed over it in %lld MiB of random digits in lines of 80 characters and "
-                "in one line, at rest: in a window just opened, and after keys at three places, a paste and "
-                "its undo (default preferences), %d runs\n",
-                (long long)mib, runs);
+    std::printf(
+        "Select All and a key typed over it in %lld MiB of random digits in lines of 80 characters and "
+        "in one line, at rest: in a window just opened, and after keys at three places, a paste and "
+        "its undo (default preferences), %d runs\n",
+        (long long)mib, runs);
     bool met = true;
-    for (const auto& [name, path] : {std::pair{"lines of 80", files.linesPath}, std::pair{"one line", files.longPath}}) {
+    for (const auto& [name, path] :
+         {std::pair{"lines of 80", files.linesPath}, std::pair{"one line", files.longPath}}) {
         std::vector<KeyOver> all;
         for (int run = 0; run < runs; ++run)
             all.push_back(keyOverThen(path));
@@ -896,7 +895,7 @@ QString privateHome() {
     std::printf("load average after: %s (alerts answered: %d)\n", loadAverage().constData(), alerts);
     std::fflush(stdout);
     QDir(home).removeRecursively();
-    std::_Exit(goalMissed ? 1 : 0);
+    std::_Exit(bench::verdictExit());
 }
 
 } // namespace

@@ -272,9 +272,15 @@ private:
 
 // Makes the old file with the real save and gives it a note of the user's; its state.
 std::optional<FileState> makeOldFile(const Place& place, qint64 kib) {
+    QElapsedTimer clock;
+    clock.start();
     const Ended made = run(place.command(kib, "old", EncodingID::ASCII), place.env());
     if (made.exitCode != 0) {
-        ADD_FAILURE() << "the old file could not be saved:\n" << made.text.toStdString();
+        // How the child ended tells a save that failed (exit code 1, its alert printed) from a child
+        // that never ran, crashed or was killed.
+        ADD_FAILURE() << "the old file could not be saved (exit code " << made.exitCode << ", signal "
+                      << made.signal << ", after " << clock.elapsed() << " ms):\n"
+                      << made.text.toStdString();
         return std::nullopt;
     }
     if (XAttr::set(place.file(), kUserAttribute, kUserValue) != 0) return std::nullopt;

@@ -121,6 +121,9 @@ FindPanel::FindPanel(FindServices& services)
         label->setFont(NSFont::getSmallSystemFont());
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     }
+    // Each field is named by its label for assistive technology.
+    Label1->setBuddy(findTextArea);
+    Label2->setBuddy(replaceTextArea);
     for (QWidget* control : std::initializer_list<QWidget*>{
              ButtonNext, ButtonPrevious, ButtonReplace, ButtonReplaceFind, ButtonReplaceAll, CheckRegEx,
              CheckIgnoreCase, CheckWrapAround, CheckInSelection})
