@@ -142,6 +142,10 @@ QString rows(QByteArrayView data) {
     // One measurer per font and tab distance, as the view keeps one: what it learned from earlier
     // lines stays in its tables.
     static std::map<int, std::pair<QFont, std::unique_ptr<RowMeasurer>>> measurers;
+    // Their tables grow with every character and cluster met: a long run starts afresh now and
+    // then, within the fuzzer's memory limit.
+    static int runs = 0;
+    if (++runs % 50000 == 0) measurers.clear();
     auto& [font, measurer] = measurers[pick];
     if (!measurer) {
         font = fontFor(pick & 0x3F);
