@@ -120,3 +120,30 @@ TEST(LineSplitter, PiecesOfBeforeAreTakenWhereTheyAreMet) {
     EXPECT_EQ(splitter.popAfter(l).start, 500);
     EXPECT_EQ(l.afterUnits, 0);
 }
+
+// Numbers joined by colons and full stops (`12:3.456:7`) have no break opportunity between them:
+// rows start where a row is full, and a piece that starts at a digit followed by a colon or a full
+// stop breaks after them where the line does not (Qt's rules at a text's start). A piece ends only
+// at a row start from which the rest breaks as the line does; the small pieces around an edit
+// often have none, and are then cut at full size. Their rows are those of one layout of the line.
+TEST(LineSplitter, NumbersJoinedByColonsAndFullStopsWrapAsOneLayout) {
+    QRandomGenerator random(70);
+    for (int trial = 0; trial < 80; ++trial) {
+        QString line;
+        const int longest = trial % 3 == 0 ? 2 : 5; // numbers of one or two digits, or up to five
+        while (line.size() < 2 * kPieceUnits) {
+            for (int digits = 1 + random.bounded(longest); digits > 0; --digits)
+                line += QChar(u'0' + char16_t(random.bounded(10)));
+            line += QChar(random.bounded(2) ? u':' : u'.');
+        }
+        const double wrapWidth = 20.0 + random.bounded(500) + 0.5 * random.bounded(2);
+        const qsizetype edited = random.bounded(int(line.size()));
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " at " << wrapWidth << ", edited " << edited);
+        tovtest::LineParts parts(line, tovtest::layoutAt(wrapWidth));
+        LinePieces l = parts.lineEntry(0);
+        l.edited = edited;
+        parts.splitter.split(l, 0, true);
+        tovtest::expectContiguous(l, line.size());
+        ASSERT_EQ(parts.rowStartsOfPieces(l, 0), tovtest::rowStartsOfOneLayout(line, parts.config));
+    }
+}

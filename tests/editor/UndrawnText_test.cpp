@@ -20,6 +20,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ QStringList sampleLines() {
                 add(QStringLiteral("x[") + mark + u' ');
             }
         }
+        // Marks of Syriac and Thaana, which no installed font draws, after a bracket.
+        for (const char16_t* line : {u"[\u0731", u"[\u07A6", u"[\u0731\u0731 [\u07A6"})
+            add(QString::fromUtf16(line));
         return out;
     }();
     return lines;
@@ -155,7 +159,7 @@ TEST(UndrawnText, EveryBlockIsCountedAsOneLayoutCountsIt) {
                 const int rows = measurer.rows(line, width, &starts);
                 if (rows < 0) continue;
                 ++counted;
-                LayoutConfig config = configFor(font, width);
+                const LayoutConfig config = configFor(font, width);
                 const std::vector<qsizetype> expected = tovtest::rowStartsOfOneLayout(line, config);
                 ASSERT_EQ(starts, expected)
                     << "width " << width << " rows at " << listOf(starts) << ", one layout's at "

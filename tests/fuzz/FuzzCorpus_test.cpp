@@ -18,6 +18,7 @@ const Target kTargets[] = {
     {"control_chars", FuzzTargets::controlChars},
     {"replace_all", FuzzTargets::replaceAll},
     {"data_files", FuzzTargets::dataFiles},
+    {"rows", FuzzTargets::rows},
 };
 
 } // namespace

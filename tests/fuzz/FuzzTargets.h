@@ -40,6 +40,15 @@ enum class DataFileReader : quint8 {
 };
 QString dataFiles(QByteArrayView data);
 
+// The text view's row count of a line of mixed scripts in one of the installed fonts, at a width
+// (RowsTargets.cpp): where it counts, the rows and row starts of one QTextLayout of the line, and
+// where it measures a width, the layout's natural width. The first byte picks the font, its size
+// and the tab distance, the next two the width; each byte after is itself where it is printable
+// ASCII or a tab, a code point of its low bits and the two bytes after it from 0xF0 on, and else a
+// character or string of a table of scripts, marks, brackets, digits and blanks. The view's own font (Noto
+// CJK), DejaVu and a Type 1 font; a QGuiApplication on the offscreen platform is made when there is none.
+QString rows(QByteArrayView data);
+
 } // namespace FuzzTargets
 
 // The libFuzzer entry of a harness: runs the target and stops the run, with what broke, when a

@@ -50,7 +50,8 @@ void LineSplitter::pushAfter(LinePieces& line, LinePiece piece) const {
     line.after.push_back(std::move(piece));
 }
 
-qsizetype LineSplitter::rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizetype end, qsizetype meet) {
+qsizetype LineSplitter::rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizetype end, qsizetype meet,
+                                      bool lastResort) {
     // The piece's text, and a few units after it: how the next piece starts breaking.
     const qsizetype lineLength = model_.lineEnd(lineNo) - model_.lineStart(lineNo);
     const QStringView read =
@@ -79,16 +80,18 @@ qsizetype LineSplitter::rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizet
             return meet;
         }
     }
-    // Else at the start of its last row where it may end there, or of the nearest row before
-    // (there is one but in a piece of a few rows).
-    size_t last = starts.size() - 1;
-    for (size_t k = last; k >= 1; --k)
+    // Else at the start of its last row where it may end there, or of the nearest row before.
+    for (size_t k = starts.size() - 1; k >= 1; --k)
         if (endsHere(k)) {
-            last = k;
-            break;
+            piece.rows = int(k);
+            return piece.start + starts[k];
         }
-    piece.rows = int(last);
-    return piece.start + starts[last];
+    // None may (a few rows of numbers, each starting with a digit and a colon that Qt breaks after
+    // at a text's start): a longer piece has more rows to end at. A piece of the most units a piece
+    // holds ends at its last row start all the same, its next piece's first row then short.
+    if (!lastResort) return -1;
+    piece.rows = int(starts.size() - 1);
+    return piece.start + starts.back();
 }
 
 LinePiece LineSplitter::cut(const LinePieces& line, qsizetype lineNo, qsizetype start, qsizetype meet,
@@ -113,11 +116,15 @@ LinePiece LineSplitter::cut(const LinePieces& line, qsizetype lineNo, qsizetype 
     // starts, so that the next piece's first row is the row the whole line has there (no
     // piece ends in a row cut short).
     if (wraps() && end < line.length) {
-        end = rowAlignedEnd(lineNo, piece, end, meet);
-        if (size < kPiece && piece.rows < 0) {
-            // A small piece within one row would end in the middle of it.
+        const bool small = size < kPiece;
+        const qsizetype aligned = rowAlignedEnd(lineNo, piece, end, meet, !small);
+        // A small piece within one row would end in the middle of it, and one whose row starts
+        // are all refused cannot end: both are cut again at full size.
+        if (small && (aligned < 0 || piece.rows < 0)) {
             end = breaks_.next(lineNo, start, line.length, kPiece);
-            if (end < line.length) end = rowAlignedEnd(lineNo, piece, end, meet);
+            if (end < line.length) end = rowAlignedEnd(lineNo, piece, end, meet, true);
+        } else {
+            end = aligned;
         }
     }
     piece.length = end - start;

@@ -43,9 +43,11 @@ public:
 private:
     bool wraps() const { return config_.wrapWidth > 0; }
     // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row (or of a
-    // row shortly before, where the rows would not join there as the line's do), or at `meet` when a
-    // row starts there; sets the piece's rows.
-    qsizetype rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizetype end, qsizetype meet = -1);
+    // row before, where the rows would not join there as the line's do), or at `meet` when a row
+    // starts there; sets the piece's rows. -1 when no row start may end it, unless `lastResort`:
+    // then the start of its last row.
+    qsizetype rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizetype end, qsizetype meet,
+                            bool lastResort);
 
     const TextModel& model_;
     const LayoutConfig& config_;

@@ -33,9 +33,10 @@ struct ShiftedTabs {
 // units of the whole paragraph first and lays their rows out one by one.
 //
 // Whatever it cannot promise to count exactly it declines (rows() gives -1) and the caller lays the
-// paragraph out: a font with kerning, letter or word spacing, characters drawn by a fallback font or
-// joined with their twin, controls and format characters, complex and right-to-left scripts, marks
-// without a plain base, and the few row ends whose outcome depends on glyph details it does not know.
+// paragraph out: a font with kerning, letter or word spacing, characters drawn by a fallback font (Qt's
+// boxes for those no font has among them) or joined with their twin, controls and format characters,
+// complex and right-to-left scripts, marks without a plain base or of another script than their base,
+// and the few row ends whose outcome depends on glyph details it does not know.
 class RowMeasurer {
 public:
     RowMeasurer(const QFont& font, double tabDistance);
