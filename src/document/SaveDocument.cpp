@@ -139,9 +139,11 @@ SaveAlertAnswer askSaveChanges(Other::AlertSink& sink, const QString& windowTitl
         return SaveAlertAnswer::Save;
     case Other::AlertButton::Alternate:
         return SaveAlertAnswer::DontSave;
-    default:
-        return SaveAlertAnswer::Cancel;
+    case Other::AlertButton::Cancel:
+    case Other::AlertButton::None:
+        break;
     }
+    return SaveAlertAnswer::Cancel;
 }
 
 EncodingID resolveEncodingID(EncodingID encodingID, const FileClass* fc) {
