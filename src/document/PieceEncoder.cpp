@@ -30,7 +30,7 @@ TextPieces piecesOf(const QString& text) {
 
 namespace {
 
-bool convertsBreaks(qint64 lineBreaksID) {
+bool convertsBreaks(LineBreakID lineBreaksID) {
     return lineBreaksID == LineBreakID::LF || lineBreaksID == LineBreakID::CRLF ||
            lineBreaksID == LineBreakID::CR;
 }
@@ -46,7 +46,7 @@ using EncodingSetting::EncodingForm;
 
 } // namespace
 
-PieceEncoder::PieceEncoder(EncodingID encodingID, qint64 lineBreaksID, qsizetype length, Writer write,
+PieceEncoder::PieceEncoder(EncodingID encodingID, LineBreakID lineBreaksID, qsizetype length, Writer write,
                            Role role, char* room, qsizetype roomSize)
     : encodingID_(encodingID), lineBreaksID_(lineBreaksID), write_(std::move(write)), role_(role) {
     // No writer for this code: writing nothing in its place would empty the file.
@@ -392,7 +392,7 @@ std::vector<SavePart> partsOf(const std::vector<QStringView>& slices) {
 
 // The bytes of a large text found holdable, made in parts on a helper thread while the calling
 // thread hands them to the writer in order, a few parts ahead at most.
-int encodeInParallel(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID,
+int encodeInParallel(const TextPieces& text, LineBreakID lineBreaksID, EncodingID encodingID,
                      const PieceEncoder::Writer& write) {
     const std::vector<QStringView> slices = slicesOf(text);
     const std::vector<SavePart> parts = partsOf(slices);
@@ -452,12 +452,13 @@ bool canHoldInParallel(const TextPieces& text, EncodingID encodingID) {
 
 } // namespace
 
-std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID) {
+std::optional<QByteArray> encodePieces(const TextPieces& text, LineBreakID lineBreaksID,
+                                       EncodingID encodingID) {
     PieceEncoder encoder(encodingID, lineBreaksID, text.length);
     return encodeAll(encoder, text);
 }
 
-int encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID,
+int encodePieces(const TextPieces& text, LineBreakID lineBreaksID, EncodingID encodingID,
                  const PieceEncoder::Writer& write, bool checked) {
     if (checked && text.read && text.length >= kParallelUnits && cutsAnywhere(encodingID))
         return encodeInParallel(text, lineBreaksID, encodingID, write);

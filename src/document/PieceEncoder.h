@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shared/EncodingID.h"
+#include "shared/LineBreakID.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,7 +46,7 @@ public:
     // `room`, `roomSize`: memory the caller keeps, which the bytes (without a writer) are made in
     // while they fit, in place of a buffer of the encoder's own; finish() then gives them without
     // a copy, valid while that memory is.
-    PieceEncoder(EncodingID encodingID, qint64 lineBreaksID, qsizetype length, Writer write = {},
+    PieceEncoder(EncodingID encodingID, LineBreakID lineBreaksID, qsizetype length, Writer write = {},
                  Role role = Role::Encode, char* room = nullptr, qsizetype roomSize = 0);
 
     // False when the text cannot be held in the encoding or the writer failed: stop.
@@ -69,7 +70,7 @@ private:
     uchar* bytes() { return room_ ? reinterpret_cast<uchar*>(room_) : reinterpret_cast<uchar*>(out_.data()); }
 
     EncodingID encodingID_;
-    qint64 lineBreaksID_;
+    LineBreakID lineBreaksID_;
     const DoubleByteCodec* codec_ = nullptr; // CP932 and MacJapanese
     int bytesPerUnit_ = 2;                   // the most bytes one unit of converted text becomes
     Writer write_;
@@ -87,11 +88,12 @@ private:
 };
 
 // The bytes of the whole text (PieceEncoder).
-std::optional<QByteArray> encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID);
+std::optional<QByteArray> encodePieces(const TextPieces& text, LineBreakID lineBreaksID,
+                                       EncodingID encodingID);
 // The same bytes handed to `write` as they come; 0, the writer's code, or -1 when the text cannot
 // be held in the encoding. `checked`: canHold said yes for this very text, so the bytes are not read
 // back.
-int encodePieces(const TextPieces& text, qint64 lineBreaksID, EncodingID encodingID,
+int encodePieces(const TextPieces& text, LineBreakID lineBreaksID, EncodingID encodingID,
                  const PieceEncoder::Writer& write, bool checked = false);
 // Whether encodePieces would give bytes, found without keeping any.
 bool canHold(const TextPieces& text, EncodingID encodingID);

@@ -68,7 +68,7 @@ void showSaveErrorAlert(Other::AlertSink& sink, const QString& file, int code, Q
 void saveFileSetting(SaveChoices& choices) {
     choices.encodingID = EncodingSetting::encodingFromStored(forPlefs::pSaveEncodingID);
     choices.addEA = forPlefs::pSaveAttachEA;
-    choices.lineBreaksID = forPlefs::pSaveLineBreaksID;
+    choices.lineBreaksID = LineBreakID(forPlefs::pSaveLineBreaksID);
     if (choices.encodingID == EncodingID::CP932 && forPlefs::pSaveLineBreaksCP932CRLF)
         choices.lineBreaksID = LineBreakID::CRLF;
     if (choices.encodingID == EncodingID::MacJapanese && forPlefs::pSaveLineBreaksMacJPCR)
@@ -139,9 +139,11 @@ SaveAlertAnswer askSaveChanges(Other::AlertSink& sink, const QString& windowTitl
         return SaveAlertAnswer::Save;
     case Other::AlertButton::Alternate:
         return SaveAlertAnswer::DontSave;
-    default:
-        return SaveAlertAnswer::Cancel;
+    case Other::AlertButton::Cancel:
+    case Other::AlertButton::None:
+        break;
     }
+    return SaveAlertAnswer::Cancel;
 }
 
 EncodingID resolveEncodingID(EncodingID encodingID, const FileClass* fc) {
@@ -157,8 +159,7 @@ namespace {
 // Every line break (CR LF, CR, LF) of a text of 16-bit units (QString) or of bytes in an encoding
 // whose CR and LF are single bytes that no other code contains (QByteArray) made LF (0), CR LF (1)
 // or CR (2); any other code keeps the line breaks.
-template <typename String>
-String withLineBreaks(const String& text, qint64 lineBreaksID) {
+template <typename String> String withLineBreaks(const String& text, LineBreakID lineBreaksID) {
     using Unit = std::conditional_t<std::is_same_v<String, QString>, char16_t, uchar>;
     static constexpr Unit kBreaks[] = {Unit('\r'), Unit('\n')};
     const Unit* breakText = nullptr;
@@ -176,9 +177,11 @@ String withLineBreaks(const String& text, qint64 lineBreaksID) {
         breakText = kBreaks;
         breakLength = 1;
         break;
-    default:
-        return text;
+    case LineBreakID::NotDetermined:
+    case LineBreakID::Keep:
+        break;
     }
+    if (!breakText) return text;
     const auto* const in = reinterpret_cast<const Unit*>(text.constData());
     const qsizetype n = text.size();
     // A first pass counts the line breaks of each form: a text already in the asked form comes
@@ -221,11 +224,11 @@ String withLineBreaks(const String& text, qint64 lineBreaksID) {
 
 } // namespace
 
-QString convertLineBreaks(const QString& text, qint64 lineBreaksID) {
+QString convertLineBreaks(const QString& text, LineBreakID lineBreaksID) {
     return withLineBreaks(text, lineBreaksID);
 }
 
-std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID,
+std::optional<QByteArray> encodeWithLineBreaks(const QString& text, LineBreakID lineBreaksID,
                                                EncodingID encodingID) {
     return encodePieces(piecesOf(text), lineBreaksID, encodingID);
 }

@@ -78,7 +78,7 @@ EncodingID resolveEncodingID(EncodingID encodingID, const FileClass* fc);
 
 // The text with every line break (CR LF, CR, LF) made LF (0), CR LF (1) or CR (2); any other code
 // keeps the text's own line breaks.
-QString convertLineBreaks(const QString& text, qint64 lineBreaksID);
+QString convertLineBreaks(const QString& text, LineBreakID lineBreaksID);
 
 // The bytes of the text in an encoding 1 to 7, or none when the encoding cannot hold it (the loss
 // check: the bytes decode back to the text byte for byte). A leading U+FEFF stays in UTF-8 and is
@@ -87,7 +87,7 @@ std::optional<QByteArray> encodeText(const QString& text, EncodingID encodingID)
 
 // encodeText of the text with its line breaks converted (convertLineBreaks), for the bytes a save
 // writes; the same result, found without a converted copy of the whole text.
-std::optional<QByteArray> encodeWithLineBreaks(const QString& text, qint64 lineBreaksID,
+std::optional<QByteArray> encodeWithLineBreaks(const QString& text, LineBreakID lineBreaksID,
                                                EncodingID encodingID);
 // The attribute value of an encoding 1 to 7 ("utf-8;134217984" …); empty for other codes.
 QByteArray attributeValue(EncodingID encodingID);

@@ -623,6 +623,53 @@ std::shared_ptr<KeptText> TextBuffer::keep(qsizetype start, qsizetype length) co
     return kept;
 }
 
+namespace {
+
+// What the heap takes beside each small block it gives (its header and rounding): a chunk's line
+// starts are a block of their own.
+constexpr qint64 kBlockOverhead = 32;
+
+} // namespace
+
+qsizetype KeptText::breaks() const {
+    qsizetype count = 0;
+    for (const TextChunk& chunk : chunks_)
+        count += qsizetype(chunk.starts.size());
+    return count;
+}
+
+qint64 TextBuffer::putBackBytes(qsizetype keptChunks, qsizetype breaks, qsizetype otherChunks) {
+    // The kept chunks' records with their line starts, and the chunks cut from the units around
+    // them (at most a chunk at each end), units and line starts.
+    const qsizetype made = keptChunks + 4;
+    const qint64 chunks = qint64(made) * qint64(sizeof(Chunk) + kBlockOverhead) +
+                          qint64(breaks) * qint64(sizeof(std::uint16_t)) +
+                          2 * kMaxChunk * qint64(sizeof(QChar) + sizeof(std::uint16_t));
+    // The chunk list may grow to twice its length, and the trees are made anew (from a size and a
+    // count of each chunk) while the old ones still stand.
+    const qint64 total = otherChunks + made;
+    return chunks + total * qint64(2 * sizeof(Chunk) + 6 * sizeof(qsizetype));
+}
+
+TextBuffer::PutBack TextBuffer::memoryToPutBack(const KeptText& kept) const {
+    const qsizetype breaks = kept.breaks();
+    return {putBackBytes(qsizetype(kept.chunks_.size()), breaks, qsizetype(chunks_.size())), breaks};
+}
+
+TextBuffer::PutBack TextBuffer::memoryToPutBack(qsizetype start, qsizetype length, qsizetype inserted) const {
+    start = std::clamp<qsizetype>(start, 0, length_);
+    const qsizetype end = start + std::clamp<qsizetype>(length, 0, length_ - start);
+    if (end == start) return {};
+    const qsizetype spanned = placeOf(end - 1).index - placeOf(start).index + 1;
+    // keep() shares the whole chunks and copies each end into at most two chunks of its own, whose
+    // line starts are looked for as if nothing followed (a CR at the end of one counts as a break).
+    const qsizetype keptChunks = spanned + 2;
+    const qsizetype breaks = lineOf(end) - lineOf(start) + keptChunks;
+    // The edit leaves the other chunks, and those it cuts from the new text and the units around it.
+    const qsizetype otherChunks = qsizetype(chunks_.size()) - spanned + inserted / kLoadChunk + 6;
+    return {putBackBytes(keptChunks, breaks, std::max<qsizetype>(otherChunks, 0)), breaks};
+}
+
 bool TextBuffer::replace(qsizetype start, qsizetype length, const KeptText& kept, LineChange* lines) {
     if (start < 0 || length < 0 || start > length_ || length > length_ - start) return false;
     if (kept.chunks_.empty()) return replace(start, length, QString(), lines);

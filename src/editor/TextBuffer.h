@@ -52,6 +52,8 @@ public:
     // A text kept by copying it, cut into chunks.
     static std::shared_ptr<KeptText> of(QStringView text);
     qsizetype length() const { return length_; }
+    // The line starts its chunks hold.
+    qsizetype breaks() const;
     // The units, joined into one string.
     QString text() const;
     // Adds a text kept just before (after) this one, as the removals of one step that join.
@@ -145,6 +147,16 @@ public:
     // copied, so that an edit that removes much of a text edited anywhere (a key over Select All)
     // need not copy what it removes for its undo.
     std::shared_ptr<KeptText> keep(qsizetype start, qsizetype length) const;
+    // What putting a kept text back (replace with it) takes, in bytes: a record and a copy of the
+    // line starts of each of its chunks, the units cut at its two ends, and the chunk list and its
+    // trees made anew; and how many line starts it puts back. Its units are shared, not copied.
+    struct PutBack {
+        qint64 bytes = 0;
+        qsizetype breaks = 0;
+    };
+    PutBack memoryToPutBack(const KeptText& kept) const;
+    // The same, at most, for [start, start + length) kept and then replaced by `inserted` units.
+    PutBack memoryToPutBack(qsizetype start, qsizetype length, qsizetype inserted) const;
     // How many units the buffer has copied out of its storage for those who asked for text
     // (text(start, length), view() across chunks, keep() at a kept part's ends).
     qint64 unitsCopied() const { return unitsCopied_; }
@@ -244,6 +256,9 @@ private:
         qsizetype breaks = 0;
     };
     static Trees treesOf(const std::vector<Chunk>& chunks);
+    // The bytes of memoryToPutBack for a kept text of `keptChunks` chunks and `breaks` line starts
+    // put back beside `otherChunks` chunks.
+    static qint64 putBackBytes(qsizetype keptChunks, qsizetype breaks, qsizetype otherChunks);
     void setTrees(Trees&& trees) noexcept;
     void rebuildTrees();
 

@@ -3,6 +3,8 @@
 
 #include "text/MemoryBound.h"
 
+#include <cstdint>
+
 TextModel::TextModel(QObject* parent) : QObject(parent) {}
 
 QString TextModel::lineText(qsizetype line) const {
@@ -76,20 +78,34 @@ std::optional<TextRange> TextModel::redo() {
 
 namespace {
 
-// A step's changes, undone or redone: what each replaces and what it puts in.
-qint64 memoryOf(const UndoStep* step, bool undoing) {
+// What the index and layout of a line put back take: its start, and its rows in a wrapped view,
+// with as much again (as MemoryBound::bytesToWrite counts for text written anew).
+constexpr qint64 kLayoutPerBreak = 2 * qint64(sizeof(std::uint16_t) + sizeof(std::int32_t));
+
+qint64 putBackBytes(const TextBuffer::PutBack& putBack) {
+    return putBack.bytes + kLayoutPerBreak * putBack.breaks;
+}
+
+} // namespace
+
+// A step's changes, undone or redone: what each puts in, since what it removes is held by the step.
+qint64 TextModel::memoryOf(const UndoStep* step, bool undoing) const {
     qint64 bytes = 0;
     if (step)
         for (const TextChange& change : step->changes) {
             if (change.edits)
                 bytes += change.edits->memoryToWrite();
-            else if (undoing)
-                bytes += MemoryBound::bytesToWrite(change.inserted.size(), change.removedLength());
+            else if (!undoing)
+                bytes += MemoryBound::bytesToWrite(0, change.inserted.size());
+            else if (change.kept)
+                bytes += putBackBytes(buffer_.memoryToPutBack(*change.kept));
             else
-                bytes += MemoryBound::bytesToWrite(change.removedLength(), change.inserted.size());
+                bytes += MemoryBound::bytesToWrite(0, change.removed.size());
         }
     return bytes;
 }
+
+namespace {
 
 qsizetype reachOf(const UndoStep* step) {
     qsizetype reach = 0;
@@ -117,6 +133,21 @@ qint64 TextModel::undoMemory() const {
 
 qint64 TextModel::redoMemory() const {
     return memoryOf(undo_.nextRedo(), false);
+}
+
+qint64 TextModel::replaceMemory(qsizetype start, qsizetype length, qsizetype inserted) const {
+    const qint64 edit = MemoryBound::bytesToWrite(length, inserted);
+    // The undo puts back what the edit removed, as replace() keeps it; the redo writes again what
+    // the edit put in. What each removes the step holds already.
+    const qint64 undo = length >= kKeptUnits ? putBackBytes(buffer_.memoryToPutBack(start, length, inserted))
+                                             : MemoryBound::bytesToWrite(0, length);
+    return edit + undo + MemoryBound::bytesToWrite(0, inserted);
+}
+
+qint64 TextModel::editsMemory(const TextEdits& edits) const {
+    // The edits that undo them replace what these put in by what these replace: as much again,
+    // and their redo once more.
+    return 3 * edits.memoryToWrite();
 }
 
 // The group's edits become a step only here, which is when the changed mark can change.

@@ -77,10 +77,21 @@ public:
     // step removes and inserts. 0 when there is no step.
     qsizetype undoReach() const;
     qsizetype redoReach() const;
-    // What the next undo (redo) takes to write, in bytes (MemoryBound::bytesToWrite of what its
-    // changes replace and put in); 0 when there is no step.
+    // What the next undo (redo) takes to write, in bytes; 0 when there is no step. What a step
+    // removes from the text it holds already: it takes what it puts in, a text written anew
+    // (MemoryBound::bytesToWrite) or a kept one put back, whose units are shared. Many edits made
+    // at once take what they replace and put in (TextEdits::memoryToWrite), as their edits do.
     qint64 undoMemory() const;
     qint64 redoMemory() const;
+    // What an edit takes, then its undo and the redo after that, in bytes: a command checks it
+    // before the edit, so that an edit that the memory available allows can always be undone and
+    // redone (the memory an undo frees is not counted as available again). For replace() of
+    // [start, start + length) by `inserted` units: MemoryBound::bytesToWrite of what it removes and
+    // puts in, what its undo takes to put back what it removed, and its redo what it put in.
+    qint64 replaceMemory(qsizetype start, qsizetype length, qsizetype inserted) const;
+    // For applyEdits(): what the edits replace and put in (TextEdits::memoryToWrite), once for
+    // them, once for their undo and once for its redo.
+    qint64 editsMemory(const TextEdits& edits) const;
 
     void breakUndoCoalescing() { undo_.breakCoalescing(); }
     // Edits between the outermost begin and end are one undo step (nesting is counted).
@@ -128,6 +139,7 @@ private:
     TextBuffer::ChangedSpan applyBatch(TextEdits& edits, const QString* result = nullptr);
     void applyChange(const TextChange& change, bool undoing);
     void reportModification(bool wasModified);
+    qint64 memoryOf(const UndoStep* step, bool undoing) const;
 
     TextBuffer buffer_;
     UndoStack undo_;

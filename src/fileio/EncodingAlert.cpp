@@ -38,9 +38,10 @@ QString ShowAlertEncodingSJIS(Other::AlertSink& sink, const QString& file) {
         return QString();
     case Other::AlertButton::Cancel:
         return QStringLiteral("MacJapanese");
-    default:
-        return QString();
+    case Other::AlertButton::None:
+        break;
     }
+    return QString();
 }
 
 void ShowAlertNotSupported(Other::AlertSink& sink, const QString& file) {

@@ -64,9 +64,11 @@ int ShowAlertSaveCancelDiscard(AlertSink& sink, const QString& saveCaption, cons
         return 0;
     case AlertButton::Alternate:
         return 2;
-    default:
-        return 1;
+    case AlertButton::Cancel:
+    case AlertButton::None:
+        break;
     }
+    return 1;
 }
 
 } // namespace Other

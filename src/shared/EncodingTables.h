@@ -3,19 +3,11 @@
 #pragma once
 
 #include "shared/EncodingID.h"
+#include "shared/LineBreakID.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// LineBreakID: the line-break form of a save, also the item index in every line-break pop-up.
-namespace LineBreakID {
-inline constexpr qint64 NotDetermined = -1;
-inline constexpr qint64 LF = 0;
-inline constexpr qint64 CRLF = 1;
-inline constexpr qint64 CR = 2;
-inline constexpr qint64 Keep = 3;
-} // namespace LineBreakID
 
 namespace EncodingSetting {
 
@@ -52,7 +44,7 @@ qint64 SaveEncodingID2PopupMenuID(EncodingID id);
 // and the save panel changes; held in memory only, Auto, LF and false at launch.
 struct SaveChoices {
     EncodingID encodingID = EncodingID::Auto; // the next save's encoding; Auto keeps the file's own
-    qint64 lineBreaksID = 0;                  // LineBreakID of the next save
+    LineBreakID lineBreaksID = LineBreakID::LF; // the next save's line breaks
     bool addEA = false;                       // the next save writes the encoding attribute, else removes it
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shared/EncodingID.h"
+#include "shared/LineBreakID.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@ public:
     bool HasEA = false;              // the file carries the text-encoding extended attribute
     bool isGuessedEncoding = true;   // the encoding was guessed rather than known
     bool isPleinText = false;        // read or written as plain text
-    qint64 LinebreaksID = -1;        // LineBreakID found on opening or used for saving; -1 not determined
+    LineBreakID LinebreaksID = LineBreakID::NotDetermined; // the line breaks the last save wrote
     bool useUserSpecifiedEncoding = false; // the user chose the encoding for opening
     QString Extention;               // the file name's extension
 

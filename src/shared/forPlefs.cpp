@@ -124,7 +124,7 @@ bool isEncodingCode(qint64 id) {
 }
 
 bool isLineBreak(qint64 id) {
-    return id >= LineBreakID::NotDetermined && id <= LineBreakID::Keep;
+    return id >= qint64(LineBreakID::NotDetermined) && id <= qint64(LineBreakID::Keep);
 }
 
 bool isTabWidthUnit(qint64 unit) {

@@ -108,8 +108,8 @@ TEST(EndToEnd, OpenTypeSaveAndQuitWithRealKeys) {
 // (which X11's own key bindings give to deleting forward), text selected with the keyboard becomes
 // the PRIMARY selection and a middle click pastes it where it clicks.
 TEST(EndToEnd, MenuShortcutAndPrimarySelectionInTheTextView) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QString xvfb = desk::findTools({"Xvfb"})[0];
+    const QString xdotool = desk::findTools({"xdotool"})[0];
     if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     ASSERT_TRUE(documentWindowSaves()) << "the document window does not handle File > Save";
     VirtualDisplay x;
@@ -174,8 +174,8 @@ TEST(EndToEnd, InstallPutsEverythingInItsPlace) {
 // waits at the save question of a changed document, a second launch hands its file over meanwhile,
 // "Don’t Save" ends the first program, which leaves the file to a fresh one.
 TEST(EndToEnd, FilesHandedOverToAnEndingProgramOpenInTheNextOne) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QString xvfb = desk::findTools({"Xvfb"})[0];
+    const QString xdotool = desk::findTools({"xdotool"})[0];
     if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     VirtualDisplay x;
     ASSERT_TRUE(x.start(xvfb));
@@ -229,8 +229,8 @@ TEST(EndToEnd, FilesHandedOverToAnEndingProgramOpenInTheNextOne) {
 // A file-size limit below the document's size: Ctrl+S shows the save error alert and the program
 // lives on with its unsaved text, the file keeps its old bytes and no temporary file stays.
 TEST(EndToEnd, FileSizeLimitFailsTheSaveNotTheProgram) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QString xvfb = desk::findTools({"Xvfb"})[0];
+    const QString xdotool = desk::findTools({"xdotool"})[0];
     if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     ASSERT_TRUE(documentWindowSaves()) << "the document window does not handle File > Save";
     VirtualDisplay x;
@@ -312,7 +312,7 @@ TEST(EndToEnd, ChangeLogWindowSitsInsideItsFrameAtTheTopLeft) {
     QString tools[5];
     const char* names[] = {"Xvfb", "xdotool", "openbox", "xprop", "xwininfo"};
     for (int i = 0; i < 5; ++i) {
-        tools[i] = QStandardPaths::findExecutable(QLatin1String(names[i]));
+        tools[i] = desk::findTools({names[i]})[0];
         if (tools[i].isEmpty()) GTEST_SKIP() << names[i] << " is not installed";
     }
     const QString &xvfb = tools[0], &xdotool = tools[1], &openbox = tools[2], &xprop = tools[3],

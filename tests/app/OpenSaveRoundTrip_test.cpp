@@ -48,7 +48,7 @@ TEST(OpenSaveRoundTrip, EveryEncodingOpensWithItsLabelAndSavesTheSameBytes) {
     // The text as read: no line-break change, no composition.
     forPlefs::pOpenReplaceAllWithLF = false;
     forPlefs::pOpenConposite = false;
-    forPlefs::pSaveLineBreaksID = LineBreakID::Keep;
+    forPlefs::pSaveLineBreaksID = qint64(LineBreakID::Keep);
     forPlefs::pSaveLineBreaksCP932CRLF = false;
     forPlefs::pSaveLineBreaksMacJPCR = false;
     forPlefs::pSaveAttachEA = false;
@@ -145,7 +145,7 @@ TEST(OpenSaveRoundTrip, OpenPanelOpensEachChosenFileWithTheChosenEncoding) {
 TEST(OpenSaveRoundTrip, TextTypedAtTheStartOfAMarkedUtf8FileIsSavedAfterTheMark) {
     forPlefs::pOpenEncodingID = 0;
     forPlefs::pOpenReplaceAllWithLF = false;
-    forPlefs::pSaveLineBreaksID = LineBreakID::Keep;
+    forPlefs::pSaveLineBreaksID = qint64(LineBreakID::Keep);
     forPlefs::pSaveAttachEA = false;
     forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(E::UTF8);
     App::startUp({});

@@ -60,7 +60,7 @@ struct Desk {
 } // namespace
 
 TEST(PanelSheetsOnX, ASheetOnOnePanelLeavesTheOtherPanelsUsable) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xvfb = desk::findTools({"Xvfb"})[0];
     const Tools tools = findTools({"openbox", "xdotool", "xprop", "xwininfo"});
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";

@@ -79,7 +79,7 @@ bool viewableAll(const Desk& desk, const QList<qulonglong>& windows) {
 } // namespace
 
 TEST(PanelStacking, PanelsFloatAboveTheDocumentsOnlyAndComeBackFromMinimized) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xvfb = desk::findTools({"Xvfb"})[0];
     const Tools tools = findTools({"openbox", "xdotool", "xprop", "xwininfo", "xmessage"});
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";

@@ -88,7 +88,7 @@ TEST(StoredEncodingCodes, EveryCodeOfTheTablesOpensAndSavesAsItsCodeSays) {
         forPlefs::pOpenReplaceAllWithLF = false;
         forPlefs::pOpenConposite = false;
         forPlefs::pSaveAttachEA = true;
-        if (qstrcmp(c.key, "SaveLineBreaksID") != 0) forPlefs::pSaveLineBreaksID = LineBreakID::Keep;
+        if (qstrcmp(c.key, "SaveLineBreaksID") != 0) forPlefs::pSaveLineBreaksID = qint64(LineBreakID::Keep);
 
         const QString file = dir + QStringLiteral("/f%1.txt").arg(n);
         ASSERT_TRUE(tovtest::writeFile(file, c.bytes));

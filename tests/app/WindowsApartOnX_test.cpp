@@ -361,7 +361,7 @@ class WindowsApartOnX : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WindowsApartOnX, OnADesktop) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xvfb = desk::findTools({"Xvfb"})[0];
     const desk::Tools tools = desk::findTools({"openbox", "xprop", "xdotool"});
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";

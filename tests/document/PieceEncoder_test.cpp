@@ -22,7 +22,7 @@ namespace {
 
 using namespace SaveDocument;
 using E = EncodingID;
-namespace L = LineBreakID;
+using L = LineBreakID;
 
 // Every encoding with a writer.
 constexpr EncodingID kWritten[] = {E::UTF8,  E::UTF16, E::UTF16LE,    E::UTF16BE,
@@ -40,13 +40,13 @@ TextPieces cutPieces(const QString& text, const std::vector<qsizetype>& cuts) {
             }};
 }
 
-std::optional<QByteArray> encodeCut(const QString& text, const std::vector<qsizetype>& cuts, qint64 breaks,
-                                    EncodingID encoding) {
+std::optional<QByteArray> encodeCut(const QString& text, const std::vector<qsizetype>& cuts,
+                                    LineBreakID breaks, EncodingID encoding) {
     return encodePieces(cutPieces(text, cuts), breaks, encoding);
 }
 
 // The bytes a writer gets from the encoder of a text found holdable already.
-QByteArray writtenChecked(const TextPieces& pieces, qint64 breaks, EncodingID encoding) {
+QByteArray writtenChecked(const TextPieces& pieces, LineBreakID breaks, EncodingID encoding) {
     QByteArray written;
     const int code = encodePieces(
         pieces, breaks, encoding,
@@ -59,11 +59,11 @@ QByteArray writtenChecked(const TextPieces& pieces, qint64 breaks, EncodingID en
     return written;
 }
 
-std::optional<QByteArray> encodeWhole(const QString& text, qint64 breaks, EncodingID encoding) {
+std::optional<QByteArray> encodeWhole(const QString& text, LineBreakID breaks, EncodingID encoding) {
     return encodeText(convertLineBreaks(text, breaks), encoding);
 }
 
-QString describe(const QString& text, const std::vector<qsizetype>& cuts, qint64 breaks,
+QString describe(const QString& text, const std::vector<qsizetype>& cuts, LineBreakID breaks,
                  EncodingID encoding) {
     QStringList at;
     for (const qsizetype cut : cuts)
@@ -73,7 +73,7 @@ QString describe(const QString& text, const std::vector<qsizetype>& cuts, qint64
         units += QString::number(c.unicode(), 16) + QLatin1Char(' ');
     return QStringLiteral("units %1| cuts %2 | breaks %3 | encoding %4")
         .arg(units, at.join(QLatin1Char(',')))
-        .arg(breaks)
+        .arg(qint64(breaks))
         .arg(EncodingSetting::storedEncoding(encoding));
 }
 
@@ -106,7 +106,7 @@ const QString kTexts[] = {
 TEST(PieceEncoder, EveryCutGivesTheWholeTextsBytes) {
     for (const QString& text : kTexts)
         for (const EncodingID encoding : kWritten)
-            for (const qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
+            for (const LineBreakID breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
                 const std::optional<QByteArray> whole = encodeWhole(text, breaks, encoding);
                 // One cut anywhere, two cuts anywhere, and pieces of one unit each.
                 std::vector<std::vector<qsizetype>> cutLists;
@@ -181,7 +181,7 @@ TEST(PieceEncoder, BytesMadeInTheCallersMemoryAreExact) {
     const QString text = QStringLiteral("あいう abc\r\nえお\U0001F600\n").repeated(50);
     const struct {
         EncodingID encodingID;
-        qint64 lineBreaksID;
+        LineBreakID lineBreaksID;
         qsizetype told; // the length the encoder is told
     } cases[] = {
         {E::UTF8, L::LF, text.size()}, {E::UTF8, L::CRLF, text.size()}, {E::UTF16BE, L::CR, text.size()},
@@ -234,9 +234,9 @@ TEST(PieceEncoder, BufferPiecesGiveTheWholeTextsBytes) {
                                 buffer.forEachPiece(piece);
                             }};
     for (const EncodingID encoding : kWritten)
-        for (const qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
+        for (const LineBreakID breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
             SCOPED_TRACE(QStringLiteral("breaks %1 encoding %2")
-                             .arg(breaks)
+                             .arg(qint64(breaks))
                              .arg(EncodingSetting::storedEncoding(encoding))
                              .toStdString());
             EXPECT_EQ(encodePieces(pieces, breaks, encoding), encodeWhole(whole, breaks, encoding));
@@ -355,10 +355,10 @@ TEST(PieceEncoder, LargeChecksAndEncodingsInPartsGiveTheWholeTextsBytes) {
             const bool held = encodeText(whole, encoding).has_value();
             EXPECT_EQ(canHold(pieces, encoding), held) << encoding;
             if (!held) continue;
-            for (const qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
+            for (const LineBreakID breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
                 SCOPED_TRACE(QStringLiteral("length %1 breaks %2 encoding %3")
                                  .arg(whole.size())
-                                 .arg(breaks)
+                                 .arg(qint64(breaks))
                                  .arg(EncodingSetting::storedEncoding(encoding))
                                  .toStdString());
                 EXPECT_TRUE(writtenChecked(pieces, breaks, encoding) == encodeWhole(whole, breaks, encoding));

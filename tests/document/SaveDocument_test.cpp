@@ -34,7 +34,7 @@ namespace {
 using namespace SaveDocument;
 using Other::AlertButton;
 using E = EncodingID;
-namespace L = LineBreakID;
+using L = LineBreakID;
 
 const QByteArray kAttr = kTextEncodingAttribute;
 
@@ -191,7 +191,7 @@ TEST(SaveDocument, ConvertsLineBreaksBeforeEncoding) {
     EXPECT_EQ(convertLineBreaks(mixed, L::CRLF), QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\n"));
     EXPECT_EQ(convertLineBreaks(mixed, L::CR), QStringLiteral("a\rb\rc\rd\r\r"));
     EXPECT_EQ(convertLineBreaks(mixed, L::Keep), mixed);
-    EXPECT_EQ(convertLineBreaks(mixed, 7), mixed);
+    EXPECT_EQ(convertLineBreaks(mixed, LineBreakID(7)), mixed); // a number stored for no form
     EXPECT_EQ(convertLineBreaks(QStringLiteral("\u2028x\u2029"), L::CRLF), QStringLiteral("\u2028x\u2029"));
     EXPECT_EQ(convertLineBreaks(QString(), L::CRLF), QString());
 
@@ -216,11 +216,11 @@ TEST(SaveDocument, LineBreaksAfterEncodingGiveTheSameBytes) {
     for (const QString& text : texts)
         for (const EncodingID encoding :
              {E::UTF8, E::UTF16, E::UTF16LE, E::UTF16BE, E::ASCII, E::CP932, E::MacJapanese})
-            for (qint64 breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
+            for (LineBreakID breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
                 SCOPED_TRACE(QStringLiteral("%1 %2 %3")
                                  .arg(text.toHtmlEscaped())
                                  .arg(EncodingSetting::storedEncoding(encoding))
-                                 .arg(breaks)
+                                 .arg(qint64(breaks))
                                  .toStdString());
                 EXPECT_EQ(encodeWithLineBreaks(text, breaks, encoding),
                           encodeText(convertLineBreaks(text, breaks), encoding));
@@ -230,9 +230,9 @@ TEST(SaveDocument, LineBreaksAfterEncodingGiveTheSameBytes) {
 TEST(SaveDocument, LoadsTheChoicesFromThePreferences) {
     const struct {
         EncodingID encoding;
-        qint64 lineBreaks;
+        LineBreakID lineBreaks;
         bool cp932CRLF, macCR, attach;
-        qint64 nowLineBreaks;
+        LineBreakID nowLineBreaks;
     } cases[] = {
         {E::Auto, L::Keep, true, true, true, L::Keep},
         {E::CP932, L::LF, true, true, false, L::CRLF},
@@ -243,7 +243,7 @@ TEST(SaveDocument, LoadsTheChoicesFromThePreferences) {
     };
     for (const auto& c : cases) {
         forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(c.encoding);
-        forPlefs::pSaveLineBreaksID = c.lineBreaks;
+        forPlefs::pSaveLineBreaksID = qint64(c.lineBreaks);
         forPlefs::pSaveLineBreaksCP932CRLF = c.cp932CRLF;
         forPlefs::pSaveLineBreaksMacJPCR = c.macCR;
         forPlefs::pSaveAttachEA = c.attach;
@@ -320,7 +320,7 @@ TEST(SaveDocument, EmptyTextWritesNothingAndRecordsNoEncoding) {
     ASSERT_EQ(r.status, SaveStatus::Saved);
     EXPECT_EQ(QFileInfo(file).size(), 0);
     EXPECT_EQ(r.fc.useEncodingID, E::NotDetermined);
-    EXPECT_EQ(r.fc.LinebreaksID, -1);
+    EXPECT_EQ(r.fc.LinebreaksID, L::NotDetermined);
     EXPECT_TRUE(r.label.isEmpty());
     if (keepsUserAttributes(file)) {
         EXPECT_EQ(XAttr::get(file, kAttr), QByteArray());
@@ -527,7 +527,7 @@ TEST(SaveDocument, RefusesAFileInTheTrash) {
 TEST(SaveDocument, KeepResolvedByOneSaveIsNotSharedWithOtherWindows) {
     const QString dir = tovtest::freshFolder(QStringLiteral("shared"));
     forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(E::Auto);
-    forPlefs::pSaveLineBreaksID = L::Keep;
+    forPlefs::pSaveLineBreaksID = qint64(L::Keep);
     SaveChoices shared;
     saveFileSetting(shared);
     const FileClass utf16 = record(E::UTF16LE);

@@ -109,7 +109,7 @@ TEST(Window1Save, TypesAndSavesThroughTheSheetThenInPlace) {
     EXPECT_FALSE(doc->isDocumentChanged());
     EXPECT_FALSE(doc->isWindowModified());
     EXPECT_EQ(doc->fc->useEncodingID, EncodingID::UTF8);
-    EXPECT_EQ(doc->fc->LinebreaksID, 0);
+    EXPECT_EQ(doc->fc->LinebreaksID, LineBreakID::LF);
     EXPECT_TRUE(doc->fc->isPleinText);
     EXPECT_FALSE(doc->fc->isGuessedEncoding);
     EXPECT_EQ(OpenRecent::menuEntries().value(0).path, file);

@@ -315,7 +315,7 @@ TEST(Window1, ShowsAnOpenedTextByTheOpenPreferences) {
         EXPECT_EQ(doc->EncodingInfoLabel->text(), c.label);
         EXPECT_EQ(doc->fc, opened.fc);
         EXPECT_EQ(doc->fc->useEncodingID, EncodingSetting::encodingFromStored(c.recorded));
-        EXPECT_EQ(doc->fc->LinebreaksID, -1);
+        EXPECT_EQ(doc->fc->LinebreaksID, LineBreakID::NotDetermined);
         EXPECT_EQ(doc->windowTitle(), QFileInfo(file).fileName());
         EXPECT_EQ(doc->representedFile(), file);
         EXPECT_FALSE(doc->isDocumentChanged());

@@ -541,12 +541,10 @@ void xclipsTextIsPasted() {
 }
 
 // The tools a part of the step needs that this machine lacks, named; empty when it has them all.
+// Both are installed by tools/test: one that is missing fails the test (desk::findTools).
 QString missingTools(bool needsXclip) {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        return QStringLiteral("Xvfb is not installed");
-    if (needsXclip && QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-        return QStringLiteral("xclip is not installed");
-    return {};
+    const desk::Tools tools = needsXclip ? desk::findTools({"Xvfb", "xclip"}) : desk::findTools({"Xvfb"});
+    return tools.missing.isEmpty() ? QString() : tools.missing + QStringLiteral(" is not installed");
 }
 
 // Runs the step's `part` in a child process on a virtual X display of its own, with a fresh HOME

@@ -62,7 +62,10 @@ TEST(TextAppearance, EveryFieldTakesPartInEquality) {
         TextAppearance changed;
         change(changed);
         EXPECT_NE(changed, TextAppearance()) << index;
-        EXPECT_EQ(changed, changed) << index;
+        // Equality is of values: a second appearance with the same change is equal to it.
+        TextAppearance same;
+        change(same);
+        EXPECT_EQ(changed, same) << index;
         ++index;
     }
 }

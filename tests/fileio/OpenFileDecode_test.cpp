@@ -144,7 +144,7 @@ TEST(OpenFileDecode, PrecedenceAndReaders) {
         EXPECT_EQ(fc.HasEA, c.hasEA);
         EXPECT_EQ(fc.isGuessedEncoding, c.guessed);
         EXPECT_EQ(fc.useUserSpecifiedEncoding, c.specified);
-        EXPECT_EQ(fc.LinebreaksID, -1);
+        EXPECT_EQ(fc.LinebreaksID, LineBreakID::NotDetermined);
         EXPECT_EQ(detector.bomCalls, 1);
         EXPECT_EQ(detector.eaCalls, 1);
         EXPECT_EQ(detector.guessCalls, c.guessRun ? 1 : 0);

@@ -132,7 +132,7 @@ TEST(SavePanel, EncodingChoiceSetsTheLineBreaks) {
         {"MacJapanese without its rule", false, false, EncodingID::MacJapanese, 0, 1},
         {"ASCII", false, false, EncodingID::ASCII, 0, 0},
     };
-    forPlefs::pSaveLineBreaksID = LineBreakID::LF;
+    forPlefs::pSaveLineBreaksID = qint64(LineBreakID::LF);
     App::saveChoices().lineBreaksID = LineBreakID::Keep;
     Doc doc;
     MyNSSavePanel* panel =
@@ -148,7 +148,7 @@ TEST(SavePanel, EncodingChoiceSetsTheLineBreaks) {
             EXPECT_EQ(App::saveChoices().encodingID, s.code);
         }
         EXPECT_EQ(panel->popup2->currentIndex(), s.shown);
-        EXPECT_EQ(App::saveChoices().lineBreaksID, s.shown);
+        EXPECT_EQ(App::saveChoices().lineBreaksID, LineBreakID(s.shown));
     }
 }
 

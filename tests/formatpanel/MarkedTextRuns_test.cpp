@@ -37,7 +37,7 @@ Window1* openShipped(const QByteArray& bytes) {
     Formatting::ReadFormattingXML(tovtest::installedAlerts());
     forPlefs::pOpenReplaceAllWithLF = false;
     forPlefs::pOpenConposite = false;
-    forPlefs::pSaveLineBreaksID = LineBreakID::Keep;
+    forPlefs::pSaveLineBreaksID = qint64(LineBreakID::Keep);
     forPlefs::pSaveEncodingID = 0;
     forPlefs::pSaveAttachEA = false;
     forPlefs::pDocumentRunSelectOnly = false;

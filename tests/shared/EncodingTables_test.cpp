@@ -157,7 +157,7 @@ TEST(EncodingSetting, CodesToPopupIndexes) {
 TEST(EncodingSetting, ChoicesStartEmpty) {
     const EncodingSetting::SaveChoices choices;
     EXPECT_EQ(choices.encodingID, EncodingID::Auto);
-    EXPECT_EQ(choices.lineBreaksID, 0);
+    EXPECT_EQ(choices.lineBreaksID, LineBreakID::LF);
     EXPECT_FALSE(choices.addEA);
 }
 
@@ -176,12 +176,12 @@ TEST(EncodingSetting, IdConstants) {
         EXPECT_EQ(storedEncoding(encoding), value);
         EXPECT_EQ(encodingFromStored(value), encoding);
     }
-    const std::pair<qint64, qint64> cases[] = {
+    const std::pair<LineBreakID, qint64> cases[] = {
         {LineBreakID::NotDetermined, -1}, {LineBreakID::LF, 0}, {LineBreakID::CRLF, 1}, {LineBreakID::CR, 2},
         {LineBreakID::Keep, 3},
     };
-    for (const auto& [constant, value] : cases)
-        EXPECT_EQ(constant, value);
+    for (const auto& [form, value] : cases)
+        EXPECT_EQ(qint64(form), value);
 }
 
 } // namespace

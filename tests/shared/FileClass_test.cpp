@@ -11,7 +11,7 @@
 TEST(FileClass, NewRecordHoldsTheDefaults) {
     const FileClass fc;
     EXPECT_EQ(fc.useEncodingID, EncodingID::NotDetermined);
-    EXPECT_EQ(fc.LinebreaksID, -1);
+    EXPECT_EQ(fc.LinebreaksID, LineBreakID::NotDetermined);
     EXPECT_TRUE(fc.isGuessedEncoding);
     EXPECT_FALSE(fc.HasBOM);
     EXPECT_FALSE(fc.HasEA);

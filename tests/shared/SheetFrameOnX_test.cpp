@@ -116,7 +116,7 @@ void expectSheetHints(const QWidget* sheet, const QWidget* parent, bool titleSho
 
 TEST(SheetFrameOnX, SheetsAskForNoMinimizeOrMaximizeAndFixedWindowsCannotBeMaximized) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xvfb = desk::findTools({"Xvfb"})[0];
     const desk::Tools tools = desk::findTools({"openbox", "xprop"});
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";

@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <optional>
 
@@ -41,7 +43,33 @@ inline QString builtProgram() {
     return buildFolder() + QStringLiteral("/Tovarel");
 }
 
-// The paths of the named tools, or the first name that is not installed.
+// The Debian package that installs each X program the tests run.
+inline const char* packageOfTool(QLatin1String tool) {
+    static const struct {
+        const char* tool;
+        const char* package;
+    } packages[] = {{"Xvfb", "xvfb"},       {"openbox", "openbox"},    {"xdotool", "xdotool"},
+                    {"xprop", "x11-utils"}, {"xwininfo", "x11-utils"}, {"xmessage", "x11-utils"},
+                    {"xclip", "xclip"}};
+    for (const auto& p : packages)
+        if (tool == QLatin1String(p.tool)) return p.package;
+    return nullptr;
+}
+
+// Whether tools/test installs `package`: tools/packages/run.txt or test.txt lists it.
+inline bool toolsTestInstalls(const char* package) {
+    for (const char* list : {"/tools/packages/run.txt", "/tools/packages/test.txt"}) {
+        QFile file(QStringLiteral(TOVAREL_SOURCE_DIR) + QLatin1String(list));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.trimmed() == package) return true;
+    }
+    return false;
+}
+
+// The paths of the named tools, or the first name that is not installed. A tool that tools/test
+// installs and that is missing fails the test that looks for it, which would otherwise skip and
+// so count as passed: only a tool that nothing promises leaves a skip.
 struct Tools {
     QStringList paths;
     QString missing;
@@ -51,7 +79,13 @@ inline Tools findTools(std::initializer_list<const char*> names) {
     Tools tools;
     for (const char* name : names) {
         const QString path = QStandardPaths::findExecutable(QLatin1String(name));
-        if (path.isEmpty() && tools.missing.isEmpty()) tools.missing = QLatin1String(name);
+        if (path.isEmpty()) {
+            if (tools.missing.isEmpty()) tools.missing = QLatin1String(name);
+            const char* package = packageOfTool(QLatin1String(name));
+            if (package && toolsTestInstalls(package))
+                ADD_FAILURE() << name << " is not installed, though tools/test installs it (the package "
+                              << package << " of tools/packages): run tools/install-deps.sh run test";
+        }
         tools.paths.append(path);
     }
     return tools;

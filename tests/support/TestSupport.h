@@ -3,6 +3,7 @@
 
 #include "shared/Alerts.h"
 #include "shared/EncodingID.h"
+#include "shared/LineBreakID.h"
 #include "text/Installed.h"
 #include "text/PcreRegex.h"
 #include "text/TextServices.h"
@@ -23,6 +24,11 @@ class ListBoxGeneral;
 // An encoding in a test's messages and failed comparisons: the number stored for it.
 inline std::ostream& operator<<(std::ostream& out, EncodingID id) {
     return out << EncodingSetting::storedEncoding(id);
+}
+
+// A line-break form the same way.
+inline std::ostream& operator<<(std::ostream& out, LineBreakID id) {
+    return out << qint64(id);
 }
 
 namespace tovtest {

@@ -56,7 +56,7 @@ struct DesktopRun {
 inline DesktopRun runOnDesktop(const QString& filter, const char* stepVariable, const QString& step,
                                const QProcessEnvironment& extra = {}, int timeoutMs = desk::kStepTimeoutMs) {
     DesktopRun run;
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xvfb = desk::findTools({"Xvfb"})[0];
     const desk::Tools tools = desk::findTools({"openbox", "xprop", "xdotool"});
     if (xvfb.isEmpty()) run.missing = QStringLiteral("Xvfb");
     if (run.missing.isEmpty()) run.missing = tools.missing;

@@ -72,7 +72,7 @@ desk::StepRun runStep(const QString& step, const QString& display, const QString
 
 TEST(RegisterFrameOnX, ACapturedGroupPutsTheWindowBackAlsoAfterARestart) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xvfb = desk::findTools({"Xvfb"})[0];
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     desk::VirtualDisplay x;
     ASSERT_TRUE(x.start(xvfb));

@@ -401,9 +401,10 @@ int Window1::SaveAlert() {
         return 0;
     case SaveDocument::SaveAlertAnswer::DontSave:
         return 2;
-    default:
-        return 1;
+    case SaveDocument::SaveAlertAnswer::Cancel:
+        break;
     }
+    return 1;
 }
 
 void Window1::saveFileSetting() {

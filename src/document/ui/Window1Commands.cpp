@@ -219,7 +219,8 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
                     // The document's own text is no longer held here, so that writing the changes
                     // may reuse its memory.
                     text = QString();
-                    MemoryBound::ensureAvailable(changes->memoryToWrite());
+                    // What writing the changes and then their undo take.
+                    MemoryBound::ensureAvailable(view->model()->editsMemory(*changes));
                     LongWork::beginWriting(size);
                     if (target) target->setEditsToDocument(*std::move(changes));
                     return;

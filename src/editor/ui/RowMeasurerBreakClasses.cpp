@@ -92,7 +92,11 @@ int RowMeasurer::sureBreak(PairClass before, PairClass after) {
     case PairAlphaNumeric:
         // Before a wide opening bracket a word may end; before a narrow one it may not.
         return after == PairAlphaNumeric ? 0 : after == PairIdeographic || after == PairOpeningWide ? 1 : -1;
-    default:
-        return -1;
+    case PairUnknown:
+    case PairNoBreakBefore:
+    case PairOpening:
+    case PairOpeningWide:
+        break;
     }
+    return -1;
 }

@@ -152,7 +152,10 @@ RowMeasurer::Row RowMeasurer::layRow(qsizetype from, bool anywhere, std::int32_t
         case Space:
             step = line.addBlanks(pos);
             break;
-        default:
+        case Unknown:
+        case Plain:
+        case Mark:
+        case Unsafe:
             step = line.addWord(pos, anywhere);
             break;
         }

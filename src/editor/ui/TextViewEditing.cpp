@@ -28,17 +28,24 @@ constexpr qsizetype kLargeEdit = qsizetype(1) << 20;
 
 } // namespace
 
-bool TextViewEditing::largeEditWithin(qsizetype removed, qsizetype inserted,
-                                      const std::function<void()>& change) {
-    // Inside long work (a Replace All that empties the text) the command has shown it and checked
-    // the memory already.
-    if ((removed < kLargeEdit && inserted < kLargeEdit) || LongWork::current()) {
+bool TextViewEditing::largeEditWithin(qsizetype removed, qsizetype inserted, qint64 memory,
+                                      const QString& command, const std::function<void()>& change) {
+    if (removed < kLargeEdit && inserted < kLargeEdit) {
         change();
         return true;
     }
-    const QString name = inserted == 0 ? TextViewLocalized::kDelete() : TextViewLocalized::kTyping();
+    // Inside long work (a set run on a selection, a Replace All that empties the text) the command
+    // has shown it already, and catches a refusal where it began.
+    if (LongWork::current()) {
+        MemoryBound::ensureAvailable(memory);
+        change();
+        return true;
+    }
+    const QString name = !command.isEmpty() ? command
+                         : inserted == 0    ? TextViewLocalized::kDelete()
+                                            : TextViewLocalized::kTyping();
     return Other::runWithinMemory(host_.alertSink(), name, host_.alertParent(), [&] {
-        MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(removed, inserted));
+        MemoryBound::ensureAvailable(memory);
         // Nothing is written until what it removes is kept for undo, and then all at once: no Cancel.
         const LongWork::Scope work(host_.longWorkHost(), LongWorkLocalized::kWorkEditing(), false,
                                    removed + inserted);
@@ -46,10 +53,11 @@ bool TextViewEditing::largeEditWithin(qsizetype removed, qsizetype inserted,
     });
 }
 
-bool TextViewEditing::edit(qsizetype start, qsizetype length, const QString& text, EditKind kind) {
+bool TextViewEditing::edit(qsizetype start, qsizetype length, const QString& text, EditKind kind,
+                           const QString& command) {
     if (!host_.editable()) return false;
     bool done = false;
-    largeEditWithin(length, text.size(), [&] {
+    largeEditWithin(length, text.size(), model_.replaceMemory(start, length, text.size()), command, [&] {
         if (!model_.replace(start, length, text, kind)) return;
         done = true;
         selection_.setSelection(start + text.size(), start + text.size());
@@ -124,7 +132,8 @@ void TextViewEditing::deleteSelection() {
 void TextViewEditing::cut() {
     if (!host_.editable() || selection_.selectedRange().length == 0) return;
     copy();
-    deleteSelection();
+    const TextRange range = selection_.selectedRange();
+    edit(range.start, range.length, QString(), EditKind::Other, TextViewLocalized::kCut());
 }
 
 void TextViewEditing::copy() {
@@ -156,7 +165,7 @@ bool TextViewEditing::pasteFrom(QClipboard::Mode mode) {
         }
         if (text.isEmpty()) return;
         const TextRange range = selection_.selectedRange();
-        MemoryBound::ensureAvailable(MemoryBound::bytesToWrite(range.length, text.size()));
+        MemoryBound::ensureAvailable(model_.replaceMemory(range.start, range.length, text.size()));
         pasted = insertText(text);
     });
     if (!arrived)
@@ -218,7 +227,9 @@ void TextViewEditing::drop(const QString& text, qsizetype at, bool moveFromSelf)
     const TextRange range = selection_.selectedRange();
     if (moveFromSelf && range.length > 0) {
         if (at >= range.start && at <= range.end()) return; // dropped onto itself
-        largeEditWithin(range.length, text.size(), [&] {
+        const qint64 memory =
+            model_.replaceMemory(at, 0, text.size()) + model_.replaceMemory(range.start, range.length, 0);
+        largeEditWithin(range.length, text.size(), memory, QString(), [&] {
             model_.breakUndoCoalescing();
             model_.beginEditGroup();
             qsizetype inserted = at;
@@ -289,6 +300,8 @@ bool TextViewEditing::replaceAllEdits(TextEdits edits, const QString* result) {
         return true;
     }
 
+    // Inside a command's memory bound, an edit whose undo would not fit is not made.
+    MemoryBound::ensureAvailable(model_.editsMemory(edits));
     model_.breakUndoCoalescing();
     host_.repaint();
     const TextRange kept = selection_.selectedRange();

@@ -59,8 +59,10 @@ public:
     // Replaces a range and puts the caret after the new text. How the edit joins the undo history is
     // its kind's alone (an edit of the kind Other is a step of its own); a caller whose edit must not
     // join the typing around it breaks coalescing itself. False when the view is read-only or the
-    // model refuses the range.
-    bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind);
+    // model refuses the range. `command` names the edit in the memory alert (by default Delete or
+    // Typing).
+    bool edit(qsizetype start, qsizetype length, const QString& text, EditKind kind,
+              const QString& command = QString());
     // Replaces the selection by text as one undo step and puts the caret after it.
     bool insertText(const QString& text);
     // Replaces the selection by text the way typed text goes in: at the end of the typing just
@@ -120,9 +122,11 @@ private:
     void takeStep(bool undoing);
     // Runs `change`, an edit that removes `removed` units and puts in `inserted` ones: a large one
     // may write much text (what it puts in; the ends of what it removes, kept for undo), so it
-    // shows that it is busy first and is not begun when the memory cannot take it (an alert names
-    // it). False when it was not begun.
-    bool largeEditWithin(qsizetype removed, qsizetype inserted, const std::function<void()>& change);
+    // shows that it is busy first and is not begun when the memory cannot take `memory` bytes, the
+    // edit's and then its undo's and redo's (TextModel::replaceMemory): an alert names `command`, by
+    // default Delete or Typing. False when it was not begun.
+    bool largeEditWithin(qsizetype removed, qsizetype inserted, qint64 memory, const QString& command,
+                         const std::function<void()>& change);
 
     TextModel& model_;
     TextViewController& selection_;

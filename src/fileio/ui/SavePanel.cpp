@@ -130,7 +130,8 @@ MyNSSavePanel::MyNSSavePanel(Other::AlertSink& alerts, QWidget* window, bool isS
         control->setFocusPolicy(Qt::StrongFocus);
 
     connect(popup1, &QComboBox::activated, this, &MyNSSavePanel::encodingChosen);
-    connect(popup2, &QComboBox::activated, this, [this](int index) { choices_.lineBreaksID = index; });
+    connect(popup2, &QComboBox::activated, this,
+            [this](int index) { choices_.lineBreaksID = LineBreakID(index); });
     connect(checkboxEA, &QCheckBox::clicked, this, [this](bool on) { choices_.addEA = on; });
     connect(checkboxTXT, &QCheckBox::clicked, this, [this](bool on) { setTxtRule(this, on); });
     connect(this, &QDialog::finished, this, &MyNSSavePanel::savePanelDidEnd);
@@ -144,7 +145,7 @@ MyNSSavePanel::MyNSSavePanel(Other::AlertSink& alerts, QWidget* window, bool isS
 void MyNSSavePanel::encodingChosen(int index) {
     const EncodingID code = EncodingSetting::SavePopupMenuID2EncodingID(index);
     choices_.encodingID = code;
-    qint64 lineBreaks = forPlefs::pSaveLineBreaksID;
+    LineBreakID lineBreaks = LineBreakID(forPlefs::pSaveLineBreaksID);
     if (code == EncodingID::CP932) {
         if (!forPlefs::pSaveLineBreaksCP932CRLF) return;
         lineBreaks = LineBreakID::CRLF;
