@@ -5,7 +5,6 @@
 #include "text/HugePages.h"
 #include "text/LoneSurrogates.h"
 
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <array>
@@ -48,16 +47,13 @@ bool macJapaneseDecodesTo(QByteArrayView bytes, QStringView text) {
 }
 
 std::optional<QString> decodeUTF8(QByteArrayView bytes) {
-    // Stateless: an incomplete sequence at the end is an error, not input kept for later.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    // Decoded straight into a buffer that holds the longest result, so that a large file's text
-    // is written once, into huge pages, and never copied or grown.
-    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    // Decoded straight into a buffer that holds the longest result (a unit for each byte at most),
+    // so that a large file's text is written once, into huge pages, and never copied or grown.
+    QString text(bytes.size(), Qt::Uninitialized);
     Memory::adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
-    const QChar* end = decoder.appendToBuffer(text.data(), bytes);
-    if (decoder.hasError()) return std::nullopt;
-    text.truncate(end - text.constData());
+    const Utf8Decoding decoded = decodeUtf8Into(bytes, reinterpret_cast<char16_t*>(text.data()), text.size());
+    if (decoded.outcome != Utf8Decoded::Done) return std::nullopt;
+    text.truncate(decoded.end - reinterpret_cast<const char16_t*>(text.constData()));
     return text;
 }
 
@@ -241,7 +237,152 @@ const bool kHasWide = [] {
 
 #endif
 
+inline bool isTrail(uint c) {
+    return (c & 0xC0) == 0x80;
+}
+
+#if defined(TOVAREL_UTF8_AVX2)
+
+// The ASCII bytes from `p` on, 32 at a time while there are 32 and room for them: each block is
+// widened and stored whole, and `p` and `o` move past its bytes before the first that is not ASCII.
+__attribute__((target("avx2"))) void widenAscii(const uchar*& p, const uchar* end, char16_t*& o,
+                                                const char16_t* roomEnd) {
+    while (end - p >= 32 && roomEnd - o >= 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+        if (const unsigned high = unsigned(_mm256_movemask_epi8(v))) {
+            const int ascii = std::countr_zero(high);
+            p += ascii;
+            o += ascii;
+            return;
+        }
+        p += 32;
+        o += 32;
+    }
+}
+
+// Four characters of three bytes each in the first twelve bytes of a lane, as four units in the
+// low 64 bits of the lane; `bad` gets the lanes whose bytes are not four such characters, or
+// encode a surrogate or an overlong form.
+__attribute__((target("avx2"))) inline __m256i threeByteUnits(__m256i v, bool& bad) {
+    const __m256i leadMask = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0), char(0xF0),
+                      char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0), 0, 0, 0, 0));
+    const __m256i leadBits = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80), char(0xE0),
+                      char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80), 0, 0, 0, 0));
+    // Each character's lead and second byte as one 16-bit word (the lead high), its third byte
+    // in a word of its own eight bytes further on.
+    const __m256i gather = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(1, 0, 4, 3, 7, 6, 10, 9, 2, -128, 5, -128, 8, -128, 11, -128));
+    const unsigned shape =
+        unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(v, leadMask), leadBits)));
+    const __m256i words = _mm256_shuffle_epi8(v, gather);
+    const __m256i units = _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(words, _mm256_set1_epi16(0x0F00)), 4),
+                        _mm256_slli_epi16(_mm256_and_si256(words, _mm256_set1_epi16(0x003F)), 6)),
+        _mm256_and_si256(_mm256_srli_si256(words, 8), _mm256_set1_epi16(0x003F)));
+    // Below U+0800 (an overlong form after E0), or a surrogate (after ED).
+    const __m256i overlong =
+        _mm256_cmpeq_epi16(_mm256_max_epu16(units, _mm256_set1_epi16(0x07FF)), _mm256_set1_epi16(0x07FF));
+    const __m256i surrogate = _mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16(short(0xF800))),
+                                                 _mm256_set1_epi16(short(0xD800)));
+    const unsigned wrong = unsigned(_mm256_movemask_epi8(_mm256_or_si256(overlong, surrogate)));
+    bad = shape != 0xFFFFFFFFu || (wrong & 0x00FF00FFu) != 0;
+    return units;
+}
+
+// The characters of three bytes from `p` on, eight at a time (two lanes of four) and then four,
+// while there are that many in a row and room for them; `p` and `o` move past those decoded here.
+// What is not such a character, or not a well-formed one, is left to the caller.
+__attribute__((target("avx2"))) void widenThreeBytes(const uchar*& p, const uchar* end, char16_t*& o,
+                                                     const char16_t* roomEnd) {
+    bool bad = false;
+    // Only runs of such characters are tried, by the lead of their fourth or eighth character: a
+    // try that fails costs about what the scalar decoding of a character does.
+    while (end - p >= 28 && roomEnd - o >= 8 && (p[21] & 0xF0) == 0xE0) {
+        const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12),
+                                              reinterpret_cast<const __m128i*>(p));
+        const __m256i units = threeByteUnits(v, bad);
+        if (bad) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(units, 0x08)));
+        p += 24;
+        o += 8;
+    }
+    if (end - p >= 16 && roomEnd - o >= 4 && (p[9] & 0xF0) == 0xE0) {
+        const __m256i v = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const __m256i units = threeByteUnits(_mm256_inserti128_si256(v, _mm256_castsi256_si128(v), 1), bad);
+        if (bad) return;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(units));
+        p += 12;
+        o += 4;
+    }
+}
+
+#endif
+
 } // namespace
+
+// Table 3-7 of the Unicode Standard: a lead C2-DF takes one trail byte (80-BF); E0 takes A0-BF
+// then one more, ED 80-9F then one more (no surrogates), E1-EC and EE-EF two; F0 takes 90-BF then
+// two more, F4 80-8F then two (nothing past U+10FFFF), F1-F3 three. Anything else is malformed.
+Utf8Decoding decodeUtf8Into(QByteArrayView bytes, char16_t* out, qsizetype room) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = p + bytes.size();
+    char16_t* o = out;
+    char16_t* const roomEnd = out + room;
+    const Utf8Decoding notValid{Utf8Decoded::NotValid};
+    const Utf8Decoding noRoom{Utf8Decoded::NoRoom};
+    while (p < end) {
+        const uint c = *p;
+        if (c < 0x80) {
+#if defined(TOVAREL_UTF8_AVX2)
+            if (kHasAvx2) widenAscii(p, end, o, roomEnd);
+#endif
+            for (; p < end && *p < 0x80; ++p) {
+                if (o == roomEnd) return noRoom;
+                *o++ = *p;
+            }
+            continue;
+        }
+        if (c < 0xE0) {
+            if (c < 0xC2 || end - p < 2 || !isTrail(p[1])) return notValid;
+            if (o == roomEnd) return noRoom;
+            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+#if defined(TOVAREL_UTF8_AVX2)
+            if (kHasAvx2) {
+                const uchar* const before = p;
+                widenThreeBytes(p, end, o, roomEnd);
+                if (p != before) continue;
+            }
+#endif
+            if (end - p < 3) return notValid;
+            const uint c1 = p[1], c2 = p[2];
+            if (!isTrail(c1) || !isTrail(c2) || (c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F))
+                return notValid;
+            if (o == roomEnd) return noRoom;
+            *o++ = char16_t((c & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F));
+            p += 3;
+        } else {
+            if (c > 0xF4 || end - p < 4) return notValid;
+            const uint c1 = p[1], c2 = p[2], c3 = p[3];
+            if (!isTrail(c1) || !isTrail(c2) || !isTrail(c3) || (c == 0xF0 && c1 < 0x90) ||
+                (c == 0xF4 && c1 > 0x8F))
+                return notValid;
+            if (roomEnd - o < 2) return noRoom;
+            const uint u = ((c & 0x07) << 18 | (c1 & 0x3F) << 12 | (c2 & 0x3F) << 6 | (c3 & 0x3F)) - 0x10000;
+            *o++ = char16_t(0xD800 | (u >> 10));
+            *o++ = char16_t(0xDC00 | (u & 0x3FF));
+            p += 4;
+        }
+    }
+    return {Utf8Decoded::Done, o};
+}
 
 uchar* writeUtf8(QStringView text, uchar* o) {
     const char16_t* s = text.utf16();

@@ -35,6 +35,17 @@ bool macJapaneseDecodesTo(QByteArrayView bytes, QStringView text);
 // leading byte-order mark stays in the text as U+FEFF.
 std::optional<QString> decodeUTF8(QByteArrayView bytes);
 
+// The same decoding into memory of the caller's: the UTF-16 of `bytes` written at `out`, which
+// has room for `room` units (as many as the bytes always do). NotValid when the bytes are not
+// well-formed UTF-8 (a sequence cut off at their end included); NoRoom when their text would be
+// longer than the room, of which nothing past it is written. What was written is undefined then.
+enum class Utf8Decoded { Done, NotValid, NoRoom };
+struct Utf8Decoding {
+    Utf8Decoded outcome = Utf8Decoded::Done;
+    char16_t* end = nullptr; // past the last unit written, when Done
+};
+Utf8Decoding decodeUtf8Into(QByteArrayView bytes, char16_t* out, qsizetype room);
+
 // UTF-16 in the given byte order; one leading byte-order mark of that order is dropped. An odd
 // number of bytes or an unpaired surrogate is invalid.
 std::optional<QString> decodeUTF16(QByteArrayView bytes, bool bigEndian);
