@@ -59,24 +59,26 @@ std::optional<QString> decodeUTF8(QByteArrayView bytes) {
 
 namespace {
 
-// One character (one unit, or a surrogate pair) of a well-formed text; `s` moves past it.
-inline uchar* writeUtf8Char(const char16_t*& s, uchar* o) {
+// One character (one unit, or a surrogate pair) of the text before `end`; `s` moves past it. Null
+// for a surrogate without its partner.
+inline uchar* writeUtf8Char(const char16_t*& s, const char16_t* end, uchar* o) {
     const char16_t c = *s++;
     if (c < 0x80) {
         *o++ = uchar(c);
     } else if (c < 0x800) {
         *o++ = uchar(0xC0 | (c >> 6));
         *o++ = uchar(0x80 | (c & 0x3F));
-    } else if (QChar::isHighSurrogate(c)) { // its low surrogate follows: the text is well-formed
+    } else if ((c & 0xF800) != 0xD800) {
+        *o++ = uchar(0xE0 | (c >> 12));
+        *o++ = uchar(0x80 | ((c >> 6) & 0x3F));
+        *o++ = uchar(0x80 | (c & 0x3F));
+    } else {
+        if (!QChar::isHighSurrogate(c) || s == end || !QChar::isLowSurrogate(*s)) return nullptr;
         const char32_t u = 0x10000 + (char32_t(c - 0xD800) << 10) + char32_t(*s++ - 0xDC00);
         *o++ = uchar(0xF0 | (u >> 18));
         *o++ = uchar(0x80 | ((u >> 12) & 0x3F));
         *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
         *o++ = uchar(0x80 | (u & 0x3F));
-    } else {
-        *o++ = uchar(0xE0 | (c >> 12));
-        *o++ = uchar(0x80 | ((c >> 6) & 0x3F));
-        *o++ = uchar(0x80 | (c & 0x3F));
     }
     return o;
 }
@@ -135,7 +137,8 @@ __attribute__((target("avx2"))) inline uchar* writeEightUnits(__m256i v, uchar* 
 }
 
 // Eight units at a time. The store of four units' bytes writes 16 bytes, which the room of three
-// bytes a unit holds while six units or more are left from the first of the four.
+// bytes a unit holds while six units or more are left from the first of the four. Null at a
+// surrogate without its partner.
 __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, const char16_t* end, uchar* o) {
     const char16_t* s = from;
     while (end - s >= 10) {
@@ -145,7 +148,7 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
         if (_mm_movemask_epi8(surrogates) != 0) {
             // A pair may end one unit past the eight.
             for (const char16_t* const stop = s + 8; s < stop;)
-                o = writeUtf8Char(s, o);
+                if (!(o = writeUtf8Char(s, end, o))) return nullptr;
             continue;
         }
         o = writeEightUnits(_mm256_cvtepu16_epi32(units), o);
@@ -161,7 +164,7 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
 // three bytes laid out in its 32 bits, and the bytes that belong to the UTF-8 moved together by a
 // mask. The store writes only those bytes; sixteen units below U+0080, which English text is
 // mostly made of, are narrowed to their bytes instead. With `kStops`, the blocks end before the
-// first unit that is `stopA` or `stopB`, `from` left at it.
+// first unit that is `stopA` or `stopB`, `from` left at it. Null at a surrogate without its partner.
 template <bool kStops>
 TOVAREL_UTF8_WIDE uchar* writeUtf8WideBlocks(const char16_t*& from, const char16_t* end, uchar* o,
                                              char16_t stopA = 0, char16_t stopB = 0) {
@@ -185,7 +188,7 @@ TOVAREL_UTF8_WIDE uchar* writeUtf8WideBlocks(const char16_t*& from, const char16
                                          _mm512_set1_epi32(0xD800))) {
             // A pair may end one unit past the sixteen (a stop is no surrogate: never inside one).
             for (const char16_t* const stop = s + count16; s < stop;)
-                o = writeUtf8Char(s, o);
+                if (!(o = writeUtf8Char(s, end, o))) return nullptr;
             if (count16 < 16) break;
             continue;
         }
@@ -388,11 +391,11 @@ uchar* writeUtf8(QStringView text, uchar* o) {
     const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
 #if defined(TOVAREL_UTF8_AVX2)
-    if (kHasWide) o = writeUtf8WideBlocks<false>(s, end, o);
-    if (kHasAvx2) o = writeUtf8Blocks(s, end, o);
+    if (kHasWide && !(o = writeUtf8WideBlocks<false>(s, end, o))) return nullptr;
+    if (kHasAvx2 && !(o = writeUtf8Blocks(s, end, o))) return nullptr;
 #endif
-    while (s < end)
-        o = writeUtf8Char(s, o);
+    while (s < end && o)
+        o = writeUtf8Char(s, end, o);
     return o;
 }
 
@@ -401,8 +404,8 @@ uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* o, char
 #if defined(TOVAREL_UTF8_AVX2)
     if (kHasWide) {
         o = writeUtf8WideBlocks<true>(s, end, o, stopA, stopB);
-        while (s < end && *s != stopA && *s != stopB)
-            o = writeUtf8Char(s, o);
+        while (o && s < end && *s != stopA && *s != stopB)
+            o = writeUtf8Char(s, end, o);
         from = s;
         return o;
     }
@@ -426,8 +429,8 @@ uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* o, char
     from = stop;
     return o;
 #else
-    while (s < end && *s != stopA && *s != stopB)
-        o = writeUtf8Char(s, o);
+    while (o && s < end && *s != stopA && *s != stopB)
+        o = writeUtf8Char(s, end, o);
     from = s;
     return o;
 #endif
