@@ -358,7 +358,9 @@ Utf8Decoding decodeUtf8Into(QByteArrayView bytes, char16_t* out, qsizetype room)
             p += 2;
         } else if (c < 0xF0) {
 #if defined(TOVAREL_UTF8_AVX2)
-            if (kHasAvx2) {
+            // Runs of them are taken in blocks, tried where the fourth character leads as one too:
+            // a try that fails costs about what decoding a character here does.
+            if (kHasAvx2 && end - p >= 16 && (p[9] & 0xF0) == 0xE0) {
                 const uchar* const before = p;
                 widenThreeBytes(p, end, o, roomEnd);
                 if (p != before) continue;
