@@ -240,11 +240,13 @@ bool PieceEncoder::encodeLines(QStringView run) {
     afterCR_ = run.back() == u'\r';
     if (!codec_) {
         // UTF-8 in one pass: the units up to the next break that is not in the asked form already
-        // (every CR, and for CR LF or CR every LF too), then that break rewritten.
+        // (every CR, and for CR LF or CR every LF too), then that break rewritten. A lone surrogate
+        // is found on the way.
         const char16_t stopA = u'\r';
         const char16_t stopB = lineBreaksID_ == LineBreakID::LF ? u'\r' : u'\n';
         while (s < end) {
             o = Codecs::writeUtf8Until(s, end, o, stopA, stopB);
+            if (!o) return false;
             if (s == end) break;
             o = std::copy(breakBytes, breakBytes + breakLength, o);
             if (*s++ == u'\r' && s < end && *s == u'\n') ++s;
@@ -300,6 +302,7 @@ bool PieceEncoder::encodeRun(QStringView run) {
     switch (*EncodingSetting::writtenForm(encodingID_)) {
     case EncodingForm::UTF8:
         end = Codecs::writeUtf8(text, o);
+        if (!end) return false; // a lone surrogate, found as it is written
         break;
     case EncodingForm::UTF16:
     case EncodingForm::UTF16LE:
@@ -466,6 +469,10 @@ int encodePieces(const TextPieces& text, LineBreakID lineBreaksID, EncodingID en
                          checked ? PieceEncoder::Role::EncodeChecked : PieceEncoder::Role::Encode);
     if (encodeAll(encoder, text)) return 0;
     return encoder.writeError() != 0 ? encoder.writeError() : -1;
+}
+
+bool checksAsItEncodes(EncodingID encodingID) {
+    return encodingID == EncodingID::UTF8;
 }
 
 bool canHold(const TextPieces& text, EncodingID encodingID) {

@@ -91,11 +91,15 @@ private:
 std::optional<QByteArray> encodePieces(const TextPieces& text, LineBreakID lineBreaksID,
                                        EncodingID encodingID);
 // The same bytes handed to `write` as they come; 0, the writer's code, or -1 when the text cannot
-// be held in the encoding. `checked`: canHold said yes for this very text, so the bytes are not read
-// back.
+// be held in the encoding. `checked`: canHold said yes for this very text, or the encoding is one
+// that checksAsItEncodes, so the bytes are not read back.
 int encodePieces(const TextPieces& text, LineBreakID lineBreaksID, EncodingID encodingID,
                  const PieceEncoder::Writer& write, bool checked = false);
 // Whether encodePieces would give bytes, found without keeping any.
 bool canHold(const TextPieces& text, EncodingID encodingID);
+// Whether encodePieces finds a text the encoding cannot hold as it makes the bytes, `checked` or
+// not, so that no check of the whole text is needed before them: UTF-8, in which only a lone
+// surrogate has no form. Bytes handed to the writer before it is found are then not the text's.
+bool checksAsItEncodes(EncodingID encodingID);
 
 } // namespace SaveDocument

@@ -314,17 +314,22 @@ SaveResult saveFile(Other::AlertSink& sink, const TextPieces& text, const QStrin
     }
 
     result.encodingID = choices.encodingID;
+    const auto garbled = [&] {
+        result.garbledEncoding = EncodingSetting::EncodingIDToName(result.encodingID);
+        EncodingAlert::showAlertMozibake(sink, result.garbledEncoding, window);
+        result.status = SaveStatus::Garbled;
+        return result;
+    };
+    // Whether a text the encoding cannot hold is found as its bytes are made, which then fails the
+    // write and leaves the old file as any failed write does.
+    bool checkedAsWritten = false;
     QByteArray value;
     if (!empty) {
         result.encodingID = resolveEncodingID(choices.encodingID, fc);
-        // The whole text is checked before anything is written, and its bytes are not kept: they
-        // are made again, a buffer at a time, as the file is written.
-        if (!canHold(text, result.encodingID)) {
-            result.garbledEncoding = EncodingSetting::EncodingIDToName(result.encodingID);
-            EncodingAlert::showAlertMozibake(sink, result.garbledEncoding, window);
-            result.status = SaveStatus::Garbled;
-            return result;
-        }
+        checkedAsWritten = checksAsItEncodes(result.encodingID);
+        // Otherwise the whole text is checked before anything is written. Its bytes are not kept:
+        // they are made again, a buffer at a time, as the file is written.
+        if (!checkedAsWritten && !canHold(text, result.encodingID)) return garbled();
         value = attributeValue(result.encodingID);
     }
 
@@ -335,9 +340,12 @@ SaveResult saveFile(Other::AlertSink& sink, const TextPieces& text, const QStrin
     const ByteParts bytes = [&](const BytePart& part) {
         if (empty) return 0;
         const int code = encodePieces(text, choices.lineBreaksID, result.encodingID, part, true);
-        return code < 0 ? EILSEQ : code; // checked above: the text cannot fail now
+        return code < 0 ? EILSEQ : code; // a text the encoding cannot hold, when not checked above
     };
     if (const int code = writeFileAtomically(file, bytes, attribute)) {
+        // A text the encoding cannot hold is told as such, whatever else failed: as when it is
+        // checked first.
+        if (checkedAsWritten && !canHold(text, result.encodingID)) return garbled();
         // No memory for bytes that had to be held whole: the save is too large, the folder is fine.
         if (code == ENOMEM)
             Other::ShowAlertResultTooLarge(sink, LocalizedMenu::kSave(), window);

@@ -35,6 +35,17 @@ bool macJapaneseDecodesTo(QByteArrayView bytes, QStringView text);
 // leading byte-order mark stays in the text as U+FEFF.
 std::optional<QString> decodeUTF8(QByteArrayView bytes);
 
+// The same decoding into memory of the caller's: the UTF-16 of `bytes` written at `out`, which
+// has room for `room` units (as many as the bytes always do). NotValid when the bytes are not
+// well-formed UTF-8 (a sequence cut off at their end included); NoRoom when their text would be
+// longer than the room, of which nothing past it is written. What was written is undefined then.
+enum class Utf8Decoded { Done, NotValid, NoRoom };
+struct Utf8Decoding {
+    Utf8Decoded outcome = Utf8Decoded::Done;
+    char16_t* end = nullptr; // past the last unit written, when Done
+};
+Utf8Decoding decodeUtf8Into(QByteArrayView bytes, char16_t* out, qsizetype room);
+
 // UTF-16 in the given byte order; one leading byte-order mark of that order is dropped. An odd
 // number of bytes or an unpaired surrogate is invalid.
 std::optional<QString> decodeUTF16(QByteArrayView bytes, bool bigEndian);
@@ -47,11 +58,13 @@ bool isWellFormed(QStringView text);
 
 // The UTF-8 of a well-formed text, as QString::toUtf8 gives it, written to `out`, which has room
 // for three bytes a unit; returns the end of what it wrote. It may write scratch bytes past that
-// end, never past the room of three bytes a unit.
+// end, never past the room of three bytes a unit. A text that is not well-formed gives null, found
+// as it is written: a surrogate without its partner (one at the text's end too) has no UTF-8.
 uchar* writeUtf8(QStringView text, uchar* out);
 // writeUtf8 of the units from `from` up to the first that is `stopA` or `stopB` (give one twice
 // for a single stop), or up to `end`; `from` is left at that unit (or `end`). One pass for a
-// text whose line breaks are rewritten on the way, with no search for them beforehand.
+// text whose line breaks are rewritten on the way, with no search for them beforehand. Null, as
+// writeUtf8, at a surrogate without its partner among those units.
 uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* out, char16_t stopA, char16_t stopB);
 
 // Characters U+0000 to U+007F only.

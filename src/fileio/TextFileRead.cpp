@@ -9,7 +9,6 @@
 #include "text/ParallelParts.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <unistd.h>
 
@@ -291,11 +290,17 @@ ReadResult readUTF8InBlocks(QFile& in) {
     if (needed > available) return {ReadStatus::TooLarge, QString(), total, needed};
     if (!in.seek(0)) return {};
 
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = Memory::withHugePages(decoder.requiredSpace(total));
-    text.resize(decoder.requiredSpace(total)); // the units are left uninitialised
-    QChar* out = text.data();
+    // A unit for each byte at most.
+    QString text = Memory::withHugePages(qsizetype(total));
+    text.resize(qsizetype(total)); // the units are left uninitialised
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const roomEnd = out + total;
+    const auto decode = [&](qsizetype size) {
+        const Codecs::Utf8Decoding decoded =
+            Codecs::decodeUtf8Into(QByteArrayView(block.constData(), size), out, roomEnd - out);
+        out = decoded.end;
+        return decoded.outcome == Codecs::Utf8Decoded::Done;
+    };
     qint64 done = 0;
     qsizetype carried = 0; // the start of a sequence the last block ended inside of
     while (done < total) {
@@ -305,18 +310,16 @@ ReadResult readUTF8InBlocks(QFile& in) {
         done += n;
         const qsizetype held = carried + qsizetype(n);
         const qsizetype cut = done < total ? completeSequences(block.constData(), held) : held;
-        out = decoder.appendToBuffer(out, QByteArrayView(block.constData(), cut));
-        if (decoder.hasError()) return {ReadStatus::NotValid, QString()};
+        if (!decode(cut)) return {ReadStatus::NotValid, QString()};
         carried = held - cut;
         std::memmove(block.data(), block.constData() + cut, std::size_t(carried));
         betweenPieces();
     }
     if (carried > 0) {
-        out = decoder.appendToBuffer(out, QByteArrayView(block.constData(), carried));
-        if (decoder.hasError()) return {ReadStatus::NotValid, QString()};
+        if (!decode(carried)) return {ReadStatus::NotValid, QString()};
     }
     if (in.error() != QFileDevice::NoError) return {};
-    text.truncate(out - text.constData());
+    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
     return {ReadStatus::OK, std::move(text)};
 }
 
@@ -354,12 +357,9 @@ struct PartCoding {
     qint64 (*cut)(const uchar* b, qint64 at, qint64 n);
     // The units the n bytes decode to when they are valid, at least what decode() writes of them.
     qint64 (*units)(const uchar* b, qint64 n);
-    // Decodes the n bytes into exactly `units` units at `out`, writing nothing past them; `scratch`
-    // is the thread's own room of scratchUnits(n) units, kept from part to part.
+    // Decodes the n bytes into exactly `units` units at `out`, writing nothing past them.
     enum class Outcome { Done, NotValid, Changed };
-    Outcome (*decode)(const uchar* b, qint64 n, QChar* out, qint64 units, QChar* scratch);
-    // The scratch room decode() takes for n bytes (0: none).
-    qint64 (*scratchUnits)(qint64 n);
+    Outcome (*decode)(const uchar* b, qint64 n, QChar* out, qint64 units);
 };
 
 // UTF-8: a part's nominal start moved past at most three continuation bytes (as far as the file
@@ -387,27 +387,22 @@ qint64 utf8Units(const uchar* b, qint64 n) {
     return units;
 }
 
-QStringDecoder utf8PartDecoder() {
-    return QStringDecoder(QStringConverter::Utf8,
-                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+PartCoding::Outcome utf8Decode(const uchar* b, qint64 n, QChar* out, qint64 units) {
+    // Written straight into its place, never past it: a part that changed since it was counted
+    // may need more room than it has, or less.
+    const Codecs::Utf8Decoding decoded =
+        Codecs::decodeUtf8Into(QByteArrayView(b, n), reinterpret_cast<char16_t*>(out), units);
+    switch (decoded.outcome) {
+    case Codecs::Utf8Decoded::NotValid:
+        return PartCoding::Outcome::NotValid;
+    case Codecs::Utf8Decoded::NoRoom:
+        return PartCoding::Outcome::Changed;
+    case Codecs::Utf8Decoded::Done:
+        break;
+    }
+    return decoded.end - reinterpret_cast<char16_t*>(out) == units ? PartCoding::Outcome::Done
+                                                                   : PartCoding::Outcome::Changed;
 }
-
-qint64 utf8ScratchUnits(qint64 n) {
-    return utf8PartDecoder().requiredSpace(n);
-}
-
-PartCoding::Outcome utf8Decode(const uchar* b, qint64 n, QChar* out, qint64 units, QChar* decoded) {
-    // Decoded aside first: a part that changed since it was counted could come out longer than
-    // the room kept for it.
-    QStringDecoder decoder = utf8PartDecoder();
-    const QChar* end = decoder.appendToBuffer(decoded, QByteArrayView(b, n));
-    if (decoder.hasError()) return PartCoding::Outcome::NotValid;
-    if (end - decoded != units) return PartCoding::Outcome::Changed;
-    std::memcpy(out, decoded, std::size_t(units) * sizeof(QChar));
-    return PartCoding::Outcome::Done;
-}
-
-constexpr PartCoding kUtf8Parts{0, 3, utf8Cut, utf8Units, utf8Decode, utf8ScratchUnits};
 
 // CP932: a part begins after a byte that no code has as its lead or trail byte, looked for within
 // this many bytes of its nominal start. A file with a longer stretch without one is read whole.
@@ -423,7 +418,7 @@ qint64 cp932Units(const uchar* b, qint64 n) {
     return DoubleByteCodec::cp932().partLength(QByteArrayView(b, n));
 }
 
-PartCoding::Outcome cp932Decode(const uchar* b, qint64 n, QChar* out, qint64 units, QChar*) {
+PartCoding::Outcome cp932Decode(const uchar* b, qint64 n, QChar* out, qint64 units) {
     // Written straight into its place: the decoder never writes past the room. Bytes that are not
     // valid here may have changed since they were counted; the whole reading tells which.
     const qsizetype written =
@@ -431,11 +426,8 @@ PartCoding::Outcome cp932Decode(const uchar* b, qint64 n, QChar* out, qint64 uni
     return written == units ? PartCoding::Outcome::Done : PartCoding::Outcome::Changed;
 }
 
-qint64 noScratch(qint64) {
-    return 0;
-}
-
-constexpr PartCoding kCp932Parts{1, kCp932Reach, cp932Cut, cp932Units, cp932Decode, noScratch};
+constexpr PartCoding kUtf8Parts{0, 3, utf8Cut, utf8Units, utf8Decode};
+constexpr PartCoding kCp932Parts{1, kCp932Reach, cp932Cut, cp932Units, cp932Decode};
 
 // Nothing when the file changed or failed while it was read, or could not be cut into parts: the
 // caller reads it again another way.
@@ -503,11 +495,6 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
     QString text = Memory::withHugePages(qsizetype(units));
     text.resize(qsizetype(units)); // the units are left uninitialised
     QChar* const out = text.data();
-    // The decoders' scratch room, one slot a thread like the buffers: thousands of fresh small pages
-    // for each opening otherwise.
-    const std::size_t scratchBytes = std::size_t(coding.scratchUnits(room)) * sizeof(QChar);
-    const std::optional<Memory::SlotBlock> scratch =
-        scratchBytes ? std::optional<Memory::SlotBlock>(std::in_place, scratchBytes, workers) : std::nullopt;
     std::atomic<bool> notValid{false};
     const auto decodePart = [&](std::size_t k, std::size_t worker) {
         LongWork::whileWaiting();
@@ -523,8 +510,7 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
             return;
         }
         const auto* b = reinterpret_cast<const uchar*>(buffer);
-        QChar* const room = scratch ? reinterpret_cast<QChar*>(scratch->slot(worker)) : nullptr;
-        switch (coding.decode(b, n, out + part.at, part.units, room)) {
+        switch (coding.decode(b, n, out + part.at, part.units)) {
         case PartCoding::Outcome::Done:
             break;
         case PartCoding::Outcome::NotValid:

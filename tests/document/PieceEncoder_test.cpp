@@ -59,6 +59,13 @@ QByteArray writtenChecked(const TextPieces& pieces, LineBreakID breaks, Encoding
     return written;
 }
 
+// What the encoder of a text not checked first gives, in an encoding that checks as it encodes:
+// 0, or -1 for a text it cannot hold.
+int encodedUnchecked(const TextPieces& pieces, LineBreakID breaks, EncodingID encoding) {
+    return encodePieces(
+        pieces, breaks, encoding, [](const char*, qint64) { return 0; }, true);
+}
+
 std::optional<QByteArray> encodeWhole(const QString& text, LineBreakID breaks, EncodingID encoding) {
     return encodeText(convertLineBreaks(text, breaks), encoding);
 }
@@ -100,6 +107,10 @@ const QString kTexts[] = {
     QString(u'a') + QChar(0xD800) + QStringLiteral("b"),
     QStringLiteral("ab") + QChar(0xD83D),
     QChar(0xDC00) + QStringLiteral("x\r"),
+    QStringLiteral("a") + QChar(0xD800) + QStringLiteral("\r\nb") + QChar(0xD83D) + QStringLiteral("\n"),
+    // Lone surrogates where the UTF-8 writer takes its blocks of units.
+    QStringLiteral("0123456789abcdef") + QChar(0xDC00) + QStringLiteral("あいうえお0123456789"),
+    QStringLiteral("日本語テキスト日本語テキスト") + QChar(0xD800),
     QStringLiteral("plain"),
 };
 
@@ -125,6 +136,8 @@ TEST(PieceEncoder, EveryCutGivesTheWholeTextsBytes) {
                     EXPECT_EQ(canHold(cutPieces(text, cuts), encoding), whole.has_value());
                     if (whole) {
                         EXPECT_EQ(writtenChecked(cutPieces(text, cuts), breaks, encoding), *whole);
+                    } else if (checksAsItEncodes(encoding)) {
+                        EXPECT_EQ(encodedUnchecked(cutPieces(text, cuts), breaks, encoding), -1);
                     }
                 }
             }
@@ -340,8 +353,10 @@ TEST(PieceEncoder, LargeChecksAndEncodingsInPartsGiveTheWholeTextsBytes) {
         edges.replace(at, 2, QStringLiteral("\r\n"));
     for (qsizetype at = 2 * 65536 - 1; at + 2 < edges.size(); at += 65536 * 5)
         edges.replace(at, 2, QStringLiteral("\U0001F600"));
+    // A lone surrogate deep inside, in the parts: one encoding that checks as it encodes finds it.
+    const QString lone = base.left(3 * 1024 * 1024) + QChar(0xDC00) + base.left(2 * 1024 * 1024);
     const QString texts[] = {base, QStringLiteral("\uFEFF") + base, edges,
-                             QStringLiteral("\r").repeated(4 * 1024 * 1024 + 3)};
+                             QStringLiteral("\r").repeated(4 * 1024 * 1024 + 3), lone};
     for (const QString& text : texts) {
         TextBuffer buffer;
         buffer.setText(text);
@@ -354,7 +369,13 @@ TEST(PieceEncoder, LargeChecksAndEncodingsInPartsGiveTheWholeTextsBytes) {
         for (const EncodingID encoding : {E::UTF8, E::UTF16, E::UTF16LE, E::UTF16BE, E::CP932, E::ASCII}) {
             const bool held = encodeText(whole, encoding).has_value();
             EXPECT_EQ(canHold(pieces, encoding), held) << encoding;
-            if (!held) continue;
+            if (!held) {
+                if (checksAsItEncodes(encoding)) {
+                    for (const LineBreakID breaks : {L::LF, L::CRLF, L::CR, L::Keep})
+                        EXPECT_EQ(encodedUnchecked(pieces, breaks, encoding), -1) << qint64(breaks);
+                }
+                continue;
+            }
             for (const LineBreakID breaks : {L::LF, L::CRLF, L::CR, L::Keep}) {
                 SCOPED_TRACE(QStringLiteral("length %1 breaks %2 encoding %3")
                                  .arg(whole.size())

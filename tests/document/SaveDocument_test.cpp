@@ -348,6 +348,11 @@ TEST(SaveDocument, LossRefusesTheWholeSave) {
         {QStringLiteral("한"), E::MacJapanese, QStringLiteral("MacJapanese")},
         {QStringLiteral("x") + QChar(0xD800), E::UTF16LE, QStringLiteral("UTF-16LE")},
         {QChar(0xDC00) + QStringLiteral("x"), E::UTF8, QStringLiteral("UTF-8")},
+        // Found as the bytes are made: the new file goes, the old one and its attribute stay.
+        {QStringLiteral("a\nb") + QChar(0xD800), E::UTF8, QStringLiteral("UTF-8")},
+        {QStringLiteral("日本語 text\n").repeated(500000) + QChar(0xDC00) +
+             QStringLiteral("日本語 text\n").repeated(10),
+         E::UTF8, QStringLiteral("UTF-8")},
         {QStringLiteral("abc"), E::EUCJP, QStringLiteral("EUC-JP")}, // no writer for this code
     };
     QObject window;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QProcess>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <functional>
@@ -311,6 +312,79 @@ TEST(Utf8, ReadsStrictlyAndKeepsTheMark) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Codecs::decodeUTF8(c.bytes), c.text) << c.bytes.toHex().constData();
+}
+
+// The program's UTF-8 decoder against Qt's strict one (stateless, the mark kept), which it stands
+// in for: every sequence of one and two bytes, every lead with every second byte and the bytes that
+// bound the ranges of Table 3-7 after it, each alone and between runs of ASCII and of wider
+// characters of every length around the decoder's blocks of 32 bytes. Both must refuse the same
+// bytes and give the same text.
+TEST(Utf8, DecodesAsQtsStrictDecoder) {
+    const auto qtDecode = [](QByteArrayView bytes) -> std::optional<QString> {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError()) return std::nullopt;
+        return text;
+    };
+    const char bounds[] = {'\x00', '\x41', '\x7F', '\x80', '\x8F', '\x90', '\x9F', '\xA0',
+                           '\xBF', '\xC0', '\xC2', '\xDF', '\xE0', '\xED', '\xF4', '\xFF'};
+    std::vector<QByteArray> sequences;
+    for (int lead = 0; lead < 256; ++lead) {
+        sequences.push_back(QByteArray(1, char(lead)));
+        for (int second = 0; second < 256; ++second) {
+            const QByteArray two{char(lead), char(second)};
+            sequences.push_back(two);
+            if (lead < 0xC0) continue;
+            for (const char third : bounds) {
+                sequences.push_back(two + third);
+                if (lead < 0xF0) continue;
+                for (const char fourth : bounds)
+                    sequences.push_back(two + third + fourth);
+            }
+        }
+    }
+    qsizetype valid = 0;
+    for (const QByteArray& bytes : sequences) {
+        const std::optional<QString> expected = qtDecode(bytes);
+        valid += expected.has_value();
+        ASSERT_EQ(Codecs::decodeUTF8(bytes), expected) << bytes.toHex().constData();
+    }
+    EXPECT_GT(valid, 60'000); // the valid sequences among them were many
+    // Each kind of sequence amid other text, at every position around the blocks.
+    const QByteArray amid[] = {
+        "\xE3\x81\x82", "\xC3\xA9",     "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xEF\xBB\xBF", "\xE3\x81",
+        "\x80",         "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC1\xBF",         "\xE0\x9F\xBF", "\xF8"};
+    const QByteArray fillers[] = {"a", "\xE3\x81\x84", "\xD0\x96"};
+    for (const QByteArray& filler : fillers)
+        for (int before = 0; before <= 40; ++before)
+            for (int after = 0; after <= 34; after += 3)
+                for (const QByteArray& sequence : amid) {
+                    const QByteArray bytes = filler.repeated(before) + sequence + filler.repeated(after);
+                    ASSERT_EQ(Codecs::decodeUTF8(bytes), qtDecode(bytes)) << bytes.toHex().constData();
+                }
+}
+
+// Decoding into memory of the caller's stops at the room it is given: with room for exactly the
+// text it is done, with a unit less it says so and writes nothing past the room.
+TEST(Utf8, DecodesIntoItsRoomOnly) {
+    const QString texts[] = {QStringLiteral("a").repeated(70),
+                             QStringLiteral("あいう") + QStringLiteral("b").repeated(40),
+                             QStringLiteral("x\U0001F600"), QStringLiteral("\u00E9")};
+    for (const QString& text : texts) {
+        const QByteArray bytes = text.toUtf8();
+        std::vector<char16_t> memory(std::size_t(text.size()) + 40, u'#');
+        const Codecs::Utf8Decoding done = Codecs::decodeUtf8Into(bytes, memory.data(), text.size());
+        ASSERT_EQ(done.outcome, Codecs::Utf8Decoded::Done);
+        EXPECT_EQ(QStringView(memory.data(), done.end), text);
+        std::fill(memory.begin(), memory.end(), u'#');
+        const qsizetype room = text.size() - 1;
+        EXPECT_EQ(Codecs::decodeUtf8Into(bytes, memory.data(), room).outcome, Codecs::Utf8Decoded::NoRoom);
+        EXPECT_TRUE(std::all_of(memory.begin() + room, memory.end(), [](char16_t u) { return u == u'#'; }))
+            << qPrintable(text);
+        EXPECT_EQ(Codecs::decodeUtf8Into(QByteArray(bytes + "\xFF"), memory.data(), text.size() + 1).outcome,
+                  Codecs::Utf8Decoded::NotValid);
+    }
 }
 
 // The UTF-8 writer gives Qt's bytes for texts of every length around its blocks of eight and of
