@@ -63,7 +63,7 @@ exact=0
 for size in "${sizes[@]}"; do
   file=$work/copied-$size.txt
   # Lines of ASCII and of Japanese, Greek and an emoji: UTF-8 of every length.
-  perl -CO -e '
+  perl -CO -Mutf8 -e '
     my ($bytes) = @ARGV; my $n = 0; my $out = 0;
     while ($out < $bytes) {
       my $line = sprintf("line %08d of the copied text, 日本語 αβγ \x{1F600}\n", $n++);
@@ -72,13 +72,24 @@ for size in "${sizes[@]}"; do
     }' $((size << 20)) >"$file"
   bytes=$(stat -c %s "$file")
   home=$work/home-$size
-  mkdir -p "$home"
-  HOME=$home "$program" "$file" >"$work/program-$size.log" 2>&1 &
+  mkdir -p "$home/runtime"
+  chmod 700 "$home/runtime"
+  # A runtime folder of its own: a program already running would be handed the file instead.
+  HOME=$home XDG_RUNTIME_DIR=$home/runtime "$program" "$file" >"$work/program-$size.log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
-  window=$(xdotool search --sync --onlyvisible --name "copied-$size" | head -1)
+  window=
+  for _ in $(seq 600); do
+    window=$(xdotool search --onlyvisible --name "copied-$size" 2>/dev/null | head -1 || true)
+    [[ -n $window ]] && break
+    sleep 0.2
+  done
+  [[ -n $window ]] || { echo "the program's window did not show" >&2; exit 1; }
   xdotool windowactivate --sync "$window"
   sleep 2
+  # An alert the opening may show (a checkup's finding) goes first.
+  xdotool key --clearmodifiers Escape
+  sleep 1
   xdotool key --clearmodifiers ctrl+a
   sleep 1
   xdotool key --clearmodifiers ctrl+c
@@ -96,11 +107,11 @@ for size in "${sizes[@]}"; do
     for i in $(seq "$at_once"); do
       (
         begun=$(date +%s.%N)
-        if timeout "$limit" xclip -o -selection clipboard -t UTF8_STRING >"$work/out-$i" 2>/dev/null &&
+        if timeout "$limit" xclip -o -selection clipboard -t UTF8_STRING >"$work/out-$i" 2>"$work/err-$i" &&
           cmp -s "$file" "$work/out-$i"; then
           result=exact
         else
-          result="FAILED ($(stat -c %s "$work/out-$i") bytes)"
+          result="FAILED ($(stat -c %s "$work/out-$i") bytes$(head -c 200 "$work/err-$i" | tr "\n" " "))"
         fi
         echo "$(since "$begun") $result" >"$work/result-$i"
       ) &
