@@ -36,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<qsizetype> partBytes{qsizetype(1) << 20};
+std::atomic<qsizetype> partBytes{qsizetype(4) << 20};
 std::atomic<qint64> answeredCount{0};
 constexpr int kIdleLimitMs = 30000;
 
