@@ -6,6 +6,7 @@
 //
 // The step runs in a copy of this test program on the X platform (this process is offscreen),
 // started by the parent test with the step's name in its environment.
+#include "AddressSpaceLimit.h"
 #include "DesktopSession.h"
 #include "TestSupport.h"
 #include "XStep.h"
@@ -346,6 +347,62 @@ void longMultipleLists() {
     }
 }
 
+// The same under an address-space limit that a Latin-1 conversion of the copied text would pass
+// (its UTF-8 bytes fit, beside the stacks of the threads): the Latin-1 forms after the long list
+// get nothing, the UTF-8 form is announced in parts, and the program lives.
+void longMultipleListUnderALimit() {
+    constexpr qsizetype kUnits = qsizetype(48) << 20;
+    const QString text = linesOf(kUnits);
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->show();
+    view->setString(text);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(tovtest::limitAddressSpaceGrowth(long(kUnits) * 7 / 4)) << "no address-space limit";
+    std::vector<xcb_atom_t> written, types;
+    runAtOnce({[&] {
+        Requestor requestor;
+        if (!requestor.connected()) return;
+        const QDeadlineTimer deadline(desk::kTimeoutMs);
+        std::vector<uint32_t> pairs(2 * 40000, XCB_ATOM_NONE);
+        const char* forms[] = {"STRING", "TEXT", "UTF8_STRING"};
+        for (int i = 0; i < 3; ++i) {
+            pairs.push_back(requestor.atom(forms[i]));
+            pairs.push_back(requestor.atom(("TOVAREL_FORM_" + std::to_string(i)).c_str()));
+        }
+        const xcb_atom_t list = requestor.atom("TOVAREL_LIST");
+        xcb_change_property(requestor.connection(), XCB_PROP_MODE_REPLACE, requestor.window(), list,
+                            requestor.atom("ATOM_PAIR"), 32, uint32_t(pairs.size()), pairs.data());
+        const std::optional<xcb_atom_t> named =
+            requestor.ask("CLIPBOARD", requestor.atom("MULTIPLE"), list, deadline);
+        if (!named || *named != list) return;
+        const auto back = requestor.take(list);
+        if (!back || back->second.size() != qsizetype(pairs.size() * 4)) return;
+        const auto* words = reinterpret_cast<const uint32_t*>(back->second.constData());
+        for (std::size_t i = 0; i < 3; ++i) {
+            const xcb_atom_t into = words[pairs.size() - 6 + 2 * i + 1];
+            written.push_back(into);
+            // Only the type of what was written: the text itself would not fit here.
+            xcb_get_property_reply_t* reply =
+                xcb_get_property_reply(requestor.connection(),
+                                       xcb_get_property(requestor.connection(), 0, requestor.window(), into,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                                       nullptr);
+            types.push_back(reply ? reply->type : xcb_atom_t(XCB_ATOM_NONE));
+            std::free(reply);
+        }
+        types.push_back(requestor.atom("INCR"));
+    }});
+    ASSERT_EQ(written.size(), 3u) << "the MULTIPLE request went unanswered";
+    EXPECT_EQ(written[0], xcb_atom_t(XCB_ATOM_NONE)) << "STRING of a large text";
+    EXPECT_EQ(written[1], xcb_atom_t(XCB_ATOM_NONE)) << "TEXT of a large text";
+    EXPECT_NE(written[2], xcb_atom_t(XCB_ATOM_NONE)) << "UTF8_STRING refused";
+    EXPECT_EQ(types[2], types[3]) << "UTF8_STRING is not announced in parts";
+    EXPECT_EQ(view->model()->length(), text.size());
+}
+
 // Runs the step's `part` in a child process on a virtual X display of its own.
 desk::StepRun onAVirtualDisplay(const QString& part) {
     desk::VirtualDisplay x;
@@ -353,6 +410,9 @@ desk::StepRun onAVirtualDisplay(const QString& part) {
         return {false, "Xvfb did not start"};
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
+    // One arena for every thread's allocations: each arena of its own would take 64 MiB of the
+    // address space a limit leaves.
+    extra.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
     return desk::runStep(QStringLiteral("SelectionOwnerOnXStep.Run"), kStepVariable, part, x.display, extra);
 }
 
@@ -374,11 +434,21 @@ TEST(SelectionOwnerOnX, MultipleListsLongerThan65536AtomsAreAnsweredWhole) {
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
+TEST(SelectionOwnerOnX, LongMultipleListsUnderAnAddressSpaceLimitGetNoLatin1OfALargeText) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) << "Xvfb is not installed";
+    const desk::StepRun run = onAVirtualDisplay(QStringLiteral("bounded"));
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
 TEST(SelectionOwnerOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by SelectionOwnerOnX on its display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     if (qEnvironmentVariable(kStepVariable) == QStringLiteral("multiple"))
         longMultipleLists();
+    else if (qEnvironmentVariable(kStepVariable) == QStringLiteral("bounded"))
+        longMultipleListUnderALimit();
     else
         severalRequestors();
 }
