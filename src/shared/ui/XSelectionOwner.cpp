@@ -36,8 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<qsizetype> partBytes{qsizetype(4) << 20};
-std::atomic<qint64> answeredCount{0};
+// A text larger than this goes in parts of this many bytes.
+constexpr qsizetype kPartBytes = qsizetype(4) << 20;
+// A requestor that has taken no part of a text for this long is given up.
 constexpr int kIdleLimitMs = 30000;
 
 // The name of the display that Qt's connection goes to (the -display option or $DISPLAY).
@@ -213,7 +214,6 @@ private:
         if (request.target == atoms_.multiple) {
             if (request.property == XCB_ATOM_NONE || !readPairs(job)) {
                 notify(request, XCB_ATOM_NONE);
-                ++answeredCount;
                 QMetaObject::invokeMethod(
                     this, [this, id] { forget(id); }, Qt::QueuedConnection);
                 return;
@@ -300,7 +300,6 @@ private:
             property = job.pairs.front().second;
         }
         notify(r, property);
-        ++answeredCount;
     }
 
     bool answer(xcb_window_t window, xcb_atom_t target, xcb_atom_t into, const Texts& texts,
@@ -327,7 +326,7 @@ private:
     }
 
     void send(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, const QByteArray& data) {
-        const qsizetype part = std::min(partBytes.load(), mostPerRequest_);
+        const qsizetype part = std::min(kPartBytes, mostPerRequest_);
         if (data.size() <= part) {
             writeProperty(window, property, type, 8, data.constData(), std::size_t(data.size()));
             return;
@@ -405,7 +404,7 @@ private:
     // the text.
     void nextPart(std::vector<Transfer>::iterator transfer) {
         const qsizetype left = transfer->data.size() - transfer->sent;
-        const qsizetype n = std::min({left, partBytes.load(), mostPerRequest_});
+        const qsizetype n = std::min({left, kPartBytes, mostPerRequest_});
         writeProperty(transfer->window, transfer->property, transfer->type, 8,
                       transfer->data.constData() + transfer->sent, std::size_t(n));
         if (n == 0) {
@@ -479,22 +478,6 @@ void start() {
 
 bool answers() {
     return Transport::instance && Transport::instance->alive();
-}
-
-qint64 requestsAnswered() {
-    return answeredCount.load();
-}
-
-qsizetype partSize() {
-    return partBytes.load();
-}
-
-void setPartSize(qsizetype bytes) {
-    partBytes = std::max<qsizetype>(bytes, 1);
-}
-
-int idleLimitMs() {
-    return kIdleLimitMs;
 }
 
 } // namespace XSelectionOwner

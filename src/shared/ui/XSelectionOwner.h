@@ -43,12 +43,4 @@ void start();
 // Whether the transport answers requests (start() found X and had its connection).
 bool answers();
 
-// The requests answered so far, refused ones too.
-qint64 requestsAnswered();
-// A text larger than this is sent in parts of this many bytes.
-qsizetype partSize();
-void setPartSize(qsizetype bytes);
-// A requestor that has taken no part of a text for this long is given up.
-int idleLimitMs();
-
 } // namespace XSelectionOwner
