@@ -59,6 +59,12 @@ public:
     // Adds a text kept just before (after) this one, as the removals of one step that join.
     void prepend(const KeptText& before);
     void append(const KeptText& after);
+    // Calls piece(QStringView) with the units in order, a stretch of storage at a time, without
+    // copying. A surrogate pair may lie across two stretches.
+    template <typename F> void forEachPiece(F&& piece) const {
+        for (const TextChunk& chunk : chunks_)
+            if (!chunk.text.isEmpty()) piece(QStringView(chunk.text));
+    }
 
 private:
     friend class TextBuffer;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Positions and lengths are UTF-16 units, CR LF counting two. Lines end at CR, LF, CR LF, U+2028
@@ -36,6 +37,11 @@ public:
     QChar at(qsizetype pos) const { return buffer_.at(pos); } // null QChar outside the text
     // The whole text piece by piece, without a copy (TextBuffer::forEachPiece).
     template <typename F> bool forEachPiece(F&& piece) const { return buffer_.forEachPiece(piece); }
+    // The part of [start, start + length) inside the text, kept as it is now whatever edits come
+    // later: its storage shared, not copied (TextBuffer::keep).
+    std::shared_ptr<const KeptText> keep(qsizetype start, qsizetype length) const {
+        return buffer_.keep(start, length);
+    }
 
     // Lines. An invalid line gives -1 (lineBreakLength: 0); lineOf clamps pos into the text.
     qsizetype lineCount() const { return buffer_.lineCount(); }

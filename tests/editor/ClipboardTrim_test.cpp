@@ -41,17 +41,6 @@ void trimClipboard() {
         tovtest::installedAlerts(), []() -> LongWork::Host& { return unshown; }, failures);
 }
 
-// What another program gets of an offer, asked for `mimeType` in the form `type` as the clipboard
-// asks it.
-QVariant askedBy(const PrimarySelectionOffer& offer, const QString& mimeType, QMetaType type) {
-    struct Asker : PrimarySelectionOffer {
-        static QVariant ask(const PrimarySelectionOffer& offer, const QString& mimeType, QMetaType type) {
-            return (offer.*&Asker::retrieveData)(mimeType, type);
-        }
-    };
-    return Asker::ask(offer, mimeType, type);
-}
-
 // The strings another program's text gave, each a text Qt converted.
 int stringsGiven = 0;
 
@@ -203,11 +192,9 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
             continue;
         }
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what << ": bytes made before anyone asked";
-        const QVariant bytes =
-            askedBy(*offer, QStringLiteral("text/plain"), QMetaType(QMetaType::QByteArray));
-        EXPECT_EQ(bytes.metaType().id(), QMetaType::QByteArray) << c.what << ": Qt would convert a string";
-        EXPECT_TRUE(bytes.toByteArray() == c.trimmed.toUtf8())
-            << c.what << ": " << bytes.toByteArray().size();
+        const XSelectionOwner::Texts texts = const_cast<PrimarySelectionOffer*>(offer)->textsFor(true, false);
+        EXPECT_TRUE(texts.utf8 && *texts.utf8 == c.trimmed.toUtf8())
+            << c.what << ": " << (texts.utf8 ? texts.utf8->size() : -1);
         EXPECT_EQ(offer->bytesMadeTimes(), 1) << c.what;
         EXPECT_TRUE(offer->textToPaste() == c.trimmed) << c.what;
         EXPECT_EQ(offer->unitsMade(), 0) << c.what;

@@ -13,6 +13,7 @@
 #include "MemoryAvailable.h"
 #include "TestSupport.h"
 
+#include "editor/TextBuffer.h"
 #include "editor/TextModel.h"
 #include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -222,8 +223,9 @@ TEST(PrimarySelectionOffer, AnswersNothingWhenTheMemoryAvailableCannotTakeTheTex
 }
 
 // Copy offers the selection as the clipboard without making its text. The clipboard keeps the text
-// copied: made once, before an edit reaches into it (a cut), or when the view goes; an edit before
-// it moves it.
+// copied before an edit reaches into it (a cut), or when the view goes, by sharing the document's
+// storage: nothing is made then, and the bytes are made once, when someone asks; an edit before it
+// moves it.
 TEST(ClipboardOffer, CopyOffersTheSelectionAndKeepsItsTextBeforeAnEditReachesIntoIt) {
     tovtest::RecordingAlertSink alerts;
     const QString text = QStringLiteral("one ") + kMixed + QStringLiteral(" three");
@@ -232,17 +234,17 @@ TEST(ClipboardOffer, CopyOffersTheSelectionAndKeepsItsTextBeforeAnEditReachesInt
         const char* what;
         qsizetype start, length;
         const char16_t* replacement;
-        int madeByEdit; // times the bytes were made by the edit
+        bool keptByEdit;
     } cases[] = {
-        {"no edit", 0, 0, u"", 0},
-        {"insertion before it", 0, 0, u"zero ", 0},
-        {"insertion where it starts", 4, 0, u"x", 0},
-        {"insertion where it ends", 4 + copied.size(), 0, u"!", 0},
-        {"edit after it", 4 + copied.size() + 1, 5, u"3", 0},
-        {"insertion inside it", 6, 0, u"x", 1},
-        {"deletion across its start", 2, 3, u"", 1},
-        {"its deletion (a cut)", 4, copied.size(), u"", 1},
-        {"a new text loaded", -1, 0, u"", 1},
+        {"no edit", 0, 0, u"", false},
+        {"insertion before it", 0, 0, u"zero ", false},
+        {"insertion where it starts", 4, 0, u"x", false},
+        {"insertion where it ends", 4 + copied.size(), 0, u"!", false},
+        {"edit after it", 4 + copied.size() + 1, 5, u"3", false},
+        {"insertion inside it", 6, 0, u"x", true},
+        {"deletion across its start", 2, 3, u"", true},
+        {"its deletion (a cut)", 4, copied.size(), u"", true},
+        {"a new text loaded", -1, 0, u"", true},
     };
     for (const Case& c : cases) {
         auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
@@ -260,14 +262,57 @@ TEST(ClipboardOffer, CopyOffersTheSelectionAndKeepsItsTextBeforeAnEditReachesInt
             ASSERT_TRUE(view->model()->replace(c.start, c.length, QString::fromUtf16(c.replacement)))
                 << c.what;
         }
-        EXPECT_EQ(offer->bytesMadeTimes(), c.madeByEdit) << c.what;
+        EXPECT_EQ(offer->keptText(), c.keptByEdit) << c.what;
+        EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what << ": the edit made the bytes";
         EXPECT_EQ(clipboardBytes(), copied.toUtf8()) << c.what;
+        EXPECT_EQ(offer->textToPaste(), copied) << c.what;
         view.reset();
         ASSERT_TRUE(offer) << c.what;
+        EXPECT_TRUE(offer->keptText()) << c.what;
         EXPECT_EQ(clipboardBytes(), copied.toUtf8()) << c.what << ", once the view is gone";
+        EXPECT_EQ(offer->textToPaste(), copied) << c.what << ", once the view is gone";
         EXPECT_EQ(offer->bytesMadeTimes(), 1) << c.what;
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// A key typed over a large copied selection, and the closing of its view, keep the copied text by
+// sharing the document's storage: no bytes are made and hardly a unit is copied until another
+// program asks, which then gets the text as it was copied.
+TEST(ClipboardOffer, AKeyOverALargeCopiedTextOrItsViewsClosingMakesNothing) {
+    QString text;
+    while (text.size() < (3 << 20))
+        text += QStringLiteral(u"line of the copied text, 日本語 ") + QString::fromUtf16(u"\U0001F600\n");
+    const qsizetype start = 7;
+    const QString copied = text.mid(start, text.size() - 2 * start);
+    for (const bool close : {false, true}) {
+        auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+        view->setString(text);
+        view->setSelectedRange(start, copied.size());
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        QPointer<PrimarySelectionOffer> offer = qobject_cast<PrimarySelectionOffer*>(
+            const_cast<QMimeData*>(QGuiApplication::clipboard()->mimeData()));
+        ASSERT_TRUE(offer);
+        const qint64 copiedUnits = view->model()->unitsCopied();
+        if (close) {
+            view.reset();
+        } else {
+            QTest::keyClick(view.get(), Qt::Key_X);
+            ASSERT_EQ(view->model()->length(), text.size() - copied.size() + 1);
+            EXPECT_LT(view->model()->unitsCopied() - copiedUnits, 8 * TextBuffer::kMaxChunk)
+                << "the copied text was copied";
+        }
+        ASSERT_TRUE(offer);
+        EXPECT_TRUE(offer->keptText()) << close;
+        EXPECT_EQ(offer->bytesMadeTimes(), 0) << close << ": the bytes were made before anyone asked";
+        const XSelectionOwner::Texts texts = offer->textsFor(true, true);
+        EXPECT_TRUE(texts.offered);
+        ASSERT_TRUE(texts.utf8) << close;
+        EXPECT_TRUE(*texts.utf8 == copied.toUtf8()) << close << ": " << texts.utf8->size() << " bytes";
+        EXPECT_FALSE(texts.latin1) << close << ": a large text as Latin-1";
+        EXPECT_EQ(offer->bytesMadeTimes(), 1) << close;
+        EXPECT_TRUE(offer->textToPaste() == copied) << close;
+    }
 }
 
 // Ctrl+V of the program's own offer reads its document: no bytes and no text are made for it, in

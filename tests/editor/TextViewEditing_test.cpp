@@ -281,7 +281,8 @@ TEST(TextViewEditing, ALargeEditTheMemoryCannotTakeIsNotBegun) {
 // A key typed over a large selection after edits at several places (typing, a copied word pasted
 // twice, one paste undone) copies none of the text it removes, as in a text just opened; neither
 // PRIMARY's offer of the selection nor the clipboard's offer of the copied word makes the
-// selection's text: PRIMARY lets the replaced selection go, the clipboard keeps its word alone.
+// selection's text: PRIMARY lets the replaced selection go, the clipboard keeps its word alone,
+// making no bytes of it.
 TEST(TextViewEditing, AKeyOverALargeSelectionAfterEditsCopiesNoneOfIt) {
     for (const bool edited : {false, true}) {
         SCOPED_TRACE(edited);
@@ -321,7 +322,9 @@ TEST(TextViewEditing, AKeyOverALargeSelectionAfterEditsCopiesNoneOfIt) {
                 QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
             ASSERT_NE(clipboard, nullptr);
             EXPECT_TRUE(clipboard->keptText());
-            EXPECT_EQ(clipboard->bytesMade(), wordBytes) << "the clipboard kept more than its word";
+            EXPECT_EQ(clipboard->bytesMade(), 0) << "the clipboard made bytes before anyone asked";
+            EXPECT_EQ(clipboard->textToPaste().toUtf8().size(), wordBytes)
+                << "the clipboard kept more than its word";
         }
         e.editing.undo();
         EXPECT_TRUE(e.text() == before);

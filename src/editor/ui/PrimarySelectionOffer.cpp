@@ -2,24 +2,19 @@
 // within the memory available.
 #include "editor/ui/PrimarySelectionOffer.h"
 
+#include "editor/TextBuffer.h"
 #include "editor/TextModel.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
 #include "fileio/Codecs.h"
+#include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QStringList>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <new>
 #include <optional>
 #include <utility>
@@ -65,6 +60,20 @@ template <class F> void forEachStretch(QStringView text, F&& stretch) {
         stretch(text.sliced(at, n));
         at += n;
     }
+}
+
+// The same for a kept text, whose pieces are joined into stretches, a surrogate pair never parted.
+template <class F> void forEachStretch(const KeptText& text, F&& stretch) {
+    QString scratch;
+    scratch.reserve(std::min(kStretch, text.length()) + TextBuffer::kMaxChunk);
+    text.forEachPiece([&](QStringView piece) {
+        scratch += piece;
+        if (scratch.size() < kStretch) return;
+        const qsizetype n = scratch.back().isHighSurrogate() ? scratch.size() - 1 : scratch.size();
+        stretch(QStringView(scratch).first(n));
+        scratch.remove(0, n);
+    });
+    if (!scratch.isEmpty()) stretch(QStringView(scratch));
 }
 
 // The UTF-8 size of a stretch, a lone surrogate written as '?' as Qt writes it; `lone` tells
@@ -128,6 +137,7 @@ class Utf8Maker {
 public:
     Utf8Maker(const TextModel& model, TextRange range) : model_(&model), range_(range) { count(); }
     explicit Utf8Maker(QStringView text) : text_(text), range_{0, text.size()} { count(); }
+    explicit Utf8Maker(const KeptText& kept) : kept_(&kept), range_{0, kept.length()} { count(); }
     // Whether the text holds a lone surrogate (written as '?').
     bool hasLoneSurrogate() const { return std::find(lone_.begin(), lone_.end(), true) != lone_.end(); }
     // What making them takes: the bytes, and the writer's room for a stretch.
@@ -149,6 +159,8 @@ private:
     template <class F> void each(F&& stretch) const {
         if (model_)
             forEachStretch(*model_, range_, stretch);
+        else if (kept_)
+            forEachStretch(*kept_, stretch);
         else
             forEachStretch(text_, stretch);
     }
@@ -162,101 +174,18 @@ private:
     }
 
     const TextModel* model_ = nullptr;
+    const KeptText* kept_ = nullptr;
     QStringView text_;
     TextRange range_;
     qint64 size_ = 0;
     std::vector<char> lone_;
 };
 
-// Which form another program asks for while Qt answers its request. Qt sends the UTF-8 bytes as they
-// are, but converts them on the window's thread, outside the memory bound, for a request of
-// Latin-1 (STRING, TEXT): to a string and then to Latin-1. The filter sees each request before Qt
-// answers it in the same call, so the offer knows which form it is asked in. A MULTIPLE request
-// names several forms, which Qt answers one after the other in the order named, asking the offer
-// for text/plain once for each form it makes from it: the filter reads the list and the offer
-// takes its forms in that order.
-class RequestedForm final : public QAbstractNativeEventFilter {
-public:
-    // Watches the requests from now on, where the program runs on X.
-    static void watch() {
-        static RequestedForm* const form = [] {
-            auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-            xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-            if (!c) return static_cast<RequestedForm*>(nullptr);
-            auto* filter = new RequestedForm(c);
-            QCoreApplication::instance()->installNativeEventFilter(filter);
-            return filter;
-        }();
-        static_cast<void>(form);
-    }
-    // Whether the text/plain bytes asked now are for Latin-1: the form of a single request, or the
-    // next text form of a MULTIPLE one.
-    static bool latin1Asked() {
-        if (!inMultiple_) return latin1Asked_;
-        if (forms_.empty()) return false;
-        const bool latin1 = forms_.front();
-        forms_.pop_front();
-        return latin1;
-    }
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
-            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-            forms_.clear();
-            inMultiple_ = request->target == multipleTarget_;
-            latin1Asked_ = isLatin1(request->target);
-            if (inMultiple_ && request->property != XCB_ATOM_NONE)
-                readForms(request->requestor, request->property);
-        }
-        return false;
-    }
-
-private:
-    explicit RequestedForm(xcb_connection_t* c)
-        : connection_(c), text_(atomNamed(c, "TEXT")), utf8_(atomNamed(c, "UTF8_STRING")),
-          plain_(atomNamed(c, "text/plain")), multipleTarget_(atomNamed(c, "MULTIPLE")) {}
-    static xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-    bool isLatin1(xcb_atom_t target) const { return target == XCB_ATOM_STRING || target == text_; }
-    // The forms a MULTIPLE request names (pairs of a form and a property), those Qt makes from
-    // text/plain, in order: whether each is Latin-1.
-    void readForms(xcb_window_t requestor, xcb_atom_t property) {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection_,
-            xcb_get_property(connection_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
-            nullptr);
-        if (!reply) return;
-        if (reply->format == 32) {
-            const auto* pairs = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            const int count = xcb_get_property_value_length(reply) / 8;
-            for (int i = 0; i < count; ++i) {
-                const xcb_atom_t target = pairs[2 * i], into = pairs[2 * i + 1];
-                if (target == XCB_ATOM_NONE || into == XCB_ATOM_NONE) continue; // (Qt skips these)
-                if (isLatin1(target) || target == utf8_ || target == plain_)
-                    forms_.push_back(isLatin1(target));
-            }
-        }
-        std::free(reply);
-    }
-    xcb_connection_t* connection_;
-    xcb_atom_t text_, utf8_, plain_, multipleTarget_;
-    static inline bool latin1Asked_ = false;
-    static inline bool inMultiple_ = false;
-    static inline std::deque<bool> forms_;
-};
-
 } // namespace
 
 PrimarySelectionOffer::PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection, Kind kind)
     : selection_(std::move(selection)), kind_(kind) {
-    RequestedForm::watch();
+    XSelectionOwner::start();
     if (const std::shared_ptr<const TextViewController> controller = selection_.lock()) {
         connect(&controller->model(), &TextModel::contentsChanged, this, &PrimarySelectionOffer::follow);
         if (kind_ == Kind::Clipboard)
@@ -270,11 +199,9 @@ qint64 unitsMadeByAll_ = 0;
 
 // Runs `make` as long work ("Copying…") when it makes the bytes of many units and no other work is
 // shown already; otherwise runs it as it is.
-template <typename Make>
-void madeAsWorkWhenLarge(bool showWork, qsizetype units, const std::function<LongWork::Host&()>& host,
-                         Make&& make) {
-    if (showWork && units >= kLargeOffer && !LongWork::current()) {
-        const LongWork::Scope work(host(), TextViewLocalized::kWorkCopying(), false, units);
+template <typename Make> void madeAsWorkWhenLarge(qsizetype units, LongWork::Host& host, Make&& make) {
+    if (units >= kLargeOffer && !LongWork::current()) {
+        const LongWork::Scope work(host, TextViewLocalized::kWorkCopying(), false, units);
         make();
     } else {
         make();
@@ -288,7 +215,7 @@ qint64 PrimarySelectionOffer::unitsMadeByAll() {
 
 PrimarySelectionOffer::PrimarySelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost)
     : kind_(Kind::Clipboard), held_(std::move(text)), heldHost_(std::move(longWorkHost)) {
-    RequestedForm::watch();
+    XSelectionOwner::start();
 }
 
 void PrimarySelectionOffer::remember(TextRange range) {
@@ -304,9 +231,21 @@ TextRange PrimarySelectionOffer::offered() const {
     return selected.length > 0 ? selected : remembered_;
 }
 
+qsizetype PrimarySelectionOffer::unitsOffered() const {
+    if (held_) return held_->size();
+    if (kept_) return keptText_ ? keptText_->length() : 0;
+    return offered().length;
+}
+
 bool PrimarySelectionOffer::offersText() const {
-    if (held_) return !held_->isEmpty();
-    return kept_ ? !bytes_.isEmpty() : offered().length > 0;
+    return unitsOffered() > 0;
+}
+
+LongWork::Host& PrimarySelectionOffer::longWorkHost() const {
+    if (held_ && heldHost_) return heldHost_();
+    if (const std::shared_ptr<const TextViewController> controller = selection_.lock())
+        return controller->longWorkHost();
+    return windowSystem().longWorkHost();
 }
 
 void PrimarySelectionOffer::follow(qsizetype position, qsizetype removed, qsizetype added) {
@@ -326,48 +265,40 @@ void PrimarySelectionOffer::beforeChange(qsizetype position, qsizetype removed) 
     if (reaches) keepText();
 }
 
-void PrimarySelectionOffer::keepText(bool showWork) {
+void PrimarySelectionOffer::keepText() {
     if (kind_ != Kind::Clipboard || kept_ || held_) return;
-    QByteArray bytes;
-    QString text;
-    if (offered().length > 0) {
-        try {
-            const MemoryBound::Scope bound;
-            bytes = utf8Bytes(showWork);
-            // A lone surrogate has no UTF-8: a paste inside the program gets the text unit for unit.
-            if (bytesLoseText_) text = textToPaste();
-        } catch (const std::bad_alloc&) {
-            // The clipboard answers nothing from now on; the edit and the program go on.
-            bytes.clear();
-            text.clear();
+    const std::shared_ptr<const TextViewController> controller = selection_.lock();
+    const TextRange range = offered();
+    if (controller && range.length > 0) {
+        keptText_ = controller->model().keep(range.start, range.length);
+        // Bytes made already are of this very text: they stay.
+        if (!(haveBytes_ && bytesRange_ == range && bytesEdits_ == edits_)) {
+            bytes_.clear();
+            haveBytes_ = false;
         }
     }
     kept_ = true;
-    bytes_ = std::move(bytes);
-    keptText_ = std::move(text);
     remembered_ = {};
 }
 
-QByteArray PrimarySelectionOffer::utf8Bytes(bool showWork) const {
-    if (kept_) return bytes_;
-    if (held_) return heldBytes(showWork);
-    const std::shared_ptr<const TextViewController> controller = selection_.lock();
+QByteArray PrimarySelectionOffer::utf8Bytes() const {
     const TextRange range = offered();
-    if (!controller || range.length == 0) return {};
-    if (haveBytes_ && bytesRange_ == range && bytesEdits_ == edits_) return bytes_;
+    const bool live = !held_ && !kept_;
+    if (unitsOffered() == 0) return {};
+    if (haveBytes_ && (!live || (bytesRange_ == range && bytesEdits_ == edits_))) return bytes_;
     bytes_.clear(); // made again: what was made before goes first
     haveBytes_ = false;
+    const std::shared_ptr<const TextViewController> controller = selection_.lock();
     QByteArray bytes;
-    auto makeThem = [&] {
-        const Utf8Maker maker(controller->model(), range);
-        bytesLoseText_ = maker.hasLoneSurrogate();
+    madeAsWorkWhenLarge(unitsOffered(), longWorkHost(), [&] {
+        const Utf8Maker maker = held_   ? Utf8Maker(*held_)
+                                : kept_ ? Utf8Maker(*keptText_)
+                                        : Utf8Maker(controller->model(), range);
         MemoryBound::ensureAvailable(maker.memoryNeeded());
         // Made beside the window's thread when the work is shown: that thread keeps the progress
         // window painted meanwhile and lets nothing else read the text.
         LongWork::besidePainting([&] { bytes = maker.make(); });
-    };
-    madeAsWorkWhenLarge(
-        showWork, range.length, [&]() -> LongWork::Host& { return controller->longWorkHost(); }, makeThem);
+    });
     ++bytesMadeTimes_;
     bytesMade_ += bytes.size();
     bytes_ = bytes;
@@ -377,28 +308,13 @@ QByteArray PrimarySelectionOffer::utf8Bytes(bool showWork) const {
     return bytes;
 }
 
-QByteArray PrimarySelectionOffer::heldBytes(bool showWork) const {
-    if (haveBytes_ || held_->isEmpty()) return bytes_;
-    QByteArray bytes;
-    auto makeThem = [&] {
-        const Utf8Maker maker(*held_);
-        MemoryBound::ensureAvailable(maker.memoryNeeded());
-        LongWork::besidePainting([&] { bytes = maker.make(); });
-    };
-    madeAsWorkWhenLarge(showWork, held_->size(), heldHost_, makeThem);
-    ++bytesMadeTimes_;
-    bytesMade_ += bytes.size();
-    bytes_ = bytes;
-    haveBytes_ = true;
-    return bytes;
-}
-
 QString PrimarySelectionOffer::textToPaste() const {
     if (held_) return *held_;
     if (kept_) {
-        if (!keptText_.isNull()) return keptText_;
-        MemoryBound::ensureAvailable(bytes_.size() * qint64(sizeof(char16_t)));
-        return Codecs::decodeUTF8(bytes_).value_or(QString());
+        if (!keptText_) return {};
+        MemoryBound::checkUnits(keptText_->length());
+        MemoryBound::ensureAvailable(keptText_->length() * qint64(sizeof(char16_t)));
+        return keptText_->text();
     }
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     const TextRange range = offered();
@@ -406,6 +322,29 @@ QString PrimarySelectionOffer::textToPaste() const {
     MemoryBound::checkUnits(range.length);
     MemoryBound::ensureAvailable(range.length * qint64(sizeof(char16_t)));
     return controller->model().text(range.start, range.length);
+}
+
+XSelectionOwner::Texts PrimarySelectionOffer::textsFor(bool utf8, bool latin1) {
+    XSelectionOwner::Texts texts;
+    texts.offered = offersText();
+    if (!texts.offered) return texts;
+    if (utf8) {
+        try {
+            const MemoryBound::Scope bound;
+            texts.utf8 = utf8Bytes();
+        } catch (const std::bad_alloc&) {
+            // That form gets nothing; the program and its documents go on.
+        }
+    }
+    // Latin-1 as Qt would write it ('?' for what it cannot hold), for a small text only.
+    if (latin1 && unitsOffered() < kLargeOffer) {
+        try {
+            const MemoryBound::Scope bound;
+            texts.latin1 = textToPaste().toLatin1();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return texts;
 }
 
 QStringList PrimarySelectionOffer::formats() const {
@@ -419,11 +358,7 @@ bool PrimarySelectionOffer::hasFormat(const QString& mimeType) const {
 QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType type) const {
     if (!isTextFormat(mimeType) || !offersText()) return {};
     // Long work may be rewriting the text right now (the window system asks from inside the work's
-    // pumps, or while the bytes of another request are being made): whoever asks then gets nothing
-    // rather than half a text.
-    // (Each text/plain asked as bytes takes its form of a MULTIPLE request, answered or not.)
-    const bool latin1 =
-        type.id() != QMetaType::QString && mimeType == kPlainText && RequestedForm::latin1Asked();
+    // pumps): whoever asks then gets nothing rather than half a text.
     if (LongWork::busy()) return {};
     try {
         const MemoryBound::Scope bound;
@@ -434,10 +369,9 @@ QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType 
             unitsMadeByAll_ += text.size();
             return QVariant(std::move(text));
         }
-        // Another program: bytes, which Qt sends as they are. A large text asked for as Latin-1 gets
-        // nothing: Qt would convert it on the window's thread (and it holds what Latin-1 cannot).
-        if (latin1 && (held_ ? held_->size() : kept_ ? bytes_.size() : offered().length) >= kLargeOffer)
-            return {};
+        // Qt answers another program itself only where the program's own transport cannot: a large
+        // text gets nothing, as Qt would convert it on the window's thread for a Latin-1 request.
+        if (unitsOffered() >= kLargeOffer) return {};
         return QVariant(utf8Bytes());
     } catch (const std::bad_alloc&) {
         // Whoever asked gets nothing; the program and its documents go on.

@@ -3,11 +3,14 @@
 // and copying cost nothing however much is selected.
 //
 // Another program gets UTF-8 bytes, made once per offer by the program's own writer within the
-// memory bound, as long work when large, and handed to Qt as they are: Qt converts no text for it.
-// A paste inside the program reads the document itself (textToPaste).
+// memory bound, as long work when large, and sent by the program's own transport
+// (XSelectionOwner): Qt converts no text for it. A paste inside the program reads the document
+// itself (textToPaste). The copied text is kept, before an edit reaches into it or its view goes,
+// by sharing the document's storage: nothing is made then.
 #pragma once
 
 #include "editor/UndoStack.h"
+#include "shared/ui/XSelectionOwner.h"
 
 #include <QByteArray>
 #include <QMimeData>
@@ -16,13 +19,14 @@
 #include <memory>
 #include <optional>
 
+class KeptText;
 class TextViewController;
 
 namespace LongWork {
 class Host;
 }
 
-class PrimarySelectionOffer : public QMimeData {
+class PrimarySelectionOffer : public QMimeData, public XSelectionOwner::Offer {
     Q_OBJECT
 
 public:
@@ -57,26 +61,31 @@ public:
     // How many times the offer has made its UTF-8 bytes, and how many bytes it made in all.
     int bytesMadeTimes() const { return bytesMadeTimes_; }
     qint64 bytesMade() const { return bytesMade_; }
-    // Whether the clipboard's text was kept as bytes (the document changed inside it, or went).
+    // Whether the clipboard's text was kept (the document changed inside it, or went).
     bool keptText() const { return kept_; }
 
-    // The text for a paste inside the program: read from the document, or from the bytes kept.
+    // The text for a paste inside the program: read from the document, or from the text kept.
     // Empty when nothing is offered. Allocates within the memory bound of the caller's scope and
     // throws std::bad_alloc (TooLarge) past it.
     QString textToPaste() const;
 
-    // The clipboard's text is taken as bytes now, if it was not yet: its document is about to
-    // change inside it, or to go. Nothing is answered from then on when the memory available
-    // cannot take it. Without `showWork` (the view is going) no long work is shown meanwhile.
-    void keepText(bool showWork = true);
+    // The clipboard's text is kept now, if it was not yet: its document is about to change inside
+    // it, or to go. The document's storage is shared, so that this costs a little per chunk of it.
+    void keepText();
+
+    // For another program, on the window's thread while no long work runs: the UTF-8 bytes (made
+    // once per offer), and Latin-1 for a small text (a large one gets nothing: it may hold much
+    // that Latin-1 cannot).
+    XSelectionOwner::Texts textsFor(bool utf8, bool latin1) override;
 
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
 protected:
-    // text/plain and its UTF-8 forms: for another program (bytes asked) the UTF-8 bytes, for the
-    // program's own widgets (a string asked) the text; nothing when it cannot be had within the
-    // memory bound.
+    // text/plain and its UTF-8 forms: for the program's own widgets (a string asked) the text; as
+    // bytes (Qt answering another program where the program's own transport cannot) the UTF-8
+    // bytes of a small text only, which Qt may convert on the window's thread; nothing when it
+    // cannot be had within the memory bound.
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
@@ -86,11 +95,11 @@ private:
     void follow(qsizetype position, qsizetype removed, qsizetype added);
     void beforeChange(qsizetype position, qsizetype removed);
     // The UTF-8 bytes of the offered text, made now unless made already for this text. Throws
-    // std::bad_alloc when they pass the memory available. A large text is made as long work,
-    // shown by the controller's host, with `showWork`.
-    QByteArray utf8Bytes(bool showWork = true) const;
-    // The same for the text held.
-    QByteArray heldBytes(bool showWork) const;
+    // std::bad_alloc when they pass the memory available. A large text is made as long work.
+    QByteArray utf8Bytes() const;
+    // How many units the offer holds now.
+    qsizetype unitsOffered() const;
+    LongWork::Host& longWorkHost() const;
 
     std::weak_ptr<const TextViewController> selection_;
     Kind kind_;
@@ -100,10 +109,8 @@ private:
     mutable TextRange bytesRange_;
     mutable quint64 bytesEdits_ = 0;
     mutable bool haveBytes_ = false;
-    // Whether the bytes made last stand for a text that UTF-8 cannot hold (a lone surrogate as '?').
-    mutable bool bytesLoseText_ = false;
-    // The text kept besides the bytes where they lose it, for a paste inside the program.
-    QString keptText_;
+    // The clipboard's text kept, sharing the document's storage.
+    std::shared_ptr<const KeptText> keptText_;
     // The text offered when no document holds it.
     std::optional<QString> held_;
     std::function<LongWork::Host&()> heldHost_;

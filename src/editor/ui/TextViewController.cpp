@@ -80,7 +80,7 @@ void TextViewController::selectionToClipboard() {
 }
 
 TextViewController::~TextViewController() {
-    if (clipboard_) clipboard_->keepText(false);
+    if (clipboard_) clipboard_->keepText();
 }
 
 qsizetype TextViewController::verticalMove(qsizetype pos, int rows) {

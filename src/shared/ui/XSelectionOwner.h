@@ -1,0 +1,46 @@
+// Other X programs' requests for the program's PRIMARY selection and clipboard, answered by the
+// program's own transport rather than Qt's.
+//
+// Qt answers a request on the window's thread, sends a large text in parts with a fixed time limit
+// on each part and its own part size, and needs the window's thread to hear that a part was taken:
+// long work that holds that thread, or a requestor slower than the limit, left other programs
+// waiting for ever. Here the window's thread only makes the text asked for (once per offer, as long
+// work when large); an X connection and a thread of the program's own then send it, in parts where
+// it is large, to each requestor at its own pace, several at once, and give a requestor up only
+// when it has taken nothing for a while.
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace XSelectionOwner {
+
+// What an offer gives for one request.
+struct Texts {
+    // Whether it offers text at all: its list of forms (TARGETS) names the text forms.
+    bool offered = false;
+    // The UTF-8 bytes (UTF8_STRING, text/plain, text/plain;charset=utf-8) and the Latin-1 ones
+    // (STRING, TEXT), each when asked for and had.
+    std::optional<QByteArray> utf8;
+    std::optional<QByteArray> latin1;
+};
+
+// The program's own data on the clipboard or PRIMARY: a QMimeData that is also one of these is
+// answered by the transport; Qt answers any other data itself.
+class Offer {
+public:
+    virtual ~Offer() = default;
+    // On the window's thread, while no long work runs: the texts asked for, those that cannot be
+    // had left empty.
+    virtual Texts textsFor(bool utf8, bool latin1) = 0;
+};
+
+// From now on, where the program runs on X, answers the requests for a selection that holds an
+// Offer; elsewhere, or when no connection of its own can be had, Qt answers them.
+void start();
+// Whether the transport answers requests (start() found X and had its connection).
+bool answers();
+
+} // namespace XSelectionOwner

@@ -1,0 +1,454 @@
+// Other programs asking for the program's copied text on a real X server (Xvfb), answered by the
+// program's own transport: several requestors at once, real xclip among them, each get the whole
+// text, also one that takes its parts slowly (longer than a fixed time limit on a part would allow)
+// and one that asks while long work holds the window's thread; a MULTIPLE request whose list is
+// longer than 65,536 atoms gets each form it names, and nothing for a large text as Latin-1.
+//
+// The step runs in a copy of this test program on the X platform (this process is offscreen),
+// started by the parent test with the step's name in its environment.
+#include "AddressSpaceLimit.h"
+#include "DesktopSession.h"
+#include "TestSupport.h"
+#include "XStep.h"
+
+#include "editor/TextModel.h"
+#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "shared/ui/XSelectionOwner.h"
+#include "text/LongWork.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+
+namespace {
+
+const char* const kStepVariable = "TOVAREL_SELECTION_OWNER_STEP";
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// A small requestor of the test's own, on a connection and a thread of its own.
+class Requestor {
+public:
+    Requestor() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        incr_ = atomNamed(connection_, "INCR");
+    }
+    ~Requestor() { xcb_disconnect(connection_); }
+    Requestor(const Requestor&) = delete;
+    Requestor& operator=(const Requestor&) = delete;
+
+    bool connected() const { return !xcb_connection_has_error(connection_); }
+    xcb_atom_t atom(const char* name) { return atomNamed(connection_, name); }
+
+    // Asks for `target` of `selection` into `property`: whether the owner answered before the
+    // deadline, and the property it named (None: refused).
+    std::optional<xcb_atom_t> ask(const char* selection, xcb_atom_t target, xcb_atom_t property,
+                                  const QDeadlineTimer& deadline) {
+        xcb_convert_selection(connection_, window_, atom(selection), target, property, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+        while (xcb_generic_event_t* event = next(deadline)) {
+            const bool answer = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+            const xcb_atom_t named = answer ? reinterpret_cast<xcb_selection_notify_event_t*>(event)->property
+                                            : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(event);
+            if (answer) return named;
+        }
+        return std::nullopt;
+    }
+
+    // Takes the property: its type and bytes; none once the deadline passed.
+    std::optional<std::pair<xcb_atom_t, QByteArray>> take(xcb_atom_t property) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+            nullptr);
+        if (!reply) return std::nullopt;
+        std::pair<xcb_atom_t, QByteArray> taken{
+            reply->type, QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                    xcb_get_property_value_length(reply))};
+        std::free(reply);
+        xcb_flush(connection_);
+        return taken;
+    }
+
+    // The text in `property` as the owner named it: read whole, or part by part when announced
+    // so, pausing `pauseMs` before the part numbered `pauseBefore` (0: before the first). Nothing
+    // when a part did not come before the deadline.
+    std::optional<QByteArray> read(xcb_atom_t property, const QDeadlineTimer& deadline, int pauseBefore = -1,
+                                   int pauseMs = 0) {
+        const auto first = take(property);
+        if (!first) return std::nullopt;
+        if (first->first != incr_) return first->second;
+        QByteArray text;
+        for (int part = 0;; ++part) {
+            if (part == pauseBefore) QThread::msleep(pauseMs);
+            // The announcement was deleted by the take above; each part comes as a new value.
+            bool got = false;
+            while (xcb_generic_event_t* event = next(deadline)) {
+                const bool isPart =
+                    (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                    reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == property &&
+                    reinterpret_cast<xcb_property_notify_event_t*>(event)->state == XCB_PROPERTY_NEW_VALUE;
+                std::free(event);
+                if (isPart) {
+                    got = true;
+                    break;
+                }
+            }
+            if (!got) return std::nullopt;
+            const auto taken = take(property);
+            if (!taken) return std::nullopt;
+            if (taken->second.isEmpty()) return text;
+            text += taken->second;
+        }
+    }
+
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t window() const { return window_; }
+
+private:
+    xcb_generic_event_t* next(const QDeadlineTimer& deadline) {
+        for (;;) {
+            if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) return event;
+            if (xcb_connection_has_error(connection_)) return nullptr;
+            pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            const qint64 left = deadline.remainingTime();
+            if (left == 0 || ::poll(&socket, 1, int(std::min<qint64>(left, 1000))) < 0) return nullptr;
+        }
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_ = 0;
+    xcb_atom_t incr_ = XCB_ATOM_NONE;
+};
+
+// Runs each of `clients` on a thread of its own, all at once, while this program's event loop
+// runs to answer them.
+void runAtOnce(const std::vector<std::function<void()>>& clients) {
+    std::atomic<int> done = 0;
+    std::vector<std::thread> threads;
+    for (const std::function<void()>& client : clients)
+        threads.emplace_back([&, client] {
+            client();
+            ++done;
+        });
+    xstep::spinUntil([&] { return done.load() == int(clients.size()); }, desk::kStepTimeoutMs);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// Another program's text as UTF-8 bytes: what a requestor of the test's own reads of `selection`.
+std::optional<QByteArray> utf8Of(const char* selection, int pauseBefore = -1, int pauseMs = 0) {
+    Requestor requestor;
+    if (!requestor.connected()) return std::nullopt;
+    const QDeadlineTimer deadline(desk::kTimeoutMs);
+    const xcb_atom_t property = requestor.atom("TOVAREL_ASKED");
+    const std::optional<xcb_atom_t> named =
+        requestor.ask(selection, requestor.atom("UTF8_STRING"), property, deadline);
+    if (!named || *named == XCB_ATOM_NONE) return std::nullopt;
+    return requestor.read(*named, deadline, pauseBefore, pauseMs);
+}
+
+// A text of lines, `bytes` long in UTF-8 (ASCII).
+QString linesOf(qsizetype bytes) {
+    QString text;
+    text.reserve(bytes);
+    for (int line = 0; text.size() + 64 < bytes; ++line)
+        text += QStringLiteral("line %1 of a text that another program asks for\n")
+                    .arg(line, 8, 10, QLatin1Char('0'));
+    return text;
+}
+
+::testing::AssertionResult sameText(const std::optional<QByteArray>& got, const QByteArray& expected) {
+    if (got && *got == expected) return ::testing::AssertionSuccess();
+    if (!got) return ::testing::AssertionFailure() << "got nothing";
+    qsizetype at = 0;
+    while (at < got->size() && at < expected.size() && got->at(at) == expected.at(at))
+        ++at;
+    return ::testing::AssertionFailure() << "got " << got->size() << " bytes, expected " << expected.size()
+                                         << ", first different at " << at;
+}
+
+// What xclip gets of the clipboard, written to `file`.
+std::optional<QByteArray> xclipGets(const QString& file) {
+    QProcess xclip;
+    xclip.setStandardOutputFile(file);
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    if (!xclip.waitForStarted() || !xclip.waitForFinished(desk::kTimeoutMs) || xclip.exitCode() != 0)
+        return std::nullopt;
+    QFile out(file);
+    if (!out.open(QIODevice::ReadOnly)) return std::nullopt;
+    return out.readAll();
+}
+
+// A copied text larger than one of Qt's parts (16 MiB on Xvfb), asked for by several requestors
+// at once: xclip twice, requestors of the test's own, one of them pausing longer than Qt's time
+// limit on a part before it takes its first part, one before its third; and PRIMARY at the same
+// time. Then a request while long work holds the window's thread: answered once the work ended.
+void severalRequestors() {
+    const QString text = linesOf(qsizetype(20) << 20);
+    const QByteArray expected = text.toUtf8();
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->show();
+    view->setString(text);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    const auto* copied = qobject_cast<const PrimarySelectionOffer*>(QGuiApplication::clipboard()->mimeData());
+    ASSERT_TRUE(copied);
+    ASSERT_TRUE(XSelectionOwner::answers()) << "the program's own transport did not start";
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::optional<QByteArray> xclip[2], ours[3], primary;
+    runAtOnce({
+        [&] { xclip[0] = xclipGets(folder.filePath(QStringLiteral("0"))); },
+        [&] { xclip[1] = xclipGets(folder.filePath(QStringLiteral("1"))); },
+        [&] { ours[0] = utf8Of("CLIPBOARD"); },
+        [&] { ours[1] = utf8Of("CLIPBOARD", 0, 6000); },
+        [&] { ours[2] = utf8Of("CLIPBOARD", 2, 6000); },
+        [&] { primary = utf8Of("PRIMARY"); },
+    });
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(sameText(xclip[i], expected)) << "xclip " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(sameText(ours[i], expected)) << "requestor " << i;
+    EXPECT_TRUE(sameText(primary, expected)) << "PRIMARY";
+    EXPECT_EQ(copied->bytesMadeTimes(), 1) << "the bytes were made for each request";
+
+    // While long work holds the window's thread (pumping now and then, as a formatting run does),
+    // a request waits for its end, and is then answered whole.
+    std::optional<QByteArray> duringWork;
+    std::atomic<bool> asked = false;
+    std::thread client([&] {
+        asked = true;
+        duringWork = utf8Of("CLIPBOARD");
+    });
+    {
+        LongWork::Unshown host;
+        const LongWork::Scope work(host, QStringLiteral("work"), false);
+        while (!asked.load())
+            QThread::msleep(5);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1500) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+            QThread::msleep(20);
+        }
+    }
+    xstep::spinUntil([&] { return duringWork.has_value(); }, desk::kTimeoutMs);
+    client.join();
+    EXPECT_TRUE(sameText(duringWork, expected)) << "asked during long work";
+}
+
+// A MULTIPLE request whose list holds more than 65,536 atoms before the forms it asks for: each
+// form is answered as it is named wherever it stands (the UTF-8 bytes; Latin-1 for a small text,
+// nothing for a large one), and every pair that names no form is refused.
+void longMultipleLists() {
+    const QString large = linesOf(qsizetype(2) << 20);
+    const QString small = QStringLiteral(u"small text, é and 日本");
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (const QString& text : {large, small}) {
+        view->setString(text);
+        QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        const bool isLarge = text.size() >= (1 << 20);
+        std::vector<std::optional<QByteArray>> got;
+        std::vector<xcb_atom_t> written;
+        bool answered = false;
+        runAtOnce({[&] {
+            Requestor requestor;
+            if (!requestor.connected()) return;
+            const QDeadlineTimer deadline(desk::kTimeoutMs);
+            const xcb_atom_t skipped = requestor.atom("TOVAREL_SKIPPED");
+            std::vector<uint32_t> pairs;
+            constexpr int kLeading = 40000; // pairs: 80,000 atoms
+            for (int i = 0; i < kLeading; ++i) {
+                pairs.push_back(XCB_ATOM_NONE);
+                pairs.push_back(skipped);
+            }
+            const char* forms[] = {"STRING", "UTF8_STRING", "TEXT", "TARGETS"};
+            std::vector<xcb_atom_t> into;
+            for (int i = 0; i < 4; ++i) {
+                pairs.push_back(requestor.atom(forms[i]));
+                into.push_back(requestor.atom(("TOVAREL_FORM_" + std::to_string(i)).c_str()));
+                pairs.push_back(into.back());
+            }
+            const xcb_atom_t list = requestor.atom("TOVAREL_LIST");
+            xcb_change_property(requestor.connection(), XCB_PROP_MODE_REPLACE, requestor.window(), list,
+                                requestor.atom("ATOM_PAIR"), 32, uint32_t(pairs.size()), pairs.data());
+            const std::optional<xcb_atom_t> named =
+                requestor.ask("CLIPBOARD", requestor.atom("MULTIPLE"), list, deadline);
+            if (!named || *named != list) return;
+            answered = true;
+            const auto back = requestor.take(list);
+            if (!back || back->second.size() != qsizetype(pairs.size() * 4)) return;
+            const auto* words = reinterpret_cast<const uint32_t*>(back->second.constData());
+            written.assign(words, words + pairs.size());
+            for (int i = 0; i < 4; ++i)
+                got.push_back(written[2 * (kLeading + i) + 1] == XCB_ATOM_NONE
+                                  ? std::nullopt
+                                  : requestor.read(into[std::size_t(i)], deadline));
+        }});
+        ASSERT_TRUE(answered) << "the MULTIPLE request went unanswered";
+        ASSERT_EQ(got.size(), 4u) << "the list written back is not the one asked";
+        for (std::size_t i = 0; i < 80000; i += 2)
+            ASSERT_EQ(written[i + 1], xcb_atom_t(XCB_ATOM_NONE)) << "a pair naming no form at " << i / 2;
+        const QByteArray latin1 = text.toLatin1();
+        if (isLarge) {
+            EXPECT_FALSE(got[0]) << "STRING of a large text: " << got[0]->size() << " bytes";
+            EXPECT_FALSE(got[2]) << "TEXT of a large text: " << got[2]->size() << " bytes";
+        } else {
+            EXPECT_TRUE(sameText(got[0], latin1)) << "STRING";
+            EXPECT_TRUE(sameText(got[2], latin1)) << "TEXT";
+        }
+        EXPECT_TRUE(sameText(got[1], text.toUtf8())) << "UTF8_STRING";
+        EXPECT_TRUE(got[3] && got[3]->size() >= 4 * 4) << "TARGETS";
+    }
+}
+
+// The same under an address-space limit that a Latin-1 conversion of the copied text would pass
+// (its UTF-8 bytes fit, beside the stacks of the threads): the Latin-1 forms after the long list
+// get nothing, the UTF-8 form is announced in parts, and the program lives.
+void longMultipleListUnderALimit() {
+    constexpr qsizetype kUnits = qsizetype(48) << 20;
+    const QString text = linesOf(kUnits);
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->show();
+    view->setString(text);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(tovtest::limitAddressSpaceGrowth(long(kUnits) * 7 / 4)) << "no address-space limit";
+    std::vector<xcb_atom_t> written, types;
+    runAtOnce({[&] {
+        Requestor requestor;
+        if (!requestor.connected()) return;
+        const QDeadlineTimer deadline(desk::kTimeoutMs);
+        std::vector<uint32_t> pairs(2 * 40000, XCB_ATOM_NONE);
+        const char* forms[] = {"STRING", "TEXT", "UTF8_STRING"};
+        for (int i = 0; i < 3; ++i) {
+            pairs.push_back(requestor.atom(forms[i]));
+            pairs.push_back(requestor.atom(("TOVAREL_FORM_" + std::to_string(i)).c_str()));
+        }
+        const xcb_atom_t list = requestor.atom("TOVAREL_LIST");
+        xcb_change_property(requestor.connection(), XCB_PROP_MODE_REPLACE, requestor.window(), list,
+                            requestor.atom("ATOM_PAIR"), 32, uint32_t(pairs.size()), pairs.data());
+        const std::optional<xcb_atom_t> named =
+            requestor.ask("CLIPBOARD", requestor.atom("MULTIPLE"), list, deadline);
+        if (!named || *named != list) return;
+        const auto back = requestor.take(list);
+        if (!back || back->second.size() != qsizetype(pairs.size() * 4)) return;
+        const auto* words = reinterpret_cast<const uint32_t*>(back->second.constData());
+        for (std::size_t i = 0; i < 3; ++i) {
+            const xcb_atom_t into = words[pairs.size() - 6 + 2 * i + 1];
+            written.push_back(into);
+            // Only the type of what was written: the text itself would not fit here.
+            xcb_get_property_reply_t* reply =
+                xcb_get_property_reply(requestor.connection(),
+                                       xcb_get_property(requestor.connection(), 0, requestor.window(), into,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                                       nullptr);
+            types.push_back(reply ? reply->type : xcb_atom_t(XCB_ATOM_NONE));
+            std::free(reply);
+        }
+        types.push_back(requestor.atom("INCR"));
+    }});
+    ASSERT_EQ(written.size(), 3u) << "the MULTIPLE request went unanswered";
+    EXPECT_EQ(written[0], xcb_atom_t(XCB_ATOM_NONE)) << "STRING of a large text";
+    EXPECT_EQ(written[1], xcb_atom_t(XCB_ATOM_NONE)) << "TEXT of a large text";
+    EXPECT_NE(written[2], xcb_atom_t(XCB_ATOM_NONE)) << "UTF8_STRING refused";
+    EXPECT_EQ(types[2], types[3]) << "UTF8_STRING is not announced in parts";
+    EXPECT_EQ(view->model()->length(), text.size());
+}
+
+// Runs the step's `part` in a child process on a virtual X display of its own.
+desk::StepRun onAVirtualDisplay(const QString& part) {
+    desk::VirtualDisplay x;
+    if (!x.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb"))))
+        return {false, "Xvfb did not start"};
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("HOME"), tovtest::freshFolder(QStringLiteral("home")));
+    // One arena for every thread's allocations: each arena of its own would take 64 MiB of the
+    // address space a limit leaves.
+    extra.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    return desk::runStep(QStringLiteral("SelectionOwnerOnXStep.Run"), kStepVariable, part, x.display, extra);
+}
+
+} // namespace
+
+TEST(SelectionOwnerOnX, SeveralRequestorsAtOnceSlowOnesAndOnesDuringLongWorkGetTheWholeText) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) << "Xvfb is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        << "xclip is not installed";
+    const desk::StepRun run = onAVirtualDisplay(QStringLiteral("requestors"));
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+TEST(SelectionOwnerOnX, MultipleListsLongerThan65536AtomsAreAnsweredWhole) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) << "Xvfb is not installed";
+    const desk::StepRun run = onAVirtualDisplay(QStringLiteral("multiple"));
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+TEST(SelectionOwnerOnX, LongMultipleListsUnderAnAddressSpaceLimitGetNoLatin1OfALargeText) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) << "Xvfb is not installed";
+    const desk::StepRun run = onAVirtualDisplay(QStringLiteral("bounded"));
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+TEST(SelectionOwnerOnXStep, Run) {
+    if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by SelectionOwnerOnX on its display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    if (qEnvironmentVariable(kStepVariable) == QStringLiteral("multiple"))
+        longMultipleLists();
+    else if (qEnvironmentVariable(kStepVariable) == QStringLiteral("bounded"))
+        longMultipleListUnderALimit();
+    else
+        severalRequestors();
+}
