@@ -29,11 +29,15 @@
 #include "text/MemoryBound.h"
 #include "text/TextServices.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -234,21 +238,29 @@ std::unique_ptr<QuimbrelTextView> shownView(const QString& text) {
     return view;
 }
 
-// Another program (xclip) holds the bytes of `file` as the clipboard, labelled `target`.
+// The clipboard's owner as the X server says (asked directly: Qt would ask the owner itself).
+xcb_window_t clipboardOwner() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atomNamed(c, "CLIPBOARD")), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    xcb_disconnect(c);
+    return owner;
+}
+
+// Another program (xclip) holds the bytes of `file` as the clipboard, labelled `target`: once
+// the server names another owner than before (an xclip just stopped may still be named a moment)
+// and Qt has handled it.
 bool heldByXclip(QProcess& xclip, const QString& file, const QString& target) {
+    const xcb_window_t before = clipboardOwner();
     xclip.start(QStringLiteral("xclip"),
                 {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                  QStringLiteral("-t"), target, QStringLiteral("-i"), file});
     if (!xclip.waitForStarted()) return false;
-    return xstep::spinUntil([] {
-               // Asked of the X server directly: Qt would ask xclip itself.
-               xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-               const auto owner = xcb_get_selection_owner_reply(
-                   c, xcb_get_selection_owner(c, atomNamed(c, "CLIPBOARD")), nullptr);
-               const bool held = owner && owner->owner != XCB_WINDOW_NONE;
-               std::free(owner);
-               xcb_disconnect(c);
-               return held;
+    return xstep::spinUntil([&] {
+               const xcb_window_t owner = clipboardOwner();
+               return owner != XCB_WINDOW_NONE && owner != before;
            }) &&
            clipboardTakenFromQt();
 }
@@ -308,6 +320,8 @@ void latin1AndPlainUtf8() {
         QProcess xclip;
         ASSERT_TRUE(heldByXclip(xclip, file, QStringLiteral("STRING")));
         StandardErrorTextServices failures;
+        // As after the user's Ctrl+D: the trim's offer is taken at a time after xclip's.
+        ASSERT_TRUE(xstep::takeTheServersTime(*view));
         ClipboardTextTrim::trim(
             tovtest::installedAlerts(), []() -> LongWork::Host& { return windowSystem().longWorkHost(); },
             failures);
@@ -474,6 +488,25 @@ void lineField() {
         xclip.waitForFinished();
         EXPECT_EQ(field.text(), QStringLiteral(u"名前 name"));
     }
+    {
+        // The context menu's Paste, which pastes once the menu has gone.
+        ASSERT_TRUE(writeFile(file, QByteArray(" menu")));
+        QProcess xclip;
+        ASSERT_TRUE(heldByXclip(xclip, file, QStringLiteral("UTF8_STRING")));
+        field.setCursorPosition(int(field.text().size()));
+        QContextMenuEvent asked(QContextMenuEvent::Keyboard, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&field, &asked);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu) << "no context menu";
+        QAction* pasteItem = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+        ASSERT_TRUE(pasteItem) << "no Paste in the context menu";
+        pasteItem->trigger();
+        menu->close();
+        EXPECT_TRUE(xstep::spinUntil([&] { return field.text() == QStringLiteral(u"名前 name menu"); }))
+            << field.text().toStdString();
+        xclip.kill();
+        xclip.waitForFinished();
+    }
     EXPECT_EQ(alerts.alerts.size(), 1);
 }
 
@@ -544,7 +577,13 @@ TEST(ForeignPasteOnX, ReadsTheClipboardOfTheDisplayQtUses) {
     QProcess xclips[2];
     const std::pair<const desk::VirtualDisplay*, QByteArray> held[2] = {{&other, "from the other display"},
                                                                         {&used, "from the display Qt uses"}};
+    // A connection to each display while the test runs: a server whose last client goes resets,
+    // which a check of the owner between xclip's start and its connecting would make it do.
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> kept[2] = {
+        {xcb_connect(other.display.toLatin1().constData(), nullptr), &xcb_disconnect},
+        {xcb_connect(used.display.toLatin1().constData(), nullptr), &xcb_disconnect}};
     for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(xcb_connection_has_error(kept[i].get()));
         const QString file = folder.filePath(QString::number(i));
         ASSERT_TRUE(writeFile(file, held[i].second));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -555,12 +594,11 @@ TEST(ForeignPasteOnX, ReadsTheClipboardOfTheDisplayQtUses) {
         ASSERT_TRUE(xclips[i].waitForStarted());
         ASSERT_TRUE(tovtest::waitUntil(
             [&] {
-                xcb_connection_t* c = xcb_connect(held[i].first->display.toLatin1().constData(), nullptr);
+                xcb_connection_t* c = kept[i].get();
                 const auto owner = xcb_get_selection_owner_reply(
                     c, xcb_get_selection_owner(c, atomNamed(c, "CLIPBOARD")), nullptr);
                 const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
                 std::free(owner);
-                xcb_disconnect(c);
                 return owned;
             },
             desk::kTimeoutMs));

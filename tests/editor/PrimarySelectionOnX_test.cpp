@@ -516,6 +516,8 @@ void xclipsTextIsPasted() {
         QProcess xclip;
         ASSERT_TRUE(heldByXclip(xclip, QStringLiteral("clipboard"), file));
         const qint64 decoded = ClipboardText::bytesDecoded();
+        // As after the user's Ctrl+D: the trim's offer is taken at a time after xclip's.
+        ASSERT_TRUE(xstep::takeTheServersTime(*view));
         ClipboardTextTrim::trim(
             tovtest::installedAlerts(), [&]() -> LongWork::Host& { return unshown; }, failures);
         EXPECT_EQ(ClipboardText::bytesDecoded() - decoded, padded.toUtf8().size())

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 
 namespace XSelectionReader {
@@ -33,6 +35,11 @@ constexpr int kLookMs = 20;
 // The name of the display Qt opened (its -display option, else $DISPLAY); null when Qt is on no X
 // server it could tell.
 QByteArray qtDisplayName();
+
+// The milliseconds left before `deadline` (a deadline that never comes has all the time there is).
+qint64 msLeft(const QDeadlineTimer& deadline) {
+    return deadline.isForever() ? std::numeric_limits<qint64>::max() : deadline.remainingTime();
+}
 
 template <class Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 template <class Reply> Owned<Reply> owned(Reply* reply) {
@@ -91,8 +98,10 @@ public:
     }
 
     // Asks the owner for the selection as `target` and takes what it sends, in one piece or in
-    // parts. `bound` is told how many bytes would be held and throws TooLarge past the bound.
-    Got convert(xcb_atom_t target, const std::function<void(qint64)>& bound) {
+    // parts, by `deadline` (and the whole reading's end). `bound` is told how many bytes would be
+    // held and throws TooLarge past the bound.
+    Got convert(xcb_atom_t target, const std::function<void(qint64)>& bound, const QDeadlineTimer& deadline) {
+        deadline_ = deadline;
         xcb_delete_property(connection_, window_, property_);
         xcb_convert_selection(connection_, window_, selection, target, property_, XCB_CURRENT_TIME);
         xcb_flush(connection_);
@@ -269,7 +278,7 @@ private:
             if (xcb_connection_has_error(connection_)) return nullptr;
             LongWork::whileWaiting();
             LongWork::poll();
-            const qint64 left = std::min(deadline.remainingTime(), whole_.remainingTime());
+            const qint64 left = std::min({msLeft(deadline), msLeft(whole_), msLeft(deadline_)});
             if (left <= 0) return nullptr;
             pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
             ::poll(&socket, 1, int(std::min<qint64>(left, kLookMs)));
@@ -277,6 +286,7 @@ private:
     }
 
     const QDeadlineTimer& whole_;
+    QDeadlineTimer deadline_; // the present conversion's
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
     xcb_atom_t incr_ = XCB_ATOM_NONE, property_ = XCB_ATOM_NONE;
@@ -297,9 +307,11 @@ Read read(QClipboard::Mode mode) {
     Transfer transfer(mode, whole);
     if (!transfer.usable() || !transfer.hasOwner()) return read;
 
-    // The list of forms: atoms, held within the bound as any text is. One that does not come whole
-    // (or would not fit) leaves nothing to ask for.
-    const Got forms = transfer.convert(transfer.targets, [](qint64 bytes) { MemoryBound::check(bytes); });
+    // The list of forms: atoms, held within the bound as any text is, and whole within the time
+    // of one answer (a few atoms, sent at once by any owner). One that does not come whole (or
+    // would not fit) leaves nothing to ask for.
+    const Got forms = transfer.convert(
+        transfer.targets, [](qint64 bytes) { MemoryBound::check(bytes); }, QDeadlineTimer(g_answerMs));
     xcb_atom_t target = XCB_ATOM_STRING; // an owner that gives no list may still give Latin-1
     if (forms.kind == Got::Kind::NothingCame || forms.kind == Got::Kind::Broken || forms.tooLarge) {
         read.kind = Read::Kind::NothingCame;
@@ -321,7 +333,9 @@ Read read(QClipboard::Mode mode) {
     }
 
     // The text's bytes decode to at most as many units.
-    Got got = transfer.convert(target, [](qint64 bytes) { MemoryBound::checkUnits(bytes); });
+    Got got = transfer.convert(
+        target, [](qint64 bytes) { MemoryBound::checkUnits(bytes); },
+        QDeadlineTimer(QDeadlineTimer::Forever));
     if (got.tooLarge) throw MemoryBound::TooLarge();
     switch (got.kind) {
     case Got::Kind::Refused:

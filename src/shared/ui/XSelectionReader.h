@@ -30,10 +30,10 @@ struct Read {
 // STRING; each part of a text sent in parts is read as the type it is labelled with.
 //
 // Runs on the main thread inside long work that can be cancelled: it polls that work while it
-// waits (LongWork::Cancelled once the user cancelled it). Each answer may take kAnswerMs, the
-// whole reading kWholeMs. What it holds is checked against the memory bound of the caller's scope:
-// past it, the rest of the transfer is read to its end and dropped, so that its sender finishes,
-// and then TooLarge is thrown. NoText without an X server.
+// waits (LongWork::Cancelled once the user cancelled it). Each answer and each part may take
+// kAnswerMs, the whole list of forms too, and the whole reading kWholeMs. What it holds is checked against
+// the memory bound of the caller's scope: past it, the rest of the transfer is read to its end and dropped,
+// so that its sender finishes, and then TooLarge is thrown. NoText without an X server.
 Read read(QClipboard::Mode mode);
 
 // How long the owner may take to answer and to send each part (the time Qt's own clipboard
