@@ -79,10 +79,11 @@ public:
         Silent,       // no answer at all
         Trickle,      // its text (UTF8_STRING) in parts of ten bytes, one every `interval` ms
         Large,        // its text in parts of a megabyte, `total` bytes
+        Mixed,        // its text in three parts, labelled UTF8_STRING, STRING and UTF8_STRING
     };
 
-    SmallOwner(Behaviour behaviour, int interval = 0, qint64 total = 0)
-        : behaviour_(behaviour), interval_(interval), total_(total) {
+    SmallOwner(Behaviour behaviour, int interval = 0, qint64 total = 0, const char* selection = "CLIPBOARD")
+        : behaviour_(behaviour), interval_(interval), total_(total), selection_(selection) {
         thread_ = std::thread([this] { run(); });
     }
     ~SmallOwner() {
@@ -92,7 +93,7 @@ public:
     SmallOwner(const SmallOwner&) = delete;
     SmallOwner& operator=(const SmallOwner&) = delete;
 
-    // Whether it owns the clipboard now, as the X server says.
+    // Whether it owns its selection now, as the X server says.
     bool owns() const { return owning_.load(); }
     // Whether it sent the last (empty) part of a text sent in parts: the requestor took all of it.
     bool finished() const { return finished_.load(); }
@@ -110,7 +111,7 @@ private:
         const xcb_window_t window = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const xcb_atom_t clipboard = atomNamed(c, "CLIPBOARD");
+        const xcb_atom_t clipboard = atomNamed(c, selection_);
         const xcb_atom_t targets = atomNamed(c, "TARGETS");
         const xcb_atom_t utf8 = atomNamed(c, "UTF8_STRING");
         const xcb_atom_t incr = atomNamed(c, "INCR");
@@ -138,6 +139,11 @@ private:
                 data = atomsPart.data();
             } else if (behaviour_ == Behaviour::Trickle) {
                 bytes = sent < 10 * 20 ? QByteArray("0123456789") : QByteArray();
+                length = uint32_t(bytes.size());
+                data = bytes.constData();
+            } else if (behaviour_ == Behaviour::Mixed) {
+                bytes = QByteArray("abcdefghi").mid(sent, 3);
+                type = (sent / 3) % 2 == 1 ? xcb_atom_t(XCB_ATOM_STRING) : utf8;
                 length = uint32_t(bytes.size());
                 data = bytes.constData();
             } else {
@@ -214,6 +220,7 @@ private:
     const Behaviour behaviour_;
     const int interval_;
     const qint64 total_;
+    const char* const selection_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> owning_{false};
     std::atomic<bool> finished_{false};
@@ -374,6 +381,10 @@ void ctrlV(QuimbrelTextView& view) {
     QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
 }
 
+void middleClick(QuimbrelTextView& view) {
+    QTest::mouseClick(view.viewport(), Qt::MiddleButton, {}, QPoint(20, 20));
+}
+
 // An owner that answers the list of forms with parts without end, under an address-space limit:
 // the program lives, pastes nothing and says why.
 void endlessForms() {
@@ -403,6 +414,16 @@ void silentOwner() {
     ASSERT_EQ(waited.alerts.size(), 1) << waited.alerts.join(u'\n').toStdString();
     EXPECT_TRUE(waited.alerts[0].contains(QStringLiteral("did not arrive, so nothing was pasted")))
         << waited.alerts[0].toStdString();
+    {
+        // A middle click of PRIMARY, held by an owner that never answers: the same.
+        SmallOwner primary(SmallOwner::Behaviour::Silent, 0, 0, "PRIMARY");
+        ASSERT_TRUE(xstep::spinUntil([] { return !QGuiApplication::clipboard()->ownsSelection(); }));
+        const Outcome clicked = pastedFrom(primary, middleClick);
+        EXPECT_EQ(clicked.text, QStringLiteral("kept"));
+        ASSERT_EQ(clicked.alerts.size(), 1) << clicked.alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(clicked.alerts[0].contains(QStringLiteral("did not arrive, so nothing was pasted")))
+            << clicked.alerts[0].toStdString();
+    }
 
     // Cancelled from the progress window, shown at once, by a middle click's paste as by Ctrl+V.
     XSelectionReader::setTimeLimitsForTesting(60000, 120000);
@@ -435,6 +456,18 @@ void trickle() {
     ASSERT_EQ(outcome.alerts.size(), 1) << outcome.alerts.join(u'\n').toStdString();
     EXPECT_TRUE(outcome.alerts[0].contains(QStringLiteral("did not arrive whole")))
         << outcome.alerts[0].toStdString();
+}
+
+// An owner whose parts change their type (UTF-8, then Latin-1): nothing is pasted, and the program
+// says that the text did not arrive whole.
+void mixedTypes() {
+    SmallOwner owner(SmallOwner::Behaviour::Mixed);
+    const Outcome outcome = pastedFrom(owner, ctrlV);
+    EXPECT_EQ(outcome.text, QStringLiteral("kept"));
+    ASSERT_EQ(outcome.alerts.size(), 1) << outcome.alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(outcome.alerts[0].contains(QStringLiteral("did not arrive whole")))
+        << outcome.alerts[0].toStdString();
+    EXPECT_TRUE(owner.finished()) << "the sender was left waiting";
 }
 
 // A large text that the memory available cannot take: the memory alert, and the text read to its
@@ -558,8 +591,8 @@ TEST_P(ForeignPasteOnX, LeavesTheProgramAliveAndSaysWhatCame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ForeignPasteOnX,
-                         ::testing::Values("latin1", "endlessForms", "silentOwner", "trickle", "refusedLarge",
-                                           "lineField"),
+                         ::testing::Values("latin1", "endlessForms", "silentOwner", "trickle", "mixedTypes",
+                                           "refusedLarge", "lineField"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -640,6 +673,8 @@ TEST(ForeignPasteOnXStep, Run) {
         silentOwner();
     else if (step == QStringLiteral("trickle"))
         trickle();
+    else if (step == QStringLiteral("mixedTypes"))
+        mixedTypes();
     else if (step == QStringLiteral("refusedLarge"))
         refusedLarge();
     else if (step == QStringLiteral("lineField"))
