@@ -23,6 +23,7 @@
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/ui/LineFieldPaste.h"
 #include "shared/ui/LongWorkHost.h"
+#include "shared/ui/QtParts.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "shared/ui/XSelectionReader.h"
 #include "text/LongWork.h"
@@ -35,6 +36,7 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -245,31 +247,35 @@ std::unique_ptr<QuimbrelTextView> shownView(const QString& text) {
     return view;
 }
 
-// The clipboard's owner as the X server says (asked directly: Qt would ask the owner itself).
-xcb_window_t clipboardOwner() {
+// The owner of the selection `name` as the X server says (asked directly: Qt would ask the owner
+// itself).
+xcb_window_t ownerOf(const char* name) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const auto reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atomNamed(c, "CLIPBOARD")), nullptr);
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atomNamed(c, name)), nullptr);
     const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
     std::free(reply);
     xcb_disconnect(c);
     return owner;
 }
 
-// Another program (xclip) holds the bytes of `file` as the clipboard, labelled `target`: once
-// the server names another owner than before (an xclip just stopped may still be named a moment)
-// and Qt has handled it.
-bool heldByXclip(QProcess& xclip, const QString& file, const QString& target) {
-    const xcb_window_t before = clipboardOwner();
+// Another program (xclip) holds the bytes of `file` as the clipboard (or PRIMARY), labelled
+// `target`: once the server names another owner than before (an xclip just stopped may still be
+// named a moment) and Qt has handled it.
+bool heldByXclip(QProcess& xclip, const QString& file, const QString& target, bool primary = false) {
+    const char* name = primary ? "PRIMARY" : "CLIPBOARD";
+    const xcb_window_t before = ownerOf(name);
     xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                {QStringLiteral("-quiet"), QStringLiteral("-selection"), QString::fromLatin1(name).toLower(),
                  QStringLiteral("-t"), target, QStringLiteral("-i"), file});
     if (!xclip.waitForStarted()) return false;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
     return xstep::spinUntil([&] {
-               const xcb_window_t owner = clipboardOwner();
+               const xcb_window_t owner = ownerOf(name);
                return owner != XCB_WINDOW_NONE && owner != before;
            }) &&
-           clipboardTakenFromQt();
+           xstep::spinUntil(
+               [&] { return primary ? !clipboard->ownsSelection() : !clipboard->ownsClipboard(); });
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -522,6 +528,16 @@ void lineField() {
         EXPECT_EQ(field.text(), QStringLiteral(u"名前 name"));
     }
     {
+        // A middle click pastes PRIMARY where it clicks.
+        ASSERT_TRUE(writeFile(file, QByteArray("<")));
+        QProcess xclip;
+        ASSERT_TRUE(heldByXclip(xclip, file, QStringLiteral("UTF8_STRING"), true));
+        QTest::mouseClick(&field, Qt::MiddleButton, {}, QPoint(1, field.height() / 2));
+        xclip.kill();
+        xclip.waitForFinished();
+        EXPECT_EQ(field.text(), QStringLiteral(u"<名前 name"));
+    }
+    {
         // The context menu's Paste, which pastes once the menu has gone.
         ASSERT_TRUE(writeFile(file, QByteArray(" menu")));
         QProcess xclip;
@@ -535,12 +551,36 @@ void lineField() {
         ASSERT_TRUE(pasteItem) << "no Paste in the context menu";
         pasteItem->trigger();
         menu->close();
-        EXPECT_TRUE(xstep::spinUntil([&] { return field.text() == QStringLiteral(u"名前 name menu"); }))
+        EXPECT_TRUE(xstep::spinUntil([&] { return field.text() == QStringLiteral(u"<名前 name menu"); }))
             << field.text().toStdString();
         xclip.kill();
         xclip.waitForFinished();
     }
-    EXPECT_EQ(alerts.alerts.size(), 1);
+    // The save panel's name field, the same as any other.
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* name = QtParts::fileDialogNameField(&dialog);
+    ASSERT_TRUE(name);
+    name->setFocus();
+    name->clear();
+    {
+        ASSERT_TRUE(writeFile(file, QByteArray(3 << 20, 'y')));
+        QProcess xclip;
+        ASSERT_TRUE(heldByXclip(xclip, file, QStringLiteral("UTF8_STRING")));
+        MemoryBound::setAvailableMemoryForTesting(qint64(1) << 20);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        MemoryBound::setAvailableMemoryForTesting(-1);
+        xclip.kill();
+        xclip.waitForFinished();
+        EXPECT_TRUE(name->text().isEmpty()) << name->text().size() << " units";
+    }
+    ASSERT_EQ(alerts.alerts.size(), 2);
+    EXPECT_TRUE(alerts.alerts[1].message.contains(QStringLiteral("“Paste” could not be completed")))
+        << alerts.alerts[1].message.toStdString();
+    dialog.close();
 }
 
 // Started with -display naming another display than $DISPLAY: the paste reads the clipboard of
