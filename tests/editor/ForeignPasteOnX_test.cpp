@@ -407,7 +407,7 @@ void endlessForms() {
     EXPECT_TRUE(outcome.alerts[0].contains(QStringLiteral("did not arrive")) ||
                 outcome.alerts[0].contains(QStringLiteral("could not be completed")))
         << outcome.alerts[0].toStdString();
-    EXPECT_GT(owner.partsTaken(), 3);
+    EXPECT_GT(owner.partsTaken(), 0) << "the list of forms was never asked for";
 }
 
 // An owner that never answers: nothing pasted, and the program says so; or the user cancels the

@@ -32,9 +32,9 @@ namespace ClipboardText {
 struct Result {
     enum class Kind {
         Text,         // `text` (not empty)
-        None,         // no text offered, or an empty one: nothing to say
+        None,         // no text offered (or the program's own, empty): nothing to say
         NothingCame,  // the owner did not answer in time
-        DidNotArrive, // the text stopped coming, or did not come whole in time
+        DidNotArrive, // the text stopped coming, came empty, changed its type or outran the time
         Cancelled,    // the user cancelled the reading
     };
     Kind kind = Kind::None;
