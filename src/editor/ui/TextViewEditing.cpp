@@ -7,7 +7,6 @@
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
 #include "fileio/ui/ClipboardText.h"
-#include "shared/Alerts.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
 #include "text/LongWork.h"
