@@ -9,9 +9,9 @@
 #include "TestSupport.h"
 
 #include "editor/TextModel.h"
-#include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "fileio/ui/ClipboardText.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"
 
@@ -144,9 +144,8 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
             QTest::keyClick(&from, Qt::Key_C, Qt::ControlModifier);
         } else {
             clipboard->setMimeData(new ForeignText(c.text));
-            ForeignSelectionText::setX11AnswerForTesting([&](QClipboard::Mode) {
-                return ForeignSelectionText::Answer{ForeignSelectionText::Answer::Kind::Bytes,
-                                                    c.text.toUtf8()};
+            ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
+                return ClipboardText::Answer{ClipboardText::Answer::Kind::Bytes, c.text.toUtf8()};
             });
         }
         const QMimeData* before = clipboard->mimeData();
@@ -155,13 +154,13 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         // The texts Qt was asked to convert, counted beyond the life of the offer read.
         const qint64 unitsBefore = PrimarySelectionOffer::unitsMadeByAll();
         stringsGiven = 0;
-        const qint64 decodedBefore = ForeignSelectionText::bytesDecoded();
+        const qint64 decodedBefore = ClipboardText::bytesDecoded();
         {
             std::optional<tovtest::Available> available;
             if (c.available >= 0) available.emplace(c.available);
             trimClipboard();
         }
-        ForeignSelectionText::setX11AnswerForTesting(nullptr);
+        ClipboardText::setX11AnswerForTesting(nullptr);
         const QMimeData* after = clipboard->mimeData();
         if (c.trimmed.isNull()) {
             EXPECT_EQ(after, before) << c.what << ": the clipboard changed";
@@ -181,7 +180,7 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
             << c.what << ": Qt converted the text";
         EXPECT_EQ(stringsGiven, 0) << c.what << ": Qt converted another program's text";
         if (!c.own && !c.trimmed.isNull()) {
-            EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decodedBefore, c.text.toUtf8().size()) << c.what;
+            EXPECT_EQ(ClipboardText::bytesDecoded() - decodedBefore, c.text.toUtf8().size()) << c.what;
         }
         EXPECT_TRUE(from.model()->text() == (c.own ? c.text : QString())) << c.what;
         if (c.trimmed.isNull()) continue;

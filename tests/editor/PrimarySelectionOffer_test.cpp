@@ -15,10 +15,10 @@
 
 #include "editor/TextBuffer.h"
 #include "editor/TextModel.h"
-#include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewController.h"
+#include "fileio/ui/ClipboardText.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
@@ -402,7 +402,7 @@ TEST(ClipboardOffer, APasteThatWouldNotFitOrDidNotArriveSaysSoAndChangesNothing)
 // An owner that refuses them but gives Latin-1 (STRING) has that read and decoded by the program
 // too; one that gives neither leaves the text to Qt.
 TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedByQt) {
-    using Kind = ForeignSelectionText::Answer::Kind;
+    using Kind = ClipboardText::Answer::Kind;
     const QString small = QString::fromUtf8(kMixed.toUtf8());
     QString large;
     while (large.size() < (3 << 20) / 2)
@@ -444,22 +444,22 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
                                                               : QString::fromUtf8(c.bytes));
         QGuiApplication::clipboard()->setMimeData(foreign);
         std::vector<QClipboard::Mode> asked;
-        ForeignSelectionText::setX11AnswerForTesting([&](QClipboard::Mode mode) {
+        ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode mode) {
             asked.push_back(mode);
-            return ForeignSelectionText::Answer{c.kind, c.bytes, c.latin1};
+            return ClipboardText::Answer{c.kind, c.bytes, c.latin1};
         });
-        const qint64 decodedBefore = ForeignSelectionText::bytesDecoded();
+        const qint64 decodedBefore = ClipboardText::bytesDecoded();
         {
             std::optional<tovtest::Available> available;
             if (c.available >= 0) available.emplace(c.available);
             QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
         }
-        ForeignSelectionText::setX11AnswerForTesting(nullptr);
+        ClipboardText::setX11AnswerForTesting(nullptr);
         EXPECT_EQ(foreign->stringsGiven, c.stringsGiven) << c.what << ": strings Qt converted";
         EXPECT_EQ(asked, std::vector<QClipboard::Mode>{QClipboard::Clipboard}) << c.what;
         const bool decoded = c.stringsGiven == 0 && !c.pasted.isEmpty();
         const qint64 decodedBytes = c.bytes.size() - (c.bytes.endsWith('\0') ? 1 : 0);
-        EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decodedBefore, decoded ? decodedBytes : 0) << c.what;
+        EXPECT_EQ(ClipboardText::bytesDecoded() - decodedBefore, decoded ? decodedBytes : 0) << c.what;
         EXPECT_TRUE(to.model()->text() == QStringLiteral("kept") + c.pasted)
             << c.what << ": " << to.model()->length() << " units";
         if (c.alert) {

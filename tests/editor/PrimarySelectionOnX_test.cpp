@@ -17,9 +17,9 @@
 
 #include "editor/TextModel.h"
 #include "editor/ui/ClipboardTextTrim.h"
-#include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "fileio/ui/ClipboardText.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"
 
@@ -490,12 +490,12 @@ void xclipsTextIsPasted() {
         for (const char* selection : {"primary", "clipboard"}) {
             view->setString(QStringLiteral("[]"));
             view->setSelectedRange(1, 0);
-            const qint64 decoded = ForeignSelectionText::bytesDecoded();
+            const qint64 decoded = ClipboardText::bytesDecoded();
             const std::optional<QString> pasted =
                 pastedFromXclip(*view, QString::fromLatin1(selection), file);
             ASSERT_TRUE(pasted) << selection << ", " << bytes.size() << " bytes: nothing pasted";
             EXPECT_TRUE(*pasted == text) << selection << ": " << pasted->size() << " units";
-            EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decoded, bytes.size())
+            EXPECT_EQ(ClipboardText::bytesDecoded() - decoded, bytes.size())
                 << selection << ": the program did not decode the bytes itself";
             EXPECT_EQ(view->model()->length(), 2 + text.size()) << selection;
         }
@@ -515,10 +515,12 @@ void xclipsTextIsPasted() {
         }
         QProcess xclip;
         ASSERT_TRUE(heldByXclip(xclip, QStringLiteral("clipboard"), file));
-        const qint64 decoded = ForeignSelectionText::bytesDecoded();
+        const qint64 decoded = ClipboardText::bytesDecoded();
+        // As after the user's Ctrl+D: the trim's offer is taken at a time after xclip's.
+        ASSERT_TRUE(xstep::takeTheServersTime(*view));
         ClipboardTextTrim::trim(
             tovtest::installedAlerts(), [&]() -> LongWork::Host& { return unshown; }, failures);
-        EXPECT_EQ(ForeignSelectionText::bytesDecoded() - decoded, padded.toUtf8().size())
+        EXPECT_EQ(ClipboardText::bytesDecoded() - decoded, padded.toUtf8().size())
             << "the program did not decode the bytes itself";
         EXPECT_TRUE(qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData()))
             << "the trimmed text is not the program's own offer";

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCollator>
 #include <QDeadlineTimer>
@@ -29,6 +30,7 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <QThread>
 
@@ -438,6 +440,45 @@ inline QWidget* modalShowing(const QWidget* besides = nullptr) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != besides && top->isVisible() && top->isModal() && top->windowType() != Qt::Popup) return top;
     return nullptr;
+}
+
+// Brings Qt's idea of the X server's time up to now, as a user's key or click would: Qt takes an
+// X selection with the time it saw last, which the server refuses when another program took that
+// selection after it. A property of `window` is changed and Qt has handled the news (with its
+// time) when this returns.
+inline bool takeTheServersTime(const QWidget& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window.windowHandle()) return false;
+    xcb_connection_t* c = x11->connection();
+    static const char kName[] = "TOVAREL_TEST_TIME";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(sizeof kName - 1), kName), nullptr);
+    if (!reply) return false;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    struct Seen : QAbstractNativeEventFilter {
+        xcb_window_t window;
+        xcb_atom_t atom;
+        bool seen = false;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                seen = seen || (change->window == window && change->atom == atom);
+            }
+            return false;
+        }
+    } filter;
+    filter.window = xcb_window_t(window.windowHandle()->winId());
+    filter.atom = atom;
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    const uint32_t value = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, filter.window, atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+    // Seen by the filter, the event is handled by Qt's window right after, before the next check.
+    const bool seen = spinUntil([&] { return filter.seen; }) && spinUntil([] { return true; });
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+    return seen;
 }
 
 } // namespace xstep

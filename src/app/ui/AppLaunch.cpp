@@ -11,6 +11,7 @@
 #include "app/ui/WindowMenu.h"
 #include "document/ui/Window1.h"
 #include "fileio/OpenFile.h"
+#include "fileio/ui/LineFieldPaste.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
 #include "shared/AliveTheme.h"
@@ -395,6 +396,9 @@ void startUp(const QStringList& files, std::optional<OpenFile::Detector> detecto
     }
     // Before the first window: an input method's text never goes through an alert to its window.
     InputMethodGate::install();
+    // Every line field pastes as the document does: another program's text is read by the
+    // program itself, as long work with its Cancel.
+    LineFieldPaste::install(App::installedAlerts());
 
     Event_Open();
     if (!terminationRequested) {

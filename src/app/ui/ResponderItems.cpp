@@ -2,9 +2,11 @@
 #include "app/ui/ResponderItems.h"
 
 #include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
 #include "document/ui/Window1.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "fileio/ui/LineFieldPaste.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -163,6 +165,10 @@ bool doIt(QWidget* focus, Command c) {
     }
     if (auto* line = qobject_cast<QLineEdit*>(focus); line && c == Command::Clear) {
         line->del();
+        return true;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(focus); line && c == Command::Paste) {
+        LineFieldPaste::paste(line, QClipboard::Clipboard, App::installedAlerts());
         return true;
     }
     if (c == Command::Clear && (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))) {

@@ -1,8 +1,8 @@
 // Trim Clipboard Text: read, trimmed and offered as paste and copy read and offer.
 #include "editor/ui/ClipboardTextTrim.h"
 
-#include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/PrimarySelectionOffer.h"
+#include "fileio/ui/ClipboardText.h"
 #include "shared/ClipboardTrim.h"
 #include "shared/Localized.h"
 #include "shared/LongWorkLocalized.h"
@@ -11,7 +11,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
 
 #include <memory>
 #include <optional>
@@ -31,21 +30,14 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
           TextServices& failures, QObject* alertParent) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return;
-    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
-    // Asks another program only which forms it holds, not the text.
-    if (!data || !data->hasText()) return;
-    const auto* own = qobject_cast<const PrimarySelectionOffer*>(data);
     LongWork::Host& host = longWorkHost();
     std::unique_ptr<PrimarySelectionOffer> trimmed;
     Other::runWithinMemory(sink, Localized::kTrimClipboardText(), alertParent, [&] {
-        QString text;
-        if (own) {
-            text = own->textToPaste();
-        } else if (std::optional<QString> foreign =
-                       ForeignSelectionText::read(*data, QClipboard::Clipboard, host)) {
-            text = *std::move(foreign);
-        }
-        if (text.isEmpty()) return;
+        // Read as a paste reads it: the program's own offer from its document, another program's
+        // text as its bytes, decoded by the program.
+        ClipboardText::Result read = ClipboardText::read(QClipboard::Clipboard, host);
+        if (read.kind != ClipboardText::Result::Kind::Text) return;
+        QString text = std::move(read.text);
         std::optional<LongWork::Scope> work;
         if (text.size() >= kLargeText)
             work.emplace(host, LongWorkLocalized::kWorkEditing(), false, text.size());

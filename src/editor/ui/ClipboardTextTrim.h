@@ -18,10 +18,11 @@ class AlertSink;
 namespace ClipboardTextTrim {
 
 // Trims the clipboard's text at both ends (Other::TrimmedText) and offers the result in its place,
-// also when nothing was trimmed. The program's own offer is read from its document, another
-// program's text as its UTF-8 bytes, decoded by the program; a large text is read and trimmed as
-// long work shown by the host that `longWorkHost` answers, as the offer's bytes are later. A
-// clipboard without text, or whose text did not arrive, is left alone. A trim that the memory
+// also when nothing was trimmed. The text is read as a paste reads it (ClipboardText): the
+// program's own offer from its document, another program's text as its bytes, decoded by the
+// program, as long work that can be cancelled; a large text is trimmed as long work shown by the
+// host that `longWorkHost` answers, as the offer's bytes are later. A clipboard without text, or
+// whose text did not come or was cancelled, is left alone. A trim that the memory
 // available cannot take shows the memory alert through `sink` (a sheet of `alertParent` when
 // given) and leaves the clipboard as it was. A search that outruns its budget is reported to
 // `failures`.

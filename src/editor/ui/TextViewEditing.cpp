@@ -2,19 +2,17 @@
 #include "editor/ui/TextViewEditing.h"
 
 #include "editor/TextModel.h"
-#include "editor/ui/ForeignSelectionText.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
-#include "shared/Alerts.h"
+#include "fileio/ui/ClipboardText.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 
 #include <algorithm>
@@ -23,10 +21,23 @@
 
 namespace {
 
+// A paste inside the program reads the program's own offer from its document.
+std::optional<QString> ownOfferText(const QMimeData& data) {
+    if (const auto* own = qobject_cast<const PrimarySelectionOffer*>(&data)) return own->textToPaste();
+    return std::nullopt;
+}
+
 // From this many units removed or put in, an edit copies enough to take a while on a slow machine.
 constexpr qsizetype kLargeEdit = qsizetype(1) << 20;
 
 } // namespace
+
+TextViewEditing::TextViewEditing(TextModel& model, TextViewController& selection, Host& host)
+    : model_(model), selection_(selection), host_(host) {
+    // Every paste (a text field's too) reads the program's own offers from their documents: those
+    // offers exist only once a text view does.
+    ClipboardText::setOwnOfferReader(&ownOfferText);
+}
 
 bool TextViewEditing::largeEditWithin(qsizetype removed, qsizetype inserted, qint64 memory,
                                       const QString& command, const std::function<void()>& change) {
@@ -144,34 +155,15 @@ void TextViewEditing::paste() {
     pasteFrom(QClipboard::Clipboard);
 }
 
-bool TextViewEditing::pasteFrom(QClipboard::Mode mode) {
+bool TextViewEditing::pasteFrom(QClipboard::Mode mode, const std::function<void()>& beforeInsert) {
     if (!host_.editable()) return false;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-    // Asks another program only which forms it holds, not the text.
-    if (!data || !data->hasText()) return false;
-    const auto* own = qobject_cast<const PrimarySelectionOffer*>(data);
-    bool arrived = true;
-    bool pasted = false;
-    Other::runWithinMemory(host_.alertSink(), TextViewLocalized::kPaste(), host_.alertParent(), [&] {
-        QString text;
-        if (own) {
-            text = own->textToPaste();
-        } else {
-            // Read as bytes and decoded by the program itself; memory that runs out on the way
-            // ends the paste here. A text past the bound is not pasted.
-            std::optional<QString> foreign = ForeignSelectionText::read(*data, mode, host_.longWorkHost());
-            arrived = foreign.has_value();
-            if (foreign) text = *std::move(foreign);
-        }
-        if (text.isEmpty()) return;
-        const TextRange range = selection_.selectedRange();
-        MemoryBound::ensureAvailable(model_.replaceMemory(range.start, range.length, text.size()));
-        pasted = insertText(text);
-    });
-    if (!arrived)
-        Other::ShowAlertModalOK(host_.alertSink(), TextViewLocalized::kAlertPasteDidNotArrive(),
-                                TextViewLocalized::kAlertPasteDidNotArriveInfo(), host_.alertParent());
-    return pasted;
+    return ClipboardText::paste(
+        mode, host_.longWorkHost(), host_.alertSink(), host_.alertParent(), [&](const QString& text) {
+            if (beforeInsert) beforeInsert();
+            const TextRange range = selection_.selectedRange();
+            MemoryBound::ensureAvailable(model_.replaceMemory(range.start, range.length, text.size()));
+            return insertText(text);
+        });
 }
 
 // ---- Undo and redo -----------------------------------------------------------------------------

@@ -53,8 +53,7 @@ public:
         ~Host() = default;
     };
 
-    TextViewEditing(TextModel& model, TextViewController& selection, Host& host)
-        : model_(model), selection_(selection), host_(host) {}
+    TextViewEditing(TextModel& model, TextViewController& selection, Host& host);
 
     // Replaces a range and puts the caret after the new text. How the edit joins the undo history is
     // its kind's alone (an edit of the kind Other is a step of its own); a caller whose edit must not
@@ -84,11 +83,13 @@ public:
     void cut();
     void copy();
     void paste();
-    // Pastes what the clipboard (or PRIMARY) holds over the selection, as one undo step: the
-    // program's own offer is read from its document; another program's text is read within the
-    // memory bound. A text that would not fit shows the memory alert, one that did not arrive
-    // whole says so; the document stays as it was then. False when nothing was pasted.
-    bool pasteFrom(QClipboard::Mode mode);
+    // Pastes what the clipboard (or PRIMARY) holds over the selection, as one undo step, read as
+    // every paste reads it (ClipboardText): the program's own offer from its document, another
+    // program's text within the memory bound as long work that can be cancelled. A text that would
+    // not fit shows the memory alert, one that did not come says so; the document stays as it was
+    // then. `beforeInsert` runs once the text has come, before it goes in (a middle click places
+    // the caret). False when nothing was pasted.
+    bool pasteFrom(QClipboard::Mode mode, const std::function<void()>& beforeInsert = {});
     void undo();
     void redo();
 

@@ -46,14 +46,13 @@ void QuimbrelTextView::pastePrimary(QPointF point) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return;
     if (!editable_) return QApplication::beep();
-    // Asks the owner only which forms it holds; the text is read once the caret stands.
-    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
-    if (!data || !data->hasText()) return;
-    setFocus(Qt::MouseFocusReason);
-    controller_.forgetGoal();
-    const qsizetype pos = positionAt(point);
-    controller_.setSelection(pos, pos);
-    editing_.pasteFrom(QClipboard::Selection);
+    // The caret goes where the click was once there is text to paste.
+    editing_.pasteFrom(QClipboard::Selection, [&] {
+        setFocus(Qt::MouseFocusReason);
+        controller_.forgetGoal();
+        const qsizetype pos = positionAt(point);
+        controller_.setSelection(pos, pos);
+    });
 }
 
 // ---- Keys --------------------------------------------------------------------------------------

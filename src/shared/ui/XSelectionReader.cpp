@@ -1,0 +1,391 @@
+// Another program's selection read on a connection of the program's own, as long work.
+#include "shared/ui/XSelectionReader.h"
+
+#include "shared/ui/XAtoms.h"
+#include "text/LongWork.h"
+#include "text/MemoryBound.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+
+namespace XSelectionReader {
+
+namespace {
+
+int g_answerMs = kAnswerMs;
+int g_wholeMs = kWholeMs;
+
+// The property is read in pieces of this many bytes at most.
+constexpr uint32_t kPieceBytes = uint32_t(1) << 20;
+// How long a wait for the owner looks at the socket before it lets the long work repaint and take
+// a click on Cancel.
+constexpr int kLookMs = 20;
+
+// The name of the display Qt opened (its -display option, else $DISPLAY); null when Qt is on no X
+// server it could tell.
+QByteArray qtDisplayName();
+
+// The milliseconds left before `deadline` (a deadline that never comes has all the time there is).
+qint64 msLeft(const QDeadlineTimer& deadline) {
+    return deadline.isForever() ? std::numeric_limits<qint64>::max() : deadline.remainingTime();
+}
+
+template <class Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+template <class Reply> Owned<Reply> owned(Reply* reply) {
+    return Owned<Reply>(reply, &std::free);
+}
+
+// What one conversion of the selection gave.
+struct Got {
+    enum class Kind { Data, Refused, NothingCame, Broken };
+    Kind kind = Kind::Refused;
+    xcb_atom_t type = XCB_ATOM_NONE; // the property's, or the first part's
+    uint8_t format = 0;
+    QByteArray bytes;
+    bool tooLarge = false; // passed the bound: read to its end and dropped
+    bool mixed = false;    // parts of other types or formats than the first: dropped
+};
+
+// The connection, its window and the conversions on it.
+class Transfer {
+public:
+    Transfer(QClipboard::Mode mode, const QDeadlineTimer& whole) : whole_(whole) {
+        const QByteArray display = qtDisplayName();
+        connection_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+        if (xcb_connection_has_error(connection_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        if (!screen) return;
+        window_ = xcb_generate_id(connection_);
+        // The owner's parts come as changes of the window's property.
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        const std::vector<xcb_atom_t> found = XAtoms::atoms(
+            connection_, {"CLIPBOARD", "TARGETS", "INCR", "UTF8_STRING", "text/plain;charset=utf-8",
+                          "COMPOUND_TEXT", "TEXT", "TOVAREL_PASTE"});
+        selection = mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : found[0];
+        targets = found[1];
+        incr_ = found[2];
+        utf8String = found[3];
+        plainUtf8 = found[4];
+        compoundText = found[5];
+        text = found[6];
+        property_ = found[7];
+        usable_ =
+            std::none_of(found.begin(), found.end(), [](xcb_atom_t atom) { return atom == XCB_ATOM_NONE; });
+    }
+    ~Transfer() { xcb_disconnect(connection_); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    bool usable() const { return usable_; }
+
+    bool hasOwner() {
+        const auto reply = owned(xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, selection), nullptr));
+        return reply && reply->owner != XCB_WINDOW_NONE;
+    }
+
+    // Asks the owner for the selection as `target` and takes what it sends, in one piece or in
+    // parts, by `deadline` (and the whole reading's end). `bound` is told how many bytes would be
+    // held and throws TooLarge past the bound.
+    Got convert(xcb_atom_t target, const std::function<void(qint64)>& bound, const QDeadlineTimer& deadline) {
+        deadline_ = deadline;
+        xcb_delete_property(connection_, window_, property_);
+        xcb_convert_selection(connection_, window_, selection, target, property_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+        Got got;
+        const QDeadlineTimer answer(g_answerMs);
+        for (;;) {
+            xcb_generic_event_t* event = nextEvent(answer);
+            if (!event) {
+                got.kind = Got::Kind::NothingCame;
+                return got;
+            }
+            const bool notify = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+            const xcb_atom_t property = notify
+                                            ? reinterpret_cast<xcb_selection_notify_event_t*>(event)->property
+                                            : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(event);
+            if (!notify) continue;                     // (the owner setting the property, before it answers)
+            if (property == XCB_ATOM_NONE) return got; // refused
+            break;
+        }
+        const Header header = headerOf();
+        if (!header.ok) {
+            got.kind = Got::Kind::Broken;
+            return got;
+        }
+        if (header.type == XCB_ATOM_NONE) return got; // named a property, set none
+        got.kind = Got::Kind::Data;
+        if (header.type != incr_) {
+            got.type = header.type;
+            got.format = header.format;
+            try {
+                bound(header.size);
+                if (!readInto(got.bytes, header.size)) got.kind = Got::Kind::Broken;
+            } catch (const MemoryBound::TooLarge&) {
+                got.bytes = QByteArray();
+                got.tooLarge = true;
+            }
+            deleteProperty();
+            return got;
+        }
+        takeParts(got, header, bound);
+        return got;
+    }
+
+    xcb_atom_t selection = XCB_ATOM_NONE, targets = XCB_ATOM_NONE, utf8String = XCB_ATOM_NONE,
+               plainUtf8 = XCB_ATOM_NONE, compoundText = XCB_ATOM_NONE, text = XCB_ATOM_NONE;
+
+private:
+    struct Header {
+        bool ok = false;
+        xcb_atom_t type = XCB_ATOM_NONE;
+        uint8_t format = 0;
+        qint64 size = 0;       // bytes
+        uint32_t incrHint = 0; // INCR: at least this many bytes will come
+    };
+
+    // The property's type, format and size, without its bytes (but the four of an INCR's hint).
+    Header headerOf() {
+        const auto reply = owned(xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+        Header header;
+        if (!reply) return header;
+        header.ok = true;
+        header.type = reply->type;
+        header.format = reply->format;
+        const qint64 length = xcb_get_property_value_length(reply.get());
+        header.size = qint64(reply->bytes_after) + length;
+        if (reply->type == incr_ && reply->format == 32 && length >= 4)
+            header.incrHint = *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        return header;
+    }
+
+    // Appends the property's `size` bytes to `bytes` (or reads them past, with a null `bytes`), in
+    // pieces: false when the property went or changed meanwhile.
+    bool readInto(QByteArray& bytes, qint64 size) {
+        const qsizetype start = bytes.size();
+        for (qint64 offset = 0; offset < size;) {
+            const auto reply = owned(xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY,
+                                 uint32_t(offset / 4), kPieceBytes / 4),
+                nullptr));
+            if (!reply || reply->type == XCB_ATOM_NONE) return false;
+            const qsizetype length = xcb_get_property_value_length(reply.get());
+            if (length == 0) return false;
+            bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+            offset += length;
+        }
+        return bytes.size() - start == size;
+    }
+
+    void deleteProperty() {
+        xcb_delete_property(connection_, window_, property_);
+        xcb_flush(connection_);
+    }
+
+    // The parts of a text sent in parts: deleting the announcement asks for the first part, each
+    // part taken (deleted) for the next, until an empty one ends them. Each part is taken, also
+    // those that are dropped, so that the owner comes to its end.
+    void takeParts(Got& got, const Header& announced, const std::function<void(qint64)>& bound) {
+        try {
+            bound(announced.incrHint);
+            got.bytes.reserve(announced.incrHint);
+        } catch (const MemoryBound::TooLarge&) {
+            got.tooLarge = true;
+        }
+        deleteProperty();
+        bool first = true;
+        for (;;) {
+            if (!waitForPart()) {
+                got.kind = Got::Kind::Broken;
+                got.bytes = QByteArray();
+                return;
+            }
+            const Header part = headerOf();
+            if (!part.ok) {
+                got.kind = Got::Kind::Broken;
+                got.bytes = QByteArray();
+                return;
+            }
+            if (part.size == 0) {
+                deleteProperty();
+                return; // the end
+            }
+            if (first) {
+                got.type = part.type;
+                got.format = part.format;
+                first = false;
+            } else if (part.type != got.type || part.format != got.format) {
+                got.mixed = true;
+            }
+            if (got.tooLarge || got.mixed) {
+                got.bytes = QByteArray();
+            } else {
+                try {
+                    bound(got.bytes.size() + part.size);
+                    if (!readInto(got.bytes, part.size)) {
+                        got.kind = Got::Kind::Broken;
+                        got.bytes = QByteArray();
+                        return;
+                    }
+                } catch (const MemoryBound::TooLarge&) {
+                    got.tooLarge = true;
+                    got.bytes = QByteArray();
+                }
+            }
+            deleteProperty();
+        }
+    }
+
+    // Until the owner has put the next part in the property: false when it did not in time.
+    bool waitForPart() {
+        const QDeadlineTimer deadline(g_answerMs);
+        for (;;) {
+            xcb_generic_event_t* event = nextEvent(deadline);
+            if (!event) return false;
+            bool changed = false;
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                changed = change->atom == property_ && change->state == XCB_PROPERTY_NEW_VALUE;
+            }
+            std::free(event);
+            if (changed) return true;
+        }
+    }
+
+    // The next event of the connection, or null when none came before `deadline` or the whole
+    // reading's end. Meanwhile the long work repaints and takes a click on Cancel (which ends the
+    // reading with LongWork::Cancelled).
+    xcb_generic_event_t* nextEvent(const QDeadlineTimer& deadline) {
+        for (;;) {
+            if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) return event;
+            if (xcb_connection_has_error(connection_)) return nullptr;
+            LongWork::whileWaiting();
+            LongWork::poll();
+            const qint64 left = std::min({msLeft(deadline), msLeft(whole_), msLeft(deadline_)});
+            if (left <= 0) return nullptr;
+            pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&socket, 1, int(std::min<qint64>(left, kLookMs)));
+        }
+    }
+
+    const QDeadlineTimer& whole_;
+    QDeadlineTimer deadline_; // the present conversion's
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t window_ = 0;
+    xcb_atom_t incr_ = XCB_ATOM_NONE, property_ = XCB_ATOM_NONE;
+    bool usable_ = false;
+};
+
+bool lists(const QByteArray& atoms, xcb_atom_t wanted) {
+    const auto* list = reinterpret_cast<const uint32_t*>(atoms.constData());
+    return std::find(list, list + atoms.size() / 4, wanted) != list + atoms.size() / 4;
+}
+
+} // namespace
+
+Read read(QClipboard::Mode mode) {
+    Read read;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return read;
+    const QDeadlineTimer whole(g_wholeMs);
+    Transfer transfer(mode, whole);
+    if (!transfer.usable() || !transfer.hasOwner()) return read;
+
+    // The list of forms: atoms, held within the bound as any text is, and whole within the time
+    // of one answer (a few atoms, sent at once by any owner). One that does not come whole (or
+    // would not fit) leaves nothing to ask for.
+    const Got forms = transfer.convert(
+        transfer.targets, [](qint64 bytes) { MemoryBound::check(bytes); }, QDeadlineTimer(g_answerMs));
+    xcb_atom_t target = XCB_ATOM_STRING; // an owner that gives no list may still give Latin-1
+    if (forms.kind == Got::Kind::NothingCame || forms.kind == Got::Kind::Broken || forms.tooLarge) {
+        read.kind = Read::Kind::NothingCame;
+        return read;
+    }
+    if (forms.kind == Got::Kind::Data && forms.format == 32 && !forms.mixed) {
+        if (lists(forms.bytes, transfer.utf8String)) {
+            target = transfer.utf8String;
+        } else if (lists(forms.bytes, transfer.plainUtf8)) {
+            target = transfer.plainUtf8;
+        } else if (lists(forms.bytes, XCB_ATOM_STRING)) {
+            target = XCB_ATOM_STRING;
+        } else {
+            read.kind = lists(forms.bytes, transfer.compoundText) || lists(forms.bytes, transfer.text)
+                            ? Read::Kind::ForQt
+                            : Read::Kind::NoText;
+            return read;
+        }
+    }
+
+    // The text's bytes decode to at most as many units.
+    Got got = transfer.convert(
+        target, [](qint64 bytes) { MemoryBound::checkUnits(bytes); },
+        QDeadlineTimer(QDeadlineTimer::Forever));
+    if (got.tooLarge) throw MemoryBound::TooLarge();
+    switch (got.kind) {
+    case Got::Kind::Refused:
+        return read;
+    case Got::Kind::NothingCame:
+        read.kind = Read::Kind::NothingCame;
+        return read;
+    case Got::Kind::Broken:
+        read.kind = Read::Kind::Broken;
+        return read;
+    case Got::Kind::Data:
+        break;
+    }
+    if (got.mixed || got.format != 8) {
+        read.kind = Read::Kind::Broken;
+        return read;
+    }
+    read.kind = Read::Kind::Bytes;
+    // An owner may answer with another form than the one asked for (xclip gives the one it was
+    // started with): the bytes are read as what their type says.
+    if (got.type == transfer.utf8String || got.type == transfer.plainUtf8)
+        read.latin1 = false;
+    else if (got.type == XCB_ATOM_STRING)
+        read.latin1 = true;
+    else
+        read.latin1 = target == XCB_ATOM_STRING;
+    read.bytes = std::move(got.bytes);
+    return read;
+}
+
+void setTimeLimitsForTesting(int answerMs, int wholeMs) {
+    g_answerMs = answerMs > 0 ? answerMs : kAnswerMs;
+    g_wholeMs = wholeMs > 0 ? wholeMs : kWholeMs;
+}
+
+} // namespace XSelectionReader
+
+// Xlib's header defines names (None, Bool, Status) that would clash with the code above: it comes
+// last, for the one macro that tells the name of the display Qt's Xlib connection was opened with.
+#include <X11/Xlib.h>
+
+namespace XSelectionReader {
+namespace {
+
+QByteArray qtDisplayName() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return {};
+    return QByteArray(DisplayString(display));
+}
+
+} // namespace
+} // namespace XSelectionReader
