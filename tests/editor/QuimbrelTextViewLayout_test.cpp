@@ -9,12 +9,14 @@
 #include "editor/ui/TextLayoutCache.h"
 
 #include "shared/forPlefs.h"
+#include "text/LongWork.h"
 #include "text/NSFont.h"
 #include "text/TabStops.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -509,6 +511,39 @@ TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileKeysComeAndThenEnds) {
     QTest::keyClick(&v.view, Qt::Key_Left);
     ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
         << "measuring does not go on after the keys";
+    EXPECT_EQ(v.view.totalRows(), measured.view.totalRows());
+}
+
+TEST(QuimbrelTextViewLayout, MeasuringWaitsWhileLongWorkHoldsTheProgramAndThenEnds) {
+    // A command that holds the program (an undo, a save) runs the event loop to repaint its window:
+    // no slice of idle measuring comes then, and measuring ends once the command has.
+    const QString text = unevenLines(4000);
+    forPlefs::pNewDocPrioritizeReadingSpeed = false;
+    View measured(text, true);
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !measured.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not end";
+
+    View v(QString(), true);
+    v.view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // the width stays, as in a window
+    QCoreApplication::processEvents();
+    v.view.setString(text);
+    v.picture();
+    ASSERT_TRUE(v.view.isMeasuringRows());
+    {
+        LongWork::Unshown host;
+        const LongWork::Scope work(host, QStringLiteral("work"), false);
+        const qsizetype before = v.view.totalRows();
+        ASSERT_NE(before, measured.view.totalRows());
+        // Long enough for the timer that looks again to come several times.
+        QElapsedTimer clock;
+        clock.start();
+        while (!clock.hasExpired(100))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(v.view.isMeasuringRows());
+        EXPECT_EQ(v.view.totalRows(), before);
+    }
+    ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
+        << "measuring does not go on after the work";
     EXPECT_EQ(v.view.totalRows(), measured.view.totalRows());
 }
 

@@ -2,6 +2,7 @@
 #include "editor/ui/TextViewMeasuring.h"
 
 #include "editor/ui/TextLayoutCache.h"
+#include "text/LongWork.h"
 
 #include <QTimerEvent>
 
@@ -28,6 +29,17 @@ void TextViewMeasuring::finishAfterKeys() {
 
 void TextViewMeasuring::timerEvent(QTimerEvent* event) {
     if (event->timerId() != timer_.timerId()) return QObject::timerEvent(event);
+    // A command that holds the program (an undo, a save) repaints its window before it starts and
+    // while it runs: a slice then would only delay it. Measuring looks again a moment later.
+    if (LongWork::current()) {
+        // Paused for keys, the timer already waits longer.
+        if (!paused_) {
+            timer_.start(kHeldMs, this);
+            heldByWork_ = true;
+        }
+        return;
+    }
+    if (std::exchange(heldByWork_, false) && !paused_) timer_.start(waits_ ? 1 : 0, Qt::PreciseTimer, this);
     if (std::exchange(paused_, false)) {
         timer_.start(0, this);
         waits_ = false;

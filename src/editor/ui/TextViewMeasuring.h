@@ -46,7 +46,10 @@ private:
     static constexpr int kPauseMs = 500;
     int pauseMs_ = kPauseMs;
     bool paused_ = false;
-    bool waits_ = false;  // the slices come a millisecond apart while the threads count
+    bool waits_ = false; // the slices come a millisecond apart while the threads count
+    // While a command holds the program, measuring looks again this often instead of taking slices.
+    static constexpr int kHeldMs = 20;
+    bool heldByWork_ = false;
     QElapsedTimer shown_; // since the scroll bars last took the measured rows
     static constexpr qint64 kShownMs = 100;
 };
