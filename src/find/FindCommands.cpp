@@ -85,19 +85,37 @@ bool isBadFindText(const FindInputs& in, FindMessages& messages) {
     return true;
 }
 
+namespace {
+
+// A search cancelled under long work has changed nothing: the "Wrapped around" it may have shown on
+// the way goes too.
+template <class Search> SearchResult sought(FindMessages& messages, const Search& search) {
+    try {
+        return search();
+    } catch (const LongWork::Cancelled&) {
+        messages.closeAttachedWindow();
+        throw;
+    }
+}
+
+} // namespace
+
 void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
-    const SearchResult result =
-        in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
-                 : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
+    const SearchResult result = sought(messages, [&] {
+        return in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
+                        : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
+    });
     if (result < 0) messages.showAttachNotFound();
 }
 
 void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
-    const SearchResult result =
-        in.regEx ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages)
-                 : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
+    const SearchResult result = sought(messages, [&] {
+        return in.regEx
+                   ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages)
+                   : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
+    });
     if (result < 0) {
         messages.beep();
         messages.showAttachNotFound();

@@ -78,7 +78,8 @@ QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const 
 bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless, TextServices& failures);
 
 // The start of the last occurrence of findText that ends at or before limit, the occurrences
-// taken from the start of the text left to right without overlap; -1 when there is none.
+// taken from the start of the text left to right without overlap; -1 when there is none. Under long
+// work that was cancelled meanwhile, LongWork::Cancelled instead (so do the searches above).
 qsizetype lastOccurrenceBefore(QStringView text, const QString& findText, qsizetype limit, bool ignoreCase);
 
 } // namespace forTextViewFind

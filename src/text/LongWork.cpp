@@ -29,6 +29,9 @@ qsizetype g_showAtOnceFrom = qsizetype(8) << 20;
 // The thread the scopes are opened on, the program's main thread.
 QThread* g_thread = nullptr;
 
+// On readBeside's helper thread: the cancel flag of the work it reads for.
+thread_local const std::atomic<bool>* t_besideFlag = nullptr;
+
 // What waits for the end of the outermost work.
 struct Waiting {
     QPointer<QObject> context;
@@ -184,7 +187,55 @@ void besidePainting(const std::function<void()>& step) {
     if (failure) std::rethrow_exception(failure);
 }
 
+void readBeside(const std::function<void()>& step) {
+    Scope* scope = g_current;
+    if (!scope || !scope->mayPoll() || !scope->host().keepsWindowsPainted()) {
+        step();
+        return;
+    }
+    if (scope->cancelled()) throw Cancelled();
+    const std::atomic<bool>* flag = &scope->cancelFlag();
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failure;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            t_besideFlag = flag;
+            try {
+                step();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const std::lock_guard lock(mutex);
+            done = true;
+            ended.notify_one();
+        });
+    } catch (const std::system_error&) {
+        step();
+        return;
+    }
+    const auto interval = std::chrono::milliseconds(std::max(1, g_pumpIntervalMs));
+    std::unique_lock lock(mutex);
+    while (!ended.wait_for(lock, interval, [&] { return done; })) {
+        lock.unlock();
+        // Once cancelled, the step stops at its next look at the flag: until then only the work's
+        // own window paints, as whileWaiting does nothing for a cancelled scope.
+        if (scope->cancelled())
+            keepPainting();
+        else
+            whileWaiting();
+        lock.lock();
+    }
+    lock.unlock();
+    helper.join();
+    if (scope->cancelled()) throw Cancelled();
+    if (failure) std::rethrow_exception(failure);
+}
+
 const std::atomic<bool>* cancelFlag() {
+    if (t_besideFlag) return t_besideFlag;
     return g_current && onMainThread() ? &g_current->cancelFlag() : nullptr;
 }
 

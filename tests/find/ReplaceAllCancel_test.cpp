@@ -1,5 +1,5 @@
-// Replace All as long work on a large text: its Cancel, pressed while it searches, leaves the text
-// and the undo history as they were.
+// Replace All as long work on a large text: its Cancel, pressed while it searches, or Escape
+// typed then, leaves the text and the undo history as they were.
 #include "LongWorkTestSupport.h"
 #include "LowerLinksStandIn.h"
 #include "ShownLongWork.h"
@@ -61,27 +61,39 @@ protected:
 TEST_F(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
     LongWork::setShowAfterMs(0);
 
-    for (const Case& c : {Case{"literal", false}, Case{"PCRE", true}}) {
-        SCOPED_TRACE(c.what);
-        view->setString(original);
-        window->CheckUndo();
-        panel->findTextArea->setString(QStringLiteral("two"));
-        panel->replaceTextArea->setString(QStringLiteral("2"));
-        panel->CheckRegEx->setChecked(c.regEx);
-        QString named;
-        tovtest::cancelAtFirstWindow(host, named);
-        QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
-        host.setPumpHook({});
-        EXPECT_EQ(named, QStringLiteral("Replacing all “two”…"));
-        EXPECT_EQ(view->string(), original);
-        EXPECT_FALSE(view->model()->canUndo());
-        EXPECT_FALSE(view->model()->isModified());
+    for (const bool byEscape : {false, true})
+        for (const Case& c : {Case{"literal", false}, Case{"PCRE", true}}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(byEscape ? "Escape" : "Cancel");
+            view->setString(original);
+            window->CheckUndo();
+            panel->findTextArea->setString(QStringLiteral("two"));
+            panel->replaceTextArea->setString(QStringLiteral("2"));
+            panel->CheckRegEx->setChecked(c.regEx);
+            QString named;
+            if (byEscape) {
+                // Typed in the field the find text was typed in, at the first progress window.
+                host.setPumpHook([&] {
+                    QWidget* window = LongWorkHost::progressWindow();
+                    if (!window || !named.isEmpty()) return;
+                    named = LongWorkHost::nameShown(window);
+                    QTest::keyClick(panel->findTextArea, Qt::Key_Escape);
+                });
+            } else {
+                tovtest::cancelAtFirstWindow(host, named);
+            }
+            QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
+            host.setPumpHook({});
+            EXPECT_EQ(named, QStringLiteral("Replacing all “two”…"));
+            EXPECT_EQ(view->string(), original);
+            EXPECT_FALSE(view->model()->canUndo());
+            EXPECT_FALSE(view->model()->isModified());
 
-        QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton); // not cancelled: it replaces
-        EXPECT_EQ(view->string(), QString(original).replace(QStringLiteral("two"), QStringLiteral("2")));
-        view->editing().undo();
-        EXPECT_EQ(view->string(), original);
-    }
+            QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton); // not cancelled: it replaces
+            EXPECT_EQ(view->string(), QString(original).replace(QStringLiteral("two"), QStringLiteral("2")));
+            view->editing().undo();
+            EXPECT_EQ(view->string(), original);
+        }
 }
 
 // On a text large enough for its writing to show the window at once, the window is asked for as

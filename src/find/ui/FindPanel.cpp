@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -373,14 +372,16 @@ QString shownFindText(const QString& findText) {
 constexpr qsizetype kLongSearch = qsizetype(1) << 20;
 
 // Find Next and Find Previous on a large text run as long work: the busy cursor at once, the
-// windows painted between the stretches the search reads. A search writes nothing and ends by
-// itself: it has no Cancel.
+// windows painted while the search reads. A search writes nothing until it has ended, and a
+// pattern that backtracks without end may take minutes on a large text: it can be cancelled, by
+// its window's Cancel or by Escape, leaving the selection as it was.
 void searchAsLongWork(LongWork::Host& host, const FindTarget* target, const QString& findText,
                       const std::function<void()>& search) {
-    std::optional<LongWork::Scope> work;
-    if (target && target->length() >= kLongSearch)
-        work.emplace(host, LongWorkLocalized::kWorkFinding().arg(shownFindText(findText)), false);
-    search();
+    if (!target || target->length() < kLongSearch) {
+        search();
+        return;
+    }
+    LongWork::run(host, LongWorkLocalized::kWorkFinding().arg(shownFindText(findText)), true, search);
 }
 
 } // namespace
