@@ -227,7 +227,13 @@ QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const 
 }
 
 bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless, TextServices& failures) {
-    return forRegExMBSGeneral::RegExMBS_Match(subject, pattern, caseless, failures);
+    if (subject.isEmpty() || pattern.isEmpty()) return false;
+    return RegExMBS_IsMatch(PcreSubject(subject), pattern, caseless, failures);
+}
+
+bool RegExMBS_IsMatch(const PcreSubject& subject, const QString& pattern, bool caseless,
+                      TextServices& failures) {
+    return matches(subject, pattern, caseless, failures);
 }
 
 } // namespace forTextViewFind

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,47 @@ TEST_F(ReplaceAllCancel, ALargeReplaceAllShowsItsWindowWhileItStillSearches) {
         const QString replaced = QString(original).replace(QStringLiteral("two"), QStringLiteral("2"));
         EXPECT_EQ(view->string(), c.shown ? replaced : original);
     }
+}
+
+// A pattern that backtracks without end ("(a|aa)+c" over lines of 28 "a", in the whole text or in a
+// selection) holds Replace All in one search for as long as its budget allows: Cancel and Escape
+// end it at once all the same, with the text as it was and no alert ("the search took too long").
+TEST_F(ReplaceAllCancel, ARunawayPatternIsCancelledWhileItSearches) {
+    LongWork::setShowAfterMs(0);
+    // A cancel that is not heard leaves the search to run until this budget is spent.
+    PcreBudget::setAllowance(
+        PcreAllowance{std::chrono::seconds(10), 1024, std::nullopt, std::chrono::milliseconds(0)});
+    const QString line = QString(28, u'a') + u'\n';
+    const QString text = line.repeated(20'000);
+    for (const bool inSelection : {false, true})
+        for (const bool byEscape : {false, true}) {
+            SCOPED_TRACE(inSelection ? "in the selection" : "in the whole text");
+            SCOPED_TRACE(byEscape ? "Escape" : "Cancel");
+            view->setString(text);
+            view->setSelectedRange(inSelection ? 0 : 10, inSelection ? text.size() : 0);
+            panel->findTextArea->setString(QStringLiteral("(a|aa)+c"));
+            panel->replaceTextArea->setString(QStringLiteral("x"));
+            panel->CheckRegEx->setChecked(true);
+            panel->CheckInSelection->setChecked(inSelection);
+            QString named;
+            host.setPumpHook([&] {
+                QWidget* window = LongWorkHost::progressWindow();
+                if (!window || !named.isEmpty()) return;
+                named = LongWorkHost::nameShown(window);
+                if (byEscape)
+                    QTest::keyClick(panel->findTextArea, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(LongWorkHost::cancelButton(window), Qt::LeftButton);
+            });
+            tovtest::RecordingAlertSink alerts;
+            QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
+            host.setPumpHook({});
+            EXPECT_EQ(named, QStringLiteral("Replacing all “(a|aa)+c”…"));
+            EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.value(0).message.toStdString();
+            EXPECT_EQ(view->string(), text);
+            EXPECT_FALSE(view->model()->canUndo());
+        }
+    panel->CheckInSelection->setChecked(false);
 }
 
 } // namespace
