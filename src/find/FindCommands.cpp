@@ -90,7 +90,7 @@ namespace {
 
 // A search cancelled under long work has changed nothing: the "Wrapped around" it may have shown on
 // the way goes too.
-template <class Search> SearchResult sought(FindMessages& messages, const Search& search) {
+template <class Search> SearchResult searchOrCancel(FindMessages& messages, const Search& search) {
     try {
         return search();
     } catch (const LongWork::Cancelled&) {
@@ -103,7 +103,7 @@ template <class Search> SearchResult sought(FindMessages& messages, const Search
 
 void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
-    const SearchResult result = sought(messages, [&] {
+    const SearchResult result = searchOrCancel(messages, [&] {
         return in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
                         : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
     });
@@ -112,7 +112,7 @@ void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages) {
 
 void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
-    const SearchResult result = sought(messages, [&] {
+    const SearchResult result = searchOrCancel(messages, [&] {
         return in.regEx
                    ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages)
                    : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
