@@ -172,8 +172,27 @@ void besidePainting(const std::function<void()>& step);
 // long one call inside the step takes. On that thread cancelFlag() gives the scope's flag, so that
 // the step can stop early; once the step has ended, Cancelled is thrown when the work was cancelled
 // meanwhile (what the step found is then no answer), else what the step threw. Outside long work,
-// with a host that keeps no window painted, or when no thread can be had, it runs here.
+// with a host that keeps no window painted, or when no thread can be had, it runs here; outside
+// long work while a WhenSlow lives, see there.
 void readBeside(const std::function<void()>& step);
+// For a command that is over at once on most texts but may take long on any (a regular-expression
+// search of a small text, which a pattern that backtracks without end holds for its whole budget):
+// while one lives on the main thread outside long work, a readBeside() step that has not ended
+// within pumpIntervalMs() becomes long work from then on, shown by `host` as `name`, which can be
+// cancelled (readBeside then throws Cancelled). A quick step shows nothing.
+class WhenSlow {
+public:
+    WhenSlow(Host& host, QString name);
+    ~WhenSlow();
+    WhenSlow(const WhenSlow&) = delete;
+    WhenSlow& operator=(const WhenSlow&) = delete;
+
+    Host& host;
+    const QString name;
+
+private:
+    WhenSlow* outer_;
+};
 // The cancel flag of the innermost scope, for worker threads to read; null on other threads than
 // the main one and readBeside's helper, or without a scope.
 const std::atomic<bool>* cancelFlag();

@@ -36,6 +36,9 @@ struct Case {
     bool previous;
     bool regEx;
     Way way;
+    // A text under a million characters, whose searches are over at once unless a pattern holds
+    // them: they become long work only then.
+    bool small = false;
 };
 
 const Case kCases[] = {
@@ -47,6 +50,8 @@ const Case kCases[] = {
     {"NextPlainTextByEscape", false, false, Way::Escape},
     {"PreviousPlainTextByCancel", true, false, Way::Cancel},
     {"PreviousPlainTextByEscape", true, false, Way::Escape},
+    {"NextRunawayPatternInASmallTextByCancel", false, true, Way::Cancel, true},
+    {"PreviousRunawayPatternInASmallTextByEscape", true, true, Way::Escape, true},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -54,12 +59,14 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 // Lines of 28 "a": at each of their positions "(a|aa)+c" tries every way of splitting the rest of
-// the line into "a" and "aa" (some hundred thousand) before it fails. The plain find text is only
-// at the very start, before the selection, and at the very end, after it.
-QString runawayText() {
+// the line into "a" and "aa" (some hundred thousand) before it fails; its one match is at the end
+// (without a "c" in it the engine would see at once that a small text has no match). The plain find
+// text is only at the very start, before the selection, and at the very end, after it.
+QString runawayText(bool small) {
     const QString line = QString(28, u'a') + u'\n';
-    return QStringLiteral("needle\n") + line.repeated((qsizetype(1) << 20) / line.size() + 1) +
-           QStringLiteral("needle\n");
+    const qsizetype units = small ? qsizetype(64) << 10 : qsizetype(1) << 20;
+    return QStringLiteral("needle\n") + line.repeated(units / line.size() + 1) +
+           QStringLiteral("ac\nneedle\n");
 }
 
 class FindCancel : public ::testing::TestWithParam<Case> {
@@ -95,7 +102,7 @@ protected:
 
 TEST_P(FindCancel, ACancelledSearchLeavesTextSelectionAndScrollAsTheyWere) {
     const Case& c = GetParam();
-    const QString text = runawayText();
+    const QString text = runawayText(c.small);
     view->setString(text);
     window->show();
     const TextRange selected{text.size() / 2, 5};
