@@ -3,6 +3,7 @@
 
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
+#include "text/PcreRegex.h"
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
 
@@ -40,7 +41,7 @@ void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& mess
     // The whole text stays the prepared subject: no copy of a large document for the test.
     auto whole = view.subject();
     const bool hit = in.regEx
-                         ? forRegExMBSGeneral::RegExMBS_Match(*whole, in.findText, in.ignoreCase, messages)
+                         ? forTextViewFind::RegExMBS_IsMatch(*whole, in.findText, in.ignoreCase, messages)
                          : forTextViewFind::NonRegEx_IsFindStr(whole->text(), in.findText, in.ignoreCase);
     if (!hit) {
         messages.beep();
@@ -85,19 +86,37 @@ bool isBadFindText(const FindInputs& in, FindMessages& messages) {
     return true;
 }
 
+namespace {
+
+// A search cancelled under long work has changed nothing: the "Wrapped around" it may have shown on
+// the way goes too.
+template <class Search> SearchResult searchOrCancel(FindMessages& messages, const Search& search) {
+    try {
+        return search();
+    } catch (const LongWork::Cancelled&) {
+        messages.closeAttachedWindow();
+        throw;
+    }
+}
+
+} // namespace
+
 void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
-    const SearchResult result =
-        in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
-                 : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
+    const SearchResult result = searchOrCancel(messages, [&] {
+        return in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
+                        : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
+    });
     if (result < 0) messages.showAttachNotFound();
 }
 
 void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
-    const SearchResult result =
-        in.regEx ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages)
-                 : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
+    const SearchResult result = searchOrCancel(messages, [&] {
+        return in.regEx
+                   ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages)
+                   : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
+    });
     if (result < 0) {
         messages.beep();
         messages.showAttachNotFound();
@@ -121,6 +140,10 @@ void runReplace(const FindInputs& in, FindTarget* view, FindMessages& messages, 
 
 void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     if (!guard(in, view, messages)) return;
+    // A cancel stops the searches that make the replacements at their next look at the budget (a
+    // pattern that backtracks without end spends its whole budget in one search); the poll after
+    // each search then ends the command before anything is written or reported.
+    const PcreBudget::StopAll stop(LongWork::cancelFlag());
     if (!in.inSelection) {
         replaceAllInText(in, *view, messages);
         return;

@@ -36,7 +36,9 @@ namespace FindCommands {
 bool isBadFindText(const FindInputs& in, FindMessages& messages);
 
 // Each first closes the bubble and shows "Not found" for an empty find text, a missing document
-// (view null) or an empty document. Every change is one undo step of its own.
+// (view null) or an empty document. Every change is one undo step of its own. Under long work that
+// can be cancelled, Find Next and Find Previous throw LongWork::Cancelled when the user cancels
+// them, with the selection as it was and no message.
 void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages);
 void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages);
 // Replaces every hit inside the selection, the selection taken as a subject of its own (anchors

@@ -2,8 +2,11 @@
 #include "find/forTextViewFind.h"
 
 #include "shared/forPlefs.h"
+#include "text/LongWork.h"
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
+
+#include <QStringList>
 
 #include <vector>
 
@@ -38,16 +41,72 @@ public:
     Finder(const QString& findText, bool ignoreCase) : FindMatcher(findText, sensitivity(ignoreCase)) {}
 };
 
-// The first occurrence at or after from; -1 when there is none.
+// The first occurrence at or after from; -1 when there is none. Under long work that was cancelled
+// while it read, LongWork::Cancelled instead.
 qsizetype firstOccurrence(QStringView text, const QString& findText, qsizetype from, bool ignoreCase) {
     if (findText.isEmpty() || from > text.size()) return -1;
-    return Finder(findText, ignoreCase).indexIn(text, from);
+    const qsizetype hit = Finder(findText, ignoreCase).indexIn(text, from);
+    LongWork::poll();
+    return hit;
 }
 
 // Selects a hit and reports it found.
 SearchResult found(FindTarget& view, qsizetype start, qsizetype length) {
     view.selectHit(start, length);
     return 0;
+}
+
+// The failures of a search made beside the main thread, reported on it once the search has ended.
+class HeldFailures : public TextServices {
+public:
+    void reportTextError(const QString& message) override { messages_.append(message); }
+    void reportTo(TextServices& failures) const {
+        for (const QString& message : messages_)
+            failures.reportTextError(message);
+    }
+
+private:
+    QStringList messages_;
+};
+
+// A regular-expression search. Under long work it runs beside the main thread, which keeps the
+// windows painted and takes Cancel and Escape however long one run of the engine takes (a pattern
+// that backtracks without end may spend seconds at one start position): a cancel stops the search
+// at its next look at the budget and throws LongWork::Cancelled here, with nothing reported. The
+// selection is never changed before a search has ended, so that a cancel leaves it as it was.
+template <class Search> auto sought(TextServices& failures, const Search& search) {
+    HeldFailures held;
+    decltype(search(held)) result{};
+    LongWork::readBeside([&] {
+        const PcreBudget::StopAll stop(LongWork::cancelFlag());
+        result = search(held);
+    });
+    held.reportTo(failures);
+    return result;
+}
+
+QList<qint64> firstMatch(const PcreSubject& subject, const QString& pattern, qsizetype from, bool ignoreCase,
+                         TextServices& failures, bool& failed) {
+    return sought(failures, [&](TextServices& held) {
+        return forRegExMBSGeneral::RegExMBS_FirstMatch(subject, pattern, from, ignoreCase, held, &failed);
+    });
+}
+
+bool matches(const PcreSubject& subject, const QString& pattern, bool ignoreCase, TextServices& failures) {
+    return sought(failures, [&](TextServices& held) {
+        return forRegExMBSGeneral::RegExMBS_Match(subject, pattern, ignoreCase, held);
+    });
+}
+
+// The last match that ends at or before limit, selected.
+SearchResult lastMatchBefore(FindTarget& view, qsizetype limit, const QString& pattern, bool ignoreCase,
+                             TextServices& failures) {
+    const auto subject = view.subject();
+    const QList<qint64> match = sought(failures, [&](TextServices& held) {
+        return forRegExMBSGeneral::RegExMBS_LastMatchStartBLenB(*subject, pattern, limit, ignoreCase, held);
+    });
+    if (match.isEmpty()) return -1;
+    return found(view, match.at(0), match.at(1));
 }
 
 } // namespace
@@ -57,13 +116,19 @@ qsizetype lastOccurrenceBefore(QStringView text, const QString& findText, qsizet
     limit = qMin(limit, text.size());
     if (n == 0 || limit < n) return -1;
     const Finder matcher(findText, ignoreCase);
-    // Read backwards from the limit, with chances for the windows to paint on a long text.
-    if (!canOverlapItself(findText, ignoreCase)) return matcher.lastIndexIn(text, limit);
-    // Self-overlapping: the occurrences as a left-to-right split takes them.
-    const QStringView head = text.first(limit);
     qsizetype last = -1;
-    for (qsizetype hit = matcher.indexIn(head, 0); hit >= 0; hit = matcher.indexIn(head, hit + n))
-        last = hit;
+    if (!canOverlapItself(findText, ignoreCase)) {
+        // Read backwards from the limit, with chances for the windows to paint on a long text.
+        last = matcher.lastIndexIn(text, limit);
+    } else {
+        // Self-overlapping: the occurrences as a left-to-right split takes them.
+        const QStringView head = text.first(limit);
+        for (qsizetype hit = matcher.indexIn(head, 0); hit >= 0; hit = matcher.indexIn(head, hit + n)) {
+            last = hit;
+            LongWork::poll();
+        }
+    }
+    LongWork::poll();
     return last;
 }
 
@@ -76,8 +141,9 @@ SearchResult NonRegEx_LoopSearch(FindTarget& view, const QString& findText, bool
     if (!forPlefs::pFindWrapAround) return -1;
     view.wrappedAround();
     if (!NonRegEx_IsFindStr(text, findText, ignoreCase)) return -1;
+    const qsizetype first = firstOccurrence(text, findText, 0, ignoreCase);
     view.setSelectedRange(0, 0);
-    return found(view, firstOccurrence(text, findText, 0, ignoreCase), findText.size());
+    return found(view, first, findText.size());
 }
 
 SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
@@ -85,15 +151,13 @@ SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool 
     const auto subject = view.subject();
     const qsizetype e = view.selectedRange().end();
     bool failed = false;
-    QList<qint64> match =
-        forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, e, ignoreCase, failures, &failed);
+    QList<qint64> match = firstMatch(*subject, pattern, e, ignoreCase, failures, failed);
     if (failed) return -2;
     // An empty match at the selection's end would hold the search there: step over one code point.
     if (!match.isEmpty() && match.at(0) == e && match.at(1) == 0) {
         if (e < subject->size()) {
             const qsizetype from = subject->nextCharacter(e, false);
-            match = forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, from, ignoreCase, failures,
-                                                            &failed);
+            match = firstMatch(*subject, pattern, from, ignoreCase, failures, failed);
             if (failed) return -2;
         } else {
             match.clear();
@@ -102,7 +166,7 @@ SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool 
     if (!match.isEmpty()) return found(view, match.at(0), match.at(1));
     if (!forPlefs::pFindWrapAround) return -1;
     view.wrappedAround();
-    if (!forRegExMBSGeneral::RegExMBS_Match(*subject, pattern, ignoreCase, failures)) return -1;
+    if (!matches(*subject, pattern, ignoreCase, failures)) return -1;
     return RegExMBS_WrapAround(view, pattern, ignoreCase, failures);
 }
 
@@ -110,8 +174,7 @@ SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool 
                                  TextServices& failures) {
     const auto subject = view.subject();
     bool failed = false;
-    const QList<qint64> match =
-        forRegExMBSGeneral::RegExMBS_FirstMatch(*subject, pattern, 0, ignoreCase, failures, &failed);
+    const QList<qint64> match = firstMatch(*subject, pattern, 0, ignoreCase, failures, failed);
     if (failed) return -2;
     if (match.isEmpty()) return -1;
     return found(view, match.at(0), match.at(1));
@@ -141,18 +204,16 @@ SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, 
     if (!forPlefs::pFindWrapAround) return -1;
     view.wrappedAround();
     const auto subject = view.subject();
-    if (!forRegExMBSGeneral::RegExMBS_Match(*subject, pattern, ignoreCase, failures)) return -1;
-    view.setSelectedRange(subject->size(), 0);
-    return RegEx_PreviousFirstSearch(view, pattern, ignoreCase, failures);
+    if (!matches(*subject, pattern, ignoreCase, failures)) return -1;
+    // From the end of the text, where the selection goes when nothing is found there either.
+    const SearchResult result = lastMatchBefore(view, subject->size(), pattern, ignoreCase, failures);
+    if (result != 0) view.setSelectedRange(subject->size(), 0);
+    return result;
 }
 
 SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
                                        TextServices& failures) {
-    const auto subject = view.subject();
-    const QList<qint64> match = forRegExMBSGeneral::RegExMBS_LastMatchStartBLenB(
-        *subject, pattern, view.selectedRange().start, ignoreCase, failures);
-    if (match.isEmpty()) return -1;
-    return found(view, match.at(0), match.at(1));
+    return lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures);
 }
 
 bool NonRegEx_IsFindStr(const QString& text, const QString& findText, bool ignoreCase) {
@@ -166,7 +227,13 @@ QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const 
 }
 
 bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless, TextServices& failures) {
-    return forRegExMBSGeneral::RegExMBS_Match(subject, pattern, caseless, failures);
+    if (subject.isEmpty() || pattern.isEmpty()) return false;
+    return RegExMBS_IsMatch(PcreSubject(subject), pattern, caseless, failures);
+}
+
+bool RegExMBS_IsMatch(const PcreSubject& subject, const QString& pattern, bool caseless,
+                      TextServices& failures) {
+    return matches(subject, pattern, caseless, failures);
 }
 
 } // namespace forTextViewFind

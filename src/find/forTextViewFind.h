@@ -74,11 +74,15 @@ QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const 
                             bool ignoreCase);
 
 // The pattern matches somewhere in the subject; false without a message for an empty subject or
-// pattern, false after the "RegEx Error: " message for a pattern that does not compile.
+// pattern, false after the "RegEx Error: " message for a pattern that does not compile. Under long
+// work it can be cancelled as the searches above.
 bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless, TextServices& failures);
+bool RegExMBS_IsMatch(const PcreSubject& subject, const QString& pattern, bool caseless,
+                      TextServices& failures);
 
 // The start of the last occurrence of findText that ends at or before limit, the occurrences
-// taken from the start of the text left to right without overlap; -1 when there is none.
+// taken from the start of the text left to right without overlap; -1 when there is none. Under long
+// work that was cancelled meanwhile, LongWork::Cancelled instead (so do the searches above).
 qsizetype lastOccurrenceBefore(QStringView text, const QString& findText, qsizetype limit, bool ignoreCase);
 
 } // namespace forTextViewFind

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -21,13 +22,20 @@ namespace LongWork {
 
 namespace {
 
-Scope* g_current = nullptr;
+// Atomic: readBeside's helper reads it (in the engines' polls) while a slow step's own work opens.
+std::atomic<Scope*> g_current{nullptr};
 int g_showAfterMs = 1000;
 int g_pumpIntervalMs = 50;
 qsizetype g_showAtOnceFrom = qsizetype(8) << 20;
 
 // The thread the scopes are opened on, the program's main thread.
-QThread* g_thread = nullptr;
+std::atomic<QThread*> g_thread{nullptr};
+
+// On readBeside's helper thread: the cancel flag of the work it reads for.
+thread_local const std::atomic<bool>* t_besideFlag = nullptr;
+
+// The innermost WhenSlow of the main thread.
+WhenSlow* g_whenSlow = nullptr;
 
 // What waits for the end of the outermost work.
 struct Waiting {
@@ -52,6 +60,12 @@ void releaseWaiting() {
 
 bool onMainThread() {
     return g_thread && QThread::currentThread() == g_thread;
+}
+
+// Before the first scope the main thread is not known yet: the thread of the application object.
+bool onMainThreadOrNone() {
+    if (g_thread) return onMainThread();
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 // Lets the host repaint and take a click on Cancel while perl works for the scope, between the
@@ -184,13 +198,86 @@ void besidePainting(const std::function<void()>& step) {
     if (failure) std::rethrow_exception(failure);
 }
 
+WhenSlow::WhenSlow(Host& host, QString name) : host(host), name(std::move(name)), outer_(g_whenSlow) {
+    g_whenSlow = this;
+}
+
+WhenSlow::~WhenSlow() {
+    g_whenSlow = outer_;
+}
+
+void readBeside(const std::function<void()>& step) {
+    Scope* scope = g_current;
+    // Outside long work a slow step becomes long work of its own, opened below once it is due.
+    WhenSlow* slow = !scope && g_whenSlow && onMainThreadOrNone() && g_whenSlow->host.keepsWindowsPainted()
+                         ? g_whenSlow
+                         : nullptr;
+    if (!slow && (!scope || !scope->mayPoll() || !scope->host().keepsWindowsPainted())) {
+        step();
+        return;
+    }
+    if (scope && scope->cancelled()) throw Cancelled();
+    // The helper reads the scope's own flag; a scope opened later raises this one when cancelled.
+    std::atomic<bool> cancelledLater{false};
+    const std::atomic<bool>* flag = scope ? &scope->cancelFlag() : &cancelledLater;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failure;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            t_besideFlag = flag;
+            try {
+                step();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const std::lock_guard lock(mutex);
+            done = true;
+            ended.notify_one();
+        });
+    } catch (const std::system_error&) {
+        step();
+        return;
+    }
+    const auto interval = std::chrono::milliseconds(std::max(1, g_pumpIntervalMs));
+    std::optional<Scope> ownWork;
+    std::unique_lock lock(mutex);
+    while (!ended.wait_for(lock, interval, [&] { return done; })) {
+        lock.unlock();
+        if (!scope) {
+            // Not over within a pump's interval: long work from now on.
+            ownWork.emplace(slow->host, slow->name, true);
+            scope = &*ownWork;
+        }
+        if (scope->cancelled()) {
+            cancelledLater.store(true, std::memory_order_relaxed);
+            // The step stops at its next look at the flag: until then only the work's own window
+            // paints, as whileWaiting does nothing for a cancelled scope.
+            keepPainting();
+        } else {
+            whileWaiting();
+        }
+        lock.lock();
+    }
+    lock.unlock();
+    helper.join();
+    const bool cancelled = scope && scope->cancelled();
+    // The step's own work ends here, not while Cancelled is on its way.
+    ownWork.reset();
+    if (cancelled) throw Cancelled();
+    if (failure) std::rethrow_exception(failure);
+}
+
 const std::atomic<bool>* cancelFlag() {
-    return g_current && onMainThread() ? &g_current->cancelFlag() : nullptr;
+    if (t_besideFlag) return t_besideFlag;
+    return g_current && onMainThread() ? &g_current.load()->cancelFlag() : nullptr;
 }
 
 bool keepsWindowsPainted() {
     // Without work no window is kept painted by anyone: the unshown host's answer.
-    return g_current && g_current->host().keepsWindowsPainted();
+    return g_current && g_current.load()->host().keepsWindowsPainted();
 }
 
 void pumpWhileWaiting(Scope& scope) {
@@ -226,7 +313,7 @@ bool run(Host& host, const QString& name, bool cancellable, const std::function<
 }
 
 PerlProcess::Monitor* perlMonitor() {
-    return g_current && onMainThread() ? g_current->perlMonitor() : nullptr;
+    return g_current && onMainThread() ? g_current.load()->perlMonitor() : nullptr;
 }
 
 int showAfterMs() {

@@ -28,8 +28,10 @@ struct Cancelled {};
 
 class Scope;
 
-// Whether Escape cancels the work too (an opening and its checkup: the user asked for nothing to
-// be changed yet); other work takes Cancel from the mouse only, so that keys typed on never stop it.
+// Escape cancels every work that can be cancelled, as its window's Cancel does. Work begun where
+// no window of the program may have the keys (an opening at launch, its checkup) says Cancels: its
+// window then takes them, so that Escape reaches the program. Other work's window never takes the
+// keys: typing goes on in the window it was typed in, where Escape reaches the program anyway.
 enum class Escape { Ignored, Cancels };
 
 // The program's side: the busy cursor, the progress window and what the user does meanwhile. The
@@ -93,8 +95,9 @@ public:
     qsizetype expectedSize() const { return expectedSize_; }
     Scope* outer() const { return outer_; }
 
-    // Asked by the progress window's Cancel; ignored once the work writes.
+    // Asked by the progress window's Cancel and by Escape; ignored once the work writes.
     void cancel();
+    // Whether the work's window takes the keys when no window of the program has them (see Escape).
     bool escapeCancels() const { return escapeCancels_; }
     // Raised by cancel(); safe to read from any thread while the scope is open.
     const std::atomic<bool>& cancelFlag() const { return cancelled_; }
@@ -117,6 +120,7 @@ private:
     friend void whileWaiting();
     friend void keepPainting();
     friend void besidePainting(const std::function<void()>& step);
+    friend void readBeside(const std::function<void()>& step);
     // Whether a poll on this thread may act for the scope; then pumps when a pump is due (the
     // clock is read at every 64th call, or at every call with `everyCall`), letting only the work's
     // own windows paint with `paintOnly`.
@@ -163,8 +167,34 @@ void keepPainting();
 // host that keeps no window painted, or when no thread can be had, it runs here. What `step`
 // throws is thrown again here once it has ended.
 void besidePainting(const std::function<void()>& step);
+// Runs `step`, work that only reads (a search), on a helper thread while the main thread waits as
+// whileWaiting() does: the windows paint, and a click on Cancel or Escape cancels the work however
+// long one call inside the step takes. On that thread cancelFlag() gives the scope's flag, so that
+// the step can stop early; once the step has ended, Cancelled is thrown when the work was cancelled
+// meanwhile (what the step found is then no answer), else what the step threw. Outside long work,
+// with a host that keeps no window painted, or when no thread can be had, it runs here; outside
+// long work while a WhenSlow lives, see there.
+void readBeside(const std::function<void()>& step);
+// For a command that is over at once on most texts but may take long on any (a regular-expression
+// search of a small text, which a pattern that backtracks without end holds for its whole budget):
+// while one lives on the main thread outside long work, a readBeside() step that has not ended
+// within pumpIntervalMs() becomes long work from then on, shown by `host` as `name`, which can be
+// cancelled (readBeside then throws Cancelled). A quick step shows nothing.
+class WhenSlow {
+public:
+    WhenSlow(Host& host, QString name);
+    ~WhenSlow();
+    WhenSlow(const WhenSlow&) = delete;
+    WhenSlow& operator=(const WhenSlow&) = delete;
+
+    Host& host;
+    const QString name;
+
+private:
+    WhenSlow* outer_;
+};
 // The cancel flag of the innermost scope, for worker threads to read; null on other threads than
-// the main one, or without a scope.
+// the main one and readBeside's helper, or without a scope.
 const std::atomic<bool>* cancelFlag();
 // Whether the innermost scope's host keeps windows painted while the main thread waits (Host's
 // keepsWindowsPainted); false without a scope, as the unshown host answers.

@@ -37,6 +37,9 @@ const QString kTooLong = QStringLiteral("the search took too long");
 
 PcreAllowance currentAllowance;
 
+// What budgets made on this thread stop on (PcreBudget::StopAll).
+thread_local const std::atomic<bool>* t_stopAll = nullptr;
+
 qint64 toNs(const timespec& t) {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
@@ -83,6 +86,8 @@ struct CalloutData {
 int budgetCallout(pcre2_callout_block* block, void* data) {
     auto* d = static_cast<CalloutData*>(data);
     if (block->pattern_position == d->leadingCallout) {
+        // A stopped operation (its work was cancelled) ends here, at the next start position.
+        if (d->budget->stopped()) return PCRE2_ERROR_CALLOUT;
         if (block->start_match <= d->runEnd) return 0; // an unset end is past every position
         d->passedTo = block->start_match;
         return PCRE2_ERROR_CALLOUT;
@@ -393,8 +398,16 @@ PcreBudget::PcreBudget(qsizetype covered)
     : processorStart_(threadProcessorNs()), processorTime_(toNs(currentAllowance.timeFor(covered))),
       processorLeft_(processorTime_), lastRead_(wallNow()), lastLook_(lastRead_),
       slice_(qMax<qsizetype>(1, currentAllowance.slice)),
-      maxSlice_(qMax<qsizetype>(1, currentAllowance.slice)) {
+      maxSlice_(qMax<qsizetype>(1, currentAllowance.slice)), stop_(t_stopAll) {
     ceiling_ = lastRead_ + toNs(currentAllowance.wallCeiling(covered));
+}
+
+PcreBudget::StopAll::StopAll(const std::atomic<bool>* stop) : before_(t_stopAll) {
+    t_stopAll = stop;
+}
+
+PcreBudget::StopAll::~StopAll() {
+    t_stopAll = before_;
 }
 
 void PcreBudget::setAllowance(const PcreAllowance& allowance) {

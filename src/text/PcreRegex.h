@@ -108,16 +108,32 @@ public:
     // most start positions of the next run: one after a run that took long, twice as many after
     // a quick one, up to the allowance's slice.
     bool mayRun() {
-        if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
+        if (stopped()) return false;
         if (started_) return lookAtClock();
         started_ = true;
         return true;
     }
-    // Whether the processor time is used up or the ceiling passed, without counting a run.
-    bool spent() const { return spentAt(wallNow()); }
-    // Once `stop` is raised (from any thread), no further run may start: the operation ends as
-    // when its time is up. Null: none.
+    // Whether the processor time is used up, the ceiling passed or the operation stopped, without
+    // counting a run.
+    bool spent() const { return stopped() || spentAt(wallNow()); }
+    // Once `stop` is raised (from any thread), no further run may start, and a run that looks at
+    // its budget at every start position ends at the next: the operation ends as when its time is
+    // up. Null: none.
     void stopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
+    bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
+
+    // While one lives, every budget made on its thread stops when `stop` is raised (see stopWhen):
+    // for operations that make their own budgets, run for work that can be cancelled.
+    class StopAll {
+    public:
+        explicit StopAll(const std::atomic<bool>* stop);
+        ~StopAll();
+        StopAll(const StopAll&) = delete;
+        StopAll& operator=(const StopAll&) = delete;
+
+    private:
+        const std::atomic<bool>* before_;
+    };
     qsizetype slice() const { return slice_; }
 
     // For tests: how often the clocks were looked at, and how many of those looks read the

@@ -1,5 +1,5 @@
-// Replace All as long work on a large text: its Cancel, pressed while it searches, leaves the text
-// and the undo history as they were.
+// Replace All as long work on a large text: its Cancel, pressed while it searches, or Escape
+// typed then, leaves the text and the undo history as they were.
 #include "LongWorkTestSupport.h"
 #include "LowerLinksStandIn.h"
 #include "ShownLongWork.h"
@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -61,27 +63,39 @@ protected:
 TEST_F(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
     LongWork::setShowAfterMs(0);
 
-    for (const Case& c : {Case{"literal", false}, Case{"PCRE", true}}) {
-        SCOPED_TRACE(c.what);
-        view->setString(original);
-        window->CheckUndo();
-        panel->findTextArea->setString(QStringLiteral("two"));
-        panel->replaceTextArea->setString(QStringLiteral("2"));
-        panel->CheckRegEx->setChecked(c.regEx);
-        QString named;
-        tovtest::cancelAtFirstWindow(host, named);
-        QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
-        host.setPumpHook({});
-        EXPECT_EQ(named, QStringLiteral("Replacing all “two”…"));
-        EXPECT_EQ(view->string(), original);
-        EXPECT_FALSE(view->model()->canUndo());
-        EXPECT_FALSE(view->model()->isModified());
+    for (const bool byEscape : {false, true})
+        for (const Case& c : {Case{"literal", false}, Case{"PCRE", true}}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(byEscape ? "Escape" : "Cancel");
+            view->setString(original);
+            window->CheckUndo();
+            panel->findTextArea->setString(QStringLiteral("two"));
+            panel->replaceTextArea->setString(QStringLiteral("2"));
+            panel->CheckRegEx->setChecked(c.regEx);
+            QString named;
+            if (byEscape) {
+                // Typed in the field the find text was typed in, at the first progress window.
+                host.setPumpHook([&] {
+                    QWidget* window = LongWorkHost::progressWindow();
+                    if (!window || !named.isEmpty()) return;
+                    named = LongWorkHost::nameShown(window);
+                    QTest::keyClick(panel->findTextArea, Qt::Key_Escape);
+                });
+            } else {
+                tovtest::cancelAtFirstWindow(host, named);
+            }
+            QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
+            host.setPumpHook({});
+            EXPECT_EQ(named, QStringLiteral("Replacing all “two”…"));
+            EXPECT_EQ(view->string(), original);
+            EXPECT_FALSE(view->model()->canUndo());
+            EXPECT_FALSE(view->model()->isModified());
 
-        QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton); // not cancelled: it replaces
-        EXPECT_EQ(view->string(), QString(original).replace(QStringLiteral("two"), QStringLiteral("2")));
-        view->editing().undo();
-        EXPECT_EQ(view->string(), original);
-    }
+            QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton); // not cancelled: it replaces
+            EXPECT_EQ(view->string(), QString(original).replace(QStringLiteral("two"), QStringLiteral("2")));
+            view->editing().undo();
+            EXPECT_EQ(view->string(), original);
+        }
 }
 
 // On a text large enough for its writing to show the window at once, the window is asked for as
@@ -113,6 +127,47 @@ TEST_F(ReplaceAllCancel, ALargeReplaceAllShowsItsWindowWhileItStillSearches) {
         const QString replaced = QString(original).replace(QStringLiteral("two"), QStringLiteral("2"));
         EXPECT_EQ(view->string(), c.shown ? replaced : original);
     }
+}
+
+// A pattern that backtracks without end ("(a|aa)+c" over lines of 28 "a", in the whole text or in a
+// selection) holds Replace All in one search for as long as its budget allows: Cancel and Escape
+// end it at once all the same, with the text as it was and no alert ("the search took too long").
+TEST_F(ReplaceAllCancel, ARunawayPatternIsCancelledWhileItSearches) {
+    LongWork::setShowAfterMs(0);
+    // A cancel that is not heard leaves the search to run until this budget is spent.
+    PcreBudget::setAllowance(
+        PcreAllowance{std::chrono::seconds(10), 1024, std::nullopt, std::chrono::milliseconds(0)});
+    const QString line = QString(28, u'a') + u'\n';
+    const QString text = line.repeated(20'000);
+    for (const bool inSelection : {false, true})
+        for (const bool byEscape : {false, true}) {
+            SCOPED_TRACE(inSelection ? "in the selection" : "in the whole text");
+            SCOPED_TRACE(byEscape ? "Escape" : "Cancel");
+            view->setString(text);
+            view->setSelectedRange(inSelection ? 0 : 10, inSelection ? text.size() : 0);
+            panel->findTextArea->setString(QStringLiteral("(a|aa)+c"));
+            panel->replaceTextArea->setString(QStringLiteral("x"));
+            panel->CheckRegEx->setChecked(true);
+            panel->CheckInSelection->setChecked(inSelection);
+            QString named;
+            host.setPumpHook([&] {
+                QWidget* window = LongWorkHost::progressWindow();
+                if (!window || !named.isEmpty()) return;
+                named = LongWorkHost::nameShown(window);
+                if (byEscape)
+                    QTest::keyClick(panel->findTextArea, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(LongWorkHost::cancelButton(window), Qt::LeftButton);
+            });
+            tovtest::RecordingAlertSink alerts;
+            QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
+            host.setPumpHook({});
+            EXPECT_EQ(named, QStringLiteral("Replacing all “(a|aa)+c”…"));
+            EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.value(0).message.toStdString();
+            EXPECT_EQ(view->string(), text);
+            EXPECT_FALSE(view->model()->canUndo());
+        }
+    panel->CheckInSelection->setChecked(false);
 }
 
 } // namespace

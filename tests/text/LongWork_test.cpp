@@ -197,10 +197,11 @@ TEST_F(LongWorkTest, KeysNeverPressCancelTheMouseDoes) {
     EXPECT_EQ(pumps, 2);
 }
 
-// Escape, wherever it is typed, cancels work that takes it (an opening, its checkup) as Cancel
-// does while the work can be cancelled; with a modifier, once the work writes, or in other work (a
-// set run, Replace All), it is dropped like any other key.
-TEST_F(LongWorkTest, EscapeCancelsWorkThatTakesItWhileItCanStillBeCancelled) {
+// Escape, wherever it is typed, cancels the work as Cancel does while the work can be cancelled,
+// whether its window takes the keys (an opening, its checkup) or not (a search, Replace All, a set
+// run); with a modifier, in work that cannot be cancelled or once the work writes, it is dropped
+// like any other key.
+TEST_F(LongWorkTest, EscapeCancelsWorkWhileItCanStillBeCancelled) {
     QLineEdit editor;
     editor.show();
     const struct {
@@ -217,7 +218,10 @@ TEST_F(LongWorkTest, EscapeCancelsWorkThatTakesItWhileItCanStillBeCancelled) {
         {"with Shift", true, true, false, Qt::ShiftModifier, false},
         {"not cancellable", true, false, false, Qt::NoModifier, false},
         {"writing", true, true, true, Qt::NoModifier, false},
-        {"work that takes Cancel from the mouse only", false, true, false, Qt::NoModifier, false},
+        {"work whose window does not take the keys", false, true, false, Qt::NoModifier, true},
+        {"work whose window does not take the keys, with Ctrl", false, true, false, Qt::ControlModifier,
+         false},
+        {"work whose window does not take the keys, writing", false, true, true, Qt::NoModifier, false},
     };
     for (const auto& c : cases) {
         bool pressed = false;
@@ -695,10 +699,11 @@ TEST_F(LongWorkTest, InnerWorkHidesTheOuterWindowWhileItShowsItsOwn) {
     EXPECT_EQ(progressWindowsShown(), 0);
 }
 
-// Work that Escape cancels (an opening at launch) shows a window that takes the keys when no window
-// of the program has them, so that Escape reaches the program; the window of other work never takes
-// them (the window system gives it no focus), and no key but Escape does anything there.
-TEST_F(LongWorkTest, TheWindowOfWorkThatEscapeCancelsTakesTheKeys) {
+// Work begun where no window of the program may have the keys (an opening at launch) shows a
+// window that takes them when no window of the program has them, so that Escape reaches the
+// program; the window of other work never takes them (the window system gives it no focus). In
+// either, no key but Escape does anything, and Escape cancels.
+TEST_F(LongWorkTest, TheWindowOfWorkBegunWithoutWindowsTakesTheKeys) {
     for (const bool takesEscape : {true, false}) {
         SCOPED_TRACE(takesEscape);
         ASSERT_EQ(QApplication::activeWindow(), nullptr);
@@ -725,7 +730,7 @@ TEST_F(LongWorkTest, TheWindowOfWorkThatEscapeCancelsTakesTheKeys) {
         EXPECT_TRUE(tried);
         EXPECT_EQ(refusesFocus, !takesEscape);
         EXPECT_TRUE(active || !takesEscape);
-        EXPECT_EQ(ended, !takesEscape);
+        EXPECT_FALSE(ended);
         EXPECT_FALSE(cancelledByOtherKeys);
         QCoreApplication::processEvents();
     }

@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -376,14 +375,23 @@ QString shownFindText(const QString& findText) {
 constexpr qsizetype kLongSearch = qsizetype(1) << 20;
 
 // Find Next and Find Previous on a large text run as long work: the busy cursor at once, the
-// windows painted between the stretches the search reads. A search writes nothing and ends by
-// itself: it has no Cancel.
+// windows painted while the search reads. A search writes nothing until it has ended, and a
+// pattern that backtracks without end may take minutes on a large text: it can be cancelled, by
+// its window's Cancel or by Escape, leaving the selection as it was. On a smaller text a search is
+// over at once, unless such a pattern holds it: then it becomes that work once it is seen to last.
 void searchAsLongWork(LongWork::Host& host, const FindTarget* target, const QString& findText,
                       const std::function<void()>& search) {
-    std::optional<LongWork::Scope> work;
-    if (target && target->length() >= kLongSearch)
-        work.emplace(host, LongWorkLocalized::kWorkFinding().arg(shownFindText(findText)), false);
-    search();
+    const QString name = LongWorkLocalized::kWorkFinding().arg(shownFindText(findText));
+    if (!target || target->length() < kLongSearch) {
+        const LongWork::WhenSlow slow(host, name);
+        try {
+            search();
+        } catch (const LongWork::Cancelled&) {
+            // Everything as it was.
+        }
+        return;
+    }
+    LongWork::run(host, name, true, search);
 }
 
 } // namespace

@@ -32,10 +32,11 @@ namespace {
 constexpr auto kNoProgramEvents =
     QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers;
 
-// The window naming the work. No key presses its Cancel. The window of work that Escape cancels
-// (an opening, its checkup) takes the keyboard, so that Escape reaches the program when nothing
-// else of it has the focus (an opening at launch); any other never does: typing goes on in the
-// window it was typed in.
+// The window naming the work. No key presses its Cancel (Escape cancels the work wherever it is
+// typed). The window of work that may begin with no window of the program active (an opening, its
+// checkup) takes the keyboard, so that Escape reaches the program when nothing else of it has the
+// focus (an opening at launch); any other never does: typing goes on in the window it was typed
+// in.
 class ProgressWindow : public QWidget {
 public:
     explicit ProgressWindow(LongWork::Scope& scope)
@@ -121,14 +122,13 @@ bool isDragEvent(QEvent::Type type) {
            type == QEvent::DragLeave;
 }
 
-// A plain Escape is the user's word to stop work that takes it (an opening, its checkup): it
-// cancels the innermost work while that can still be cancelled, as a click on its Cancel does (the
-// work itself hears it at its next poll).
+// A plain Escape is the user's word to stop the work: it cancels the innermost work while that can
+// still be cancelled, as a click on its Cancel does (the work itself hears it at its next poll).
 bool cancelledByEscape(const QKeyEvent& key) {
     if (key.key() != Qt::Key_Escape || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     LongWork::Scope* scope = LongWork::current();
-    if (!scope || !scope->cancellable() || !scope->escapeCancels()) return false;
+    if (!scope || !scope->cancellable()) return false;
     scope->cancel();
     return true;
 }

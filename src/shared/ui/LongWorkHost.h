@@ -1,12 +1,12 @@
 // The program's side of long work: the busy cursor at once, windows repainted while it runs, after
 // a while a small window naming the work (one at a time: inner work's hides the outer's) with a
-// Cancel that only the mouse presses; Escape cancels an opening.
+// Cancel that the mouse presses; Escape cancels the work as that Cancel does.
 //
 // The work runs inside a call (a key handler, a dialog's accept, a menu action) and lets the event
 // loop run to keep the windows painted. Nothing else of the program may run in there: it would
 // find that call half done. So while work runs only painting, the progress window and the alerts
-// the work itself brings up see events. Keys are dropped (with one beep; Escape cancels an opening
-// or its checkup) and reach no window afterwards, also those that wait in the window system's
+// the work itself brings up see events. Keys are dropped (with one beep; Escape cancels work that
+// can be cancelled) and reach no window afterwards, also those that wait in the window system's
 // queue when the work ends (work that cannot poll leaves them there): they are read and dropped
 // before the work counts as ended. An
 // input method's composition and commit are dropped too, and it hears that no window takes its
@@ -61,7 +61,8 @@ protected:
 private:
     void showWindow(LongWork::Scope& scope);
     void showWindowAtOnce(LongWork::Scope& scope);
-    // The window of work that Escape cancels takes the keys when no window of the program has them.
+    // The window of work begun with Escape::Cancels takes the keys when no window of the program
+    // has them.
     static void takeKeys(QWidget* window, QWidget* activeBefore);
     // Shown again once the inner work that hid it has ended.
     static void reshowWindow(LongWork::Scope& scope);

@@ -1,0 +1,194 @@
+// A runaway search cancelled on a real desktop (xdotool on a virtual X server managed by openbox):
+// Find Next and Find Previous of a pattern that backtracks without end, on a large text, are
+// ended by Escape typed on the keyboard and by a click on the progress window's Cancel. The
+// program answers at once, the selection and the text stay as they were, no alert comes, and keys
+// typed afterwards reach the find panel again.
+//
+// The user acts once the progress window is on the screen, from inside the work's pump
+// (LongWorkHost's pump hook), so the key or click comes while the search runs whatever the
+// machine's speed. The program's windows run in a copy of this test program on the X platform (a
+// step).
+#include "DesktopSession.h"
+#include "TestSupport.h"
+#include "XStep.h"
+
+#include "app/ui/App.h"
+#include "controls/ui/TextAreaFind.h"
+#include "document/ui/Shell.h"
+#include "document/ui/Window1.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "fileio/OpenFile.h"
+#include "fileio/TextGuess.h"
+#include "find/ui/FindPanel.h"
+#include "shared/EncodingTables.h"
+#include "shared/ui/EventFence.h"
+#include "shared/ui/LongWorkHost.h"
+#include "text/Installed.h"
+#include "text/LongWork.h"
+#include "text/PcreRegex.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+const char* const kStepVariable = "TOVAREL_FIND_CANCEL_STEP";
+
+struct Case {
+    const char* name;
+    bool previous;
+    bool byEscape; // else a click on Cancel
+};
+
+const Case kCases[] = {
+    {"NextByEscape", false, true},
+    {"NextByCancel", false, false},
+    {"PreviousByEscape", true, true},
+    {"PreviousByCancel", true, false},
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+Window1* windowTitled(const QString& title) {
+    for (Window1* window : App::documentWindows())
+        if (window->windowTitle() == title && window->isVisible()) return window;
+    return nullptr;
+}
+
+constexpr auto kNoProgramEvents =
+    QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers;
+
+} // namespace
+
+class FindCancelOnX : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FindCancelOnX, EscapeOrCancelEndsARunawaySearch) {
+    if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own part";
+    const xstep::DesktopRun run = xstep::runOnDesktop(QStringLiteral("FindCancelOnXStep.Run"), kStepVariable,
+                                                      QLatin1String(GetParam().name));
+    if (!run.missing.isEmpty()) GTEST_SKIP() << run.missing.toStdString() << " is not installed";
+    EXPECT_TRUE(run.step.passed) << run.step.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FindCancelOnX, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The step, in a copy of this program on the X platform.
+TEST(FindCancelOnXStep, Run) {
+    if (!qEnvironmentVariableIsSet(kStepVariable))
+        GTEST_SKIP() << "run by FindCancelOnX on its virtual display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString step = qEnvironmentVariable(kStepVariable);
+    const Case* found = nullptr;
+    for (const Case& c : kCases)
+        if (step == QLatin1String(c.name)) found = &c;
+    ASSERT_TRUE(found);
+    const Case& c = *found;
+
+    // Lines of 28 "a", 4 MiB of them: at each of their positions "(a|aa)+c" tries every way of
+    // splitting the rest of the line into "a" and "aa" before it fails, which would take hours.
+    const QString folder = tovtest::freshFolder(QStringLiteral("find-cancel"));
+    const QString file = folder + QStringLiteral("/runaway.txt");
+    const QByteArray line = QByteArray(28, 'a') + '\n';
+    ASSERT_TRUE(tovtest::writeFile(file, line.repeated((4 << 20) / line.size())));
+    // A cancel that does not work leaves the search to run until this budget is spent, which then
+    // says so in an alert.
+    PcreBudget::setAllowance(
+        PcreAllowance{std::chrono::seconds(20), 1024, std::nullopt, std::chrono::milliseconds(0)});
+
+    // The text is ASCII: read as UTF-8 without asking the guess scripts.
+    const OpenFile::Detector detector{
+        [](const QString&) { return EncodingID::NotDetermined; },
+        [](const QString&) { return EncodingID::NotDetermined; },
+        [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }};
+    App::startUp({file}, detector);
+    QPointer<Window1> document;
+    ASSERT_TRUE(xstep::spinUntil([&] { return (document = windowTitled(QStringLiteral("runaway.txt"))); }));
+    ASSERT_TRUE(xstep::activate(document));
+    QuimbrelTextView* view = document->myTextView;
+    const QString text = view->model()->text();
+    const TextRange selected{text.size() / 2 + 3, 7};
+    view->setSelectedRange(selected.start, selected.length);
+
+    Installed<PanelServices>::get().showFindPanel();
+    QPointer<FindPanel> panel = FindPanel::existing();
+    ASSERT_TRUE(panel);
+    panel->findTextArea->setString(QStringLiteral("(a|aa)+c"));
+    panel->CheckRegEx->setChecked(true);
+    ASSERT_TRUE(xstep::activate(panel));
+
+    // Once the search's progress window is on the screen, the user presses Escape (the find panel
+    // has the keys) or clicks its Cancel; the X server has the key or click when the hook returns,
+    // and the pump that called it reads it.
+    auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
+    ASSERT_TRUE(host);
+    const QString meant = QStringLiteral("Finding “(a|aa)+c”…");
+    bool acted = false;
+    bool offered = false;
+    host->setPumpHook([&] {
+        if (acted || !LongWork::current() || LongWork::current()->name() != meant) return;
+        QWidget* window = LongWorkHost::progressWindow();
+        if (!window || !window->isVisible()) return;
+        QElapsedTimer shown;
+        shown.start();
+        while (!(window->windowHandle() && window->windowHandle()->isExposed()) &&
+               shown.elapsed() < tovtest::kPatientMs)
+            QCoreApplication::processEvents(kNoProgramEvents, 50);
+        acted = true;
+        QPushButton* cancel = LongWorkHost::cancelButton(window);
+        offered = cancel && cancel->isEnabled();
+        if (c.byEscape) {
+            EXPECT_TRUE(xstep::key(QStringLiteral("Escape")));
+        } else if (offered) {
+            EXPECT_TRUE(xstep::click(cancel));
+        }
+        EventFence::readThrough(kNoProgramEvents, tovtest::kPatientMs);
+    });
+    // An alert that comes ("the search took too long") is answered, so that the work ends.
+    xstep::AlertsSeen alerts;
+    alerts.answerNextWith(QStringLiteral("Return"));
+    // From the event loop, as the panel's button starts it.
+    QTimer::singleShot(0, panel, [panel, c] { c.previous ? panel->findPrevious() : panel->findNext(); });
+
+    ASSERT_TRUE(xstep::spinUntil([&] { return acted && !LongWork::current(); }))
+        << "the search did not end after the cancel";
+    host->setPumpHook({});
+    // What the cancel and the end of the work left to come has come before the checks.
+    xstep::readThrough();
+
+    EXPECT_TRUE(offered) << "the progress window has no Cancel";
+    EXPECT_EQ(alerts.shown, 0) << "an alert came: " << alerts.texts.join(u' ').toStdString();
+    EXPECT_EQ(xstep::modalShowing(), nullptr);
+    EXPECT_EQ(view->selectedRange(), selected);
+    EXPECT_EQ(view->model()->text(), text);
+    EXPECT_FALSE(view->model()->isModified());
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+
+    // The program answers: a click in the find field and keys typed there reach it.
+    ASSERT_TRUE(xstep::activate(panel));
+    ASSERT_TRUE(xstep::clickAt(panel->findTextArea, panel->findTextArea->rect().center()));
+    ASSERT_TRUE(xstep::spinUntil([&] { return panel->findTextArea->isFocused; }));
+    ASSERT_TRUE(xstep::type(QStringLiteral("xy")));
+    EXPECT_TRUE(xstep::spinUntil([&] {
+        return panel->findTextArea->string().contains(QStringLiteral("xy"));
+    })) << panel->findTextArea->string().toStdString();
+
+    PcreBudget::setAllowance(PcreAllowance{});
+    delete panel.data();
+    for (Window1* window : App::documentWindows())
+        window->closeWithoutAsking();
+    xstep::readThrough();
+}
