@@ -1,5 +1,5 @@
 // The application-wide filters that keep Space with Ctrl, Alt or Meta from buttons and give
-// Return to the focused push button of the program's dialogs.
+// Return to the focused button of the program's dialogs.
 #include "shared/ui/ButtonKeys.h"
 
 #include "shared/ui/AlertDialog.h"
@@ -78,7 +78,10 @@ protected:
             return false;
         }
         if (event->type() != QEvent::KeyPress) return false;
-        auto* button = qobject_cast<QPushButton*>(watched);
+        // Any button with the ring takes Return, as Space: a push button, a page button of a
+        // tool bar, a check box or a radio button (Qt leaves Return of the last three to the
+        // window, whose default button would take it).
+        auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!button || !button->hasFocus() || !ownDialog(button)) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
