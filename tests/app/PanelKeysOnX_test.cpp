@@ -2,7 +2,9 @@
 // input from xdotool: after a sheet opened on a panel closes (the row editor from the find panel,
 // the formatting and theme panels' managing sheets, the checkup item sheet), the panel is the
 // active window again with the focus where it was, and the next keys reach it, not the document;
-// the same after a file dialog opened from a panel's or a sheet's gear (Export…, Import…) closes;
+// the same after a file dialog opened from a panel's or a sheet's gear (Export…, Import…) closes,
+// and after the open dialog, the save sheet or the window-group sheet opened on the document by a
+// shortcut typed in the find panel closes;
 // a checkup hit chosen from the keyboard (the first Down chooses the first hit) selects its text in
 // the document while the checkup panel keeps the keys, so that the next Tab reaches the panel's
 // Delete button and types nothing into the document.
@@ -38,6 +40,7 @@
 #include "themepanel/ui/ThemeManageSheet.h"
 #include "themepanel/ui/ThemePanel.h"
 #include "themepanel/ui/ThemeSheets.h"
+#include "windowgroups/ui/RegisterFrameSheet.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -203,40 +206,69 @@ void itemSheetFromCheckupList(const Then& then) {
 
 // ---- File dialogs from a panel's or a sheet's gear -----------------------------------------------
 
-// Calls `then` with the file dialog on `holder` once it shows and is active, from whatever event
-// loop runs then: armed before the keys that open it, it acts inside the dialog's own loop.
-class WhenFileDialogShows : public QObject {
+// Calls `then` with the window `find` gives once it shows and is active, from whatever event loop
+// runs then: armed before the keys that open it, it acts inside the loop of a dialog that runs its
+// own.
+class WhenShown : public QObject {
 public:
-    WhenFileDialogShows(QWidget* holder, std::function<void()> putAway, Then then)
-        : holder_(holder), putAway_(std::move(putAway)), then_(std::move(then)) {
+    WhenShown(QWidget* holder, std::function<QWidget*()> find, std::function<void()> putAway, Then then)
+        : holder_(holder), find_(std::move(find)), putAway_(std::move(putAway)), then_(std::move(then)) {
         connect(&poll_, &QTimer::timeout, this, [this] {
-            auto* dialog = holder_ ? holder_->findChild<QFileDialog*>() : nullptr;
-            if (!dialog || !dialog->isVisible() || QApplication::activeWindow() != dialog) return;
+            QWidget* window = find_();
+            if (!window || !window->isVisible() || QApplication::activeWindow() != window) return;
             poll_.stop();
-            auto* buttons = dialog->findChild<QDialogButtonBox*>();
-            reached = true;
-            then_({holder_, dialog, buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr, nullptr,
+            shown = window;
+            auto* buttons = window->findChild<QDialogButtonBox*>();
+            then_({holder_, window, buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr, nullptr,
                    putAway_});
         });
         poll_.start(5);
     }
-    bool reached = false;
+    QPointer<QWidget> shown;
+    bool over() const { return !poll_.isActive() && (!shown || !shown->isVisible()); }
 
 private:
     QPointer<QWidget> holder_;
+    std::function<QWidget*()> find_;
     std::function<void()> putAway_;
     Then then_;
     QTimer poll_;
 };
 
-// The gear of `holder` (focused) chooses `item`, which opens a file dialog on `holder`.
+QWidget* activeFileDialog() {
+    return qobject_cast<QFileDialog*>(QApplication::activeWindow());
+}
+
+// The gear of `holder` (focused) chooses `item`, which opens a file dialog.
 void fileDialogFromGear(QWidget* holder, QWidget* gear, const QString& item,
                         const std::function<void()>& putAway, const Then& then) {
     if (!holder || !focusOn(holder, gear)) return;
-    const WhenFileDialogShows dialog(holder, putAway, then);
+    const WhenShown dialog(holder, activeFileDialog, putAway, then);
     // The menu's choice runs the dialog: this returns once both are done.
     chooseFromGear(item);
-    xstep::spinUntil([&] { return dialog.reached && !holder->findChild<QFileDialog*>(); });
+    xstep::spinUntil([&] { return dialog.over(); });
+}
+
+// A shortcut typed in the find panel opens a window on the document (a file dialog, a sheet).
+void fromFindPanel(const char* keys, QWidget* (*find)(), const Then& then) {
+    FindPanel* panel = xstep::shownFindPanel();
+    if (!panel || !focusOn(panel, panel->SettingButton1)) return;
+    const WhenShown shown(
+        panel, find, [panel] { panel->hide(); }, then);
+    if (xstep::key(QLatin1String(keys))) xstep::spinUntil([&] { return shown.over(); });
+}
+
+void openFromFindPanel(const Then& then) {
+    fromFindPanel("ctrl+o", activeFileDialog, then);
+}
+
+void saveAsFromFindPanel(const Then& then) {
+    fromFindPanel("ctrl+shift+s", activeFileDialog, then);
+}
+
+void registerSheetFromFindPanel(const Then& then) {
+    fromFindPanel(
+        "ctrl+alt+r", [] { return static_cast<QWidget*>(RegisterFrameSheet::current()); }, then);
 }
 
 void checkupFileDialog(const QString& item, const Then& then) {
@@ -305,6 +337,12 @@ const struct {
     {"Export… from the theme managing sheet's gear, Escape", exportFromThemeSheetGear, Closing::Escape, true},
     {"Import… from the set managing sheet's gear, Return on Cancel", importFromSetSheetGear,
      Closing::ReturnOnCancel, true},
+    // Opened by a command given in a panel, on the document: the keys go back to the panel.
+    {"Open… by its shortcut in the find panel, Escape", openFromFindPanel, Closing::Escape, true},
+    {"Save As… by its shortcut in the find panel, Return on Cancel", saveAsFromFindPanel,
+     Closing::ReturnOnCancel, true},
+    {"window-group sheet by its shortcut in the find panel, Escape", registerSheetFromFindPanel,
+     Closing::Escape, true},
 };
 
 // Closes the opened window by the row's key, then Tab at once, as a user types on: Tab moves the

@@ -1,19 +1,26 @@
-// Giving the keys back to the window a closing window stands on.
+// Giving the keys back to the window a closing window was opened from.
 #include "shared/ui/KeysBack.h"
 
 #include <QApplication>
 
 namespace KeysBack {
 
-void beforeHiding(QWidget* window) {
-    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    if (window->isVisible() && QApplication::activeWindow() == window && owner && owner->isVisible())
-        owner->activateWindow();
+QWidget* openerOf(QWidget* window) {
+    QWidget* active = QApplication::activeWindow();
+    return active != window ? active : nullptr;
+}
+
+void beforeHiding(QWidget* window, QWidget* opener) {
+    if (!window->isVisible() || QApplication::activeWindow() != window) return;
+    QWidget* back = opener && opener->isVisible() ? opener : nullptr;
+    if (!back && window->parentWidget()) back = window->parentWidget()->window();
+    if (back && back->isVisible()) back->activateWindow();
 }
 
 } // namespace KeysBack
 
 void FileDialogOnWindow::setVisible(bool visible) {
-    if (!visible) KeysBack::beforeHiding(this);
+    if (visible && !isVisible()) opener_ = KeysBack::openerOf(this);
+    if (!visible) KeysBack::beforeHiding(this, opener_);
     QFileDialog::setVisible(visible);
 }

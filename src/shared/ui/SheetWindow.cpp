@@ -69,6 +69,7 @@ void SheetWindow::showEvent(QShowEvent* event) {
 }
 
 void SheetWindow::setVisible(bool visible) {
-    if (!visible) KeysBack::beforeHiding(this);
+    if (visible && !isVisible()) opener_ = KeysBack::openerOf(this);
+    if (!visible) KeysBack::beforeHiding(this, opener_);
     PanelWindow::setVisible(visible);
 }
