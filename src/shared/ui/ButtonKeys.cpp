@@ -74,7 +74,7 @@ protected:
             // comes back to where it was.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (!widget || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return false;
-            if (QDialog* dialog = ownDialog(widget)) followFocus(dialog, qobject_cast<QPushButton*>(widget));
+            if (QDialog* dialog = ownDialog(widget)) followFocus(dialog, widget);
             return false;
         }
         if (event->type() != QEvent::KeyPress) return false;
@@ -92,9 +92,12 @@ protected:
     }
 
 private:
-    // Shows `focused` as the dialog's default button, or with no push button focused the dialog's
-    // own default again, if it has one.
-    static void followFocus(QDialog* dialog, QPushButton* focused) {
+    // Shows the focused push button as the dialog's default button; with another button focused
+    // (a check box, which takes Return itself) none; else the dialog's own default again, if it
+    // has one.
+    static void followFocus(QDialog* dialog, QWidget* focusedWidget) {
+        auto* focused = qobject_cast<QPushButton*>(focusedWidget);
+        const bool otherButton = !focused && qobject_cast<QAbstractButton*>(focusedWidget);
         const QList<QPushButton*> buttons = buttonsOf(dialog);
         for (QPushButton* button : buttons) {
             if (button->property(kOwnDefault).isValid()) continue;
@@ -103,7 +106,7 @@ private:
             button->setAutoDefault(false);
         }
         QPushButton* shown = focused;
-        if (!shown)
+        if (!shown && !otherButton)
             for (QPushButton* button : buttons)
                 if (button->property(kOwnDefault).toBool()) shown = button;
         for (QPushButton* button : buttons)
