@@ -5,8 +5,8 @@
 // (Ctrl+Tab types one); Escape and Return in the window-group sheet, where Return on + adds a group;
 // Escape and the page keys in the preferences window, where Return presses the focused page button;
 // Return on the control with the ring (a managing sheet's gear, a check box in a sheet with a
-// default button or in the preferences window) acts on it, never on a default behind it; the Tab
-// chains of the find, theme, formatting, checkup and code-point panels, the stock window, the
+// default button or in the preferences window, a colour well) acts on it, never on a default behind it; the
+// Tab chains of the find, theme, formatting, checkup and code-point panels, the stock window, the
 // window-group register sheet, the row editor, the naming and managing sheets and each preferences
 // page, walked forward and back, with every control they show on them, and Escape cancelling each
 // of those sheets that has a cancel button; Return in the stock and checkup lists opens what a
@@ -48,19 +48,20 @@
 #include "formatsheets/ui/FormatNameSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
 #include "prefswindow/PrefsPages.h"
-#include "shared/Localization.h"
 #include "prefswindow/ui/NewSettingControl.h"
 #include "prefswindow/ui/OpenSettingControl.h"
 #include "prefswindow/ui/PrefsWindow.h"
 #include "prefswindow/ui/SaveSettingControl.h"
 #include "prefswindow/ui/ToolbarPrefs.h"
+#include "shared/Localization.h"
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/FocusRing.h"
 #include "shared/ui/NamingSheet.h"
+#include "text/Installed.h"
+#include "themepanel/ui/ColorPanel.h"
 #include "themepanel/ui/ThemeManageSheet.h"
 #include "themepanel/ui/ThemeNameSheet.h"
-#include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
 #include "themepanel/ui/ThemeSheets.h"
 #include "themepanel/ui/UpDownArrows.h"
@@ -862,14 +863,18 @@ QWidget* lineWrapOf(QWidget* window) {
     return static_cast<PrefsWindow*>(window)->NewSettingControl1->CheckBoxLineWrapText;
 }
 
+QWidget* textWellOf(QWidget* window) {
+    return static_cast<ThemePanel*>(window)->ColorWellText;
+}
+
 QWidget* savePageButtonOf(QWidget* window) {
     const ToolbarPrefs* pages = static_cast<PrefsWindow*>(window)->Toolbar1;
     return pages->widgetForAction(pages->ToolItemSave);
 }
 
 // What Return did: a menu opened (it is closed again by Escape), a box was checked or unchecked, a
-// page was shown.
-enum class Effect { MenuOpens, Toggles, SavePageShows };
+// page was shown, the colour panel opened for the well.
+enum class Effect { MenuOpens, Toggles, SavePageShows, ColourPanelOpens };
 
 const struct {
     const char* name;
@@ -883,6 +888,7 @@ const struct {
     {"page button Save of the preferences window", preferencesOpenChain, savePageButtonOf,
      Effect::SavePageShows},
     {"Line Wrap of the preferences window", preferencesNewChain, lineWrapOf, Effect::Toggles},
+    {"colour well Text of the theme panel", themePanelChain, textWellOf, Effect::ColourPanelOpens},
 };
 
 void returnOnTheFocusedControl(const QString& folder) {
@@ -910,6 +916,12 @@ void returnOnTheFocusedControl(const QString& folder) {
         case Effect::Toggles:
             EXPECT_TRUE(xstep::spinUntil([&] { return box->isChecked() != checked; }))
                 << "the box stays as it was";
+            break;
+        case Effect::ColourPanelOpens:
+            EXPECT_TRUE(xstep::spinUntil([] { return ColorPanel::isVisible(); })) << "no colour panel";
+            EXPECT_TRUE(static_cast<ColorWellNEW*>(control)->Value()) << "the well is not pressed";
+            ColorPanel::Close();
+            static_cast<ColorWellNEW*>(control)->SetValue(false);
             break;
         case Effect::SavePageShows:
             EXPECT_TRUE(xstep::spinUntil([&] {
