@@ -1,6 +1,8 @@
 // Giving the keys back to the window a closing window was opened from.
 #include "shared/ui/KeysBack.h"
 
+#include "shared/ui/WindowHints.h"
+
 #include <QApplication>
 
 namespace KeysBack {
@@ -14,7 +16,9 @@ void beforeHiding(QWidget* window, QWidget* opener) {
     if (!window->isVisible() || QApplication::activeWindow() != window) return;
     QWidget* back = opener && opener->isVisible() ? opener : nullptr;
     if (!back && window->parentWidget()) back = window->parentWidget()->window();
-    if (back && back->isVisible()) back->activateWindow();
+    if (!back || !back->isVisible()) return;
+    WindowHints::leaveModalBeforeClosing(window);
+    back->activateWindow();
 }
 
 } // namespace KeysBack

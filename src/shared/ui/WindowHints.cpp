@@ -191,6 +191,11 @@ void leaveTheGroupItsFocus(QWidget* window) {
     });
 }
 
+void leaveModalBeforeClosing(QWidget* window) {
+    if (window && window->isWindow() && window->isVisible() && window->isModal() && connection())
+        sendNotModal(window);
+}
+
 void setSheetFrame(QWidget* sheet, bool titleShown) {
     if (!sheet || !sheet->isWindow() || !connection()) return;
     MotifHints hints{};

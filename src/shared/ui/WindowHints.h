@@ -39,4 +39,10 @@ void setSheetFrame(QWidget* sheet, bool titleShown);
 // windows are left as they are. Called at each showing of the window.
 void leaveTheGroupItsFocus(QWidget* window);
 
+// Tells the window manager that a modal window that is closing (a file dialog, a sheet) is modal
+// no more, just before the window the keys go back to is activated: a window manager such as
+// openbox would otherwise hand that activation on to the modal window, which then unmaps, and give
+// the focus to a document of its choosing. Called while the window still shows.
+void leaveModalBeforeClosing(QWidget* window);
+
 } // namespace WindowHints
