@@ -19,6 +19,7 @@ void beforeHiding(QWidget* window, QWidget* opener) {
     if (!back || !back->isVisible()) return;
     WindowHints::leaveModalBeforeClosing(window);
     back->activateWindow();
+    WindowHints::focusAtOnce(back);
 }
 
 } // namespace KeysBack

@@ -45,4 +45,11 @@ void leaveTheGroupItsFocus(QWidget* window);
 // the focus to a document of its choosing. Called while the window still shows.
 void leaveModalBeforeClosing(QWidget* window);
 
+// Gives `window` the keyboard focus at once, in order with the requests that follow (the unmapping
+// of the window that had it), besides asking the window manager to activate it: the X server would
+// otherwise hand the focus of the unmapped window on to the window under the pointer until the
+// window manager has done so, and keys typed meanwhile would go there. Only for a window of this
+// program taking the focus from another of its windows.
+void focusAtOnce(QWidget* window);
+
 } // namespace WindowHints
