@@ -6,8 +6,9 @@
 
 namespace ButtonKeys {
 
-// Whether Return and Enter press the control: in a panel, which has no default button, they do;
-// in a sheet or dialog they are left to the window, whose default button takes them.
+// Whether Return and Enter press the control. They do wherever it has the focus, as they press a
+// push button with the ring (panels, sheets and dialogs alike): a default button behind the ring
+// never takes them. LeftToWindow leaves them to the window instead.
 enum class Return { Presses, LeftToWindow };
 
 // Whether the key presses the control as a push button's Space does: Space, and Return and Enter

@@ -31,7 +31,11 @@ void ColorWellNEWState::mouseDrag(int x, int y, int width, int height) {
 }
 
 bool ColorWellNEWState::mouseUpToggles(int x, int y, int width, int height) {
-    if (!inside(x, y, width, height) || !mEnabled) return false;
+    return inside(x, y, width, height) && pressToggles();
+}
+
+bool ColorWellNEWState::pressToggles() {
+    if (!mEnabled) return false;
     mToggleState = !mToggleState;
     SetValue(mToggleState);
     return true;

@@ -22,6 +22,8 @@ public:
     // The first step of a release: toggles when inside and enabled, and answers whether the
     // well's Action is to be raised. mouseUpSettle is the last step, after that event.
     bool mouseUpToggles(int x, int y, int width, int height);
+    // A press from the keyboard: toggles when enabled, as a release inside does.
+    bool pressToggles();
     void mouseUpSettle() { SetValue(mToggleState); }
 
     struct Colours {

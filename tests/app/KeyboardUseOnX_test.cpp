@@ -2,12 +2,15 @@
 // real keys from xdotool: Tab and Shift+Tab walk the save question's buttons in reading order and
 // the focused one shows a ring; the Edit menu opened with Alt or with F10 keeps the items that act
 // on the focused text enabled; Tab leaves the checkup item's pattern field without typing a tab
-// (Ctrl+Tab types one); Escape and Return in the window-group sheet; Escape and the page keys in
-// the preferences window; the Tab chains of the find, theme, formatting, checkup and code-point
-// panels, the stock window, the window-group register sheet, the row editor, the naming and managing
-// sheets and each preferences page, walked forward and back, with every control they show on them,
-// and Escape cancelling each of those sheets that has a cancel button; Return in the stock and
-// checkup lists opens what a double-click opens.
+// (Ctrl+Tab types one); Escape and Return in the window-group sheet, where Return on + adds a group;
+// Escape and the page keys in the preferences window, where Return presses the focused page button;
+// Return on the control with the ring (a managing sheet's gear, a check box in a sheet with a
+// default button or in the preferences window, a colour well) acts on it, never on a default behind it; the
+// Tab chains of the find, theme, formatting, checkup and code-point panels, the stock window, the
+// window-group register sheet, the row editor, the naming and managing sheets and each preferences
+// page, walked forward and back, with every control they show on them, and Escape cancelling each
+// of those sheets that has a cancel button; Return in the stock and checkup lists opens what a
+// double-click opens.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -45,19 +48,20 @@
 #include "formatsheets/ui/FormatNameSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
 #include "prefswindow/PrefsPages.h"
-#include "shared/Localization.h"
 #include "prefswindow/ui/NewSettingControl.h"
 #include "prefswindow/ui/OpenSettingControl.h"
 #include "prefswindow/ui/PrefsWindow.h"
 #include "prefswindow/ui/SaveSettingControl.h"
 #include "prefswindow/ui/ToolbarPrefs.h"
+#include "shared/Localization.h"
 #include "shared/ui/AlertDialog.h"
 #include "shared/ui/Alive.h"
 #include "shared/ui/FocusRing.h"
 #include "shared/ui/NamingSheet.h"
+#include "text/Installed.h"
+#include "themepanel/ui/ColorPanel.h"
 #include "themepanel/ui/ThemeManageSheet.h"
 #include "themepanel/ui/ThemeNameSheet.h"
-#include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
 #include "themepanel/ui/ThemeSheets.h"
 #include "themepanel/ui/UpDownArrows.h"
@@ -752,22 +756,37 @@ RegisterFrameSheet* shownRegisterSheet(Window1* document) {
                : nullptr;
 }
 
+// The key, where the ring is (in the name field or on the + − pair), and what it did: the sheet
+// closed with the groups written, or stayed with one group more.
 const struct {
     const char* key;
+    bool onPair;
     bool written;
-} kRegisterKeys[] = {{"Escape", false}, {"Return", true}, {"KP_Enter", true}};
+} kRegisterKeys[] = {
+    {"Escape", false, false}, {"Return", false, true},   {"KP_Enter", false, true},
+    {"Return", true, false},  {"KP_Enter", true, false},
+};
 
 void registerSheetKeys(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
     for (const auto& row : kRegisterKeys) {
-        SCOPED_TRACE(row.key);
+        SCOPED_TRACE(testing::Message() << row.key << (row.onPair ? " on +" : " in the name field"));
         QFile::remove(RegisterFrame::getFile());
         QPointer<RegisterFrameSheet> sheet = shownRegisterSheet(document);
         ASSERT_TRUE(sheet) << "the sheet did not show";
         sheet->CanvasListAddRemove_Add(); // a group, so that Close has something to write
-        sheet->TextField1->setFocus(Qt::TabFocusReason);
+        QWidget* ring = row.onPair ? static_cast<QWidget*>(sheet->CanvasListAddRemove) : sheet->TextField1;
+        ring->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(xstep::spinUntil([&] { return ring->hasFocus(); }));
         ASSERT_TRUE(xstep::key(QLatin1String(row.key)));
+        if (row.onPair) {
+            EXPECT_TRUE(xstep::spinUntil([&] { return sheet && sheet->ListBox1->rows()->count() == 2; }))
+                << "no group registered";
+            xstep::readThrough();
+            ASSERT_TRUE(sheet && sheet->isVisible()) << "the sheet closed";
+            sheet->PushButton2->click();
+        }
         EXPECT_TRUE(xstep::spinUntil([&] { return !RegisterFrameSheet::current(); })) << "the sheet stays";
         EXPECT_EQ(QFile::exists(RegisterFrame::getFile()), row.written);
     }
@@ -788,14 +807,17 @@ void preferencesEscape(const QString& folder) {
     document->closeWithoutAsking();
 }
 
-// The keys that change the preferences page and the page each one shows.
+// The keys that change the preferences page and the page each one shows, with the focus on a page
+// button first or not: the arrows step from the focused page button; Return, Enter and Space press
+// it.
 const struct {
     const char* key;
     int page;
-    bool onPageButtons; // the focus on the page buttons first
+    int focusedButton; // the page whose button has the focus first; -1: none is focused
 } kPageKeys[] = {
-    {"ctrl+Tab", 1, false},       {"ctrl+Next", 2, false}, {"ctrl+Tab", 0, false}, {"ctrl+Prior", 2, false},
-    {"ctrl+shift+Tab", 1, false}, {"Right", 2, true},      {"Left", 1, true},      {"Up", 0, true},
+    {"ctrl+Tab", 1, -1},       {"ctrl+Next", 2, -1}, {"ctrl+Tab", 0, -1}, {"ctrl+Prior", 2, -1},
+    {"ctrl+shift+Tab", 1, -1}, {"Right", 2, 1},      {"Left", 1, 2},      {"Up", 0, 1},
+    {"Return", 2, 2},          {"KP_Enter", 1, 1},   {"space", 0, 0},     {"Return", 1, 1},
 };
 
 void preferencesPages(const QString& folder) {
@@ -809,11 +831,11 @@ void preferencesPages(const QString& folder) {
     })) << "the preferences window did not show";
     ASSERT_EQ(prefs->PagePanel1->currentIndex(), 0);
     for (const auto& row : kPageKeys) {
-        SCOPED_TRACE(row.key);
-        if (row.onPageButtons) {
+        SCOPED_TRACE(testing::Message() << row.key << " on page button " << row.focusedButton);
+        if (row.focusedButton >= 0) {
             QAction* const items[] = {prefs->Toolbar1->ToolItemOpen, prefs->Toolbar1->ToolItemSave,
                                       prefs->Toolbar1->ToolItemNEW};
-            QWidget* button = prefs->Toolbar1->widgetForAction(items[prefs->PagePanel1->currentIndex()]);
+            QWidget* button = prefs->Toolbar1->widgetForAction(items[row.focusedButton]);
             ASSERT_TRUE(button);
             button->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(xstep::spinUntil([&] { return button->hasFocus(); }))
@@ -824,6 +846,102 @@ void preferencesPages(const QString& folder) {
             << "the page is " << prefs->PagePanel1->currentIndex();
     }
     prefs->close();
+    document->closeWithoutAsking();
+}
+
+// ---- Return on the control with the ring, never on a default behind it -------------------------
+
+QWidget* gearOf(QWidget* window) {
+    return static_cast<ManagingSheet*>(window)->SettingButton1;
+}
+
+QWidget* useRegExOf(QWidget* window) {
+    return static_cast<FormatSheet*>(window)->CheckRegEx;
+}
+
+QWidget* lineWrapOf(QWidget* window) {
+    return static_cast<PrefsWindow*>(window)->NewSettingControl1->CheckBoxLineWrapText;
+}
+
+QWidget* textWellOf(QWidget* window) {
+    return static_cast<ThemePanel*>(window)->ColorWellText;
+}
+
+QWidget* savePageButtonOf(QWidget* window) {
+    const ToolbarPrefs* pages = static_cast<PrefsWindow*>(window)->Toolbar1;
+    return pages->widgetForAction(pages->ToolItemSave);
+}
+
+// What Return did: a menu opened (it is closed again by Escape), a box was checked or unchecked, a
+// page was shown, the colour panel opened for the well.
+enum class Effect { MenuOpens, Toggles, SavePageShows, ColourPanelOpens };
+
+const struct {
+    const char* name;
+    PanelChain (*open)(Window1* document);
+    QWidget* (*control)(QWidget* window);
+    Effect effect;
+} kReturnOnControls[] = {
+    {"gear of the theme managing sheet", themeManageChain, gearOf, Effect::MenuOpens},
+    {"gear of the set managing sheet", setManageChain, gearOf, Effect::MenuOpens},
+    {"Use RegEx of the row editor, whose Save is the default", rowEditorChain, useRegExOf, Effect::Toggles},
+    {"page button Save of the preferences window", preferencesOpenChain, savePageButtonOf,
+     Effect::SavePageShows},
+    {"Line Wrap of the preferences window", preferencesNewChain, lineWrapOf, Effect::Toggles},
+    {"colour well Text of the theme panel", themePanelChain, textWellOf, Effect::ColourPanelOpens},
+};
+
+void returnOnTheFocusedControl(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    for (const auto& row : kReturnOnControls) {
+        SCOPED_TRACE(row.name);
+        const PanelChain panel = row.open(document);
+        ASSERT_TRUE(panel.window) << "did not show";
+        QPointer<QWidget> window = panel.window;
+        QWidget* control = row.control(panel.window);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(xstep::spinUntil([&] { return control->hasFocus(); }));
+        const auto* box = qobject_cast<QAbstractButton*>(control);
+        const bool checked = box && box->isChecked();
+        ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
+        switch (row.effect) {
+        case Effect::MenuOpens:
+            // The menu runs its own event loop: it is closed from inside it.
+            EXPECT_TRUE(
+                xstep::actWhenShown([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+                                    [](QWidget*) { return xstep::key(QStringLiteral("Escape")); }))
+                << "Return opened no menu";
+            break;
+        case Effect::Toggles:
+            EXPECT_TRUE(xstep::spinUntil([&] { return box->isChecked() != checked; }))
+                << "the box stays as it was";
+            break;
+        case Effect::ColourPanelOpens:
+            EXPECT_TRUE(xstep::spinUntil([] { return ColorPanel::isVisible(); })) << "no colour panel";
+            EXPECT_TRUE(static_cast<ColorWellNEW*>(control)->Value()) << "the well is not pressed";
+            ColorPanel::Close();
+            static_cast<ColorWellNEW*>(control)->SetValue(false);
+            break;
+        case Effect::SavePageShows:
+            EXPECT_TRUE(xstep::spinUntil([&] {
+                return static_cast<PrefsWindow*>(panel.window)->PagePanel1->currentIndex() == 1;
+            })) << "the page did not change";
+            break;
+        }
+        xstep::readThrough();
+        EXPECT_TRUE(window && window->isVisible()) << "Return closed the window";
+        if (window && panel.isSheet) {
+            EXPECT_TRUE(xstep::key(QStringLiteral("Escape")) &&
+                        xstep::spinUntil([&] { return !window || !window->isVisible(); }))
+                << "Escape left the sheet open";
+        }
+        if (panel.close)
+            panel.close();
+        else if (window && !panel.isSheet)
+            window->hide();
+        ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); })) << "a sheet stays";
+    }
     document->closeWithoutAsking();
 }
 
@@ -1021,6 +1139,7 @@ const Step kSteps[] = {
     {"PanelTabChains", panelTabChains},
     {"PreferencesPages", preferencesPages},
     {"ReturnInLists", returnInLists},
+    {"ReturnOnTheFocusedControl", returnOnTheFocusedControl},
     {"FirstFieldEscapeAndReturn", firstFieldEscapeAndReturn},
 };
 

@@ -2,9 +2,12 @@
 // input from xdotool: after a sheet opened on a panel closes (the row editor from the find panel,
 // the formatting and theme panels' managing sheets, the checkup item sheet), the panel is the
 // active window again with the focus where it was, and the next keys reach it, not the document;
-// a checkup hit chosen from the keyboard selects its text in the document while the checkup panel
-// keeps the keys, so that the next Tab reaches the panel's Delete button and types nothing into the
-// document.
+// the same after a file dialog opened from a panel's or a sheet's gear (Export…, Import…) closes,
+// and after the open dialog, the save sheet or the window-group sheet opened on the document by a
+// shortcut typed in the find panel closes;
+// a checkup hit chosen from the keyboard (the first Down chooses the first hit) selects its text in
+// the document while the checkup panel keeps the keys, so that the next Tab reaches the panel's
+// Delete button and types nothing into the document.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -20,9 +23,11 @@
 #include "checkup/ui/ContainerResult.h"
 #include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
+#include "controls/ui/AdvanceButton.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/ManagingSheet.h"
 #include "controls/ui/SettingButton.h"
+#include "controls/ui/SheetListBox.h"
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/Shell.h"
 #include "find/ui/FindServices.h"
@@ -35,8 +40,11 @@
 #include "themepanel/ui/ThemeManageSheet.h"
 #include "themepanel/ui/ThemePanel.h"
 #include "themepanel/ui/ThemeSheets.h"
+#include "windowgroups/ui/RegisterFrameSheet.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
@@ -125,38 +133,46 @@ bool chooseFromGear(const QString& item) {
                                });
 }
 
-// A panel whose sheet the keys opened, the control of the panel that had the focus then, the sheet,
-// and its buttons.
+// A window the keys opened on a panel or on a panel's sheet (a sheet, a file dialog), the window
+// that is to have the keys again once it closes, and the opened window's buttons.
 struct OpenedSheet {
-    QWidget* panel = nullptr;
-    QWidget* focused = nullptr;
+    QWidget* panel = nullptr; // the window it stands on: the panel, or the sheet a file dialog came from
     QWidget* sheet = nullptr;
     QPushButton* cancel = nullptr;
     QPushButton* save = nullptr;
+    std::function<void()> putAway; // hides what is left open afterwards
 };
 
+// What the row does once its window shows and is active; called from whatever event loop runs
+// then (a file dialog runs its own, inside the command that opened it).
+using Then = std::function<void(const OpenedSheet&)>;
+
 // The gear's Save to Stock, with a text in the find field.
-OpenedSheet rowEditorFromFindGear() {
+void rowEditorFromFindGear(const Then& then) {
     FindPanel* find = xstep::shownFindPanel();
-    if (!find) return {};
+    if (!find) return;
     find->findTextArea->setString(QStringLiteral("two"));
-    if (!focusOn(find, find->SettingButton1) || !chooseFromGear(Localized::kSaveToStock())) return {};
+    if (!focusOn(find, find->SettingButton1) || !chooseFromGear(Localized::kSaveToStock())) return;
     FormatSheet* editor = activeSheetOn<FormatSheet>(find);
-    if (!editor) return {};
-    return {find, find->SettingButton1, editor, editor->PushButtonCancel, nullptr};
+    if (!editor) return;
+    then({find, editor, editor->PushButtonCancel, nullptr, [find] { find->hide(); }});
 }
 
-OpenedSheet manageSheetFromFormatGear() {
+FormatManageSheet* manageSheetOnFormatPanel() {
     Installed<PanelServices>::get().showFormatPanel();
     FormatPanel* format = activePanel(&FormatPanel::current);
     if (!format || !focusOn(format, format->SettingButton1) || !chooseFromGear(Localized::kManageMenu()))
-        return {};
-    auto* sheet = activeSheetOn<FormatManageSheet>(format);
-    if (!sheet) return {};
-    return {format, format->SettingButton1, sheet, sheet->CancelButton, sheet->SaveButton};
+        return nullptr;
+    return activeSheetOn<FormatManageSheet>(format);
 }
 
-OpenedSheet manageSheetFromThemeGear() {
+void manageSheetFromFormatGear(const Then& then) {
+    if (FormatManageSheet* sheet = manageSheetOnFormatPanel())
+        then({FormatPanel::current(), sheet, sheet->CancelButton, sheet->SaveButton,
+              [] { FormatPanel::current()->hide(); }});
+}
+
+ThemeManageSheet* manageSheetOnThemePanel() {
     Installed<PanelServices>::get().showThemePanel();
     ThemePanel* theme = nullptr;
     // Shown, its font list read (a sheet shows while it is).
@@ -166,74 +182,211 @@ OpenedSheet manageSheetFromThemeGear() {
                    theme->Listbox1->rows()->count() > 0;
         }) ||
         !focusOn(theme, theme->SettingButton1) || !chooseFromGear(Localized::kManageMenu()))
-        return {};
-    auto* sheet = activeSheetOn<ThemeManageSheet>(theme);
-    if (!sheet) return {};
-    return {theme, theme->SettingButton1, sheet, sheet->CancelButton, sheet->SaveButton};
+        return nullptr;
+    return activeSheetOn<ThemeManageSheet>(theme);
+}
+
+void manageSheetFromThemeGear(const Then& then) {
+    if (ThemeManageSheet* sheet = manageSheetOnThemePanel())
+        then({ThemePanel::existing(), sheet, sheet->CancelButton, sheet->SaveButton,
+              [] { ThemePanel::existing()->hide(); }});
 }
 
 // Return on the first item of the list opens its sheet, as a double-click does.
-OpenedSheet itemSheetFromCheckupList() {
+void itemSheetFromCheckupList(const Then& then) {
     Installed<PanelServices>::get().showCheckupPanel();
     Checkup::CheckupPanel* checkup = activePanel(&Checkup::CheckupPanel::current);
     ListBoxGeneral* list = checkup ? checkup->ContainerSetting1->ListBox1 : nullptr;
-    if (!list || list->rows()->count() == 0) return {};
+    if (!list || list->rows()->count() == 0) return;
     list->setSelectedRow(0);
-    if (!focusOn(checkup, list) || !xstep::key(QStringLiteral("Return"))) return {};
-    auto* sheet = activeSheetOn<Checkup::CheckupSheet>(checkup);
-    if (!sheet) return {};
-    return {checkup, list, sheet, sheet->PushButton2, sheet->SaveButton};
+    if (!focusOn(checkup, list) || !xstep::key(QStringLiteral("Return"))) return;
+    if (auto* sheet = activeSheetOn<Checkup::CheckupSheet>(checkup))
+        then({checkup, sheet, sheet->PushButton2, sheet->SaveButton, [checkup] { checkup->hide(); }});
+}
+
+// ---- File dialogs from a panel's or a sheet's gear -----------------------------------------------
+
+// Calls `then` with the window `find` gives once it shows and is active, from whatever event loop
+// runs then: armed before the keys that open it, it acts inside the loop of a dialog that runs its
+// own.
+class WhenShown : public QObject {
+public:
+    WhenShown(QWidget* holder, std::function<QWidget*()> find, std::function<void()> putAway, Then then)
+        : holder_(holder), find_(std::move(find)), putAway_(std::move(putAway)), then_(std::move(then)) {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            QWidget* window = find_();
+            if (!window || !window->isVisible() || QApplication::activeWindow() != window) return;
+            poll_.stop();
+            shown = window;
+            auto* buttons = window->findChild<QDialogButtonBox*>();
+            then_({holder_, window, buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr, nullptr,
+                   putAway_});
+        });
+        poll_.start(5);
+    }
+    QPointer<QWidget> shown;
+    bool over() const { return !poll_.isActive() && (!shown || !shown->isVisible()); }
+
+private:
+    QPointer<QWidget> holder_;
+    std::function<QWidget*()> find_;
+    std::function<void()> putAway_;
+    Then then_;
+    QTimer poll_;
+};
+
+QWidget* activeFileDialog() {
+    return qobject_cast<QFileDialog*>(QApplication::activeWindow());
+}
+
+// The gear of `holder` (focused) chooses `item`, which opens a file dialog.
+void fileDialogFromGear(QWidget* holder, QWidget* gear, const QString& item,
+                        const std::function<void()>& putAway, const Then& then) {
+    if (!holder || !focusOn(holder, gear)) return;
+    const WhenShown dialog(holder, activeFileDialog, putAway, then);
+    // The menu's choice runs the dialog: this returns once both are done.
+    chooseFromGear(item);
+    xstep::spinUntil([&] { return dialog.over(); });
+}
+
+// A shortcut typed in the find panel opens a window on the document (a file dialog, a sheet).
+void fromFindPanel(const char* keys, QWidget* (*find)(), const Then& then) {
+    FindPanel* panel = xstep::shownFindPanel();
+    if (!panel || !focusOn(panel, panel->SettingButton1)) return;
+    const WhenShown shown(
+        panel, find, [panel] { panel->hide(); }, then);
+    if (xstep::key(QLatin1String(keys))) xstep::spinUntil([&] { return shown.over(); });
+}
+
+void openFromFindPanel(const Then& then) {
+    fromFindPanel("ctrl+o", activeFileDialog, then);
+}
+
+void saveAsFromFindPanel(const Then& then) {
+    fromFindPanel("ctrl+shift+s", activeFileDialog, then);
+}
+
+void registerSheetFromFindPanel(const Then& then) {
+    fromFindPanel(
+        "ctrl+alt+r", [] { return static_cast<QWidget*>(RegisterFrameSheet::current()); }, then);
+}
+
+void checkupFileDialog(const QString& item, const Then& then) {
+    Installed<PanelServices>::get().showCheckupPanel();
+    Checkup::CheckupPanel* checkup = activePanel(&Checkup::CheckupPanel::current);
+    if (!checkup) return;
+    checkup->ContainerSetting1->ListBox1->setSelectedRow(0); // Export… exports the selected item
+    fileDialogFromGear(
+        checkup, checkup->ContainerSetting1->SettingButton1, item, [checkup] { checkup->hide(); }, then);
+}
+
+void exportFromCheckupGear(const Then& then) {
+    checkupFileDialog(Localized::kExportMenu(), then);
+}
+
+void importFromCheckupGear(const Then& then) {
+    checkupFileDialog(Localized::kImportMenu(), then);
+}
+
+// Sheet and panel put away once the dialog is done.
+void putAwaySheet(QPointer<ManagingSheet> sheet, QWidget* panel) {
+    if (sheet) sheet->CancelButton->click();
+    xstep::spinUntil([&] { return !sheet || !sheet->isVisible(); });
+    panel->hide();
+}
+
+void exportFromThemeSheetGear(const Then& then) {
+    QPointer<ManagingSheet> sheet = manageSheetOnThemePanel();
+    if (!sheet) return;
+    sheet->findChild<SheetListBox*>()->setSelectedRow(0); // Export… exports the selected theme
+    fileDialogFromGear(
+        sheet, sheet->SettingButton1, Localized::kExportMenu(),
+        [sheet] { putAwaySheet(sheet, ThemePanel::existing()); }, then);
+}
+
+void importFromSetSheetGear(const Then& then) {
+    QPointer<ManagingSheet> sheet = manageSheetOnFormatPanel();
+    if (!sheet) return;
+    fileDialogFromGear(
+        sheet, sheet->SettingButton1, Localized::kImportMenu(),
+        [sheet] { putAwaySheet(sheet, FormatPanel::current()); }, then);
 }
 
 enum class Closing { Escape, ReturnOnCancel, ReturnOnSave };
 
 const struct {
     const char* name;
-    OpenedSheet (*open)();
+    void (*open)(const Then& then);
     Closing closing;
-    bool keepsFocus; // the panel's focus stays where it was (the theme panel reads its themes afresh)
+    bool keepsFocus; // the focus stays where it was (the theme panel reads its themes afresh)
 } kClosedSheets[] = {
     // The row editor takes no Escape: it has no cancel button.
-    {"row editor from the find panel's gear, Return on Cancel", rowEditorFromFindGear, Closing::ReturnOnCancel,
+    {"row editor from the find panel's gear, Return on Cancel", rowEditorFromFindGear,
+     Closing::ReturnOnCancel, true},
+    {"managing sheet from the formatting panel's gear, Escape", manageSheetFromFormatGear, Closing::Escape,
      true},
-    {"managing sheet from the formatting panel's gear, Escape", manageSheetFromFormatGear, Closing::Escape, true},
     {"managing sheet from the formatting panel's gear, Return on Save", manageSheetFromFormatGear,
      Closing::ReturnOnSave, true},
     {"managing sheet from the theme panel's gear, Escape", manageSheetFromThemeGear, Closing::Escape, false},
     {"item sheet from the checkup list, Escape", itemSheetFromCheckupList, Closing::Escape, true},
     {"item sheet from the checkup list, Return on Cancel", itemSheetFromCheckupList, Closing::ReturnOnCancel,
      true},
+    {"Export… from the checkup panel's gear, Escape", exportFromCheckupGear, Closing::Escape, true},
+    {"Import… from the checkup panel's gear, Return on Cancel", importFromCheckupGear,
+     Closing::ReturnOnCancel, true},
+    {"Export… from the theme managing sheet's gear, Escape", exportFromThemeSheetGear, Closing::Escape, true},
+    {"Import… from the set managing sheet's gear, Return on Cancel", importFromSetSheetGear,
+     Closing::ReturnOnCancel, true},
+    // Opened by a command given in a panel, on the document: the keys go back to the panel.
+    {"Open… by its shortcut in the find panel, Escape", openFromFindPanel, Closing::Escape, true},
+    {"Save As… by its shortcut in the find panel, Return on Cancel", saveAsFromFindPanel,
+     Closing::ReturnOnCancel, true},
+    {"window-group sheet by its shortcut in the find panel, Escape", registerSheetFromFindPanel,
+     Closing::Escape, true},
 };
+
+// Closes the opened window by the row's key, then Tab at once, as a user types on: Tab moves the
+// focus of the window it stands on, and would put a tab into the document.
+void closeThenTab(Closing closing, bool keepsFocus, const OpenedSheet& opened, Window1* document) {
+    QPointer<QWidget> sheet = opened.sheet;
+    // Where the window below has its focus while the sheet shows; it has it there again.
+    QWidget* focused = opened.panel->focusWidget();
+    if (closing == Closing::Escape) {
+        ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
+    } else {
+        QPushButton* button = closing == Closing::ReturnOnSave ? opened.save : opened.cancel;
+        ASSERT_TRUE(button);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(xstep::spinUntil([&] { return button->hasFocus(); }));
+        ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
+    }
+    ASSERT_TRUE(xstep::spinUntil([&] { return !sheet || !sheet->isVisible(); })) << "the sheet stays";
+    ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
+    EXPECT_TRUE(xstep::spinUntil([&] { return activeForBoth(opened.panel); }))
+        << "the active window is " << activeWindowName().toStdString() << ", not the one it stood on";
+    if (keepsFocus) {
+        EXPECT_TRUE(xstep::spinUntil([&] { return opened.panel->focusWidget() != focused; }))
+            << "the window it stood on took no Tab";
+    }
+    xstep::readThrough();
+    EXPECT_EQ(textOf(document), QString::fromUtf8(kText)) << "the key reached the document";
+}
 
 void keysBackAfterASheet(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
     for (const auto& row : kClosedSheets) {
         SCOPED_TRACE(row.name);
-        const OpenedSheet opened = row.open();
-        ASSERT_TRUE(opened.sheet) << "the keys opened no sheet";
-        QPointer<QWidget> sheet = opened.sheet;
-        if (row.closing == Closing::Escape) {
-            ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
-        } else {
-            QPushButton* button = row.closing == Closing::ReturnOnSave ? opened.save : opened.cancel;
-            button->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(xstep::spinUntil([&] { return button->hasFocus(); }));
-            ASSERT_TRUE(xstep::key(QStringLiteral("Return")));
-        }
-        ASSERT_TRUE(xstep::spinUntil([&] { return !sheet || !sheet->isVisible(); })) << "the sheet stays";
-        // The next key at once, as a user types on: Tab moves the panel's focus, and would put a
-        // tab into the document.
-        ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
-        EXPECT_TRUE(xstep::spinUntil([&] { return activeForBoth(opened.panel); }))
-            << "the active window is " << activeWindowName().toStdString() << ", not the panel";
-        if (row.keepsFocus) {
-            EXPECT_TRUE(xstep::spinUntil([&] { return opened.panel->focusWidget() != opened.focused; }))
-                << "the panel took no Tab";
-        }
-        xstep::readThrough();
-        EXPECT_EQ(textOf(document), QString::fromUtf8(kText)) << "the key reached the document";
-        opened.panel->hide();
+        bool opened = false;
+        std::function<void()> putAway;
+        row.open([&](const OpenedSheet& sheet) {
+            opened = true;
+            putAway = sheet.putAway;
+            closeThenTab(row.closing, row.keepsFocus, sheet, document);
+        });
+        ASSERT_TRUE(opened) << "the keys opened no sheet";
+        if (putAway) putAway();
+        ASSERT_TRUE(xstep::spinUntil([&] { return !xstep::modalShowing(); })) << "a sheet stays";
         ASSERT_TRUE(xstep::activate(document));
     }
     document->closeWithoutAsking();
@@ -244,8 +397,8 @@ void keysBackAfterASheet(const QString& folder) {
 void checkupHitFromTheKeyboard(const QString& folder) {
     QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
     ASSERT_TRUE(document);
-    // A zero-width space to find (put in after the opening, whose own checkup would alert).
-    const QString text = QStringLiteral("ab\u200Bcd\n");
+    // Two zero-width spaces to find (put in after the opening, whose own checkup would alert).
+    const QString text = QStringLiteral("ab\u200Bcd\u200Bef\n");
     document->myTextView->setString(text);
     Installed<PanelServices>::get().showCheckupPanel();
     QPointer<Checkup::CheckupPanel> checkup = activePanel(&Checkup::CheckupPanel::current);
@@ -259,18 +412,23 @@ void checkupHitFromTheKeyboard(const QString& folder) {
     ASSERT_GE(item, 0);
     checkup->ContainerSetting1->ListBox1->setSelectedRow(item);
     QTableView* hits = checkup->ContainerResult1->Listbox1;
-    ASSERT_TRUE(xstep::spinUntil([&] { return hits->model()->rowCount() == 1; })) << "no hit listed";
+    ASSERT_TRUE(xstep::spinUntil([&] { return hits->model()->rowCount() == 2; }))
+        << "the hits are not listed";
     ASSERT_TRUE(xstep::activate(checkup));
 
-    // Tab to the hits, then Down and Space, as a keyboard user chooses a hit.
+    // Tab to the hits, then Down, as a keyboard user chooses a hit: the first Down chooses the
+    // first hit, the next the second, each selected in the document as a click selects it.
     hits->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(xstep::spinUntil([&] { return hits->hasFocus(); }));
-    ASSERT_TRUE(xstep::key(QStringLiteral("Down")));
-    ASSERT_TRUE(xstep::key(QStringLiteral("space")));
-    EXPECT_TRUE(xstep::spinUntil([&] {
-        const TextRange selected = document->myTextView->selectedRange();
-        return selected.start == 2 && selected.length == 1;
-    })) << "the hit is not selected in the document";
+    for (const qint64 start : {2, 5}) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(xstep::key(QStringLiteral("Down")));
+        EXPECT_TRUE(xstep::spinUntil([&] {
+            const TextRange selected = document->myTextView->selectedRange();
+            return selected.start == start && selected.length == 1;
+        })) << "the hit is not selected in the document: the selection starts at "
+            << document->myTextView->selectedRange().start;
+    }
     xstep::readThrough();
     EXPECT_TRUE(xstep::spinUntil([&] { return activeForBoth(checkup); }))
         << "the active window is " << activeWindowName().toStdString() << ", not the checkup panel";

@@ -3,7 +3,8 @@
 // files and by Ctrl+N, stand apart and on the screen; the window of a launch, bare or given one or
 // two files, takes the stored frame, and a second file's window stands a title bar down and right
 // of it at the same size, however late the window manager frames them; frames stored at a scale of
-// 2 open on the screen at 1; the stock window opens beside the find panel, off its buttons; the
+// 2 open on the screen at 1; the stock window opens beside the find panel, off its buttons; the theme
+// panel shown again after the find and code-point panels opened where it stood moves off them; the
 // preferences window, once active, is above the tool panels while the documents stay below them;
 // the save sheet at a scale of 2 fits the screen. Each case leaves a picture of the desktop in the
 // build's control-pictures/ folder for a person to look at.
@@ -24,6 +25,7 @@
 #include "prefswindow/ui/PrefsWindow.h"
 #include "shared/WindowPlacement.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/Alive.h"
 #include "text/Installed.h"
 #include "themepanel/ui/ThemePanel.h"
 
@@ -254,6 +256,47 @@ void stockBesideFind() {
     expectInside(stock, availableArea());
 }
 
+// The theme panel shown, hidden, and shown again once the find and code-point panels opened where
+// it stood: it moves off them (the screen has room on the right), as it would have when it first
+// opened, and covers neither panel nor the document's menu bar.
+void themePanelShownAgain() {
+    const QString file = QDir::homePath() + QStringLiteral("/doc.txt");
+    ASSERT_TRUE(tovtest::writeFile(file, "text\n"));
+    xstep::launchOn(file);
+    Window1* document = xstep::shownAndActive(QStringLiteral("doc.txt"));
+    ASSERT_TRUE(document);
+    Installed<PanelServices>::get().showThemePanel();
+    ASSERT_TRUE(
+        xstep::spinUntil([] { return ThemePanel::existing() && ThemePanel::existing()->isVisible(); }));
+    ThemePanel* theme = ThemePanel::existing();
+    ASSERT_TRUE(settled({document, theme}));
+    const QRect first = theme->frameGeometry();
+    theme->hide();
+    FindPanel* find = xstep::shownFindPanel();
+    ASSERT_TRUE(find);
+    Installed<PanelServices>::get().showCodepointPanel(std::nullopt);
+    ASSERT_TRUE(
+        xstep::spinUntil([] { return Alive::myCodepointPanel && Alive::myCodepointPanel->isVisible(); }));
+    QWidget* codepoint = Alive::myCodepointPanel;
+    ASSERT_TRUE(settled({document, find, codepoint}));
+    // They came where the theme panel stood, else this shows nothing.
+    ASSERT_TRUE(first.intersects(find->frameGeometry()) || first.intersects(codepoint->frameGeometry()))
+        << "the find and code-point panels opened away from the theme panel's place";
+    Installed<PanelServices>::get().showThemePanel();
+    ASSERT_TRUE(xstep::spinUntil([&] { return theme->isVisible(); }));
+    ASSERT_TRUE(settled({document, find, codepoint, theme}));
+    takePicture("theme-shown-again");
+
+    const QRect themeFrame = theme->frameGeometry();
+    for (const QWidget* panel : {static_cast<QWidget*>(find), codepoint})
+        EXPECT_FALSE(themeFrame.intersects(panel->frameGeometry()))
+            << "the theme panel at " << frameText(theme).toStdString() << " covers "
+            << frameText(panel).toStdString();
+    const QRect menuBar(document->menuBar()->mapToGlobal(QPoint(0, 0)), document->menuBar()->size());
+    EXPECT_FALSE(themeFrame.intersects(menuBar));
+    expectInside(theme, availableArea());
+}
+
 // Each window's place in the window manager's stacking order, bottom first; -1 when not listed.
 QList<qsizetype> stackingPlaces(const QList<const QWidget*>& windows) {
     const QList<qulonglong> order = desk::stackingOrder(
@@ -325,6 +368,7 @@ const Step kSteps[] = {
     {"OpenFramesStoredAtScale2", "1", openFramesStoredAtScale2},
     {"StockBesideFind", "1", stockBesideFind},
     {"PreferencesAbovePanels", "1", preferencesAbovePanels},
+    {"ThemePanelShownAgain", "1", themePanelShownAgain},
     {"SaveSheetAtScale2", "2", saveSheetAtScale2},
 };
 
@@ -346,6 +390,7 @@ const Case kCases[] = {
     {"FramesStoredAtScale2", {"StoreFramesAtScale2", "OpenFramesStoredAtScale2"}},
     {"StockBesideFind", {"StockBesideFind"}},
     {"PreferencesAbovePanels", {"PreferencesAbovePanels"}},
+    {"ThemePanelShownAgain", {"ThemePanelShownAgain"}},
     {"SaveSheetAtScale2", {"SaveSheetAtScale2"}},
 };
 

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Picture = AddRemoveButtonsState::Picture;
@@ -96,16 +98,18 @@ TEST(AddRemoveButtons, TabReachesThePairAndItsKeysRaiseTheEventsOfTheEnabledHalv
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        Return returnKey;
+        std::optional<Return> returnKey; // none: as the pair comes
         bool add, remove;
         const char* events;
         bool toWindow;
     } cases[] = {
+        {Qt::Key_Return, {}, std::nullopt, true, true, "Add", false}, // in a sheet with a default button too
+        {Qt::Key_Enter, Qt::KeypadModifier, std::nullopt, true, true, "Add", false},
         {Qt::Key_Plus, {}, Return::LeftToWindow, true, true, "Add", false},
         {Qt::Key_Space, {}, Return::LeftToWindow, true, true, "Add", false},
         {Qt::Key_Return, {}, Return::Presses, true, true, "Add", false},
         {Qt::Key_Enter, Qt::KeypadModifier, Return::Presses, true, true, "Add", false},
-        {Qt::Key_Return, {}, Return::LeftToWindow, true, true, "", true}, // the sheet's default button
+        {Qt::Key_Return, {}, Return::LeftToWindow, true, true, "", true},
         {Qt::Key_Minus, {}, Return::LeftToWindow, true, true, "Remove", false},
         {Qt::Key_Delete, {}, Return::Presses, true, true, "Remove", false},
         {Qt::Key_Plus, {}, Return::Presses, false, true, "", false}, // a disabled half does nothing
@@ -118,7 +122,7 @@ TEST(AddRemoveButtons, TabReachesThePairAndItsKeysRaiseTheEventsOfTheEnabledHalv
                      << "key " << std::hex << c.key << " add " << c.add << " remove " << c.remove);
         keystest::Window window;
         auto* buttons = new AddRemoveButtons(&window);
-        buttons->setReturnKey(c.returnKey);
+        if (c.returnKey) buttons->setReturnKey(*c.returnKey);
         buttons->setGeometry(0, 0, 35, 18);
         QStringList events;
         QObject::connect(buttons, &AddRemoveButtons::Add, [&] { events << "Add"; });

@@ -1,5 +1,5 @@
-// The colour well: toggling by click, Action and the Value its handler sees, presses that end
-// outside, the well's own enabled state, and its colours.
+// The colour well: toggling by click and by a press from the keyboard, Action and the Value its handler sees,
+// presses that end outside, the well's own enabled state, and its colours.
 #include "PixelSupport.h"
 #include "controls/ColorWellNEWState.h"
 #include "controls/ui/ColorWellNEW.h"
@@ -60,6 +60,21 @@ TEST(ColorWellNEW, ClicksInsideToggleAndReportTheNewValue) {
     h.click({10, 10});
     EXPECT_FALSE(h.well.Value());
     EXPECT_EQ(h.valuesInAction, (QList<bool>{true, false}));
+}
+
+// Space and Return with the ring on the well press it as a click does (the holder hands them on).
+TEST(ColorWellNEW, APressFromTheKeyboardTogglesAsAClickDoes) {
+    Held h;
+    h.well.click();
+    EXPECT_TRUE(h.well.Value());
+    EXPECT_TRUE(h.well.ToggleState());
+    h.well.click();
+    EXPECT_FALSE(h.well.Value());
+    EXPECT_EQ(h.valuesInAction, (QList<bool>{true, false}));
+    h.well.SetEnabled(false);
+    h.well.click();
+    EXPECT_FALSE(h.well.Value());
+    EXPECT_EQ(h.valuesInAction.size(), 2);
 }
 
 TEST(ColorWellNEW, APressThatEndsOutsideFallsBackWithoutAction) {

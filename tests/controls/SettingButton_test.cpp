@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -64,14 +65,17 @@ TEST(SettingButton, TabReachesTheButtonAndItsKeysRaiseAction) {
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        Return returnKey;
+        std::optional<Return> returnKey; // none: as the button comes
         bool action;
     } cases[] = {
+        {Qt::Key_Return, {}, std::nullopt, true}, // in a sheet with a default button too
+        {Qt::Key_Enter, Qt::KeypadModifier, std::nullopt, true},
+        {Qt::Key_Space, {}, std::nullopt, true},
         {Qt::Key_Space, {}, Return::LeftToWindow, true},
         {Qt::Key_Space, {}, Return::Presses, true},
         {Qt::Key_Return, {}, Return::Presses, true},
         {Qt::Key_Enter, Qt::KeypadModifier, Return::Presses, true},
-        {Qt::Key_Return, {}, Return::LeftToWindow, false}, // the sheet's default button
+        {Qt::Key_Return, {}, Return::LeftToWindow, false},
         {Qt::Key_Space, Qt::ControlModifier, Return::Presses, false},
         {Qt::Key_Escape, {}, Return::Presses, false},
     };
@@ -81,7 +85,7 @@ TEST(SettingButton, TabReachesTheButtonAndItsKeysRaiseAction) {
             keystest::Window window;
             SettingButton* button = kind.make();
             button->setParent(&window);
-            button->setReturnKey(c.returnKey);
+            if (c.returnKey) button->setReturnKey(*c.returnKey);
             button->setGeometry(0, 0, 18, 18);
             window.show();
             QStringList events;

@@ -40,17 +40,20 @@ TEST(SheetWindow, OpensOnItsParentWithoutWaitingAndEndsItself) {
     EXPECT_FALSE(sheet);
 }
 
-// Return presses the focused button; with the focus on no push button, the default one. The button
-// Return would press is the one that shows as the default.
+// Return presses the focused button (a check box is checked); with the focus on no button, the
+// default one. The button Return would press is the one that shows as the default; with the ring
+// on a check box none does.
 TEST(SheetWindow, ReturnPressesTheFocusedButtonElseTheDefault) {
     const struct {
         const char* focus;
         Qt::Key key;
-        const char* pressed; // and shown as the default before the key
+        const char* pressed; // and shown as the default before the key; empty: none
+        bool checked;
     } cases[] = {
-        {"save", Qt::Key_Return, "save"},    {"cancel", Qt::Key_Return, "cancel"},
-        {"cancel", Qt::Key_Enter, "cancel"}, {"field", Qt::Key_Return, "save"},
-        {"check", Qt::Key_Enter, "save"},    {"other", Qt::Key_Return, "other"},
+        {"save", Qt::Key_Return, "save", false},    {"cancel", Qt::Key_Return, "cancel", false},
+        {"cancel", Qt::Key_Enter, "cancel", false}, {"field", Qt::Key_Return, "save", false},
+        {"check", Qt::Key_Enter, "", true},         {"check", Qt::Key_Return, "", true},
+        {"other", Qt::Key_Return, "other", false},
     };
     QWidget window;
     window.show();
@@ -81,9 +84,10 @@ TEST(SheetWindow, ReturnPressesTheFocusedButtonElseTheDefault) {
         QStringList defaults;
         for (QPushButton* button : sheet->findChildren<QPushButton*>())
             if (button->isDefault()) defaults << button->objectName();
-        EXPECT_EQ(defaults, QStringList{QLatin1String(c.pressed)});
+        EXPECT_EQ(defaults, *c.pressed ? QStringList{QLatin1String(c.pressed)} : QStringList{});
         QTest::keyClick(focus, c.key);
         EXPECT_EQ(pressed, QLatin1String(c.pressed));
+        EXPECT_EQ(check->isChecked(), c.checked);
         delete sheet.data();
     }
 }

@@ -5,6 +5,7 @@
 #include "fileio/ui/PlainFileDialog.h"
 #include "shared/FileTypes1.h"
 #include "shared/Localized.h"
+#include "shared/ui/KeysBack.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -23,7 +24,7 @@ void prepare(QFileDialog& dialog, QFileDialog::AcceptMode mode) {
 } // namespace
 
 void CheckupClassExport(Other::AlertSink& sink, const CheckupClass& item, QWidget* parent) {
-    QFileDialog dialog(parent, Localized::kExportMenu());
+    FileDialogOnWindow dialog(parent, Localized::kExportMenu());
     prepare(dialog, QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("duzezi"));
     dialog.selectFile(exportFileName(item.Name));
@@ -32,7 +33,7 @@ void CheckupClassExport(Other::AlertSink& sink, const CheckupClass& item, QWidge
 }
 
 std::optional<CheckupClass> CheckupClassImport(Other::AlertSink& sink, QWidget* parent) {
-    QFileDialog dialog(parent, Localized::kImportMenu());
+    FileDialogOnWindow dialog(parent, Localized::kImportMenu());
     prepare(dialog, QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return readExchangeFile(sink, dialog.selectedFiles().first());

@@ -68,6 +68,21 @@ public:
     }
 };
 
+// The hits table. Reached by Tab with no hit chosen, it leaves the first row unmarked as the
+// current one (Qt would mark it, and the first Down would then choose the second hit and Down in a
+// list of one hit nothing): the first arrow key chooses the first hit, as a click on it does.
+class HitsTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QTableView::focusInEvent(event);
+        if (!selectionModel()->hasSelection())
+            selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    }
+};
+
 } // namespace
 
 // ---- The model --------------------------------------------------------------------------------
@@ -184,7 +199,7 @@ void CheckupHitsModel::sort(int column, Qt::SortOrder order) {
 ContainerResult::ContainerResult(QWidget* parent) : QWidget(parent), model_(new CheckupHitsModel(this)) {
     resize(330, 250);
 
-    Listbox1 = new QTableView(this);
+    Listbox1 = new HitsTable(this);
     Listbox1->setObjectName(QStringLiteral("Listbox1"));
     Listbox1->setModel(model_);
     Listbox1->setItemDelegate(new ResultDelegate(Listbox1));

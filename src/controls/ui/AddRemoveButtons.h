@@ -28,7 +28,7 @@ public:
     // Decodes the twelve pictures from their resource files.
     void makeButtonPic();
 
-    // Whether Return and Enter press the add half (in a panel) or stay the window's (the default).
+    // Whether Return and Enter press the add half (the default) or stay the window's.
     void setReturnKey(ButtonKeys::Return returnKey) { mReturnKey = returnKey; }
 
     const AddRemoveButtonsState& state() const { return mState; }
@@ -51,7 +51,7 @@ protected:
 
 private:
     AddRemoveButtonsState mState;
-    ButtonKeys::Return mReturnKey = ButtonKeys::Return::LeftToWindow;
+    ButtonKeys::Return mReturnKey = ButtonKeys::Return::Presses;
     // Null where a picture file is missing or does not decode: that half then draws nothing.
     std::array<std::unique_ptr<QSvgRenderer>, AddRemoveButtonsState::kPictureCount> mPictures;
 };

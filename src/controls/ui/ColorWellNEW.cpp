@@ -76,6 +76,12 @@ void ColorWellNEW::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
+void ColorWellNEW::click() {
+    if (mState.pressToggles()) Q_EMIT Action();
+    mState.mouseUpSettle();
+    update();
+}
+
 void ColorWellNEW::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int w = width();

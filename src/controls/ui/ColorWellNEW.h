@@ -27,6 +27,9 @@ public:
     bool Enabled() const { return mState.Enabled(); }
     void SetEnabled(bool enabled);
     bool ToggleState() const { return mState.ToggleState(); }
+    // Toggles the well and raises Action as a click inside it does: Space and Return with the
+    // ring on it.
+    void click();
 
 Q_SIGNALS:
     void Action();

@@ -44,7 +44,7 @@ ManagingSheet::ManagingSheet(QWidget* parent, QPointer<PanelWindow>& alive, qint
     // A click with Ctrl held (CommandkeyAction) does nothing.
     connect(SettingButton1, &SettingButton::Action, this, [this](int, int) { SettingButton1_Action(); });
     // Tab goes as the sheet reads: the list, then the gear at the bottom left, Cancel and Save.
-    // Space presses the gear; Return and Escape stay the sheet's.
+    // Space and Return press the gear; Escape stays the sheet's.
     setTabOrder(list, SettingButton1);
     setTabOrder(SettingButton1, CancelButton);
     setTabOrder(CancelButton, SaveButton);

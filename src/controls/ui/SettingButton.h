@@ -24,7 +24,7 @@ public:
     // Pops the menu up there and returns the chosen item, or null when the menu was dismissed.
     QAction* popUpMenu(QMenu* menu) const;
 
-    // Whether Return and Enter press the button (in a panel) or stay the window's (the default).
+    // Whether Return and Enter press the button (the default) or stay the window's.
     void setReturnKey(ButtonKeys::Return returnKey) { mReturnKey = returnKey; }
 
 Q_SIGNALS:
@@ -43,5 +43,5 @@ protected:
 private:
     Accessor mLight;
     Accessor mDark;
-    ButtonKeys::Return mReturnKey = ButtonKeys::Return::LeftToWindow;
+    ButtonKeys::Return mReturnKey = ButtonKeys::Return::Presses;
 };

@@ -4,6 +4,7 @@
 
 #include "fileio/OpenFile.h"
 #include "shared/Localization.h"
+#include "shared/ui/KeysBack.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -30,7 +31,7 @@ public:
 
 // Configures itself, builds its accessory and shows itself without blocking; it deletes itself
 // when it ends. Confirming hands every chosen file, in the panel's order, to the opening.
-class myNSOpenPanel : public QFileDialog {
+class myNSOpenPanel : public FileDialogOnWindow {
     Q_OBJECT
 public:
     // `startFolder`: the folder shown first; empty for the dialog's default folder. The files chosen

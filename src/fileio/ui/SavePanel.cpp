@@ -62,7 +62,7 @@ QString typedExtension(const QString& name) {
 
 MyNSSavePanel::MyNSSavePanel(Other::AlertSink& alerts, QWidget* window, bool isSaveAs,
                              EncodingSetting::SaveChoices& choices)
-    : QFileDialog(window), w(window), IsSaveAs(isSaveAs), choices_(choices), alerts_(alerts) {
+    : FileDialogOnWindow(window), w(window), IsSaveAs(isSaveAs), choices_(choices), alerts_(alerts) {
     setObjectName(QStringLiteral("SavePanel"));
     setAttribute(Qt::WA_DeleteOnClose);
     setOption(QFileDialog::DontUseNativeDialog);

@@ -5,6 +5,7 @@
 
 #include "shared/EncodingTables.h"
 #include "shared/Localization.h"
+#include "shared/ui/KeysBack.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -24,7 +25,7 @@ namespace SavePanel {
 #include "fileio/ui/SavePanel.def"
 #undef TOVAREL_TEXT
 
-class MyNSSavePanel : public QFileDialog {
+class MyNSSavePanel : public FileDialogOnWindow {
     Q_OBJECT
 public:
     // The panel starts from `choices` and writes every choice made in it there; its question goes

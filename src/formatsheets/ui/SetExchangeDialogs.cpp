@@ -7,6 +7,7 @@
 #include "formatsheets/SetExchange.h"
 #include "shared/FileTypes1.h"
 #include "shared/Localized.h"
+#include "shared/ui/KeysBack.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,7 +18,7 @@ namespace {
 
 // Gone once it ends.
 QFileDialog* makeDialog(QWidget* sheet, const QString& title, QFileDialog::AcceptMode mode) {
-    auto* dialog = new QFileDialog(sheet, title);
+    auto* dialog = new FileDialogOnWindow(sheet, title);
     dialog->setObjectName(QStringLiteral("SetExchangeFileDialog"));
     PlainFileDialog::prepare(*dialog, mode, FileTypes1::nameFilter(FileTypes1::FormattingSet()));
     dialog->setWindowModality(Qt::WindowModal);

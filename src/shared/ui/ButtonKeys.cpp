@@ -1,5 +1,5 @@
 // The application-wide filters that keep Space with Ctrl, Alt or Meta from buttons and give
-// Return to the focused push button of the program's dialogs.
+// Return to the focused button of the program's dialogs.
 #include "shared/ui/ButtonKeys.h"
 
 #include "shared/ui/AlertDialog.h"
@@ -74,11 +74,14 @@ protected:
             // comes back to where it was.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (!widget || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return false;
-            if (QDialog* dialog = ownDialog(widget)) followFocus(dialog, qobject_cast<QPushButton*>(widget));
+            if (QDialog* dialog = ownDialog(widget)) followFocus(dialog, widget);
             return false;
         }
         if (event->type() != QEvent::KeyPress) return false;
-        auto* button = qobject_cast<QPushButton*>(watched);
+        // Any button with the ring takes Return, as Space: a push button, a page button of a
+        // tool bar, a check box or a radio button (Qt leaves Return of the last three to the
+        // window, whose default button would take it).
+        auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!button || !button->hasFocus() || !ownDialog(button)) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -89,9 +92,12 @@ protected:
     }
 
 private:
-    // Shows `focused` as the dialog's default button, or with no push button focused the dialog's
-    // own default again, if it has one.
-    static void followFocus(QDialog* dialog, QPushButton* focused) {
+    // Shows the focused push button as the dialog's default button; with another button focused
+    // (a check box, which takes Return itself) none; else the dialog's own default again, if it
+    // has one.
+    static void followFocus(QDialog* dialog, QWidget* focusedWidget) {
+        auto* focused = qobject_cast<QPushButton*>(focusedWidget);
+        const bool otherButton = !focused && qobject_cast<QAbstractButton*>(focusedWidget);
         const QList<QPushButton*> buttons = buttonsOf(dialog);
         for (QPushButton* button : buttons) {
             if (button->property(kOwnDefault).isValid()) continue;
@@ -100,7 +106,7 @@ private:
             button->setAutoDefault(false);
         }
         QPushButton* shown = focused;
-        if (!shown)
+        if (!shown && !otherButton)
             for (QPushButton* button : buttons)
                 if (button->property(kOwnDefault).toBool()) shown = button;
         for (QPushButton* button : buttons)

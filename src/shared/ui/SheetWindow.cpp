@@ -1,11 +1,11 @@
 // Sheets: window-modal dialogs that end themselves.
 #include "shared/ui/SheetWindow.h"
 
+#include "shared/ui/KeysBack.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowHints.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QPushButton>
 
 namespace {
@@ -69,15 +69,7 @@ void SheetWindow::showEvent(QShowEvent* event) {
 }
 
 void SheetWindow::setVisible(bool visible) {
-    // The window manager hands the focus of a window that unmaps to a document of its choosing (a
-    // panel, a utility window, is never its choice), and the keys typed next would go into that
-    // document. So the window the sheet stands on takes the focus while the sheet still shows: the
-    // focus then leaves the sheet before it unmaps, and the window manager has nothing to hand on.
-    // Qt moves it at once, as the window takes it from a transient of its own, and the X server
-    // does so in order with the unmapping that follows. The window keeps its focused control. A
-    // sheet closed while another window was in use leaves that window be.
-    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!visible && isVisible() && QApplication::activeWindow() == this && owner && owner->isVisible())
-        owner->activateWindow();
+    if (visible && !isVisible()) opener_ = KeysBack::openerOf(this);
+    if (!visible) KeysBack::beforeHiding(this, opener_);
     PanelWindow::setVisible(visible);
 }

@@ -5,6 +5,8 @@
 
 #include "shared/ui/PanelWindow.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class SheetWindow : public PanelWindow {
@@ -20,7 +22,8 @@ public:
     static bool isOpenOn(const QWidget* window);
     // Whether the window manager is asked for a title bar (else only a border).
     bool titleShown() const { return titleShown_; }
-    // A sheet the user was in gives the keys back to its window as it closes.
+    // A sheet the user was in gives the keys back as it closes to the window that was active when
+    // it opened (its own window, or the panel whose command opened it), else to its own window.
     void setVisible(bool visible) override;
 
 protected:
@@ -34,4 +37,5 @@ protected:
 private:
     bool titleShown_ = true;
     bool shownBefore_ = false;
+    QPointer<QWidget> opener_;
 };

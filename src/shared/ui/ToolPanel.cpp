@@ -142,9 +142,12 @@ void ToolPanel::closeEvent(QCloseEvent* event) {
 }
 
 void ToolPanel::showEvent(QShowEvent* event) {
-    shownOnce_ = true;
     WindowHints::floatAboveProgramWindows(this);
     showMenuBar(menuBarsShown());
+    // Shown again after it was hidden, the panel moves off the panels and menu bars that came
+    // meanwhile where it would cover them, as it did when it first opened (before it maps).
+    if (shownOnce_ && !event->spontaneous()) WindowEx::StandClear(this);
+    shownOnce_ = true;
     PanelWindow::showEvent(event);
 }
 

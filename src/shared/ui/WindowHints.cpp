@@ -191,6 +191,18 @@ void leaveTheGroupItsFocus(QWidget* window) {
     });
 }
 
+void leaveModalBeforeClosing(QWidget* window) {
+    if (window && window->isWindow() && window->isVisible() && window->isModal() && connection())
+        sendNotModal(window);
+}
+
+void focusAtOnce(QWidget* window) {
+    xcb_connection_t* c = connection();
+    if (!window || !window->isWindow() || !window->isVisible() || !c) return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 void setSheetFrame(QWidget* sheet, bool titleShown) {
     if (!sheet || !sheet->isWindow() || !connection()) return;
     MotifHints hints{};

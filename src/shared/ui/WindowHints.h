@@ -39,4 +39,17 @@ void setSheetFrame(QWidget* sheet, bool titleShown);
 // windows are left as they are. Called at each showing of the window.
 void leaveTheGroupItsFocus(QWidget* window);
 
+// Tells the window manager that a modal window that is closing (a file dialog, a sheet) is modal
+// no more, just before the window the keys go back to is activated: a window manager such as
+// openbox would otherwise hand that activation on to the modal window, which then unmaps, and give
+// the focus to a document of its choosing. Called while the window still shows.
+void leaveModalBeforeClosing(QWidget* window);
+
+// Gives `window` the keyboard focus at once, in order with the requests that follow (the unmapping
+// of the window that had it), besides asking the window manager to activate it: the X server would
+// otherwise hand the focus of the unmapped window on to the window under the pointer until the
+// window manager has done so, and keys typed meanwhile would go there. Only for a window of this
+// program taking the focus from another of its windows.
+void focusAtOnce(QWidget* window);
+
 } // namespace WindowHints

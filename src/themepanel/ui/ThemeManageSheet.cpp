@@ -7,6 +7,7 @@
 #include "shared/NameRules.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/KeysBack.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "themepanel/ThemeNames.h"
 #include "themepanel/ui/ThemePanelHost.h"
@@ -69,7 +70,7 @@ void ThemeManageSheet::ExportTheme() {
     if (row < 0 || !entry) return;
     const Theme::ThemePtr theme = Theme::makeNewThemeClassParent(ListboxTheme->rows()->cell(row, 0), *entry);
 
-    QFileDialog dialog(this);
+    FileDialogOnWindow dialog(this);
     PlainFileDialog::prepare(dialog, QFileDialog::AcceptSave, FileTypes1::nameFilter(FileTypes1::Theme()));
     dialog.setDefaultSuffix(QStringLiteral("theme"));
     dialog.selectFile(ThemeNames::exportFileName(theme->Name));
@@ -79,7 +80,7 @@ void ThemeManageSheet::ExportTheme() {
 }
 
 void ThemeManageSheet::ImxportTheme() {
-    QFileDialog dialog(this);
+    FileDialogOnWindow dialog(this);
     PlainFileDialog::prepare(dialog, QFileDialog::AcceptOpen, FileTypes1::nameFilter(FileTypes1::Theme()));
     const QString path = windowSystem().runFileDialog(&dialog);
     if (path.isEmpty()) return;

@@ -55,7 +55,8 @@ bool ThemePanel::keyPressOnControl(QObject* watched, const QKeyEvent* key) {
     const int k = key->key();
     const bool press = k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
     if (auto* well = qobject_cast<ColorWellNEW*>(watched)) {
-        if (press) colorWellAction(well);
+        // As a click: the well toggles, and the colour panel opens or closes with it.
+        if (press) well->click();
         return press;
     }
     const struct {

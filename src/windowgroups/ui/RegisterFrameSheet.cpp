@@ -124,8 +124,8 @@ RegisterFrameSheet::RegisterFrameSheet(Window1* window, const WindowGroups::Link
 
     CanvasListAddRemove = new AddRemoveButtons(this);
     CanvasListAddRemove->setObjectName(QStringLiteral("CanvasListAddRemove"));
-    // Tab reaches the + − pair first, as it reads; Return and Escape stay the sheet's. Creation
-    // order is the reading order, and so the Tab order.
+    // Tab reaches the + − pair first, as it reads; Return there adds a group, as Space does.
+    // Creation order is the reading order, and so the Tab order.
 
     TextField1 = new QLineEdit(this);
     TextField1->setObjectName(QStringLiteral("TextField1"));
@@ -144,8 +144,8 @@ RegisterFrameSheet::RegisterFrameSheet(Window1* window, const WindowGroups::Link
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     PushButton1 = new QPushButton(Localized::kClose(), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
-    // Return and Escape are the sheet's own (keyPressEvent), but a focused button takes Return;
-    // Close, which Return presses elsewhere, shows as the default button.
+    // Return and Escape are the sheet's own (keyPressEvent), but a focused button or the pair
+    // takes Return; Close, which Return presses elsewhere, shows as the default button.
     for (QPushButton* button : {UpdateButton, PushButton2, PushButton1}) {
         button->setAutoDefault(false);
         button->setDefault(button == PushButton1);
