@@ -92,7 +92,8 @@ struct LineParts : PartsText, LayoutParts {
     std::vector<qsizetype> rowStartsOfPieces(const LinePieces& line, qsizetype lineNo) {
         std::vector<qsizetype> starts;
         for (const LinePiece& piece : line.pieces)
-            for (const qsizetype start : measurer.rowStarts(measurer.text(lineNo, piece.start, piece.length)))
+            for (const qsizetype start :
+                 measurer.rowStarts(measurer.text(lineNo, piece.start, piece.length), piece.firstRowAnywhere))
                 starts.push_back(piece.start + start);
         return starts;
     }

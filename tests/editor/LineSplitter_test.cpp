@@ -147,3 +147,33 @@ TEST(LineSplitter, NumbersJoinedByColonsAndFullStopsWrapAsOneLayout) {
         ASSERT_EQ(parts.rowStartsOfPieces(l, 0), tovtest::rowStartsOfOneLayout(line, parts.config));
     }
 }
+
+// Counting from 0 joined by colons or full stops: where the rows come to start at the last digit of
+// a number all through the line, no row start of a full-size piece is one from which the rest breaks
+// alone as the line does. Its rows are still those of one layout of the line, each piece no longer
+// than a piece.
+TEST(LineSplitter, CountingWhoseRowsAllStartAtTheLastDigitWrapsAsOneLayout) {
+    struct Case {
+        const char* font;
+        QChar separator;
+        double wrapWidth;
+    };
+    for (const Case& c : {Case{"DejaVu Sans", u':', 211.5}, Case{"DejaVu Sans", u':', 138.5},
+                          Case{"HiraKakuProN-W3", u':', 120.0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.font << ' ' << char(c.separator.unicode()) << " at " << c.wrapWidth);
+        QString line;
+        for (int n = 0; n <= 9999; ++n)
+            line += QString::number(n) + c.separator;
+        LayoutConfig config = tovtest::layoutAt(c.wrapWidth);
+        config.font =
+            NSFont::withoutKerningAndLigatures(NSFont::getNSFont(QString::fromLatin1(c.font), 12.0));
+        tovtest::LineParts parts(line, config);
+        LinePieces l = parts.lineEntry(0);
+        parts.splitter.split(l, 0, true);
+        tovtest::expectContiguous(l, line.size());
+        for (const LinePiece& piece : l.pieces)
+            EXPECT_LE(piece.length, kPieceUnits);
+        EXPECT_EQ(parts.rowStartsOfPieces(l, 0), tovtest::rowStartsOfOneLayout(line, parts.config));
+    }
+}

@@ -38,7 +38,7 @@ void LineJump::rebase(LinePieces& line, qsizetype lineNo, qsizetype newBase, boo
             piece.layout.reset();
             if (piece.rows < 0) {
                 const QStringView text = measurer_.text(lineNo, piece.start, piece.length);
-                piece.rows = std::max<int>(1, int(measurer_.rowStarts(text).size()));
+                piece.rows = std::max<int>(1, int(measurer_.rowStarts(text, piece.firstRowAnywhere).size()));
             }
             line.leadRows += piece.rows;
         }
@@ -70,7 +70,9 @@ void LineJump::extendLead(LinePieces& line, qsizetype lineNo) {
     if (piece.rows < 0) {
         const int counted = measurer_.countRows(lineNo, piece);
         const QStringView text = measurer_.text(lineNo, piece.start, piece.length);
-        piece.rows = counted >= 0 ? counted : std::max<int>(1, int(measurer_.rowStarts(text).size()));
+        piece.rows = counted >= 0
+                         ? counted
+                         : std::max<int>(1, int(measurer_.rowStarts(text, piece.firstRowAnywhere).size()));
     }
     const qsizetype end = piece.end();
     line.leadRows += piece.rows;

@@ -44,6 +44,10 @@ struct LinePiece {
     double width = -1.0; // measured width (< 0 unknown)
     int rows = -1;       // measured rows (< 0 unknown)
     bool hasTab = false;
+    // Wrapped: its first row is broken where it is full, as the line's row there is. Read alone, a
+    // text that starts with a digit and a colon or a full stop breaks after them, where the line
+    // does not; a piece starts there only where no row start of the piece before was free of that.
+    bool firstRowAnywhere = false;
     // Wrapped: RowMeasurer::uniformKey of its text, so that an edit before it need not read it.
     std::uint64_t uniform = 0;
     std::unique_ptr<QTextLayout> layout;

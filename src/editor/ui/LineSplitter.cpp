@@ -4,6 +4,7 @@
 
 #include "editor/TextModel.h"
 #include "editor/ui/PieceBreaks.h"
+#include "editor/ui/PieceLayouts.h"
 #include "editor/ui/PieceMeasurer.h"
 #include "editor/ui/RowEstimate.h"
 
@@ -58,7 +59,7 @@ qsizetype LineSplitter::rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizet
         measurer_.text(lineNo, piece.start,
                        std::max(end, std::min(end + PieceBreaks::kReadAhead, lineLength)) - piece.start);
     const QStringView text = read.left(end - piece.start);
-    const std::vector<qsizetype> starts = measurer_.rowStarts(text);
+    const std::vector<qsizetype> starts = measurer_.rowStarts(text, piece.firstRowAnywhere);
     // One row only (a window wider than a piece's text): the piece ends where its text does.
     if (starts.size() < 2 || starts.back() <= 0) return end;
     // Whether the piece may end where row `k` starts: the rows before stay as they are, and the
@@ -88,16 +89,42 @@ qsizetype LineSplitter::rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizet
         }
     // None may (a few rows of numbers, each starting with a digit and a colon that Qt breaks after
     // at a text's start): a longer piece has more rows to end at. A piece of the most units a piece
-    // holds ends at its last row start all the same, its next piece's first row then short.
+    // holds ends at its last row start all the same; the next piece breaks its first row where it
+    // is full, as the line's row there is (a row within a number, the usual case), else that row is
+    // short.
     if (!lastResort) return -1;
     piece.rows = int(starts.size() - 1);
+    if (rowBrokenWhereFull(lineNo, piece, starts.back())) {
+        anywhereLine_ = lineNo;
+        anywhereAt_ = piece.start + starts.back();
+    }
     return piece.start + starts.back();
+}
+
+bool LineSplitter::rowBrokenWhereFull(qsizetype lineNo, const LinePiece& piece, qsizetype at) {
+    // The piece's text on past a row or two after `at`: the line's row from `at` ends where a row
+    // of it starts next.
+    const qsizetype lineLength = model_.lineEnd(lineNo) - model_.lineStart(lineNo);
+    const qsizetype rowUnits = qsizetype(config_.wrapWidth / std::max(1.0, config_.charWidth));
+    const qsizetype to = std::min(lineLength, piece.start + at + 4 * rowUnits + PieceBreaks::kReadAhead);
+    const QString text = measurer_.text(lineNo, piece.start, to - piece.start).toString();
+    const std::vector<qsizetype> line = PieceLayouts::rowStarts(text, config_, piece.firstRowAnywhere);
+    const auto row = std::find(line.begin(), line.end(), at);
+    if (row == line.end() || row + 1 == line.end()) return false;
+    // The text from `at` alone, its first row broken where full, must break as the line does.
+    const std::vector<qsizetype> alone = PieceLayouts::rowStarts(QStringView(text).mid(at), config_, true);
+    for (size_t k = 1; k < alone.size() && row + qsizetype(k) < line.end(); ++k)
+        if (alone[k] != row[qsizetype(k)] - at) return false;
+    return alone.size() > 1;
 }
 
 LinePiece LineSplitter::cut(const LinePieces& line, qsizetype lineNo, qsizetype start, qsizetype meet,
                             qsizetype limit) {
     LinePiece piece;
     piece.start = start;
+    // The piece before it ended at a row start from which its text alone breaks otherwise.
+    piece.firstRowAnywhere = wraps() && lineNo == anywhereLine_ && start == anywhereAt_;
+    anywhereLine_ = anywhereAt_ = -1;
     ++piecesSplit_;
     // The piece that would hold the last edit ends a little after it, or before it when it
     // starts far before it: the next keystroke there lays out a few rows, not a whole piece.
@@ -129,7 +156,9 @@ LinePiece LineSplitter::cut(const LinePieces& line, qsizetype lineNo, qsizetype 
     }
     piece.length = end - start;
     unitsSplit_ += piece.length;
-    if (wraps()) piece.uniform = measurer_.uniformKey(lineNo, piece.start, piece.length);
+    // (Text moved through the rows of uniform pieces would move where their first rows break.)
+    if (wraps() && !piece.firstRowAnywhere)
+        piece.uniform = measurer_.uniformKey(lineNo, piece.start, piece.length);
     return piece;
 }
 

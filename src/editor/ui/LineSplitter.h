@@ -45,15 +45,22 @@ private:
     // Wrapped: the end of a piece that runs to `end` at most, at the start of its last row (or of a
     // row before, where the rows would not join there as the line's do), or at `meet` when a row
     // starts there; sets the piece's rows. -1 when no row start may end it, unless `lastResort`:
-    // then the start of its last row.
+    // then the start of its last row, the next piece's first row broken where it is full where the
+    // line's row there is.
     qsizetype rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizetype end, qsizetype meet,
                             bool lastResort);
+    // Whether the line's row from `at` (the last row start of `piece`, a row start from which the
+    // text alone breaks otherwise) is the first row of the text from there broken where it is full.
+    bool rowBrokenWhereFull(qsizetype lineNo, const LinePiece& piece, qsizetype at);
 
     const TextModel& model_;
     const LayoutConfig& config_;
     const PieceBreaks& breaks_;
     PieceMeasurer& measurer_;
     const RowEstimate& estimate_;
+    // Where the next piece cut is to break its first row where it is full (-1: nowhere).
+    qsizetype anywhereLine_ = -1;
+    qsizetype anywhereAt_ = -1;
     qsizetype piecesSplit_ = 0;
     qsizetype unitsSplit_ = 0;
 };

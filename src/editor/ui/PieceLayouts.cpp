@@ -6,6 +6,27 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The next row of a wrapped layout; the first broken where it is full when `firstRowAnywhere`
+// (the layout's wrap mode is read row by row).
+QTextLine wrappedRow(QTextLayout& layout, QTextOption& option, double width, bool firstRowAnywhere) {
+    const bool anywhere = firstRowAnywhere && layout.lineCount() == 0;
+    if (anywhere) {
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        layout.setTextOption(option);
+    }
+    QTextLine row = layout.createLine();
+    if (row.isValid()) row.setLineWidth(width);
+    if (anywhere) {
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+    }
+    return row;
+}
+
+} // namespace
+
 std::unique_ptr<QTextLayout> PieceLayouts::build(qsizetype lineNo, LinePiece& piece, double x) {
     ++built_;
     const bool wraps = config_.wrapWidth > 0;
@@ -34,9 +55,10 @@ std::unique_ptr<QTextLayout> PieceLayouts::build(qsizetype lineNo, LinePiece& pi
     int rows = 0;
     double width = 0.0;
     for (;;) {
-        QTextLine row = layout->createLine();
+        QTextLine row = wraps ? wrappedRow(*layout, option, config_.wrapWidth, piece.firstRowAnywhere)
+                              : layout->createLine();
         if (!row.isValid()) break;
-        row.setLineWidth(wraps ? config_.wrapWidth : 1e7);
+        if (!wraps) row.setLineWidth(1e7);
         row.setPosition(QPointF(0.0, rows * config_.rowHeight + config_.ascent - row.ascent()));
         width = std::max(width, row.naturalTextWidth());
         ++rows;
@@ -56,7 +78,8 @@ ShiftedTabs PieceLayouts::shiftedTabs(const LayoutConfig& config, double x, qsiz
     return {shift, double(units) * (config.charWidth * 4 + tab)};
 }
 
-std::vector<qsizetype> PieceLayouts::rowStarts(QStringView text, const LayoutConfig& config) {
+std::vector<qsizetype> PieceLayouts::rowStarts(QStringView text, const LayoutConfig& config,
+                                               bool firstRowAnywhere) {
     ++built_;
     QTextLayout layout(text.toString(), config.font);
     QTextOption option;
@@ -65,10 +88,8 @@ std::vector<qsizetype> PieceLayouts::rowStarts(QStringView text, const LayoutCon
     layout.setTextOption(option);
     layout.beginLayout();
     std::vector<qsizetype> starts;
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(config.wrapWidth);
+    for (QTextLine row; (row = wrappedRow(layout, option, config.wrapWidth, firstRowAnywhere)).isValid();)
         starts.push_back(row.textStart());
-    }
     layout.endLayout();
     return starts;
 }

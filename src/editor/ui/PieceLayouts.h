@@ -35,8 +35,10 @@ public:
     // Without wrapping: the tab stops of a piece of `units` units standing at `x`, those of the
     // whole line.
     static ShiftedTabs shiftedTabs(const LayoutConfig& config, double x, qsizetype units);
-    // Wrapped: where each row of `text` starts, from a layout made as build() makes it.
-    static std::vector<qsizetype> rowStarts(QStringView text, const LayoutConfig& config);
+    // Wrapped: where each row of `text` starts, from a layout made as build() makes it (its first
+    // row broken where it is full when `firstRowAnywhere`, as LinePiece says).
+    static std::vector<qsizetype> rowStarts(QStringView text, const LayoutConfig& config,
+                                            bool firstRowAnywhere = false);
     // How many pieces all caches of the program have laid out so far.
     static qint64 built() { return built_; }
 

@@ -27,7 +27,9 @@ bool PieceMeasurer::showsComposition(qsizetype lineNo, const LinePiece& piece) c
     return composition_.shownIn(lineNo, piece, model_.lineEnd(lineNo) - model_.lineStart(lineNo));
 }
 
-std::vector<qsizetype> PieceMeasurer::rowStarts(QStringView text) {
+std::vector<qsizetype> PieceMeasurer::rowStarts(QStringView text, bool firstRowAnywhere) {
+    // (A first row broken where it is full is a layout's: the measurer breaks as a text alone does.)
+    if (firstRowAnywhere) return PieceLayouts::rowStarts(text, config_, true);
     std::vector<qsizetype> starts;
     if (rowMeasurer().rows(text, config_.wrapWidth, &starts) > 0) return starts;
     // What the measurer cannot promise: the rows of a layout.
@@ -36,6 +38,10 @@ std::vector<qsizetype> PieceMeasurer::rowStarts(QStringView text) {
 
 int PieceMeasurer::countRows(qsizetype lineNo, const LinePiece& piece) {
     if (lineNo == composition_.line) return -1; // the composition is laid out with the piece
+    if (piece.firstRowAnywhere) {
+        ++counted_;
+        return int(rowStarts(text(lineNo, piece.start, piece.length), true).size());
+    }
     RowMeasurer& measurer = rowMeasurer();
     const int rows = measurer.rows(text(lineNo, piece.start, piece.length), config_.wrapWidth);
     if (rows < 0) ++declined_;
