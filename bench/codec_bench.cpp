@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     const QString crlfUtf8File = folder.filePath(QStringLiteral("text-crlf.utf8"));
     const QString savedFile = folder.filePath(QStringLiteral("saved.txt"));
     const QString copiedFile = folder.filePath(QStringLiteral("copied"));
-    if (!bench::writeAll(crlfUtf8File, SaveDocument::convertLineBreaks(text, 1).toUtf8())) {
+    if (!bench::writeAll(crlfUtf8File, SaveDocument::convertLineBreaks(text, LineBreakID::CRLF).toUtf8())) {
         std::printf("cannot write the input files\n");
         return 1;
     }
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
             SaveDocument::SaveResult saved;
             const bench::Timing s = bench::timed([&] {
                 saved = SaveDocument::saveFile(bench::installedAlerts(), text, savedFile, nullptr,
-                                               {EncodingID::CP932, 1, true});
+                                               {EncodingID::CP932, LineBreakID::CRLF, true});
             });
             saveAgrees = saveAgrees && saved.status == SaveDocument::SaveStatus::Saved;
             return s;

@@ -57,7 +57,7 @@ struct SaveCase {
     std::vector<Step> peer;    // one after another; the last writes the file compared with ours
     double goal;
     EncodingID encodingID; // what the save writes
-    qint64 lineBreaksID;
+    LineBreakID lineBreaksID;
 };
 
 } // namespace
