@@ -4,7 +4,8 @@
 // a text offered only as `text/plain;charset=utf-8` is pasted. With small owners written here,
 // each on an X connection of its own in a thread of the step: one that answers the list of forms
 // with parts without end (under an address-space limit), one that never answers, one that sends
-// ten bytes at a time, slowly, and one whose large text the program refuses. Each leaves the
+// ten bytes at a time, slowly, and one whose large text the program refuses. A trim of the clipboard
+// held by the owner that never answers says that its text did not arrive. Each leaves the
 // program alive and the document as it was, says why nothing was pasted (or says nothing when the
 // user cancelled), and a refused text is read to its end, so that its sender finishes. A line
 // field pastes as the document does: a text too large for the memory available shows the alert.
@@ -452,6 +453,23 @@ void silentOwner() {
     shown.setPumpHook({});
 }
 
+// Trim Clipboard Text with an owner that never answers: the program says that the clipboard's text
+// did not arrive (not that nothing was pasted), and the clipboard stays the owner's.
+void trimSilentOwner() {
+    XSelectionReader::setTimeLimitsForTesting(1500, 4000);
+    SmallOwner owner(SmallOwner::Behaviour::Silent);
+    ASSERT_TRUE(xstep::spinUntil([&] { return owner.owns(); }) && clipboardTakenFromQt());
+    tovtest::RecordingAlertSink alerts;
+    StandardErrorTextServices failures;
+    ClipboardTextTrim::trim(
+        tovtest::installedAlerts(), []() -> LongWork::Host& { return windowSystem().longWorkHost(); },
+        failures);
+    EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard()) << "the trim offered its own text";
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message,
+              QStringLiteral(u"The clipboard’s text did not arrive, so it was not trimmed."));
+}
+
 // An owner that sends ten bytes at a time, slowly: the whole reading has a limit, past which the
 // program pastes nothing and says that the text did not arrive whole.
 void trickle() {
@@ -631,8 +649,8 @@ TEST_P(ForeignPasteOnX, LeavesTheProgramAliveAndSaysWhatCame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ForeignPasteOnX,
-                         ::testing::Values("latin1", "endlessForms", "silentOwner", "trickle", "mixedTypes",
-                                           "refusedLarge", "lineField"),
+                         ::testing::Values("latin1", "endlessForms", "silentOwner", "trimSilentOwner",
+                                           "trickle", "mixedTypes", "refusedLarge", "lineField"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -711,6 +729,8 @@ TEST(ForeignPasteOnXStep, Run) {
         endlessForms();
     else if (step == QStringLiteral("silentOwner"))
         silentOwner();
+    else if (step == QStringLiteral("trimSilentOwner"))
+        trimSilentOwner();
     else if (step == QStringLiteral("trickle"))
         trickle();
     else if (step == QStringLiteral("mixedTypes"))
