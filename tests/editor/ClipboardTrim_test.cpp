@@ -247,8 +247,9 @@ TEST(ClipboardTrim, SaysWhenAnotherProgramsTextDidNotCome) {
         tovtest::RecordingAlertSink alerts;
         clipboard->setMimeData(new ForeignText(QStringLiteral(" text ")));
         const QMimeData* before = clipboard->mimeData();
-        ClipboardText::setX11AnswerForTesting(
-            [&](QClipboard::Mode) { return ClipboardText::Answer{c.answer}; });
+        ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
+            return ClipboardText::Answer{c.answer, {}, false};
+        });
         trimClipboard();
         ClipboardText::setX11AnswerForTesting(nullptr);
         EXPECT_EQ(clipboard->mimeData(), before) << c.alert.toStdString() << ": the clipboard changed";

@@ -721,26 +721,13 @@ TEST(ForeignPasteOnX, ReadsTheClipboardOfTheDisplayQtUses) {
 
 TEST(ForeignPasteOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by ForeignPasteOnX on its display";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    const QString step = qEnvironmentVariable(kStepVariable);
-    if (step == QStringLiteral("latin1"))
-        latin1AndPlainUtf8();
-    else if (step == QStringLiteral("endlessForms"))
-        endlessForms();
-    else if (step == QStringLiteral("silentOwner"))
-        silentOwner();
-    else if (step == QStringLiteral("trimSilentOwner"))
-        trimSilentOwner();
-    else if (step == QStringLiteral("trickle"))
-        trickle();
-    else if (step == QStringLiteral("mixedTypes"))
-        mixedTypes();
-    else if (step == QStringLiteral("refusedLarge"))
-        refusedLarge();
-    else if (step == QStringLiteral("lineField"))
-        lineField();
-    else if (step == QStringLiteral("display"))
-        displayQtUses();
-    else
-        FAIL() << "no step " << step.toStdString();
+    desk::runNamedStep(kStepVariable, {{"latin1", latin1AndPlainUtf8},
+                                       {"endlessForms", endlessForms},
+                                       {"silentOwner", silentOwner},
+                                       {"trimSilentOwner", trimSilentOwner},
+                                       {"trickle", trickle},
+                                       {"mixedTypes", mixedTypes},
+                                       {"refusedLarge", refusedLarge},
+                                       {"lineField", lineField},
+                                       {"display", displayQtUses}});
 }

@@ -594,11 +594,7 @@ TEST(PrimarySelectionOnX, AnotherProgramsUtf8StringIsPastedAsItIs) {
 TEST(PrimarySelectionOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable))
         GTEST_SKIP() << "run by PrimarySelectionOnX on its display";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    if (qEnvironmentVariable(kStepVariable) == QStringLiteral("bounded"))
-        boundedClipboard();
-    else if (qEnvironmentVariable(kStepVariable) == QStringLiteral("xclip"))
-        xclipsTextIsPasted();
-    else
-        keysOfferTheSelection();
+    desk::runNamedStep(
+        kStepVariable,
+        {{"keys", keysOfferTheSelection}, {"bounded", boundedClipboard}, {"xclip", xclipsTextIsPasted}});
 }

@@ -203,6 +203,19 @@ QString linesOf(qsizetype bytes) {
                                          << ", first different at " << at;
 }
 
+// A shown window whose text view holds `text`, all of it selected and copied with the keys; null
+// when the window was not exposed.
+std::unique_ptr<QuimbrelTextView> copiedFromAView(const QString& text) {
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->show();
+    view->setString(text);
+    if (!QTest::qWaitForWindowExposed(view.get())) return nullptr;
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    return view;
+}
+
 // What xclip gets of the clipboard, written to `file`.
 std::optional<QByteArray> xclipGets(const QString& file) {
     QProcess xclip;
@@ -224,13 +237,8 @@ std::optional<QByteArray> xclipGets(const QString& file) {
 void severalRequestors() {
     const QString text = linesOf(qsizetype(20) << 20);
     const QByteArray expected = text.toUtf8();
-    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
-    view->resize(600, 400);
-    view->show();
-    view->setString(text);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    const auto view = copiedFromAView(text);
+    ASSERT_TRUE(view);
     const auto* copied = qobject_cast<const PrimarySelectionOffer*>(QGuiApplication::clipboard()->mimeData());
     ASSERT_TRUE(copied);
     ASSERT_TRUE(XSelectionOwner::answers()) << "the program's own transport did not start";
@@ -353,13 +361,8 @@ void longMultipleLists() {
 void longMultipleListUnderALimit() {
     constexpr qsizetype kUnits = qsizetype(48) << 20;
     const QString text = linesOf(kUnits);
-    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
-    view->resize(600, 400);
-    view->show();
-    view->setString(text);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    const auto view = copiedFromAView(text);
+    ASSERT_TRUE(view);
     ASSERT_TRUE(tovtest::limitAddressSpaceGrowth(long(kUnits) * 7 / 4)) << "no address-space limit";
     std::vector<xcb_atom_t> written, types;
     runAtOnce({[&] {
@@ -444,11 +447,7 @@ TEST(SelectionOwnerOnX, LongMultipleListsUnderAnAddressSpaceLimitGetNoLatin1OfAL
 
 TEST(SelectionOwnerOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by SelectionOwnerOnX on its display";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    if (qEnvironmentVariable(kStepVariable) == QStringLiteral("multiple"))
-        longMultipleLists();
-    else if (qEnvironmentVariable(kStepVariable) == QStringLiteral("bounded"))
-        longMultipleListUnderALimit();
-    else
-        severalRequestors();
+    desk::runNamedStep(kStepVariable, {{"requestors", severalRequestors},
+                                       {"multiple", longMultipleLists},
+                                       {"bounded", longMultipleListUnderALimit}});
 }
