@@ -26,6 +26,7 @@
 #include "shared/ui/LongWorkHost.h"
 #include "shared/ui/QtParts.h"
 #include "shared/ui/WindowSystemServices.h"
+#include "shared/ui/XAtoms.h"
 #include "shared/ui/XSelectionReader.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
@@ -64,14 +65,6 @@
 namespace {
 
 const char* const kStepVariable = "TOVAREL_FOREIGN_PASTE_STEP";
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // A clipboard owner of its own, on a connection of its own in a thread of its own, that answers as
 // `behaviour` says until it is destroyed.
@@ -114,10 +107,10 @@ private:
         const xcb_window_t window = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const xcb_atom_t clipboard = atomNamed(c, selection_);
-        const xcb_atom_t targets = atomNamed(c, "TARGETS");
-        const xcb_atom_t utf8 = atomNamed(c, "UTF8_STRING");
-        const xcb_atom_t incr = atomNamed(c, "INCR");
+        const xcb_atom_t clipboard = XAtoms::atom(c, selection_);
+        const xcb_atom_t targets = XAtoms::atom(c, "TARGETS");
+        const xcb_atom_t utf8 = XAtoms::atom(c, "UTF8_STRING");
+        const xcb_atom_t incr = XAtoms::atom(c, "INCR");
         xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
         const auto owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
         owning_ = owner && owner->owner == window;
@@ -253,7 +246,7 @@ std::unique_ptr<QuimbrelTextView> shownView(const QString& text) {
 xcb_window_t ownerOf(const char* name) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const auto reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atomNamed(c, name)), nullptr);
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XAtoms::atom(c, name)), nullptr);
     const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
     std::free(reply);
     xcb_disconnect(c);
@@ -687,7 +680,7 @@ TEST(ForeignPasteOnX, ReadsTheClipboardOfTheDisplayQtUses) {
             [&] {
                 xcb_connection_t* c = kept[i].get();
                 const auto owner = xcb_get_selection_owner_reply(
-                    c, xcb_get_selection_owner(c, atomNamed(c, "CLIPBOARD")), nullptr);
+                    c, xcb_get_selection_owner(c, XAtoms::atom(c, "CLIPBOARD")), nullptr);
                 const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
                 std::free(owner);
                 return owned;

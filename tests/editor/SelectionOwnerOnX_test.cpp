@@ -14,6 +14,7 @@
 #include "editor/TextModel.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "shared/ui/XAtoms.h"
 #include "shared/ui/XSelectionOwner.h"
 #include "text/LongWork.h"
 
@@ -47,14 +48,6 @@ namespace {
 
 const char* const kStepVariable = "TOVAREL_SELECTION_OWNER_STEP";
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 // A small requestor of the test's own, on a connection and a thread of its own.
 class Requestor {
 public:
@@ -65,14 +58,14 @@ public:
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
-        incr_ = atomNamed(connection_, "INCR");
+        incr_ = XAtoms::atom(connection_, "INCR");
     }
     ~Requestor() { xcb_disconnect(connection_); }
     Requestor(const Requestor&) = delete;
     Requestor& operator=(const Requestor&) = delete;
 
     bool connected() const { return !xcb_connection_has_error(connection_); }
-    xcb_atom_t atom(const char* name) { return atomNamed(connection_, name); }
+    xcb_atom_t atom(const char* name) { return XAtoms::atom(connection_, name); }
 
     // Asks for `target` of `selection` into `property`: whether the owner answered before the
     // deadline, and the property it named (None: refused).
