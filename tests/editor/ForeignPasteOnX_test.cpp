@@ -147,13 +147,13 @@ private:
                 length = uint32_t(bytes.size());
                 data = bytes.constData();
             }
+            // Marked before the last part goes: the requestor may take it and return before this
+            // thread runs again.
+            if (length == 0) finished_ = true;
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, format, length, data);
             xcb_flush(c);
             sent += length;
-            if (length == 0) {
-                finished_ = true;
-                requestor = XCB_WINDOW_NONE;
-            }
+            if (length == 0) requestor = XCB_WINDOW_NONE;
             partAsked = false;
         };
 
