@@ -72,13 +72,8 @@ TEST(LineFieldPaste, PastesAsTheDocumentDoesWithItsAlerts) {
             ClipboardText::setX11AnswerForTesting(nullptr);
             EXPECT_EQ(asked, 1) << c.what << (byMenu ? ", by the menu" : ", by Ctrl+V");
             EXPECT_EQ(field.text(), c.text) << c.what << (byMenu ? ", by the menu" : ", by Ctrl+V");
-            if (c.alert) {
-                ASSERT_EQ(alerts.alerts.size(), 1) << c.what;
-                EXPECT_TRUE(alerts.alerts[0].message.contains(QString::fromUtf8(c.alert)))
-                    << c.what << ": " << alerts.alerts[0].message.toStdString();
-            } else {
-                EXPECT_TRUE(alerts.alerts.isEmpty()) << c.what;
-            }
+            tovtest::expectOneAlertOrNone(alerts, c.alert,
+                                          std::string(c.what) + (byMenu ? ", by the menu" : ", by Ctrl+V"));
         }
     }
 }

@@ -229,3 +229,31 @@ TEST(ClipboardTrim, LeavesAClipboardWithoutTextAlone) {
     EXPECT_EQ(cleared.count, 0);
     EXPECT_FALSE(clipboard->mimeData() && clipboard->mimeData()->hasText());
 }
+
+// Another program's text that did not come, or not whole: the trim says so in its own words (it
+// pasted nothing), and the clipboard stays as it was.
+TEST(ClipboardTrim, SaysWhenAnotherProgramsTextDidNotCome) {
+    const struct Case {
+        ClipboardText::Answer::Kind answer;
+        QString alert;
+    } cases[] = {
+        {ClipboardText::Answer::Kind::NothingCame,
+         QStringLiteral(u"The clipboard’s text did not arrive, so it was not trimmed.")},
+        {ClipboardText::Answer::Kind::DidNotArrive,
+         QStringLiteral(u"The clipboard’s text did not arrive whole, so it was not trimmed.")},
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const Case& c : cases) {
+        tovtest::RecordingAlertSink alerts;
+        clipboard->setMimeData(new ForeignText(QStringLiteral(" text ")));
+        const QMimeData* before = clipboard->mimeData();
+        ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
+            return ClipboardText::Answer{c.answer, {}, false};
+        });
+        trimClipboard();
+        ClipboardText::setX11AnswerForTesting(nullptr);
+        EXPECT_EQ(clipboard->mimeData(), before) << c.alert.toStdString() << ": the clipboard changed";
+        ASSERT_EQ(alerts.alerts.size(), 1) << c.alert.toStdString();
+        EXPECT_EQ(alerts.alerts[0].message, c.alert);
+    }
+}

@@ -4,7 +4,8 @@
 // a text offered only as `text/plain;charset=utf-8` is pasted. With small owners written here,
 // each on an X connection of its own in a thread of the step: one that answers the list of forms
 // with parts without end (under an address-space limit), one that never answers, one that sends
-// ten bytes at a time, slowly, and one whose large text the program refuses. Each leaves the
+// ten bytes at a time, slowly, and one whose large text the program refuses. A trim of the clipboard
+// held by the owner that never answers says that its text did not arrive. Each leaves the
 // program alive and the document as it was, says why nothing was pasted (or says nothing when the
 // user cancelled), and a refused text is read to its end, so that its sender finishes. A line
 // field pastes as the document does: a text too large for the memory available shows the alert.
@@ -25,6 +26,7 @@
 #include "shared/ui/LongWorkHost.h"
 #include "shared/ui/QtParts.h"
 #include "shared/ui/WindowSystemServices.h"
+#include "shared/ui/XAtoms.h"
 #include "shared/ui/XSelectionReader.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
@@ -63,14 +65,6 @@
 namespace {
 
 const char* const kStepVariable = "TOVAREL_FOREIGN_PASTE_STEP";
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // A clipboard owner of its own, on a connection of its own in a thread of its own, that answers as
 // `behaviour` says until it is destroyed.
@@ -113,10 +107,10 @@ private:
         const xcb_window_t window = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const xcb_atom_t clipboard = atomNamed(c, selection_);
-        const xcb_atom_t targets = atomNamed(c, "TARGETS");
-        const xcb_atom_t utf8 = atomNamed(c, "UTF8_STRING");
-        const xcb_atom_t incr = atomNamed(c, "INCR");
+        const xcb_atom_t clipboard = XAtoms::atom(c, selection_);
+        const xcb_atom_t targets = XAtoms::atom(c, "TARGETS");
+        const xcb_atom_t utf8 = XAtoms::atom(c, "UTF8_STRING");
+        const xcb_atom_t incr = XAtoms::atom(c, "INCR");
         xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
         const auto owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
         owning_ = owner && owner->owner == window;
@@ -153,13 +147,13 @@ private:
                 length = uint32_t(bytes.size());
                 data = bytes.constData();
             }
+            // Marked before the last part goes: the requestor may take it and return before this
+            // thread runs again.
+            if (length == 0) finished_ = true;
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, format, length, data);
             xcb_flush(c);
             sent += length;
-            if (length == 0) {
-                finished_ = true;
-                requestor = XCB_WINDOW_NONE;
-            }
+            if (length == 0) requestor = XCB_WINDOW_NONE;
             partAsked = false;
         };
 
@@ -252,7 +246,7 @@ std::unique_ptr<QuimbrelTextView> shownView(const QString& text) {
 xcb_window_t ownerOf(const char* name) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const auto reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atomNamed(c, name)), nullptr);
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XAtoms::atom(c, name)), nullptr);
     const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
     std::free(reply);
     xcb_disconnect(c);
@@ -452,6 +446,23 @@ void silentOwner() {
     shown.setPumpHook({});
 }
 
+// Trim Clipboard Text with an owner that never answers: the program says that the clipboard's text
+// did not arrive (not that nothing was pasted), and the clipboard stays the owner's.
+void trimSilentOwner() {
+    XSelectionReader::setTimeLimitsForTesting(1500, 4000);
+    SmallOwner owner(SmallOwner::Behaviour::Silent);
+    ASSERT_TRUE(xstep::spinUntil([&] { return owner.owns(); }) && clipboardTakenFromQt());
+    tovtest::RecordingAlertSink alerts;
+    StandardErrorTextServices failures;
+    ClipboardTextTrim::trim(
+        tovtest::installedAlerts(), []() -> LongWork::Host& { return windowSystem().longWorkHost(); },
+        failures);
+    EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard()) << "the trim offered its own text";
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message,
+              QStringLiteral(u"The clipboard’s text did not arrive, so it was not trimmed."));
+}
+
 // An owner that sends ten bytes at a time, slowly: the whole reading has a limit, past which the
 // program pastes nothing and says that the text did not arrive whole.
 void trickle() {
@@ -631,8 +642,8 @@ TEST_P(ForeignPasteOnX, LeavesTheProgramAliveAndSaysWhatCame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ForeignPasteOnX,
-                         ::testing::Values("latin1", "endlessForms", "silentOwner", "trickle", "mixedTypes",
-                                           "refusedLarge", "lineField"),
+                         ::testing::Values("latin1", "endlessForms", "silentOwner", "trimSilentOwner",
+                                           "trickle", "mixedTypes", "refusedLarge", "lineField"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -669,7 +680,7 @@ TEST(ForeignPasteOnX, ReadsTheClipboardOfTheDisplayQtUses) {
             [&] {
                 xcb_connection_t* c = kept[i].get();
                 const auto owner = xcb_get_selection_owner_reply(
-                    c, xcb_get_selection_owner(c, atomNamed(c, "CLIPBOARD")), nullptr);
+                    c, xcb_get_selection_owner(c, XAtoms::atom(c, "CLIPBOARD")), nullptr);
                 const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
                 std::free(owner);
                 return owned;
@@ -703,24 +714,13 @@ TEST(ForeignPasteOnX, ReadsTheClipboardOfTheDisplayQtUses) {
 
 TEST(ForeignPasteOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by ForeignPasteOnX on its display";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    const QString step = qEnvironmentVariable(kStepVariable);
-    if (step == QStringLiteral("latin1"))
-        latin1AndPlainUtf8();
-    else if (step == QStringLiteral("endlessForms"))
-        endlessForms();
-    else if (step == QStringLiteral("silentOwner"))
-        silentOwner();
-    else if (step == QStringLiteral("trickle"))
-        trickle();
-    else if (step == QStringLiteral("mixedTypes"))
-        mixedTypes();
-    else if (step == QStringLiteral("refusedLarge"))
-        refusedLarge();
-    else if (step == QStringLiteral("lineField"))
-        lineField();
-    else if (step == QStringLiteral("display"))
-        displayQtUses();
-    else
-        FAIL() << "no step " << step.toStdString();
+    desk::runNamedStep(kStepVariable, {{"latin1", latin1AndPlainUtf8},
+                                       {"endlessForms", endlessForms},
+                                       {"silentOwner", silentOwner},
+                                       {"trimSilentOwner", trimSilentOwner},
+                                       {"trickle", trickle},
+                                       {"mixedTypes", mixedTypes},
+                                       {"refusedLarge", refusedLarge},
+                                       {"lineField", lineField},
+                                       {"display", displayQtUses}});
 }

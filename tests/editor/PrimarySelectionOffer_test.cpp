@@ -462,13 +462,7 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
         EXPECT_EQ(ClipboardText::bytesDecoded() - decodedBefore, decoded ? decodedBytes : 0) << c.what;
         EXPECT_TRUE(to.model()->text() == QStringLiteral("kept") + c.pasted)
             << c.what << ": " << to.model()->length() << " units";
-        if (c.alert) {
-            ASSERT_EQ(alerts.alerts.size(), 1) << c.what;
-            EXPECT_TRUE(alerts.alerts[0].message.contains(QString::fromUtf8(c.alert)))
-                << c.what << ": " << alerts.alerts[0].message.toStdString();
-        } else {
-            EXPECT_TRUE(alerts.alerts.isEmpty()) << c.what;
-        }
+        tovtest::expectOneAlertOrNone(alerts, c.alert, c.what);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/ui/ClipboardText.h"
+#include "shared/ui/XAtoms.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"
 
@@ -63,14 +64,6 @@ xcb_generic_event_t* nextEvent(xcb_connection_t* connection, const QDeadlineTime
     }
 }
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 // Takes the property off the window: its type and bytes.
 std::pair<xcb_atom_t, QByteArray> takeProperty(xcb_connection_t* connection, xcb_window_t window,
                                                xcb_atom_t property) {
@@ -101,10 +94,10 @@ std::optional<QByteArray> selectionAsAnotherClientSees(const QDeadlineTimer& dea
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
-    const xcb_atom_t utf8 = atomNamed(connection, "UTF8_STRING");
-    const xcb_atom_t incr = atomNamed(connection, "INCR");
-    const xcb_atom_t property = atomNamed(connection, "TOVAREL_PASTED");
-    xcb_convert_selection(connection, window, atomNamed(connection, selectionName), utf8, property,
+    const xcb_atom_t utf8 = XAtoms::atom(connection, "UTF8_STRING");
+    const xcb_atom_t incr = XAtoms::atom(connection, "INCR");
+    const xcb_atom_t property = XAtoms::atom(connection, "TOVAREL_PASTED");
+    xcb_convert_selection(connection, window, XAtoms::atom(connection, selectionName), utf8, property,
                           XCB_CURRENT_TIME);
     xcb_flush(connection);
     std::optional<QByteArray> pasted;
@@ -167,18 +160,19 @@ std::vector<std::optional<QByteArray>> multipleAsAnotherClientSees(const char* s
             const xcb_window_t window = xcb_generate_id(connection);
             xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-            const xcb_atom_t pairsProperty = atomNamed(connection, "TOVAREL_MULTIPLE");
+            const xcb_atom_t pairsProperty = XAtoms::atom(connection, "TOVAREL_MULTIPLE");
             std::vector<uint32_t> pairs;
             for (std::size_t i = 0; i < targets.size(); ++i) {
-                pairs.push_back(atomNamed(connection, targets[i]));
-                pairs.push_back(atomNamed(connection, ("TOVAREL_PASTED_" + std::to_string(i)).c_str()));
+                pairs.push_back(XAtoms::atom(connection, targets[i]));
+                pairs.push_back(XAtoms::atom(connection, ("TOVAREL_PASTED_" + std::to_string(i)).c_str()));
             }
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, pairsProperty,
-                                atomNamed(connection, "ATOM_PAIR"), 32, uint32_t(pairs.size()), pairs.data());
-            xcb_convert_selection(connection, window, atomNamed(connection, selectionName),
-                                  atomNamed(connection, "MULTIPLE"), pairsProperty, XCB_CURRENT_TIME);
+                                XAtoms::atom(connection, "ATOM_PAIR"), 32, uint32_t(pairs.size()),
+                                pairs.data());
+            xcb_convert_selection(connection, window, XAtoms::atom(connection, selectionName),
+                                  XAtoms::atom(connection, "MULTIPLE"), pairsProperty, XCB_CURRENT_TIME);
             xcb_flush(connection);
-            const xcb_atom_t incr = atomNamed(connection, "INCR");
+            const xcb_atom_t incr = XAtoms::atom(connection, "INCR");
             while (xcb_generic_event_t* event = nextEvent(connection, deadline)) {
                 const bool answered = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
                 const bool refused =
@@ -594,11 +588,7 @@ TEST(PrimarySelectionOnX, AnotherProgramsUtf8StringIsPastedAsItIs) {
 TEST(PrimarySelectionOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable))
         GTEST_SKIP() << "run by PrimarySelectionOnX on its display";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    if (qEnvironmentVariable(kStepVariable) == QStringLiteral("bounded"))
-        boundedClipboard();
-    else if (qEnvironmentVariable(kStepVariable) == QStringLiteral("xclip"))
-        xclipsTextIsPasted();
-    else
-        keysOfferTheSelection();
+    desk::runNamedStep(
+        kStepVariable,
+        {{"keys", keysOfferTheSelection}, {"bounded", boundedClipboard}, {"xclip", xclipsTextIsPasted}});
 }

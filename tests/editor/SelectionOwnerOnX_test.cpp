@@ -14,6 +14,7 @@
 #include "editor/TextModel.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "shared/ui/XAtoms.h"
 #include "shared/ui/XSelectionOwner.h"
 #include "text/LongWork.h"
 
@@ -47,14 +48,6 @@ namespace {
 
 const char* const kStepVariable = "TOVAREL_SELECTION_OWNER_STEP";
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 // A small requestor of the test's own, on a connection and a thread of its own.
 class Requestor {
 public:
@@ -65,14 +58,14 @@ public:
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
-        incr_ = atomNamed(connection_, "INCR");
+        incr_ = XAtoms::atom(connection_, "INCR");
     }
     ~Requestor() { xcb_disconnect(connection_); }
     Requestor(const Requestor&) = delete;
     Requestor& operator=(const Requestor&) = delete;
 
     bool connected() const { return !xcb_connection_has_error(connection_); }
-    xcb_atom_t atom(const char* name) { return atomNamed(connection_, name); }
+    xcb_atom_t atom(const char* name) { return XAtoms::atom(connection_, name); }
 
     // Asks for `target` of `selection` into `property`: whether the owner answered before the
     // deadline, and the property it named (None: refused).
@@ -203,6 +196,19 @@ QString linesOf(qsizetype bytes) {
                                          << ", first different at " << at;
 }
 
+// A shown window whose text view holds `text`, all of it selected and copied with the keys; null
+// when the window was not exposed.
+std::unique_ptr<QuimbrelTextView> copiedFromAView(const QString& text) {
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->show();
+    view->setString(text);
+    if (!QTest::qWaitForWindowExposed(view.get())) return nullptr;
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    return view;
+}
+
 // What xclip gets of the clipboard, written to `file`.
 std::optional<QByteArray> xclipGets(const QString& file) {
     QProcess xclip;
@@ -224,13 +230,8 @@ std::optional<QByteArray> xclipGets(const QString& file) {
 void severalRequestors() {
     const QString text = linesOf(qsizetype(20) << 20);
     const QByteArray expected = text.toUtf8();
-    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
-    view->resize(600, 400);
-    view->show();
-    view->setString(text);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    const auto view = copiedFromAView(text);
+    ASSERT_TRUE(view);
     const auto* copied = qobject_cast<const PrimarySelectionOffer*>(QGuiApplication::clipboard()->mimeData());
     ASSERT_TRUE(copied);
     ASSERT_TRUE(XSelectionOwner::answers()) << "the program's own transport did not start";
@@ -353,13 +354,8 @@ void longMultipleLists() {
 void longMultipleListUnderALimit() {
     constexpr qsizetype kUnits = qsizetype(48) << 20;
     const QString text = linesOf(kUnits);
-    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
-    view->resize(600, 400);
-    view->show();
-    view->setString(text);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    const auto view = copiedFromAView(text);
+    ASSERT_TRUE(view);
     ASSERT_TRUE(tovtest::limitAddressSpaceGrowth(long(kUnits) * 7 / 4)) << "no address-space limit";
     std::vector<xcb_atom_t> written, types;
     runAtOnce({[&] {
@@ -444,11 +440,7 @@ TEST(SelectionOwnerOnX, LongMultipleListsUnderAnAddressSpaceLimitGetNoLatin1OfAL
 
 TEST(SelectionOwnerOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "run by SelectionOwnerOnX on its display";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    if (qEnvironmentVariable(kStepVariable) == QStringLiteral("multiple"))
-        longMultipleLists();
-    else if (qEnvironmentVariable(kStepVariable) == QStringLiteral("bounded"))
-        longMultipleListUnderALimit();
-    else
-        severalRequestors();
+    desk::runNamedStep(kStepVariable, {{"requestors", severalRequestors},
+                                       {"multiple", longMultipleLists},
+                                       {"bounded", longMultipleListUnderALimit}});
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -163,8 +165,8 @@ inline QProcessEnvironment userEnvironment(const QString& home, const QString& d
 
 // The numbers of an X property as xprop prints them ("NAME(CARDINAL) = 1, 2, 3" or
 // "NAME(WINDOW): window id # 0x..., 0x..."); empty when the property is not set.
-inline QList<qulonglong> propertyNumbers(const QString& xprop, const QStringList& target, const char* property,
-                                         const QProcessEnvironment& environment) {
+inline QList<qulonglong> propertyNumbers(const QString& xprop, const QStringList& target,
+                                         const char* property, const QProcessEnvironment& environment) {
     const std::optional<QByteArray> out =
         runToEnd(xprop, target + QStringList{QString::fromLatin1(property)}, environment);
     QList<qulonglong> numbers;
@@ -269,7 +271,8 @@ inline bool activateWindow(const QString& xdotool, const QString& window,
 }
 
 // A window's content rectangle on the screen as xwininfo reports it.
-inline QRect clientRect(const QString& xwininfo, const QString& window, const QProcessEnvironment& environment) {
+inline QRect clientRect(const QString& xwininfo, const QString& window,
+                        const QProcessEnvironment& environment) {
     const std::optional<QByteArray> out = runToEnd(xwininfo, {QStringLiteral("-id"), window}, environment);
     if (!out) return {};
     auto field = [&](const char* label) {
@@ -313,6 +316,20 @@ inline StepRun runStep(const QString& filter, const char* stepVariable, const QS
     run.passed = ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
                  run.output.contains("[  PASSED  ] 1 test") && !run.output.contains("SKIPPED");
     return run;
+}
+
+// In the copy a step runs in: the step whose name `stepVariable` holds, on the X platform.
+inline void runNamedStep(const char* stepVariable,
+                         std::initializer_list<std::pair<const char*, void (*)()>> steps) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString step = qEnvironmentVariable(stepVariable);
+    for (const auto& [name, run] : steps) {
+        if (step == QLatin1String(name)) {
+            run();
+            return;
+        }
+    }
+    FAIL() << "no step " << step.toStdString();
 }
 
 } // namespace desk

@@ -171,6 +171,16 @@ Other::AlertButton RecordingAlertSink::showAlert(const Other::AlertRequest& requ
     return answer;
 }
 
+void expectOneAlertOrNone(const RecordingAlertSink& alerts, const char* expected, const std::string& what) {
+    if (!expected) {
+        EXPECT_TRUE(alerts.alerts.isEmpty()) << what << ": " << alerts.alerts.value(0).message.toStdString();
+        return;
+    }
+    ASSERT_EQ(alerts.alerts.size(), 1) << what;
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QString::fromUtf8(expected)))
+        << what << ": " << alerts.alerts[0].message.toStdString();
+}
+
 bool withFileSizeLimit(long bytes, const std::function<void()>& write) {
     struct rlimit saved {};
     if (::getrlimit(RLIMIT_FSIZE, &saved) != 0) return false;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 
 class QAction;
 class QMenu;
@@ -110,6 +111,10 @@ public:
 private:
     Other::AlertSink* previous_;
 };
+
+// Checks that `alerts` holds one alert whose message contains `expected`, or none when `expected`
+// is null; `what` names the case in a failure.
+void expectOneAlertOrNone(const RecordingAlertSink& alerts, const char* expected, const std::string& what);
 
 // Records the failures a text primitive reports to it, in order.
 class RecordingTextErrors : public TextServices {

@@ -22,9 +22,9 @@ namespace ClipboardTextTrim {
 // program's own offer from its document, another program's text as its bytes, decoded by the
 // program, as long work that can be cancelled; a large text is trimmed as long work shown by the
 // host that `longWorkHost` answers, as the offer's bytes are later. A clipboard without text, or
-// whose text did not come or was cancelled, is left alone. A trim that the memory
-// available cannot take shows the memory alert through `sink` (a sheet of `alertParent` when
-// given) and leaves the clipboard as it was. A search that outruns its budget is reported to
+// whose reading was cancelled, is left alone. A text that did not come (or not whole) says so, and
+// a trim that the memory available cannot take shows the memory alert, both through `sink` (a
+// sheet of `alertParent` when given), and leave the clipboard as it was. A search that outruns its budget is reported to
 // `failures`.
 void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWorkHost,
           TextServices& failures, QObject* alertParent = nullptr);

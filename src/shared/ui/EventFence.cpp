@@ -1,6 +1,8 @@
 // Everything the X server had for the program, read through a message the program sends itself.
 #include "shared/ui/EventFence.h"
 
+#include "shared/ui/XAtoms.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,9 +12,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace EventFence {
 
@@ -24,12 +23,8 @@ xcb_atom_t fenceAtom(xcb_connection_t* c) {
     static xcb_connection_t* askedOf = nullptr;
     static xcb_atom_t atom = XCB_ATOM_NONE;
     if (askedOf == c && atom != XCB_ATOM_NONE) return atom;
-    static const char kName[] = "_TOVAREL_EVENT_FENCE";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(kName)), kName), nullptr),
-        &std::free);
     askedOf = c;
-    atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    atom = XAtoms::atom(c, "_TOVAREL_EVENT_FENCE");
     return atom;
 }
 

@@ -1,6 +1,8 @@
 // The decoration the window manager will give a window, asked before the window is shown (X11).
 #include "shared/ui/FrameExtents.h"
 
+#include "shared/ui/XAtoms.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -12,7 +14,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace FrameExtents {
@@ -24,11 +25,7 @@ struct FreeReply {
 };
 template <class T> using Reply = std::unique_ptr<T, FreeReply>;
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+using XAtoms::atom;
 
 // Whether the window manager lists `wanted` among the EWMH features it supports.
 bool supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {

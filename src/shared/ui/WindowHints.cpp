@@ -2,6 +2,7 @@
 #include "shared/ui/WindowHints.h"
 
 #include "shared/ui/WindowOrder.h"
+#include "shared/ui/XAtoms.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,8 +13,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 namespace WindowHints {
 
@@ -102,20 +101,10 @@ constexpr std::uint32_t kDecorBorder = 2;
 constexpr std::uint32_t kDecorResizeHandle = 4;
 constexpr std::uint32_t kDecorTitle = 8;
 
-// The atom of a name; none when the server does not answer.
-xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
 void writeMotifHints(QWidget* window, const MotifHints& hints) {
     xcb_connection_t* c = connection();
     if (!c) return;
-    const xcb_atom_t atom = atomOf(c, "_MOTIF_WM_HINTS");
+    const xcb_atom_t atom = XAtoms::atom(c, "_MOTIF_WM_HINTS");
     if (atom == XCB_ATOM_NONE) return;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom, atom, 32, 5, &hints);
     xcb_flush(c);
@@ -125,8 +114,8 @@ void writeMotifHints(QWidget* window, const MotifHints& hints) {
 void sendNotModal(QWidget* window) {
     xcb_connection_t* c = connection();
     if (!c) return;
-    const xcb_atom_t state = atomOf(c, "_NET_WM_STATE");
-    const xcb_atom_t modal = atomOf(c, "_NET_WM_STATE_MODAL");
+    const xcb_atom_t state = XAtoms::atom(c, "_NET_WM_STATE");
+    const xcb_atom_t modal = XAtoms::atom(c, "_NET_WM_STATE_MODAL");
     if (state == XCB_ATOM_NONE || modal == XCB_ATOM_NONE) return;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;

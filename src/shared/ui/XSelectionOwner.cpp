@@ -2,6 +2,8 @@
 // thread, and everything else on a connection and a thread of the program's own.
 #include "shared/ui/XSelectionOwner.h"
 
+#include "shared/ui/QtXDisplay.h"
+#include "shared/ui/XAtoms.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
@@ -41,23 +43,13 @@ constexpr qsizetype kPartBytes = qsizetype(4) << 20;
 // A requestor that has taken no part of a text for this long is given up.
 constexpr int kIdleLimitMs = 30000;
 
-// The name of the display that Qt's connection goes to (the -display option or $DISPLAY).
-QByteArray displayOfQt();
-
-xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 struct Atoms {
     explicit Atoms(xcb_connection_t* c)
-        : clipboard(atomNamed(c, "CLIPBOARD")), targets(atomNamed(c, "TARGETS")),
-          multiple(atomNamed(c, "MULTIPLE")), timestamp(atomNamed(c, "TIMESTAMP")),
-          incr(atomNamed(c, "INCR")), utf8(atomNamed(c, "UTF8_STRING")), text(atomNamed(c, "TEXT")),
-          plain(atomNamed(c, "text/plain")), plainUtf8(atomNamed(c, "text/plain;charset=utf-8")) {}
+        : Atoms(XAtoms::atoms(c, {"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "UTF8_STRING",
+                                  "TEXT", "text/plain", "text/plain;charset=utf-8"})) {}
+    explicit Atoms(const std::vector<xcb_atom_t>& a)
+        : clipboard(a[0]), targets(a[1]), multiple(a[2]), timestamp(a[3]), incr(a[4]), utf8(a[5]), text(a[6]),
+          plain(a[7]), plainUtf8(a[8]) {}
     xcb_atom_t clipboard, targets, multiple, timestamp, incr, utf8, text, plain, plainUtf8;
     bool isUtf8(xcb_atom_t a) const { return a == utf8 || a == plain || a == plainUtf8; }
     bool isLatin1(xcb_atom_t a) const { return a == XCB_ATOM_STRING || a == text; }
@@ -463,14 +455,14 @@ void start() {
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         xcb_connection_t* qt = x11 ? x11->connection() : nullptr;
         if (!qt) return false;
-        const QByteArray display = displayOfQt();
-        xcb_connection_t* own = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+        xcb_connection_t* own = QtXDisplay::connect();
         if (xcb_connection_has_error(own)) {
             xcb_disconnect(own);
             return false;
         }
         // Lives as long as the program: its thread ends with the process.
-        Transport::instance = new Transport(own, atomNamed(qt, "CLIPBOARD"), atomNamed(qt, "TIMESTAMP"));
+        const std::vector<xcb_atom_t> atoms = XAtoms::atoms(qt, {"CLIPBOARD", "TIMESTAMP"});
+        Transport::instance = new Transport(own, atoms[0], atoms[1]);
         return true;
     }();
     static_cast<void>(started);
@@ -480,18 +472,4 @@ bool answers() {
     return Transport::instance && Transport::instance->alive();
 }
 
-} // namespace XSelectionOwner
-
-// Xlib's names clash with Qt's: its header comes last, for the display's name alone.
-#include <X11/Xlib.h>
-
-namespace XSelectionOwner {
-namespace {
-QByteArray displayOfQt() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
-    if (display && DisplayString(display)) return QByteArray(DisplayString(display));
-    return qgetenv("DISPLAY");
-}
-} // namespace
 } // namespace XSelectionOwner

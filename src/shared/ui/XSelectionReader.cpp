@@ -1,6 +1,7 @@
 // Another program's selection read on a connection of the program's own, as long work.
 #include "shared/ui/XSelectionReader.h"
 
+#include "shared/ui/QtXDisplay.h"
 #include "shared/ui/XAtoms.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
@@ -32,10 +33,6 @@ constexpr uint32_t kPieceBytes = uint32_t(1) << 20;
 // a click on Cancel.
 constexpr int kLookMs = 20;
 
-// The name of the display Qt opened (its -display option, else $DISPLAY); null when Qt is on no X
-// server it could tell.
-QByteArray qtDisplayName();
-
 // The milliseconds left before `deadline` (a deadline that never comes has all the time there is).
 qint64 msLeft(const QDeadlineTimer& deadline) {
     return deadline.isForever() ? std::numeric_limits<qint64>::max() : deadline.remainingTime();
@@ -61,8 +58,7 @@ struct Got {
 class Transfer {
 public:
     Transfer(QClipboard::Mode mode, const QDeadlineTimer& whole) : whole_(whole) {
-        const QByteArray display = qtDisplayName();
-        connection_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+        connection_ = QtXDisplay::connect();
         if (xcb_connection_has_error(connection_)) return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         if (!screen) return;
@@ -371,21 +367,4 @@ void setTimeLimitsForTesting(int answerMs, int wholeMs) {
     g_wholeMs = wholeMs > 0 ? wholeMs : kWholeMs;
 }
 
-} // namespace XSelectionReader
-
-// Xlib's header defines names (None, Bool, Status) that would clash with the code above: it comes
-// last, for the one macro that tells the name of the display Qt's Xlib connection was opened with.
-#include <X11/Xlib.h>
-
-namespace XSelectionReader {
-namespace {
-
-QByteArray qtDisplayName() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display) return {};
-    return QByteArray(DisplayString(display));
-}
-
-} // namespace
 } // namespace XSelectionReader
