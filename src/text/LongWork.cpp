@@ -159,43 +159,73 @@ void keepPainting() {
     if (scope && scope->mayPoll()) scope->pumpIfDue(true, true);
 }
 
+namespace {
+
+// A step run on a thread of its own while the caller's thread keeps the windows painted. Where no
+// thread can be started the step runs on the caller's thread, at once.
+class StepBeside {
+public:
+    // `flag`: the cancel flag that cancelFlag() gives on the step's thread.
+    StepBeside(const std::function<void()>& step, const std::atomic<bool>* flag) {
+        try {
+            helper_ = std::thread([this, &step, flag] {
+                t_besideFlag = flag;
+                try {
+                    step();
+                } catch (...) {
+                    failure_ = std::current_exception();
+                }
+                const std::lock_guard lock(mutex_);
+                done_ = true;
+                ended_.notify_one();
+            });
+        } catch (const std::system_error&) {
+            step();
+            done_ = true;
+        }
+    }
+    StepBeside(const StepBeside&) = delete;
+    StepBeside& operator=(const StepBeside&) = delete;
+    ~StepBeside() {
+        if (helper_.joinable()) helper_.join();
+    }
+
+    // Calls `meanwhile` every pump interval until the step has ended.
+    template <class F> void waitCalling(F&& meanwhile) {
+        const auto interval = std::chrono::milliseconds(std::max(1, g_pumpIntervalMs));
+        std::unique_lock lock(mutex_);
+        while (!ended_.wait_for(lock, interval, [&] { return done_; })) {
+            lock.unlock();
+            meanwhile();
+            lock.lock();
+        }
+        lock.unlock();
+        if (helper_.joinable()) helper_.join();
+    }
+    // Memory that ran out there is the caller's to answer, as it would be here.
+    void rethrowFailure() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::exception_ptr failure_;
+    std::thread helper_;
+};
+
+} // namespace
+
 void besidePainting(const std::function<void()>& step) {
     Scope* scope = g_current;
     if (!scope || !scope->mayPoll() || !scope->host().keepsWindowsPainted()) {
         step();
         return;
     }
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::exception_ptr failure;
-    std::thread helper;
-    try {
-        helper = std::thread([&] {
-            try {
-                step();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            const std::lock_guard lock(mutex);
-            done = true;
-            ended.notify_one();
-        });
-    } catch (const std::system_error&) {
-        step();
-        return;
-    }
-    const auto interval = std::chrono::milliseconds(std::max(1, g_pumpIntervalMs));
-    std::unique_lock lock(mutex);
-    while (!ended.wait_for(lock, interval, [&] { return done; })) {
-        lock.unlock();
-        keepPainting();
-        lock.lock();
-    }
-    lock.unlock();
-    helper.join();
-    // Memory that ran out there is the caller's to answer, as it would be here.
-    if (failure) std::rethrow_exception(failure);
+    StepBeside beside(step, nullptr);
+    beside.waitCalling([] { keepPainting(); });
+    beside.rethrowFailure();
 }
 
 WhenSlow::WhenSlow(Host& host, QString name) : host(host), name(std::move(name)), outer_(g_whenSlow) {
@@ -220,32 +250,9 @@ void readBeside(const std::function<void()>& step) {
     // The helper reads the scope's own flag; a scope opened later raises this one when cancelled.
     std::atomic<bool> cancelledLater{false};
     const std::atomic<bool>* flag = scope ? &scope->cancelFlag() : &cancelledLater;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::exception_ptr failure;
-    std::thread helper;
-    try {
-        helper = std::thread([&] {
-            t_besideFlag = flag;
-            try {
-                step();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            const std::lock_guard lock(mutex);
-            done = true;
-            ended.notify_one();
-        });
-    } catch (const std::system_error&) {
-        step();
-        return;
-    }
-    const auto interval = std::chrono::milliseconds(std::max(1, g_pumpIntervalMs));
     std::optional<Scope> ownWork;
-    std::unique_lock lock(mutex);
-    while (!ended.wait_for(lock, interval, [&] { return done; })) {
-        lock.unlock();
+    StepBeside beside(step, flag);
+    beside.waitCalling([&] {
         if (!scope) {
             // Not over within a pump's interval: long work from now on.
             ownWork.emplace(slow->host, slow->name, true);
@@ -259,15 +266,12 @@ void readBeside(const std::function<void()>& step) {
         } else {
             whileWaiting();
         }
-        lock.lock();
-    }
-    lock.unlock();
-    helper.join();
+    });
     const bool cancelled = scope && scope->cancelled();
     // The step's own work ends here, not while Cancelled is on its way.
     ownWork.reset();
     if (cancelled) throw Cancelled();
-    if (failure) std::rethrow_exception(failure);
+    beside.rethrowFailure();
 }
 
 const std::atomic<bool>* cancelFlag() {
