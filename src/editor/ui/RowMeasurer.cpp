@@ -97,9 +97,10 @@ std::shared_ptr<RowMeasurer::Tables> RowMeasurer::tablesFor(const QFont& font) {
     tables->font = font;
     // A font without the tables (a Type 1 font, or Qt's boxes where no font is installed at all) is
     // known by its own face only.
-    if (const QRawFont raw = QRawFont::fromFont(font); namesCanBeAsked(raw)) {
-        tables->family = raw.familyName();
-        tables->style = raw.styleName();
+    tables->raw = QRawFont::fromFont(font);
+    if (namesCanBeAsked(tables->raw)) {
+        tables->family = tables->raw.familyName();
+        tables->style = tables->raw.styleName();
     }
     known.insert(key, tables);
     return tables;
@@ -151,14 +152,13 @@ RowMeasurer::Glyph RowMeasurer::measure(const QString& text, Kind kind) {
     layout.endLayout();
     if (!oneLine) return glyph;
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    const QRawFont own = QRawFont::fromFont(font_);
     int glyphs = 0;
     double bound = 0.0; // the largest negative right bearing of any of its glyphs, with a margin
     for (const QGlyphRun& run : runs) {
         const QRawFont raw = run.rawFont();
         // Drawn by another font, its advance in a line could depend on the script of its neighbours:
         // left to QTextLayout, and so is text no font draws, which Qt draws as boxes.
-        if (raw != own && (tables_->family.isEmpty() || !namesCanBeAsked(raw) ||
+        if (raw != tables_->raw && (tables_->family.isEmpty() || !namesCanBeAsked(raw) ||
                            raw.familyName() != tables_->family || raw.styleName() != tables_->style))
             return glyph;
         const QList<quint32> indexes = run.glyphIndexes();

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QRawFont>
 #include <QString>
 #include <QStringView>
 #include <QTextOption>
@@ -106,6 +107,8 @@ private:
         QFont font;
         std::int32_t minRightBearing = 0; // the font's, 26.6, <= 0
         bool minRightBearingKnown = false;
+        // The face the font draws with, and its names where they may be asked.
+        QRawFont raw;
         QString family, style;
         std::unique_ptr<Glyph[]> bmp[256]; // pages of 256 characters, made on first use
         QHash<char32_t, Glyph> astral;
