@@ -159,7 +159,7 @@ RowMeasurer::Glyph RowMeasurer::measure(const QString& text, Kind kind) {
         // Drawn by another font, its advance in a line could depend on the script of its neighbours:
         // left to QTextLayout, and so is text no font draws, which Qt draws as boxes.
         if (raw != tables_->raw && (tables_->family.isEmpty() || !namesCanBeAsked(raw) ||
-                           raw.familyName() != tables_->family || raw.styleName() != tables_->style))
+                                    raw.familyName() != tables_->family || raw.styleName() != tables_->style))
             return glyph;
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
