@@ -3,7 +3,7 @@
 // the least one it is allowed in. An edit whose undo would not fit is refused, with an alert naming
 // it and the document as it was.
 #include "AddressSpaceLimit.h"
-#include "LowerLinksStandIn.h"
+#include "FindPanelWindow.h"
 #include "RowBuilders.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -33,7 +33,7 @@ namespace {
 constexpr long kKiB = 1L << 10;
 constexpr long kMiB = 1L << 20;
 
-class EditAndUndoMemory : public ::testing::Test {
+class EditAndUndoMemory : public ::testing::Test, protected tovtest::FindPanelWindow {
 protected:
     void SetUp() override {
         TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
@@ -42,13 +42,7 @@ protected:
         ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         // The commands end on the memory, never on a time limit of a busy machine.
         PcreBudget::setAllowance(tovtest::kPatientSearch);
-        links.beeper = [] {};
-        window = App::createNewWindow();
-        view = window->myTextView;
-        Installed<PanelServices>::get().showFindPanel();
-        panel = FindPanel::existing();
     }
-    void TearDown() override { delete panel.data(); }
 
 public:
     // Whether the document holds exactly `expected`, read piece by piece: no copy of it is made
@@ -63,11 +57,6 @@ public:
             return same;
         });
     }
-
-    tovtest::LowerLinksStandIn links;
-    Window1* window = nullptr;
-    QuimbrelTextView* view = nullptr;
-    QPointer<FindPanel> panel;
 };
 
 // A large edit as a user makes it, and the command its memory alert names.

@@ -4,7 +4,7 @@
 // plain find text that is only found after wrapping round. A cancel leaves the text, the selection
 // and the scroll position as they were, shows no alert and no message, and the panel finds again
 // afterwards.
-#include "LowerLinksStandIn.h"
+#include "FindPanelWindow.h"
 #include "ShownLongWork.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -69,7 +69,7 @@ QString runawayText(bool small) {
            QStringLiteral("ac\nneedle\n");
 }
 
-class FindCancel : public ::testing::TestWithParam<Case> {
+class FindCancel : public ::testing::TestWithParam<Case>, protected tovtest::FindPanelWindow {
 protected:
     void SetUp() override {
         // A cancel that works comes at the search's first pump; one that does not leaves the search
@@ -78,11 +78,6 @@ protected:
             PcreAllowance{std::chrono::seconds(10), 1024, std::nullopt, std::chrono::milliseconds(0)});
         LongWork::setShowAfterMs(0);
         LongWork::setPumpIntervalMs(0);
-        links.beeper = [] {};
-        window = App::createNewWindow();
-        view = window->myTextView;
-        Installed<PanelServices>::get().showFindPanel();
-        panel = FindPanel::existing();
     }
     void TearDown() override {
         host.setPumpHook({});
@@ -94,10 +89,6 @@ protected:
     }
 
     tovtest::ShownLongWork host;
-    tovtest::LowerLinksStandIn links;
-    Window1* window = nullptr;
-    QuimbrelTextView* view = nullptr;
-    QPointer<FindPanel> panel;
 };
 
 TEST_P(FindCancel, ACancelledSearchLeavesTextSelectionAndScrollAsTheyWere) {

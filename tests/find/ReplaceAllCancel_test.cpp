@@ -1,7 +1,7 @@
 // Replace All as long work on a large text: its Cancel, pressed while it searches, or Escape
 // typed then, leaves the text and the undo history as they were.
+#include "FindPanelWindow.h"
 #include "LongWorkTestSupport.h"
-#include "LowerLinksStandIn.h"
 #include "ShownLongWork.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -32,17 +32,13 @@ struct Case {
 
 // A document window with a large text and the find panel over it, long work due at every pump and
 // room for the searches on a loaded machine; the timings go back to the program's afterwards.
-class ReplaceAllCancel : public ::testing::Test {
+class ReplaceAllCancel : public ::testing::Test, protected tovtest::FindPanelWindow {
 protected:
     void SetUp() override {
         LongWork::setPumpIntervalMs(0);
         PcreBudget::setAllowance(tovtest::kPatientSearch);
-        links.beeper = [] {};
-        window = App::createNewWindow();
-        view = window->myTextView;
-        Installed<PanelServices>::get().showFindPanel();
-        panel = FindPanel::existing();
-        for (int i = 0; i < 100'000; ++i) original += QStringLiteral("one two\n");
+        for (int i = 0; i < 100'000; ++i)
+            original += QStringLiteral("one two\n");
     }
     void TearDown() override {
         delete panel.data();
@@ -53,10 +49,6 @@ protected:
     }
 
     tovtest::ShownLongWork host;
-    tovtest::LowerLinksStandIn links;
-    Window1* window = nullptr;
-    QuimbrelTextView* view = nullptr;
-    QPointer<FindPanel> panel;
     QString original;
 };
 

@@ -2,7 +2,7 @@
 // address space may grow only a little (RLIMIT_AS), it ends with an alert naming it, the program
 // alive, and the text and its undo history as they were.
 #include "AddressSpaceLimit.h"
-#include "LowerLinksStandIn.h"
+#include "FindPanelWindow.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
 #include "controls/ui/TextAreaFind.h"
@@ -22,25 +22,14 @@
 
 namespace {
 
-class ReplaceAllMemory : public ::testing::Test {
+class ReplaceAllMemory : public ::testing::Test, protected tovtest::FindPanelWindow {
 protected:
     void SetUp() override {
         TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
         // Large blocks are mapped and given back to the system, never kept in the heap: the room a
         // child is given is then all the room it has, whatever the test made before.
         ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        links.beeper = [] {};
-        window = App::createNewWindow();
-        view = window->myTextView;
-        Installed<PanelServices>::get().showFindPanel();
-        panel = FindPanel::existing();
     }
-    void TearDown() override { delete panel.data(); }
-
-    tovtest::LowerLinksStandIn links;
-    Window1* window = nullptr;
-    QuimbrelTextView* view = nullptr;
-    QPointer<FindPanel> panel;
 };
 
 TEST_F(ReplaceAllMemory, AResultTooLargeForTheMemoryEndsWithAnAlert) {
