@@ -8,6 +8,7 @@
 // of this test program on the X platform (a step).
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "XProgram.h"
 #include "XStep.h"
 
 #include "app/ui/App.h"
@@ -51,12 +52,6 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
 }
 
-Window1* windowTitled(const QString& title) {
-    for (Window1* window : App::documentWindows())
-        if (window->windowTitle() == title && window->isVisible()) return window;
-    return nullptr;
-}
-
 } // namespace
 
 class OpeningCancelOnX : public ::testing::TestWithParam<Case> {};
@@ -79,10 +74,7 @@ TEST(OpeningCancelOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable))
         GTEST_SKIP() << "run by OpeningCancelOnX on its virtual display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    const QString step = qEnvironmentVariable(kStepVariable);
-    const Case* found = nullptr;
-    for (const Case& c : kCases)
-        if (step == QLatin1String(c.name)) found = &c;
+    const Case* found = xstep::stepCase(kCases, kStepVariable);
     ASSERT_TRUE(found);
     const Case& c = *found;
 
@@ -106,9 +98,8 @@ TEST(OpeningCancelOnXStep, Run) {
     if (c.duringCheckup)
         Checkup::ALL = {{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Slow"),
                          QStringLiteral("a(?=[^\\n]*q)")}};
-    QPointer<Window1> document;
-    ASSERT_TRUE(xstep::spinUntil([&] { return (document = windowTitled(QStringLiteral("doc.txt"))); }));
-    ASSERT_TRUE(xstep::activate(document));
+    const QPointer<Window1> document = xstep::shownAndActive(QStringLiteral("doc.txt"));
+    ASSERT_TRUE(document);
     if (c.withoutWindows) {
         // Hidden, not closed: the program would quit without a window.
         document->hide();
@@ -168,12 +159,13 @@ TEST(OpeningCancelOnXStep, Run) {
     if (!c.withoutWindows) {
         ASSERT_TRUE(document && document->isVisible());
     }
-    Window1* shown = windowTitled(QStringLiteral("opened.txt"));
+    Window1* shown = xstep::windowTitled(QStringLiteral("opened.txt"));
     if (c.withoutWindows) {
         EXPECT_EQ(shown, nullptr) << "Escape did not reach the opening";
     } else if (c.duringCheckup) {
-        ASSERT_TRUE(xstep::spinUntil([&] { return (shown = windowTitled(QStringLiteral("opened.txt"))); }))
-            << "the file did not open";
+        ASSERT_TRUE(xstep::spinUntil([&] {
+            return (shown = xstep::windowTitled(QStringLiteral("opened.txt")));
+        })) << "the file did not open";
         EXPECT_EQ(shown->myTextView->model()->text(), QString::fromLatin1(bytes));
         EXPECT_FALSE(shown->AlertTimer->isActive());
     } else {

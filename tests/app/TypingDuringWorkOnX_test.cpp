@@ -63,8 +63,11 @@ struct Case {
     Work work;
 };
 
-const Case kCases[] = {{"ReplaceAll", Work::ReplaceAll}, {"SetRun", Work::SetRun},
-                       {"CheckupUpdate", Work::CheckupUpdate}, {"Save", Work::Save}, {"Open", Work::Open}};
+const Case kCases[] = {{"ReplaceAll", Work::ReplaceAll},
+                       {"SetRun", Work::SetRun},
+                       {"CheckupUpdate", Work::CheckupUpdate},
+                       {"Save", Work::Save},
+                       {"Open", Work::Open}};
 
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
@@ -108,9 +111,7 @@ public:
     Typist(const Typist&) = delete;
     Typist& operator=(const Typist&) = delete;
 
-    bool ok() const {
-        return !xcb_connection_has_error(c_) && control_ && shift_ && z_ && s_ && q_;
-    }
+    bool ok() const { return !xcb_connection_has_error(c_) && control_ && shift_ && z_ && s_ && q_; }
 
     // The cursor the server shows now, after everything sent before: its serial names its image
     // (kNoCursor when the server gave no answer).
@@ -270,7 +271,8 @@ Cursors idleAndBusy(Typist& typist) {
     ++comings[shown];
     const Clock::time_point start = Clock::now();
     Clock::time_point changed = start;
-    while (Clock::now() - changed < std::chrono::seconds(1) && Clock::now() - start < std::chrono::seconds(10)) {
+    while (Clock::now() - changed < std::chrono::seconds(1) &&
+           Clock::now() - start < std::chrono::seconds(10)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const std::uint32_t now = typist.cursor();
         if (now == shown) continue;
@@ -286,8 +288,7 @@ Cursors idleAndBusy(Typist& typist) {
 }
 
 // The visible file dialog of the class once it shows; null when it did not.
-template <class Dialog>
-Dialog* shownDialog() {
+template <class Dialog> Dialog* shownDialog() {
     Dialog* found = nullptr;
     xstep::spinUntil([&] {
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -330,11 +331,8 @@ TEST(TypingDuringWorkOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable))
         GTEST_SKIP() << "run by TypingDuringWorkOnX on its virtual display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    const QString name = qEnvironmentVariable(kStepVariable);
-    const Case* found = nullptr;
-    for (const Case& c : kCases)
-        if (name == QLatin1String(c.name)) found = &c;
-    ASSERT_TRUE(found) << name.toStdString();
+    const Case* found = xstep::stepCase(kCases, kStepVariable);
+    ASSERT_TRUE(found) << qEnvironmentVariable(kStepVariable).toStdString();
     const Work work = found->work;
     const int rounds = qEnvironmentVariableIsSet("TOVAREL_TYPING_ROUNDS")
                            ? qEnvironmentVariableIntValue("TOVAREL_TYPING_ROUNDS")
@@ -482,9 +480,8 @@ TEST(TypingDuringWorkOnXStep, Run) {
                 window->myTextView->editing().undo();
                 text = xstep::textOf(window);
             }
-            ASSERT_EQ(text.count(u'q'), 0)
-                << what << ": a key typed while the busy cursor showed reached " << title << " ("
-                << round.certain << " such presses)";
+            ASSERT_EQ(text.count(u'q'), 0) << what << ": a key typed while the busy cursor showed reached "
+                                           << title << " (" << round.certain << " such presses)";
             ASSERT_TRUE(text == expected) << what << ": " << title << " does not hold the work's text";
         }
     };
@@ -685,7 +682,8 @@ TEST(ServerHeldAtWorksEndOnXStep, Run) {
                      watch.certain_.load());
         EXPECT_GT(watch.certain_.load(), 0) << "the typist never typed while the busy cursor showed";
         const QString text = xstep::textOf(document);
-        ASSERT_EQ(text.count(u'q'), 0) << what << ": a key typed while the busy cursor showed reached the text";
+        ASSERT_EQ(text.count(u'q'), 0)
+            << what << ": a key typed while the busy cursor showed reached the text";
         ASSERT_TRUE(text == (undoing ? before : after)) << what << ": the text is not the work's";
     }
     for (Window1* window : App::documentWindows())

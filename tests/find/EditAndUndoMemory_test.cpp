@@ -33,7 +33,7 @@ namespace {
 constexpr long kKiB = 1L << 10;
 constexpr long kMiB = 1L << 20;
 
-class EditAndUndoMemory : public ::testing::Test, protected tovtest::FindPanelWindow {
+class EditAndUndoMemory : public ::testing::Test, public tovtest::FindPanelWindow {
 protected:
     void SetUp() override {
         TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();

@@ -10,6 +10,7 @@
 // step).
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "XProgram.h"
 #include "XStep.h"
 
 #include "app/ui/App.h"
@@ -60,12 +61,6 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
 }
 
-Window1* windowTitled(const QString& title) {
-    for (Window1* window : App::documentWindows())
-        if (window->windowTitle() == title && window->isVisible()) return window;
-    return nullptr;
-}
-
 constexpr auto kNoProgramEvents =
     QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers;
 
@@ -91,10 +86,7 @@ TEST(FindCancelOnXStep, Run) {
     if (!qEnvironmentVariableIsSet(kStepVariable))
         GTEST_SKIP() << "run by FindCancelOnX on its virtual display";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    const QString step = qEnvironmentVariable(kStepVariable);
-    const Case* found = nullptr;
-    for (const Case& c : kCases)
-        if (step == QLatin1String(c.name)) found = &c;
+    const Case* found = xstep::stepCase(kCases, kStepVariable);
     ASSERT_TRUE(found);
     const Case& c = *found;
 
@@ -115,9 +107,8 @@ TEST(FindCancelOnXStep, Run) {
         [](const QString&) { return EncodingID::NotDetermined; },
         [](const QString&) { return TextGuess::GuessResult(EncodingID::UTF8); }};
     App::startUp({file}, detector);
-    QPointer<Window1> document;
-    ASSERT_TRUE(xstep::spinUntil([&] { return (document = windowTitled(QStringLiteral("runaway.txt"))); }));
-    ASSERT_TRUE(xstep::activate(document));
+    const QPointer<Window1> document = xstep::shownAndActive(QStringLiteral("runaway.txt"));
+    ASSERT_TRUE(document);
     QuimbrelTextView* view = document->myTextView;
     const QString text = view->model()->text();
     const TextRange selected{text.size() / 2 + 3, 7};

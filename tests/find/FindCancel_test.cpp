@@ -69,7 +69,7 @@ QString runawayText(bool small) {
            QStringLiteral("ac\nneedle\n");
 }
 
-class FindCancel : public ::testing::TestWithParam<Case>, protected tovtest::FindPanelWindow {
+class FindCancel : public ::testing::TestWithParam<Case>, public tovtest::FindPanelWindow {
 protected:
     void SetUp() override {
         // A cancel that works comes at the search's first pump; one that does not leaves the search

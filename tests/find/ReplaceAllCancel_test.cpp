@@ -32,7 +32,7 @@ struct Case {
 
 // A document window with a large text and the find panel over it, long work due at every pump and
 // room for the searches on a loaded machine; the timings go back to the program's afterwards.
-class ReplaceAllCancel : public ::testing::Test, protected tovtest::FindPanelWindow {
+class ReplaceAllCancel : public ::testing::Test, public tovtest::FindPanelWindow {
 protected:
     void SetUp() override {
         LongWork::setPumpIntervalMs(0);

@@ -22,7 +22,7 @@
 
 namespace {
 
-class ReplaceAllMemory : public ::testing::Test, protected tovtest::FindPanelWindow {
+class ReplaceAllMemory : public ::testing::Test, public tovtest::FindPanelWindow {
 protected:
     void SetUp() override {
         TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();

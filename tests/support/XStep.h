@@ -37,6 +37,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -53,6 +54,15 @@ struct DesktopRun {
     QString missing; // a tool that is not installed; empty when the step ran
     desk::StepRun step;
 };
+
+// In the copy of the program that runs a step: the case of `cases` whose name the step variable
+// holds, or null.
+template <class Case, std::size_t N> const Case* stepCase(const Case (&cases)[N], const char* stepVariable) {
+    const QString name = qEnvironmentVariable(stepVariable);
+    for (const Case& c : cases)
+        if (name == QLatin1String(c.name)) return &c;
+    return nullptr;
+}
 
 // A virtual X server managed by openbox, and the step `step` of the test `filter` on it.
 inline DesktopRun runOnDesktop(const QString& filter, const char* stepVariable, const QString& step,
@@ -165,12 +175,12 @@ inline bool windowShowsSomething(const QString& id, const QString& display = {},
         xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
             connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
         xcb_get_image_reply_t* image =
-            geometry && place ? xcb_get_image_reply(connection,
-                                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
-                                                                  place->dst_x, place->dst_y, geometry->width,
-                                                                  geometry->height, ~0u),
-                                                    nullptr)
-                              : nullptr;
+            geometry && place
+                ? xcb_get_image_reply(connection,
+                                      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, place->dst_x,
+                                                    place->dst_y, geometry->width, geometry->height, ~0u),
+                                      nullptr)
+                : nullptr;
         std::free(geometry);
         std::free(place);
         if (!image) continue;
@@ -220,14 +230,17 @@ public:
 
     void answerNextWith(const QString& keys) { keys_ = keys; }
     // Every answer given has ended well.
-    bool answered() const { return keys_.isEmpty() && answersEnded_ == int(answers_.size()) && answersFailed_ == 0; }
+    bool answered() const {
+        return keys_.isEmpty() && answersEnded_ == int(answers_.size()) && answersFailed_ == 0;
+    }
     // Alerts answered whose windows stayed black.
     int blank() const { return blank_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !widget->isWindow() || !widget->inherits("AlertDialog") || event->type() != QEvent::Show)
+        if (!widget || !widget->isWindow() || !widget->inherits("AlertDialog") ||
+            event->type() != QEvent::Show)
             return false;
         ++shown;
         for (const QLabel* label : widget->findChildren<QLabel*>())
@@ -243,7 +256,8 @@ protected:
 private:
     void answer(const QString& id, const QString& keys) {
         static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        bool ok = desk::runToEnd(xdotool, {QStringLiteral("windowmap"), QStringLiteral("--sync"), id}).has_value();
+        bool ok =
+            desk::runToEnd(xdotool, {QStringLiteral("windowmap"), QStringLiteral("--sync"), id}).has_value();
         if (ok && !windowShowsSomething(id)) ++blank_;
         ok = ok &&
              desk::runToEnd(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}) &&
@@ -374,7 +388,8 @@ inline bool click(const QAbstractButton* button) {
 
 // The window manager makes `window` the active window, and the program sees it so.
 inline bool activate(QWidget* window) {
-    return xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())}) &&
+    return xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                QString::number(window->winId())}) &&
            spinUntil([window] { return QApplication::activeWindow() == window; });
 }
 
@@ -438,7 +453,8 @@ inline QList<QRect> framesOf(std::initializer_list<const QWidget*> windows) {
 // The modal window that shows now other than `besides` (an alert, a question), or null.
 inline QWidget* modalShowing(const QWidget* besides = nullptr) {
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != besides && top->isVisible() && top->isModal() && top->windowType() != Qt::Popup) return top;
+        if (top != besides && top->isVisible() && top->isModal() && top->windowType() != Qt::Popup)
+            return top;
     return nullptr;
 }
 
