@@ -44,8 +44,9 @@ qsizetype FindMatcher::indexIn(QStringView text, qsizetype from) const {
 
 // A backward search ignoring case looks at the unit where an occurrence would start and, unless it
 // may open one, moves down as far as no occurrence can hold that unit: the matcher's skip table
-// mirrored, with one entry for every unit, so that a unit that only folds to the same low byte as
-// one of the find text's (kana beside Latin letters) is passed over as well. Two units are the same
+// mirrored, with an entry for each whole folded unit rather than its low byte, so that a unit whose
+// folding only shares the low byte of one of the find text's (kana beside Latin letters) is passed
+// over as well. Two units are the same
 // ignoring case when Qt's simple folding of each gives the same code point; only a low surrogate's
 // folding depends on the unit before it (a pair folds as one code point), so a low surrogate of
 // the text may stand for any low surrogate of the find text. Each possible start is then compared
