@@ -8,6 +8,9 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace forText {
 
@@ -39,10 +42,67 @@ qsizetype FindMatcher::indexIn(QStringView text, qsizetype from) const {
     }
 }
 
+// A backward search ignoring case looks at the unit where an occurrence would start and, unless it
+// may open one, moves down as far as no occurrence can hold that unit: the matcher's skip table
+// mirrored, with an entry for each whole folded unit rather than its low byte, so that a unit whose
+// folding only shares the low byte of one of the find text's (kana beside Latin letters) is passed
+// over as well. Two units are the same
+// ignoring case when Qt's simple folding of each gives the same code point; only a low surrogate's
+// folding depends on the unit before it (a pair folds as one code point), so a low surrogate of
+// the text may stand for any low surrogate of the find text. Each possible start is then compared
+// as Qt's own search compares it, ignoring case: where the two agree, the hash with which
+// lastIndexOf filters its starts agrees as well, and so this finds what it finds. A find text that
+// opens with a low surrogate is searched otherwise (lastInPiece).
+class FindMatcher::BackwardSkips {
+public:
+    explicit BackwardSkips(QStringView find) : byFolded_(new quint8[kUnits]) {
+        const qsizetype n = find.size();
+        // A skip is at most 255 units: a shorter one never passes over an occurrence.
+        const quint8 most = quint8(std::min<qsizetype>(n, 255));
+        std::fill_n(byFolded_.get(), kUnits, most);
+        quint8 lowSurrogate = most;
+        for (qsizetype k = most - 1; k >= 1; --k) {
+            const char16_t unit = find[k].unicode();
+            if (QChar::isLowSurrogate(unit))
+                lowSurrogate = quint8(k);
+            else
+                byFolded_[folded(unit)] = quint8(k);
+        }
+        // No other unit folds to a low surrogate, which folds to itself alone.
+        std::fill(byFolded_.get() + 0xDC00, byFolded_.get() + 0xE000, lowSurrogate);
+        const char16_t opening = folded(find.front().unicode());
+        afterOpening_ = byFolded_[opening];
+        byFolded_[opening] = 0;
+    }
+    // How far down the start may move from a place whose unit is this; 0 when it may open one.
+    quint8 at(char16_t unit) const { return byFolded_[folded(unit)]; }
+    // How far down from a place whose unit may open an occurrence but does not.
+    quint8 afterOpening() const { return afterOpening_; }
+
+private:
+    static constexpr char32_t kUnits = 0x10000;
+    // A unit alone folds within the basic plane (half a pair to itself). The foldings of all units
+    // are looked up once, for every search after.
+    static char16_t folded(char16_t unit) {
+        static const std::unique_ptr<const char16_t[]> folds = [] {
+            auto table = std::make_unique<char16_t[]>(kUnits);
+            for (char32_t u = 0; u < kUnits; ++u)
+                table[u] = char16_t(QChar::toCaseFolded(u));
+            return table;
+        }();
+        return folds[unit];
+    }
+
+    std::unique_ptr<quint8[]> byFolded_;
+    quint8 afterOpening_;
+};
+
 qsizetype FindMatcher::lastIndexIn(QStringView text, qsizetype limit) const {
     const qsizetype n = findText_.size();
     limit = std::min(limit, text.size());
     if (n == 0 || limit < n) return -1;
+    std::optional<BackwardSkips> skips;
+    if (matcher_.caseSensitivity() == Qt::CaseInsensitive && !halfFirst_) skips.emplace(findText_);
     // The places where an occurrence may start, from the last down, a stretch of them at a time.
     // Each stretch is searched in the piece of the text from one unit before its first place (a
     // surrogate pair that a place cuts is seen whole, as in the whole text) to the end of an
@@ -50,7 +110,8 @@ qsizetype FindMatcher::lastIndexIn(QStringView text, qsizetype limit) const {
     for (qsizetype last = limit - n;; last -= kSearchStretch) {
         const qsizetype first = std::max<qsizetype>(0, last - kSearchStretch + 1);
         const qsizetype pieceStart = std::max<qsizetype>(0, first - 1);
-        const qsizetype hit = lastInPiece(text.sliced(pieceStart, last + n - pieceStart), last - pieceStart);
+        const qsizetype hit = lastInPiece(text.sliced(pieceStart, last + n - pieceStart), last - pieceStart,
+                                          skips ? &*skips : nullptr);
         if (hit >= 0 && pieceStart + hit >= first) return pieceStart + hit;
         if (first == 0) return -1;
         // Searching only reads: every window may paint, the document's included.
@@ -58,7 +119,21 @@ qsizetype FindMatcher::lastIndexIn(QStringView text, qsizetype limit) const {
     }
 }
 
-qsizetype FindMatcher::lastInPiece(QStringView piece, qsizetype from) const {
+qsizetype FindMatcher::lastInPiece(QStringView piece, qsizetype from, const BackwardSkips* skips) const {
+    const qsizetype n = findText_.size();
+    if (skips) {
+        const char16_t* units = piece.utf16();
+        for (qsizetype i = std::min(from, piece.size() - n); i >= 0;) {
+            const quint8 skip = skips->at(units[i]);
+            if (skip != 0) {
+                i -= skip;
+            } else {
+                if (piece.sliced(i, n).compare(findText_, Qt::CaseInsensitive) == 0) return i;
+                i -= skips->afterOpening();
+            }
+        }
+        return -1;
+    }
     if (!halfFirst_) return piece.lastIndexOf(findText_, from, matcher_.caseSensitivity());
     // Its first unit exactly, the rest ignoring case, as indexInStretch takes it.
     const QChar first = findText_.front();

@@ -29,9 +29,12 @@ public:
     qsizetype lastIndexIn(QStringView text, qsizetype limit) const;
 
 private:
+    class BackwardSkips;
+
     qsizetype indexInStretch(QStringView text, qsizetype from) const;
-    // The last occurrence in piece that starts at or before from.
-    qsizetype lastInPiece(QStringView piece, qsizetype from) const;
+    // The last occurrence in piece that starts at or before from; skips, when given, those of the
+    // find text ignoring case.
+    qsizetype lastInPiece(QStringView piece, qsizetype from, const BackwardSkips* skips) const;
 
     QStringMatcher matcher_;
     QString findText_;

@@ -3,7 +3,11 @@
 #include "text/forText.h"
 
 #include <QFontInfo>
+#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string_view>
 
 namespace {
 
@@ -154,6 +158,7 @@ TEST(forText, TheLastOccurrenceIsFoundWhereverItLiesInALongText) {
         {"a pair ignoring case", u(U"x\U00010400y"), u(U"X") + pair + u(U"Y"), Qt::CaseInsensitive},
         {"opening with half a pair", QString(pair.at(1)) + u(U"Ab"), pair + u(U"ab"), Qt::CaseInsensitive},
         {"ending with half a pair", u(U"Ab") + QString(pair.at(0)), u(U"ab") + pair, Qt::CaseInsensitive},
+        {"letters that fold alike", u(U"\u212A\u03C2\u017F"), u(U"k\u03A3S"), Qt::CaseInsensitive},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,6 +183,112 @@ TEST(forText, TheLastOccurrenceIsFoundWhereverItLiesInALongText) {
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// The last occurrence before each limit, at and around the text's start and end, is where
+// lastIndexOf finds it in the text up to the limit, ignoring case and exactly.
+void expectLastAsLastIndexOf(const QString& text, const QString& find) {
+    for (const Qt::CaseSensitivity cs : {Qt::CaseInsensitive, Qt::CaseSensitive}) {
+        const forText::FindMatcher matcher(find, cs);
+        for (qsizetype limit = 0; limit <= text.size() + 1; ++limit) {
+            // Searched from the last place where an occurrence may start: from the view's end,
+            // Qt 6.4 looks for a find text of one unit at the unit past it too.
+            const qsizetype upTo = std::min(limit, text.size()), from = upTo - find.size();
+            const qsizetype expected =
+                from < 0 ? -1 : QStringView(text).first(upTo).lastIndexOf(find, from, cs);
+            ASSERT_EQ(matcher.lastIndexIn(text, limit), expected)
+                << "limit " << limit << (cs == Qt::CaseInsensitive ? " ignoring case" : " exactly");
+        }
+    }
+}
+
+} // namespace
+
+// Ignoring case, the letters that fold to the same letter are one, and only those: the forms of
+// sigma, the Kelvin sign, the long s, a letter beyond the basic plane in both of its cases (a pair
+// whose second half folds with its first), never the dotted and dotless i of Turkish, ß and "ss",
+// nor a kana whose code ends in the byte of a Latin letter.
+TEST(forText, TheLastOccurrenceIgnoringCaseIsWhereLastIndexOfFindsIt) {
+    const QString longFind = QString(150, QLatin1Char('a')) + u(U"\u212A") + QString(150, QLatin1Char('B'));
+    const struct {
+        const char* what;
+        QString text, find;
+    } cases[] = {
+        {"sigma forms", u(U"\u03A3\u03B1\u03C2 \u03C3\u03B1\u03C3 \u03C2\u0391\u03A3"),
+         u(U"\u03C3\u03B1\u03C2")},
+        {"final sigma alone", u(U"\u03A3\u03C3\u03C2x"), u(U"\u03C2")},
+        {"Kelvin sign", u(U"K k \u212A kelvin \u212Aelvin"), u(U"\u212AELVIN")},
+        {"Kelvin sign found as k", u(U"\u212A k K"), u(U"k")},
+        {"dotless and dotted i", u(U"I \u0131 i \u0130 I\u0307"), u(U"\u0131")},
+        {"dotted capital I", u(U"I \u0131 i \u0130 I\u0307"), u(U"\u0130")},
+        {"i", u(U"I \u0131 i \u0130 I\u0307"), u(U"i")},
+        {"long s", u(U"\u017Fun Sun sun"), u(U"SUN")},
+        {"sharp s is not ss", u(U"stra\u00DFe strasse"), u(U"\u00DF")},
+        {"ss is not sharp s", u(U"stra\u00DFe"), u(U"ss")},
+        {"a pair in both cases", u(U"\U00010400\U00010428\U00010400x"), u(U"\U00010428")},
+        {"a pair then a letter", u(U"\U00010400X\U00010428x\U00010400y"), u(U"\U00010428X")},
+        {"a letter then a pair", u(U"x\U00010400 X\U00010428 X\U00010401"), u(U"x\U00010428")},
+        {"the pair of another plane", u(U"\U0001E900\U0001E922 \U0001E922"), u(U"\U0001E900")},
+        {"a pair's first half", u(U"\U00010400a\U00010428A"), QString(QChar(0xD801))},
+        {"ending with a pair's first half", u(U"a\U00010400 A\U00010428"), u(U"a") + QChar(0xD801)},
+        {"half a pair inside", u(U"a\U00010400b A") + QChar(0xDC00) + u(U"B"),
+         u(U"A") + QChar(0xDC00) + u(U"B")},
+        {"kana ending in a letter's byte", u(U"\u3071q\u3051Q\u3071"), u(U"Q")},
+        {"one unit at the start and the end", u(U"Abca"), u(U"a")},
+        {"overlapping occurrences", u(U"aAaAa"), u(U"AAa")},
+        {"the whole text", u(U"Tovarel"), u(U"tOVAREL")},
+        {"longer than the text", u(U"abc"), u(U"ABCD")},
+        {"nothing to find in", QString(), u(U"a")},
+        {"longer than a skip reaches",
+         QString(40, QLatin1Char('a')) + longFind.toLower() + u(U"x") + longFind.toUpper() +
+             QString(40, QLatin1Char('b')),
+         longFind},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectLastAsLastIndexOf(c.text, c.find);
+    }
+}
+
+// Texts made at random from letters with case, the foldings above and halves of pairs, searched
+// for pieces of themselves with their letters' case changed: the same as lastIndexOf, every time.
+TEST(forText, TheLastOccurrenceInRandomTextsIsWhereLastIndexOfFindsIt) {
+    QStringList pieces;
+    for (const char32_t c :
+         std::u32string_view(U"aAkK\u212AsS\u017F\u03C3\u03C2\u03A3iI\u0131\u0130\u00DF\u3071q"
+                             U"\U00010400\U00010428\U0001E900\U0001E922"))
+        pieces.append(QString::fromUcs4(&c, 1));
+    for (const char16_t half : {char16_t(0xD801), char16_t(0xDC00), char16_t(0xDC28)})
+        pieces.append(QString(QChar(half)));
+    const qsizetype count = pieces.size();
+    std::mt19937 random(20241216);
+    const auto below = [&](qsizetype n) { return qsizetype(random() % std::uint32_t(n)); };
+    for (int round = 0; round < 10000; ++round) {
+        QString text;
+        for (qsizetype i = below(24); i > 0; --i)
+            text += pieces[below(count)];
+        QString find;
+        if (text.isEmpty() || below(4) == 0) {
+            for (qsizetype i = 1 + below(3); i > 0; --i)
+                find += pieces[below(count)];
+        } else {
+            const qsizetype start = below(text.size());
+            find = text.sliced(start, 1 + below(std::min<qsizetype>(5, text.size() - start)));
+            for (QChar& c : find) {
+                if (below(2) == 0) c = below(2) == 0 ? c.toUpper() : c.toLower();
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        // A find text that opens with the second half of a pair is found otherwise ignoring case.
+        if (find.front().isLowSurrogate()) {
+            const forText::FindMatcher exact(find, Qt::CaseSensitive);
+            ASSERT_EQ(exact.lastIndexIn(text, text.size()), text.lastIndexOf(find));
+            continue;
+        }
+        expectLastAsLastIndexOf(text, find);
     }
 }
 
