@@ -238,6 +238,108 @@ struct RowMeasurer::QuickPass {
         lastGlyphStart = glyphStart;
     }
 
+    // The units from `i` on (`g` the glyph of the first), blanks and word units of one character
+    // each, while no row can end before them and the classes (or `breaks`) decide the opportunities
+    // between them: the rules of a blank, of wordUnit and of add reduced to what they do there, a
+    // word ending only by joining the row (endRow would change nothing but where the joined words
+    // end). Plain text is mostly such runs: kanji and kana one after the other, words and the blanks
+    // between them. Only once a word has joined the row, after a unit; the last unit of the paragraph
+    // is left out. Gives where the run stops, `g` becoming the glyph there.
+    template <bool kQtBreaks>
+    [[gnu::always_inline]] qsizetype unitRun(qsizetype i, const Glyph*& g, const SureBreaks& sure,
+                                             const std::uint8_t* breaks) {
+        // Kept apart from the pass while the run lasts, so that they stay in registers; where the
+        // last word and part start is only written once the run ends.
+        const char16_t* const units = reader.units;
+        const std::unique_ptr<Glyph[]>* const pages = reader.tables.bmp;
+        const qsizetype last = reader.length - 1;
+        std::int64_t xNow = x, bound = maxBearing, joined = joinedX;
+        std::int32_t inItem = glyphInItem, glyphStart = lastGlyphStart, bearing = lastBearing;
+        int scriptNow = script;
+        Kind kind = lastKind;
+        PairClass pair = lastPair;
+        qsizetype wordFrom = -1, partFrom = -1;
+        std::int64_t wordStartX = 0;
+        std::int32_t partBearing = 0, partGlyph = -1;
+        const Glyph* unit = g;
+        while (i < last) {
+            const bool word = unit->kind == Plain;
+            if (!word && unit->kind != Space) break;
+            const char16_t u = units[i + 1];
+            const Glyph* const page = pages[u >> 8].get();
+            if (!page) break;
+            const Glyph* const next = page + (u & 0xFF);
+            if (next->kind == Mark) break;
+            const bool afterWord = kind == Plain;
+            bool endsWord, startsWord;
+            if (!word) {
+                endsWord = afterWord;
+                startsWord = false;
+            } else if (afterWord) {
+                bool lineBreak;
+                if constexpr (kQtBreaks) {
+                    lineBreak = breaks[i] != 0;
+                } else {
+                    const int decided = sure[pair][unit->pair];
+                    if (decided < 0) break;
+                    lineBreak = decided > 0;
+                }
+                endsWord = startsWord = lineBreak;
+            } else {
+                if (kind == Space && xNow - joined > width) break; // blanks wider than the row
+                endsWord = false;
+                startsWord = true;
+            }
+            // The row may end before it (endWord would ask endRow, with its bearing or without).
+            if (endsWord && xNow - bearing > limit) break;
+            bool itemStart = false;
+            const int unitScript = unit->script;
+            if (unitScript > QChar::Script_Common && unitScript != scriptNow) {
+                itemStart = scriptNow > QChar::Script_Common;
+                scriptNow = unitScript;
+            }
+            if (endsWord) joined = xNow;
+            if (startsWord) {
+                wordFrom = i;
+                wordStartX = xNow;
+            }
+            if (word && (startsWord || itemStart)) {
+                partFrom = i;
+                partBearing = bearing;
+                partGlyph = itemStart ? glyphStart : -1;
+            }
+            glyphStart = itemStart ? 0 : inItem;
+            inItem = glyphStart + unit->glyphs;
+            xNow += unit->advance;
+            bound = std::max<std::int64_t>(bound, unit->bound);
+            kind = unit->kind;
+            bearing = unit->bearing;
+            pair = unit->pair;
+            ++i;
+            unit = next;
+        }
+        x = xNow;
+        maxBearing = bound;
+        joinedX = joined;
+        glyphInItem = inItem;
+        lastGlyphStart = glyphStart;
+        lastKind = kind;
+        lastBearing = bearing;
+        script = scriptNow;
+        lastPair = pair;
+        if (wordFrom >= 0) {
+            wordX = wordStartX;
+            wordAt = wordFrom;
+        }
+        if (partFrom >= 0) {
+            partAt = partFrom;
+            partBefore = partBearing;
+            partIndex = partGlyph;
+        }
+        g = unit;
+        return i;
+    }
+
     // The context decides the opportunity at `at`: Qt's rules are asked only for a paragraph that
     // does not fit whole, as rows() does.
     int fitsWhole(qsizetype at) const {
@@ -309,6 +411,7 @@ int RowMeasurer::quickPass(QStringView text, std::int32_t width, std::vector<qsi
         pass.add(*unit.glyph, g->pair, glyphStart);
         i = unit.end;
         g = unit.next;
+        if (g && pass.limit != QuickPass::kNoLimit) i = pass.unitRun<kQtBreaks>(i, g, sure, breaks);
     }
     return pass.finish();
 }
