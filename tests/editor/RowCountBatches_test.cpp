@@ -1,8 +1,10 @@
 // Idle measuring of every line's wrapped rows: counted in batches by the counting threads where the
 // measurer can count them, the rest (long lines, lines the cache holds, what the measurer declines)
-// measured by the lines' own measureLine; after an edit the lines it touched are measured first.
+// measured by the lines' own measureLine; after an edit the lines it touched are measured first, a
+// few at once by measureLine, many in batches as unmeasured lines are.
 #include "LinePartsSupport.h"
 #include "editor/ui/RowCountBatches.h"
+#include "text/TextEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,14 @@ public:
     }
     void counted(qsizetype first, const int* counted, qsizetype count) override {
         std::copy(counted, counted + count, rows.begin() + first);
+        for (qsizetype line = first; line < first + count; ++line)
+            inBatches.insert(line);
+    }
+    // The model's lines [first, first + removed] became [first, first + added]: the rows of those
+    // after them move with them, those in between are unknown.
+    void linesChanged(qsizetype first, qsizetype removed, qsizetype added) {
+        rows.erase(rows.begin() + first, rows.begin() + first + removed + 1);
+        rows.insert(rows.begin() + first, size_t(added) + 1, -1);
     }
 
     int laidOut(qsizetype line) const {
@@ -50,7 +60,8 @@ public:
     }
 
     std::vector<int> rows;
-    std::vector<qsizetype> measured;
+    std::vector<qsizetype> measured; // by measureLine
+    std::set<qsizetype> inBatches;   // given by a batch
     std::set<qsizetype> held;
     std::set<qsizetype> unfinished;
 
@@ -115,8 +126,8 @@ TEST(RowCountBatches, NothingIsMeasuredUnlessAskedFor) {
     }
 }
 
-// After everything is measured, an edit's lines are measured again first, on this thread, and the
-// lines after it keep their rows, moved with it.
+// After everything is measured, the lines of an edit of a few lines are measured again first, on
+// this thread, and the lines after it keep their rows, moved with it.
 TEST(RowCountBatches, AnEditsLinesAreMeasuredAgainFirst) {
     struct Case {
         const char* what;
@@ -153,5 +164,65 @@ TEST(RowCountBatches, AnEditsLinesAreMeasuredAgainFirst) {
             edited.push_back(line);
         EXPECT_EQ(lines.measured, edited);
         lines.expectEveryLineLaidOut();
+    }
+}
+
+// A replacement all over a measured text of thousands of wrapped lines (one change from its first
+// line to its last, as Replace All reports it): the edited lines are measured again in batches, as
+// unmeasured lines are, not one by one by measureLine, which is left the line the cache holds and
+// the one the edit left unfinished; and the rows of every line end up those a fresh measuring of
+// the new text gives, also when a line is typed while the batches are counting, which drops them.
+TEST(RowCountBatches, ManyEditedLinesAreMeasuredAgainInBatches) {
+    for (const bool typedMeanwhile : {false, true}) {
+        SCOPED_TRACE(typedMeanwhile ? "a line typed while the batches count" : "measured to the end");
+        LayoutConfig config = tovtest::layoutAt(300.0);
+        config.measureAll = true;
+        tovtest::LineParts parts(linesOf(6000, 11), config);
+        CountedLines lines(parts);
+        RowCountBatches batches(parts.model, parts.config, parts.measurer, lines);
+        QObject::connect(&parts.model, &TextModel::linesChanged,
+                         [&](qsizetype first, qsizetype removed, qsizetype added) {
+                             lines.linesChanged(first, removed, added);
+                             batches.linesChanged(first, removed, added);
+                         });
+        measureAll(batches);
+        lines.measured.clear();
+        lines.inBatches.clear();
+
+        // Every "word7" becomes a word four times as long (of letters measured already), so that many
+        // lines take more rows.
+        const QString text = parts.model.text();
+        const QString found = QStringLiteral("word7 ");
+        TextEdits edits;
+        for (qsizetype at = text.indexOf(found); at >= 0; at = text.indexOf(found, at + found.size()))
+            ASSERT_TRUE(edits.add(at, found.size(), QStringLiteral("wordwordwordword7 ")));
+        const qsizetype firstEdited = parts.model.lineOf(edits.firstStart());
+        const qsizetype lastEdited = parts.model.lineOf(edits.lastEnd());
+        ASSERT_LT(firstEdited, 100);
+        ASSERT_GT(lastEdited, 5900);
+        lines.held = {3000};
+        lines.unfinished = {4000};
+        ASSERT_TRUE(parts.model.applyEdits(std::move(edits)));
+
+        if (typedMeanwhile) {
+            batches.measureSome(1);
+            parts.model.replace(parts.model.lineStart(2000), 0, QStringLiteral("typed "));
+        }
+        measureAll(batches);
+
+        if (!typedMeanwhile) {
+            EXPECT_EQ(lines.measured, (std::vector<qsizetype>{3000, 4000}));
+            for (qsizetype line = firstEdited; line <= lastEdited; ++line) {
+                if (line != 3000 && line != 4000) {
+                    ASSERT_TRUE(lines.inBatches.count(line)) << line;
+                }
+            }
+        }
+        tovtest::LineParts fresh(parts.model.text(), config);
+        CountedLines freshLines(fresh);
+        RowCountBatches freshBatches(fresh.model, fresh.config, fresh.measurer, freshLines);
+        measureAll(freshBatches);
+        EXPECT_EQ(lines.rows, freshLines.rows);
+        EXPECT_TRUE(lines.unfinished.empty());
     }
 }

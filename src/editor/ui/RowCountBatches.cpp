@@ -27,6 +27,9 @@ constexpr qsizetype kShare = 64; // lines a counting thread takes at a time
 // the window and answers the user, and the others go on without it.
 constexpr int kOwnCountMs = 2;
 constexpr qsizetype kNoMoreLines = std::numeric_limits<qsizetype>::max() / 2;
+// Edited lines this many and more (a replacement all over the text, a paste of many lines) are
+// measured again in batches, on every core; fewer (a key typed) are measured at once on this thread.
+constexpr qsizetype kEditedInBatches = kFirstBatch;
 
 // Threads that count rows in the background, kept between batches: two less than the cores, so
 // that the program's own thread has one, and the display server and the window manager another
@@ -104,10 +107,11 @@ void RowCountBatches::restart() {
     drop();
     measuredUpTo_ = 0;
     remeasure_.clear();
+    editInBatches_ = false;
     batchLines_ = 0;
 }
 
-void RowCountBatches::start(qsizetype first) {
+void RowCountBatches::start(qsizetype first, qsizetype end) {
     // The storage of the last batch is taken again once no thread holds it any more.
     std::shared_ptr<Batch> batch = std::move(spare_);
     if (!batch || batch.use_count() > 1) batch = std::make_shared<Batch>();
@@ -123,7 +127,7 @@ void RowCountBatches::start(qsizetype first) {
     b.readers.clear();
     for (int k = 0; k <= pool.maxThreadCount(); ++k)
         b.readers.push_back(measurer.reader());
-    const qsizetype lines = std::min(batchLines_, model_.lineCount() - b.first);
+    const qsizetype lines = std::min(batchLines_, end - b.first);
     b.spans.resize(size_t(lines));
     b.rows.assign(size_t(lines), -1);
     // The threads count the lines found so far while this one copies the rest.
@@ -174,17 +178,17 @@ bool RowCountBatches::apply(Batch& b, const QElapsedTimer& timer, int budgetMs) 
             lines_.counted(b.first + i, b.rows.data() + i, run - i);
             measurer_.noteCounted(run - i);
             i = run;
-            measuredUpTo_ = b.first + i;
+            cursor() = b.first + i;
             continue;
         }
         // Declined, not learned yet, or not a line the batch counts: this thread measures it,
         // reading the clock after each such line (learning characters and laying out take long).
-        measuredUpTo_ = b.first + i;
+        cursor() = b.first + i;
         if (!lines_.measureLine(b.first + i, timer, budgetMs)) {
             b.applied = i;
             return false;
         }
-        measuredUpTo_ = b.first + i + 1;
+        cursor() = b.first + i + 1;
         ++i;
         if (timer.hasExpired(budgetMs)) {
             b.applied = i;
@@ -197,16 +201,21 @@ bool RowCountBatches::apply(Batch& b, const QElapsedTimer& timer, int budgetMs) 
 
 bool RowCountBatches::measureEdited(const QElapsedTimer& timer, int budgetMs) {
     const qsizetype count = model_.lineCount();
-    // Lines edited after measuring had passed them go first, on this thread; a line the budget
-    // leaves part way stays first and is taken up again.
+    // Lines edited after measuring had passed them go first, a few on this thread; a line the
+    // budget leaves part way stays first and is taken up again. Many go to the batches.
     while (!remeasure_.empty()) {
         auto& [from, to] = remeasure_.front();
+        if (editInBatches_ || to - from >= kEditedInBatches) {
+            editInBatches_ = true;
+            break;
+        }
         const qsizetype line = from;
         if (line < count && !lines_.measureLine(line, timer, budgetMs)) return false;
         if (++from >= to) remeasure_.erase(remeasure_.begin());
         if (timer.hasExpired(budgetMs)) return false;
     }
-    if (!batches_.empty() && measuredUpTo_ != batches_.front()->first + batches_.front()->applied) drop();
+    if (!batches_.empty() && cursor() != batches_.front()->first + batches_.front()->applied) drop();
+    if (editInBatches_) return true;
     // Lines an edit left split only part of the way are finished first.
     for (qsizetype line = lines_.unfinishedFrom(0); line >= 0; line = lines_.unfinishedFrom(line + 1))
         if (!lines_.measureLine(line, timer, budgetMs)) return false;
@@ -218,45 +227,55 @@ bool RowCountBatches::measureSome(int budgetMs) {
     if (config_.wrapWidth <= 0 || !config_.measureAll) return false;
     QElapsedTimer timer;
     timer.start();
-    const qsizetype count = model_.lineCount();
     if (batchLines_ <= 0) batchLines_ = kFirstBatch;
-    if (!measureEdited(timer, budgetMs)) return true;
     const auto allTaken = [](const Batch& b) {
         return b.next.load() >= b.found.load(std::memory_order_acquire);
     };
     for (;;) {
-        // What the threads are done with goes into the index, oldest first.
-        while (!batches_.empty() && allTaken(*batches_.front()) &&
-               batches_.front()->pending.load(std::memory_order_acquire) == 0) {
-            if (!apply(*batches_.front(), timer, budgetMs)) return true;
-            spare_ = std::move(batches_.front());
-            batches_.pop_front();
-        }
-        if (batches_.empty() && measuredUpTo_ >= count) return false;
-        // The next batch is made ready once every line of the newest is taken.
-        const Batch* newest = batches_.empty() ? nullptr : batches_.back().get();
-        const qsizetype next = newest ? newest->first + newest->found.load() : measuredUpTo_;
-        if (next < count && batches_.size() < 2 && (!newest || allTaken(*newest))) {
-            start(next);
-            continue;
-        }
-        // This thread counts beside the others for a moment; they go on meanwhile.
-        for (const std::shared_ptr<Batch>& batch : batches_)
-            if (!allTaken(*batch)) {
-                batch->count(batch->readers[0], &timer, std::min(budgetMs, kOwnCountMs));
-                break;
+        if (!measureEdited(timer, budgetMs)) return true;
+        // The batches go through the many edited lines first, else through the lines not measured yet.
+        const qsizetype count = model_.lineCount();
+        const qsizetype end = editInBatches_ ? std::min(remeasure_.front().second, count) : count;
+        for (;;) {
+            // What the threads are done with goes into the index, oldest first.
+            while (!batches_.empty() && allTaken(*batches_.front()) &&
+                   batches_.front()->pending.load(std::memory_order_acquire) == 0) {
+                if (!apply(*batches_.front(), timer, budgetMs)) return true;
+                spare_ = std::move(batches_.front());
+                batches_.pop_front();
             }
-        if (timer.hasExpired(std::min(budgetMs, kOwnCountMs))) return true;
-        // Every line is taken and the threads are still at the last of them.
-        if (std::all_of(batches_.begin(), batches_.end(), [&](const auto& b) { return allTaken(*b); }) &&
-            batches_.front()->pending.load(std::memory_order_acquire) > 0) {
-            waits_ = true;
-            return true;
+            if (batches_.empty() && cursor() >= end) break;
+            // The next batch is made ready once every line of the newest is taken.
+            const Batch* newest = batches_.empty() ? nullptr : batches_.back().get();
+            const qsizetype next = newest ? newest->first + newest->found.load() : cursor();
+            if (next < end && batches_.size() < 2 && (!newest || allTaken(*newest))) {
+                start(next, end);
+                continue;
+            }
+            // This thread counts beside the others for a moment; they go on meanwhile.
+            for (const std::shared_ptr<Batch>& batch : batches_)
+                if (!allTaken(*batch)) {
+                    batch->count(batch->readers[0], &timer, std::min(budgetMs, kOwnCountMs));
+                    break;
+                }
+            if (timer.hasExpired(std::min(budgetMs, kOwnCountMs))) return true;
+            // Every line is taken and the threads are still at the last of them.
+            if (std::all_of(batches_.begin(), batches_.end(), [&](const auto& b) { return allTaken(*b); }) &&
+                batches_.front()->pending.load(std::memory_order_acquire) > 0) {
+                waits_ = true;
+                return true;
+            }
         }
+        if (!editInBatches_) return false;
+        // The edited lines are measured: on to what follows them.
+        remeasure_.erase(remeasure_.begin());
+        editInBatches_ = false;
     }
 }
 
 void RowCountBatches::linesChanged(qsizetype first, qsizetype removed, qsizetype added) {
+    drop();
+    editInBatches_ = false;
     const qsizetype last = first + removed;
     const qsizetype delta = added - removed;
     // Lines waiting to be measured again move with the edit, those it replaced going; the edited lines

@@ -15,9 +15,11 @@ class PieceMeasurer;
 class TextModel;
 
 // Goes through the text from its first line, remembering where it stopped; lines edited after it
-// passed them are measured again first. Rows are counted without a layout where RowMeasurer can
-// promise QTextLayout's count. While one batch is still being counted the next is ready, so that
-// the threads go on while this one is busy elsewhere; what they count after a change is dropped.
+// passed them are measured again first: a few on this thread at once, many (a replacement all over
+// the text) in batches, as lines not measured yet are. Rows are counted without a layout where
+// RowMeasurer can promise QTextLayout's count. While one batch is still being counted the next is
+// ready, so that the threads go on while this one is busy elsewhere; what they count after a change
+// is dropped.
 class RowCountBatches {
 public:
     // The lines measuring goes through, as the layout cache keeps them.
@@ -55,16 +57,20 @@ public:
     // Measuring starts again from the first line.
     void restart();
     // The model's lines [first, first + removed] became [first, first + added]: the lines measured
-    // already that it touched are measured again, those after it move with it.
+    // already that it touched are measured again, those after it move with it. The batches counted
+    // so far are dropped.
     void linesChanged(qsizetype first, qsizetype removed, qsizetype added);
 
 private:
     struct Batch;
-    void start(qsizetype first);
+    void start(qsizetype first, qsizetype end);
     bool apply(Batch& batch, const QElapsedTimer& timer, int budgetMs);
     // Lines edited after measuring passed them, then those an edit left split part of the way;
-    // false when the budget ran out first.
+    // false when the budget ran out first. Stops at edited lines that are many, which the batches
+    // measure.
     bool measureEdited(const QElapsedTimer& timer, int budgetMs);
+    // Where the batches go on: the first edited lines when they measure those, else measuredUpTo_.
+    qsizetype& cursor() { return editInBatches_ ? remeasure_.front().first : measuredUpTo_; }
 
     const TextModel& model_;
     const LayoutConfig& config_;
@@ -73,6 +79,7 @@ private:
     qsizetype measuredUpTo_ = 0; // idle measuring goes on from here
     // Lines before it edited since it passed them, as ranges [first, end) in order.
     std::vector<std::pair<qsizetype, qsizetype>> remeasure_;
+    bool editInBatches_ = false; // the batches go through the first range of remeasure_
     // Being counted, or counted and not yet all applied, oldest first.
     std::deque<std::shared_ptr<Batch>> batches_;
     std::shared_ptr<Batch> spare_; // the last batch, kept for its storage
