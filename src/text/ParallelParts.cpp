@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace Parallel {
 
 namespace {
@@ -53,9 +57,20 @@ template <class Run> void startHelpers(std::vector<std::thread>& helpers, std::s
 
 } // namespace
 
+std::size_t cores() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0) return std::size_t(count);
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::size_t workerCount(std::size_t parts) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::max<std::size_t>(1, std::min({cores, parts, std::size_t(8)}));
+    return std::max<std::size_t>(1, std::min({cores(), parts, std::size_t(8)}));
 }
 
 void forEachPart(std::size_t parts, const std::function<void(std::size_t part, std::size_t worker)>& work) {
@@ -151,7 +166,8 @@ bool makeInOrder(std::size_t parts, std::size_t slots,
         } else {
             std::unique_lock lock(mutex);
             // Long work on the main thread keeps its own window painted while it waits.
-            while (!partMade.wait_for(lock, std::chrono::milliseconds(std::max(1, LongWork::pumpIntervalMs())),
+            while (!partMade.wait_for(lock,
+                                      std::chrono::milliseconds(std::max(1, LongWork::pumpIntervalMs())),
                                       [&] { return made[part] != 0; })) {
                 lock.unlock();
                 LongWork::keepPainting();

@@ -6,6 +6,10 @@
 
 namespace Parallel {
 
+// The cores this process may run on (the affinity that taskset, a container or a job limit
+// gives it), at least 1: thread counts follow it, since threads beyond it only take turns.
+std::size_t cores();
+
 // How many threads forEachPart uses for `parts` parts: one per core, at most 8, never more than
 // there are parts, at least 1.
 std::size_t workerCount(std::size_t parts);

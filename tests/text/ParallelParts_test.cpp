@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -118,3 +122,35 @@ TEST(ParallelParts, APartThatThrowsReachesTheCaller) {
 }
 
 } // namespace
+
+#if defined(__linux__)
+// Held to fewer cores (taskset, a container), the work takes as many threads as it may run on,
+// not as many as the machine has: more would only take turns with the program's own thread.
+TEST(ParallelParts, ThreadsFollowTheCoresTheProcessMayRunOn) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) allowed.push_back(cpu);
+    for (std::size_t held = 1; held <= allowed.size(); ++held) {
+        SCOPED_TRACE(held);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (std::size_t k = 0; k < held; ++k)
+            CPU_SET(allowed[k], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        const std::size_t cores = Parallel::cores();
+        const std::size_t workers = Parallel::workerCount(100);
+        std::atomic<std::size_t> highestWorker{0};
+        Parallel::forEachPart(64, [&](std::size_t, std::size_t worker) {
+            std::size_t seen = highestWorker.load();
+            while (worker > seen && !highestWorker.compare_exchange_weak(seen, worker)) {
+            }
+        });
+        ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+        EXPECT_EQ(cores, held);
+        EXPECT_EQ(workers, held);
+        EXPECT_LT(highestWorker.load(), held);
+    }
+}
+#endif

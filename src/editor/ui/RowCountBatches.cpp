@@ -4,6 +4,7 @@
 
 #include "editor/TextModel.h"
 #include "editor/ui/PieceMeasurer.h"
+#include "text/ParallelParts.h"
 
 #include <QThreadPool>
 
@@ -37,7 +38,7 @@ constexpr qsizetype kEditedInBatches = kFirstBatch;
 QThreadPool& countingThreads() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
-        p->setMaxThreadCount(int(std::max(3u, std::thread::hardware_concurrency()) - 2));
+        p->setMaxThreadCount(int(std::max<std::size_t>(3, Parallel::cores()) - 2));
         p->setExpiryTimeout(5000);
         return p;
     }();
