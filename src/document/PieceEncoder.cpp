@@ -366,8 +366,10 @@ std::vector<QStringView> slicesOf(const TextPieces& text) {
     return slices;
 }
 
-// Units of a part of a large save encoded on its own.
-constexpr qsizetype kPartUnits = 256 * 1024;
+// Units of a part of a large save encoded on its own. Each part is one write into the file, which
+// past the page cache waits for the disk: in parts of half this size, a hundred megabytes took up
+// to a third longer, on the clock and in processor time, much of it in telling the disk of each.
+constexpr qsizetype kPartUnits = 512 * 1024;
 // Parts of a large save made and not yet written, at most.
 constexpr std::size_t kPipelineSlots = 3;
 
