@@ -466,7 +466,7 @@ TEST(PieceEncoder, LoneSurrogatesAtThePartsEdgesRefuseALargeSave) {
     const QString base = millionsOfUnits();
     const qsizetype last = base.size() - 1;
     constexpr qsizetype kSlice = 64 * 1024;
-    constexpr qsizetype kPart = 512 * 1024;
+    constexpr qsizetype kPart = 1024 * 1024;
     const qsizetype places[] = {0,     1,         kSlice - 1,    kSlice,    kSlice + 1, kPart - 1,
                                 kPart, kPart + 1, 2 * kPart - 1, 2 * kPart, last - 1,   last};
     for (const qsizetype at : places)
