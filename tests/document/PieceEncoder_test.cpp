@@ -4,6 +4,7 @@
 #include "document/SaveDocument.h"
 
 #include "editor/TextBuffer.h"
+#include "shared/AtomicWrite.h"
 #include "shared/EncodingTables.h"
 
 #include "PaintCounter.h"
@@ -12,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -402,3 +405,113 @@ TEST(PieceEncoder, FailingWriterStopsTheParts) {
 }
 
 } // namespace
+
+namespace {
+
+// A text of about five million units without surrogates, in a buffer of pieces.
+QString millionsOfUnits() {
+    QString text;
+    for (int i = 0; text.size() < 5 * 1024 * 1024; ++i)
+        text += QStringLiteral("行%1 日本語のテキスト plain text\n").arg(i);
+    return text;
+}
+
+TextPieces piecesOfBuffer(const TextBuffer& buffer) {
+    return {buffer.length(),
+            [&buffer](const std::function<bool(QStringView)>& piece) { buffer.forEachPiece(piece); }};
+}
+
+} // namespace
+
+// The parts of a large save lie in memory as far into a block as they will lie into the file, which
+// lets the file's writer take them without a copy; together they are the whole text's bytes.
+TEST(PieceEncoder, PartsOfALargeSaveLieAsTheyWillInTheFile) {
+    TextBuffer buffer;
+    buffer.setText(millionsOfUnits());
+    for (qsizetype at = 1000; at < buffer.length(); at += 999999)
+        ASSERT_TRUE(buffer.replace(at, 0, QStringLiteral("\U0001F600")));
+    const QString whole = buffer.text();
+    for (const EncodingID encoding : {E::UTF8, E::CP932, E::UTF16LE})
+        for (const LineBreakID breaks : {L::LF, L::CRLF}) {
+            if (encoding == E::CP932 && !canHold(piecesOfBuffer(buffer), encoding)) continue;
+            SCOPED_TRACE(QStringLiteral("breaks %1 encoding %2")
+                             .arg(qint64(breaks))
+                             .arg(EncodingSetting::storedEncoding(encoding))
+                             .toStdString());
+            QByteArray written;
+            int misplaced = 0;
+            const int code = encodePieces(
+                piecesOfBuffer(buffer), breaks, encoding,
+                [&](const char* data, qint64 size) {
+                    const auto place = qint64(reinterpret_cast<std::uintptr_t>(data) % kDirectWriteBlock);
+                    if (place != written.size() % kDirectWriteBlock) ++misplaced;
+                    written.append(data, size);
+                    return 0;
+                },
+                true);
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(misplaced, 0);
+            EXPECT_TRUE(written == encodeWhole(whole, breaks, encoding));
+        }
+}
+
+// A lone surrogate anywhere in a large text refuses its UTF-8 save, found as the bytes are made:
+// at the first unit and the last, and on either side of the places where the text's slices and
+// parts end. The old file keeps its bytes and no new file is left. A surrogate pair whose halves
+// lie in two pieces of the buffer, at those places too, is saved.
+TEST(PieceEncoder, LoneSurrogatesAtThePartsEdgesRefuseALargeSave) {
+    const QString dir = tovtest::freshFolder(QStringLiteral("pieces-lone"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const QByteArray old("old \xE3\x81\x82");
+    const QString base = millionsOfUnits();
+    const qsizetype last = base.size() - 1;
+    constexpr qsizetype kSlice = 64 * 1024;
+    constexpr qsizetype kPart = 1024 * 1024;
+    const qsizetype places[] = {0,     1,         kSlice - 1,    kSlice,    kSlice + 1, kPart - 1,
+                                kPart, kPart + 1, 2 * kPart - 1, 2 * kPart, last - 1,   last};
+    for (const qsizetype at : places)
+        for (const char16_t surrogate : {char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00)}) {
+            SCOPED_TRACE(QStringLiteral("unit %1 at %2").arg(int(surrogate), 0, 16).arg(at).toStdString());
+            ASSERT_TRUE(tovtest::writeFile(file, old));
+            TextBuffer buffer;
+            buffer.setText(base);
+            ASSERT_TRUE(buffer.replace(at, 1, QString(QChar(surrogate))));
+            tovtest::RecordingAlertSink sink;
+            const SaveResult r = saveFile(tovtest::installedAlerts(), piecesOfBuffer(buffer), file, nullptr,
+                                          {E::UTF8, L::LF, false});
+            EXPECT_EQ(r.status, SaveStatus::Garbled);
+            EXPECT_EQ(sink.alerts.size(), 1);
+            EXPECT_EQ(tovtest::readFile(file), old);
+            EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{QStringLiteral("doc.txt")});
+        }
+    TextBuffer buffer;
+    buffer.setText(base);
+    // The first end of a piece at or past each place: a pair put across it.
+    std::vector<qsizetype> ends;
+    qsizetype end = 0;
+    buffer.forEachPiece([&](QStringView piece) {
+        end += piece.size();
+        ends.push_back(end);
+        return true;
+    });
+    std::vector<qsizetype> seams;
+    for (const qsizetype at : {kSlice, kPart, 2 * kPart}) {
+        const qsizetype seam = *std::lower_bound(ends.begin(), ends.end(), at);
+        ASSERT_TRUE(buffer.replace(seam - 1, 1, QString(QChar(0xD83D))));
+        ASSERT_TRUE(buffer.replace(seam, 1, QString(QChar(0xDE00))));
+        seams.push_back(seam);
+    }
+    end = 0;
+    int split = 0;
+    buffer.forEachPiece([&](QStringView piece) {
+        end += piece.size();
+        split += std::count(seams.begin(), seams.end(), end) != 0 && piece.back().isHighSurrogate();
+        return true;
+    });
+    ASSERT_EQ(split, 3);
+    const SaveResult r =
+        saveFile(tovtest::installedAlerts(), piecesOfBuffer(buffer), file, nullptr, {E::UTF8, L::LF, false});
+    ASSERT_EQ(r.status, SaveStatus::Saved);
+    EXPECT_TRUE(tovtest::readFile(file) == buffer.text().toUtf8());
+}

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -28,6 +29,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 struct stat statOf(const QString& path) {
@@ -639,4 +641,143 @@ TEST(AtomicWrite, PartsThatFailLeaveTheOldFile) {
     EXPECT_EQ(writeFileAtomically(file, failing), EILSEQ);
     EXPECT_EQ(tovtest::readFile(file), old);
     EXPECT_EQ(tovtest::readFile(other), old);
+}
+
+namespace {
+// `total` bytes that differ from block to block, in parts whose sizes take `sizes` in turn. Each
+// part's memory lies `shift` bytes past the place in a block its first byte takes in the file
+// (0: the same place, which the writer takes without a copy).
+struct ShiftedParts {
+    QByteArray bytes;
+    std::vector<qsizetype> sizes;
+    qsizetype shift = 0;
+
+    ShiftedParts(qsizetype total, std::vector<qsizetype> partSizes, qsizetype partShift)
+        : bytes(total, Qt::Uninitialized), sizes(std::move(partSizes)), shift(partShift) {
+        std::mt19937 generator{unsigned(total)};
+        for (char& c : bytes)
+            c = char(generator());
+    }
+
+    ByteParts parts() const {
+        return [this](const BytePart& part) {
+            const qsizetype most = *std::max_element(sizes.begin(), sizes.end());
+            std::vector<char> memory(std::size_t(most + 3 * kDirectWriteBlock));
+            const auto first = reinterpret_cast<std::uintptr_t>(memory.data());
+            char* const block = memory.data() + (kDirectWriteBlock - qsizetype(first % kDirectWriteBlock));
+            std::size_t turn = 0;
+            for (qsizetype at = 0; at < bytes.size(); ++turn) {
+                const qsizetype size = std::min(sizes[turn % sizes.size()], bytes.size() - at);
+                char* const data = block + (at + shift) % kDirectWriteBlock;
+                std::memcpy(data, bytes.constData() + at, std::size_t(size));
+                if (const int code = part(data, size)) return code;
+                at += size;
+            }
+            return 0;
+        };
+    }
+};
+
+// Whether the folder's file system takes direct writes.
+bool writesDirectly(const QString& dir) {
+    const QByteArray probe = QFile::encodeName(dir + QStringLiteral("/direct-probe"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    ::unlink(probe.constData());
+    return fd >= 0;
+}
+
+// How many of the file's pages in [from, to) are in the page cache.
+qsizetype cachedPages(const QString& file, qsizetype from, qsizetype to) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t length = std::size_t(statOf(file).st_size);
+    void* const map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return -1;
+    std::vector<unsigned char> resident((length + std::size_t(page) - 1) / std::size_t(page));
+    qsizetype count = -1;
+    if (::mincore(map, length, resident.data()) == 0) {
+        count = 0;
+        for (qsizetype i = from / page; i < to / page; ++i)
+            count += resident[std::size_t(i)] & 1;
+    }
+    ::munmap(map, length);
+    return count;
+}
+} // namespace
+
+TEST(AtomicWrite, LargeFilesInPartsOfEveryPlaceAndSizeAreExact) {
+    // Past its first megabytes a large file's bytes go past the page cache in whole blocks: parts
+    // whose memory lies where their bytes lie in a block, parts that lie elsewhere and are gathered
+    // first, a file ending a byte short of a block or a byte past one, and lengths around the one
+    // from which the writes go direct. The file has every byte, and the bytes written directly
+    // take no page cache.
+    constexpr qsizetype kMiB = 1 << 20;
+    constexpr qsizetype kBlock = kDirectWriteBlock;
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-direct"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const bool direct = writesDirectly(dir);
+    const struct {
+        qsizetype total;
+        std::vector<qsizetype> sizes;
+        qsizetype shift;
+    } cases[] = {
+        {4 * kMiB - 1, {kMiB}, 0},
+        {4 * kMiB, {kMiB}, 0},
+        {4 * kMiB + 1, {kMiB}, 0},
+        {4 * kMiB + 1, {kMiB - 1}, 0},
+        {10 * kMiB, {10 * kMiB}, 0},
+        {10 * kMiB, {10 * kMiB}, 100},
+        {10 * kMiB + kBlock - 1, {kBlock - 1, kBlock + 1, 3 * kMiB + 5}, 0},
+        {10 * kMiB + kBlock - 1, {kBlock - 1, kBlock + 1, 3 * kMiB + 5}, 1},
+        {10 * kMiB + kBlock + 1, {65537}, 2049},
+        {10 * kMiB + kBlock + 1, {kMiB + kBlock}, 0},
+        {10 * kMiB + 1, {1, 10 * kMiB}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 bytes, parts of %2…, shifted %3")
+                         .arg(c.total)
+                         .arg(c.sizes.front())
+                         .arg(c.shift)
+                         .toStdString());
+        ASSERT_TRUE(tovtest::writeFile(file, "old bytes"));
+        const ShiftedParts parts(c.total, c.sizes, c.shift);
+        ASSERT_EQ(writeFileAtomically(file, parts.parts()), 0);
+        if (direct && c.total >= 10 * kMiB) { // before the file is read back
+            EXPECT_EQ(cachedPages(file, 8 * kMiB, c.total - 2 * kBlock), 0);
+        }
+        EXPECT_TRUE(tovtest::readFile(file) == parts.bytes);
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
+    }
+}
+
+TEST(AtomicWrite, FailuresOfDirectWritesLeaveTheOldFile) {
+    // A file size limit reached among the direct writes, and a maker of the parts that stops after
+    // megabytes of them: the old file keeps its bytes and no new file is left behind.
+    constexpr qsizetype kMiB = 1 << 20;
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-direct-fail"));
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const QByteArray old("old bytes");
+    ASSERT_TRUE(tovtest::writeFile(file, old));
+    for (const qsizetype shift : {qsizetype(0), qsizetype(7)}) {
+        const ShiftedParts parts(10 * kMiB, {kMiB + 3}, shift);
+        int code{};
+        ASSERT_TRUE(tovtest::withFileSizeLimit(long(6 * kMiB + 5),
+                                               [&] { code = writeFileAtomically(file, parts.parts()); }));
+        EXPECT_EQ(code, EFBIG);
+        EXPECT_EQ(tovtest::readFile(file), old);
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
+        const ByteParts stopping = [&parts](const BytePart& part) {
+            int calls = 0;
+            return parts.parts()([&](const char* data, qint64 size) {
+                if (const int failed = part(data, size)) return failed;
+                return ++calls == 7 ? EILSEQ : 0;
+            });
+        };
+        EXPECT_EQ(writeFileAtomically(file, stopping), EILSEQ);
+        EXPECT_EQ(tovtest::readFile(file), old);
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
+    }
 }
