@@ -608,6 +608,14 @@ TEST(TextLayoutCache, KeysInALongLineSettleAsTheSameTextLaidOutAfresh) {
                 // Shown only around the caret: the rest is still held as it was kept.
                 EXPECT_TRUE(cache.hasUnfinishedLines());
             }
+            if (wrapWidth > 0 && c.where < 1.0 && &c.line == &digits) {
+                // The rows after the keys start where they did, so the pieces kept hold the rest
+                // of the line: its end is reached by taking them, not by a jump that splits it apart.
+                const qint64 renumberings = cache.renumberings();
+                const qsizetype end = typed.model.lineText(0).size();
+                EXPECT_EQ(cache.piece(0, cache.pieceAt(0, end)).end(), end);
+                EXPECT_EQ(cache.renumberings(), renumberings);
+            }
             while (cache.measureSome(50)) {
             }
 
