@@ -175,6 +175,7 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
     std::size_t c = 0;    // the next old chunk not yet in out
     qsizetype cStart = 0; // where it starts
     Pieces source;
+    std::vector<ChunkEdit> groupEdits;
     TextEdits::Reader r(edits);
     while (!r.atEnd()) {
         LongWork::keepPainting(); // a group is at most a few chunks: milliseconds
@@ -190,6 +191,7 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
         source.parts.clear();
         source.part = 0;
         source.offset = 0;
+        groupEdits.clear();
         std::size_t readChunk = c; // where the old text between edits is read from
         qsizetype readStart = cStart;
         auto keepOld = [&](qsizetype from, qsizetype to) {
@@ -211,6 +213,7 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
                     groupEnd += chunks_[++groupLast].text.size();
                 keepOld(kept, e.start);
                 source.parts.push_back(r.replacement());
+                groupEdits.push_back({e.start - cStart, e.length, r.replacement()});
                 added += r.replacement().size() - e.length;
                 kept = e.end();
                 r.next();
@@ -249,7 +252,11 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
         keepOld(kept, groupEnd);
 
         const qsizetype total = source.total();
-        if (total <= kMostRewritten) {
+        if (groupFirst == groupLast && total > 0 && total <= roomOf(chunks_[groupFirst])) {
+            // A few edits in one chunk (a set that changes little): written where they are.
+            editInPlace(qsizetype(groupFirst), groupEdits, total);
+            out.push_back(std::move(chunks_[groupFirst]));
+        } else if (total <= kMostRewritten) {
             // The group's new text goes into the storage its chunks have, in order, each filled
             // to its room; only what does not fit takes new memory. Memory the text already has
             // is much quicker to write than fresh memory, and a set that lengthens most chunks a
