@@ -46,10 +46,13 @@ inline quint64 mayEndLineIn(const char16_t* p) {
 }
 #endif
 
-// Appends offset + i + 1 for every unit p[i] after which a line starts.
-void collectStarts(const QChar* data, qsizetype n, int next, std::vector<std::uint16_t>& out) {
+// Appends i + 1 for every unit p[i] after which a line starts; whether a break ending in the units
+// may be CR LF (they hold a CR, or begin with LF).
+bool collectStarts(const QChar* data, qsizetype n, int next, std::vector<std::uint16_t>& out) {
     const char16_t* p = reinterpret_cast<const char16_t*>(data);
+    bool pairs = n > 0 && p[0] == kLF;
     const auto look = [&](qsizetype i) {
+        pairs |= p[i] == kCR;
         if (endsLine(p[i], i + 1 < n ? int(p[i + 1]) : next)) out.push_back(std::uint16_t(i + 1));
     };
     qsizetype i = 0;
@@ -61,6 +64,7 @@ void collectStarts(const QChar* data, qsizetype n, int next, std::vector<std::ui
 #endif
     for (; i < n; ++i)
         if (mayEndLine(p[i])) look(i);
+    return pairs;
 }
 
 } // namespace
@@ -142,7 +146,8 @@ void TextBuffer::setText(const QString& text) {
                 Chunk& chunk = chunks[std::size_t(i)];
                 chunk.text = QString::fromRawData(data + from, n);
                 starts.clear();
-                collectStarts(data + from, n, from + n < length ? int(data[from + n].unicode()) : -1, starts);
+                chunk.mayPairBreaks = collectStarts(
+                    data + from, n, from + n < length ? int(data[from + n].unicode()) : -1, starts);
                 chunk.starts.assign(starts.begin(), starts.end());
             }
         };
@@ -289,7 +294,7 @@ bool TextBuffer::LineWalker::next(qsizetype& start, qsizetype& end) {
     const qsizetype offset = chunk.starts[k_++]; // at least 1: the break's last unit is in this chunk
     const qsizetype next = chunkStart_ + offset;
     int breakLength = 1;
-    if (chunk.text.at(offset - 1) == QChar(kLF)) {
+    if (chunk.mayPairBreaks && chunk.text.at(offset - 1) == QChar(kLF)) {
         const QChar before = offset >= 2 ? chunk.text.at(offset - 2) : b_->at(next - 2);
         if (before == QChar(kCR)) breakLength = 2;
     }
@@ -340,7 +345,7 @@ int TextBuffer::firstUnitOf(qsizetype index) const {
 
 void TextBuffer::scanStarts(Chunk& chunk, int next) const {
     chunk.starts.clear();
-    collectStarts(chunk.text.constData(), chunk.text.size(), next, chunk.starts);
+    chunk.mayPairBreaks = collectStarts(chunk.text.constData(), chunk.text.size(), next, chunk.starts);
 }
 
 bool TextBuffer::replace(qsizetype start, qsizetype length, const QString& text, LineChange* lines) {
@@ -410,6 +415,7 @@ bool TextBuffer::replaceInChunk(Place place, qsizetype removed, QStringView text
     for (qsizetype q = std::max<qsizetype>(off, 1); q <= off + inserted; ++q)
         if (endsLine(data[q - 1].unicode(), q < size ? int(data[q].unicode()) : next))
             window_.push_back(std::uint16_t(q));
+    chunk.mayPairBreaks = chunk.mayPairBreaks || data[0] == QChar(kLF) || text.contains(QChar(kCR));
 
     const qsizetype lineDelta = qsizetype(window_.size()) - qsizetype(hi - lo);
     if (window_.size() == hi - lo) {
@@ -430,6 +436,65 @@ bool TextBuffer::replaceInChunk(Place place, qsizetype removed, QStringView text
         breaks_ += lineDelta;
     }
     return true;
+}
+
+void TextBuffer::editInPlace(qsizetype index, const std::vector<ChunkEdit>& edits, qsizetype size) {
+    Chunk& chunk = chunks_[std::size_t(index)];
+    const qsizetype oldSize = chunk.text.size();
+    const bool own = chunk.text.isDetached();
+    if (own && size > oldSize) chunk.text.resize(size); // within its room: stays where it is
+    QChar* base = own ? chunk.text.data() : loaded_.data() + (chunk.text.constData() - loaded_.constData());
+    if (std::all_of(edits.begin(), edits.end(),
+                    [](const ChunkEdit& e) { return e.length == e.text.size(); })) {
+        for (const ChunkEdit& e : edits)
+            std::copy_n(e.text.data(), e.length, base + e.offset);
+    } else {
+        // The old units from the first edit on are read from a copy while the new ones are written.
+        const qsizetype from = edits.front().offset;
+        scratch_.resize(oldSize - from);
+        std::copy_n(base + from, oldSize - from, scratch_.data());
+        const QChar* old = scratch_.constData() - from; // old unit i at old[i]
+        qsizetype read = from;
+        QChar* out = base + from;
+        for (const ChunkEdit& e : edits) {
+            out = std::copy(old + read, old + e.offset, out);
+            out = std::copy_n(e.text.data(), e.text.size(), out);
+            read = e.offset + e.length;
+        }
+        std::copy(old + read, old + oldSize, out);
+    }
+    if (own)
+        chunk.text.resize(size);
+    else
+        chunk.text = QString::fromRawData(base, size);
+
+    // A start depends on the unit before it and, for a CR, the one at it: those in an edit's
+    // old units and at its end go, those in its new units and at their end are looked for.
+    const std::vector<std::uint16_t>& starts = chunk.starts;
+    window_.clear();
+    std::size_t k = 0;
+    qsizetype shift = 0;
+    int next = -2; // the next chunk's first unit, read when a start at the end needs it
+    bool pairs = chunk.mayPairBreaks || base[0] == u'\n';
+    for (const ChunkEdit& e : edits) {
+        for (; k < starts.size() && starts[k] < e.offset; ++k)
+            window_.push_back(std::uint16_t(starts[k] + shift));
+        while (k < starts.size() && starts[k] <= e.offset + e.length)
+            ++k;
+        const qsizetype at = e.offset + shift;
+        for (qsizetype q = std::max<qsizetype>(at, 1); q <= at + e.text.size(); ++q) {
+            const char16_t unit = base[q - 1].unicode();
+            if (!mayEndLine(unit)) continue;
+            if (q == size && next == -2) next = firstUnitOf(index + 1);
+            if (endsLine(unit, q < size ? int(base[q].unicode()) : next)) window_.push_back(std::uint16_t(q));
+        }
+        pairs = pairs || e.text.contains(u'\r');
+        shift += e.text.size() - e.length;
+    }
+    for (; k < starts.size(); ++k)
+        window_.push_back(std::uint16_t(starts[k] + shift));
+    chunk.starts.assign(window_.begin(), window_.end());
+    chunk.mayPairBreaks = pairs;
 }
 
 // Any other edit: the chunks first..last are cut again from what remains of them around the new
@@ -531,7 +596,7 @@ std::vector<TextChunk> chunksOf(QStringView text) {
     for (qsizetype from = 0; from < text.size(); from += TextBuffer::kLoadChunk) {
         const qsizetype n = std::min(TextBuffer::kLoadChunk, text.size() - from);
         TextChunk chunk{QString(text.data() + from, n), {}};
-        collectStarts(chunk.text.constData(), n, -1, chunk.starts);
+        chunk.mayPairBreaks = collectStarts(chunk.text.constData(), n, -1, chunk.starts);
         chunks.push_back(std::move(chunk));
     }
     return chunks;
@@ -573,7 +638,7 @@ void KeptText::add(const KeptText& other, bool atFront) {
             const QString units = other.text();
             end.text = atFront ? units + end.text : end.text + units;
             end.starts.clear();
-            collectStarts(end.text.constData(), end.text.size(), -1, end.starts);
+            end.mayPairBreaks = collectStarts(end.text.constData(), end.text.size(), -1, end.starts);
             length_ += other.length_;
             return;
         }

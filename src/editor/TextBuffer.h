@@ -42,6 +42,9 @@ struct LineChange {
 struct TextChunk {
     QString text;
     std::vector<std::uint16_t> starts;
+    // Whether a break ending in it may be CR LF: it holds a CR or begins with LF. Where it cannot,
+    // each of its breaks is one unit, and walking its lines reads no units.
+    bool mayPairBreaks = true;
 };
 
 // A part of a text as it was, kept to be put back (what an edit removed, for its undo). The whole
@@ -255,6 +258,16 @@ private:
     // one is cut into new chunks rather than copied aside first.
     static constexpr qsizetype kMostRewritten = 16 * kMaxChunk;
     void applyToChunks(const TextEdits& edits);
+    // An edit of one group of applyToChunks, at an offset into the group's first chunk.
+    struct ChunkEdit {
+        qsizetype offset;
+        qsizetype length;
+        QStringView text;
+    };
+    // The edits of a group of one chunk whose storage has room for its `size` new units, written
+    // where its units lie: only the units from the first edit on move (none when each edit keeps
+    // its length), and only the line starts around each edit are looked for again.
+    void editInPlace(qsizetype index, const std::vector<ChunkEdit>& edits, qsizetype size);
     // The trees over chunks, made before they are taken, so that taking them cannot fail.
     struct Trees {
         CountTree units;
@@ -281,7 +294,7 @@ private:
         qsizetype linesBefore = -1;
     };
     mutable Hint hint_;
-    std::vector<std::uint16_t> window_; // scratch for replaceInChunk
+    std::vector<std::uint16_t> window_; // scratch for replaceInChunk and editInPlace
     QString scratch_;                   // a rewritten chunk's new text, before it is written back
     QString loaded_;                    // the data the untouched chunks point into
     // Other blocks that chunks put back from a kept text may point into (loaded before loaded_).

@@ -167,22 +167,57 @@ bool TextBuffer::apply(TextEdits& edits, LineChange* lines, ChangedSpan* changed
 // group. A group's new text is written again in place, or cut into new chunks when it is very
 // large. So the first unit of every chunk after the first survives, and with it the line starts of
 // the chunk before, which depend on it.
+//
+// While every group keeps as many chunks as it had, the chunks stay where they are and the trees
+// take each change, so that edits spread over a large text cost what they touch; from the first
+// group that does not, the chunks go into a new list, and the trees are made anew.
 void TextBuffer::applyToChunks(const TextEdits& edits) {
     const std::size_t count = chunks_.size();
     std::vector<Chunk> out;
-    out.reserve(count + 16);
-    std::vector<std::size_t> touched;
-    std::size_t c = 0;    // the next old chunk not yet in out
+    bool spliced = false; // the chunks go into out from here on
+    // The chunks changed while they stay where they are, as they were; `rescan` when their line
+    // starts are to be looked for again.
+    struct Changed {
+        std::size_t index;
+        qsizetype size;
+        qsizetype breaks;
+        bool rescan;
+    };
+    std::vector<Changed> changed;
+    const auto change = [&](std::size_t k, bool rescan) {
+        changed.push_back({k, chunks_[k].text.size(), qsizetype(chunks_[k].starts.size()), rescan});
+    };
+    std::vector<std::size_t> touched; // in out, once spliced
+    // Into a new list from here: the chunks before `upTo` are moved there as they are.
+    const auto splice = [&](std::size_t upTo) {
+        if (spliced) return;
+        spliced = true;
+        out.reserve(count + 16);
+        for (std::size_t k = 0; k < upTo; ++k) {
+            out.push_back(std::move(chunks_[k]));
+            if ((k & 4095) == 4095) LongWork::keepPainting(); // fresh memory: a while
+        }
+        for (const Changed& ch : changed)
+            if (ch.rescan) touched.push_back(ch.index);
+    };
+    std::size_t c = 0;    // the next old chunk not yet written or passed
     qsizetype cStart = 0; // where it starts
     Pieces source;
+    std::vector<ChunkEdit> groupEdits;
     TextEdits::Reader r(edits);
     while (!r.atEnd()) {
         LongWork::keepPainting(); // a group is at most a few chunks: milliseconds
-        while (c + 1 < count && r.edit().start > cStart + chunks_[c].text.size()) {
-            cStart += chunks_[c].text.size();
-            out.push_back(std::move(chunks_[c++]));
-            // The list of chunks is fresh memory: a long run of untouched ones takes a while.
-            if ((c & 4095) == 0) LongWork::keepPainting();
+        // The chunk holding the unit before the edit (the old sizes are in the trees still).
+        if (c + 1 < count && r.edit().start > cStart + chunks_[c].text.size()) {
+            const CountTree::Found found = units_.search(r.edit().start - 1);
+            const std::size_t next = std::clamp(std::size_t(found.count), c, count - 1);
+            if (spliced)
+                for (; c < next; ++c) {
+                    out.push_back(std::move(chunks_[c]));
+                    if ((c & 4095) == 0) LongWork::keepPainting();
+                }
+            c = next;
+            cStart = units_.prefix(qsizetype(c));
         }
         const std::size_t groupFirst = c;
         std::size_t groupLast = c;
@@ -190,6 +225,7 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
         source.parts.clear();
         source.part = 0;
         source.offset = 0;
+        groupEdits.clear();
         std::size_t readChunk = c; // where the old text between edits is read from
         qsizetype readStart = cStart;
         auto keepOld = [&](qsizetype from, qsizetype to) {
@@ -211,6 +247,7 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
                     groupEnd += chunks_[++groupLast].text.size();
                 keepOld(kept, e.start);
                 source.parts.push_back(r.replacement());
+                groupEdits.push_back({e.start - cStart, e.length, r.replacement()});
                 added += r.replacement().size() - e.length;
                 kept = e.end();
                 r.next();
@@ -249,20 +286,38 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
         keepOld(kept, groupEnd);
 
         const qsizetype total = source.total();
-        if (total <= kMostRewritten) {
+        const std::size_t groupCount = groupLast - groupFirst + 1;
+        if (groupCount == 1 && total > 0 && total <= roomOf(chunks_[groupFirst])) {
+            // A few edits in one chunk (a set that changes little): written where they are.
+            if (!spliced) change(groupFirst, false);
+            editInPlace(qsizetype(groupFirst), groupEdits, total);
+            if (spliced) out.push_back(std::move(chunks_[groupFirst]));
+        } else if (total <= kMostRewritten) {
             // The group's new text goes into the storage its chunks have, in order, each filled
             // to its room; only what does not fit takes new memory. Memory the text already has
             // is much quicker to write than fresh memory, and a set that lengthens most chunks a
             // little costs the little it adds.
             scratch_.resize(total);
             source.copyTo(scratch_.data(), total);
+            // Whether each chunk takes a part and nothing is left over: then they stay where they are.
+            qsizetype left = total;
+            bool keepsChunks = true;
+            for (std::size_t k = groupFirst; k <= groupLast && keepsChunks; ++k) {
+                const qsizetype n = std::min(roomOf(chunks_[k]), left);
+                keepsChunks = n > 0;
+                left -= n;
+            }
+            if (!keepsChunks || left > 0) splice(groupFirst);
             QStringView rest(scratch_);
             for (std::size_t k = groupFirst; k <= groupLast && !rest.isEmpty(); ++k) {
                 const qsizetype n = std::min(roomOf(chunks_[k]), rest.size());
                 if (n == 0) continue;
+                if (!spliced) change(k, true);
                 writeInto(chunks_[k], rest.first(n));
-                touched.push_back(out.size());
-                out.push_back(std::move(chunks_[k]));
+                if (spliced) {
+                    touched.push_back(out.size());
+                    out.push_back(std::move(chunks_[k]));
+                }
                 rest = rest.sliced(n);
             }
             Pieces over;
@@ -272,13 +327,36 @@ void TextBuffer::applyToChunks(const TextEdits& edits) {
                 out.push_back(std::move(made));
             }
         } else {
-            for (Chunk& made : cutChunks(source, qsizetype(groupLast - groupFirst) + 1)) {
-                touched.push_back(out.size());
-                out.push_back(std::move(made));
+            std::vector<Chunk> made = cutChunks(source, qsizetype(groupCount));
+            if (made.size() != groupCount) splice(groupFirst);
+            for (std::size_t i = 0; i < made.size(); ++i) {
+                if (spliced) {
+                    touched.push_back(out.size());
+                    out.push_back(std::move(made[i]));
+                } else {
+                    change(groupFirst + i, true);
+                    chunks_[groupFirst + i] = std::move(made[i]);
+                }
             }
         }
         c = groupLast + 1;
         cStart = groupEnd;
+    }
+    if (!spliced) {
+        // As many chunks as before: the trees take the changes.
+        hint_ = {};
+        for (const Changed& ch : changed) {
+            Chunk& chunk = chunks_[ch.index];
+            if (ch.rescan) {
+                scanStarts(chunk, firstUnitOf(qsizetype(ch.index) + 1));
+                LongWork::keepPainting();
+            }
+            units_.add(qsizetype(ch.index), chunk.text.size() - ch.size);
+            const qsizetype breaks = qsizetype(chunk.starts.size()) - ch.breaks;
+            lines_.add(qsizetype(ch.index), breaks);
+            breaks_ += breaks;
+        }
+        return;
     }
     for (; c < count; ++c) {
         out.push_back(std::move(chunks_[c]));

@@ -38,11 +38,25 @@ TextEdits editsOf(const std::vector<Change>& changes) {
     return edits;
 }
 
-// Applies, checks the text and its lines, then undoes and redoes, checking each time.
-void expectRoundTrip(const QString& old, const std::vector<Change>& changes) {
+// Loads a copy of `text` that only `buffer` holds, as a file's text is (no caller shares it), and
+// gives where its units lie.
+const QChar* loadUnshared(TextBuffer& buffer, const QString& text) {
+    QString own = text;
+    own.detach();
+    const QChar* base = own.constData();
+    buffer.setText(own);
+    return base;
+}
+
+// Applies, checks the text and its lines, then undoes and redoes, checking each time. `unshared`
+// loads a copy only the buffer holds, whose chunks may be written where they lie.
+void expectRoundTrip(const QString& old, const std::vector<Change>& changes, bool unshared = false) {
     const QString expected = applied(old, changes);
     TextBuffer buffer;
-    buffer.setText(old);
+    if (unshared)
+        loadUnshared(buffer, old);
+    else
+        buffer.setText(old);
     TextEdits undo = editsOf(changes);
     LineChange lines;
     TextBuffer::ChangedSpan span;
@@ -67,16 +81,6 @@ QString lettersWithBreaks(qsizetype n) {
     for (qsizetype i = 0; i < n; ++i)
         s += i % 37 == 36 ? QChar(u'\n') : i % 53 == 52 ? QChar(u'\r') : QChar(u'a' + char16_t(i % 26));
     return s;
-}
-
-// Loads a copy of `text` that only `buffer` holds, as a file's text is (no caller shares it), and
-// gives where its units lie.
-const QChar* loadUnshared(TextBuffer& buffer, const QString& text) {
-    QString own = text;
-    own.detach();
-    const QChar* base = own.constData();
-    buffer.setText(own);
-    return base;
 }
 
 } // namespace
@@ -213,6 +217,63 @@ TEST(TextBufferEdits, LoadedTextHeldElsewhereStaysAsItWas) {
 
 // Seeded random lists of edits with every kind of break and surrogate pairs, applied, undone and
 // redone, and the difference between random texts.
+// Edits of a loaded text only the buffer holds, whose chunks are written where they lie: a few
+// edits in one chunk with room for them move only the units after them and look for the line
+// starts around them only; the others rewrite their chunks. Lines of LF alone (chunks without a
+// CR) and CR LF made, parted and split across a seam by the edits.
+TEST(TextBufferEdits, EditsWrittenWhereTheLoadedTextLies) {
+    const qsizetype seam = TextBuffer::kLoadChunk;
+    QString lf;
+    for (qsizetype i = 0; lf.size() < 4 * seam + 300; ++i)
+        lf += i % 41 == 40 ? QChar(u'\n') : QChar(u'a' + char16_t(i % 26));
+    const qsizetype end = lf.size();
+    const qsizetype anLf = lf.indexOf(u'\n', seam + 50); // inside the second chunk
+    QString lfAtSeam = lf;
+    lfAtSeam[seam] = u'\n';
+    QString crlfAtSeam = lf;
+    crlfAtSeam[seam - 1] = u'\r';
+    crlfAtSeam[seam] = u'\n';
+    const struct {
+        const char* what;
+        QString text;
+        std::vector<Change> changes;
+    } cases[] = {
+        {"one unit in the first chunk", lf, {{5, 1, QStringLiteral("Z")}}},
+        {"the first unit made an LF", lf, {{0, 1, QStringLiteral("\n")}}},
+        {"the same length in the first, a middle and the last chunk",
+         lf,
+         {{5, 1, QStringLiteral("Z")},
+          {2 * seam + 100, 2, QStringLiteral("Y\n")},
+          {end - 3, 2, QStringLiteral("\n\n")}}},
+        {"shorter in a middle chunk, several edits",
+         lf,
+         {{seam + 10, 3, QString()},
+          {seam + 20, 1, QStringLiteral("ab")},
+          {seam + 30, 0, QStringLiteral("\r\n")},
+          {seam + 40, 4, QString()}}},
+        {"CR LF made in a chunk without a CR", lf, {{seam + 30, 2, QStringLiteral("\r\n")}}},
+        {"a CR put before an LF", lf, {{anLf - 1, 1, QStringLiteral("\r")}}},
+        {"an LF taken from after a CR", lf, {{anLf - 1, 2, QStringLiteral("\rx")}}},
+        {"a CR at a chunk's end before the next chunk's LF", lfAtSeam, {{seam - 1, 1, QStringLiteral("\r")}}},
+        {"a CR inserted at a chunk's end, room made before it",
+         lfAtSeam,
+         {{seam - 9, 3, QString()}, {seam, 0, QStringLiteral("\r")}}},
+        {"CR LF across a seam parted", crlfAtSeam, {{seam - 1, 1, QStringLiteral("x")}}},
+        {"CR LF across a seam parted from its LF", crlfAtSeam, {{seam, 1, QStringLiteral("y")}}},
+        {"across a seam", lf, {{seam - 3, 6, QStringLiteral("across")}}},
+        {"longer than the chunk's room", lf, {{seam + 5, 1, QStringLiteral("longer")}}},
+        {"a chunk emptied", lf, {{seam + 1, seam - 1, QString()}}},
+        {"at the end of the text", lf, {{end - 1, 1, QStringLiteral("\r")}, {end, 0, QString()}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Change> changes = c.changes;
+        std::sort(changes.begin(), changes.end(),
+                  [](const Change& a, const Change& b) { return a.start < b.start; });
+        expectRoundTrip(c.text, changes, true);
+    }
+}
+
 TEST(TextBufferEdits, RandomListsMatchTheReference) {
     const QString alphabet = QStringLiteral(u"abcdef\r\n\r\n\u2028\u2029あ\U0001F600");
     QRandomGenerator random(20261214);
@@ -246,6 +307,39 @@ TEST(TextBufferEdits, RandomListsMatchTheReference) {
         ASSERT_TRUE(buffer.apply(difference));
         ASSERT_EQ(buffer.text(), target);
         ASSERT_EQ(buffer.differenceTo(target).count(), 0);
+    }
+}
+
+// Random lists on a loaded text only the buffer holds, mostly of edits of one or a few units that
+// keep their length, as a set that changes little makes them; the texts hold CR rarely, so that
+// most chunks have none until an edit puts one in.
+TEST(TextBufferEdits, RandomListsOnAnUnsharedTextMatchTheReference) {
+    const QString alphabet = QStringLiteral(u"abcdefghij\n\n\n\u2028あ\U0001F600");
+    QRandomGenerator random(20261216);
+    auto randomText = [&](qsizetype n) {
+        QString s;
+        while (s.size() < n)
+            s += random.bounded(400) == 0 ? QChar(u'\r') : alphabet.at(random.bounded(alphabet.size()));
+        return s;
+    };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        const QString old = randomText(random.bounded(8 * TextBuffer::kLoadChunk));
+        std::vector<Change> changes;
+        qsizetype at = 0;
+        const int gap = 1 + random.bounded(round % 3 == 0 ? 40 : 3000);
+        while (true) {
+            at += random.bounded(gap);
+            if (at > old.size()) break;
+            const qsizetype length = std::min<qsizetype>(old.size() - at, random.bounded(4));
+            const int kind = random.bounded(10);
+            const QString text = kind < 6   ? randomText(length)
+                                 : kind < 7 ? QStringLiteral("\r\n").left(length + 1)
+                                            : randomText(random.bounded(kind < 9 ? 4 : 300));
+            changes.push_back({at, length, text});
+            at += length + 1;
+        }
+        expectRoundTrip(old, changes, true);
     }
 }
 

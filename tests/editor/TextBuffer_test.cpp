@@ -122,6 +122,43 @@ TEST(TextBuffer, CrLfAcrossAChunkSeam) {
     }
 }
 
+// Lines of LF alone, whose chunks hold no CR: a CR typed before an LF, or at the end of a chunk
+// whose next one begins with LF, and CR LF put back from a kept text, make breaks of two units
+// that lineEnd and walking the lines both see.
+TEST(TextBuffer, CrLfTypedIntoLinesOfLfAlone) {
+    const qsizetype seam = TextBuffer::kLoadChunk;
+    QString text;
+    for (qsizetype i = 0; text.size() < 3 * seam; ++i)
+        text += i % 29 == 28 ? QChar(u'\n') : QChar(u'a' + char16_t(i % 26));
+    text[seam] = u'\n';
+    TextBuffer buffer;
+    buffer.setText(text);
+    const qsizetype anLf = text.indexOf(u'\n', seam + 100);
+    const auto kept = KeptText::of(u"x\r\ny\r\n");
+    struct Edit {
+        qsizetype start, length;
+        QString text;
+        bool keptText = false;
+    };
+    const Edit edits[] = {
+        {anLf, 0, QStringLiteral("\r")},           // before an LF in the second chunk
+        {seam, 0, QStringLiteral("\r")},           // at the first chunk's end, before the LF
+        {2 * seam + 10, 1, QString(), true},       // CR LF kept, put back
+        {seam, 1, QString()},                      // that CR taken away again
+        {anLf + 1, 1, QStringLiteral("\n\r\n\r")}, // more, and a lone CR
+    };
+    for (const Edit& e : edits) {
+        if (e.keptText) {
+            ASSERT_TRUE(buffer.replace(e.start, e.length, *kept));
+            text.replace(e.start, e.length, kept->text());
+        } else {
+            ASSERT_TRUE(buffer.replace(e.start, e.length, e.text));
+            text.replace(e.start, e.length, e.text);
+        }
+        expectSame(buffer, text, false);
+    }
+}
+
 // Line breaks are looked for 64 units at a time: every kind of break, and units that look like one
 // to that test but end no line, at every place around the edges of those blocks and of a chunk.
 TEST(TextBuffer, BreaksAtEveryPlaceAroundBlockEdges) {
