@@ -19,6 +19,7 @@ const Target kTargets[] = {
     {"replace_all", FuzzTargets::replaceAll},
     {"data_files", FuzzTargets::dataFiles},
     {"rows", FuzzTargets::rows},
+    {"text_edits", FuzzTargets::textEdits},
 };
 
 } // namespace

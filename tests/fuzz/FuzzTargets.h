@@ -49,6 +49,12 @@ QString dataFiles(QByteArrayView data);
 // CJK), DejaVu and a Type 1 font; a QGuiApplication on the offscreen platform is made when there is none.
 QString rows(QByteArrayView data);
 
+// The document's text buffer under a run of edits taken from the input (edits all at once with
+// their undo and redo, single replacements, kept texts put back, the difference to another text),
+// over a loaded text of a few chunks: after each, its text, pieces and lines are those of a plain
+// string edited the same way (EditsTargets.cpp).
+QString textEdits(QByteArrayView data);
+
 } // namespace FuzzTargets
 
 // The libFuzzer entry of a harness: runs the target and stops the run, with what broke, when a
