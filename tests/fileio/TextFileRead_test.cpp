@@ -115,6 +115,8 @@ TEST_P(LargeUtf8, ReadsAcrossEdgesAsAWhole) {
         {"malformed at the edge", filler + "a\xE3\x81" + "b" + filler + filler, ReadStatus::NotValid},
         {"stray continuation after the edge", filler + "aa\x81" + filler + filler, ReadStatus::NotValid},
         {"cut at the end", filler + filler + filler + "\xF0\xA0\x80", ReadStatus::NotValid},
+        // Counted as two units each, more than the bytes: no room is made for them.
+        {"leads of four bytes only", QByteArray(3 * kBlock, '\xF0'), ReadStatus::NotValid},
     };
     const QString folder = tovtest::freshFolder(QStringLiteral("blocks"));
     for (const auto& c : cases) {
@@ -213,6 +215,17 @@ TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
         EXPECT_EQ(refused.memoryNeeded, needed);
         TextFileRead::setAvailableMemoryForTesting(-1);
     }
+    // Lines past the memory available from the first parts on: the whole is still counted for the
+    // memory it would need.
+    const QByteArray breaks = QByteArray(9 * kPart, '\n');
+    ASSERT_TRUE(tovtest::writeFile(path, breaks));
+    TextFileRead::setAvailableMemoryForTesting(TextFileRead::memoryToOpen(breaks.size(), breaks.size() / 9));
+    for (const auto read : {TextFileRead::ReadCP932, TextFileRead::ReadUTF8}) {
+        const ReadResult refused = read(path);
+        EXPECT_EQ(refused.status, ReadStatus::TooLarge);
+        EXPECT_EQ(refused.memoryNeeded, TextFileRead::memoryToOpen(breaks.size(), breaks.size()));
+    }
+    TextFileRead::setAvailableMemoryForTesting(-1);
     // UTF-16: a unit and a CR LF split between parts, and the same with an odd last byte.
     QByteArray utf16 = filler(kPart - 1) + QByteArray("\x42\x30\r\0\n\0", 6) + filler(8 * kPart - 7);
     ASSERT_TRUE(tovtest::writeFile(path, utf16));
