@@ -334,6 +334,8 @@ namespace {
 // as they are counted, and the clearing of the text's fresh pages by the kernel, most of the cost of
 // a first write to them, runs on every core as the parts are decoded into it.
 constexpr qint64 kPart = 1024 * 1024;
+// What is read past a part's nominal end at first, to find where it ends.
+constexpr qint64 kLookFirst = 4 * 1024;
 
 inline bool isContinuation(uchar c) {
     return (c & 0xC0) == 0x80;
@@ -524,11 +526,19 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
         const qint64 nominal = qint64(k) * kPart;
         const qint64 origin = k > 0 ? nominal - coding.before : 0; // where the buffer's bytes start
         const qint64 n = std::min(room, size - origin);
-        if (!readAt(fd, buffer, n, origin)) return false;
+        // A part nearly always ends within a few bytes of its nominal end: the bytes further on are
+        // read only when no place to end it was found before them.
+        qint64 got = std::min(coding.before + kPart + kLookFirst, n);
+        if (!readAt(fd, buffer, got, origin)) return false;
         const auto* b = reinterpret_cast<const uchar*>(buffer);
         const qint64 start = nominal - origin;
-        head = k > 0 ? coding.cut(b, start, n) : 0;
-        end = nominal + kPart < size ? coding.cut(b, start + kPart, n) : n;
+        head = k > 0 ? coding.cut(b, start, got) : 0;
+        end = nominal + kPart < size ? coding.cut(b, start + kPart, got) : got;
+        if (end < 0 && got < n) {
+            if (!readAt(fd, buffer + got, n - got, origin + got)) return false;
+            got = n;
+            end = coding.cut(b, start + kPart, got);
+        }
         if (head < 0 || end < 0) return false;
         FilePart& part = parts[k];
         part.from = origin + head;
@@ -583,7 +593,9 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
     const qint64 needed = memoryToOpen(size, inOrder.lines());
     if (inOrder.tooLarge()) return ReadResult{ReadStatus::TooLarge, QString(), size, needed};
     if (notValid) return ReadResult{ReadStatus::NotValid, QString()};
-    text.resize(qsizetype(inOrder.units())); // the units written, within the room
+    // The units written, within the room; the room past them, never written, is given back.
+    text.resize(qsizetype(inOrder.units()));
+    text.squeeze();
     return ReadResult{ReadStatus::OK, std::move(text)};
 }
 
