@@ -12,8 +12,13 @@
 
 #include <unistd.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -75,14 +80,47 @@ qint64 countLineFeeds(const char* from, const char* to) {
     return count;
 }
 
-// Line breaks in [from, to): LF, CR LF and a lone CR each end a line; a CR looks at the byte after
-// it, up to `end`. In UTF-16 a byte 0A or 0D may be half of another character: such a file is
-// counted a little high, never low.
-qint64 countLines(const char* from, const char* to, const char* end) {
+// countLines() below, a byte at a time for LFs the compiler vectorises and a search for each CR.
+qint64 countLinesPlain(const char* from, const char* to, const char* end) {
     qint64 lines = countLineFeeds(from, to);
     for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(to - p)))); ++p)
         if (p + 1 == end || p[1] != '\n') ++lines;
     return lines;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// countLines() below with the 512-bit instructions: a mask of the LFs and one of the CRs for each
+// block of 64 bytes, read once, the rest as above.
+__attribute__((target("popcnt,avx512f,avx512bw"))) qint64 countLinesWide(const char* from, const char* to,
+                                                                         const char* end) {
+    const __m512i lineFeed = _mm512_set1_epi8('\n'), carriageReturn = _mm512_set1_epi8('\r');
+    qint64 lines = 0;
+    for (; to - from >= 64; from += 64) {
+        const __m512i bytes = _mm512_loadu_si512(from);
+        const quint64 lineFeeds = _mm512_cmpeq_epi8_mask(bytes, lineFeed);
+        const quint64 returns = _mm512_cmpeq_epi8_mask(bytes, carriageReturn);
+        // A CR counts unless a LF follows it, the byte after the block too (up to `end`).
+        const quint64 lineFeedAfter = lineFeeds >> 1 | quint64(from + 64 < end && from[64] == '\n') << 63;
+        lines += std::popcount(lineFeeds) + std::popcount(returns & ~lineFeedAfter);
+    }
+    return lines + countLinesPlain(from, to, end);
+}
+
+bool linesCountedWide() {
+    __builtin_cpu_init(); // may run before the constructors that would have done it
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+#endif
+
+// Line breaks in [from, to): LF, CR LF and a lone CR each end a line; a CR looks at the byte after
+// it, up to `end`. In UTF-16 a byte 0A or 0D may be half of another character: such a file is
+// counted a little high, never low.
+qint64 countLines(const char* from, const char* to, const char* end) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool wide = linesCountedWide();
+    if (wide) return countLinesWide(from, to, end);
+#endif
+    return countLinesPlain(from, to, end);
 }
 
 qint64 countLines(QByteArrayView bytes) {
