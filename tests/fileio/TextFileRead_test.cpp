@@ -180,6 +180,14 @@ QByteArray lineFeedsAt(std::initializer_list<int> places) {
     return bytes;
 }
 
+// 192 bytes with the byte given at each place.
+QByteArray breaksAt(std::initializer_list<std::pair<int, char>> places) {
+    QByteArray bytes(192, 'x');
+    for (const auto& [at, byte] : places)
+        bytes[at] = byte;
+    return bytes;
+}
+
 TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
     constexpr qsizetype kPart = 1024 * 1024;
     const QByteArray a = "\x82\xA0"; // あ in CP932
@@ -198,6 +206,9 @@ TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
         // Line feeds are counted 64 bytes at a time: around those blocks, and last in a short one.
         {"LFs around blocks of 64",
          lineFeedsAt({0, 62, 63, 64, 65, 127, 128, 191}) + filler(9 * kPart) + "\n"},
+        // And CRs: a CR LF split between two blocks, a lone CR last in a block.
+        {"CRs around blocks of 64",
+         breaksAt({{62, '\r'}, {63, '\r'}, {64, '\n'}, {127, '\r'}, {191, '\r'}}) + "\n" + filler(9 * kPart)},
     };
     const QString folder = tovtest::freshFolder(QStringLiteral("large-bytes"));
     const QString path = folder + u"/f.txt";
