@@ -12,10 +12,17 @@
 
 #include <unistd.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -73,14 +80,47 @@ qint64 countLineFeeds(const char* from, const char* to) {
     return count;
 }
 
-// Line breaks in [from, to): LF, CR LF and a lone CR each end a line; a CR looks at the byte after
-// it, up to `end`. In UTF-16 a byte 0A or 0D may be half of another character: such a file is
-// counted a little high, never low.
-qint64 countLines(const char* from, const char* to, const char* end) {
+// countLines() below, a byte at a time for LFs the compiler vectorises and a search for each CR.
+qint64 countLinesPlain(const char* from, const char* to, const char* end) {
     qint64 lines = countLineFeeds(from, to);
     for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(to - p)))); ++p)
         if (p + 1 == end || p[1] != '\n') ++lines;
     return lines;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// countLines() below with the 512-bit instructions: a mask of the LFs and one of the CRs for each
+// block of 64 bytes, read once, the rest as above.
+__attribute__((target("popcnt,avx512f,avx512bw"))) qint64 countLinesWide(const char* from, const char* to,
+                                                                         const char* end) {
+    const __m512i lineFeed = _mm512_set1_epi8('\n'), carriageReturn = _mm512_set1_epi8('\r');
+    qint64 lines = 0;
+    for (; to - from >= 64; from += 64) {
+        const __m512i bytes = _mm512_loadu_si512(from);
+        const quint64 lineFeeds = _mm512_cmpeq_epi8_mask(bytes, lineFeed);
+        const quint64 returns = _mm512_cmpeq_epi8_mask(bytes, carriageReturn);
+        // A CR counts unless a LF follows it, the byte after the block too (up to `end`).
+        const quint64 lineFeedAfter = lineFeeds >> 1 | quint64(from + 64 < end && from[64] == '\n') << 63;
+        lines += std::popcount(lineFeeds) + std::popcount(returns & ~lineFeedAfter);
+    }
+    return lines + countLinesPlain(from, to, end);
+}
+
+bool linesCountedWide() {
+    __builtin_cpu_init(); // may run before the constructors that would have done it
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+#endif
+
+// Line breaks in [from, to): LF, CR LF and a lone CR each end a line; a CR looks at the byte after
+// it, up to `end`. In UTF-16 a byte 0A or 0D may be half of another character: such a file is
+// counted a little high, never low.
+qint64 countLines(const char* from, const char* to, const char* end) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool wide = linesCountedWide();
+    if (wide) return countLinesWide(from, to, end);
+#endif
+    return countLinesPlain(from, to, end);
 }
 
 qint64 countLines(QByteArrayView bytes) {
@@ -327,12 +367,13 @@ ReadResult readUTF8InBlocks(QFile& in) {
 
 namespace {
 
-// A large UTF-8 or CP932 file is read and decoded on all cores, kPart bytes at a time: the work is
-// as sure as the reading in blocks above (a first pass counts bytes, line breaks and the text's
-// length before anything is decoded; the bytes are never all in memory), and the clearing of the
-// text's fresh pages by the kernel, most of the cost of a first write to them, runs on every core
-// as the parts are copied in.
+// A large UTF-8 or CP932 file is read and decoded on all cores, kPart bytes at a time, each part
+// read once: the bytes are never all in memory, the lines are checked against the memory available
+// as they are counted, and the clearing of the text's fresh pages by the kernel, most of the cost of
+// a first write to them, runs on every core as the parts are decoded into it.
 constexpr qint64 kPart = 1024 * 1024;
+// What is read past a part's nominal end at first, to find where it ends.
+constexpr qint64 kLookFirst = 4 * 1024;
 
 inline bool isContinuation(uchar c) {
     return (c & 0xC0) == 0x80;
@@ -429,8 +470,76 @@ PartCoding::Outcome cp932Decode(const uchar* b, qint64 n, QChar* out, qint64 uni
 constexpr PartCoding kUtf8Parts{0, 3, utf8Cut, utf8Units, utf8Decode};
 constexpr PartCoding kCp932Parts{1, kCp932Reach, cp932Cut, cp932Units, cp932Decode};
 
+// The parts of a reading as they are counted, taken in order: where each part's text starts is
+// known once every part before it has been counted, and so are the lines before it.
+class CountedInOrder {
+public:
+    CountedInOrder(std::vector<FilePart>& parts, qint64 size, qint64 available)
+        : parts_(parts), counted_(parts.size(), 0), size_(size), available_(available) {}
+
+    // Part k has been counted (`counted`), or could not be (the file changed or failed, or the
+    // reading was cancelled): then no part waits for it. False when the parts are no longer
+    // counted in order, so that nothing is decoded.
+    bool done(std::size_t k, bool counted) {
+        const std::lock_guard lock(mutex_);
+        if (!counted) stopped_ = true;
+        counted_[k] = 1;
+        for (; !stopped_ && known_ < parts_.size() && counted_[known_]; ++known_) {
+            FilePart& part = parts_[known_];
+            // Two parts that do not meet were read while the file changed.
+            if (known_ > 0 && parts_[known_ - 1].to != part.from) {
+                stopped_ = true;
+                break;
+            }
+            part.at = units_;
+            units_ += part.units;
+            if (part.to == part.from) continue;
+            lines_ += part.lines;
+            if (before_ == '\r' && part.first == '\n') --lines_; // one CR LF, counted as a lone CR before
+            before_ = part.last;
+        }
+        // Lines are only ever added: once those counted take more than the memory available, nothing
+        // more is decoded, and the whole is still counted for the memory it would need.
+        if (memoryToOpen(size_, lines_) > available_) tooLarge_.store(true, std::memory_order_relaxed);
+        advanced_.notify_all();
+        return !stopped_;
+    }
+
+    // Waits until part k's text has its place: where it starts, or -1 when the parts stopped.
+    qint64 placeOf(std::size_t k) {
+        std::unique_lock lock(mutex_);
+        advanced_.wait(lock, [&] { return stopped_ || known_ > k; });
+        return stopped_ ? -1 : parts_[k].at;
+    }
+
+    bool tooLarge() const { return tooLarge_.load(std::memory_order_relaxed); }
+    // Once every part is done: whether every one was counted in order, and the whole's units and lines.
+    bool whole() const { return !stopped_ && known_ == parts_.size(); }
+    qint64 units() const { return units_; }
+    qint64 lines() const { return lines_; }
+
+private:
+    std::vector<FilePart>& parts_;
+    std::vector<char> counted_;
+    const qint64 size_, available_;
+    std::mutex mutex_;
+    std::condition_variable advanced_;
+    std::size_t known_ = 0; // every part before this one is counted and has its place
+    qint64 units_ = 0, lines_ = 0;
+    char before_ = 0;
+    bool stopped_ = false;
+    std::atomic<bool> tooLarge_{false};
+};
+
 // Nothing when the file changed or failed while it was read, or could not be cut into parts: the
 // caller reads it again another way.
+//
+// Each part is read once: its bytes, fresh in the cache, are counted (their units and lines), and
+// decoded into their place in the text as soon as the parts before them are counted, which the
+// threads reading them, a part behind, do at about the same time. The text has room for a unit for
+// each byte, which valid bytes never pass; only the memory its units are written to is taken. The
+// lines are checked against the memory available as they are counted, and nothing more is decoded
+// once they are past it (the file is within largestOpenableSize(), which holds its text).
 std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& coding) {
     const int fd = in.handle();
     if (fd < 0 || size <= 0) return std::nullopt;
@@ -441,76 +550,71 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
     // Each thread's own buffer, kept from part to part: mapping fresh 4 KiB pages costs more than
     // reading bytes into them, much more on a virtual machine that maps each through its host.
     const Memory::SlotBlock buffers(std::size_t(room), workers);
-    std::atomic<bool> changed{false};
+    CountedInOrder inOrder(parts, size, availableMemory());
+    QString text = Memory::withHugePages(qsizetype(size));
+    QChar* const out = text.data();
+    const qint64 capacity = text.capacity();
+    std::atomic<bool> changed{false}, notValid{false};
     const std::atomic<bool>* cancelled = LongWork::cancelFlag();
 
-    const auto countPart = [&](std::size_t k, std::size_t worker) {
-        // On the calling thread the windows are kept painted between its parts.
-        LongWork::whileWaiting();
-        if (changed.load(std::memory_order_relaxed) || cancelRaised(cancelled)) return;
-        char* const buffer = buffers.slot(worker);
+    // Reads and counts part k into `buffer`: where its bytes are there, or false when the file
+    // changed or failed, or the reading is cancelled.
+    const auto countPart = [&](std::size_t k, char* buffer, qint64& head, qint64& end) {
+        if (changed.load(std::memory_order_relaxed) || cancelRaised(cancelled)) return false;
         const qint64 nominal = qint64(k) * kPart;
         const qint64 origin = k > 0 ? nominal - coding.before : 0; // where the buffer's bytes start
         const qint64 n = std::min(room, size - origin);
-        if (!readAt(fd, buffer, n, origin)) {
-            changed = true;
-            return;
-        }
+        // A part nearly always ends within a few bytes of its nominal end: the bytes further on are
+        // read only when no place to end it was found before them.
+        qint64 got = std::min(coding.before + kPart + kLookFirst, n);
+        if (!readAt(fd, buffer, got, origin)) return false;
         const auto* b = reinterpret_cast<const uchar*>(buffer);
         const qint64 start = nominal - origin;
-        const qint64 head = k > 0 ? coding.cut(b, start, n) : 0;
-        const qint64 end = nominal + kPart < size ? coding.cut(b, start + kPart, n) : n;
-        if (head < 0 || end < 0) {
-            changed = true;
-            return;
+        head = k > 0 ? coding.cut(b, start, got) : 0;
+        end = nominal + kPart < size ? coding.cut(b, start + kPart, got) : got;
+        if (end < 0 && got < n) {
+            if (!readAt(fd, buffer + got, n - got, origin + got)) return false;
+            got = n;
+            end = coding.cut(b, start + kPart, got);
         }
+        if (head < 0 || end < 0) return false;
         FilePart& part = parts[k];
         part.from = origin + head;
         part.to = origin + std::max(head, end);
-        if (end <= head) return;
+        if (end <= head) return true;
         part.lines = countLines(QByteArrayView(buffer + head, end - head));
         part.units = coding.units(b + head, end - head);
         part.first = char(b[head]);
         part.last = char(b[end - 1]);
+        return true;
     };
-    Parallel::forEachPart(count, countPart, LongWork::whileWaiting, LongWork::pumpIntervalMs());
-    LongWork::poll();
-    if (changed) return std::nullopt;
-
-    qint64 lines = 0, units = 0;
-    char before = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        FilePart& part = parts[k];
-        if (k > 0 && parts[k - 1].to != part.from) return std::nullopt; // read while it changed
-        part.at = units;
-        units += part.units;
-        if (part.to == part.from) continue;
-        lines += part.lines;
-        if (before == '\r' && part.first == '\n') --lines; // one CR LF, counted as a lone CR before
-        before = part.last;
-    }
-    const qint64 needed = memoryToOpen(size, lines);
-    if (needed > availableMemory()) return ReadResult{ReadStatus::TooLarge, QString(), size, needed};
-
-    QString text = Memory::withHugePages(qsizetype(units));
-    text.resize(qsizetype(units)); // the units are left uninitialised
-    QChar* const out = text.data();
-    std::atomic<bool> notValid{false};
-    const auto decodePart = [&](std::size_t k, std::size_t worker) {
+    const auto readPart = [&](std::size_t k, std::size_t worker) {
+        // On the calling thread the windows are kept painted between its parts.
         LongWork::whileWaiting();
-        if (changed.load(std::memory_order_relaxed) || notValid.load(std::memory_order_relaxed) ||
+        char* const buffer = buffers.slot(worker);
+        qint64 head = 0, end = 0;
+        bool counted = false;
+        try {
+            counted = countPart(k, buffer, head, end);
+        } catch (...) {
+            inOrder.done(k, false); // no part waits for this one
+            throw;
+        }
+        if (!counted) changed = true;
+        if (!inOrder.done(k, counted)) return;
+        const qint64 at = inOrder.placeOf(k);
+        const FilePart& part = parts[k];
+        if (at < 0 || end <= head || inOrder.tooLarge() || notValid.load(std::memory_order_relaxed) ||
             cancelRaised(cancelled))
             return;
-        const FilePart& part = parts[k];
-        const qint64 n = part.to - part.from;
-        if (n == 0) return;
-        char* const buffer = buffers.slot(worker);
-        if (!readAt(fd, buffer, n, part.from)) {
+        // More units than bytes before it: bytes that are not valid, or changed; the whole reading
+        // tells which.
+        if (part.units > capacity - at) {
             changed = true;
             return;
         }
         const auto* b = reinterpret_cast<const uchar*>(buffer);
-        switch (coding.decode(b, n, out + part.at, part.units)) {
+        switch (coding.decode(b + head, end - head, out + at, part.units)) {
         case PartCoding::Outcome::Done:
             break;
         case PartCoding::Outcome::NotValid:
@@ -521,10 +625,15 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
             break;
         }
     };
-    Parallel::forEachPart(count, decodePart, LongWork::whileWaiting, LongWork::pumpIntervalMs());
+    Parallel::forEachPart(count, readPart, LongWork::whileWaiting, LongWork::pumpIntervalMs());
     LongWork::poll();
-    if (changed) return std::nullopt;
+    if (changed || !inOrder.whole()) return std::nullopt;
+    const qint64 needed = memoryToOpen(size, inOrder.lines());
+    if (inOrder.tooLarge()) return ReadResult{ReadStatus::TooLarge, QString(), size, needed};
     if (notValid) return ReadResult{ReadStatus::NotValid, QString()};
+    // The units written, within the room; the room past them, never written, is given back.
+    text.resize(qsizetype(inOrder.units()));
+    text.squeeze();
     return ReadResult{ReadStatus::OK, std::move(text)};
 }
 

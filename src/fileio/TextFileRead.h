@@ -58,8 +58,10 @@ void setAvailableMemoryForTesting(qint64 bytes);
 
 // The largest file that opening takes: availableMemory() / kMemoryPerFileByte. A larger one is
 // refused before it is read, so that opening it cannot run the program out of memory; one that
-// fits is refused by the readers, before it is decoded, when its lines make memoryToOpen larger
-// than the memory available.
+// fits is refused by the readers when its lines make memoryToOpen larger than the memory
+// available, before anything but its text is made (its text fits within the largest size).
+// The readers that decode a large file part by part as they count it stop decoding once the lines
+// counted so far pass the memory available, and keep nothing of the text.
 qint64 largestOpenableSize();
 
 } // namespace TextFileRead

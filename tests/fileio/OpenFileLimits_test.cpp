@@ -109,7 +109,7 @@ TEST(OpenFileLimits, AFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
 }
 
 // A file within the size limit whose lines would take more than the memory available: the readers
-// count its line breaks before decoding it.
+// count its line breaks and refuse it.
 TEST(OpenFileLimits, LinesCountInTheMemoryNeeded) {
     constexpr qsizetype kMiB = 1024 * 1024;
     // The memory each needs: 3 bytes per byte and 6 per line.

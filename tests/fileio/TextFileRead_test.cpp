@@ -115,6 +115,8 @@ TEST_P(LargeUtf8, ReadsAcrossEdgesAsAWhole) {
         {"malformed at the edge", filler + "a\xE3\x81" + "b" + filler + filler, ReadStatus::NotValid},
         {"stray continuation after the edge", filler + "aa\x81" + filler + filler, ReadStatus::NotValid},
         {"cut at the end", filler + filler + filler + "\xF0\xA0\x80", ReadStatus::NotValid},
+        // Counted as two units each, more than the bytes: no room is made for them.
+        {"leads of four bytes only", QByteArray(3 * kBlock, '\xF0'), ReadStatus::NotValid},
     };
     const QString folder = tovtest::freshFolder(QStringLiteral("blocks"));
     for (const auto& c : cases) {
@@ -178,6 +180,14 @@ QByteArray lineFeedsAt(std::initializer_list<int> places) {
     return bytes;
 }
 
+// 192 bytes with the byte given at each place.
+QByteArray breaksAt(std::initializer_list<std::pair<int, char>> places) {
+    QByteArray bytes(192, 'x');
+    for (const auto& [at, byte] : places)
+        bytes[at] = byte;
+    return bytes;
+}
+
 TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
     constexpr qsizetype kPart = 1024 * 1024;
     const QByteArray a = "\x82\xA0"; // あ in CP932
@@ -196,6 +206,9 @@ TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
         // Line feeds are counted 64 bytes at a time: around those blocks, and last in a short one.
         {"LFs around blocks of 64",
          lineFeedsAt({0, 62, 63, 64, 65, 127, 128, 191}) + filler(9 * kPart) + "\n"},
+        // And CRs: a CR LF split between two blocks, a lone CR last in a block.
+        {"CRs around blocks of 64",
+         breaksAt({{62, '\r'}, {63, '\r'}, {64, '\n'}, {127, '\r'}, {191, '\r'}}) + "\n" + filler(9 * kPart)},
     };
     const QString folder = tovtest::freshFolder(QStringLiteral("large-bytes"));
     const QString path = folder + u"/f.txt";
@@ -213,6 +226,17 @@ TEST_P(LargeBytes, ReadsAcrossPartEdgesAsAWhole) {
         EXPECT_EQ(refused.memoryNeeded, needed);
         TextFileRead::setAvailableMemoryForTesting(-1);
     }
+    // Lines past the memory available from the first parts on: the whole is still counted for the
+    // memory it would need.
+    const QByteArray breaks = QByteArray(9 * kPart, '\n');
+    ASSERT_TRUE(tovtest::writeFile(path, breaks));
+    TextFileRead::setAvailableMemoryForTesting(TextFileRead::memoryToOpen(breaks.size(), breaks.size() / 9));
+    for (const auto read : {TextFileRead::ReadCP932, TextFileRead::ReadUTF8}) {
+        const ReadResult refused = read(path);
+        EXPECT_EQ(refused.status, ReadStatus::TooLarge);
+        EXPECT_EQ(refused.memoryNeeded, TextFileRead::memoryToOpen(breaks.size(), breaks.size()));
+    }
+    TextFileRead::setAvailableMemoryForTesting(-1);
     // UTF-16: a unit and a CR LF split between parts, and the same with an odd last byte.
     QByteArray utf16 = filler(kPart - 1) + QByteArray("\x42\x30\r\0\n\0", 6) + filler(8 * kPart - 7);
     ASSERT_TRUE(tovtest::writeFile(path, utf16));
