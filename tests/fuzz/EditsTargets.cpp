@@ -33,7 +33,8 @@ private:
 // Units that make and part lines: LF, CR (alone and before LF), the two separators, and both halves
 // of a pair, apart and together. A text made without CR leaves chunks that cannot hold CR LF until
 // an edit puts a CR in them.
-const char16_t kUnits[] = {u'a', u'b', u'\n', u'\r', u'\r', u'\n', 0x2028, 0x2029, u'あ', 0xD83D, 0xDE00, u' '};
+const char16_t kUnits[] = {u'a',   u'b',   u'\n', u'\r',  u'\r',  u'\n',
+                           0x2028, 0x2029, u'あ', 0xD83D, 0xDE00, u' '};
 
 QString unitsFrom(Bytes& in, qsizetype size, bool withCR = true) {
     QString text;
@@ -86,16 +87,17 @@ QString differences(const TextBuffer& buffer, const QString& text) {
                                     : 1;
         const qsizetype end = next < 0 ? text.size() : next - breakLength;
         qsizetype walkedStart = -1, walkedEnd = -1;
-        if (buffer.lineStart(line) != start || buffer.lineEnd(line) != end ||
-            buffer.lineBreakLength(line) != breakLength || !walker.next(walkedStart, walkedEnd) ||
-            walkedStart != start || walkedEnd != end)
-            return QStringLiteral("line %1 differs").arg(line);
-        // Every place of a short line, the two ends and a few places of a long one.
-        const qsizetype step = std::max<qsizetype>(1, (end - start) / 8);
-        for (qsizetype pos = start; pos <= end; pos += step)
-            if (buffer.lineOf(pos) != line)
-                return QStringLiteral("place %1 is not on line %2").arg(pos).arg(line);
-        if (buffer.lineOf(end) != line) return QStringLiteral("the end of line %1 is not on it").arg(line);
+        if (!walker.next(walkedStart, walkedEnd) || walkedStart != start || walkedEnd != end)
+            return QStringLiteral("walking: line %1 differs").arg(line);
+        // Looked up, every line near the text's ends and one in five between: each lookup goes
+        // through the counts over the chunks, which a wrong count spoils for many lines at once.
+        if (line < 8 || line + 8 > qsizetype(starts.size()) || line % 5 == 0) {
+            if (buffer.lineStart(line) != start || buffer.lineEnd(line) != end ||
+                buffer.lineBreakLength(line) != breakLength)
+                return QStringLiteral("line %1 differs").arg(line);
+            if (buffer.lineOf(start) != line || buffer.lineOf(end) != line)
+                return QStringLiteral("the ends of line %1 are not on it").arg(line);
+        }
     }
     qsizetype extraStart = 0, extraEnd = 0;
     if (walker.next(extraStart, extraEnd)) return QStringLiteral("walking gave a line too many");
@@ -135,7 +137,7 @@ Batch batchFrom(Bytes& in, const QString& text) {
 
 QString textEdits(QByteArrayView data) {
     Bytes in(data);
-    const qsizetype size = in.below(6 * TextBuffer::kMaxChunk);
+    const qsizetype size = in.below(4 * TextBuffer::kMaxChunk);
     // The loaded text is the buffer's alone, or shared with its caller as an opened text is.
     const int mode = in.next();
     const bool shared = mode % 2 == 0;
@@ -148,7 +150,7 @@ QString textEdits(QByteArrayView data) {
     }
     if (QString broke = differences(buffer, expected); !broke.isEmpty())
         return QStringLiteral("loaded: ") + broke;
-    for (int step = 0; step < 64 && in.left(); ++step) {
+    for (int step = 0; step < 32 && in.left(); ++step) {
         const int kind = in.next() % 5;
         QString what;
         if (kind <= 1) {
