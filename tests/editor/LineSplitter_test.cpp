@@ -99,21 +99,10 @@ TEST(LineSplitter, PiecesOfBeforeAreTakenWhereTheyAreMet) {
     for (const LinePiece& piece : l.after)
         afterRows += parts.estimate.of(piece);
     EXPECT_EQ(l.afterRows, afterRows);
-    // They follow each other up to the line's end: the rest of the line is theirs.
-    EXPECT_EQ(l.afterJoined, count - 3);
     l.complete = false;
-    EXPECT_TRUE(l.restHeld());
     l.forgetRows(0);
     EXPECT_EQ(splitter.unsplitRows(l), afterRows);
     const qsizetype split = splitter.piecesSplit();
-    // One more piece takes one of them, not all: a keystroke in a long line would move them all
-    // back into `after`.
-    splitter.split(l, 0, false);
-    EXPECT_EQ(l.pieces.size(), 4u);
-    EXPECT_EQ(l.after.size(), count - 4);
-    EXPECT_FALSE(l.complete);
-    EXPECT_TRUE(l.restHeld());
-    EXPECT_EQ(splitter.rowsBefore(l, l.pieces.size()) + splitter.unsplitRows(l), int(whole.size()));
     splitter.split(l, 0, true);
     EXPECT_EQ(splitter.piecesSplit(), split); // none cut anew
     EXPECT_EQ(l.met, l.pieces[3].start);

@@ -14,7 +14,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -539,105 +538,4 @@ TEST(TextLayoutCache, PiecesOfPrintableAsciiJoinAsOneLayout) {
                           << (row < whole.size() ? whole[row] : -1);
         }
     EXPECT_EQ(differences, 0);
-}
-
-// Keys typed in a row at the start, in the middle and at the end of a long line (digits: rows that
-// start where they did, the pieces after the edit kept as they were; words: rows that meet those of
-// before again), wrapped and not, each shown as the view shows it, idle measuring paused while they
-// come: the pieces after the keys are taken from where they were kept only as far as the view
-// shows, and once measuring has settled, the rows, the pieces' x and the place of the caret at
-// offsets over the line are those of a cache that lays the same text out afresh.
-TEST(TextLayoutCache, KeysInALongLineSettleAsTheSameTextLaidOutAfresh) {
-    const QString digits = tovtest::digitsOf(128 * TextLayoutCache::kPiece, 17);
-    const QString words = tovtest::wordsOf(48 * TextLayoutCache::kPiece, 19);
-    struct Case {
-        const char* what;
-        const QString& line;
-        double where;
-    };
-    const Case cases[] = {
-        {"digits, at the start", digits, 0.0}, {"digits, in the middle", digits, 0.5},
-        {"digits, at the end", digits, 1.0},   {"words, at the start", words, 0.0},
-        {"words, in the middle", words, 0.5},
-    };
-    // Where an offset of line 0 is shown: its row in the line and its x.
-    struct Place {
-        int row;
-        double x;
-        bool operator==(const Place&) const = default;
-    };
-    const auto placeOf = [](TextLayoutCache& cache, qsizetype offset) {
-        const int index = cache.pieceAt(0, offset);
-        const qsizetype start = cache.piece(0, index).start;
-        QTextLayout* layout = cache.layout(0, index);
-        const QTextLine row = layout->lineForTextPosition(int(offset - start));
-        const double x = row.cursorToX(int(offset - start));
-        return Place{cache.rowsBeforePiece(0, index) + row.lineNumber(),
-                     std::round((cache.pieceX(0, index) + x) * 64.0) / 64.0};
-    };
-    for (const double wrapWidth : {300.0, 0.0})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.what << ", wrapped at " << wrapWidth);
-            LayoutConfig config = wrappedAt(wrapWidth);
-            config.font = NSFont::withoutKerningAndLigatures(config.font);
-            LongLineCache typed(c.line, config);
-            TextLayoutCache& cache = typed.cache;
-            while (cache.measureSome(50)) {
-            }
-            const qsizetype at = qsizetype(c.where * double(c.line.size()));
-            // Keys, then a backspace, each shown: the rows from the caret on, and where they
-            // differ from those before.
-            qsizetype caret = at;
-            const auto show = [&] {
-                LayoutRow ref = cache.rowNear(0, caret);
-                for (int row = 0; row < 40; ++row) {
-                    cache.layout(ref.line, ref.piece);
-                    if (!cache.nextRow(ref)) break;
-                }
-                cache.unchangedFrom(0, caret);
-                placeOf(cache, caret);
-            };
-            show();
-            for (const char* key : {"7", "8", "9", "1", "2", ""}) {
-                const QString text = QString::fromLatin1(key);
-                typed.model.replace(text.isEmpty() ? caret - 1 : caret, text.isEmpty() ? 1 : 0, text);
-                caret += text.isEmpty() ? -1 : 1;
-                show();
-            }
-            if (wrapWidth > 0 && c.where < 1.0) {
-                // Shown only around the caret: the rest is still held as it was kept.
-                EXPECT_TRUE(cache.hasUnfinishedLines());
-            }
-            if (wrapWidth > 0 && c.where < 1.0 && &c.line == &digits) {
-                // The rows after the keys start where they did, so the pieces kept hold the rest
-                // of the line: its end is reached by taking them, not by a jump that splits it apart.
-                const qint64 renumberings = cache.renumberings();
-                const qsizetype end = typed.model.lineText(0).size();
-                EXPECT_EQ(cache.piece(0, cache.pieceAt(0, end)).end(), end);
-                EXPECT_EQ(cache.renumberings(), renumberings);
-            }
-            while (cache.measureSome(50)) {
-            }
-
-            TextModel fresh;
-            fresh.setText(typed.model.text());
-            TextLayoutCache afresh(fresh);
-            afresh.setConfig(typed.config);
-            while (afresh.measureSome(50)) {
-            }
-            const qsizetype length = fresh.lineText(0).size();
-            EXPECT_EQ(cache.rowIndex().rows(0), afresh.rowIndex().rows(0));
-            std::vector<qsizetype> offsets{0, 1, at, caret, caret + 1, length - 1, length};
-            for (int i = 1; i < 23; ++i)
-                offsets.push_back(length * i / 23);
-            for (const qsizetype offset : offsets) {
-                const Place shown = placeOf(cache, std::clamp<qsizetype>(offset, 0, length));
-                const Place laidOut = placeOf(afresh, std::clamp<qsizetype>(offset, 0, length));
-                EXPECT_EQ(shown.row, laidOut.row) << offset;
-                EXPECT_EQ(shown.x, laidOut.x) << offset;
-            }
-            if (wrapWidth > 0) {
-                EXPECT_EQ(rowsOfPieces(cache), rowsOfPieces(afresh));
-            }
-        }
 }

@@ -62,7 +62,6 @@ void LineEdits::keepAfter(LinePieces& l, size_t keep, qsizetype offset, qsizetyp
         std::vector<LinePiece> old = std::move(l.after);
         const qsizetype shift = std::exchange(l.afterShift, 0);
         l.after.clear();
-        l.afterJoined = l.afterRun = 0;
         l.afterRows = 0;
         l.afterUnits = 0;
         for (LinePiece& p : old) {
@@ -97,10 +96,15 @@ void LineEdits::keepRowStartsAfter(LinePieces& l, qsizetype lineNo, qsizetype re
     // The pieces of before, from the first to the line's end without a gap, all of one key: then the
     // text there, and any text of that key, wraps into rows of one number of units from any row start.
     const std::uint64_t key = l.after.back().uniform;
-    if (key == 0 || l.afterRun != l.after.size()) return;
+    if (key == 0) return;
+    qsizetype next = l.after.back().start;
+    for (auto it = l.after.rbegin(); it != l.after.rend(); ++it) {
+        if (it->uniform != key || it->start != next) return;
+        next = it->end();
+    }
     const qsizetype lineStart = model_.lineStart(lineNo);
     const qsizetype length = model_.lineEnd(lineNo) - lineStart;
-    if (l.after.front().end() + l.afterShift != length) return;
+    if (next + l.afterShift != length) return;
     LinePiece& last = l.after.front();
     const qsizetype lastLength = last.length + delta;
     // (A last piece that would vanish or grow past two is left to be split again.)

@@ -11,7 +11,7 @@
 
 bool LineJump::isFar(const LinePieces& line, qsizetype offset) const {
     return config_.wrapWidth > 0 &&
-           (offset < line.base || (!line.complete && !line.restHeld() && offset > line.splitEnd() + kFar));
+           (offset < line.base || (!line.complete && offset > line.splitEnd() + kFar));
 }
 
 void LineJump::setBaseRows(LinePieces& line) const {

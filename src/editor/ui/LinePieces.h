@@ -86,11 +86,6 @@ struct LinePieces {
     qsizetype afterShift = 0;     // the edits since, moved lazily: one sum instead of every piece
     int afterRows = 0;            // the rows of `after`, measured or estimated
     qsizetype afterUnits = 0;     // and its units
-    // How many of `after`, from the first held (the last in the line) on, follow each other without
-    // a gap, and how many of those share one uniformKey: kept as pieces come and go, so that a
-    // keystroke need not read every piece of a long line to know whether all of them do.
-    size_t afterJoined = 0;
-    size_t afterRun = 0;
     // Rows before each piece, known for the first prefixKnown entries (the first holds the rows
     // before `base`, measured in `lead` and estimated after it): summing
     // thousands of pieces for every row placed in a long line took most of a keystroke.
@@ -117,12 +112,6 @@ struct LinePieces {
     bool finished() const { return complete && base == 0; }
     // Where the first of the pieces of before lies now.
     qsizetype firstAfter() const { return after.back().start + afterShift; }
-    // The rest of the line is held by pieces of before that follow the split part and each other
-    // up to the line's end: reaching any of it takes them as they are, nothing is split or guessed.
-    bool restHeld() const {
-        return !after.empty() && afterJoined == after.size() && firstAfter() == splitEnd() &&
-               after.front().end() + afterShift == length;
-    }
     // The rows before the pieces from `from` on are to be summed again.
     void forgetRows(size_t from) { prefixKnown = std::min(prefixKnown, from + 1); }
 };

@@ -37,8 +37,6 @@ int LineSplitter::rowsBefore(LinePieces& line, size_t pieces) const {
 LinePiece LineSplitter::popAfter(LinePieces& line) const {
     LinePiece piece = std::move(line.after.back());
     line.after.pop_back();
-    line.afterJoined = std::min(line.afterJoined, line.after.size());
-    line.afterRun = std::min(line.afterRun, line.after.size());
     line.afterRows -= estimate_.of(piece);
     line.afterUnits -= piece.length;
     piece.start += line.afterShift;
@@ -50,14 +48,6 @@ void LineSplitter::pushAfter(LinePieces& line, LinePiece piece) const {
     piece.start -= line.afterShift;
     line.afterRows += estimate_.of(piece);
     line.afterUnits += piece.length;
-    // (Pushed in the order of the line from its end: the piece before the last pushed.)
-    if (line.afterJoined == line.after.size() &&
-        (line.after.empty() || piece.end() == line.after.back().start)) {
-        if (line.afterRun == line.afterJoined &&
-            (line.after.empty() || piece.uniform == line.after.back().uniform))
-            ++line.afterRun;
-        ++line.afterJoined;
-    }
     line.after.push_back(std::move(piece));
 }
 
@@ -179,15 +169,13 @@ void LineSplitter::split(LinePieces& line, qsizetype lineNo, bool all) {
             popAfter(line);
         if (!line.after.empty() && line.firstAfter() == start && start > 0) {
             // The pieces of before are taken as far as they follow each other: several edits
-            // leave gaps between them, split again when reached. One at a time unless the whole
-            // line is asked for: in a long line they are tens of thousands, and a keystroke that
-            // moves them all back into `after` costs as much as taking them.
+            // leave gaps between them, split again when reached.
             if (line.met < 0) line.met = start;
-            do {
+            while (!line.after.empty() && line.firstAfter() == start) {
                 LinePiece kept = popAfter(line);
                 start = kept.end();
                 line.pieces.push_back(std::move(kept));
-            } while (all && !line.after.empty() && line.firstAfter() == start);
+            }
             if (!all) break;
             continue;
         }

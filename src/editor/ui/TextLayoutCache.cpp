@@ -74,7 +74,7 @@ int TextLayoutCache::jumpSide(qsizetype line, qsizetype offset) const {
 
 int TextLayoutCache::lastPiece(qsizetype line) {
     Line& l = entry(line);
-    if (wraps() && !l.complete && !l.restHeld() && l.length - l.splitEnd() > LineJump::kFar)
+    if (wraps() && !l.complete && l.length - l.splitEnd() > LineJump::kFar)
         parts_.jump.rebase(l, line, parts_.breaks.jumpStart(line, l.length, LineJump::kBack));
     if (!l.complete) parts_.splitter.split(l, line, true);
     return int(l.pieces.size()) - 1;
@@ -96,7 +96,7 @@ LayoutRow TextLayoutCache::rowOfLine(qsizetype line, int rowInLine) {
                 : leadEnd + qsizetype(double(rowInLine - l.leadRows) * double(l.base - leadEnd) /
                                       double(std::max(1, l.prefix[0] - l.leadRows)));
         parts_.jump.rebase(l, line, parts_.breaks.jumpStart(line, offset, LineJump::kBack));
-    } else if (!l.complete && !l.restHeld()) {
+    } else if (!l.complete) {
         const int splitRows = parts_.splitter.rowsBefore(l, l.pieces.size());
         if (rowInLine >= splitRows + parts_.estimate.rows(LineJump::kFar)) {
             const qsizetype from = l.splitEnd();
@@ -109,11 +109,9 @@ LayoutRow TextLayoutCache::rowOfLine(qsizetype line, int rowInLine) {
     }
     // Split from a little before the row, so that its rows are those of the whole line where text
     // with break opportunities wraps alike from any start; a guess that fell short is not split up
-    // to: the view shows what is split next to it. Pieces of before that hold the rest of the line
-    // are taken up to the row.
+    // to: the view shows what is split next to it.
     for (const qsizetype stop = l.splitEnd() + LineJump::kFar + LineJump::kBack;
-         !l.complete && (l.splitEnd() < stop || l.restHeld()) &&
-         rowInLine >= parts_.splitter.rowsBefore(l, l.pieces.size());)
+         !l.complete && l.splitEnd() < stop && rowInLine >= parts_.splitter.rowsBefore(l, l.pieces.size());)
         parts_.splitter.split(l, line, false);
     const int total = parts_.splitter.rowsBefore(l, l.pieces.size());
     if (rowInLine >= total) {
