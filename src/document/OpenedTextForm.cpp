@@ -35,12 +35,25 @@ QString formInParts(QString text, bool compose, bool lineFeeds) {
         return text;
     }
     QChar* data = text.data(); // its own copy from here on, if it was shared
+    // A part ends after an LF; in a line that goes on for more than a part (a file of one long
+    // line), before an ASCII character that follows no CR. Composing never reaches back over an
+    // ASCII character (nothing composes with what comes before it, nor moves past it), and a CR LF
+    // is never cut, so each part is composed and its breaks made LF as in the whole.
+    const auto partEnd = [&](qsizetype from) {
+        if (from >= n) return n;
+        const qsizetype reach = std::min(n, from + kPart);
+        const QChar* lineFeed = std::find(data + from, data + reach, QChar(u'\n'));
+        if (lineFeed != data + reach) return qsizetype(lineFeed - data) + 1;
+        for (qsizetype p = from; p < n; ++p) {
+            const char16_t unit = data[p].unicode();
+            if (unit == u'\n') return p + 1;
+            if (unit < 0x80 && unit != u'\r' && data[p - 1] != QChar(u'\r')) return p;
+        }
+        return n;
+    };
     std::vector<qsizetype> bounds{0};
-    while (bounds.back() < n) {
-        const qsizetype from = bounds.back() + kPart;
-        const qsizetype end = from >= n ? n : std::find(data + from, data + n, QChar(u'\n')) - data + 1;
-        bounds.push_back(std::min(end, n));
-    }
+    while (bounds.back() < n)
+        bounds.push_back(partEnd(bounds.back() + kPart));
     const size_t parts = bounds.size() - 1;
     const size_t slots = 2 * Parallel::workerCount(parts);
     std::vector<QString> composed(slots);

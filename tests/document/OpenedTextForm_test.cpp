@@ -55,6 +55,14 @@ TEST(OpenedTextForm, LargeTextsComposeInPartsAsWhole) {
         {"CR LF and lone CR", crlf},
         {"lone CRs only", QStringLiteral(u"é\r日本語\r").repeated(kUnits / 6)},
         {"CR LF, grows late", largeText(kUnits, QStringLiteral("\r\r\n"), QStringLiteral(u"Ư̈̄"), 0.9)},
+        // One long line, cut before ASCII characters: marks after them, texts that grow, lone CRs
+        // and CR LF at every place of the repeated text, so that every kind of unit meets a cut.
+        {"one line, marks", QStringLiteral(u"abc \u00e9 \u00eb\u0301x ").repeated(kUnits / 12)},
+        {"one line, grows", QStringLiteral(u"a \u01d5\u031bb\u0301").repeated(kUnits / 6)},
+        {"one line, lone CRs", QStringLiteral(u"ab\rc\u00e9\r\r").repeated(kUnits / 7)},
+        {"one line, then lines of CR LF", QStringLiteral(u"x\u0301yz").repeated(kUnits / 4) +
+                                              QStringLiteral(u"ab\r\nc\u00e9\r\n").repeated(kUnits / 20)},
+        {"one line of digits", QStringLiteral("0123456789").repeated(kUnits / 5)},
     };
     for (const bool composeIt : {true, false}) {
         for (const bool lineFeeds : {false, true}) {
