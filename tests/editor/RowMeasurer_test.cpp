@@ -1,6 +1,7 @@
 // Counting wrapped rows without laying out: every count the measurer gives must be the one
 // QTextLayout makes for the same paragraph, font, tab stops and width.
 #include "LayoutCacheSupport.h"
+#include "LinePartsSupport.h"
 #include "editor/TextModel.h"
 #include "editor/ui/RowMeasurer.h"
 #include "editor/ui/TextLayoutCache.h"
@@ -19,24 +20,6 @@
 #include <utility>
 
 namespace {
-
-// What the view draws: the rows QTextLayout makes of the paragraph.
-std::vector<qsizetype> layoutRows(const QString& text, const QFont& font, double tab, double width) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(tab);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    std::vector<qsizetype> starts;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        starts.push_back(line.textStart());
-    }
-    layout.endLayout();
-    if (starts.empty()) starts.push_back(0);
-    return starts;
-}
 
 // The text a Japanese user writes: kana, kanji, full-width and half-width letters and punctuation,
 // English, numbers, blanks, compatibility ideographs and combining marks.
@@ -147,7 +130,11 @@ Outcome compare(const QFont& font, double tab, const QStringList& lines, const Q
                 ++outcome.declined;
                 continue;
             }
-            const std::vector<qsizetype> expected = layoutRows(line, font, tab, width);
+            LayoutConfig config;
+            config.font = font;
+            config.tabDistance = tab;
+            config.wrapWidth = width;
+            const std::vector<qsizetype> expected = tovtest::rowStartsOfOneLayout(line, config);
             if (rows != int(expected.size()) || starts != expected) {
                 auto list = [](const std::vector<qsizetype>& v) {
                     std::string s;

@@ -476,7 +476,6 @@ bool TextLayoutCache::measureLine(qsizetype line, const QElapsedTimer& timer, in
 }
 
 void TextLayoutCache::linesChanged(qsizetype first, qsizetype removed, qsizetype added) {
-    batches_.drop();
     rows_.replaceLines(first, removed + 1, added + 1, parts_.estimate.from(first));
     extentChanged_ = true;
     batches_.linesChanged(first, removed, added);
