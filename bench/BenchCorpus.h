@@ -184,6 +184,20 @@ inline bool judgeGoal(const Ratios& r, double goal) {
     return verdict.holds;
 }
 
+// The goal line of a command whose end is the disk's, not the processor's: ours at most `goal` times
+// the baseline from the command to its result safe, on the wall clock alone (the processor ratio is
+// printed as a figure). A save or a read waits on the disk as much as it computes; the same bytes
+// written or read by either side cost the same waits, so the wall clock is what tells them apart.
+inline bool judgeWallGoal(const Ratios& r, double goal) {
+    const bool met = r.wall >= 0 && r.wall <= goal;
+    const GoalVerdict verdict = judge(met);
+    std::printf("  goal: at most %.2fx the peer on the wall clock: %s (wall %s, processor %s, a figure)\n", goal,
+                verdict.word,
+                r.wall < 0 ? "not measured" : (QByteArray::number(r.wall, 'f', 3) + (met ? " within" : " over")).constData(),
+                r.cpu < 0 ? "not measured" : QByteArray::number(r.cpu, 'f', 3).constData());
+    return verdict.holds;
+}
+
 // Whether `ours` took at most `goal` times the baseline's time, on both clocks; false when missed.
 inline bool printGoal(const Timing& ours, const Timing& baseline, double goal) {
     return judgeGoal(ratios(ours, baseline), goal);

@@ -69,10 +69,13 @@ inline Timing medianTiming(const std::vector<Timing>& runs) {
     return {median(wall), cpuKnown ? median(cpu) : -1};
 }
 
+// Which clocks a goal is judged on: both (the usual), or the wall clock alone (judgeWallGoal).
+enum class Clocks { Both, Wall };
+
 // The runs, the medians, their ratios and whether the goal (ours at most `goal` times the peer's
-// median, on the wall clock and in processor time) is met; false when a run failed or the goal is
-// missed.
-inline bool printPaired(const char* what, const Paired& p, double goal) {
+// median, on the wall clock and in processor time, or on the wall clock alone) is met; false when
+// a run failed or the goal is missed.
+inline bool printPaired(const char* what, const Paired& p, double goal, Clocks judged = Clocks::Both) {
     const bool failed =
         std::any_of(p.ours.begin(), p.ours.end(), [](const Timing& t) { return t.wall < 0; }) ||
         std::any_of(p.peer.begin(), p.peer.end(), [](const Timing& t) { return t.wall < 0; });
@@ -83,7 +86,7 @@ inline bool printPaired(const char* what, const Paired& p, double goal) {
                 failed ? "; FAILED RUN" : "");
     succeeded(!failed);
     if (goal <= 0) return !failed; // a figure to compare with, not a goal
-    return judgeGoal(ratios(ours, peer), goal);
+    return judged == Clocks::Wall ? judgeWallGoal(ratios(ours, peer), goal) : judgeGoal(ratios(ours, peer), goal);
 }
 
 } // namespace bench

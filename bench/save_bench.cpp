@@ -5,8 +5,12 @@
 // as the text already is, `cp` of a file holding them and `sync FILE` putting the copy on the disk,
 // as the save syncs its file (goal: at most 1.5x); for CP932, the line breaks turned to CR LF by
 // perl, iconv converting file to file, then cp and sync the same way (goal: at most 1.0x). Ours and
-// the peer take turns, and the medians are compared on the wall clock and in processor time. The
-// peak memory of the saves is printed beside the memory at rest.
+// the peer take turns, and the medians are compared on the wall clock, from Ctrl+S to the file safe
+// on disk (the processor time is printed beside it). The peak memory of the saves is printed beside
+// the memory at rest, and how much of the saved file the page cache holds right after the save.
+// Last, the file just saved is read again as an opening reads it, beside the same reading of a file
+// known to be in the page cache (goal: at most 1.15x): a save that left the cache makes the next
+// reader wait for the disk.
 //
 //   save_bench [MiB] [runs]   (100 and 3 unless given)
 #include "BenchCorpus.h"
@@ -17,6 +21,7 @@
 #include "app/ui/AppLinks.h"
 #include "document/SaveDocument.h"
 #include "editor/TextModel.h"
+#include "fileio/TextFileRead.h"
 #include "shared/Alerts.h"
 #include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
@@ -24,8 +29,15 @@
 #include <QLabel>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +56,26 @@ bool runStep(const Step& step) {
     if (!step.out.isEmpty()) p.setStandardOutputFile(step.out);
     p.start(step.program, step.args);
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The share of the file's pages in the page cache (as fincore counts them), or -1.
+double cachedShare(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    void* map = ::fstat(fd, &st) == 0 && st.st_size > 0
+                    ? ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0)
+                    : MAP_FAILED;
+    ::close(fd);
+    if (map == MAP_FAILED) return -1;
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((std::size_t(st.st_size) + page - 1) / page);
+    double share = -1;
+    if (::mincore(map, std::size_t(st.st_size), resident.data()) == 0)
+        share = double(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; })) /
+                double(resident.size());
+    ::munmap(map, std::size_t(st.st_size));
+    return share;
 }
 
 QByteArray readAll(const QString& path) {
@@ -164,9 +196,11 @@ int main(int argc, char** argv) {
                 return ok ? t : bench::Timing(-1.0);
             });
         bench::printLoad("after the runs");
+        std::printf("  the saved file in the page cache right after the save: %.1f %%\n",
+                    100 * cachedShare(docFile));
         const bool same = bench::sameOutput(saved && readAll(docFile) == readAll(peerCopy));
         std::printf("  saved bytes equal to the peer's: %s\n", same ? "yes" : "NO");
-        bench::printPaired(c.what, p, c.goal);
+        bench::printPaired(c.what, p, c.goal, bench::Clocks::Wall);
         // Where our time goes: the check of the whole text, then its encoding for the file; the
         // rest is the file's write and sync.
         const TextModel* model = view->model();
@@ -183,6 +217,34 @@ int main(int argc, char** argv) {
         std::printf(
             "  memory: at rest %.0f MiB, peak during the saves %.0f MiB (%.2fx); goal: at most 2x: %s\n",
             rest, peak, peak / rest, bench::goalWord(peak <= 2 * rest));
+    }
+    {
+        // The file read again right after Ctrl+S, as an opening reads it (the encoding the last case
+        // saved it in), beside the same reading of a copy read once before, so in the cache.
+        bench::newCase();
+        const SaveCase& last = cases[std::size(cases) - 1];
+        const auto read = [&last](const QString& file) {
+            return last.encodingID == EncodingID::CP932 ? TextFileRead::ReadCP932(file).text.size()
+                                                        : TextFileRead::ReadUTF8(file).text.size();
+        };
+        const QString cachedCopy = dir.filePath(QStringLiteral("cached.copy"));
+        qsizetype afterSave = 0, cached = 0;
+        const bench::Paired p = bench::alternate(
+            start.runs,
+            [&] {
+                edit();
+                QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+                bench::settle();
+                return bench::timed([&] { afterSave = read(docFile); });
+            },
+            [&] {
+                QFile::remove(cachedCopy);
+                if (!QFile::copy(docFile, cachedCopy) || readAll(cachedCopy).isEmpty()) return bench::Timing(-1.0);
+                return bench::timed([&] { cached = read(cachedCopy); });
+            });
+        bench::sameOutput(afterSave > 0 && afterSave == cached);
+        bench::printPaired("The file read again right after Ctrl+S vs the same read of a file in the page cache", p,
+                           1.15, bench::Clocks::Wall);
     }
     if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     window->closeWithoutAsking();

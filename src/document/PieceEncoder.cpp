@@ -366,10 +366,7 @@ std::vector<QStringView> slicesOf(const TextPieces& text) {
     return slices;
 }
 
-// Units of a part of a large save encoded on its own. Each part is one write into the file, which
-// past the page cache waits for the disk: in parts of half this size a hundred megabytes took about
-// a third longer, and up to a quarter more processor time, in telling the disk of each write and
-// waiting for it; in parts of a quarter of it, half as long again.
+// Units of a part of a large save encoded on its own; each part is one write into the file.
 constexpr qsizetype kPartUnits = 1024 * 1024;
 // Parts of a large save made and not yet written, at most.
 constexpr std::size_t kPipelineSlots = 3;
@@ -412,27 +409,19 @@ int encodeInParallel(const TextPieces& text, LineBreakID lineBreaksID, EncodingI
     qsizetype most = 0;
     for (const SavePart& part : parts)
         most = std::max(most, part.units);
-    // Each part's bytes start as far into a block of their slot as they will lie into a block of
-    // the file, so that the file's writer takes them straight from the slot: the slots start on a
-    // block, with a block to spare. The parts are made one after another, in order, by the one
-    // helper, which counts the bytes before each.
-    constexpr qsizetype kBlock = kDirectWriteBlock;
-    const qsizetype slotBytes = (lineBreaksID == LineBreakID::CRLF ? 2 : 1) * most * 3 + 2 + kBlock;
-    const Memory::SlotBlock memory(std::size_t((slotBytes + kBlock - 1) / kBlock * kBlock), made.size());
-    std::atomic<qint64> before{0};
+    const qsizetype slotBytes = (lineBreaksID == LineBreakID::CRLF ? 2 : 1) * most * 3 + 2;
+    const Memory::SlotBlock memory(std::size_t(slotBytes), made.size());
     int code = 0;
     const bool all = Parallel::makeInOrder(
         parts.size(), made.size(),
         [&](std::size_t k, std::size_t slot) {
-            const qsizetype shift = qsizetype(before.load() % kBlock);
             PieceEncoder encoder(encodingID, lineBreaksID, parts[k].units, {},
-                                 PieceEncoder::Role::EncodeChecked, memory.slot(slot) + shift,
-                                 qsizetype(memory.stride()) - shift);
+                                 PieceEncoder::Role::EncodeChecked, memory.slot(slot),
+                                 qsizetype(memory.stride()));
             if (k > 0) encoder.startsInside();
             for (std::size_t i = parts[k].first; i < parts[k].end; ++i)
                 if (!encoder.add(slices[i])) break;
             made[slot] = encoder.finish();
-            if (made[slot]) before += made[slot]->size();
         },
         [&](std::size_t, std::size_t slot) {
             if (!made[slot])

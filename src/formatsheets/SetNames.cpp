@@ -17,14 +17,16 @@ QStringList takenNames(const QList<Formatting::SetPtr>& sets, int mode, int curr
 
 QString proposal(int mode, const QString& currentName, const QStringList& taken, const QString& copyWord,
                  const QString& untitled) {
-    switch (mode) {
+    if (mode < SaveAs || mode > New) return QString();
+    switch (Mode(mode)) {
     case SaveAs:
         return NameRules::proposeName(currentName + u' ' + copyWord, taken);
     case Rename:
         return currentName.isEmpty() ? untitled : currentName;
-    default:
+    case New:
         return QString();
     }
+    return QString();
 }
 
 bool renameChanges(const QString& currentName, const QString& name) {

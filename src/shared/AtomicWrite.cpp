@@ -483,130 +483,6 @@ int inPlaceGathered(const QByteArray& target, const ByteParts& bytes, const QByt
     return code != 0 ? code : inPlace(target, gathered, attribute);
 }
 
-// The bytes of a new file, written as they come. Past its first megabytes a large file's bytes
-// go to the disk directly (O_DIRECT) instead of through the page cache: copying them into fresh
-// cache pages, writing those out at the sync and freeing them when the file is replaced again took
-// more processor time than making the bytes did. A direct write takes whole blocks from memory that
-// starts on a block: a part whose memory lies at its bytes' place in a block is written straight
-// from it but for its first and last few bytes, any other is gathered in a buffer of the writer's
-// own first. The last bytes short of a block, and all of them on a file system that takes no direct
-// writes, go through the cache. The sync afterwards is the same either way.
-class NewFileWriter {
-public:
-    explicit NewFileWriter(int fd) : fd_(fd) {}
-    ~NewFileWriter() { std::free(stage_); }
-    NewFileWriter(const NewFileWriter&) = delete;
-    NewFileWriter& operator=(const NewFileWriter&) = delete;
-
-    // Appends the bytes; 0 or the errno value of the failed write.
-    int put(const char* data, qint64 size) {
-        if (!direct_ && !tried_ && at_ + size >= kDirectFrom) {
-            // The bytes up to the next block go through the cache, so that direct writes start on one.
-            const qint64 head = (kDirectWriteBlock - at_ % kDirectWriteBlock) % kDirectWriteBlock;
-            if (size > head) {
-                tried_ = true;
-                if (const int code = cached(data, head)) return code;
-                data += head;
-                size -= head;
-                direct_ = startDirect();
-            }
-        }
-        while (direct_ && size > 0) {
-            const bool congruent = placeInBlock(data) == at_ % kDirectWriteBlock;
-            // The gathered bytes reach a block's end where the part's own memory starts on a block.
-            if (staged_ > 0 && congruent && at_ % kDirectWriteBlock == 0)
-                if (const int code = writeStage()) return code;
-            if (staged_ == 0 && congruent && at_ % kDirectWriteBlock == 0 && size >= kDirectWriteBlock) {
-                const qint64 blocks = size / kDirectWriteBlock * kDirectWriteBlock;
-                if (const int code = writeDirect(data, blocks, at_)) return code;
-                at_ += blocks;
-                data += blocks;
-                size -= blocks;
-                continue;
-            }
-            qint64 n = std::min(size, kStageBytes - staged_);
-            const qint64 toBlock = (kDirectWriteBlock - at_ % kDirectWriteBlock) % kDirectWriteBlock;
-            if (congruent && toBlock > 0) n = std::min(n, toBlock);
-            std::memcpy(stage_ + staged_, data, std::size_t(n));
-            staged_ += n;
-            at_ += n;
-            data += n;
-            size -= n;
-            if (staged_ == kStageBytes)
-                if (const int code = writeStage()) return code;
-        }
-        return cached(data, size);
-    }
-
-    // Writes what was gathered; 0 or the errno value of the failed write.
-    int finish() {
-        if (!direct_ || staged_ == 0) return 0;
-        const qint64 start = at_ - staged_;
-        const qint64 blocks = staged_ / kDirectWriteBlock * kDirectWriteBlock;
-        const qint64 rest = staged_ - blocks;
-        staged_ = 0;
-        if (blocks > 0)
-            if (const int code = writeDirect(stage_, blocks, start)) return code;
-        if (rest == 0) return 0;
-        stopDirect();
-        return writeAt(fd_, stage_ + blocks, rest, start + blocks);
-    }
-
-private:
-    static constexpr qint64 kDirectFrom = 4 << 20;
-    static constexpr qint64 kStageBytes = 1 << 20;
-
-    static qint64 placeInBlock(const char* data) {
-        return qint64(reinterpret_cast<std::uintptr_t>(data) % std::uintptr_t(kDirectWriteBlock));
-    }
-
-    int cached(const char* data, qint64 size) {
-        if (size <= 0) return 0;
-        const int code = writeAt(fd_, data, size, at_);
-        at_ += size;
-        return code;
-    }
-
-    bool startDirect() {
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags < 0) return false;
-        stage_ =
-            static_cast<char*>(std::aligned_alloc(std::size_t(kDirectWriteBlock), std::size_t(kStageBytes)));
-        if (!stage_) return false;
-        // A file system without direct writes refuses the flag.
-        return ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0;
-    }
-
-    void stopDirect() {
-        direct_ = false;
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags >= 0) (void)::fcntl(fd_, F_SETFL, flags & ~O_DIRECT);
-    }
-
-    // Whole blocks at a block's offset. A file system or device that wants larger blocks than these
-    // refuses them (EINVAL): they and all that follows go through the cache then.
-    int writeDirect(const char* data, qint64 size, qint64 offset) {
-        qint64 done = offset;
-        const int code = writeAt(fd_, data, size, offset, &done);
-        if (code != EINVAL) return code;
-        stopDirect();
-        return writeAt(fd_, data + (done - offset), size - (done - offset), done);
-    }
-
-    int writeStage() {
-        const qint64 size = staged_;
-        staged_ = 0;
-        return writeDirect(stage_, size, at_ - size);
-    }
-
-    int fd_;
-    qint64 at_ = 0;       // where the next byte goes; the gathered bytes lie before it
-    bool direct_ = false; // direct writes from here on
-    bool tried_ = false;
-    char* stage_ = nullptr; // starts on a block, and its first byte belongs at a block's start
-    qint64 staged_ = 0;
-};
-
 // writeFileAtomically of the parts, `whole` being the same bytes in one piece when they are.
 int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* whole,
                 const std::optional<AttributeChange>& attribute) {
@@ -646,9 +522,14 @@ int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* w
         return inPlaceGathered(target, bytes, whole, attribute);
     }
     applyAttributeChange(fd, attribute);
-    NewFileWriter writer(fd);
-    code = partsTo(bytes, [&writer](const char* data, qint64 size) { return writer.put(data, size); });
-    if (code == 0) code = writer.finish();
+    // Through the page cache, as every other writer's bytes go: whatever reads the file next (this
+    // program opening it again, a diff, a compiler) finds it there instead of on the disk.
+    qint64 at = 0;
+    code = partsTo(bytes, [fd, &at](const char* data, qint64 size) {
+        const int failed = writeAt(fd, data, size, at);
+        at += size;
+        return failed;
+    });
     // Writing may have cleared the set-user-ID and set-group-ID bits.
     if (code == 0 && exists && (old.st.st_mode & (S_ISUID | S_ISGID)))
         (void)::fchmod(fd, old.st.st_mode & 07777);

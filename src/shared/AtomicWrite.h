@@ -40,15 +40,11 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes,
 // with each piece in order and returns 0, or the first non-zero code `part` returned (an errno
 // value of the write), stopping there.
 using BytePart = std::function<int(const char* data, qint64 size)>;
-inline constexpr qint64 kDirectWriteBlock = 4096;
 using ByteParts = std::function<int(const BytePart& part)>;
 
 // The same write with the bytes given in parts: each part goes to the new file as it comes, so
 // that no copy of the whole content is made. The in-place write, which must know every byte before
-// the first old one changes, gathers them first. A large new file takes most of its bytes past the
-// page cache, in whole blocks of kDirectWriteBlock bytes: a part whose memory lies as far into a
-// block as its first byte lies into the file's is written from that memory, any other is copied
-// into a buffer first.
+// the first old one changes, gathers them first. The bytes go through the page cache.
 int writeFileAtomically(const QString& path, const ByteParts& bytes,
                         const std::optional<AttributeChange>& attribute = std::nullopt);
 

@@ -12,16 +12,18 @@
 namespace TabStops {
 
 QString unitText(qint64 base) {
-    switch (base) {
+    // The stored number is checked first, so that the switch names every unit and a new one that
+    // it misses stops the build.
+    if (base < HalfEm || base > Space) return QString();
+    switch (TabWidthUnit(base)) {
     case HalfEm:
         return QString(QChar(0xFF71));
     case FullEm:
         return QString(QChar(0x3000));
     case Space:
         return QStringLiteral(" ");
-    default:
-        return QString();
     }
+    return QString();
 }
 
 double tabInterval(qint64 base, qint64 count, const std::function<double(const QString&)>& measure) {

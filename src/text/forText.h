@@ -18,7 +18,6 @@ class FindMatcher {
 public:
     FindMatcher(const QString& findText, Qt::CaseSensitivity cs);
 
-    bool opensWithHalfPair() const { return halfFirst_; }
     // The first occurrence at or after from; -1 when there is none.
     // A long text is read a stretch at a time, with a chance for the windows to paint between
     // stretches (LongWork::whileWaiting).

@@ -423,9 +423,8 @@ TextPieces piecesOfBuffer(const TextBuffer& buffer) {
 
 } // namespace
 
-// The parts of a large save lie in memory as far into a block as they will lie into the file, which
-// lets the file's writer take them without a copy; together they are the whole text's bytes.
-TEST(PieceEncoder, PartsOfALargeSaveLieAsTheyWillInTheFile) {
+// The parts of a large save, made on a helper thread, are together the whole text's bytes.
+TEST(PieceEncoder, PartsOfALargeSaveAreTheWholeTextsBytes) {
     TextBuffer buffer;
     buffer.setText(millionsOfUnits());
     for (qsizetype at = 1000; at < buffer.length(); at += 999999)
@@ -439,18 +438,14 @@ TEST(PieceEncoder, PartsOfALargeSaveLieAsTheyWillInTheFile) {
                              .arg(EncodingSetting::storedEncoding(encoding))
                              .toStdString());
             QByteArray written;
-            int misplaced = 0;
             const int code = encodePieces(
                 piecesOfBuffer(buffer), breaks, encoding,
                 [&](const char* data, qint64 size) {
-                    const auto place = qint64(reinterpret_cast<std::uintptr_t>(data) % kDirectWriteBlock);
-                    if (place != written.size() % kDirectWriteBlock) ++misplaced;
                     written.append(data, size);
                     return 0;
                 },
                 true);
             EXPECT_EQ(code, 0);
-            EXPECT_EQ(misplaced, 0);
             EXPECT_TRUE(written == encodeWhole(whole, breaks, encoding));
         }
 }

@@ -614,12 +614,11 @@ desk::StepRun onAVirtualDisplay(const QString& part, QProcessEnvironment extra =
     return desk::runStep(QStringLiteral("ForeignPasteOnXStep.Run"), kStepVariable, part, x.display, extra);
 }
 
-// The tools a step needs that this machine lacks, named; empty when it has them all.
+// The tools a step needs that this machine lacks, named; empty when it has them all. Both are
+// installed by tools/test: one that is missing fails the test (desk::findTools), never skips it.
 QString missingTools() {
-    for (const char* tool : {"Xvfb", "xclip"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return QString::fromLatin1(tool) + QStringLiteral(" is not installed");
-    return {};
+    const desk::Tools tools = desk::findTools({"Xvfb", "xclip"});
+    return tools.missing.isEmpty() ? QString() : tools.missing + QStringLiteral(" is not installed");
 }
 
 } // namespace

@@ -644,9 +644,10 @@ TEST(AtomicWrite, PartsThatFailLeaveTheOldFile) {
 }
 
 namespace {
+constexpr qsizetype kBlock = 4096;
+
 // `total` bytes that differ from block to block, in parts whose sizes take `sizes` in turn. Each
-// part's memory lies `shift` bytes past the place in a block its first byte takes in the file
-// (0: the same place, which the writer takes without a copy).
+// part's memory lies `shift` bytes past the place in a block its first byte takes in the file.
 struct ShiftedParts {
     QByteArray bytes;
     std::vector<qsizetype> sizes;
@@ -662,13 +663,13 @@ struct ShiftedParts {
     ByteParts parts() const {
         return [this](const BytePart& part) {
             const qsizetype most = *std::max_element(sizes.begin(), sizes.end());
-            std::vector<char> memory(std::size_t(most + 3 * kDirectWriteBlock));
+            std::vector<char> memory(std::size_t(most + 3 * kBlock));
             const auto first = reinterpret_cast<std::uintptr_t>(memory.data());
-            char* const block = memory.data() + (kDirectWriteBlock - qsizetype(first % kDirectWriteBlock));
+            char* const block = memory.data() + (kBlock - qsizetype(first % kBlock));
             std::size_t turn = 0;
             for (qsizetype at = 0; at < bytes.size(); ++turn) {
                 const qsizetype size = std::min(sizes[turn % sizes.size()], bytes.size() - at);
-                char* const data = block + (at + shift) % kDirectWriteBlock;
+                char* const data = block + (at + shift) % kBlock;
                 std::memcpy(data, bytes.constData() + at, std::size_t(size));
                 if (const int code = part(data, size)) return code;
                 at += size;
@@ -677,15 +678,6 @@ struct ShiftedParts {
         };
     }
 };
-
-// Whether the folder's file system takes direct writes.
-bool writesDirectly(const QString& dir) {
-    const QByteArray probe = QFile::encodeName(dir + QStringLiteral("/direct-probe"));
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-    ::unlink(probe.constData());
-    return fd >= 0;
-}
 
 // How many of the file's pages in [from, to) are in the page cache.
 qsizetype cachedPages(const QString& file, qsizetype from, qsizetype to) {
@@ -708,17 +700,15 @@ qsizetype cachedPages(const QString& file, qsizetype from, qsizetype to) {
 }
 } // namespace
 
-TEST(AtomicWrite, LargeFilesInPartsOfEveryPlaceAndSizeAreExact) {
-    // Past its first megabytes a large file's bytes go past the page cache in whole blocks: parts
-    // whose memory lies where their bytes lie in a block, parts that lie elsewhere and are gathered
-    // first, a file ending a byte short of a block or a byte past one, and lengths around the one
-    // from which the writes go direct. The file has every byte, and the bytes written directly
-    // take no page cache.
+TEST(AtomicWrite, LargeFilesInPartsOfEveryPlaceAndSizeAreExactAndStayInThePageCache) {
+    // Parts whose memory lies where their bytes lie in a block and parts that lie elsewhere, a file
+    // ending a byte short of a block or a byte past one, parts of every size. The file has every
+    // byte, and, written through the page cache, all of it is still there after the save, for
+    // whatever reads it next.
     constexpr qsizetype kMiB = 1 << 20;
-    constexpr qsizetype kBlock = kDirectWriteBlock;
-    const QString dir = tovtest::freshFolder(QStringLiteral("aw-direct"));
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-parts"));
     const QString file = dir + QStringLiteral("/doc.txt");
-    const bool direct = writesDirectly(dir);
+    const long page = ::sysconf(_SC_PAGESIZE);
     const struct {
         qsizetype total;
         std::vector<qsizetype> sizes;
@@ -745,19 +735,18 @@ TEST(AtomicWrite, LargeFilesInPartsOfEveryPlaceAndSizeAreExact) {
         ASSERT_TRUE(tovtest::writeFile(file, "old bytes"));
         const ShiftedParts parts(c.total, c.sizes, c.shift);
         ASSERT_EQ(writeFileAtomically(file, parts.parts()), 0);
-        if (direct && c.total >= 10 * kMiB) { // before the file is read back
-            EXPECT_EQ(cachedPages(file, 8 * kMiB, c.total - 2 * kBlock), 0);
-        }
+        // Before the file is read back; the file's last page, whole or not, counts too.
+        EXPECT_EQ(cachedPages(file, 0, c.total + page - 1), (c.total + page - 1) / page);
         EXPECT_TRUE(tovtest::readFile(file) == parts.bytes);
         EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
     }
 }
 
-TEST(AtomicWrite, FailuresOfDirectWritesLeaveTheOldFile) {
-    // A file size limit reached among the direct writes, and a maker of the parts that stops after
+TEST(AtomicWrite, FailuresAmongTheWritesOfALargeFileLeaveTheOldFile) {
+    // A file size limit reached among the writes of a large file, and a maker of the parts that stops after
     // megabytes of them: the old file keeps its bytes and no new file is left behind.
     constexpr qsizetype kMiB = 1 << 20;
-    const QString dir = tovtest::freshFolder(QStringLiteral("aw-direct-fail"));
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-parts-fail"));
     const QString file = dir + QStringLiteral("/doc.txt");
     const QByteArray old("old bytes");
     ASSERT_TRUE(tovtest::writeFile(file, old));

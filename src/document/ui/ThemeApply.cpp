@@ -59,7 +59,8 @@ void SetTheme(Window1* window, ThemeServices& services, const ThemePtr& given, b
 }
 
 Color* colorOfTarget(ThemeClass& theme, int target) {
-    switch (target) {
+    if (target < TargetText || target > TargetNone) return nullptr;
+    switch (ColorPanelTarget(target)) {
     case TargetText:
         return &theme.TextColor;
     case TargetBackground:
@@ -72,9 +73,10 @@ Color* colorOfTarget(ThemeClass& theme, int target) {
         return &theme.InvisiblesColor;
     case TargetTabLines:
         return &theme.TabLinesColor;
-    default:
+    case TargetNone:
         return nullptr;
     }
+    return nullptr;
 }
 
 void SetColor(Window1* window, ThemeServices& services, Color color, int target) {

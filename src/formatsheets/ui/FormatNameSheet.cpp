@@ -27,7 +27,8 @@ QString FormatNameSheet::proposeName() {
 
 void FormatNameSheet::saveName(const QString& name) {
     const int current = panel_ ? panel_->PopupFormSet->currentIndex() : -1;
-    switch (mode_) {
+    if (mode_ < SetNames::SaveAs || mode_ > SetNames::New) return;
+    switch (SetNames::Mode(mode_)) {
     case SetNames::New:
         appendSet(name, {});
         break;
@@ -37,8 +38,6 @@ void FormatNameSheet::saveName(const QString& name) {
         break;
     case SetNames::Rename:
         renameSet(current, name);
-        break;
-    default:
         break;
     }
 }
