@@ -233,9 +233,16 @@ int main(int argc, char** argv) {
             start.runs,
             [&] {
                 edit();
+                // The rows of the edited line measured again on their threads first, so that only
+                // what the save left behind stands beside the read.
+                while (view->isMeasuringRows())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
                 bench::settle();
-                return bench::timed([&] { afterSave = read(docFile); });
+                const bench::Timing t = bench::timed([&] { afterSave = read(docFile); });
+                const bench::Timing again = bench::timed([&] { read(docFile); });
+                std::printf("  (the same file read once more: %.3f s)\n", again.wall);
+                return t;
             },
             [&] {
                 QFile::remove(cachedCopy);
