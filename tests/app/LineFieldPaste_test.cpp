@@ -98,6 +98,12 @@ TEST(LineFieldPaste, TakesOneLineDecodedAsTheDocumentDecodesIt) {
          QStringLiteral(u"a\uFFFD\uFFFD b\uFFFD\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD\uFFFD\uFFFD\uFFFD e\uFFFD\uFFFD"),
          QString()},
     };
+    auto focused = [](QWidget& widget) {
+        widget.show();
+        widget.activateWindow();
+        widget.setFocus();
+        return tovtest::waitUntil([&] { return QApplication::focusWidget() == &widget; }, tovtest::kPatientMs);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tovtest::RecordingAlertSink alerts;
@@ -106,20 +112,12 @@ TEST(LineFieldPaste, TakesOneLineDecodedAsTheDocumentDecodesIt) {
             return ClipboardText::Answer{ClipboardText::Answer::Kind::Bytes, c.bytes, PastedText::Form::Utf8};
         });
         QLineEdit field;
-        field.show();
-        field.activateWindow();
-        field.setFocus();
-        ASSERT_TRUE(
-            tovtest::waitUntil([&] { return QApplication::focusWidget() == &field; }, tovtest::kPatientMs));
+        ASSERT_TRUE(focused(field));
         QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(field.text(), c.field);
 
         QuimbrelTextView view(tovtest::installedAlerts());
-        view.show();
-        view.activateWindow();
-        view.setFocus();
-        ASSERT_TRUE(
-            tovtest::waitUntil([&] { return QApplication::focusWidget() == &view; }, tovtest::kPatientMs));
+        ASSERT_TRUE(focused(view));
         QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
         const QString document = c.document.isEmpty() ? c.field : c.document;
         EXPECT_EQ(view.model()->text(), document);

@@ -77,9 +77,78 @@ namespace {
 
 const char* const kStepVariable = "TOVAREL_FOREIGN_PASTE_STEP";
 
+// A small X client of its own: a connection and a window of its own, in a thread of its own, that
+// handles what the server sends until it is stopped. A class built on it starts it last in its
+// constructor and stops it first in its destructor.
+class SmallClient {
+public:
+    virtual ~SmallClient() = default;
+
+protected:
+    void start() { thread_ = std::thread([this] { run(); }); }
+    void stop() {
+        stop_ = true;
+        thread_.join();
+    }
+    // Once connected, with the client's window.
+    virtual void begin(xcb_connection_t* c, xcb_window_t window) = 0;
+    // Each event the server sends, and each turn of the loop.
+    virtual void handle(xcb_connection_t* c, const xcb_generic_event_t& event) = 0;
+    virtual void turn(xcb_connection_t*) {}
+
+    // Answers `request`: its text is in `property`, or none (XCB_ATOM_NONE) is given.
+    static void answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, xcb_atom_t property) {
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(c);
+    }
+
+    // Asks to hear of the changes of the requestor's properties, where the parts of a text go.
+    static void watch(xcb_connection_t* c, xcb_window_t requestor) {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &events);
+    }
+
+private:
+    void run() {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        begin(c, window);
+        while (!stop_) {
+            turn(c);
+            xcb_generic_event_t* event = xcb_poll_for_event(c);
+            if (!event) {
+                if (xcb_connection_has_error(c)) break;
+                pollfd socket{xcb_get_file_descriptor(c), POLLIN, 0};
+                ::poll(&socket, 1, 5);
+                continue;
+            }
+            handle(c, *event);
+            std::free(event);
+        }
+        xcb_disconnect(c);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // A clipboard owner of its own, on a connection of its own in a thread of its own, that answers as
 // `behaviour` says until it is destroyed.
-class SmallOwner {
+class SmallOwner : public SmallClient {
 public:
     enum class Behaviour {
         EndlessForms, // the list of forms in parts of a megabyte, without end
@@ -92,12 +161,9 @@ public:
 
     SmallOwner(Behaviour behaviour, int interval = 0, qint64 total = 0, const char* selection = "CLIPBOARD")
         : behaviour_(behaviour), interval_(interval), total_(total), selection_(selection) {
-        thread_ = std::thread([this] { run(); });
+        start();
     }
-    ~SmallOwner() {
-        stop_ = true;
-        thread_.join();
-    }
+    ~SmallOwner() override { stop(); }
     SmallOwner(const SmallOwner&) = delete;
     SmallOwner& operator=(const SmallOwner&) = delete;
 
@@ -111,149 +177,122 @@ public:
     int requests() const { return requests_.load(); }
 
 private:
-    void run() {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return;
-        }
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const xcb_window_t window = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    void begin(xcb_connection_t* c, xcb_window_t window) override {
         const xcb_atom_t clipboard = XAtoms::atom(c, selection_);
-        const xcb_atom_t targets = XAtoms::atom(c, "TARGETS");
-        const xcb_atom_t utf8 = XAtoms::atom(c, "UTF8_STRING");
-        const xcb_atom_t incr = XAtoms::atom(c, "INCR");
+        targets_ = XAtoms::atom(c, "TARGETS");
+        utf8_ = XAtoms::atom(c, "UTF8_STRING");
+        incr_ = XAtoms::atom(c, "INCR");
+        atomsPart_.assign(1 << 18, utf8_);
         xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
         const auto owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
         owning_ = owner && owner->owner == window;
         std::free(owner);
+    }
 
-        // The transfer in parts under way: where, of which type, and when its next part is due.
-        xcb_window_t requestor = XCB_WINDOW_NONE;
-        xcb_atom_t property = XCB_ATOM_NONE, type = XCB_ATOM_NONE;
-        uint8_t format = 8;
-        bool partAsked = false;
-        qint64 sent = 0;
-        QDeadlineTimer due;
-        const QByteArray megabyte(1 << 20, 'x');
-        std::vector<uint32_t> atomsPart(1 << 18, utf8);
-
-        auto sendPart = [&] {
-            QByteArray bytes;
-            uint32_t length = 0;
-            const void* data = nullptr;
-            if (behaviour_ == Behaviour::EndlessForms) {
-                length = uint32_t(atomsPart.size());
-                data = atomsPart.data();
-            } else if (behaviour_ == Behaviour::Trickle) {
-                bytes = sent < 10 * 20 ? QByteArray("0123456789") : QByteArray();
-                length = uint32_t(bytes.size());
-                data = bytes.constData();
-            } else if (behaviour_ == Behaviour::Mixed) {
-                bytes = QByteArray("abcdefghi").mid(sent, 3);
-                type = (sent / 3) % 2 == 1 ? xcb_atom_t(XCB_ATOM_STRING) : utf8;
-                length = uint32_t(bytes.size());
-                data = bytes.constData();
-            } else if (behaviour_ == Behaviour::HugeIncr) {
-                // Three megabytes of the gigabyte announced, then the end.
-                bytes = sent < 3 * megabyte.size() ? megabyte : QByteArray();
-                length = uint32_t(bytes.size());
-                data = bytes.constData();
-            } else {
-                bytes = megabyte.left(std::min<qint64>(megabyte.size(), total_ - sent));
-                length = uint32_t(bytes.size());
-                data = bytes.constData();
-            }
-            // Marked before the last part goes: the requestor may take it and return before this
-            // thread runs again.
-            if (length == 0) finished_ = true;
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, format, length, data);
-            xcb_flush(c);
-            sent += length;
-            if (length == 0) requestor = XCB_WINDOW_NONE;
-            partAsked = false;
-        };
-
-        while (!stop_) {
-            if (requestor != XCB_WINDOW_NONE && partAsked && due.hasExpired()) sendPart();
-            xcb_generic_event_t* event = xcb_poll_for_event(c);
-            if (!event) {
-                if (xcb_connection_has_error(c)) break;
-                pollfd socket{xcb_get_file_descriptor(c), POLLIN, 0};
-                ::poll(&socket, 1, 5);
-                continue;
-            }
-            const uint8_t kind = event->response_type & 0x7f;
-            if (kind == XCB_SELECTION_REQUEST) ++requests_;
-            if (kind == XCB_SELECTION_REQUEST && behaviour_ != Behaviour::Silent) {
-                const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-                xcb_selection_notify_event_t notify{};
-                notify.response_type = XCB_SELECTION_NOTIFY;
-                notify.time = request->time;
-                notify.requestor = request->requestor;
-                notify.selection = request->selection;
-                notify.target = request->target;
-                notify.property = request->property;
-                const bool inParts = behaviour_ == Behaviour::HugeIncr       ? true
-                                     : behaviour_ == Behaviour::EndlessForms ? request->target == targets
-                                                                             : request->target == utf8;
-                if (request->target == targets && behaviour_ != Behaviour::EndlessForms &&
-                    behaviour_ != Behaviour::HugeIncr) {
-                    const uint32_t forms[] = {targets, utf8};
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                                        XCB_ATOM_ATOM, 32, 2, forms);
-                } else if (inParts && requestor == XCB_WINDOW_NONE) {
-                    requestor = request->requestor;
-                    property = request->property;
-                    type = behaviour_ == Behaviour::EndlessForms ? xcb_atom_t(XCB_ATOM_ATOM) : utf8;
-                    format = behaviour_ == Behaviour::EndlessForms ? 32 : 8;
-                    sent = 0;
-                    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-                    xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &events);
-                    const uint32_t least = behaviour_ == Behaviour::HugeIncr
-                                               ? uint32_t(1) << 30
-                                               : uint32_t(std::min<qint64>(total_, UINT32_MAX));
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &least);
-                } else {
-                    notify.property = XCB_ATOM_NONE;
-                }
-                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char*>(&notify));
-                xcb_flush(c);
-            } else if (kind == XCB_PROPERTY_NOTIFY && requestor != XCB_WINDOW_NONE) {
-                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                if (change->window == requestor && change->atom == property &&
-                    change->state == XCB_PROPERTY_DELETE && !partAsked) {
-                    // The requestor took the announcement or a part: the next one.
-                    if (sent > 0 || behaviour_ != Behaviour::Trickle) ++partsTaken_;
-                    partAsked = true;
-                    due = QDeadlineTimer(behaviour_ == Behaviour::Trickle ? interval_ : 0);
-                }
-            }
-            std::free(event);
+    void sendPart(xcb_connection_t* c) {
+        QByteArray bytes;
+        uint32_t length = 0;
+        const void* data = nullptr;
+        if (behaviour_ == Behaviour::EndlessForms) {
+            length = uint32_t(atomsPart_.size());
+            data = atomsPart_.data();
+        } else if (behaviour_ == Behaviour::Trickle) {
+            bytes = sent_ < 10 * 20 ? QByteArray("0123456789") : QByteArray();
+        } else if (behaviour_ == Behaviour::Mixed) {
+            bytes = QByteArray("abcdefghi").mid(sent_, 3);
+            type_ = (sent_ / 3) % 2 == 1 ? xcb_atom_t(XCB_ATOM_STRING) : utf8_;
+        } else if (behaviour_ == Behaviour::HugeIncr) {
+            // Three megabytes of the gigabyte announced, then the end.
+            bytes = sent_ < 3 * megabyte_.size() ? megabyte_ : QByteArray();
+        } else {
+            bytes = megabyte_.left(std::min<qint64>(megabyte_.size(), total_ - sent_));
         }
-        xcb_disconnect(c);
+        if (!data) {
+            length = uint32_t(bytes.size());
+            data = bytes.constData();
+        }
+        // Marked before the last part goes: the requestor may take it and return before this
+        // thread runs again.
+        if (length == 0) finished_ = true;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, property_, type_, format_, length, data);
+        xcb_flush(c);
+        sent_ += length;
+        if (length == 0) requestor_ = XCB_WINDOW_NONE;
+        partAsked_ = false;
+    }
+
+    void turn(xcb_connection_t* c) override {
+        if (requestor_ != XCB_WINDOW_NONE && partAsked_ && due_.hasExpired()) sendPart(c);
+    }
+
+    void handle(xcb_connection_t* c, const xcb_generic_event_t& event) override {
+        const uint8_t kind = event.response_type & 0x7f;
+        if (kind == XCB_SELECTION_REQUEST) {
+            ++requests_;
+            if (behaviour_ == Behaviour::Silent) return;
+            const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
+            const bool inParts = behaviour_ == Behaviour::HugeIncr       ? true
+                                 : behaviour_ == Behaviour::EndlessForms ? request.target == targets_
+                                                                         : request.target == utf8_;
+            xcb_atom_t property = request.property;
+            if (request.target == targets_ && behaviour_ != Behaviour::EndlessForms &&
+                behaviour_ != Behaviour::HugeIncr) {
+                const uint32_t forms[] = {targets_, utf8_};
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM,
+                                    32, 2, forms);
+            } else if (inParts && requestor_ == XCB_WINDOW_NONE) {
+                requestor_ = request.requestor;
+                property_ = request.property;
+                type_ = behaviour_ == Behaviour::EndlessForms ? xcb_atom_t(XCB_ATOM_ATOM) : utf8_;
+                format_ = behaviour_ == Behaviour::EndlessForms ? 32 : 8;
+                sent_ = 0;
+                watch(c, requestor_);
+                const uint32_t least = behaviour_ == Behaviour::HugeIncr
+                                           ? uint32_t(1) << 30
+                                           : uint32_t(std::min<qint64>(total_, UINT32_MAX));
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, property_, incr_, 32, 1, &least);
+            } else {
+                property = XCB_ATOM_NONE;
+            }
+            answer(c, request, property);
+        } else if (kind == XCB_PROPERTY_NOTIFY && requestor_ != XCB_WINDOW_NONE) {
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (change.window == requestor_ && change.atom == property_ && change.state == XCB_PROPERTY_DELETE &&
+                !partAsked_) {
+                // The requestor took the announcement or a part: the next one.
+                if (sent_ > 0 || behaviour_ != Behaviour::Trickle) ++partsTaken_;
+                partAsked_ = true;
+                due_ = QDeadlineTimer(behaviour_ == Behaviour::Trickle ? interval_ : 0);
+            }
+        }
     }
 
     const Behaviour behaviour_;
     const int interval_;
     const qint64 total_;
     const char* const selection_;
-    std::atomic<bool> stop_{false};
     std::atomic<bool> owning_{false};
     std::atomic<bool> finished_{false};
     std::atomic<int> partsTaken_{0};
     std::atomic<int> requests_{0};
-    std::thread thread_;
+    // Known to the client's thread alone: the atoms, and the transfer in parts under way (where,
+    // of which type, and when its next part is due).
+    xcb_atom_t targets_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE;
+    xcb_window_t requestor_ = XCB_WINDOW_NONE;
+    xcb_atom_t property_ = XCB_ATOM_NONE, type_ = XCB_ATOM_NONE;
+    uint8_t format_ = 8;
+    bool partAsked_ = false;
+    qint64 sent_ = 0;
+    QDeadlineTimer due_;
+    const QByteArray megabyte_ = QByteArray(1 << 20, 'x');
+    std::vector<uint32_t> atomsPart_;
 };
 
 // A drag from another program, on a connection of its own in a thread of its own: it owns
 // XdndSelection, tells the window `target` that a drag of text (UTF8_STRING) entered it at the
 // root position `at`, drops it there once the window accepts it (else leaves), and answers the
 // requests for its text as `behaviour` says until it is destroyed.
-class SmallDragSource {
+class SmallDragSource : public SmallClient {
 public:
     enum class Behaviour {
         Text,     // `text` as UTF8_STRING
@@ -263,12 +302,9 @@ public:
 
     SmallDragSource(Behaviour behaviour, xcb_window_t target, QPoint at, QByteArray text = {})
         : behaviour_(behaviour), target_(target), at_(at), text_(std::move(text)) {
-        thread_ = std::thread([this] { run(); });
+        start();
     }
-    ~SmallDragSource() {
-        stop_ = true;
-        thread_.join();
-    }
+    ~SmallDragSource() override { stop(); }
     SmallDragSource(const SmallDragSource&) = delete;
     SmallDragSource& operator=(const SmallDragSource&) = delete;
 
@@ -282,117 +318,90 @@ public:
     bool sentAll() const { return sentAll_.load(); }
 
 private:
-    void run() {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return;
-        }
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const xcb_window_t window = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const std::vector<xcb_atom_t> a =
-            XAtoms::atoms(c, {"XdndSelection", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop",
-                              "XdndFinished", "XdndLeave", "XdndActionCopy", "UTF8_STRING", "INCR"});
-        const xcb_atom_t selection = a[0], enter = a[1], position = a[2], status = a[3], drop = a[4],
-                         finished = a[5], leave = a[6], copy = a[7], utf8 = a[8], incr = a[9];
-        xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
-        auto send = [&](xcb_atom_t type, std::array<uint32_t, 5> data) {
-            xcb_client_message_event_t message{};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = target_;
-            message.type = type;
-            std::copy(data.begin(), data.end(), message.data.data32);
-            xcb_send_event(c, 0, target_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-            xcb_flush(c);
-        };
-        send(enter, {window, uint32_t(5) << 24, utf8, 0, 0});
-        send(position, {window, 0, uint32_t(at_.x()) << 16 | uint32_t(at_.y()), XCB_CURRENT_TIME, copy});
+    enum Atom { Selection, Enter, Position, Status, Drop, Finished, Leave, Copy, Utf8, Incr };
 
-        // The transfer in parts under way.
-        xcb_window_t requestor = XCB_WINDOW_NONE;
-        xcb_atom_t property = XCB_ATOM_NONE;
-        qint64 sent = 0;
-        const QByteArray megabyte(1 << 20, 'x');
-        while (!stop_) {
-            xcb_generic_event_t* event = xcb_poll_for_event(c);
-            if (!event) {
-                if (xcb_connection_has_error(c)) break;
-                pollfd socket{xcb_get_file_descriptor(c), POLLIN, 0};
-                ::poll(&socket, 1, 5);
-                continue;
+    void send(xcb_connection_t* c, Atom type, std::array<uint32_t, 5> data) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = target_;
+        message.type = atoms_[type];
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(c, 0, target_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+    }
+
+    void begin(xcb_connection_t* c, xcb_window_t window) override {
+        window_ = window;
+        atoms_ = XAtoms::atoms(c, {"XdndSelection", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop",
+                                   "XdndFinished", "XdndLeave", "XdndActionCopy", "UTF8_STRING", "INCR"});
+        xcb_set_selection_owner(c, window, atoms_[Selection], XCB_CURRENT_TIME);
+        send(c, Enter, {window, uint32_t(5) << 24, atoms_[Utf8], 0, 0});
+        send(c, Position,
+             {window, 0, uint32_t(at_.x()) << 16 | uint32_t(at_.y()), XCB_CURRENT_TIME, atoms_[Copy]});
+    }
+
+    void handle(xcb_connection_t* c, const xcb_generic_event_t& event) override {
+        const uint8_t kind = event.response_type & 0x7f;
+        if (kind == XCB_CLIENT_MESSAGE) {
+            const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            if (message.type == atoms_[Status] && !answered_) {
+                accepted_ = (message.data.data32[1] & 1) != 0;
+                answered_ = true;
+                send(c, accepted_ ? Drop : Leave, {window_, 0, XCB_CURRENT_TIME, 0, 0});
+            } else if (message.type == atoms_[Finished]) {
+                finished_ = true;
             }
-            const uint8_t kind = event->response_type & 0x7f;
-            if (kind == XCB_CLIENT_MESSAGE) {
-                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-                if (message->type == status && !answered_) {
-                    accepted_ = (message->data.data32[1] & 1) != 0;
-                    answered_ = true;
-                    send(accepted_ ? drop : leave, {window, 0, XCB_CURRENT_TIME, 0, 0});
-                } else if (message->type == finished) {
-                    finished_ = true;
-                }
-            } else if (kind == XCB_SELECTION_REQUEST) {
-                ++requests_;
-                const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-                xcb_selection_notify_event_t notify{};
-                notify.response_type = XCB_SELECTION_NOTIFY;
-                notify.time = request->time;
-                notify.requestor = request->requestor;
-                notify.selection = request->selection;
-                notify.target = request->target;
-                notify.property = XCB_ATOM_NONE;
-                if (behaviour_ == Behaviour::Text && request->target == utf8) {
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, utf8,
-                                        8, uint32_t(text_.size()), text_.constData());
-                    notify.property = request->property;
-                } else if (behaviour_ == Behaviour::HugeIncr && requestor == XCB_WINDOW_NONE) {
-                    requestor = request->requestor;
-                    property = request->property;
-                    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-                    xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &events);
-                    const uint32_t announced = uint32_t(1) << 30;
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &announced);
-                    notify.property = property;
-                }
-                if (behaviour_ != Behaviour::Silent)
-                    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                                   reinterpret_cast<const char*>(&notify));
+        } else if (kind == XCB_SELECTION_REQUEST) {
+            ++requests_;
+            const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
+            xcb_atom_t property = XCB_ATOM_NONE;
+            if (behaviour_ == Behaviour::Text && request.target == atoms_[Utf8]) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, atoms_[Utf8], 8,
+                                    uint32_t(text_.size()), text_.constData());
+                property = request.property;
+            } else if (behaviour_ == Behaviour::HugeIncr && requestor_ == XCB_WINDOW_NONE) {
+                requestor_ = request.requestor;
+                property_ = property = request.property;
+                watch(c, requestor_);
+                const uint32_t announced = uint32_t(1) << 30;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, property_, atoms_[Incr], 32, 1,
+                                    &announced);
+            }
+            if (behaviour_ != Behaviour::Silent) answer(c, request, property);
+        } else if (kind == XCB_PROPERTY_NOTIFY && requestor_ != XCB_WINDOW_NONE) {
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (change.window == requestor_ && change.atom == property_ && change.state == XCB_PROPERTY_DELETE) {
+                // The requestor took the announcement or a part: the next one, or the end.
+                const QByteArray part = sent_ < 3 * megabyte_.size() ? megabyte_ : QByteArray();
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, property_, atoms_[Utf8], 8,
+                                    uint32_t(part.size()), part.constData());
                 xcb_flush(c);
-            } else if (kind == XCB_PROPERTY_NOTIFY && requestor != XCB_WINDOW_NONE) {
-                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                if (change->window == requestor && change->atom == property &&
-                    change->state == XCB_PROPERTY_DELETE) {
-                    // The requestor took the announcement or a part: the next one, or the end.
-                    const QByteArray part = sent < 3 * megabyte.size() ? megabyte : QByteArray();
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8,
-                                        uint32_t(part.size()), part.constData());
-                    xcb_flush(c);
-                    sent += part.size();
-                    if (part.isEmpty()) {
-                        sentAll_ = true;
-                        requestor = XCB_WINDOW_NONE;
-                    }
+                sent_ += part.size();
+                if (part.isEmpty()) {
+                    sentAll_ = true;
+                    requestor_ = XCB_WINDOW_NONE;
                 }
             }
-            std::free(event);
         }
-        xcb_disconnect(c);
     }
 
     const Behaviour behaviour_;
     const xcb_window_t target_;
     const QPoint at_;
     const QByteArray text_;
-    std::atomic<bool> stop_{false};
     std::atomic<bool> answered_{false};
     std::atomic<bool> accepted_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> sentAll_{false};
     std::atomic<int> requests_{0};
-    std::thread thread_;
+    // Known to the client's thread alone.
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    std::vector<xcb_atom_t> atoms_;
+    xcb_window_t requestor_ = XCB_WINDOW_NONE;
+    xcb_atom_t property_ = XCB_ATOM_NONE;
+    qint64 sent_ = 0;
+    const QByteArray megabyte_ = QByteArray(1 << 20, 'x');
 };
 
 // Until Qt has also handled the news that another program took the clipboard (as it has before
