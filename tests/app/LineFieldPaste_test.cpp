@@ -6,6 +6,9 @@
 #include "TestSupport.h"
 
 #include "app/ui/ResponderItems.h"
+#include "editor/TextModel.h"
+#include "editor/ui/QuimbrelTextView.h"
+#include "fileio/PastedText.h"
 #include "fileio/ui/ClipboardText.h"
 #include "fileio/ui/LineFieldPaste.h"
 
@@ -59,7 +62,7 @@ TEST(LineFieldPaste, PastesAsTheDocumentDoesWithItsAlerts) {
             int asked = 0;
             ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
                 ++asked;
-                return ClipboardText::Answer{c.kind, c.bytes, false};
+                return ClipboardText::Answer{c.kind, c.bytes, PastedText::Form::Utf8};
             });
             {
                 std::optional<tovtest::Available> available;
@@ -75,5 +78,52 @@ TEST(LineFieldPaste, PastesAsTheDocumentDoesWithItsAlerts) {
             tovtest::expectOneAlertOrNone(alerts, c.alert,
                                           std::string(c.what) + (byMenu ? ", by the menu" : ", by Ctrl+V"));
         }
+    }
+}
+
+// A line field holds one line: each line break of a pasted text becomes a space, as in the
+// desktop's line fields. The same bytes decode to the same text in a line field as in a document,
+// bytes that are not UTF-8 included (each fault one U+FFFD wherever it lands).
+TEST(LineFieldPaste, TakesOneLineDecodedAsTheDocumentDecodesIt) {
+    LineFieldPaste::install(tovtest::installedAlerts());
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString field;    // what the field holds after the paste
+        QString document; // what a document holds after the same paste
+    } cases[] = {
+        {"line breaks of every kind", QStringLiteral(u"a\r\nb\nc\rd\u2028e\u2029f\u0085g\n").toUtf8(),
+         QStringLiteral("a b c d e f g "), QStringLiteral(u"a\r\nb\nc\rd\u2028e\u2029f\u0085g\n")},
+        {"bytes that are not UTF-8", QByteArray("a\xff\xfe b\xc0\x80 c\xed\xa0\x80 d\xf4\x90\x80\x80 e\xe3\x81"),
+         QStringLiteral(u"a\uFFFD\uFFFD b\uFFFD\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD\uFFFD\uFFFD\uFFFD e\uFFFD\uFFFD"),
+         QString()},
+    };
+    auto focused = [](QWidget& widget) {
+        widget.show();
+        widget.activateWindow();
+        widget.setFocus();
+        return tovtest::waitUntil([&] { return QApplication::focusWidget() == &widget; }, tovtest::kPatientMs);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tovtest::RecordingAlertSink alerts;
+        QApplication::clipboard()->setMimeData(new QMimeData);
+        ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
+            return ClipboardText::Answer{ClipboardText::Answer::Kind::Bytes, c.bytes, PastedText::Form::Utf8};
+        });
+        QLineEdit field;
+        ASSERT_TRUE(focused(field));
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field.text(), c.field);
+
+        QuimbrelTextView view(tovtest::installedAlerts());
+        ASSERT_TRUE(focused(view));
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        const QString document = c.document.isEmpty() ? c.field : c.document;
+        EXPECT_EQ(view.model()->text(), document);
+        EXPECT_EQ(view.model()->text().count(QChar::ReplacementCharacter),
+                  field.text().count(QChar::ReplacementCharacter));
+        ClipboardText::setX11AnswerForTesting(nullptr);
+        EXPECT_TRUE(alerts.alerts.isEmpty());
     }
 }

@@ -248,7 +248,7 @@ TEST(ClipboardTrim, SaysWhenAnotherProgramsTextDidNotCome) {
         clipboard->setMimeData(new ForeignText(QStringLiteral(" text ")));
         const QMimeData* before = clipboard->mimeData();
         ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
-            return ClipboardText::Answer{c.answer, {}, false};
+            return ClipboardText::Answer{c.answer, {}, {}};
         });
         trimClipboard();
         ClipboardText::setX11AnswerForTesting(nullptr);

@@ -9,6 +9,12 @@
 // program alive and the document as it was, says why nothing was pasted (or says nothing when the
 // user cancelled), and a refused text is read to its end, so that its sender finishes. A line
 // field pastes as the document does: a text too large for the memory available shows the alert.
+// The text view's context menu asks no owner (one that never answers, one that announces a
+// gigabyte under an address-space limit) to enable its Paste. A drop from a small drag source
+// written here (XdndEnter, XdndPosition, XdndDrop) is read by the program's own reader, in the text
+// view and in a line field (as one line), refused by a list of rows without a question to its
+// owner, and when its text never comes or is announced as a gigabyte under the limit, the program
+// lives and says so. A text offered only as COMPOUND_TEXT is converted by the program itself.
 //
 // Each step runs in a copy of this test program on the X platform (this process is offscreen),
 // started by the parent test with the step's name in its environment.
@@ -18,10 +24,14 @@
 #include "TestSupport.h"
 #include "XStep.h"
 
+#include "controls/RowDragText.h"
+#include "controls/ui/ListBoxQB.h"
 #include "editor/TextModel.h"
 #include "editor/ui/ClipboardTextTrim.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/TextViewLocalized.h"
+#include "fileio/ui/ClipboardText.h"
 #include "fileio/ui/LineFieldPaste.h"
 #include "shared/ui/LongWorkHost.h"
 #include "shared/ui/QtParts.h"
@@ -52,6 +62,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -66,35 +77,43 @@ namespace {
 
 const char* const kStepVariable = "TOVAREL_FOREIGN_PASTE_STEP";
 
-// A clipboard owner of its own, on a connection of its own in a thread of its own, that answers as
-// `behaviour` says until it is destroyed.
-class SmallOwner {
+// A small X client of its own: a connection and a window of its own, in a thread of its own, that
+// handles what the server sends until it is stopped. A class built on it starts it last in its
+// constructor and stops it first in its destructor.
+class SmallClient {
 public:
-    enum class Behaviour {
-        EndlessForms, // the list of forms in parts of a megabyte, without end
-        Silent,       // no answer at all
-        Trickle,      // its text (UTF8_STRING) in parts of ten bytes, one every `interval` ms
-        Large,        // its text in parts of a megabyte, `total` bytes
-        Mixed,        // its text in three parts, labelled UTF8_STRING, STRING and UTF8_STRING
-    };
+    virtual ~SmallClient() = default;
 
-    SmallOwner(Behaviour behaviour, int interval = 0, qint64 total = 0, const char* selection = "CLIPBOARD")
-        : behaviour_(behaviour), interval_(interval), total_(total), selection_(selection) {
-        thread_ = std::thread([this] { run(); });
-    }
-    ~SmallOwner() {
+protected:
+    void start() { thread_ = std::thread([this] { run(); }); }
+    void stop() {
         stop_ = true;
         thread_.join();
     }
-    SmallOwner(const SmallOwner&) = delete;
-    SmallOwner& operator=(const SmallOwner&) = delete;
+    // Once connected, with the client's window.
+    virtual void begin(xcb_connection_t* c, xcb_window_t window) = 0;
+    // Each event the server sends, and each turn of the loop.
+    virtual void handle(xcb_connection_t* c, const xcb_generic_event_t& event) = 0;
+    virtual void turn(xcb_connection_t*) {}
 
-    // Whether it owns its selection now, as the X server says.
-    bool owns() const { return owning_.load(); }
-    // Whether it sent the last (empty) part of a text sent in parts: the requestor took all of it.
-    bool finished() const { return finished_.load(); }
-    // How many parts the requestor took.
-    int partsTaken() const { return partsTaken_.load(); }
+    // Answers `request`: its text is in `property`, or none (XCB_ATOM_NONE) is given.
+    static void answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, xcb_atom_t property) {
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(c);
+    }
+
+    // Asks to hear of the changes of the requestor's properties, where the parts of a text go.
+    static void watch(xcb_connection_t* c, xcb_window_t requestor) {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &events);
+    }
 
 private:
     void run() {
@@ -107,58 +126,9 @@ private:
         const xcb_window_t window = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const xcb_atom_t clipboard = XAtoms::atom(c, selection_);
-        const xcb_atom_t targets = XAtoms::atom(c, "TARGETS");
-        const xcb_atom_t utf8 = XAtoms::atom(c, "UTF8_STRING");
-        const xcb_atom_t incr = XAtoms::atom(c, "INCR");
-        xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
-        const auto owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
-        owning_ = owner && owner->owner == window;
-        std::free(owner);
-
-        // The transfer in parts under way: where, of which type, and when its next part is due.
-        xcb_window_t requestor = XCB_WINDOW_NONE;
-        xcb_atom_t property = XCB_ATOM_NONE, type = XCB_ATOM_NONE;
-        uint8_t format = 8;
-        bool partAsked = false;
-        qint64 sent = 0;
-        QDeadlineTimer due;
-        const QByteArray megabyte(1 << 20, 'x');
-        std::vector<uint32_t> atomsPart(1 << 18, utf8);
-
-        auto sendPart = [&] {
-            QByteArray bytes;
-            uint32_t length = 0;
-            const void* data = nullptr;
-            if (behaviour_ == Behaviour::EndlessForms) {
-                length = uint32_t(atomsPart.size());
-                data = atomsPart.data();
-            } else if (behaviour_ == Behaviour::Trickle) {
-                bytes = sent < 10 * 20 ? QByteArray("0123456789") : QByteArray();
-                length = uint32_t(bytes.size());
-                data = bytes.constData();
-            } else if (behaviour_ == Behaviour::Mixed) {
-                bytes = QByteArray("abcdefghi").mid(sent, 3);
-                type = (sent / 3) % 2 == 1 ? xcb_atom_t(XCB_ATOM_STRING) : utf8;
-                length = uint32_t(bytes.size());
-                data = bytes.constData();
-            } else {
-                bytes = megabyte.left(std::min<qint64>(megabyte.size(), total_ - sent));
-                length = uint32_t(bytes.size());
-                data = bytes.constData();
-            }
-            // Marked before the last part goes: the requestor may take it and return before this
-            // thread runs again.
-            if (length == 0) finished_ = true;
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, format, length, data);
-            xcb_flush(c);
-            sent += length;
-            if (length == 0) requestor = XCB_WINDOW_NONE;
-            partAsked = false;
-        };
-
+        begin(c, window);
         while (!stop_) {
-            if (requestor != XCB_WINDOW_NONE && partAsked && due.hasExpired()) sendPart();
+            turn(c);
             xcb_generic_event_t* event = xcb_poll_for_event(c);
             if (!event) {
                 if (xcb_connection_has_error(c)) break;
@@ -166,62 +136,272 @@ private:
                 ::poll(&socket, 1, 5);
                 continue;
             }
-            const uint8_t kind = event->response_type & 0x7f;
-            if (kind == XCB_SELECTION_REQUEST && behaviour_ != Behaviour::Silent) {
-                const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-                xcb_selection_notify_event_t notify{};
-                notify.response_type = XCB_SELECTION_NOTIFY;
-                notify.time = request->time;
-                notify.requestor = request->requestor;
-                notify.selection = request->selection;
-                notify.target = request->target;
-                notify.property = request->property;
-                const bool inParts = behaviour_ == Behaviour::EndlessForms ? request->target == targets
-                                                                           : request->target == utf8;
-                if (request->target == targets && behaviour_ != Behaviour::EndlessForms) {
-                    const uint32_t forms[] = {targets, utf8};
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                                        XCB_ATOM_ATOM, 32, 2, forms);
-                } else if (inParts && requestor == XCB_WINDOW_NONE) {
-                    requestor = request->requestor;
-                    property = request->property;
-                    type = behaviour_ == Behaviour::EndlessForms ? xcb_atom_t(XCB_ATOM_ATOM) : utf8;
-                    format = behaviour_ == Behaviour::EndlessForms ? 32 : 8;
-                    sent = 0;
-                    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-                    xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &events);
-                    const uint32_t least = uint32_t(std::min<qint64>(total_, UINT32_MAX));
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &least);
-                } else {
-                    notify.property = XCB_ATOM_NONE;
-                }
-                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char*>(&notify));
-                xcb_flush(c);
-            } else if (kind == XCB_PROPERTY_NOTIFY && requestor != XCB_WINDOW_NONE) {
-                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                if (change->window == requestor && change->atom == property &&
-                    change->state == XCB_PROPERTY_DELETE && !partAsked) {
-                    // The requestor took the announcement or a part: the next one.
-                    if (sent > 0 || behaviour_ != Behaviour::Trickle) ++partsTaken_;
-                    partAsked = true;
-                    due = QDeadlineTimer(behaviour_ == Behaviour::Trickle ? interval_ : 0);
-                }
-            }
+            handle(c, *event);
             std::free(event);
         }
         xcb_disconnect(c);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A clipboard owner of its own, on a connection of its own in a thread of its own, that answers as
+// `behaviour` says until it is destroyed.
+class SmallOwner : public SmallClient {
+public:
+    enum class Behaviour {
+        EndlessForms, // the list of forms in parts of a megabyte, without end
+        Silent,       // no answer at all
+        Trickle,      // its text (UTF8_STRING) in parts of ten bytes, one every `interval` ms
+        Large,        // its text in parts of a megabyte, `total` bytes
+        Mixed,        // its text in three parts, labelled UTF8_STRING, STRING and UTF8_STRING
+        HugeIncr,     // every form asked for (the list of forms too) announced in parts as 1 GiB
+    };
+
+    SmallOwner(Behaviour behaviour, int interval = 0, qint64 total = 0, const char* selection = "CLIPBOARD")
+        : behaviour_(behaviour), interval_(interval), total_(total), selection_(selection) {
+        start();
+    }
+    ~SmallOwner() override { stop(); }
+    SmallOwner(const SmallOwner&) = delete;
+    SmallOwner& operator=(const SmallOwner&) = delete;
+
+    // Whether it owns its selection now, as the X server says.
+    bool owns() const { return owning_.load(); }
+    // Whether it sent the last (empty) part of a text sent in parts: the requestor took all of it.
+    bool finished() const { return finished_.load(); }
+    // How many parts the requestor took.
+    int partsTaken() const { return partsTaken_.load(); }
+    // How many times it was asked for its selection in any form.
+    int requests() const { return requests_.load(); }
+
+private:
+    void begin(xcb_connection_t* c, xcb_window_t window) override {
+        const xcb_atom_t clipboard = XAtoms::atom(c, selection_);
+        targets_ = XAtoms::atom(c, "TARGETS");
+        utf8_ = XAtoms::atom(c, "UTF8_STRING");
+        incr_ = XAtoms::atom(c, "INCR");
+        atomsPart_.assign(1 << 18, utf8_);
+        xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+        const auto owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+        owning_ = owner && owner->owner == window;
+        std::free(owner);
+    }
+
+    void sendPart(xcb_connection_t* c) {
+        QByteArray bytes;
+        uint32_t length = 0;
+        const void* data = nullptr;
+        if (behaviour_ == Behaviour::EndlessForms) {
+            length = uint32_t(atomsPart_.size());
+            data = atomsPart_.data();
+        } else if (behaviour_ == Behaviour::Trickle) {
+            bytes = sent_ < 10 * 20 ? QByteArray("0123456789") : QByteArray();
+        } else if (behaviour_ == Behaviour::Mixed) {
+            bytes = QByteArray("abcdefghi").mid(sent_, 3);
+            type_ = (sent_ / 3) % 2 == 1 ? xcb_atom_t(XCB_ATOM_STRING) : utf8_;
+        } else if (behaviour_ == Behaviour::HugeIncr) {
+            // Three megabytes of the gigabyte announced, then the end.
+            bytes = sent_ < 3 * megabyte_.size() ? megabyte_ : QByteArray();
+        } else {
+            bytes = megabyte_.left(std::min<qint64>(megabyte_.size(), total_ - sent_));
+        }
+        if (!data) {
+            length = uint32_t(bytes.size());
+            data = bytes.constData();
+        }
+        // Marked before the last part goes: the requestor may take it and return before this
+        // thread runs again.
+        if (length == 0) finished_ = true;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, property_, type_, format_, length, data);
+        xcb_flush(c);
+        sent_ += length;
+        if (length == 0) requestor_ = XCB_WINDOW_NONE;
+        partAsked_ = false;
+    }
+
+    void turn(xcb_connection_t* c) override {
+        if (requestor_ != XCB_WINDOW_NONE && partAsked_ && due_.hasExpired()) sendPart(c);
+    }
+
+    void handle(xcb_connection_t* c, const xcb_generic_event_t& event) override {
+        const uint8_t kind = event.response_type & 0x7f;
+        if (kind == XCB_SELECTION_REQUEST) {
+            ++requests_;
+            if (behaviour_ == Behaviour::Silent) return;
+            const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
+            const bool inParts = behaviour_ == Behaviour::HugeIncr       ? true
+                                 : behaviour_ == Behaviour::EndlessForms ? request.target == targets_
+                                                                         : request.target == utf8_;
+            xcb_atom_t property = request.property;
+            if (request.target == targets_ && behaviour_ != Behaviour::EndlessForms &&
+                behaviour_ != Behaviour::HugeIncr) {
+                const uint32_t forms[] = {targets_, utf8_};
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM,
+                                    32, 2, forms);
+            } else if (inParts && requestor_ == XCB_WINDOW_NONE) {
+                requestor_ = request.requestor;
+                property_ = request.property;
+                type_ = behaviour_ == Behaviour::EndlessForms ? xcb_atom_t(XCB_ATOM_ATOM) : utf8_;
+                format_ = behaviour_ == Behaviour::EndlessForms ? 32 : 8;
+                sent_ = 0;
+                watch(c, requestor_);
+                const uint32_t least = behaviour_ == Behaviour::HugeIncr
+                                           ? uint32_t(1) << 30
+                                           : uint32_t(std::min<qint64>(total_, UINT32_MAX));
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, property_, incr_, 32, 1, &least);
+            } else {
+                property = XCB_ATOM_NONE;
+            }
+            answer(c, request, property);
+        } else if (kind == XCB_PROPERTY_NOTIFY && requestor_ != XCB_WINDOW_NONE) {
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (change.window == requestor_ && change.atom == property_ && change.state == XCB_PROPERTY_DELETE &&
+                !partAsked_) {
+                // The requestor took the announcement or a part: the next one.
+                if (sent_ > 0 || behaviour_ != Behaviour::Trickle) ++partsTaken_;
+                partAsked_ = true;
+                due_ = QDeadlineTimer(behaviour_ == Behaviour::Trickle ? interval_ : 0);
+            }
+        }
     }
 
     const Behaviour behaviour_;
     const int interval_;
     const qint64 total_;
     const char* const selection_;
-    std::atomic<bool> stop_{false};
     std::atomic<bool> owning_{false};
     std::atomic<bool> finished_{false};
     std::atomic<int> partsTaken_{0};
-    std::thread thread_;
+    std::atomic<int> requests_{0};
+    // Known to the client's thread alone: the atoms, and the transfer in parts under way (where,
+    // of which type, and when its next part is due).
+    xcb_atom_t targets_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE;
+    xcb_window_t requestor_ = XCB_WINDOW_NONE;
+    xcb_atom_t property_ = XCB_ATOM_NONE, type_ = XCB_ATOM_NONE;
+    uint8_t format_ = 8;
+    bool partAsked_ = false;
+    qint64 sent_ = 0;
+    QDeadlineTimer due_;
+    const QByteArray megabyte_ = QByteArray(1 << 20, 'x');
+    std::vector<uint32_t> atomsPart_;
+};
+
+// A drag from another program, on a connection of its own in a thread of its own: it owns
+// XdndSelection, tells the window `target` that a drag of text (UTF8_STRING) entered it at the
+// root position `at`, drops it there once the window accepts it (else leaves), and answers the
+// requests for its text as `behaviour` says until it is destroyed.
+class SmallDragSource : public SmallClient {
+public:
+    enum class Behaviour {
+        Text,     // `text` as UTF8_STRING
+        Silent,   // no answer at all
+        HugeIncr, // announced in parts as 1 GiB, then three megabytes and the end
+    };
+
+    SmallDragSource(Behaviour behaviour, xcb_window_t target, QPoint at, QByteArray text = {})
+        : behaviour_(behaviour), target_(target), at_(at), text_(std::move(text)) {
+        start();
+    }
+    ~SmallDragSource() override { stop(); }
+    SmallDragSource(const SmallDragSource&) = delete;
+    SmallDragSource& operator=(const SmallDragSource&) = delete;
+
+    // Whether the target answered the position, and whether it took the drag.
+    bool answered() const { return answered_.load(); }
+    bool accepted() const { return accepted_.load(); }
+    // Whether the target said that the drop is done.
+    bool finished() const { return finished_.load(); }
+    // How many times it was asked for its text in any form, and whether it sent all its parts.
+    int requests() const { return requests_.load(); }
+    bool sentAll() const { return sentAll_.load(); }
+
+private:
+    enum Atom { Selection, Enter, Position, Status, Drop, Finished, Leave, Copy, Utf8, Incr };
+
+    void send(xcb_connection_t* c, Atom type, std::array<uint32_t, 5> data) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = target_;
+        message.type = atoms_[type];
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(c, 0, target_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+    }
+
+    void begin(xcb_connection_t* c, xcb_window_t window) override {
+        window_ = window;
+        atoms_ = XAtoms::atoms(c, {"XdndSelection", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop",
+                                   "XdndFinished", "XdndLeave", "XdndActionCopy", "UTF8_STRING", "INCR"});
+        xcb_set_selection_owner(c, window, atoms_[Selection], XCB_CURRENT_TIME);
+        send(c, Enter, {window, uint32_t(5) << 24, atoms_[Utf8], 0, 0});
+        send(c, Position,
+             {window, 0, uint32_t(at_.x()) << 16 | uint32_t(at_.y()), XCB_CURRENT_TIME, atoms_[Copy]});
+    }
+
+    void handle(xcb_connection_t* c, const xcb_generic_event_t& event) override {
+        const uint8_t kind = event.response_type & 0x7f;
+        if (kind == XCB_CLIENT_MESSAGE) {
+            const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            if (message.type == atoms_[Status] && !answered_) {
+                accepted_ = (message.data.data32[1] & 1) != 0;
+                answered_ = true;
+                send(c, accepted_ ? Drop : Leave, {window_, 0, XCB_CURRENT_TIME, 0, 0});
+            } else if (message.type == atoms_[Finished]) {
+                finished_ = true;
+            }
+        } else if (kind == XCB_SELECTION_REQUEST) {
+            ++requests_;
+            const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
+            xcb_atom_t property = XCB_ATOM_NONE;
+            if (behaviour_ == Behaviour::Text && request.target == atoms_[Utf8]) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, atoms_[Utf8], 8,
+                                    uint32_t(text_.size()), text_.constData());
+                property = request.property;
+            } else if (behaviour_ == Behaviour::HugeIncr && requestor_ == XCB_WINDOW_NONE) {
+                requestor_ = request.requestor;
+                property_ = property = request.property;
+                watch(c, requestor_);
+                const uint32_t announced = uint32_t(1) << 30;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, property_, atoms_[Incr], 32, 1,
+                                    &announced);
+            }
+            if (behaviour_ != Behaviour::Silent) answer(c, request, property);
+        } else if (kind == XCB_PROPERTY_NOTIFY && requestor_ != XCB_WINDOW_NONE) {
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (change.window == requestor_ && change.atom == property_ && change.state == XCB_PROPERTY_DELETE) {
+                // The requestor took the announcement or a part: the next one, or the end.
+                const QByteArray part = sent_ < 3 * megabyte_.size() ? megabyte_ : QByteArray();
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, property_, atoms_[Utf8], 8,
+                                    uint32_t(part.size()), part.constData());
+                xcb_flush(c);
+                sent_ += part.size();
+                if (part.isEmpty()) {
+                    sentAll_ = true;
+                    requestor_ = XCB_WINDOW_NONE;
+                }
+            }
+        }
+    }
+
+    const Behaviour behaviour_;
+    const xcb_window_t target_;
+    const QPoint at_;
+    const QByteArray text_;
+    std::atomic<bool> answered_{false};
+    std::atomic<bool> accepted_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> sentAll_{false};
+    std::atomic<int> requests_{0};
+    // Known to the client's thread alone.
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    std::vector<xcb_atom_t> atoms_;
+    xcb_window_t requestor_ = XCB_WINDOW_NONE;
+    xcb_atom_t property_ = XCB_ATOM_NONE;
+    qint64 sent_ = 0;
+    const QByteArray megabyte_ = QByteArray(1 << 20, 'x');
 };
 
 // Until Qt has also handled the news that another program took the clipboard (as it has before
@@ -594,6 +774,178 @@ void lineField() {
     dialog.close();
 }
 
+// The text view's context menu under an owner that never answers and under one that announces a
+// gigabyte in parts, with an address-space limit: the menu opens at once with Paste enabled, and
+// the owner is asked nothing.
+void contextMenu() {
+    tovtest::RecordingAlertSink alerts;
+    auto openedMenu = [](QuimbrelTextView& view) -> QMenu* {
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(20, 10), view.viewport()->mapToGlobal(QPoint(20, 10)));
+        QApplication::sendEvent(view.viewport(), &asked);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    auto pasteEnabled = [](QMenu& menu) {
+        const QList<QAction*> actions = menu.actions();
+        return std::any_of(actions.begin(), actions.end(), [](QAction* action) {
+            return action->text() == TextViewLocalized::kPaste() && action->isEnabled();
+        });
+    };
+    {
+        SmallOwner owner(SmallOwner::Behaviour::Silent);
+        ASSERT_TRUE(xstep::spinUntil([&] { return owner.owns(); }) && clipboardTakenFromQt());
+        auto view = shownView(QStringLiteral("kept"));
+        QMenu* menu = openedMenu(*view);
+        ASSERT_TRUE(menu) << "no context menu";
+        EXPECT_TRUE(pasteEnabled(*menu));
+        menu->close();
+        EXPECT_EQ(owner.requests(), 0) << "the menu asked the owner";
+    }
+    QWidget warm;
+    warm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&warm));
+    auto view = shownView(QStringLiteral("kept"));
+    SmallOwner owner(SmallOwner::Behaviour::HugeIncr);
+    ASSERT_TRUE(xstep::spinUntil([&] { return owner.owns(); }) && clipboardTakenFromQt());
+    ASSERT_TRUE(tovtest::limitAddressSpaceGrowth(long(160) << 20)) << "no address-space limit";
+    QMenu* menu = openedMenu(*view);
+    ASSERT_TRUE(menu) << "no context menu";
+    EXPECT_TRUE(pasteEnabled(*menu));
+    menu->close();
+    EXPECT_EQ(owner.requests(), 0) << "the menu asked the owner";
+    EXPECT_EQ(view->model()->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// The X window of the top-level window that holds `widget`, where a drag is told of.
+xcb_window_t topWindow(const QWidget& widget) {
+    return xcb_window_t(widget.window()->winId());
+}
+
+// Where the point `local` of `widget` is on the root window, as the X server says (Qt's own idea of
+// its window's place may lag behind the server's).
+QPoint onTheRoot(const QWidget& widget, QPoint local) {
+    const QPoint inWindow = widget.mapTo(widget.window(), local);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto reply = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, topWindow(widget), root, int16_t(inWindow.x()), int16_t(inWindow.y())),
+        nullptr);
+    const QPoint point = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+    std::free(reply);
+    xcb_disconnect(c);
+    return point;
+}
+
+// A point of the text view below its one line, where the text ends, on the root window.
+QPoint pastTheText(const QuimbrelTextView& view) {
+    return onTheRoot(*view.viewport(), QPoint(view.viewport()->width() / 2, view.viewport()->height() / 2));
+}
+
+// Another program's drop of text: the text view and a line field take it where it was dropped,
+// read by the program's own reader (a line field as one line); a list of rows refuses it as it
+// enters and asks it for nothing.
+void dropText() {
+    tovtest::RecordingAlertSink alerts;
+    LineFieldPaste::install(tovtest::installedAlerts());
+    auto view = shownView(QStringLiteral("kept"));
+    const qint64 decoded = ClipboardText::bytesDecoded();
+    {
+        SmallDragSource source(SmallDragSource::Behaviour::Text, topWindow(*view), pastTheText(*view),
+                               QByteArray("dropped"));
+        EXPECT_TRUE(xstep::spinUntil([&] { return source.finished(); })) << "the drop never ended";
+        EXPECT_TRUE(source.accepted());
+    }
+    EXPECT_EQ(view->model()->text(), QStringLiteral("keptdropped"));
+    EXPECT_EQ(ClipboardText::bytesDecoded() - decoded, 7) << "not read by the program's own reader";
+
+    QLineEdit field;
+    field.resize(300, 30);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    {
+        SmallDragSource source(SmallDragSource::Behaviour::Text, topWindow(field),
+                               onTheRoot(field, QPoint(5, field.height() / 2)), QByteArray("one\ntwo"));
+        EXPECT_TRUE(xstep::spinUntil([&] { return source.finished(); })) << "the drop never ended";
+        EXPECT_TRUE(source.accepted());
+    }
+    EXPECT_EQ(field.text(), QStringLiteral("one two"));
+
+    ListBoxQB list;
+    list.resize(300, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QStringList row = {QStringLiteral("caption"), QStringLiteral("non-RegEx"), QStringLiteral("name"),
+                             QStringLiteral("a"),       QStringLiteral("b"),         QStringLiteral("0"),
+                             QString(),                 QStringLiteral("1")};
+    {
+        SmallDragSource source(SmallDragSource::Behaviour::Text, topWindow(list),
+                               onTheRoot(*list.viewport(), QPoint(20, 20)), RowDragText::join(row).toUtf8());
+        EXPECT_TRUE(xstep::spinUntil([&] { return source.answered(); })) << "the list never answered";
+        EXPECT_FALSE(source.accepted()) << "a list took another program's drag";
+        EXPECT_EQ(source.requests(), 0) << "the list asked the drag's owner";
+    }
+    EXPECT_EQ(list.model()->rowCount(), 0);
+    EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.value(0).message.toStdString();
+}
+
+// Another program's drop whose text never comes: nothing dropped, and the program says so.
+void dropSilent() {
+    XSelectionReader::setTimeLimitsForTesting(1500, 4000);
+    tovtest::RecordingAlertSink alerts;
+    auto view = shownView(QStringLiteral("kept"));
+    SmallDragSource source(SmallDragSource::Behaviour::Silent, topWindow(*view), pastTheText(*view));
+    EXPECT_TRUE(xstep::spinUntil([&] { return source.finished(); })) << "the drop never ended";
+    EXPECT_GE(source.requests(), 1);
+    EXPECT_EQ(view->model()->text(), QStringLiteral("kept"));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("did not arrive, so nothing was pasted")))
+        << alerts.alerts[0].message.toStdString();
+}
+
+// Another program's drop announced in parts as a gigabyte, under an address-space limit: the
+// program lives, drops nothing, shows the memory alert, and reads the parts to their end so that
+// the sender finishes.
+void dropHugeIncr() {
+    tovtest::RecordingAlertSink alerts;
+    QWidget warm;
+    warm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&warm));
+    auto view = shownView(QStringLiteral("kept"));
+    ASSERT_TRUE(tovtest::limitAddressSpaceGrowth(long(160) << 20)) << "no address-space limit";
+    SmallDragSource source(SmallDragSource::Behaviour::HugeIncr, topWindow(*view), pastTheText(*view));
+    EXPECT_TRUE(xstep::spinUntil([&] { return source.finished(); }, 20000)) << "the drop never ended";
+    EXPECT_TRUE(source.sentAll()) << "the sender was left waiting";
+    EXPECT_EQ(view->model()->text(), QStringLiteral("kept"));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("“Paste” could not be completed")))
+        << alerts.alerts[0].message.toStdString();
+}
+
+// An owner that offers its text only as COMPOUND_TEXT (Japanese in ISO 2022, then ASCII): the
+// program converts it itself, in the document and in a line field.
+void compoundText() {
+    tovtest::RecordingAlertSink alerts;
+    LineFieldPaste::install(tovtest::installedAlerts());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("text"));
+    ASSERT_TRUE(writeFile(file, QByteArray("\x1b$)B\xa4\xa2\xa4\xa4\xa4\xa6 abc")));
+    QProcess xclip;
+    ASSERT_TRUE(heldByXclip(xclip, file, QStringLiteral("COMPOUND_TEXT")));
+    auto view = shownView(QStringLiteral("kept "));
+    QTest::keyClick(view.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(view->model()->text(), QStringLiteral(u"kept あいう abc"));
+    QLineEdit field;
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.setFocus();
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field.text(), QStringLiteral(u"あいう abc"));
+    xclip.kill();
+    xclip.waitForFinished();
+    EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.value(0).message.toStdString();
+}
+
 // Started with -display naming another display than $DISPLAY: the paste reads the clipboard of
 // the display Qt uses (where xclip holds "from the display Qt uses").
 void displayQtUses() {
@@ -630,7 +982,8 @@ TEST_P(ForeignPasteOnX, LeavesTheProgramAliveAndSaysWhatCame) {
     if (const QString missing = missingTools(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
     const QString part = QString::fromLatin1(GetParam());
     QProcessEnvironment extra;
-    if (part == QStringLiteral("endlessForms")) {
+    if (part == QStringLiteral("endlessForms") || part == QStringLiteral("contextMenu") ||
+        part == QStringLiteral("dropHugeIncr")) {
         TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
         // One arena for every thread's allocations: each arena of its own would take 64 MiB of
         // the address space the limit leaves.
@@ -642,7 +995,9 @@ TEST_P(ForeignPasteOnX, LeavesTheProgramAliveAndSaysWhatCame) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, ForeignPasteOnX,
                          ::testing::Values("latin1", "endlessForms", "silentOwner", "trimSilentOwner",
-                                           "trickle", "mixedTypes", "refusedLarge", "lineField"),
+                                           "trickle", "mixedTypes", "refusedLarge", "lineField",
+                                           "contextMenu", "dropText", "dropSilent", "dropHugeIncr",
+                                           "compoundText"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -721,5 +1076,10 @@ TEST(ForeignPasteOnXStep, Run) {
                                        {"mixedTypes", mixedTypes},
                                        {"refusedLarge", refusedLarge},
                                        {"lineField", lineField},
+                                       {"contextMenu", contextMenu},
+                                       {"dropText", dropText},
+                                       {"dropSilent", dropSilent},
+                                       {"dropHugeIncr", dropHugeIncr},
+                                       {"compoundText", compoundText},
                                        {"display", displayQtUses}});
 }

@@ -297,3 +297,35 @@ TEST(SavePanel, AnotherExtensionBringsTheQuestion) {
     }
     Localization::setInterfaceLanguage(QStringLiteral("en"));
 }
+
+// A name that holds a control character (a line break, a tab, DEL, a C1 control) is refused with
+// an alert, and the sheet stays open for another name, which saves; nothing is written before.
+TEST(SavePanel, RefusesANameWithAControlCharacter) {
+    forPlefs::pSaveForciblyAddTXT = false;
+    forPlefs::pSaveEncodingID = 0;
+    const QString dir = tovtest::freshFolder(QStringLiteral("control"));
+    Doc doc;
+    doc.load(QStringLiteral("x"));
+    doc->handleMenuCommand(QStringLiteral("FileSaveAs"));
+    MyNSSavePanel* panel = doctest::savePanel(doc.window);
+    ASSERT_NE(panel, nullptr);
+    panel->setDirectory(dir);
+    for (const QString& name : {QStringLiteral("two\nlines\n"), QStringLiteral("a\tb"), QStringLiteral("cr\r"),
+                                QStringLiteral(u"del\u007f"), QStringLiteral(u"c1\u0085")}) {
+        SCOPED_TRACE(name.toStdString());
+        tovtest::RecordingAlertSink alerts;
+        panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        panel->accept();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts.first().message,
+                  QStringLiteral("The name holds a line break, a tab or another control character, which a "
+                                 "file name cannot hold."));
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    tovtest::RecordingAlertSink alerts;
+    doctest::confirmSavePanel(panel, dir, QStringLiteral("one line"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("one line")});
+}

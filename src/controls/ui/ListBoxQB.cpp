@@ -4,6 +4,7 @@
 #include "controls/ListRows.h"
 #include "controls/RowDragText.h"
 #include "controls/RowListColumns.h"
+#include "shared/ui/ForeignDrop.h"
 #include "text/NSFont.h"
 
 #include <QDrag>
@@ -82,7 +83,18 @@ void ListBoxQB::reorderRows(int target) {
     if (!answer) rows()->moveRowsTo(dragged, target);
 }
 
+void ListBoxQB::dragEnterEvent(QDragEnterEvent* event) {
+    if (ForeignDrop::isFromAnotherProgram(*event)) return event->ignore();
+    ListBoxGeneral::dragEnterEvent(event);
+}
+
+void ListBoxQB::dragMoveEvent(QDragMoveEvent* event) {
+    if (ForeignDrop::isFromAnotherProgram(*event)) return event->ignore();
+    ListBoxGeneral::dragMoveEvent(event);
+}
+
 void ListBoxQB::dropEvent(QDropEvent* event) {
+    if (ForeignDrop::isFromAnotherProgram(*event)) return event->ignore();
     const QMimeData* dragItem = event->mimeData();
     const int action = int(event->dropAction());
     const bool reorder = reorderable_ && isFromMyself(dragItem);

@@ -3,6 +3,7 @@
 
 #include "editor/LayoutLimits.h"
 #include "editor/ui/TextNavigation.h"
+#include "fileio/ui/LineFieldPaste.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
 #include "shared/ui/WindowSystemServices.h"
@@ -105,6 +106,8 @@ QuimbrelTextView::QuimbrelTextView(Other::AlertSink& alerts, QWidget* parent,
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    // Another program's drop is read here, by the program's own reader.
+    LineFieldPaste::readsItsOwnDrops(this);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

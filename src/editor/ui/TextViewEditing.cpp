@@ -214,6 +214,17 @@ void TextViewEditing::takeStep(bool undoing) {
 
 // ---- Drops and input methods -------------------------------------------------------------------
 
+bool TextViewEditing::dropFromAnotherProgram(const QMimeData& data, qsizetype at) {
+    if (!host_.editable()) return false;
+    return ClipboardText::dropFromAnotherProgram(
+        data, host_.longWorkHost(), host_.alertSink(), host_.alertParent(), [&](const QString& text) {
+            MemoryBound::ensureAvailable(model_.replaceMemory(at, 0, text.size()));
+            if (!edit(at, 0, text, EditKind::Other)) return false;
+            selection_.setSelection(at, at + text.size());
+            return true;
+        });
+}
+
 void TextViewEditing::drop(const QString& text, qsizetype at, bool moveFromSelf) {
     if (text.isEmpty()) return;
     const TextRange range = selection_.selectedRange();

@@ -158,10 +158,9 @@ QMenu* QuimbrelTextView::createStandardContextMenu() {
     menu->addSeparator();
     set(edit(TextViewLocalized::kCut(), &TextViewEditing::cut), editable_ && hasSelection, QKeySequence::Cut);
     set(edit(TextViewLocalized::kCopy(), &TextViewEditing::copy), hasSelection, QKeySequence::Copy);
-    set(edit(TextViewLocalized::kPaste(), &TextViewEditing::paste),
-        editable_ && QGuiApplication::clipboard()->mimeData() &&
-            QGuiApplication::clipboard()->mimeData()->hasText(),
-        QKeySequence::Paste);
+    // Paste is enabled as a line field's is, whatever the clipboard holds: to know whether it
+    // holds text, Qt would ask another program on the window's thread and take what it sends.
+    set(edit(TextViewLocalized::kPaste(), &TextViewEditing::paste), editable_, QKeySequence::Paste);
     set(edit(TextViewLocalized::kDelete(), &TextViewEditing::deleteSelection), editable_ && hasSelection,
         QKeySequence::Delete);
     menu->addSeparator();

@@ -2,6 +2,8 @@
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "editor/ui/TextNavigation.h"
+#include "fileio/ui/ClipboardText.h"
+#include "shared/ui/ForeignDrop.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -256,15 +258,26 @@ void QuimbrelTextView::startDrag() {
     }
 }
 
+namespace {
+
+// Whether a drag offers text the view takes. One from another program is judged by the forms it
+// lists alone: its owner is asked nothing until it is dropped, and then by the program's reader.
+bool offersText(const QDropEvent& e) {
+    return ForeignDrop::isFromAnotherProgram(e) ? ClipboardText::dropOffersText(*e.mimeData())
+                                                : e.mimeData()->hasText();
+}
+
+} // namespace
+
 void QuimbrelTextView::dragEnterEvent(QDragEnterEvent* e) {
-    if (editable_ && e->mimeData()->hasText())
+    if (editable_ && offersText(*e))
         e->acceptProposedAction();
     else
         e->ignore();
 }
 
 void QuimbrelTextView::dragMoveEvent(QDragMoveEvent* e) {
-    if (!editable_ || !e->mimeData()->hasText()) {
+    if (!editable_ || !offersText(*e)) {
         e->ignore();
         return;
     }
@@ -285,11 +298,21 @@ void QuimbrelTextView::dragLeaveEvent(QDragLeaveEvent*) {
 
 void QuimbrelTextView::dropEvent(QDropEvent* e) {
     dropCaret_ = -1;
-    if (!editable_ || !e->mimeData()->hasText()) {
+    viewport()->update();
+    if (!editable_ || !offersText(*e)) {
         e->ignore();
         return;
     }
     const qsizetype at = positionAt(e->position());
+    if (ForeignDrop::isFromAnotherProgram(*e)) {
+        // Another program's text, read as a paste of it is, and put where it was dropped.
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        setFocus(Qt::MouseFocusReason);
+        editing_.dropFromAnotherProgram(*e->mimeData(), at);
+        return;
+    }
+    // A drag within the program carries its own text.
     const bool move = e->source() == this && e->dropAction() == Qt::MoveAction;
     editing_.drop(e->mimeData()->text(), at, move);
     e->acceptProposedAction();

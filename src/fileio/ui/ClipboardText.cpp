@@ -35,23 +35,14 @@ std::function<Answer(QClipboard::Mode)>& answerForTesting() {
     return answer;
 }
 
-// The text of bytes, decoded by the program's own decoder once the memory bound has taken their
-// size: UTF-8 (bytes that are not well formed are read as Qt reads them, a replacement character
-// for each fault), or Latin-1 (STRING), a unit a byte. A C string's end, which Qt drops too, is no
-// part of the text.
-QString decode(QByteArray bytes, bool latin1) {
+// The text of bytes, decoded by the program's one decoder of another program's text once the
+// memory bound has taken their size. A C string's end, which Qt drops too, is no part of the text.
+QString decode(QByteArray bytes, PastedText::Form form) {
     if (bytes.endsWith('\0')) bytes.chop(1);
     MemoryBound::checkUnits(bytes.size()); // at most a unit a byte
     MemoryBound::ensureAvailable(bytes.size() * qint64(sizeof(char16_t)));
     QString text;
-    LongWork::besidePainting([&] {
-        if (latin1)
-            text = QString::fromLatin1(bytes);
-        else if (std::optional<QString> decoded = Codecs::decodeUTF8(bytes))
-            text = *std::move(decoded);
-        else
-            text = QString::fromUtf8(bytes);
-    });
+    LongWork::besidePainting([&] { text = PastedText::decode(bytes, form); });
     g_decoded += bytes.size();
     return text;
 }
@@ -64,7 +55,7 @@ Result fromQt(const QMimeData& data, bool foreign) {
     const bool offered = data.hasFormat(kPlainUtf8) || data.hasText();
     if (data.hasFormat(kPlainUtf8)) {
         const QByteArray bytes = data.data(kPlainUtf8);
-        if (!bytes.isEmpty()) result.text = decode(bytes, false);
+        if (!bytes.isEmpty()) result.text = decode(bytes, PastedText::Form::Utf8);
     }
     if (result.text.isEmpty() && data.hasText()) {
         result.text = data.text();
@@ -77,45 +68,50 @@ Result fromQt(const QMimeData& data, bool foreign) {
     return result;
 }
 
-// Another program's text read on X (or the tests' answer), inside the work "Pasting…" from its
-// first moment.
-Result fromAnotherProgram(QClipboard::Mode mode, LongWork::Host& host) {
+// What the program's own reader on X gave, as an answer.
+Answer answerOf(XSelectionReader::Read read) {
+    switch (read.kind) {
+    case XSelectionReader::Read::Kind::Bytes: {
+        PastedText::Form form = PastedText::Form::Utf8;
+        switch (read.form) {
+        case XSelectionReader::Read::Form::Utf8:
+            break;
+        case XSelectionReader::Read::Form::Latin1:
+            form = PastedText::Form::Latin1;
+            break;
+        case XSelectionReader::Read::Form::CompoundText:
+            form = PastedText::Form::CompoundText;
+            break;
+        }
+        return {Answer::Kind::Bytes, std::move(read.bytes), form};
+    }
+    case XSelectionReader::Read::Kind::NoText:
+        return {};
+    case XSelectionReader::Read::Kind::NothingCame:
+        return {Answer::Kind::NothingCame, {}, {}};
+    case XSelectionReader::Read::Kind::Broken:
+        return {Answer::Kind::DidNotArrive, {}, {}};
+    }
+    return {};
+}
+
+// Another program's text as `ask` answers it (on X the program's own reader, or the tests'
+// answer), inside the work "Pasting…" from its first moment. An owner that offers no text leaves
+// the text to `notOffered` when given (Qt's reading, for the tests' answers), else nothing.
+Result fromAnotherProgram(LongWork::Host& host, const std::function<Answer()>& ask,
+                          const std::function<Result()>& notOffered = {}) {
     Result result;
     try {
         const LongWork::Scope work(host, PasteLocalized::kWorkPasting(), true);
-        Answer answer;
-        if (const auto& forTesting = answerForTesting()) {
-            answer = forTesting(mode);
-        } else {
-            XSelectionReader::Read read = XSelectionReader::read(mode);
-            switch (read.kind) {
-            case XSelectionReader::Read::Kind::Bytes:
-                answer = {Answer::Kind::Bytes, std::move(read.bytes), read.latin1};
-                break;
-            case XSelectionReader::Read::Kind::NoText:
-                return result;
-            case XSelectionReader::Read::Kind::ForQt:
-                // Offered only as COMPOUND_TEXT or TEXT: Qt reads and converts the text.
-                if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode))
-                    return fromQt(*data, true);
-                return result;
-            case XSelectionReader::Read::Kind::NothingCame:
-                answer.kind = Answer::Kind::NothingCame;
-                break;
-            case XSelectionReader::Read::Kind::Broken:
-                answer.kind = Answer::Kind::DidNotArrive;
-                break;
-            }
-        }
+        Answer answer = ask();
         switch (answer.kind) {
         case Answer::Kind::Bytes:
-            result.text = decode(std::move(answer.bytes), answer.latin1);
+            result.text = decode(std::move(answer.bytes), answer.form);
             // An owner that sent nothing at all has stopped short of its text.
             result.kind = result.text.isEmpty() ? Result::Kind::DidNotArrive : Result::Kind::Text;
             break;
         case Answer::Kind::NotOffered:
-            if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode))
-                return fromQt(*data, true);
+            if (notOffered) return notOffered();
             break;
         case Answer::Kind::NothingCame:
             result.kind = Result::Kind::NothingCame;
@@ -130,35 +126,19 @@ Result fromAnotherProgram(QClipboard::Mode mode, LongWork::Host& host) {
     return result;
 }
 
-} // namespace
-
-Result read(QClipboard::Mode mode, LongWork::Host& host) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) return {};
-    const bool own = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
-    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
-    // Another program's offer on X is never asked through Qt, not even which forms it has: Qt would
-    // wait for its answer on the window's thread, and hold whatever it sends.
-    if (onX && !own && !answerForTesting()) return fromAnotherProgram(mode, host);
-    const QMimeData* data = clipboard->mimeData(mode);
-    if (!data) return {};
-    if (const auto& reader = ownOfferReader()) {
-        if (std::optional<QString> text = reader(*data)) {
-            if (text->isEmpty()) return {};
-            return {Result::Kind::Text, *std::move(text)};
-        }
-    }
-    if (answerForTesting()) return fromAnotherProgram(mode, host);
-    return fromQt(*data, !own);
+bool onX() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-bool paste(QClipboard::Mode mode, LongWork::Host& host, Other::AlertSink& sink, QObject* alertParent,
-           const std::function<bool(const QString&)>& insert) {
+// Another program's text read by `read` and put in by `insert`, inside the memory bound, with the
+// alerts of a paste.
+bool pasteWith(const std::function<Result()>& read, Other::AlertSink& sink, QObject* alertParent,
+               const std::function<bool(const QString&)>& insert) {
     const QPointer<QObject> parent(alertParent);
     Result::Kind kind = Result::Kind::None;
     bool inserted = false;
     Other::runWithinMemory(sink, PasteLocalized::kPaste(), alertParent, [&] {
-        Result result = read(mode, host);
+        Result result = read();
         kind = result.kind;
         if (kind == Result::Kind::Text) inserted = insert(result.text);
     });
@@ -169,6 +149,58 @@ bool paste(QClipboard::Mode mode, LongWork::Host& host, Other::AlertSink& sink, 
         Other::ShowAlertModalOK(sink, PasteLocalized::kAlertPasteDidNotArrive(),
                                 PasteLocalized::kAlertPasteDidNotArriveInfo(), parent.data());
     return inserted;
+}
+
+} // namespace
+
+Result read(QClipboard::Mode mode, LongWork::Host& host) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return {};
+    const bool own = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+    const auto& forTesting = answerForTesting();
+    // Another program's offer on X is never asked through Qt, not even which forms it has: Qt would
+    // wait for its answer on the window's thread, and hold whatever it sends.
+    if (onX() && !own && !forTesting)
+        return fromAnotherProgram(host, [mode] { return answerOf(XSelectionReader::read(mode)); });
+    const QMimeData* data = clipboard->mimeData(mode);
+    if (!data) return {};
+    if (const auto& reader = ownOfferReader()) {
+        if (std::optional<QString> text = reader(*data)) {
+            if (text->isEmpty()) return {};
+            return {Result::Kind::Text, *std::move(text)};
+        }
+    }
+    if (forTesting)
+        return fromAnotherProgram(host, [&] { return forTesting(mode); },
+                                  [clipboard, mode]() -> Result {
+                                      if (const QMimeData* offered = clipboard->mimeData(mode))
+                                          return fromQt(*offered, true);
+                                      return {};
+                                  });
+    return fromQt(*data, !own);
+}
+
+bool paste(QClipboard::Mode mode, LongWork::Host& host, Other::AlertSink& sink, QObject* alertParent,
+           const std::function<bool(const QString&)>& insert) {
+    return pasteWith([&] { return read(mode, host); }, sink, alertParent, insert);
+}
+
+bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::AlertSink& sink,
+                            QObject* alertParent, const std::function<bool(const QString&)>& insert) {
+    return pasteWith(
+        [&] {
+            // On X the drag's text is the selection its source owns while the drop lasts.
+            if (onX())
+                return fromAnotherProgram(
+                    host, [&] { return answerOf(XSelectionReader::readDrop(data.formats())); });
+            return fromQt(data, true);
+        },
+        sink, alertParent, insert);
+}
+
+bool dropOffersText(const QMimeData& data) {
+    if (onX()) return XSelectionReader::dropOffersText(data.formats());
+    return data.hasText() || data.hasFormat(kPlainUtf8);
 }
 
 void setOwnOfferReader(std::function<std::optional<QString>(const QMimeData&)> reader) {

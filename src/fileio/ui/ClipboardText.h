@@ -9,6 +9,8 @@
 // Cancel), with a limit on each answer and on the whole.
 #pragma once
 
+#include "fileio/PastedText.h"
+
 #include <QByteArray>
 #include <QClipboard>
 #include <QString>
@@ -46,6 +48,18 @@ struct Result {
 // another program's text is then read to its end and dropped first.
 Result read(QClipboard::Mode mode, LongWork::Host& host);
 
+// A drop from another program (a drag that started in no window of this program) inside the
+// memory bound, as a paste: its text is read as long work by the program's own reader (on X the
+// drag's selection, in the forms `data` lists), never through Qt, and put in by `insert`; a text
+// that would not fit or did not come is said as for a paste. A drag within the program carries its
+// own data and is no concern of this. False when nothing was put in.
+bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::AlertSink& sink,
+                            QObject* alertParent, const std::function<bool(const QString&)>& insert);
+
+// Whether a drag from another program that carries `data` offers text that
+// dropFromAnotherProgram() reads, from the forms it lists alone: nothing is asked of its owner.
+bool dropOffersText(const QMimeData& data);
+
 // A paste of `mode` inside the memory bound: `insert` puts the text in (inside the bound too, so
 // it may check what writing it takes) and says whether it did. A text that would not fit shows the
 // memory alert naming the paste; one that did not come says so (both through `sink`, a sheet of
@@ -66,7 +80,7 @@ struct Answer {
     enum class Kind { Bytes, NotOffered, NothingCame, DidNotArrive };
     Kind kind = Kind::NotOffered;
     QByteArray bytes;
-    bool latin1 = false; // the bytes are STRING's, Latin-1
+    PastedText::Form form = PastedText::Form::Utf8;
 };
 void setX11AnswerForTesting(std::function<Answer(QClipboard::Mode)> answer);
 

@@ -1,7 +1,9 @@
 // Line fields paste through the program's own reading of the clipboard.
 #include "fileio/ui/LineFieldPaste.h"
 
+#include "fileio/PastedText.h"
 #include "fileio/ui/ClipboardText.h"
+#include "shared/ui/ForeignDrop.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
 
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,6 +74,17 @@ QMenu* contextMenu(QLineEdit* field, Other::AlertSink& sink) {
     return menu;
 }
 
+// The mark of a widget that reads another program's drops itself, by the program's own reader.
+constexpr const char* kOwnsForeignDrops = "tovarelOwnsForeignDrops";
+
+bool ownsForeignDrops(QObject* object) {
+    for (; object && object->isWidgetType(); object = object->parent()) {
+        if (object->property(kOwnsForeignDrops).toBool()) return true;
+        if (static_cast<QWidget*>(object)->isWindow()) break;
+    }
+    return false;
+}
+
 class PasteFilter : public QObject {
 public:
     explicit PasteFilter(Other::AlertSink& sink) : QObject(qApp), sink_(sink) {}
@@ -98,6 +112,30 @@ protected:
             paste(field, QClipboard::Selection, sink_);
             return true;
         }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            // A drag from another program (none of this process's windows started it): Qt would
+            // read its data on the window's thread, a list's URLs already as it enters. A line
+            // field reads the text of its drop by the program's own reader; no other of Qt's own
+            // widgets (a file dialog's lists) takes another program's drop.
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!ForeignDrop::isFromAnotherProgram(*drag) || !watched->isWidgetType() ||
+                ownsForeignDrops(watched))
+                return false;
+            QLineEdit* field = editableField(watched);
+            if (!field || !ClipboardText::dropOffersText(*drag->mimeData())) {
+                drag->ignore();
+                return true;
+            }
+            if (event->type() != QEvent::Drop) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+                return true;
+            }
+            drop(field, drag, sink_);
+            return true;
+        }
         case QEvent::ContextMenu: {
             QLineEdit* field = editableField(watched);
             if (!field || field->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
@@ -117,15 +155,34 @@ private:
 
 } // namespace
 
+namespace {
+
+// What puts a pasted or dropped text into `field` (gone or made read-only meanwhile: nothing): as
+// one line, as the desktop's line fields take a text of several.
+std::function<bool(const QString&)> insertInto(QLineEdit* field) {
+    return [guard = QPointer<QLineEdit>(field)](const QString& text) {
+        if (!guard || guard->isReadOnly()) return false;
+        guard->insert(PastedText::asOneLine(text));
+        return true;
+    };
+}
+
+} // namespace
+
 bool paste(QLineEdit* field, QClipboard::Mode mode, Other::AlertSink& sink) {
     if (!field || field->isReadOnly()) return false;
-    const QPointer<QLineEdit> guard(field);
-    return ClipboardText::paste(mode, windowSystem().longWorkHost(), sink, field->window(),
-                                [&](const QString& text) {
-                                    if (!guard || guard->isReadOnly()) return false;
-                                    guard->insert(text);
-                                    return true;
-                                });
+    return ClipboardText::paste(mode, windowSystem().longWorkHost(), sink, field->window(), insertInto(field));
+}
+
+bool drop(QLineEdit* field, QDropEvent* event, Other::AlertSink& sink) {
+    if (!field || field->isReadOnly() || !ForeignDrop::isFromAnotherProgram(*event)) return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    field->deselect();
+    field->setCursorPosition(field->cursorPositionAt(event->position().toPoint()));
+    field->setFocus(Qt::MouseFocusReason);
+    return ClipboardText::dropFromAnotherProgram(*event->mimeData(), windowSystem().longWorkHost(), sink,
+                                                 field->window(), insertInto(field));
 }
 
 void install(Other::AlertSink& sink) {
@@ -133,6 +190,10 @@ void install(Other::AlertSink& sink) {
     if (filter) return;
     filter = new PasteFilter(sink);
     qApp->installEventFilter(filter);
+}
+
+void readsItsOwnDrops(QWidget* widget) {
+    widget->setProperty(kOwnsForeignDrops, true);
 }
 
 } // namespace LineFieldPaste

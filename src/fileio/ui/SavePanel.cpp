@@ -23,6 +23,8 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace SavePanel {
 
 #define TOVAREL_TEXT(name, english) TOVAREL_DEFINE_TEXT("SavePanel", name, english)
@@ -161,6 +163,13 @@ void MyNSSavePanel::encodingChosen(int index) {
 void MyNSSavePanel::accept() {
     QLineEdit* nameField = QtParts::fileDialogNameField(this);
     const QString name = nameField ? nameField->text() : QString();
+    // A control character (a line break, a tab) in a file's name breaks every listing and script
+    // that reads names a line at a time: such a name is refused, and the sheet stays for another.
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
+        Other::ShowAlertModalOK(alerts_, kControlCharacterInName(), kControlCharacterInNameExplanation(), this);
+        if (nameField) nameField->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const QString extension = typedExtension(name);
     const QFileInfo typed(name.startsWith(u'/') ? name : QDir(directory()).filePath(name));
     if (defaultSuffix() == kTxt && !extension.isEmpty() &&

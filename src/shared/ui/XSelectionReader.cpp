@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace XSelectionReader {
 
@@ -57,7 +58,7 @@ struct Got {
 // The connection, its window and the conversions on it.
 class Transfer {
 public:
-    Transfer(QClipboard::Mode mode, const QDeadlineTimer& whole) : whole_(whole) {
+    Transfer(const char* selectionName, const QDeadlineTimer& whole) : whole_(whole) {
         connection_ = QtXDisplay::connect();
         if (xcb_connection_has_error(connection_)) return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
@@ -68,9 +69,9 @@ public:
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         const std::vector<xcb_atom_t> found = XAtoms::atoms(
-            connection_, {"CLIPBOARD", "TARGETS", "INCR", "UTF8_STRING", "text/plain;charset=utf-8",
+            connection_, {selectionName, "TARGETS", "INCR", "UTF8_STRING", "text/plain;charset=utf-8",
                           "COMPOUND_TEXT", "TEXT", "TOVAREL_PASTE"});
-        selection = mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : found[0];
+        selection = found[0];
         targets = found[1];
         incr_ = found[2];
         utf8String = found[3];
@@ -294,13 +295,79 @@ bool lists(const QByteArray& atoms, xcb_atom_t wanted) {
     return std::find(list, list + atoms.size() / 4, wanted) != list + atoms.size() / 4;
 }
 
+// The forms of text in the order they are asked for, each with whether the owner offers it.
+std::vector<xcb_atom_t> inOrder(const Transfer& transfer, const std::function<bool(xcb_atom_t)>& offers) {
+    std::vector<xcb_atom_t> forms;
+    for (const xcb_atom_t form : {transfer.utf8String, transfer.plainUtf8, xcb_atom_t(XCB_ATOM_STRING),
+                                  transfer.compoundText, transfer.text})
+        if (offers(form)) forms.push_back(form);
+    return forms;
+}
+
+// What the bytes of `got`, asked for as `target`, are. An owner may answer with another form than
+// the one asked for (xclip gives the one it was started with): the bytes are read as what their
+// type says, and as what was asked for when their type is none of the text forms (TEXT's answer
+// should name its own).
+Read::Form formOf(const Transfer& transfer, const Got& got, xcb_atom_t target) {
+    for (const xcb_atom_t type : {got.type, target}) {
+        if (type == transfer.utf8String || type == transfer.plainUtf8) return Read::Form::Utf8;
+        if (type == XCB_ATOM_STRING || type == transfer.text) return Read::Form::Latin1;
+        if (type == transfer.compoundText) return Read::Form::CompoundText;
+    }
+    return Read::Form::Utf8;
+}
+
+// The text in the first of `forms` the owner gives: a refusal asks for the next.
+Read textIn(Transfer& transfer, const std::vector<xcb_atom_t>& forms) {
+    Read read;
+    for (const xcb_atom_t target : forms) {
+        // The text's bytes decode to at most as many units.
+        Got got = transfer.convert(
+            target, [](qint64 bytes) { MemoryBound::checkUnits(bytes); },
+            QDeadlineTimer(QDeadlineTimer::Forever));
+        if (got.tooLarge) throw MemoryBound::TooLarge();
+        switch (got.kind) {
+        case Got::Kind::Refused:
+            continue;
+        case Got::Kind::NothingCame:
+            read.kind = Read::Kind::NothingCame;
+            return read;
+        case Got::Kind::Broken:
+            read.kind = Read::Kind::Broken;
+            return read;
+        case Got::Kind::Data:
+            break;
+        }
+        if (got.mixed || got.format != 8) {
+            read.kind = Read::Kind::Broken;
+            return read;
+        }
+        read.kind = Read::Kind::Bytes;
+        read.form = formOf(transfer, got, target);
+        read.bytes = std::move(got.bytes);
+        return read;
+    }
+    return read;
+}
+
+bool onX() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The drag's forms as Qt names them: the three forms of plain text are one name there.
+bool dragOffers(const QStringList& offered, const Transfer& transfer, xcb_atom_t form) {
+    if (form == transfer.plainUtf8) return offered.contains(QLatin1String("text/plain;charset=utf-8"));
+    if (form == transfer.compoundText) return offered.contains(QLatin1String("COMPOUND_TEXT"));
+    return offered.contains(QLatin1String("text/plain"));
+}
+
 } // namespace
 
 Read read(QClipboard::Mode mode) {
     Read read;
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return read;
+    if (!onX()) return read;
     const QDeadlineTimer whole(g_wholeMs);
-    Transfer transfer(mode, whole);
+    Transfer transfer(mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD", whole);
     if (!transfer.usable() || !transfer.hasOwner()) return read;
 
     // The list of forms: atoms, held within the bound as any text is, and whole within the time
@@ -308,58 +375,30 @@ Read read(QClipboard::Mode mode) {
     // would not fit) leaves nothing to ask for.
     const Got forms = transfer.convert(
         transfer.targets, [](qint64 bytes) { MemoryBound::check(bytes); }, QDeadlineTimer(g_answerMs));
-    xcb_atom_t target = XCB_ATOM_STRING; // an owner that gives no list may still give Latin-1
     if (forms.kind == Got::Kind::NothingCame || forms.kind == Got::Kind::Broken || forms.tooLarge) {
         read.kind = Read::Kind::NothingCame;
         return read;
     }
-    if (forms.kind == Got::Kind::Data && forms.format == 32 && !forms.mixed) {
-        if (lists(forms.bytes, transfer.utf8String)) {
-            target = transfer.utf8String;
-        } else if (lists(forms.bytes, transfer.plainUtf8)) {
-            target = transfer.plainUtf8;
-        } else if (lists(forms.bytes, XCB_ATOM_STRING)) {
-            target = XCB_ATOM_STRING;
-        } else {
-            read.kind = lists(forms.bytes, transfer.compoundText) || lists(forms.bytes, transfer.text)
-                            ? Read::Kind::ForQt
-                            : Read::Kind::NoText;
-            return read;
-        }
-    }
+    // An owner that gives no list may still give Latin-1.
+    if (forms.kind != Got::Kind::Data || forms.format != 32 || forms.mixed)
+        return textIn(transfer, {XCB_ATOM_STRING});
+    return textIn(transfer, inOrder(transfer, [&](xcb_atom_t form) { return lists(forms.bytes, form); }));
+}
 
-    // The text's bytes decode to at most as many units.
-    Got got = transfer.convert(
-        target, [](qint64 bytes) { MemoryBound::checkUnits(bytes); },
-        QDeadlineTimer(QDeadlineTimer::Forever));
-    if (got.tooLarge) throw MemoryBound::TooLarge();
-    switch (got.kind) {
-    case Got::Kind::Refused:
-        return read;
-    case Got::Kind::NothingCame:
-        read.kind = Read::Kind::NothingCame;
-        return read;
-    case Got::Kind::Broken:
-        read.kind = Read::Kind::Broken;
-        return read;
-    case Got::Kind::Data:
-        break;
-    }
-    if (got.mixed || got.format != 8) {
-        read.kind = Read::Kind::Broken;
-        return read;
-    }
-    read.kind = Read::Kind::Bytes;
-    // An owner may answer with another form than the one asked for (xclip gives the one it was
-    // started with): the bytes are read as what their type says.
-    if (got.type == transfer.utf8String || got.type == transfer.plainUtf8)
-        read.latin1 = false;
-    else if (got.type == XCB_ATOM_STRING)
-        read.latin1 = true;
-    else
-        read.latin1 = target == XCB_ATOM_STRING;
-    read.bytes = std::move(got.bytes);
-    return read;
+Read readDrop(const QStringList& offered) {
+    Read read;
+    if (!onX()) return read;
+    const QDeadlineTimer whole(g_wholeMs);
+    Transfer transfer("XdndSelection", whole);
+    if (!transfer.usable() || !transfer.hasOwner()) return read;
+    return textIn(transfer,
+                  inOrder(transfer, [&](xcb_atom_t form) { return dragOffers(offered, transfer, form); }));
+}
+
+bool dropOffersText(const QStringList& offered) {
+    for (const char* form : {"text/plain", "text/plain;charset=utf-8", "COMPOUND_TEXT"})
+        if (offered.contains(QLatin1String(form))) return true;
+    return false;
 }
 
 void setTimeLimitsForTesting(int answerMs, int wholeMs) {

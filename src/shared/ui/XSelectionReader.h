@@ -1,4 +1,4 @@
-// Another program's selection (the clipboard or PRIMARY) read on an X connection of the program's
+// Another program's selection (the clipboard, PRIMARY or a drop's) read on an X connection of the program's
 // own, to the display Qt uses: its list of forms first, then its text in the form it lists that the
 // program reads best, as the bytes it sends, in one piece or in parts. Neither Qt's event handling
 // nor its conversion of the text takes part, so that an owner that answers slowly, never, or
@@ -8,26 +8,34 @@
 
 #include <QByteArray>
 #include <QClipboard>
+#include <QStringList>
 
 namespace XSelectionReader {
 
 // What reading gave.
 struct Read {
     enum class Kind {
-        Bytes,       // the text's bytes: UTF-8, or Latin-1 (STRING) with `latin1`
+        Bytes,       // the text's bytes, in `form`
         NoText,      // no owner, or one that offers no text
-        ForQt,       // an owner that offers text only in a form Qt converts (COMPOUND_TEXT, TEXT)
         NothingCame, // no answer, or none before the time limit
         Broken,      // the text stopped coming, came past the time limit, or changed its type
     };
+    // What the bytes are, by the type the owner labelled them with.
+    enum class Form {
+        Utf8,         // UTF8_STRING, text/plain;charset=utf-8
+        Latin1,       // STRING
+        CompoundText, // COMPOUND_TEXT (ISO 2022 with the X conventions)
+    };
     Kind kind = Kind::NoText;
     QByteArray bytes;
-    bool latin1 = false;
+    Form form = Form::Utf8;
 };
 
 // Reads the selection `mode` from the X server Qt is connected to. Asks the owner's list of forms
-// (TARGETS), then its text as UTF8_STRING when listed, else as `text/plain;charset=utf-8`, else as
-// STRING; each part of a text sent in parts is read as the type it is labelled with.
+// (TARGETS), then its text in the first of these forms it lists: UTF8_STRING,
+// `text/plain;charset=utf-8`, STRING, COMPOUND_TEXT, TEXT (an owner that gives no list is asked
+// for STRING). A form the owner refuses after listing it is followed by the next. Each part of a
+// text sent in parts is read as the type it is labelled with.
 //
 // Runs on the main thread inside long work that can be cancelled: it polls that work while it
 // waits (LongWork::Cancelled once the user cancelled it). Each answer and each part may take
@@ -35,6 +43,15 @@ struct Read {
 // the memory bound of the caller's scope: past it, the rest of the transfer is read to its end and dropped,
 // so that its sender finishes, and then TooLarge is thrown. NoText without an X server.
 Read read(QClipboard::Mode mode);
+
+// Reads the text of a drop from another program that is under way (its selection XdndSelection,
+// owned by the drag's source) as read() does, asking for the forms the drag lists, `offered` as Qt
+// names them ("text/plain" for UTF8_STRING, STRING and TEXT), in the order read() asks them. The
+// drag's list stands for the owner's list of forms: a source need not answer TARGETS.
+Read readDrop(const QStringList& offered);
+
+// Whether a drag that lists `offered` (as Qt names them) offers text in a form readDrop() reads.
+bool dropOffersText(const QStringList& offered);
 
 // How long the owner may take to answer and to send each part (the time Qt's own clipboard
 // waits), and how long the whole reading may take.

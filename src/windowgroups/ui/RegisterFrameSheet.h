@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class AddRemoveButtons;
+class QDropEvent;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
@@ -39,7 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    bool isOwnRow(const QMimeData* data) const;
+    bool isOwnRow(const QDropEvent* event) const;
     QByteArray sourceId_; // marks the drags that start in this very list
 };
 
