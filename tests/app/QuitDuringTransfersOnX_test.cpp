@@ -286,8 +286,9 @@ TEST(QuitDuringTransfersOnX, TransfersInProgressFinishOrLearnTheyFailedWhileTheW
     EXPECT_FALSE(progress.isEmpty()) << "the program ended with transfers in progress, or went on without a sign";
 
     ::kill(pid_t(xclip->process.processId()), SIGCONT);
-    ASSERT_TRUE(xclip->process.waitForFinished(kTimeoutMs)) << "xclip waits for the rest of the text for ever";
-    if (xclip->process.exitStatus() == QProcess::NormalExit && xclip->process.exitCode() == 0) {
+    const bool xclipEnded = xclip->process.waitForFinished(kTimeoutMs);
+    EXPECT_TRUE(xclipEnded) << "xclip waits for the rest of the text for ever";
+    if (xclipEnded && xclip->process.exitStatus() == QProcess::NormalExit && xclip->process.exitCode() == 0) {
         EXPECT_TRUE(sameText(tovtest::readFile(out), expected)) << "xclip took half a text as whole";
     }
 
