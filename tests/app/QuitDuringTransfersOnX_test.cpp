@@ -4,7 +4,8 @@
 // requestor that asked and never takes the text keeps the program only with the progress window
 // shown, Escape ends that wait, and what was announced to that requestor is withdrawn so that it
 // learns the transfer failed; the program then ends. A clipboard manager of the test's own
-// (CLIPBOARD_MANAGER, SAVE_TARGETS) gets the whole copy at the quit, also one sent in parts.
+// (CLIPBOARD_MANAGER, SAVE_TARGETS) gets the whole copy when the program ends, by Ctrl+Q or with its
+// last window, also a copy sent in parts.
 #include "DesktopSession.h"
 #include "TestSupport.h"
 #include "XRequestor.h"
@@ -301,7 +302,8 @@ TEST(QuitDuringTransfersOnX, TransfersInProgressFinishOrLearnTheyFailedWhileTheW
         << "the requestor that took nothing still finds the text announced";
 }
 
-// A clipboard manager at Ctrl+Q gets the whole copy, as one property and in parts.
+// A clipboard manager gets the whole copy when the program ends, by Ctrl+Q or with its last window,
+// as one property and in parts.
 TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopy) {
     const Tools tools = findTools({"Xvfb", "xdotool"});
     if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
@@ -309,8 +311,9 @@ TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopy) {
         const char* name;
         qsizetype units;
         bool japanese;
-    } cases[] = {{"1,200,000 units of ASCII, sent whole", 1'200'000, false},
-                 {"2,000,000 units of Japanese, sent in parts", 2'000'000, true}};
+        const char* keys; // that end the program
+    } cases[] = {{"1,200,000 units of ASCII, sent whole, Ctrl+Q", 1'200'000, false, "ctrl+q"},
+                 {"2,000,000 units of Japanese, sent in parts, the last window closed", 2'000'000, true, "ctrl+w"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString text = linesOf(c.units, c.japanese);
@@ -318,7 +321,7 @@ TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopy) {
         ASSERT_TRUE(desktop.start(tools[0], tools[1], text)) << "the program did not copy its text";
         ClipboardManager manager(desktop.display());
         ASSERT_TRUE(manager.owns());
-        ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+        ASSERT_TRUE(desktop.key(QLatin1String(c.keys)));
         ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs)) << "the program did not end";
         EXPECT_EQ(desktop.tovarel.process.exitCode(), 0);
         manager.stop();
