@@ -30,6 +30,7 @@
 #include "shared/ui/ToolPanel.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowOrder.h"
+#include "shared/ui/XSelectionOwner.h"
 #include "text/forRegExMBSGeneral.h"
 #include "themepanel/ui/ThemePanel.h"
 #include "themes/Theme.h"
@@ -445,6 +446,9 @@ void quit() {
             return;
         }
     }
+    // Other applications still taking the copied text (a clipboard manager among them) get it
+    // whole, or learn that they failed, before the program ends.
+    XSelectionOwner::finish(Installed<LongWork::Host>::get());
     QCoreApplication::quit();
 }
 

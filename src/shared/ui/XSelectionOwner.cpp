@@ -2,6 +2,7 @@
 // thread, and everything else on a connection and a thread of the program's own.
 #include "shared/ui/XSelectionOwner.h"
 
+#include "shared/PasteLocalized.h"
 #include "shared/ui/QtXDisplay.h"
 #include "shared/ui/XAtoms.h"
 #include "text/LongWork.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -46,11 +48,15 @@ constexpr int kIdleLimitMs = 30000;
 struct Atoms {
     explicit Atoms(xcb_connection_t* c)
         : Atoms(XAtoms::atoms(c, {"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "UTF8_STRING",
-                                  "TEXT", "text/plain", "text/plain;charset=utf-8"})) {}
+                                  "TEXT", "text/plain", "text/plain;charset=utf-8", "CLIPBOARD_MANAGER",
+                                  "SAVE_TARGETS", "_TOVAREL_SAVE_TARGETS"})) {}
     explicit Atoms(const std::vector<xcb_atom_t>& a)
         : clipboard(a[0]), targets(a[1]), multiple(a[2]), timestamp(a[3]), incr(a[4]), utf8(a[5]), text(a[6]),
-          plain(a[7]), plainUtf8(a[8]) {}
+          plain(a[7]), plainUtf8(a[8]), manager(a[9]), saveTargets(a[10]), saved(a[11]) {}
     xcb_atom_t clipboard, targets, multiple, timestamp, incr, utf8, text, plain, plainUtf8;
+    // The clipboard manager's selection, the form that asks it to save the clipboard, and the
+    // property its answer names.
+    xcb_atom_t manager, saveTargets, saved;
     bool isUtf8(xcb_atom_t a) const { return a == utf8 || a == plain || a == plainUtf8; }
     bool isLatin1(xcb_atom_t a) const { return a == XCB_ATOM_STRING || a == text; }
 };
@@ -69,7 +75,7 @@ struct Job {
 };
 
 // A text sent in parts into one requestor's property: the next part goes when the requestor has
-// deleted the last.
+// deleted the last (the announcement first, while nothing is sent).
 struct Transfer {
     xcb_window_t window;
     xcb_atom_t property;
@@ -89,8 +95,8 @@ public:
         const uint32_t maxRequest = xcb_get_maximum_request_length(own_);
         mostPerRequest_ = qsizetype(maxRequest) * 4 - 64;
         QCoreApplication::instance()->installNativeEventFilter(this);
-        // At the end the clipboard may be handed to a clipboard manager by Qt, from inside Qt's
-        // own wait: Qt answers from then on.
+        // A program without the application's end (finish) leaves the selections to Qt at its end:
+        // Qt answers from then on.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { taking_ = false; });
         thread_ = QThread::create([this] { run(); });
         thread_->setStackSize(256 * 1024);
@@ -132,27 +138,95 @@ public:
         return true;
     }
 
+    // The window's thread, at the program's end: see XSelectionOwner::finish.
+    void finishAtEnd(LongWork::Host& host) {
+        finishing_ = true;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const bool clipboardOffered = holdsOffer(clipboard, QClipboard::Clipboard);
+        const bool primaryOffered = holdsOffer(clipboard, QClipboard::Selection);
+        {
+            const std::lock_guard lock(mutex_);
+            handOverAsked_ = clipboardOffered;
+        }
+        wake();
+        waitForTransport([this] { return !handOverAsked_ && !working_; });
+        if (!settled()) {
+            // No window of the program is left to take Escape: the progress window takes it.
+            const LongWork::Scope work(host, PasteLocalized::kWorkHandingOver(), true, 0, LongWork::Escape::Cancels);
+            while (!work.cancelled() && !settled()) {
+                makeWaiting();
+                LongWork::whileWaiting();
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, std::chrono::milliseconds(10));
+            }
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            stopAsked_ = true;
+        }
+        wake();
+        waitForTransport([this] { return stopped_; });
+        taking_ = false;
+        toMake_.clear();
+        offers_.clear();
+        if (clipboardOffered && holdsOffer(clipboard, QClipboard::Clipboard)) clipboard->clear(QClipboard::Clipboard);
+        if (primaryOffered && holdsOffer(clipboard, QClipboard::Selection)) clipboard->clear(QClipboard::Selection);
+    }
+
 private:
     // ---- The window's thread ----
 
-    // The texts of the offer a request was taken for, made once no long work runs.
+    static bool holdsOffer(QClipboard* clipboard, QClipboard::Mode mode) {
+        if (!clipboard || !(mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard()))
+            return false;
+        return dynamic_cast<const Offer*>(clipboard->mimeData(mode)) != nullptr;
+    }
+
+    // The texts of the offer a request was taken for, made once no long work runs; at the
+    // program's end, from its own wait.
     void makeTexts(quint64 id, bool utf8, bool latin1) {
-        LongWork::whenIdle(this, [this, id, utf8, latin1] {
-            Texts texts;
-            const auto found = offers_.find(id);
-            if (found != offers_.end()) {
-                if (auto* offer = dynamic_cast<Offer*>(found->second.data()))
-                    texts = offer->textsFor(utf8, latin1);
-                offers_.erase(found);
-            }
-            {
-                const std::lock_guard lock(mutex_);
-                made_.emplace_back(id, std::move(texts));
-            }
-            wake();
-        });
+        if (finishing_) {
+            toMake_.push_back({id, utf8, latin1});
+            return;
+        }
+        LongWork::whenIdle(this, [this, id, utf8, latin1] { makeNow(id, utf8, latin1); });
+    }
+    void makeNow(quint64 id, bool utf8, bool latin1) {
+        Texts texts;
+        const auto found = offers_.find(id);
+        if (found != offers_.end()) {
+            if (auto* offer = dynamic_cast<Offer*>(found->second.data())) texts = offer->textsFor(utf8, latin1);
+            offers_.erase(found);
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            made_.emplace_back(id, std::move(texts));
+        }
+        wake();
+    }
+    // Those asked for meanwhile (the making pumps the events that ask for more: they wait here
+    // for the next call).
+    void makeWaiting() {
+        std::vector<ToMake> waiting;
+        waiting.swap(toMake_);
+        for (const ToMake& m : waiting)
+            makeNow(m.id, m.utf8, m.latin1);
     }
     void forget(quint64 id) { offers_.erase(id); }
+
+    // Whether everything taken has been answered and sent (or given up), and no hand-over waits.
+    bool settled() {
+        const std::lock_guard lock(mutex_);
+        return dead_.load() || (toMake_.empty() && incoming_.empty() && made_.empty() && !handOverAsked_ &&
+                                !working_ && !busy_);
+    }
+
+    // Until the transport's thread has done what it was asked: it waits for nothing but the X
+    // server, so the limit is a safety net only.
+    template <class Done> void waitForTransport(Done done) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(kIdleLimitMs), [&] { return dead_.load() || done(); });
+    }
 
     void wake() {
         const uint64_t one = 1;
@@ -171,17 +245,30 @@ private:
             if (xcb_connection_has_error(own_)) break;
             std::deque<std::pair<quint64, Request>> incoming;
             std::deque<std::pair<quint64, Texts>> made;
+            bool handOver = false, stop = false;
             {
                 const std::lock_guard lock(mutex_);
                 incoming.swap(incoming_);
                 made.swap(made_);
+                handOver = std::exchange(handOverAsked_, false);
+                stop = std::exchange(stopAsked_, false);
+                working_ = true;
             }
             for (auto& [id, request] : incoming)
                 begin(id, request);
             for (auto& [id, texts] : made)
                 finish(id, texts);
+            if (handOver) startHandOver();
             giveUpIdle();
+            if (stop) giveUpAll();
             xcb_flush(own_);
+            {
+                const std::lock_guard lock(mutex_);
+                working_ = false;
+                busy_ = !jobs_.empty() || !transfers_.empty() || handOverWindow_ != XCB_NONE;
+                stopped_ = stopped_ || stop;
+            }
+            changed_.notify_all();
             // What the replies read meanwhile brought.
             if (xcb_generic_event_t* event = xcb_poll_for_queued_event(own_)) {
                 handle(event);
@@ -189,19 +276,24 @@ private:
                 continue;
             }
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
-            ::poll(fds, 2, transfers_.empty() ? -1 : 1000);
+            ::poll(fds, 2, transfers_.empty() && handOverWindow_ == XCB_NONE ? -1 : 1000);
             if (fds[1].revents & POLLIN) {
                 uint64_t count = 0;
                 [[maybe_unused]] const ssize_t read = ::read(wake_, &count, sizeof count);
             }
         }
         // The connection broke: Qt answers from now on.
-        dead_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            dead_ = true;
+        }
+        changed_.notify_all();
     }
 
     // A request taken: the forms it asks for are read (a MULTIPLE request's list, whatever its
     // length, within the memory available), and the window's thread is asked for their texts.
     void begin(quint64 id, const Request& request) {
+        lastActivity_ = Clock::now();
         Job job{request, {}, XCB_ATOM_NONE};
         if (request.target == atoms_.multiple) {
             if (request.property == XCB_ATOM_NONE || !readPairs(job)) {
@@ -269,6 +361,7 @@ private:
         if (found == jobs_.end()) return;
         Job job = std::move(found->second);
         jobs_.erase(found);
+        lastActivity_ = Clock::now();
         const Request& r = job.request;
         bool refusedAny = false;
         for (auto& [target, into] : job.pairs) {
@@ -387,9 +480,37 @@ private:
             unwatch(window, true);
             return;
         }
+        case XCB_SELECTION_NOTIFY:
+            // The clipboard manager's answer: it has saved what it could, or refused.
+            if (reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor == handOverWindow_ &&
+                handOverWindow_ != XCB_NONE)
+                endHandOver();
+            return;
         default:
             return; // (an error about a window that went meanwhile, among others)
         }
+    }
+
+    // A clipboard manager, where one runs, is asked to save the clipboard: it asks for the forms
+    // it saves as any requestor does, and answers once it has them.
+    void startHandOver() {
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(own_, xcb_get_selection_owner(own_, atoms_.manager), nullptr);
+        const bool managed = owner && owner->owner != XCB_NONE;
+        std::free(owner);
+        if (!managed) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own_)).data;
+        handOverWindow_ = xcb_generate_id(own_);
+        xcb_create_window(own_, 0, handOverWindow_, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        // No list of forms in the property: the manager saves every form the clipboard offers.
+        xcb_convert_selection(own_, handOverWindow_, atoms_.manager, atoms_.saveTargets, atoms_.saved,
+                              XCB_CURRENT_TIME);
+        lastActivity_ = Clock::now();
+    }
+    void endHandOver() {
+        xcb_destroy_window(own_, handOverWindow_);
+        handOverWindow_ = XCB_NONE;
     }
 
     // The requestor took a part (or the announcement): the next one, or the empty one that ends
@@ -406,20 +527,39 @@ private:
             return;
         }
         transfer->sent += n;
-        transfer->lastProgress = Clock::now();
+        transfer->lastProgress = lastActivity_ = Clock::now();
     }
 
+    // A requestor that has taken nothing for a while is given up; so is a clipboard manager that
+    // asks for nothing more and does not answer.
     void giveUpIdle() {
         const Clock::time_point now = Clock::now();
-        for (auto t = transfers_.begin(); t != transfers_.end();) {
-            if (now - t->lastProgress < std::chrono::milliseconds(kIdleLimitMs)) {
-                ++t;
-                continue;
-            }
-            const xcb_window_t window = t->window;
-            t = transfers_.erase(t);
-            unwatch(window);
-        }
+        const auto limit = std::chrono::milliseconds(kIdleLimitMs);
+        for (auto t = transfers_.begin(); t != transfers_.end();)
+            t = now - t->lastProgress < limit ? t + 1 : giveUp(t);
+        if (handOverWindow_ != XCB_NONE && jobs_.empty() && now - lastActivity_ >= limit) endHandOver();
+    }
+
+    // The program's end: what has not ended is given up.
+    void giveUpAll() {
+        // A request whose texts were not made is refused.
+        for (const auto& [id, job] : jobs_)
+            notify(job.request, XCB_ATOM_NONE);
+        jobs_.clear();
+        while (!transfers_.empty())
+            giveUp(transfers_.begin());
+        if (handOverWindow_ != XCB_NONE) endHandOver();
+    }
+
+    // A text announced but not yet taken is withdrawn: the requestor finds nothing where it looks
+    // and knows the transfer failed. One taken in part cannot be called off (a part deleted would
+    // read as the text's end): its requestor waits for a part that never comes, or gives up itself.
+    std::vector<Transfer>::iterator giveUp(std::vector<Transfer>::iterator t) {
+        if (t->sent == 0) xcb_delete_property(own_, t->window, t->property);
+        const xcb_window_t window = t->window;
+        const auto next = transfers_.erase(t);
+        unwatch(window);
+        return next;
     }
 
     xcb_connection_t* own_;
@@ -432,18 +572,31 @@ private:
     bool taking_ = true;
 
     // The window's thread's.
+    struct ToMake {
+        quint64 id;
+        bool utf8, latin1;
+    };
     quint64 lastId_ = 0;
     std::map<quint64, QPointer<QMimeData>> offers_;
+    bool finishing_ = false;
+    std::vector<ToMake> toMake_;
 
     // Between the two.
     std::mutex mutex_;
+    std::condition_variable changed_; // the transport's thread has gone round once more
     std::deque<std::pair<quint64, Request>> incoming_;
     std::deque<std::pair<quint64, Texts>> made_;
+    bool handOverAsked_ = false, stopAsked_ = false;
+    bool working_ = false; // the transport's thread is at what it took
+    bool busy_ = false;    // it has requests, transfers or a hand-over in progress
+    bool stopped_ = false;
 
     // The transport's thread's.
     std::map<quint64, Job> jobs_;
     std::vector<Transfer> transfers_;
     std::map<xcb_window_t, int> watched_;
+    xcb_window_t handOverWindow_ = XCB_NONE; // the requestor of the hand-over while it runs
+    Clock::time_point lastActivity_;         // a request, an answer or a part sent
 };
 
 Transport* Transport::instance = nullptr;
@@ -468,8 +621,8 @@ void start() {
     static_cast<void>(started);
 }
 
-bool answers() {
-    return Transport::instance && Transport::instance->alive();
+void finish(LongWork::Host& host) {
+    if (Transport::instance && Transport::instance->alive()) Transport::instance->finishAtEnd(host);
 }
 
 } // namespace XSelectionOwner

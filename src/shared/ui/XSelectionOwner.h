@@ -8,12 +8,20 @@
 // work when large); an X connection and a thread of the program's own then send it, in parts where
 // it is large, to each requestor at its own pace, several at once, and give a requestor up only
 // when it has taken nothing for a while.
+//
+// At the program's end the transport keeps the offers' promise: a clipboard manager is handed the
+// copied text by the transport itself, and the transfers in progress finish, or end so that their
+// requestors learn that they failed, before the program gives its selections up.
 #pragma once
 
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <optional>
+
+namespace LongWork {
+class Host;
+}
 
 namespace XSelectionOwner {
 
@@ -40,7 +48,17 @@ public:
 // From now on, where the program runs on X, answers the requests for a selection that holds an
 // Offer; elsewhere, or when no connection of its own can be had, Qt answers them.
 void start();
-// Whether the transport answers requests (start() found X and had its connection).
-bool answers();
+
+// At the program's end, on the window's thread once its windows are gone. Where the clipboard
+// holds an Offer and a clipboard manager runs, the manager is asked to save the clipboard
+// (CLIPBOARD_MANAGER, SAVE_TARGETS) and its requests are answered by the transport, in parts when
+// large, the text made within the memory bound (a text that cannot be made is refused). That and
+// every transfer in progress are waited for as long work shown by `host`, which Cancel and Escape
+// end; a requestor that takes nothing for a while is given up as always. What has not ended then
+// ends so that its requestor learns it failed where the protocol lets it: a request not yet
+// answered is refused, a text announced in parts but not yet taken is withdrawn. Then the program
+// gives up the selections that hold an Offer, so that nothing of them is answered or handed over
+// after this (Qt's own hand-over at its end would send nothing of a large text).
+void finish(LongWork::Host& host);
 
 } // namespace XSelectionOwner

@@ -1,0 +1,331 @@
+// Quitting while other programs still take the copied text, with the built program on a virtual X
+// server and real keys. A real xclip, stopped in the middle of a text sent to it in parts, gets the
+// whole text once it goes on (or fails cleanly), never half of it and never waiting for ever; a
+// requestor that asked and never takes the text keeps the program only with the progress window
+// shown, Escape ends that wait, and what was announced to that requestor is withdrawn so that it
+// learns the transfer failed; the program then ends. A clipboard manager of the test's own
+// (CLIPBOARD_MANAGER, SAVE_TARGETS) gets the whole copy when the program ends, by Ctrl+Q or with its
+// last window, also a copy sent in parts.
+#include "DesktopSession.h"
+#include "TestSupport.h"
+#include "XRequestor.h"
+
+#include "shared/ExtendedAttributes.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <signal.h>
+
+using namespace desk;
+using tovtest::Requestor;
+using tovtest::sameText;
+
+namespace {
+
+// `units` UTF-16 units of lines: ASCII, or Japanese (three UTF-8 bytes a unit).
+QString linesOf(qsizetype units, bool japanese) {
+    const QString line = japanese ? QStringLiteral(u"日本語のテキストをほかのアプリケーションに渡す\n")
+                                  : QStringLiteral("a line of the text that other programs take\n");
+    QString text;
+    text.reserve(units + line.size());
+    while (text.size() < units)
+        text += line;
+    text.truncate(units);
+    return text;
+}
+
+// The built program on a virtual X server, on a UTF-8 file whose whole text was selected and copied
+// with real keys.
+struct Desktop {
+    VirtualDisplay x;
+    QString xdotool;
+    QProcessEnvironment environment;
+    Started tovarel;
+
+    bool start(const QString& xvfb, const QString& xdotoolPath, const QString& text) {
+        xdotool = xdotoolPath;
+        if (!x.start(xvfb)) return false;
+        displayName_ = x.display.toLatin1();
+        const QString home = tovtest::freshFolder(QStringLiteral("user"));
+        environment = userEnvironment(home, x.display);
+        const QString file = home + QStringLiteral("/big.txt");
+        if (!tovtest::writeFile(file, text.toUtf8()) ||
+            XAttr::set(file, "user.com.apple.TextEncoding", "utf-8;134217984") != 0)
+            return false;
+        tovarel.process.setProcessEnvironment(environment);
+        tovarel.process.start(builtProgram(), {file});
+        if (!tovarel.process.waitForStarted(kTimeoutMs)) return false;
+        const QString window = waitForWindow(xdotool, QStringLiteral("^big\\.txt$"), environment);
+        if (window.isEmpty() || !focusWindow(xdotool, window, environment)) return false;
+        // Keys typed while the opening's work still runs are dropped: typed again until the copy
+        // is there.
+        Requestor watcher(display());
+        const xcb_atom_t clipboard = watcher.atom("CLIPBOARD");
+        const auto copied = [&] {
+            xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+                watcher.connection(), xcb_get_selection_owner(watcher.connection(), clipboard), nullptr);
+            const bool owned = reply && reply->owner != XCB_NONE;
+            std::free(reply);
+            return owned;
+        };
+        return tovtest::waitUntil(
+            [&] { return key(QStringLiteral("ctrl+a")) && key(QStringLiteral("ctrl+c")) && tovtest::waitUntil(copied, 2000); },
+            kTimeoutMs);
+    }
+
+    const char* display() const { return displayName_.constData(); }
+    bool key(const QString& keys) {
+        return runToEnd(xdotool, {QStringLiteral("key"), keys}, environment).has_value();
+    }
+    bool ended() const { return tovarel.process.state() == QProcess::NotRunning; }
+
+    // The program's progress window (titled with the program's name, a document window with its
+    // document's), once it shows; empty when the program ended first.
+    QString progressWindow() {
+        const QString pid = QString::number(tovarel.process.processId());
+        QString found;
+        tovtest::waitUntil(
+            [&] {
+                if (ended()) return true;
+                const std::optional<QByteArray> shown =
+                    runToEnd(xdotool,
+                             {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Tovarel$")},
+                             environment);
+                if (shown) found = QString::fromLatin1(shown->split('\n').first().trimmed());
+                return !found.isEmpty();
+            },
+            kTimeoutMs);
+        return found;
+    }
+
+private:
+    QByteArray displayName_;
+};
+
+// Starts xclip asking for the clipboard's text into `out`, and stops it (SIGSTOP) while the text
+// comes to it in parts, before the empty part that ends it: false when xclip took the whole text
+// before it could be stopped.
+bool xclipStoppedMidway(Started& xclip, const QString& path, const Desktop& desktop, const QString& out) {
+    Requestor watcher(desktop.display());
+    xcb_connection_t* c = watcher.connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t children = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &children);
+    // (The atoms' round trip puts the watch in place before xclip starts.)
+    const xcb_atom_t property = watcher.atom("XCLIP_OUT");
+    const xcb_atom_t incr = watcher.atom("INCR");
+    xclip.process.setProcessEnvironment(desktop.environment);
+    xclip.process.setStandardOutputFile(out);
+    xclip.process.start(path, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                               QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    if (!xclip.process.waitForStarted(kTimeoutMs)) return false;
+    const QDeadlineTimer deadline(kTimeoutMs);
+    bool stopped = false;
+    while (xcb_generic_event_t* event = watcher.next(deadline)) {
+        const int type = event->response_type & 0x7f;
+        xcb_window_t changed = XCB_NONE;
+        if (type == XCB_CREATE_NOTIFY) {
+            // xclip's window: its property's changes are watched from now on.
+            const uint32_t properties = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, reinterpret_cast<xcb_create_notify_event_t*>(event)->window,
+                                         XCB_CW_EVENT_MASK, &properties);
+            xcb_flush(c);
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (notify->atom == property && notify->state == XCB_PROPERTY_NEW_VALUE) changed = notify->window;
+        }
+        std::free(event);
+        if (changed != XCB_NONE) {
+            if (!stopped) ::kill(pid_t(xclip.process.processId()), SIGSTOP);
+            stopped = true;
+            // The announcement or a part waits for it: midway, unless it is the empty part that
+            // ends the text. Nothing there: it took a part before it stopped, and the next tells.
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, changed, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+            const std::optional<bool> midway =
+                !reply || reply->type == XCB_ATOM_NONE
+                    ? std::nullopt
+                    : std::optional<bool>(reply->type == incr || reply->bytes_after > 0);
+            std::free(reply);
+            if (midway) return *midway;
+        }
+        if (!stopped && xclip.process.state() == QProcess::NotRunning) return false;
+    }
+    return false;
+}
+
+// A clipboard manager of the test's own, on a thread of its own: it owns CLIPBOARD_MANAGER and
+// answers SAVE_TARGETS as the freedesktop.org managers do, reading the clipboard's TARGETS and then
+// its UTF8_STRING (whole or in parts) before it says that it saved them.
+class ClipboardManager {
+public:
+    explicit ClipboardManager(const char* display) : manager_(display) {
+        if (!manager_.connected()) return;
+        xcb_connection_t* c = manager_.connection();
+        const xcb_atom_t selection = manager_.atom("CLIPBOARD_MANAGER");
+        xcb_set_selection_owner(c, manager_.window(), selection, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+        owns_ = reply && reply->owner == manager_.window();
+        std::free(reply);
+        saveTargets_ = manager_.atom("SAVE_TARGETS");
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ClipboardManager() { stop(); }
+    ClipboardManager(const ClipboardManager&) = delete;
+    ClipboardManager& operator=(const ClipboardManager&) = delete;
+
+    bool owns() const { return owns_; }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    // Once stopped: whether it was asked to save, and what it saved.
+    bool asked() const { return asked_; }
+    const std::optional<QByteArray>& saved() const { return saved_; }
+
+private:
+    void run() {
+        while (!stop_ && !asked_) {
+            xcb_generic_event_t* event = manager_.next(QDeadlineTimer(100));
+            if (!event) continue;
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+                if (request.target == saveTargets_) save(request);
+            }
+            std::free(event);
+        }
+    }
+
+    void save(const xcb_selection_request_event_t& request) {
+        asked_ = true;
+        const QDeadlineTimer deadline(kTimeoutMs);
+        const xcb_atom_t targets = manager_.atom("TOVAREL_MANAGER_TARGETS");
+        const xcb_atom_t text = manager_.atom("TOVAREL_MANAGER_TEXT");
+        const xcb_atom_t utf8 = manager_.atom("UTF8_STRING");
+        const std::optional<xcb_atom_t> listed = manager_.ask("CLIPBOARD", manager_.atom("TARGETS"), targets, deadline);
+        const auto forms = listed && *listed == targets ? manager_.take(targets) : std::nullopt;
+        bool offered = false;
+        if (forms)
+            for (qsizetype at = 0; at + 4 <= forms->second.size(); at += 4) {
+                uint32_t form = 0;
+                std::memcpy(&form, forms->second.constData() + at, 4);
+                offered = offered || form == utf8;
+            }
+        if (offered) {
+            const std::optional<xcb_atom_t> named = manager_.ask("CLIPBOARD", utf8, text, deadline);
+            if (named && *named == text) saved_ = manager_.read(text, deadline);
+        }
+        xcb_selection_notify_event_t answer{};
+        answer.response_type = XCB_SELECTION_NOTIFY;
+        answer.time = request.time;
+        answer.requestor = request.requestor;
+        answer.selection = request.selection;
+        answer.target = request.target;
+        answer.property = saved_ ? request.property : xcb_atom_t(XCB_ATOM_NONE);
+        char wire[32] = {};
+        std::memcpy(wire, &answer, sizeof answer);
+        xcb_send_event(manager_.connection(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, wire);
+        xcb_flush(manager_.connection());
+    }
+
+    Requestor manager_;
+    bool owns_ = false;
+    xcb_atom_t saveTargets_ = XCB_ATOM_NONE;
+    std::atomic<bool> stop_ = false;
+    std::atomic<bool> asked_ = false;
+    std::optional<QByteArray> saved_;
+    std::thread thread_;
+};
+
+} // namespace
+
+// A real xclip in the middle of a text sent in parts and a requestor that never takes the text it
+// asked for, at Ctrl+Q: the program waits for them with its progress window; xclip, once it goes
+// on, gets the whole text or fails cleanly; Escape ends the wait for the other, which finds the
+// announcement withdrawn; the program ends.
+TEST(QuitDuringTransfersOnX, TransfersInProgressFinishOrLearnTheyFailedWhileTheWaitShows) {
+    const Tools tools = findTools({"Xvfb", "xdotool", "xclip"});
+    if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
+    const QString text = linesOf(qsizetype(24) << 20, false);
+    const QByteArray expected = text.toUtf8();
+    Desktop desktop;
+    ASSERT_TRUE(desktop.start(tools[0], tools[1], text)) << "the program did not copy its text";
+
+    Requestor idle(desktop.display());
+    ASSERT_TRUE(idle.connected());
+    const xcb_atom_t asked = idle.atom("TOVAREL_NEVER_TAKEN");
+    const std::optional<xcb_atom_t> named =
+        idle.ask("CLIPBOARD", idle.atom("UTF8_STRING"), asked, QDeadlineTimer(kTimeoutMs));
+    ASSERT_TRUE(named && *named == asked) << "the request was refused";
+    ASSERT_EQ(idle.typeOf(asked), idle.atom("INCR")) << "the text is not announced in parts";
+
+    const QString out = tovtest::freshFolder(QStringLiteral("xclip")) + QStringLiteral("/out");
+    std::unique_ptr<Started> xclip;
+    bool midway = false;
+    for (int attempt = 0; attempt < 3 && !midway; ++attempt) {
+        xclip = std::make_unique<Started>();
+        midway = xclipStoppedMidway(*xclip, tools[2], desktop, out);
+    }
+    ASSERT_TRUE(midway) << "xclip took the whole text each time before it could be stopped midway";
+
+    ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+    const QString progress = desktop.progressWindow();
+    EXPECT_FALSE(progress.isEmpty()) << "the program ended with transfers in progress, or went on without a sign";
+
+    ::kill(pid_t(xclip->process.processId()), SIGCONT);
+    const bool xclipEnded = xclip->process.waitForFinished(kTimeoutMs);
+    EXPECT_TRUE(xclipEnded) << "xclip waits for the rest of the text for ever";
+    if (xclipEnded && xclip->process.exitStatus() == QProcess::NormalExit && xclip->process.exitCode() == 0) {
+        EXPECT_TRUE(sameText(tovtest::readFile(out), expected)) << "xclip took half a text as whole";
+    }
+
+    if (!progress.isEmpty() && !desktop.ended() && focusWindow(desktop.xdotool, progress, desktop.environment))
+        desktop.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs)) << "the program did not end";
+    EXPECT_EQ(desktop.tovarel.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(desktop.tovarel.process.exitCode(), 0);
+    EXPECT_EQ(idle.typeOf(asked), xcb_atom_t(XCB_ATOM_NONE))
+        << "the requestor that took nothing still finds the text announced";
+}
+
+// A clipboard manager gets the whole copy when the program ends, by Ctrl+Q or with its last window,
+// as one property and in parts.
+TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopy) {
+    const Tools tools = findTools({"Xvfb", "xdotool"});
+    if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
+    const struct {
+        const char* name;
+        qsizetype units;
+        bool japanese;
+        const char* keys; // that end the program
+    } cases[] = {{"1,200,000 units of ASCII, sent whole, Ctrl+Q", 1'200'000, false, "ctrl+q"},
+                 {"2,000,000 units of Japanese, sent in parts, the last window closed", 2'000'000, true, "ctrl+w"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = linesOf(c.units, c.japanese);
+        Desktop desktop;
+        ASSERT_TRUE(desktop.start(tools[0], tools[1], text)) << "the program did not copy its text";
+        ClipboardManager manager(desktop.display());
+        ASSERT_TRUE(manager.owns());
+        ASSERT_TRUE(desktop.key(QLatin1String(c.keys)));
+        ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs)) << "the program did not end";
+        EXPECT_EQ(desktop.tovarel.process.exitCode(), 0);
+        manager.stop();
+        EXPECT_TRUE(manager.asked()) << "the clipboard manager was not asked to save the clipboard";
+        EXPECT_TRUE(sameText(manager.saved(), text.toUtf8()));
+    }
+}
