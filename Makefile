@@ -22,9 +22,10 @@ fuzz-build:
 	@tools/install-deps.sh run test
 	@tools/build.sh fuzz
 
-# A long fuzzing run: ten million inputs per harness. AddressSanitizer keeps the stack of every
-# allocation it has seen; over millions of inputs those stacks alone pass the memory limit, so the
-# long run keeps two frames of each (a finding is then run again alone, with full stacks).
+# A long fuzzing run: ten million inputs per harness (the row count's shared among its fonts).
+# AddressSanitizer keeps the stack of every allocation it has seen; over millions of inputs those
+# stacks alone pass the memory limit, so the long run keeps two frames of each (a finding is then
+# run again alone, with full stacks).
 fuzz: fuzz-build
 	@ASAN_OPTIONS="$${ASAN_OPTIONS:-malloc_context_size=2}" tools/run-fuzz.sh $(FUZZ_BUILD) -runs=10000000 $(FUZZ_LIMITS)
 

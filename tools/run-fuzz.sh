@@ -2,6 +2,9 @@
 # Runs every fuzzing harness of a sanitizer build side by side, each from its seed corpus
 # (tests/fuzz/corpus/<target>/, copied, so the repository's corpus only grows by hand).
 # Usage: tools/run-fuzz.sh <fuzz build folder> <libFuzzer options...>
+# The row count's harness runs once for each font the tests install, one font after another
+# (TOVAREL_ROWS_FONT), each with its share of -max_total_time and -runs: a mixture of all of them
+# gives each font too few inputs to find what only that font does.
 # Fails when any harness finds a crash, a leak, a hang or a broken property, printing the
 # reproducing input (hex) and where it was kept. The work folder in $TMPDIR (or /tmp) goes when
 # the run ends; after a failure only the failed harnesses' logs and inputs stay, and the last line
@@ -15,6 +18,37 @@ if [[ ! -x ${harnesses[0]} ]]; then
     echo "run-fuzz: no harnesses in $build/tests/fuzz" >&2
     exit 1
 fi
+# The row count's fonts (kFontNames in tests/fuzz/RowsTargets.cpp): the view's own (Noto Sans CJK),
+# DejaVu Sans and DejaVu Sans Mono, and URW's Nimbus Sans.
+rows_fonts=("HiraKakuProN-W3" "DejaVu Sans" "DejaVu Sans Mono" "Nimbus Sans")
+# The options with the time and the count of inputs split into equal shares (of at least 1).
+shares() {
+    local count=$1 option
+    shift
+    for option in "$@"; do
+        if [[ $option =~ ^-(max_total_time|runs)=([0-9]+)$ ]]; then
+            local share=$((BASH_REMATCH[2] / count))
+            echo "-${BASH_REMATCH[1]}=$((share > 0 ? share : 1))"
+        else
+            echo "$option"
+        fi
+    done
+}
+# The row count's harness in each font in turn, into one log, until a font fails; stopped, it stops
+# the run it waits for.
+# shellcheck disable=SC2317 # the trap's command
+each_font() {
+    local harness=$1 dir=$2 font child
+    shift 2
+    trap 'kill "$child" 2>/dev/null; wait; exit 143' TERM
+    for font in "${rows_fonts[@]}"; do
+        echo "== font: $font" >>"$dir/log"
+        TOVAREL_ROWS_FONT=$font "$harness" "$@" -artifact_prefix="$dir/artifacts/" "$dir/corpus" \
+            >>"$dir/log" 2>&1 &
+        child=$!
+        wait "$child" || return
+    done
+}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovarel-fuzz.XXXXXX") || exit 1
 declare -A pids
 keep=0
@@ -32,14 +66,22 @@ for harness in "${harnesses[@]}"; do
     name=$(basename "$harness" _fuzz)
     mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
     cp -r "$root/tests/fuzz/corpus/$name/." "$work/$name/corpus/"
-    (cd "$work/$name" && exec "$harness" "$@" -artifact_prefix="$work/$name/artifacts/" \
-        "$work/$name/corpus" >"$work/$name/log" 2>&1) &
+    if [[ $name == rows ]]; then
+        mapfile -t options < <(shares "${#rows_fonts[@]}" "$@")
+        (cd "$work/$name" && each_font "$harness" "$work/$name" "${options[@]}") &
+    else
+        (cd "$work/$name" && exec "$harness" "$@" -artifact_prefix="$work/$name/artifacts/" \
+            "$work/$name/corpus" >"$work/$name/log" 2>&1) &
+    fi
     pids[$name]=$!
 done
 failed=()
 for name in "${!pids[@]}"; do
     if wait "${pids[$name]}"; then
-        echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs' "$work/$name/log" | tail -1)"
+        # The count of inputs run, for the row count one for each font.
+        echo "fuzz $name: $(awk '/^== font: / { font = substr($0, 10) ": " }
+            match($0, /Done [0-9]+ runs/) { done = done sep font substr($0, RSTART, RLENGTH); sep = "; " }
+            END { print done }' "$work/$name/log")"
         rm -rf "${work:?}/$name"
     else
         failed+=("$name")
@@ -49,7 +91,8 @@ for name in "${!pids[@]}"; do
             [[ -f $input ]] || continue
             echo "reproducing input ($input):" >&2
             od -An -tx1 -v "$input" | head -n 64 >&2
-            echo "keep it as tests/fuzz/corpus/$name/<name> once mended" >&2
+            echo "keep it as tests/fuzz/corpus/$name/<name> once mended (with the first byte the" \
+                "property's message gives, if it gives one)" >&2
         done
         # The grown corpus is no part of the report.
         rm -rf "${work:?}/$name/corpus"

@@ -660,6 +660,30 @@ TEST(RowMeasurer, CharactersShapedByTheirNeighboursCountAsQTextLayoutCounts) {
     }
 }
 
+// A base of no script of its own is shaped with its marks in the script of the text before it, and a
+// font may give a mark an advance of its own after one script and none after another: DejaVu Sans
+// Mono's ogonek on a digit or a bracket is a second cell alone and after a kanji, and no cell after
+// a Latin letter. Each cluster after Latin words, at the start of a row of a word longer than any
+// row (as long as at the narrowest and the widest row at every size), at the sizes and widths of the
+// view. An acute, which the font places alike after every script, is still counted without a layout.
+TEST(RowMeasurer, AMarkPlacedByTheScriptBeforeItCountsAsQTextLayoutCounts) {
+    QStringList placedByScript, placedAlike;
+    for (const int brackets : {110, 250}) {
+        const QString word(brackets, QChar(u'('));
+        for (const char16_t* cluster : {u"1\u0328", u"(\u0328", u"1\u0301\u0328"})
+            placedByScript << QStringLiteral("x y ") + QString::fromUtf16(cluster) + word;
+        placedAlike << QStringLiteral(u"x y 1\u0301") + word << QStringLiteral(u"1\u0301") + word;
+    }
+    for (const double size : {9.0, 12.0, 17.5, 30.0}) {
+        const QFont font = viewFont(QStringLiteral("DejaVu Sans Mono"), size, false);
+        for (const double width : {129.0, 305.156, 1025.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 pt at %2").arg(size).arg(width).toStdString());
+            compare(font, 24, placedByScript, {width});
+            EXPECT_EQ(compare(font, 24, placedAlike, {width}).declined, 0);
+        }
+    }
+}
+
 // A base with more combining marks than a unit's count of glyphs holds is not a character of no
 // width: it is counted as QTextLayout counts it, or left to it.
 TEST(RowMeasurer, ABaseWithHundredsOfMarksCountsAsQTextLayoutCounts) {

@@ -47,6 +47,8 @@ QString dataFiles(QByteArrayView data);
 // ASCII or a tab, a code point of its low bits and the two bytes after it from 0xF0 on, and else a
 // character or string of a table of scripts, marks, brackets, digits and blanks. The view's own font (Noto
 // CJK), DejaVu and a Type 1 font; a QGuiApplication on the offscreen platform is made when there is none.
+// With TOVAREL_ROWS_FONT set to one of the names in RowsTargets.cpp (HiraKakuProN-W3, DejaVu Sans,
+// DejaVu Sans Mono, Nimbus Sans) every input is measured in that font.
 QString rows(QByteArrayView data);
 
 // The document's text buffer under a run of edits taken from the input (edits all at once with

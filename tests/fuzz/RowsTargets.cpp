@@ -74,20 +74,37 @@ void ensureApplication() {
     new QGuiApplication(argc, argv); // lives as long as the process
 }
 
-// The fonts the view may measure with: its own font names and a Type 1 font of the URW set, the
-// sizes a user picks, kerning and ligatures off as the view has them.
+// The fonts the view may measure with: its own font names and a Type 1 font of the URW set (the
+// last, a family), picked by the two low bits of the first byte.
+const char* const kFontNames[] = {"HiraKakuProN-W3", "DejaVu Sans", "DejaVu Sans Mono", "Nimbus Sans"};
+constexpr int kFontCount = int(sizeof(kFontNames) / sizeof(kFontNames[0]));
+
+// The font of every input when TOVAREL_ROWS_FONT names one of kFontNames (a run spends its time on
+// that font alone), else -1: each input picks its own.
+int fontOfTheRun() {
+    static const int font = [] {
+        const QByteArray name = qgetenv("TOVAREL_ROWS_FONT");
+        if (name.isEmpty()) return -1;
+        for (int i = 0; i < kFontCount; ++i)
+            if (name == kFontNames[i]) return i;
+        fprintf(stderr, "rows: TOVAREL_ROWS_FONT names none of the fonts of the harness: %s\n",
+                name.constData());
+        abort();
+    }();
+    return font;
+}
+
+// A font of kFontNames, at the sizes a user picks, kerning and ligatures off as the view has them.
 QFont fontFor(quint8 pick) {
-    static const QString names[] = {QStringLiteral("HiraKakuProN-W3"), QStringLiteral("DejaVu Sans"),
-                                    QStringLiteral("DejaVu Sans Mono"), QString()};
     static const double sizes[] = {9.0, 12.0, 17.5, 30.0};
-    const QString& name = names[pick % 4];
+    const int index = pick % kFontCount;
     const double size = sizes[(pick / 4) % 4];
     QFont font;
-    if (name.isEmpty()) {
-        font = QFont(QStringLiteral("Nimbus Sans"));
+    if (index == kFontCount - 1) {
+        font = QFont(QString::fromLatin1(kFontNames[index]));
         font.setPointSizeF(size);
     } else {
-        font = NSFont::getNSFont(name, size);
+        font = NSFont::getNSFont(QString::fromLatin1(kFontNames[index]), size);
     }
     return NSFont::withoutKerningAndLigatures(font);
 }
@@ -129,12 +146,8 @@ QString listOf(const std::vector<qsizetype>& starts) {
     return out;
 }
 
-} // namespace
-
-QString rows(QByteArrayView data) {
-    if (data.size() < 3) return {};
-    ensureApplication();
-    const quint8 pick = quint8(data[0]);
+// The properties of rows() for the font, size and tab distance `pick`.
+QString rowsIn(quint8 pick, QByteArrayView data) {
     static const double tabs[] = {24.0, 7.5, 48.0, 33.25};
     const double tab = tabs[pick >> 6];
     const double width = 1.0 + double(quint8(data[1]) | quint8(data[2]) << 8) / 32.0;
@@ -179,6 +192,21 @@ QString rows(QByteArrayView data) {
             .arg(measured)
             .arg(naturalWidth(line, font, tab));
     return {};
+}
+
+} // namespace
+
+QString rows(QByteArrayView data) {
+    if (data.size() < 3) return {};
+    ensureApplication();
+    const int fontOfRun = fontOfTheRun();
+    if (fontOfRun < 0) return rowsIn(quint8(data[0]), data);
+    const quint8 pick = quint8((quint8(data[0]) & ~3) | fontOfRun);
+    const QString broke = rowsIn(pick, data);
+    if (broke.isEmpty()) return broke;
+    // Replayed from the corpus an input picks its own font.
+    return broke + QStringLiteral(" (kept in the corpus, the input's first byte is 0x%1)")
+                       .arg(pick, 2, 16, QLatin1Char('0'));
 }
 
 } // namespace FuzzTargets

@@ -62,10 +62,10 @@ bool namesCanBeAsked(const QRawFont& raw) {
     return raw.isValid() && !raw.fontTable("head").isEmpty();
 }
 
-// Whether the marks of `cluster` are shaped with their base in a line as they are alone. A mark of
-// a script of its own after a base of another (a bracket, a letter of another script) starts an item
-// of its own in a line, while alone the base takes the mark's script.
-bool marksGoWithTheirBase(QStringView cluster) {
+// The script of the base of `cluster` where its marks are shaped with it in a line as they are
+// alone, else -1. A mark of a script of its own after a base of another (a bracket, a letter of
+// another script) starts an item of its own in a line, while alone the base takes the mark's script.
+int scriptOfBaseWithItsMarks(QStringView cluster) {
     int base = -1;
     for (qsizetype i = 0; i < cluster.size();) {
         char32_t c = cluster[i++].unicode();
@@ -75,9 +75,9 @@ bool marksGoWithTheirBase(QStringView cluster) {
         if (base < 0)
             base = script;
         else if (script > QChar::Script_Common && script != base)
-            return false;
+            return -1;
     }
-    return true;
+    return base;
 }
 
 } // namespace
@@ -314,12 +314,18 @@ const RowMeasurer::Glyph& RowMeasurer::learnGlyph(char32_t c) {
 }
 
 RowMeasurer::Glyph RowMeasurer::measureCluster(const QString& cluster) {
-    if (!marksGoWithTheirBase(cluster)) {
-        Glyph glyph;
+    const int base = scriptOfBaseWithItsMarks(cluster);
+    Glyph glyph;
+    glyph.kind = Unsafe;
+    if (base < 0) return glyph;
+    glyph = measure(cluster, Plain);
+    // A base of no script of its own is shaped with its marks in the script of the text before it,
+    // and a font may place a mark otherwise in one script than in another: DejaVu Sans Mono gives
+    // an ogonek after a digit or a bracket an advance of its own alone or after a kanji, and none
+    // after a Latin letter. Its advance after a letter of each script must be the one it has alone.
+    if (glyph.kind == Plain && base <= QChar::Script_Common && !shapedAlikeInEveryScript(cluster))
         glyph.kind = Unsafe;
-        return glyph;
-    }
-    return measure(cluster, Plain);
+    return glyph;
 }
 
 const RowMeasurer::Glyph* RowMeasurer::clusterOf(QStringView cluster) {

@@ -37,7 +37,8 @@ struct ShiftedTabs {
 // paragraph out: a font with kerning, letter or word spacing, characters drawn by a fallback font (Qt's
 // boxes for those no font has among them) or joined with their twin, controls and format characters,
 // complex and right-to-left scripts, marks without a plain base or of another script than their base,
-// and the few row ends whose outcome depends on glyph details it does not know.
+// marks the font places otherwise after one script than after another, and the few row ends whose
+// outcome depends on glyph details it does not know.
 class RowMeasurer {
 public:
     RowMeasurer(const QFont& font, double tabDistance);
