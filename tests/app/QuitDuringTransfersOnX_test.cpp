@@ -5,7 +5,8 @@
 // shown, Escape ends that wait, and what was announced to that requestor is withdrawn so that it
 // learns the transfer failed; the program then ends. A clipboard manager of the test's own
 // (CLIPBOARD_MANAGER, SAVE_TARGETS) gets the whole copy when the program ends, by Ctrl+Q or with its
-// last window, also a copy sent in parts.
+// last window, also a copy sent in parts, or a clean refusal where the copy's bytes cannot be made.
+#include "AddressSpaceLimit.h"
 #include "DesktopSession.h"
 #include "TestSupport.h"
 #include "XRequestor.h"
@@ -27,6 +28,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 using namespace desk;
 using tovtest::Requestor;
@@ -302,9 +304,23 @@ TEST(QuitDuringTransfersOnX, TransfersInProgressFinishOrLearnTheyFailedWhileTheW
         << "the requestor that took nothing still finds the text announced";
 }
 
+// The program's address space may grow by `room` bytes from now on, as `prlimit --as` would hold
+// it: the memory available it reckons with (its address-space limit less what it maps).
+bool limitAddressSpace(qint64 pid, qint64 room) {
+    const QByteArray status = tovtest::readFile(QStringLiteral("/proc/%1/status").arg(pid));
+    const qsizetype at = status.indexOf("VmSize:");
+    if (at < 0) return false;
+    const qint64 mapped = status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().split(' ').first().toLongLong() * 1024;
+    rlimit limit{};
+    if (::prlimit(pid_t(pid), RLIMIT_AS, nullptr, &limit) != 0) return false;
+    limit.rlim_cur = rlim_t(mapped + room);
+    return mapped > 0 && ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
+}
+
 // A clipboard manager gets the whole copy when the program ends, by Ctrl+Q or with its last window,
-// as one property and in parts.
-TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopy) {
+// as one property and in parts; where the memory available cannot take the copy's bytes, it is
+// refused, and the program ends as always.
+TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopyOrACleanRefusal) {
     const Tools tools = findTools({"Xvfb", "xdotool"});
     if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
     const struct {
@@ -312,20 +328,36 @@ TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopy) {
         qsizetype units;
         bool japanese;
         const char* keys; // that end the program
-    } cases[] = {{"1,200,000 units of ASCII, sent whole, Ctrl+Q", 1'200'000, false, "ctrl+q"},
-                 {"2,000,000 units of Japanese, sent in parts, the last window closed", 2'000'000, true, "ctrl+w"}};
+        qint64 room;      // the address space's growth allowed before the keys; 0: no limit
+    } cases[] = {
+        {"1,200,000 units of ASCII, sent whole, Ctrl+Q", 1'200'000, false, "ctrl+q", 0},
+        {"2,000,000 units of Japanese, sent in parts, the last window closed", 2'000'000, true, "ctrl+w", 0},
+        {"24 Mi units of ASCII whose bytes the memory available cannot take", qsizetype(24) << 20, false, "ctrl+q",
+         qint64(16) << 20},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef TOVTEST_ADDRESS_SANITIZER
+        if (c.room > 0) continue; // (AddressSanitizer's shadow memory takes no address-space limit)
+#endif
         const QString text = linesOf(c.units, c.japanese);
         Desktop desktop;
         ASSERT_TRUE(desktop.start(tools[0], tools[1], text)) << "the program did not copy its text";
         ClipboardManager manager(desktop.display());
         ASSERT_TRUE(manager.owns());
+        if (c.room > 0) {
+            ASSERT_TRUE(limitAddressSpace(desktop.tovarel.process.processId(), c.room));
+        }
         ASSERT_TRUE(desktop.key(QLatin1String(c.keys)));
         ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs)) << "the program did not end";
+        EXPECT_EQ(desktop.tovarel.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(desktop.tovarel.process.exitCode(), 0);
         manager.stop();
         EXPECT_TRUE(manager.asked()) << "the clipboard manager was not asked to save the clipboard";
-        EXPECT_TRUE(sameText(manager.saved(), text.toUtf8()));
+        if (c.room > 0) {
+            EXPECT_FALSE(manager.saved()) << "saved " << manager.saved()->size() << " bytes";
+        } else {
+            EXPECT_TRUE(sameText(manager.saved(), text.toUtf8()));
+        }
     }
 }
