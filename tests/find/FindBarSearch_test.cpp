@@ -6,6 +6,7 @@
 // text.
 #include "AddressSpaceLimit.h"
 #include "FindPanelWindow.h"
+#include "LongWorkTestSupport.h"
 #include "LowerLinksStandIn.h"
 #include "ShownLongWork.h"
 #include "TestSupport.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QThread>
 
@@ -140,6 +140,16 @@ TEST_F(FindBarSearch, TypingTakesEveryKeyAndTheNewestTextIsFoundAsTheFindPanelFi
         EXPECT_NE(view->selectedRange(), from);
     }
 
+    // Return while the search that typing started reads finishes that search.
+    const TextRange typedAt{view->selectedRange().start, 0};
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("q"));
+    EXPECT_TRUE(searching());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(searching());
+    EXPECT_EQ(view->selectedRange(), panelFinds(QStringLiteral("q"), typedAt, false));
+    EXPECT_EQ(view->selectedRange().length, 1);
+
     // A text that is nowhere: "Not found", the selection as it was.
     const TextRange before = view->selectedRange();
     QTest::keyClicks(field, QStringLiteral("z"));
@@ -195,17 +205,7 @@ TEST_P(FindBarReturn, ReturnIsLongWorkThatEscapeAndCancelEnd) {
     // At the first pump with the progress window shown, the user cancels it.
     QString named;
     bool offered = false;
-    host.setPumpHook([&] {
-        QWidget* progress = LongWorkHost::progressWindow();
-        if (!progress || !named.isEmpty()) return;
-        named = LongWorkHost::nameShown(progress);
-        QPushButton* cancel = LongWorkHost::cancelButton(progress);
-        offered = cancel && cancel->isEnabled();
-        if (c.way == Way::Cancel && offered)
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        else if (c.way == Way::Escape)
-            QTest::keyClick(field, Qt::Key_Escape);
-    });
+    tovtest::endAtFirstWindow(host, named, offered, c.way == Way::Escape ? field : nullptr);
     tovtest::RecordingAlertSink alerts;
     QTest::keyClick(field, Qt::Key_Return, c.previous ? Qt::ShiftModifier : Qt::NoModifier);
     host.setPumpHook({});
