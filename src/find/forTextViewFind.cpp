@@ -8,8 +8,6 @@
 
 #include <QStringList>
 
-#include <vector>
-
 FindTarget::~FindTarget() = default;
 
 namespace forTextViewFind {
@@ -17,22 +15,6 @@ namespace {
 
 Qt::CaseSensitivity sensitivity(bool ignoreCase) {
     return ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-}
-
-// Whether a proper prefix of the text equals a proper suffix of it: only then can two
-// occurrences overlap, and only then does the last occurrence found from the end differ from the
-// last of the occurrences taken left to right.
-bool canOverlapItself(const QString& findText, bool ignoreCase) {
-    const QString f = ignoreCase ? findText.toCaseFolded() : findText;
-    const qsizetype n = f.size();
-    std::vector<qsizetype> border(size_t(n), 0);
-    for (qsizetype i = 1, k = 0; i < n; ++i) {
-        while (k > 0 && f.at(i) != f.at(k))
-            k = border[size_t(k - 1)];
-        if (f.at(i) == f.at(k)) ++k;
-        border[size_t(i)] = k;
-    }
-    return n > 0 && border[size_t(n - 1)] > 0;
 }
 
 // The find panel finds what Replace All replaces.
@@ -117,7 +99,7 @@ qsizetype lastOccurrenceBefore(QStringView text, const QString& findText, qsizet
     if (n == 0 || limit < n) return -1;
     const Finder matcher(findText, ignoreCase);
     qsizetype last = -1;
-    if (!canOverlapItself(findText, ignoreCase)) {
+    if (!forText::canOverlapItself(findText, sensitivity(ignoreCase))) {
         // Read backwards from the limit, with chances for the windows to paint on a long text.
         last = matcher.lastIndexIn(text, limit);
     } else {

@@ -159,6 +159,19 @@ qsizetype FindMatcher::indexInStretch(QStringView text, qsizetype from) const {
     return -1;
 }
 
+bool canOverlapItself(const QString& findText, Qt::CaseSensitivity cs) {
+    const QString f = cs == Qt::CaseInsensitive ? findText.toCaseFolded() : findText;
+    const qsizetype n = f.size();
+    std::vector<qsizetype> border(size_t(n), 0);
+    for (qsizetype i = 1, k = 0; i < n; ++i) {
+        while (k > 0 && f.at(i) != f.at(k))
+            k = border[size_t(k - 1)];
+        if (f.at(i) == f.at(k)) ++k;
+        border[size_t(i)] = k;
+    }
+    return n > 0 && border[size_t(n - 1)] > 0;
+}
+
 namespace {
 
 // One scan of the source: the matcher's skip table is built once and every search resumes where

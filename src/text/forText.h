@@ -40,6 +40,11 @@ private:
     bool halfFirst_;
 };
 
+// Whether a proper prefix of the find text equals a proper suffix of it (compared as the matcher
+// compares, folded when ignoring case): only then can two occurrences overlap, and only then does
+// the last occurrence found from the end differ from the last of those taken left to right.
+bool canOverlapItself(const QString& findText, Qt::CaseSensitivity cs);
+
 // Every occurrence of find, taken left to right without overlap and ignoring letter case (as
 // FindMatcher finds them), replaced by replacement as given. An empty source gives an empty
 // text; an empty find gives the source unchanged. Within a command's memory bound

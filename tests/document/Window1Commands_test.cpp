@@ -7,6 +7,7 @@
 #include "document/ui/FindBar.h"
 #include "document/ui/InfoSheet.h"
 #include "shared/ui/Alive.h"
+#include "text/PieceFind.h"
 #include "text/PointSize.h"
 
 #include <gtest/gtest.h>
@@ -375,9 +376,19 @@ TEST(Window1Commands, FindBarSearchRules) {
         {QStringLiteral("abc"), QStringLiteral("x"), 0, false, -1},
         {QStringLiteral("abc"), QString(), 0, false, -1},
         {QString(), QStringLiteral("a"), 0, true, -1},
+        {QStringLiteral("abab"), QStringLiteral("AB"), 3, false, 0},
+        // Backward, the occurrences as the find panel takes them: left to right, without overlap.
+        {QStringLiteral("aaa"), QStringLiteral("aa"), 3, true, 0},
+        {QStringLiteral("aaaa"), QStringLiteral("aa"), 3, true, 0},
+        {QStringLiteral("aaaa"), QStringLiteral("aa"), 1, true, 2},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FindBar::find(c.text, c.what, c.from, c.backward), c.found) << c.text.toStdString();
+    // The text in pieces of two units, as a document's storage cuts it.
+    for (const Case& c : cases) {
+        PieceFind::Pieces pieces;
+        for (qsizetype at = 0; at < c.text.size(); at += 2)
+            pieces.append(QStringView(c.text).sliced(at, std::min<qsizetype>(2, c.text.size() - at)));
+        EXPECT_EQ(FindBar::find(pieces, c.what, c.from, c.backward), c.found) << c.text.toStdString();
+    }
 }
 
 TEST(Window1Commands, InfoSheetShowsTheCounts) {

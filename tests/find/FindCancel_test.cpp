@@ -5,6 +5,7 @@
 // and the scroll position as they were, shows no alert and no message, and the panel finds again
 // afterwards.
 #include "FindPanelWindow.h"
+#include "LongWorkTestSupport.h"
 #include "ShownLongWork.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -106,17 +107,7 @@ TEST_P(FindCancel, ACancelledSearchLeavesTextSelectionAndScrollAsTheyWere) {
     // At the first pump with the progress window shown, the user cancels it.
     QString named;
     bool offered = false;
-    host.setPumpHook([&] {
-        QWidget* progress = LongWorkHost::progressWindow();
-        if (!progress || !named.isEmpty()) return;
-        named = LongWorkHost::nameShown(progress);
-        QPushButton* cancel = LongWorkHost::cancelButton(progress);
-        offered = cancel && cancel->isEnabled();
-        if (c.way == Way::Cancel && offered)
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        else if (c.way == Way::Escape)
-            QTest::keyClick(panel->findTextArea, Qt::Key_Escape);
-    });
+    tovtest::endAtFirstWindow(host, named, offered, c.way == Way::Escape ? panel->findTextArea : nullptr);
     tovtest::RecordingAlertSink alerts;
     c.previous ? panel->findPrevious() : panel->findNext();
     host.setPumpHook({});

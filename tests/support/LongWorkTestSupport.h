@@ -1,4 +1,5 @@
-// What a user does with long work in tests: cancel it with the mouse once its window shows.
+// What a user does with long work in tests: cancel it with the mouse, or with Escape, once its
+// window shows.
 #pragma once
 
 #include "StandInLinks.h"
@@ -22,6 +23,22 @@ inline void cancelAtFirstWindow(LongWorkHost& host, QString& named) {
         if (!window || !named.isEmpty()) return;
         named = LongWorkHost::nameShown(window);
         QTest::mouseClick(LongWorkHost::cancelButton(window), Qt::LeftButton);
+    });
+}
+
+// The same with Cancel or, given `escapeTo`, an Escape typed there; `offered` tells whether the
+// window had Cancel enabled.
+inline void endAtFirstWindow(LongWorkHost& host, QString& named, bool& offered, QWidget* escapeTo) {
+    host.setPumpHook([&named, &offered, escapeTo] {
+        QWidget* window = LongWorkHost::progressWindow();
+        if (!window || !named.isEmpty()) return;
+        named = LongWorkHost::nameShown(window);
+        QPushButton* cancel = LongWorkHost::cancelButton(window);
+        offered = cancel && cancel->isEnabled();
+        if (escapeTo)
+            QTest::keyClick(escapeTo, Qt::Key_Escape);
+        else if (offered)
+            QTest::mouseClick(cancel, Qt::LeftButton);
     });
 }
 

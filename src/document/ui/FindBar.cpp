@@ -1,21 +1,88 @@
-// The find bar: incremental search in the text view, next and previous with wrap-around.
+// The find bar: incremental search in the text view, next and previous with wrap-around, over
+// the model's pieces; a large text is read beside the window's thread.
 #include "document/ui/FindBar.h"
 
 #include "document/ui/DocumentWindowLocalized.h"
+#include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "shared/Appearance.h"
+#include "shared/LongWorkLocalized.h"
+#include "text/LongWork.h"
+#include "text/PieceFind.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
+#include <system_error>
+#include <thread>
+
 namespace L = DocumentWindowLocalized;
 
-FindBar::FindBar(QuimbrelTextView* view, QWidget* parent) : QWidget(parent), view_(view) {
+namespace {
+
+// From this many units a search that reads the whole text (a find text that is nowhere) holds the
+// window long enough to be seen, as the find panel's Find Next takes it: it reads beside the
+// window's thread. A smaller text is searched at once.
+constexpr qsizetype kLongSearch = qsizetype(1) << 20;
+
+} // namespace
+
+// The text kept as it was when a search began: its storage shared with the document, not copied,
+// and read by the search on any thread while the document may change.
+struct FindBar::Text {
+    explicit Text(const TextModel& model) : kept(model.keep(0, model.length())) {
+        kept->forEachPiece([this](QStringView piece) { pieces.append(piece); });
+    }
+    std::shared_ptr<const KeptText> kept;
+    PieceFind::Pieces pieces;
+};
+
+// A search that typing started, reading on a thread of its own. Its answer goes to the bar from
+// the window's event loop; destroyed, it stops the reading and waits for the thread, which looks
+// at its stop flag every few hundred thousand units.
+class FindBar::Typed {
+public:
+    Typed(std::shared_ptr<const Text> text, QString what, qsizetype from)
+        : text_(std::move(text)), what_(std::move(what)), from_(from) {}
+    ~Typed() {
+        stop_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable()) thread_.join();
+    }
+    Typed(const Typed&) = delete;
+    Typed& operator=(const Typed&) = delete;
+
+    const QString& what() const { return what_; }
+    qsizetype from() const { return from_; }
+    // Starts the reading, which hands its hit to `ended` on its thread; false when no thread can be
+    // had.
+    bool start(std::function<void(qsizetype)> ended) {
+        try {
+            thread_ = std::thread([this, ended = std::move(ended)] {
+                const qsizetype hit = find(text_->pieces, what_, from_, false, &stop_);
+                if (hit != PieceFind::kStopped) ended(hit);
+            });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<const Text> text_;
+    const QString what_;
+    const qsizetype from_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+FindBar::FindBar(QuimbrelTextView* view, std::function<LongWork::Host&()> longWorkHost, QWidget* parent)
+    : QWidget(parent), view_(view), longWorkHost_(std::move(longWorkHost)) {
     setObjectName(QStringLiteral("FindBar"));
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("FindField"));
@@ -50,13 +117,27 @@ FindBar::FindBar(QuimbrelTextView* view, QWidget* parent) : QWidget(parent), vie
     layout->addStretch();
     layout->addWidget(done_);
 
-    connect(field_, &QLineEdit::textEdited, this, [this] {
-        // Typing searches from the start of the selection, so the match grows with the text.
-        search(view_->selectedRange().start, false);
-    });
+    connect(field_, &QLineEdit::textEdited, this, &FindBar::typed);
     connect(previous_, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(next_, &QToolButton::clicked, this, &FindBar::findNext);
     connect(done_, &QPushButton::clicked, this, &FindBar::closeBar);
+    // The kept text is let go before a change, so that the change may write the document's
+    // storage in place; a search of the text as it was reads on with its own, and begins again on
+    // the changed text once it is made.
+    connect(view_->model(), &TextModel::aboutToChange, this, [this] { text_.reset(); });
+    connect(view_->model(), &TextModel::contentsChanged, this, [this] {
+        if (!typed_) return;
+        stopTyped();
+        // Not inside the change (an undo reports each of its edits): from the event loop.
+        LongWork::later(this, [bar = QPointer<FindBar>(this)] {
+            if (bar) bar->typed();
+        });
+    });
+}
+
+FindBar::~FindBar() {
+    // The view, made before the bar, may have gone already: only the reading is ended.
+    typed_.reset();
 }
 
 void FindBar::showBar() {
@@ -66,6 +147,7 @@ void FindBar::showBar() {
 }
 
 void FindBar::closeBar() {
+    stopTyped();
     hide();
     view_->setFocus(Qt::OtherFocusReason);
 }
@@ -87,25 +169,101 @@ bool FindBar::findPrevious() {
     return search(view_->selectedRange().start, true);
 }
 
-qsizetype FindBar::find(const QString& text, const QString& what, qsizetype from, bool backward) {
-    if (what.isEmpty() || text.size() < what.size()) return -1;
+qsizetype FindBar::find(const PieceFind::Pieces& text, const QString& what, qsizetype from, bool backward,
+                        const std::atomic<bool>* stop) {
+    if (what.isEmpty()) return -1;
     from = std::clamp<qsizetype>(from, 0, text.size());
     if (!backward) {
-        const qsizetype at = text.indexOf(what, from, Qt::CaseInsensitive);
-        return at >= 0 ? at : text.indexOf(what, 0, Qt::CaseInsensitive);
+        const qsizetype at = PieceFind::first(text, what, from, Qt::CaseInsensitive, stop);
+        if (at != -1 || from == 0) return at;
+        // Round the end: an occurrence that starts before `from`.
+        return PieceFind::first(text, what, 0, Qt::CaseInsensitive, stop, from + what.size() - 1);
     }
-    const qsizetype at = from > 0 ? text.lastIndexOf(what, from - 1, Qt::CaseInsensitive) : -1;
-    return at >= 0 ? at : text.lastIndexOf(what, -1, Qt::CaseInsensitive);
+    const qsizetype at = PieceFind::lastBefore(text, what, from, Qt::CaseInsensitive, stop);
+    if (at != -1 || from == text.size()) return at;
+    return PieceFind::lastBefore(text, what, text.size(), Qt::CaseInsensitive, stop);
+}
+
+std::shared_ptr<const FindBar::Text> FindBar::text() {
+    if (!text_) text_ = std::make_shared<const Text>(*view_->model());
+    return text_;
+}
+
+void FindBar::typed() {
+    stopTyped();
+    const QString what = field_->text();
+    // Typing searches from the start of the selection, so the match grows with the text.
+    const qsizetype from = view_->selectedRange().start;
+    if (what.isEmpty() || view_->model()->length() < kLongSearch) {
+        showHit(what, what.isEmpty() ? -1 : find(text()->pieces, what, from, false));
+        return;
+    }
+    auto search = std::make_unique<Typed>(text(), what, from);
+    const unsigned generation = ++generation_;
+    const bool started = search->start([this, generation](qsizetype hit) {
+        // The answer is shown from the event loop, and never inside other long work, which may be
+        // writing the text.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, hit] { LongWork::whenIdle(this, [=, this] { typedEnded(generation, hit); }); },
+            Qt::QueuedConnection);
+    });
+    if (!started) {
+        // No thread to be had: searched here, as a small text is.
+        showHit(what, find(text()->pieces, what, from, false));
+        return;
+    }
+    typed_ = std::move(search);
+    // Busy, and still taking keys.
+    viewCursor_ = view_->viewport()->cursor();
+    view_->viewport()->setCursor(Qt::BusyCursor);
+}
+
+void FindBar::typedEnded(unsigned generation, qsizetype hit) {
+    if (!typed_ || generation != generation_) return; // replaced or ended meanwhile
+    const QString what = typed_->what();
+    stopTyped();
+    showHit(what, hit);
+}
+
+void FindBar::stopTyped() {
+    if (!typed_) return;
+    typed_.reset();
+    view_->viewport()->setCursor(viewCursor_);
 }
 
 bool FindBar::search(qsizetype from, bool backward) {
-    const QString what = field_->text();
-    const qsizetype at = find(view_->string(), what, from, backward);
-    notFound_->setVisible(!what.isEmpty() && at < 0);
-    if (at < 0) return false;
-    view_->setSelectedRange(at, what.size());
-    view_->scrollRangeToVisible(at, what.size());
-    view_->showFindIndicatorForRange(at, what.size());
+    QString what = field_->text();
+    if (typed_) {
+        // The search that typing started, still reading, is the one to finish.
+        what = typed_->what();
+        from = typed_->from();
+        backward = false;
+        stopTyped();
+    }
+    if (what.isEmpty()) return showHit(what, -1);
+    const std::shared_ptr<const Text> text = this->text();
+    qsizetype hit = -1;
+    if (text->pieces.size() < kLongSearch) {
+        hit = find(text->pieces, what, from, backward);
+    } else {
+        // The selection changes only once the search has ended: a cancel leaves it as it was.
+        const QString name = LongWorkLocalized::kWorkFinding().arg(LongWorkLocalized::shownFindText(what));
+        const bool ended = LongWork::run(longWorkHost_(), name, true, [&] {
+            LongWork::readBeside(
+                [&] { hit = find(text->pieces, what, from, backward, LongWork::cancelFlag()); });
+        });
+        if (!ended || hit == PieceFind::kStopped) return false;
+    }
+    return showHit(what, hit);
+}
+
+bool FindBar::showHit(const QString& what, qsizetype hit) {
+    notFound_->setVisible(!what.isEmpty() && hit < 0);
+    if (hit < 0) return false;
+    view_->setSelectedRange(hit, what.size());
+    view_->scrollRangeToVisible(hit, what.size());
+    view_->showFindIndicatorForRange(hit, what.size());
     return true;
 }
 
@@ -133,6 +291,8 @@ void FindBar::showEvent(QShowEvent* event) {
 }
 
 void FindBar::hideEvent(QHideEvent* event) {
+    // Hidden with its window (minimised) it searches on.
+    if (!event->spontaneous()) stopTyped();
     QWidget::hideEvent(event);
     Q_EMIT visibilityChanged();
 }

@@ -1,28 +1,48 @@
-// The find bar of a document window: a find field with previous and next over the text view;
-// typing searches at once, Return finds the next, Shift+Return the previous, Escape closes it.
+// The find bar of a document window: a find field with previous and next over the text view.
+// Typing searches at once, Return finds the next, Shift+Return the previous, Escape closes it. It
+// finds what the find panel's Find finds ignoring case, reading the text where it lies (the
+// model's pieces, never a copy of the whole). On a large text the search that typing starts reads
+// beside the window's thread, which goes on taking keys: a character typed meanwhile replaces it,
+// and Escape closes the bar and ends it. Return and Shift+Return run there as long work, which
+// Escape and the progress window's Cancel end with the selection as it was.
 #pragma once
 
+#include <QCursor>
 #include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QToolButton;
 class QPushButton;
 class QuimbrelTextView;
+namespace PieceFind {
+class Pieces;
+}
+
+namespace LongWork {
+class Host;
+}
 
 class FindBar : public QWidget {
     Q_OBJECT
 public:
-    FindBar(QuimbrelTextView* view, QWidget* parent = nullptr);
+    // `longWorkHost` gives the host that shows a search as long work, asked at each search.
+    FindBar(QuimbrelTextView* view, std::function<LongWork::Host&()> longWorkHost, QWidget* parent = nullptr);
+    ~FindBar() override;
 
     // Shows the bar with its field focused and its text selected.
     void showBar();
-    // Hides the bar and gives the focus back to the text.
+    // Hides the bar, ending a search that typing started, and gives the focus back to the text.
     void closeBar();
     bool hasFocusInside() const;
 
     // Selects the next (previous) occurrence of the field's text after (before) the selection,
-    // wrapping around the end (start); false when the text has none.
+    // wrapping around the end (start); false when the text has none or the search was cancelled.
+    // While a search that typing started still reads, either finishes that search instead.
     bool findNext();
     bool findPrevious();
 
@@ -30,10 +50,13 @@ public:
     // Whether the last search found nothing (the bar then says so).
     bool notFoundShown() const;
 
-    // The position of the first occurrence of `what` in `text` at or after `from` (forward), or
-    // the last one starting before `from` (backward), letter case ignored, wrapping around once;
-    // -1 when there is none or `what` is empty.
-    static qsizetype find(const QString& text, const QString& what, qsizetype from, bool backward);
+    // The start of the occurrence of `what` in `text` that a search from `from` selects, letter
+    // case ignored: forward the first that starts at or after `from`, else the first in the text;
+    // backward the last that ends at or before `from`, else the last in the text (the
+    // occurrences taken as the find panel's Find takes them). -1 when there is none or `what` is
+    // empty, PieceFind::kStopped once `stop` was raised.
+    static qsizetype find(const PieceFind::Pieces& text, const QString& what, qsizetype from, bool backward,
+                          const std::atomic<bool>* stop = nullptr);
 
 Q_SIGNALS:
     // Shown or hidden: the window lays its content out again.
@@ -46,12 +69,31 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Text;
+    class Typed;
+
+    // The document's text as it is now, kept for searches until it changes.
+    std::shared_ptr<const Text> text();
+    // The field's text just changed: searches for it from the start of the selection.
+    void typed();
+    void typedEnded(unsigned generation, qsizetype hit);
+    // Ends the search that typing started, if one still reads; its answer is dropped.
+    void stopTyped();
     bool search(qsizetype from, bool backward);
+    // Selects a hit, or shows "Not found".
+    bool showHit(const QString& what, qsizetype hit);
 
     QuimbrelTextView* view_;
+    std::function<LongWork::Host&()> longWorkHost_;
     QLineEdit* field_;
     QToolButton* previous_;
     QToolButton* next_;
     QLabel* notFound_;
     QPushButton* done_;
+    std::shared_ptr<const Text> text_;
+    std::unique_ptr<Typed> typed_;
+    // Tells the answers of replaced searches from the newest one's.
+    unsigned generation_ = 0;
+    // The text view's own pointer, shown again when a search that typing started ends.
+    QCursor viewCursor_;
 };

@@ -137,7 +137,8 @@ Window1::Window1(const Services& services)
     myTextView->basicSettings();
     myTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    findBar = new FindBar(myTextView, area);
+    findBar = new FindBar(
+        myTextView, [this]() -> LongWork::Host& { return services_.shell.longWorkHost(); }, area);
     findBar->hide();
     connect(findBar, &FindBar::visibilityChanged, area, [area] { area->layoutChildren(); });
     setCentralWidget(area);

@@ -365,10 +365,7 @@ std::unique_ptr<TextViewFindTarget> currentTarget(FindPanel* panel) {
                                                 [panel] { panel->showAttachWrapedAround(); });
 }
 
-// The find text as the progress window names it.
-QString shownFindText(const QString& findText) {
-    return findText.size() > 40 ? findText.left(39) + QChar(0x2026) : findText;
-}
+using LongWorkLocalized::shownFindText;
 
 // From this many units a search that reads the whole text (a find text that is nowhere, found
 // again only after wrapping round) holds the windows long enough to be seen.

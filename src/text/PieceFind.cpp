@@ -1,0 +1,120 @@
+// Searches over a text's pieces: each stretch is joined into a small buffer only where it spans
+// pieces, and searched with the find panel's matcher.
+#include "text/PieceFind.h"
+
+#include "text/forText.h"
+
+#include <algorithm>
+
+namespace PieceFind {
+
+void Pieces::append(QStringView piece) {
+    if (piece.isEmpty()) return;
+    starts_.push_back(size_);
+    pieces_.push_back(piece);
+    size_ += piece.size();
+}
+
+QStringView Pieces::view(qsizetype start, qsizetype length, QString& scratch) const {
+    start = std::clamp<qsizetype>(start, 0, size_);
+    length = std::clamp<qsizetype>(length, 0, size_ - start);
+    if (length == 0) return {};
+    auto index = std::size_t(std::upper_bound(starts_.begin(), starts_.end(), start) - starts_.begin() - 1);
+    const qsizetype offset = start - starts_[index];
+    if (offset + length <= pieces_[index].size()) return pieces_[index].sliced(offset, length);
+    // Kept between calls: the next stretch is joined into the same memory.
+    scratch.resize(0);
+    scratch.reserve(length);
+    scratch.append(pieces_[index].sliced(offset));
+    while (scratch.size() < length) {
+        const QStringView piece = pieces_[++index];
+        scratch.append(piece.first(std::min(piece.size(), length - scratch.size())));
+    }
+    return scratch;
+}
+
+qsizetype placesPerStretch(qsizetype n) {
+    // A long find text may be compared nearly whole at each place (a run of one letter in the text
+    // and in the find text).
+    return std::max<qsizetype>(4096, 256 * 1024 / std::max<qsizetype>(1, n));
+}
+
+namespace {
+
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// Calls onHit(position) for each occurrence that starts at or after `from` and ends at or before
+// `end`, left to right without overlap, until it returns false. Each stretch is searched with the
+// unit before it (the first half of a surrogate pair that it cuts is seen, as in the joined text)
+// and a find text's length less one unit past it, so an occurrence that starts inside it is found
+// whole. False when stopped.
+template <class OnHit>
+bool forEachHit(const Pieces& text, const forText::FindMatcher& matcher, qsizetype n, qsizetype from,
+                qsizetype end, const std::atomic<bool>* stop, OnHit onHit) {
+    QString scratch;
+    const qsizetype places = placesPerStretch(n);
+    for (qsizetype at = from; at + n <= end;) {
+        if (stopped(stop)) return false;
+        const qsizetype viewStart = std::max<qsizetype>(0, at - 1);
+        const qsizetype viewEnd = std::min(end, at + places + n - 1);
+        const QStringView view = text.view(viewStart, viewEnd - viewStart, scratch);
+        for (qsizetype hit = matcher.indexIn(view, at - viewStart); hit >= 0;
+             hit = matcher.indexIn(view, at - viewStart)) {
+            if (!onHit(viewStart + hit)) return true;
+            at = viewStart + hit + n;
+        }
+        if (viewEnd == end) break;
+        at = std::max(at, viewEnd - n + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+qsizetype first(const Pieces& text, const QString& findText, qsizetype from, Qt::CaseSensitivity cs,
+                const std::atomic<bool>* stop, qsizetype end) {
+    end = end < 0 ? text.size() : std::min(end, text.size());
+    if (findText.isEmpty() || from < 0 || from > end) return -1;
+    const forText::FindMatcher matcher(findText, cs);
+    qsizetype found = -1;
+    const bool ended = forEachHit(text, matcher, findText.size(), from, end, stop, [&](qsizetype hit) {
+        found = hit;
+        return false;
+    });
+    return ended ? found : kStopped;
+}
+
+qsizetype lastBefore(const Pieces& text, const QString& findText, qsizetype limit, Qt::CaseSensitivity cs,
+                     const std::atomic<bool>* stop) {
+    const qsizetype n = findText.size();
+    limit = std::min(limit, text.size());
+    if (n == 0 || limit < n) return -1;
+    const forText::FindMatcher matcher(findText, cs);
+    if (forText::canOverlapItself(findText, cs)) {
+        // Self-overlapping: the occurrences as a left-to-right split takes them.
+        qsizetype last = -1;
+        const bool ended = forEachHit(text, matcher, n, 0, limit, stop, [&](qsizetype hit) {
+            last = hit;
+            return true;
+        });
+        return ended ? last : kStopped;
+    }
+    // The places where an occurrence may start, from the last down, a stretch at a time, each read
+    // from the unit before its first place (which the stretch below takes) to the end of an
+    // occurrence at its last place.
+    QString scratch;
+    const qsizetype places = placesPerStretch(n);
+    for (qsizetype last = limit - n;; last -= places) {
+        if (stopped(stop)) return kStopped;
+        const qsizetype firstPlace = std::max<qsizetype>(0, last - places + 1);
+        const qsizetype viewStart = std::max<qsizetype>(0, firstPlace - 1);
+        const QStringView view = text.view(viewStart, last + n - viewStart, scratch);
+        const qsizetype hit = matcher.lastIndexIn(view, view.size());
+        if (hit >= 0 && viewStart + hit >= firstPlace) return viewStart + hit;
+        if (firstPlace == 0) return -1;
+    }
+}
+
+} // namespace PieceFind
