@@ -28,10 +28,27 @@ QString selectedText(FindTarget& view) {
     return view.subject()->text().mid(range.start, range.length);
 }
 
-QString replaced(const FindInputs& in, const QString& source, FindMessages& messages) {
+// The panel's messages, noting whether a search took too long: the command then ends with that
+// alert alone, as Find Next does, neither "Not found" nor "No Change" after it.
+class Watched : public TextServices {
+public:
+    explicit Watched(TextServices& to) : to_(to) {}
+    void reportTextError(const QString& message) override { to_.reportTextError(message); }
+    void reportSearchTooLong(const QString& message) override {
+        tooLong = true;
+        to_.reportSearchTooLong(message);
+    }
+
+    bool tooLong = false;
+
+private:
+    TextServices& to_;
+};
+
+QString replaced(const FindInputs& in, const QString& source, TextServices& failures) {
     return in.regEx
                ? forRegExMBSGeneral::RegExMBS_ReplaceAll(source, in.findText, in.replacement, in.ignoreCase,
-                                                         messages)
+                                                         failures)
                : forTextViewFind::NonRegEx_ReplaceAll(source, in.findText, in.replacement, in.ignoreCase);
 }
 
@@ -40,9 +57,11 @@ QString replaced(const FindInputs& in, const QString& source, FindMessages& mess
 void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& messages) {
     // The whole text stays the prepared subject: no copy of a large document for the test.
     auto whole = view.subject();
+    Watched failures(messages);
     const bool hit = in.regEx
-                         ? forTextViewFind::RegExMBS_IsMatch(*whole, in.findText, in.ignoreCase, messages)
+                         ? forTextViewFind::RegExMBS_IsMatch(*whole, in.findText, in.ignoreCase, failures)
                          : forTextViewFind::NonRegEx_IsFindStr(whole->text(), in.findText, in.ignoreCase);
+    if (failures.tooLong) return;
     if (!hit) {
         messages.beep();
         messages.showAttachNotFound();
@@ -54,10 +73,11 @@ void replaceAllInText(const FindInputs& in, FindTarget& view, FindMessages& mess
     TextEdits edits;
     const bool done =
         in.regEx ? forRegExMBSGeneral::RegExMBS_ReplaceAllEdits(*whole, in.findText, in.replacement,
-                                                                in.ignoreCase, edits, messages)
+                                                                in.ignoreCase, edits, failures)
                  : (forText::ReplaceAllEdits(whole->text(), in.findText, in.replacement,
                                              in.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive, edits),
                     true);
+    if (failures.tooLong) return;
     if (!done || !view.changes(edits)) {
         messages.beep();
         messages.showAttachNoChange();
@@ -107,7 +127,8 @@ void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages) {
         return in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
                         : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
     });
-    if (result < 0) messages.showAttachNotFound();
+    // A search that took too long has said so: whether the text holds a hit is not known.
+    if (result < 0 && result != kSearchTookTooLong) messages.showAttachNotFound();
 }
 
 void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages) {
@@ -117,7 +138,7 @@ void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages
                    ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages)
                    : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
     });
-    if (result < 0) {
+    if (result < 0 && result != kSearchTookTooLong) {
         messages.beep();
         messages.showAttachNotFound();
     }
@@ -127,7 +148,9 @@ void runReplace(const FindInputs& in, FindTarget* view, FindMessages& messages, 
     if (!guard(in, view, messages)) return;
     view->breakUndoCoalescing();
     const QString selected = selectedText(*view);
-    const QString result = replaced(in, selected, messages);
+    Watched failures(messages);
+    const QString result = replaced(in, selected, failures);
+    if (failures.tooLong) return;
     if (result == selected) {
         messages.beep();
         messages.showAttachNoChange();
@@ -149,16 +172,19 @@ void runReplaceAll(const FindInputs& in, FindTarget* view, FindMessages& message
         return;
     }
     const QString source = selectedText(*view);
+    Watched failures(messages);
     const bool hit = in.regEx
-                         ? forTextViewFind::RegExMBS_IsMatch(source, in.findText, in.ignoreCase, messages)
+                         ? forTextViewFind::RegExMBS_IsMatch(source, in.findText, in.ignoreCase, failures)
                          : forTextViewFind::NonRegEx_IsFindStr(source, in.findText, in.ignoreCase);
+    if (failures.tooLong) return;
     if (!hit) {
         messages.beep();
         messages.showAttachNotFound();
         return;
     }
     view->breakUndoCoalescing();
-    const QString result = replaced(in, source, messages);
+    const QString result = replaced(in, source, failures);
+    if (failures.tooLong) return;
     // Under long work, a cancel up to here leaves the document as it was, and so does a change
     // that writing would not find the memory for.
     const bool same = result == source;

@@ -17,7 +17,8 @@ struct FindInputs {
 };
 
 // How the commands report: the bubble's messages, the system beep and, as a TextServices, a
-// regular expression's failure (an alert).
+// regular expression's failure (an alert), and a search that the engine's limits or its budget
+// stopped (reportSearchTooLong: the alert that the search took too long).
 class FindMessages : public TextServices {
 public:
     virtual ~FindMessages();
@@ -38,7 +39,8 @@ bool isBadFindText(const FindInputs& in, FindMessages& messages);
 // Each first closes the bubble and shows "Not found" for an empty find text, a missing document
 // (view null) or an empty document. Every change is one undo step of its own. Under long work that
 // can be cancelled, Find Next and Find Previous throw LongWork::Cancelled when the user cancels
-// them, with the selection as it was and no message.
+// them, with the selection as it was and no message. A search that took too long ends every
+// command with its alert: no wrap-around, no "Not found", no "No Change" and no change.
 void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages);
 void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages);
 // Replaces every hit inside the selection, the selection taken as a subject of its own (anchors

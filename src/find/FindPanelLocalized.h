@@ -1,4 +1,4 @@
-// The module FindPanelLocalized: the eighteen texts of the find panel and its bubble.
+// The module FindPanelLocalized: the texts of the find panel, its bubble and its alert.
 #pragma once
 
 #include "shared/Localization.h"

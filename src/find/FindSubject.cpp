@@ -6,19 +6,32 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace FindSubject {
 namespace {
 
-// The model's text for the search. A copy of an edited text is made piece by piece with chances
-// for every window to paint between them, the document's included: reading it changes nothing,
-// and on a large text the copy alone takes longer than the user waits for a paint.
+// The model's text for the search. A copy of an edited text is made a stretch at a time with
+// chances for every window to paint between them, the document's included: reading it changes
+// nothing, and on a large text the copy alone takes longer than the user waits for a paint. Under
+// long work that is cancelled meanwhile, the copy ends at the next stretch with LongWork::Cancelled.
 QString textToSearch(const TextModel& model) {
     if (model.sharesText()) return model.text();
+    constexpr qsizetype kStretch = qsizetype(256) << 10; // half a megabyte
     QString text;
     text.reserve(model.length());
-    model.forEachPiece([&text](QStringView piece) {
-        text.append(piece);
-        LongWork::keepAlive();
+    qsizetype sinceLook = 0;
+    model.forEachPiece([&](QStringView piece) {
+        while (!piece.isEmpty()) {
+            const qsizetype n = std::min(piece.size(), kStretch - sinceLook);
+            text.append(piece.first(n));
+            piece = piece.sliced(n);
+            sinceLook += n;
+            if (sinceLook == kStretch) {
+                sinceLook = 0;
+                LongWork::pollStretch();
+            }
+        }
         return true;
     });
     return text;

@@ -6,7 +6,6 @@
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
 
-#include <QStringList>
 
 FindTarget::~FindTarget() = default;
 
@@ -38,18 +37,44 @@ SearchResult found(FindTarget& view, qsizetype start, qsizetype length) {
     return 0;
 }
 
+// A search that the engine's limits or its budget stopped ends the whole command once that is
+// reported: no wrap-around, and no "Not found".
+struct StoppedTooLong {};
+
 // The failures of a search made beside the main thread, reported on it once the search has ended.
 class HeldFailures : public TextServices {
 public:
-    void reportTextError(const QString& message) override { messages_.append(message); }
+    void reportTextError(const QString& message) override { failures_.push_back({message, false}); }
+    void reportSearchTooLong(const QString& message) override { failures_.push_back({message, true}); }
+    // Reports them in order; a search that took too long then throws StoppedTooLong.
     void reportTo(TextServices& failures) const {
-        for (const QString& message : messages_)
-            failures.reportTextError(message);
+        bool tooLong = false;
+        for (const Failure& failure : failures_) {
+            if (failure.tooLong)
+                failures.reportSearchTooLong(failure.message);
+            else
+                failures.reportTextError(failure.message);
+            tooLong = tooLong || failure.tooLong;
+        }
+        if (tooLong) throw StoppedTooLong();
     }
 
 private:
-    QStringList messages_;
+    struct Failure {
+        QString message;
+        bool tooLong;
+    };
+    std::vector<Failure> failures_;
 };
+
+// The outcome of a search command, or kSearchTookTooLong when one of its searches took too long.
+template <class Command> SearchResult orStopped(const Command& command) {
+    try {
+        return command();
+    } catch (const StoppedTooLong&) {
+        return kSearchTookTooLong;
+    }
+}
 
 // A regular-expression search. Under long work it runs beside the main thread, which keeps the
 // windows painted and takes Cancel and Escape however long one run of the engine takes (a pattern
@@ -130,36 +155,40 @@ SearchResult NonRegEx_LoopSearch(FindTarget& view, const QString& findText, bool
 
 SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
                                  TextServices& failures) {
-    const auto subject = view.subject();
-    const qsizetype e = view.selectedRange().end();
-    bool failed = false;
-    QList<qint64> match = firstMatch(*subject, pattern, e, ignoreCase, failures, failed);
-    if (failed) return -2;
-    // An empty match at the selection's end would hold the search there: step over one code point.
-    if (!match.isEmpty() && match.at(0) == e && match.at(1) == 0) {
-        if (e < subject->size()) {
-            const qsizetype from = subject->nextCharacter(e, false);
-            match = firstMatch(*subject, pattern, from, ignoreCase, failures, failed);
-            if (failed) return -2;
-        } else {
-            match.clear();
+    return orStopped([&]() -> SearchResult {
+        const auto subject = view.subject();
+        const qsizetype e = view.selectedRange().end();
+        bool failed = false;
+        QList<qint64> match = firstMatch(*subject, pattern, e, ignoreCase, failures, failed);
+        if (failed) return -2;
+        // An empty match at the selection's end would hold the search there: step over one code point.
+        if (!match.isEmpty() && match.at(0) == e && match.at(1) == 0) {
+            if (e < subject->size()) {
+                const qsizetype from = subject->nextCharacter(e, false);
+                match = firstMatch(*subject, pattern, from, ignoreCase, failures, failed);
+                if (failed) return -2;
+            } else {
+                match.clear();
+            }
         }
-    }
-    if (!match.isEmpty()) return found(view, match.at(0), match.at(1));
-    if (!forPlefs::pFindWrapAround) return -1;
-    view.wrappedAround();
-    if (!matches(*subject, pattern, ignoreCase, failures)) return -1;
-    return RegExMBS_WrapAround(view, pattern, ignoreCase, failures);
+        if (!match.isEmpty()) return found(view, match.at(0), match.at(1));
+        if (!forPlefs::pFindWrapAround) return -1;
+        view.wrappedAround();
+        if (!matches(*subject, pattern, ignoreCase, failures)) return -1;
+        return RegExMBS_WrapAround(view, pattern, ignoreCase, failures);
+    });
 }
 
 SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase,
                                  TextServices& failures) {
-    const auto subject = view.subject();
-    bool failed = false;
-    const QList<qint64> match = firstMatch(*subject, pattern, 0, ignoreCase, failures, failed);
-    if (failed) return -2;
-    if (match.isEmpty()) return -1;
-    return found(view, match.at(0), match.at(1));
+    return orStopped([&]() -> SearchResult {
+        const auto subject = view.subject();
+        bool failed = false;
+        const QList<qint64> match = firstMatch(*subject, pattern, 0, ignoreCase, failures, failed);
+        if (failed) return -2;
+        if (match.isEmpty()) return -1;
+        return found(view, match.at(0), match.at(1));
+    });
 }
 
 SearchResult NonRegEx_PreviousLoopSearch(FindTarget& view, const QString& findText, bool ignoreCase) {
@@ -182,20 +211,24 @@ SearchResult NonRegEx_PreviousFirstSearch(FindTarget& view, const QString& findT
 
 SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
                                       TextServices& failures) {
-    if (RegEx_PreviousFirstSearch(view, pattern, ignoreCase, failures) == 0) return 0;
-    if (!forPlefs::pFindWrapAround) return -1;
-    view.wrappedAround();
-    const auto subject = view.subject();
-    if (!matches(*subject, pattern, ignoreCase, failures)) return -1;
-    // From the end of the text, where the selection goes when nothing is found there either.
-    const SearchResult result = lastMatchBefore(view, subject->size(), pattern, ignoreCase, failures);
-    if (result != 0) view.setSelectedRange(subject->size(), 0);
-    return result;
+    return orStopped([&]() -> SearchResult {
+        if (lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures) == 0) return 0;
+        if (!forPlefs::pFindWrapAround) return -1;
+        view.wrappedAround();
+        const auto subject = view.subject();
+        if (!matches(*subject, pattern, ignoreCase, failures)) return -1;
+        // From the end of the text, where the selection goes when nothing is found there either.
+        const SearchResult result = lastMatchBefore(view, subject->size(), pattern, ignoreCase, failures);
+        if (result != 0) view.setSelectedRange(subject->size(), 0);
+        return result;
+    });
 }
 
 SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
                                        TextServices& failures) {
-    return lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures);
+    return orStopped([&]() -> SearchResult {
+        return lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures);
+    });
 }
 
 bool NonRegEx_IsFindStr(const QString& text, const QString& findText, bool ignoreCase) {
@@ -215,7 +248,11 @@ bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool casel
 
 bool RegExMBS_IsMatch(const PcreSubject& subject, const QString& pattern, bool caseless,
                       TextServices& failures) {
-    return matches(subject, pattern, caseless, failures);
+    try {
+        return matches(subject, pattern, caseless, failures);
+    } catch (const StoppedTooLong&) {
+        return false;
+    }
 }
 
 } // namespace forTextViewFind

@@ -47,8 +47,12 @@ public:
 };
 
 // The outcome of a search: 0 found (the hit is selected), -1 not found, -2 the pattern did not
-// compile (reported). Only the forward regular-expression searches give -2.
+// compile (reported), kSearchTookTooLong a search reached the engine's limits or spent its budget of
+// processor time (reported through TextServices::reportSearchTooLong; the command ends there, with
+// no wrap-around). Only the forward regular-expression searches give -2, only the
+// regular-expression searches kSearchTookTooLong.
 using SearchResult = int;
+constexpr SearchResult kSearchTookTooLong = -3;
 
 namespace forTextViewFind {
 
@@ -74,7 +78,8 @@ QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const 
                             bool ignoreCase);
 
 // The pattern matches somewhere in the subject; false without a message for an empty subject or
-// pattern, false after the "RegEx Error: " message for a pattern that does not compile. Under long
+// pattern, false after the "RegEx Error: " message for a pattern that does not compile or a search
+// that took too long (reportSearchTooLong). Under long
 // work it can be cancelled as the searches above.
 bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless, TextServices& failures);
 bool RegExMBS_IsMatch(const PcreSubject& subject, const QString& pattern, bool caseless,

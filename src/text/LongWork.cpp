@@ -144,6 +144,18 @@ void poll() {
     if (scope->cancelled()) throw Cancelled();
 }
 
+void pollStretch() {
+    if (const std::atomic<bool>* beside = t_besideFlag) {
+        if (beside->load(std::memory_order_relaxed)) throw Cancelled();
+        return;
+    }
+    Scope* scope = g_current;
+    if (!scope || !scope->mayPoll()) return;
+    if (scope->cancelled()) throw Cancelled();
+    scope->pumpIfDue(true);
+    if (scope->cancelled()) throw Cancelled();
+}
+
 void keepAlive() {
     Scope* scope = g_current;
     if (scope && scope->mayPoll() && !scope->cancelled()) scope->pumpIfDue();

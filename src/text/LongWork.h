@@ -116,6 +116,7 @@ private:
     friend void beginWriting(qsizetype size);
     friend void expectWriting(qsizetype size);
     friend void poll();
+    friend void pollStretch();
     friend void keepAlive();
     friend void whileWaiting();
     friend void keepPainting();
@@ -147,6 +148,12 @@ Scope* current();
 
 // From an engine's loop: may repaint the windows; throws Cancelled once the work was cancelled.
 void poll();
+// From a search's loop after each stretch that only reads (some hundred thousand characters, about
+// a millisecond of work): as poll(), but it reads the clock at every call, so that the windows paint
+// and a cancel ends the search within a stretch however long the text. On readBeside's helper
+// thread it throws Cancelled once the work it reads for was cancelled (readBeside then throws it
+// again on the main thread); elsewhere, as poll().
+void pollStretch();
 // From deep inside a search, where nothing may be thrown: may repaint the windows and take a
 // click on Cancel, which the engine's next poll() then answers.
 void keepAlive();

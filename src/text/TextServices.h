@@ -12,6 +12,10 @@ public:
     virtual ~TextServices() = default;
 
     virtual void reportTextError(const QString& message) = 0;
+    // A search that the engine's limits or the operation's budget of processor time stopped (a
+    // pattern that backtracks without end): `message` is the failure as reportTextError takes it.
+    // Reported as any other failure, unless the caller says itself that the search took too long.
+    virtual void reportSearchTooLong(const QString& message) { reportTextError(message); }
 };
 
 // A program's answer without alerts: the message on the standard error.

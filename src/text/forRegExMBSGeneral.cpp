@@ -33,9 +33,19 @@ PcreOptions standardRegexOptions(bool caseless) {
     return PcreOptions{caseless, true};
 }
 
-// Reports a failure of the engine to `failures`, with the prefix every regex failure carries.
+// The failure of the engine as it is reported, with the prefix every regex failure carries.
+QString failureText(const QString& engineMessage) {
+    return QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage;
+}
+
+// Reports a pattern that does not compile to `failures`.
 void reportError(TextServices& failures, const QString& engineMessage) {
-    failures.reportTextError(QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage);
+    failures.reportTextError(failureText(engineMessage));
+}
+
+// Reports a search that reached a limit of the engine or spent its budget (LimitReached).
+void reportLimit(TextServices& failures, const PcreRegex& re) {
+    failures.reportSearchTooLong(failureText(re.errorMessage()));
 }
 
 // Compiles, or reports the engine's message and gives nullptr.
@@ -118,7 +128,7 @@ bool RegExMBS_Match(const PcreSubject& s, const QString& pattern, bool caseless,
     if (!re) return false;
     PcreBudget budget(s.size());
     const PcreRegex::Result result = re->exec(s, 0, budget);
-    if (result == PcreRegex::Result::LimitReached) reportError(failures, re->errorMessage());
+    if (result == PcreRegex::Result::LimitReached) reportLimit(failures, *re);
     return result == PcreRegex::Result::Match;
 }
 
@@ -135,7 +145,7 @@ bool forEachMatch(const PcreSubject& s, PcreRegex& re, TextServices& failures, O
         const PcreRegex::Result result = re.exec(s, start, budget, retry);
         LongWork::poll();
         if (result == PcreRegex::Result::LimitReached) {
-            reportError(failures, re.errorMessage());
+            reportLimit(failures, re);
             return false;
         }
         if (result == PcreRegex::Result::NoMatch) {
@@ -252,7 +262,7 @@ QString RegExMBS_MatchStr(const QString& subject, const QString& pattern, qint64
     const qsizetype start = qBound<qint64>(0, position, s.size());
     PcreBudget budget(s.size() - start);
     const PcreRegex::Result result = re->exec(s, start, budget);
-    if (result == PcreRegex::Result::LimitReached) reportError(failures, re->errorMessage());
+    if (result == PcreRegex::Result::LimitReached) reportLimit(failures, *re);
     if (result != PcreRegex::Result::Match) return QString();
     return subject.mid(re->groupStart(0), re->groupEnd(0) - re->groupStart(0));
 }
@@ -272,7 +282,7 @@ qint64 RegExMBS_MatchStartPointB(const QString& subject, const QString& pattern,
     case PcreRegex::Result::LimitReached:
         break;
     }
-    reportError(failures, re->errorMessage());
+    reportLimit(failures, *re);
     return -2;
 }
 
@@ -291,7 +301,7 @@ qint64 RegExMBS_MatchStrLen(const QString& subject, const QString& pattern, qint
     case PcreRegex::Result::LimitReached:
         break;
     }
-    reportError(failures, re->errorMessage());
+    reportLimit(failures, *re);
     return -2;
 }
 
@@ -312,7 +322,7 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& s, const QString& 
     for (;;) {
         const PcreRegex::Result result = re->exec(s, offset, budget);
         if (result == PcreRegex::Result::LimitReached) {
-            reportError(failures, re->errorMessage());
+            reportLimit(failures, *re);
             return {};
         }
         if (result == PcreRegex::Result::NoMatch) break;
@@ -351,7 +361,7 @@ QList<qint64> RegExMBS_FirstMatch(const PcreSubject& s, const QString& pattern, 
     case PcreRegex::Result::LimitReached:
         break;
     }
-    reportError(failures, re->errorMessage());
+    reportLimit(failures, *re);
     if (failed) *failed = true;
     return {};
 }

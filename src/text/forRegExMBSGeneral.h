@@ -21,7 +21,8 @@
 // to the caller's `failures` (an alert, for a command) as "RegEx Error: ", LF and the engine's
 // message, and the operation returns its neutral value. So is an operation that outruns its budget of
 // processor time (PcreBudget: all the searches of a replace-all or a scan share one), with the message "the
-// search took too long". Within a command's memory bound (MemoryBound::Scope) a replace-all whose result or
+// search took too long". A limit or a spent budget goes to `failures` as reportSearchTooLong, so that a
+// command may say in its own words that the search took too long. Within a command's memory bound (MemoryBound::Scope) a replace-all whose result or
 // edits would pass it throws MemoryBound::TooLarge. Main thread only.
 namespace forRegExMBSGeneral {
 

@@ -20,9 +20,10 @@ FindMatcher::FindMatcher(const QString& findText, Qt::CaseSensitivity cs)
 
 namespace {
 
-// A search reads a long text this many units at a time, with a chance for the windows to paint
-// after each: a find text that comes late or never held them for all of a text of hundreds of
-// megabytes (Replace All's first look for a hit, Find Next over a whole document).
+// A search reads a long text this many units at a time (half a megabyte, a millisecond or so), with
+// a chance for the windows to paint and for a cancel to end it after each: a find text that comes
+// late or never held them, and the cancel, for all of a text of hundreds of megabytes (Replace
+// All's first look for a hit, Find Next over a whole document).
 constexpr qsizetype kSearchStretch = 256 * 1024;
 
 } // namespace
@@ -37,8 +38,9 @@ qsizetype FindMatcher::indexIn(QStringView text, qsizetype from) const {
         const qsizetype end = std::min(text.size(), start + kSearchStretch + reach);
         const qsizetype hit = indexInStretch(text.first(end), start);
         if (hit >= 0 || end == text.size()) return hit;
-        // Searching only reads: every window may paint, the document's included.
-        LongWork::whileWaiting();
+        // Searching only reads: every window may paint, the document's included, and a cancel
+        // ends the search here rather than after the whole text.
+        LongWork::pollStretch();
     }
 }
 
@@ -114,8 +116,8 @@ qsizetype FindMatcher::lastIndexIn(QStringView text, qsizetype limit) const {
                                           skips ? &*skips : nullptr);
         if (hit >= 0 && pieceStart + hit >= first) return pieceStart + hit;
         if (first == 0) return -1;
-        // Searching only reads: every window may paint, the document's included.
-        LongWork::whileWaiting();
+        // Searching only reads: every window may paint, the document's included; a cancel ends it.
+        LongWork::pollStretch();
     }
 }
 

@@ -20,7 +20,8 @@ public:
 
     // The first occurrence at or after from; -1 when there is none.
     // A long text is read a stretch at a time, with a chance for the windows to paint between
-    // stretches (LongWork::whileWaiting).
+    // stretches; under long work that is cancelled meanwhile, the next stretch's end throws
+    // LongWork::Cancelled (LongWork::pollStretch), on the main thread as beside it.
     qsizetype indexIn(QStringView text, qsizetype from) const;
     // The last occurrence that ends at or before limit, as text.first(limit).lastIndexOf would find
     // it (occurrences may overlap); -1 when there is none. Read backwards a stretch at a time, as

@@ -2,7 +2,9 @@
 // Find Next and Find Previous of a pattern that backtracks without end, on a large text, are
 // ended by Escape typed on the keyboard and by a click on the progress window's Cancel. The
 // program answers at once, the selection and the text stay as they were, no alert comes, and keys
-// typed afterwards reach the find panel again.
+// typed afterwards reach the find panel again. Where the engine's match limit stops the search
+// first, its alert says that the search took too long, and the one Escape that closes it ends the
+// whole command: no wrap-around, no second alert, no "Not found".
 //
 // The user acts once the progress window is on the screen, from inside the work's pump
 // (LongWorkHost's pump hook), so the key or click comes while the search runs whatever the
@@ -20,6 +22,7 @@
 #include "editor/ui/QuimbrelTextView.h"
 #include "fileio/OpenFile.h"
 #include "fileio/TextGuess.h"
+#include "find/ui/FindBubble.h"
 #include "find/ui/FindPanel.h"
 #include "shared/EncodingTables.h"
 #include "shared/ui/EventFence.h"
@@ -44,17 +47,21 @@ namespace {
 
 const char* const kStepVariable = "TOVAREL_FIND_CANCEL_STEP";
 
+enum class Way { Escape, Cancel, EscapeAtTheAlert };
+
 struct Case {
     const char* name;
     bool previous;
-    bool byEscape; // else a click on Cancel
+    Way way;
 };
 
 const Case kCases[] = {
-    {"NextByEscape", false, true},
-    {"NextByCancel", false, false},
-    {"PreviousByEscape", true, true},
-    {"PreviousByCancel", true, false},
+    {"NextByEscape", false, Way::Escape},
+    {"NextByCancel", false, Way::Cancel},
+    {"PreviousByEscape", true, Way::Escape},
+    {"PreviousByCancel", true, Way::Cancel},
+    {"NextAtTheMatchLimit", false, Way::EscapeAtTheAlert},
+    {"PreviousAtTheMatchLimit", true, Way::EscapeAtTheAlert},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -92,9 +99,11 @@ TEST(FindCancelOnXStep, Run) {
 
     // Lines of 28 "a", 4 MiB of them: at each of their positions "(a|aa)+c" tries every way of
     // splitting the rest of the line into "a" and "aa" before it fails, which would take hours.
+    // Lines of 60 "a" pass the engine's match limit at the first position.
+    const bool atLimit = c.way == Way::EscapeAtTheAlert;
     const QString folder = tovtest::freshFolder(QStringLiteral("find-cancel"));
     const QString file = folder + QStringLiteral("/runaway.txt");
-    const QByteArray line = QByteArray(28, 'a') + '\n';
+    const QByteArray line = QByteArray(atLimit ? 60 : 28, 'a') + '\n';
     ASSERT_TRUE(tovtest::writeFile(file, line.repeated((4 << 20) / line.size())));
     // A cancel that does not work leaves the search to run until this budget is spent, which then
     // says so in an alert.
@@ -123,14 +132,18 @@ TEST(FindCancelOnXStep, Run) {
 
     // Once the search's progress window is on the screen, the user presses Escape (the find panel
     // has the keys) or clicks its Cancel; the X server has the key or click when the hook returns,
-    // and the pump that called it reads it.
+    // and the pump that called it reads it. At the match limit the user presses Escape in the alert
+    // (and in any alert that follows, should the search go on).
     auto* host = dynamic_cast<LongWorkHost*>(&Installed<LongWork::Host>::get());
     ASSERT_TRUE(host);
     const QString meant = QStringLiteral("Finding “(a|aa)+c”…");
     bool acted = false;
     bool offered = false;
+    xstep::AlertsSeen alerts;
+    alerts.answerNextWith(QStringLiteral("Escape"));
     host->setPumpHook([&] {
-        if (acted || !LongWork::current() || LongWork::current()->name() != meant) return;
+        if (atLimit && alerts.shown > 0) alerts.answerNextWith(QStringLiteral("Escape"));
+        if (atLimit || acted || !LongWork::current() || LongWork::current()->name() != meant) return;
         QWidget* window = LongWorkHost::progressWindow();
         if (!window || !window->isVisible()) return;
         QElapsedTimer shown;
@@ -141,27 +154,33 @@ TEST(FindCancelOnXStep, Run) {
         acted = true;
         QPushButton* cancel = LongWorkHost::cancelButton(window);
         offered = cancel && cancel->isEnabled();
-        if (c.byEscape) {
+        if (c.way == Way::Escape) {
             EXPECT_TRUE(xstep::key(QStringLiteral("Escape")));
         } else if (offered) {
             EXPECT_TRUE(xstep::click(cancel));
         }
         EventFence::readThrough(kNoProgramEvents, tovtest::kPatientMs);
     });
-    // An alert that comes ("the search took too long") is answered, so that the work ends.
-    xstep::AlertsSeen alerts;
-    alerts.answerNextWith(QStringLiteral("Return"));
     // From the event loop, as the panel's button starts it.
     QTimer::singleShot(0, panel, [panel, c] { c.previous ? panel->findPrevious() : panel->findNext(); });
 
-    ASSERT_TRUE(xstep::spinUntil([&] { return acted && !LongWork::current(); }))
-        << "the search did not end after the cancel";
+    ASSERT_TRUE(xstep::spinUntil([&] {
+        return (atLimit ? alerts.shown > 0 : acted) && !LongWork::current();
+    })) << "the search did not end after the cancel";
     host->setPumpHook({});
     // What the cancel and the end of the work left to come has come before the checks.
     xstep::readThrough();
 
-    EXPECT_TRUE(offered) << "the progress window has no Cancel";
-    EXPECT_EQ(alerts.shown, 0) << "an alert came: " << alerts.texts.join(u' ').toStdString();
+    if (atLimit) {
+        EXPECT_EQ(alerts.shown, 1) << alerts.texts.join(u' ').toStdString();
+        EXPECT_TRUE(alerts.texts.contains(QStringLiteral("The search took too long.")))
+            << alerts.texts.join(u' ').toStdString();
+        EXPECT_TRUE(alerts.answered());
+        EXPECT_EQ(panel->bubble(), nullptr) << "a bubble came: " << panel->bubble()->text().toStdString();
+    } else {
+        EXPECT_TRUE(offered) << "the progress window has no Cancel";
+        EXPECT_EQ(alerts.shown, 0) << "an alert came: " << alerts.texts.join(u' ').toStdString();
+    }
     EXPECT_EQ(xstep::modalShowing(), nullptr);
     EXPECT_EQ(view->selectedRange(), selected);
     EXPECT_EQ(view->model()->text(), text);

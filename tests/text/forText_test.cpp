@@ -1,4 +1,5 @@
 // One-pass replace-all, with and without letter case, and text widths.
+#include "text/LongWork.h"
 #include "text/NSFont.h"
 #include "text/forText.h"
 
@@ -8,6 +9,9 @@
 
 #include <random>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -308,4 +312,114 @@ TEST(forText, TextWidthMeasuresInTheFontAndItsJapaneseFallback) {
     EXPECT_NEAR(
         forText::textWidth(QStringLiteral("abcabc"), NSFont::getNSFont(QStringLiteral("DejaVuSans"), 24)),
         2 * small, 1.5);
+}
+
+namespace {
+
+// A text of NUL units in memory that nothing has read yet: the kernel maps a page of it only once
+// it is read, so that the pages mapped tell how much of it a search read.
+class UnreadText {
+public:
+    explicit UnreadText(qsizetype units)
+        : bytes_(std::size_t(units) * sizeof(char16_t)),
+          memory_(mmap(nullptr, bytes_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
+    ~UnreadText() {
+        if (memory_ != MAP_FAILED) munmap(memory_, bytes_);
+    }
+    UnreadText(const UnreadText&) = delete;
+    UnreadText& operator=(const UnreadText&) = delete;
+
+    bool mapped() const { return memory_ != MAP_FAILED; }
+    QStringView text() const {
+        return QStringView(static_cast<const char16_t*>(memory_), qsizetype(bytes_ / sizeof(char16_t)));
+    }
+    // The bytes of the text that have been read (whole pages, or the huge pages a read may map).
+    qint64 bytesRead() const {
+        const long page = sysconf(_SC_PAGESIZE);
+        std::vector<unsigned char> resident((bytes_ + std::size_t(page) - 1) / std::size_t(page));
+        if (mincore(memory_, bytes_, resident.data()) != 0) return -1;
+        qint64 pages = 0;
+        for (const unsigned char r : resident)
+            pages += r & 1;
+        return pages * page;
+    }
+
+private:
+    std::size_t bytes_;
+    void* memory_;
+};
+
+// The user's side of long work: the work is cancelled at its first pump, as a click on Cancel is
+// taken there.
+class CancelAtFirstPump : public LongWork::Host {
+public:
+    void begun(LongWork::Scope&) override {}
+    void ending(LongWork::Scope&) override {}
+    void pump(LongWork::Scope& scope) override {
+        ++pumps;
+        scope.cancel();
+    }
+    void cancellableChanged(LongWork::Scope&) override {}
+    int pumps = 0;
+};
+
+} // namespace
+
+// A cancel ends a search of a long text within a few stretches of it, wherever the search runs:
+// forwards and backwards, exactly and ignoring case, on the main thread (cancelled at its first
+// pump) and beside it (cancelled before it reads), of a text of 64 MiB that holds no occurrence.
+TEST(forText, ACancelEndsASearchWithinAFewStretchesOfALongText) {
+    const QString pair = u(U"\U00010428");
+    const struct {
+        const char* what;
+        QString find;
+        Qt::CaseSensitivity cs;
+        bool backward;
+    } cases[] = {
+        {"exact", u(U"needle"), Qt::CaseSensitive, false},
+        {"one unit", u(U"\u301C"), Qt::CaseSensitive, false},
+        {"ignoring case", u(U"NeEdLe"), Qt::CaseInsensitive, false},
+        {"opening with half a pair", QString(pair.at(1)) + u(U"Ab"), Qt::CaseInsensitive, false},
+        {"backward exact", u(U"needle"), Qt::CaseSensitive, true},
+        {"backward ignoring case", u(U"NeEdLe"), Qt::CaseInsensitive, true},
+        {"backward opening with half a pair", QString(pair.at(1)) + u(U"Ab"), Qt::CaseInsensitive, true},
+    };
+    constexpr qsizetype kUnits = qsizetype(32) << 20;
+    constexpr qint64 kMostRead = qint64(8) << 20; // an eighth of the text: huge pages and stretches
+    const int pumpInterval = LongWork::pumpIntervalMs();
+    LongWork::setPumpIntervalMs(0);
+    for (const bool beside : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (beside ? " beside the main thread" : " on the main thread"));
+            const UnreadText unread(kUnits);
+            ASSERT_TRUE(unread.mapped());
+            const forText::FindMatcher matcher(c.find, c.cs);
+            const auto search = [&] {
+                return c.backward ? matcher.lastIndexIn(unread.text(), kUnits)
+                                  : matcher.indexIn(unread.text(), 0);
+            };
+            CancelAtFirstPump host;
+            bool cancelled = false;
+            qsizetype found = -2;
+            try {
+                const LongWork::Scope scope(host, QStringLiteral("Finding"), true);
+                if (beside) {
+                    LongWork::readBeside([&] {
+                        LongWork::current()->cancel();
+                        found = search();
+                    });
+                } else {
+                    found = search();
+                }
+            } catch (const LongWork::Cancelled&) {
+                cancelled = true;
+            }
+            EXPECT_TRUE(cancelled) << "found " << found;
+            EXPECT_LE(unread.bytesRead(), kMostRead);
+            if (!beside) {
+                EXPECT_EQ(host.pumps, 1);
+            }
+        }
+    }
+    LongWork::setPumpIntervalMs(pumpInterval);
 }

@@ -562,3 +562,8 @@ void FindPanel::beep() {
 void FindPanel::reportTextError(const QString& message) {
     Other::ShowModalOK(services_.alertSink(), message, QString());
 }
+
+void FindPanel::reportSearchTooLong(const QString&) {
+    Other::ShowAlertModalOK(services_.alertSink(), FindPanelLocalized::kAlertSearchTookTooLong(),
+                            FindPanelLocalized::kAlertSearchTookTooLongInfo());
+}

@@ -94,6 +94,8 @@ public:
     void beep() override;
     // A regular expression's failure: an alert with an OK button.
     void reportTextError(const QString& message) override;
+    // A search that the engine's limits or its budget stopped: an alert in the interface's language.
+    void reportSearchTooLong(const QString& message) override;
     FindBubble* bubble() const { return m; }
 
     bool findTextAreaFocused() const override;
