@@ -90,9 +90,6 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
     AddRemoveButtons1->setObjectName(QStringLiteral("AddRemoveButtons1"));
     SettingButton1 = new SettingButton(this);
     SettingButton1->setObjectName(QStringLiteral("SettingButton1"));
-    // A panel has no default button: Return presses the gear and the + − pair as Space does.
-    SettingButton1->setReturnKey(ButtonKeys::Return::Presses);
-    AddRemoveButtons1->setReturnKey(ButtonKeys::Return::Presses);
 
     LabelWindowName = new QLabel(this);
     LabelWindowName->setObjectName(QStringLiteral("LabelWindowName"));
