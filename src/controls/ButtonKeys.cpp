@@ -11,17 +11,16 @@ bool plain(Qt::KeyboardModifiers modifiers) {
 
 } // namespace
 
-bool presses(int key, Qt::KeyboardModifiers modifiers, Return returnKey) {
+bool presses(int key, Qt::KeyboardModifiers modifiers) {
     if (!plain(modifiers)) return false;
-    if (key == Qt::Key_Space) return true;
-    return (key == Qt::Key_Return || key == Qt::Key_Enter) && returnKey == Return::Presses;
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-Half pairHalf(int key, Qt::KeyboardModifiers modifiers, Return returnKey) {
+Half pairHalf(int key, Qt::KeyboardModifiers modifiers, Half focused) {
     if (!plain(modifiers)) return Half::None;
-    if (key == Qt::Key_Plus || presses(key, modifiers, returnKey)) return Half::Add;
+    if (key == Qt::Key_Plus) return Half::Add;
     if (key == Qt::Key_Minus || key == Qt::Key_Delete) return Half::Remove;
-    return Half::None;
+    return presses(key, modifiers) ? focused : Half::None;
 }
 
 } // namespace ButtonKeys

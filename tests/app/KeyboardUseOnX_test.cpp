@@ -10,7 +10,7 @@
 // window-group register sheet, the row editor, the naming and managing sheets and each preferences
 // page, walked forward and back, with every control they show on them, and Escape cancelling each
 // of those sheets that has a cancel button; Return in the stock and checkup lists opens what a
-// double-click opens.
+// double-click opens; Tab reaches the − of a + − pair after its +, and Space and Return press it.
 //
 // The program's windows run in a copy of this test program on the X platform (a step).
 #include "DesktopSession.h"
@@ -306,7 +306,8 @@ PanelChain formatPanelChain(Window1*) {
     if (!format) return {};
     PanelChain chain{format,
                      {format->CheckBoxSelection, format->PushButton1, format->SettingButton1,
-                      format->PopupFormSet, format->CanvasListAddRemove, format->Listbox1},
+                      format->PopupFormSet, format->CanvasListAddRemove->addHalf(),
+                      format->CanvasListAddRemove->removeHalf(), format->Listbox1},
                      {}};
     chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
     return chain;
@@ -322,7 +323,12 @@ PanelChain stockWindowChain(Window1*) {
     Installed<PanelServices>::get().showStockPanel();
     StockPanel* stock = activePanel(&StockPanel::current);
     if (!stock) return {};
-    return {stock, {stock->Listbox1, stock->CanvasListAddRemove}, {}};
+    PanelChain chain{
+        stock,
+        {stock->Listbox1, stock->CanvasListAddRemove->addHalf(), stock->CanvasListAddRemove->removeHalf()},
+        {}};
+    keepReachable(chain);
+    return chain;
 }
 
 PanelChain checkupPanelChain(Window1*) {
@@ -333,7 +339,8 @@ PanelChain checkupPanelChain(Window1*) {
     const Checkup::ContainerResult* result = checkup->ContainerResult1;
     PanelChain chain{checkup,
                      {setting->CheckBoxComposite, setting->PushButtonUpdate, setting->SettingButton1,
-                      setting->ListBox1, setting->AddRemoveButtons1, result->Listbox1, result->DeleteButton},
+                      setting->ListBox1, setting->AddRemoveButtons1->addHalf(),
+                      setting->AddRemoveButtons1->removeHalf(), result->Listbox1, result->DeleteButton},
                      {}};
     chain.controls.removeIf([](const QWidget* control) { return !control->isEnabled(); });
     return chain;
@@ -489,8 +496,9 @@ PanelChain registerSheetChain(Window1* document) {
     RegisterFrameSheet* sheet = shownRegisterSheet(document);
     if (!sheet) return {};
     PanelChain chain{sheet,
-                     {sheet->CanvasListAddRemove, sheet->TextField1, sheet->UpdateButton, sheet->ListBox1,
-                      sheet->PushButton2, sheet->PushButton1},
+                     {sheet->CanvasListAddRemove->addHalf(), sheet->CanvasListAddRemove->removeHalf(),
+                      sheet->TextField1, sheet->UpdateButton, sheet->ListBox1, sheet->PushButton2,
+                      sheet->PushButton1},
                      {},
                      true};
     keepReachable(chain);
@@ -554,7 +562,7 @@ bool isControl(const QWidget* widget) {
     if (qobject_cast<const QHeaderView*>(widget)) return false;
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
            qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-           qobject_cast<const SettingButton*>(widget) || qobject_cast<const AddRemoveButtons*>(widget) ||
+           qobject_cast<const SettingButton*>(widget) || qobject_cast<const AddRemoveHalf*>(widget) ||
            qobject_cast<const ColorWellNEW*>(widget) || qobject_cast<const UpDownArrows*>(widget);
 }
 
@@ -776,7 +784,8 @@ void registerSheetKeys(const QString& folder) {
         QPointer<RegisterFrameSheet> sheet = shownRegisterSheet(document);
         ASSERT_TRUE(sheet) << "the sheet did not show";
         sheet->CanvasListAddRemove_Add(); // a group, so that Close has something to write
-        QWidget* ring = row.onPair ? static_cast<QWidget*>(sheet->CanvasListAddRemove) : sheet->TextField1;
+        QWidget* ring =
+            row.onPair ? static_cast<QWidget*>(sheet->CanvasListAddRemove->addHalf()) : sheet->TextField1;
         ring->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(xstep::spinUntil([&] { return ring->hasFocus(); }));
         ASSERT_TRUE(xstep::key(QLatin1String(row.key)));
@@ -1008,6 +1017,72 @@ void returnInLists(const QString& folder) {
     document->closeWithoutAsking();
 }
 
+// ---- Space and Return on the − of a + − pair --------------------------------------------------
+
+// A list with its + − pair under it, and how its window goes away.
+struct PairUnderList {
+    ListBoxGeneral* list = nullptr;
+    AddRemoveButtons* pair = nullptr;
+    QWidget* window = nullptr;
+};
+
+PairUnderList stockPair() {
+    Installed<PanelServices>::get().showStockPanel();
+    StockPanel* stock = activePanel(&StockPanel::current);
+    if (!stock) return {};
+    return {stock->Listbox1, stock->CanvasListAddRemove, stock};
+}
+
+PairUnderList formatPair() {
+    Installed<PanelServices>::get().showFormatPanel();
+    FormatPanel* format = activePanel(&FormatPanel::current);
+    if (!format) return {};
+    return {format->Listbox1, format->CanvasListAddRemove, format};
+}
+
+const struct {
+    const char* name;
+    PairUnderList (*open)();
+    const char* key;
+} kRemoveKeys[] = {
+    {"stock window, Space", stockPair, "space"},
+    {"stock window, Return", stockPair, "Return"},
+    {"formatting panel, Space", formatPair, "space"},
+    {"formatting panel, Enter", formatPair, "KP_Enter"},
+};
+
+// Tab on + reaches −, whose ring the row's key presses as it presses a focused button: the
+// selected row goes, once.
+void removeHalfKeys(const QString& folder) {
+    QPointer<Window1> document = launchedOnFile(folder + QStringLiteral("/doc.txt"));
+    ASSERT_TRUE(document);
+    for (const auto& row : kRemoveKeys) {
+        SCOPED_TRACE(row.name);
+        const PairUnderList at = row.open();
+        ASSERT_TRUE(at.pair) << "did not show";
+        const int rows = at.list->rows()->count();
+        ASSERT_GT(rows, 0) << "no rows";
+        at.list->setSelectedRow(0);
+        ASSERT_TRUE(at.pair->RemoveEnabled());
+        at.pair->addHalf()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(xstep::spinUntil([&] { return at.pair->addHalf()->hasFocus(); }));
+        ASSERT_TRUE(xstep::key(QStringLiteral("Tab")));
+        ASSERT_TRUE(xstep::spinUntil([&] { return at.pair->removeHalf()->hasFocus(); }))
+            << "Tab on + did not reach −";
+        int removes = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(at.pair, &AddRemoveButtons::Remove, [&] { ++removes; });
+        ASSERT_TRUE(xstep::key(QLatin1String(row.key)));
+        EXPECT_TRUE(xstep::spinUntil([&] { return at.list->rows()->count() == rows - 1; }))
+            << "the row stays";
+        xstep::readThrough();
+        EXPECT_EQ(removes, 1);
+        QObject::disconnect(counting);
+        at.window->hide();
+    }
+    document->closeWithoutAsking();
+}
+
 // ---- The first keys in a sheet or panel that the keys opened -----------------------------------
 
 // The window-group sheet, active, once Ctrl+Alt+R opened it.
@@ -1139,6 +1214,7 @@ const Step kSteps[] = {
     {"PanelTabChains", panelTabChains},
     {"PreferencesPages", preferencesPages},
     {"ReturnInLists", returnInLists},
+    {"RemoveHalfKeys", removeHalfKeys},
     {"ReturnOnTheFocusedControl", returnOnTheFocusedControl},
     {"FirstFieldEscapeAndReturn", firstFieldEscapeAndReturn},
 };

@@ -3,8 +3,10 @@
 // the formatting and theme panels' managing sheets, the checkup item sheet), the panel is the
 // active window again with the focus where it was, and the next keys reach it, not the document;
 // the same after a file dialog opened from a panel's or a sheet's gear (Export…, Import…) closes,
-// and after the open dialog, the save sheet or the window-group sheet opened on the document by a
-// shortcut typed in the find panel closes;
+// after the open dialog, the save sheet or the window-group sheet opened on the document by a
+// shortcut typed in the find panel closes, after Save As… typed in the find, formatting, checkup
+// and theme panels saved by Return (the saved window comes to the front), and after the colour
+// panel opened from a theme panel's colour well closes by Escape;
 // a checkup hit chosen from the keyboard (the first Down chooses the first hit) selects its text in
 // the document while the checkup panel keeps the keys, so that the next Tab reaches the panel's
 // Delete button and types nothing into the document.
@@ -24,6 +26,7 @@
 #include "checkup/ui/ContainerSetting.h"
 #include "controls/ListRows.h"
 #include "controls/ui/AdvanceButton.h"
+#include "controls/ui/ColorWellNEW.h"
 #include "controls/ui/ListBoxGeneral.h"
 #include "controls/ui/ManagingSheet.h"
 #include "controls/ui/SettingButton.h"
@@ -36,6 +39,7 @@
 #include "formatsheets/ui/FormatManageSheet.h"
 #include "formatsheets/ui/FormatSheet.h"
 #include "shared/Localized.h"
+#include "shared/ui/QtParts.h"
 #include "text/Installed.h"
 #include "themepanel/ui/ThemeManageSheet.h"
 #include "themepanel/ui/ThemePanel.h"
@@ -43,9 +47,11 @@
 #include "windowgroups/ui/RegisterFrameSheet.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -172,16 +178,21 @@ void manageSheetFromFormatGear(const Then& then) {
               [] { FormatPanel::current()->hide(); }});
 }
 
-ThemeManageSheet* manageSheetOnThemePanel() {
+// The theme panel shown, its font list read (a sheet shows while it is).
+ThemePanel* shownThemePanel() {
     Installed<PanelServices>::get().showThemePanel();
     ThemePanel* theme = nullptr;
-    // Shown, its font list read (a sheet shows while it is).
-    if (!xstep::spinUntil([&] {
-            theme = ThemePanel::existing();
-            return theme && theme->isVisible() && !xstep::modalShowing() &&
-                   theme->Listbox1->rows()->count() > 0;
-        }) ||
-        !focusOn(theme, theme->SettingButton1) || !chooseFromGear(Localized::kManageMenu()))
+    return xstep::spinUntil([&] {
+        theme = ThemePanel::existing();
+        return theme && theme->isVisible() && !xstep::modalShowing() && theme->Listbox1->rows()->count() > 0;
+    })
+               ? theme
+               : nullptr;
+}
+
+ThemeManageSheet* manageSheetOnThemePanel() {
+    ThemePanel* theme = shownThemePanel();
+    if (!theme || !focusOn(theme, theme->SettingButton1) || !chooseFromGear(Localized::kManageMenu()))
         return nullptr;
     return activeSheetOn<ThemeManageSheet>(theme);
 }
@@ -249,26 +260,81 @@ void fileDialogFromGear(QWidget* holder, QWidget* gear, const QString& item,
     xstep::spinUntil([&] { return dialog.over(); });
 }
 
-// A shortcut typed in the find panel opens a window on the document (a file dialog, a sheet).
-void fromFindPanel(const char* keys, QWidget* (*find)(), const Then& then) {
-    FindPanel* panel = xstep::shownFindPanel();
-    if (!panel || !focusOn(panel, panel->SettingButton1)) return;
-    const WhenShown shown(
+// A panel shown, and the control of it that has the focus when keys open a window from it.
+struct FocusedPanel {
+    QWidget* panel = nullptr;
+    QWidget* control = nullptr;
+};
+
+FocusedPanel findPanelGear() {
+    FindPanel* find = xstep::shownFindPanel();
+    return {find, find ? find->SettingButton1 : nullptr};
+}
+
+FocusedPanel formatPanelGear() {
+    Installed<PanelServices>::get().showFormatPanel();
+    FormatPanel* format = activePanel(&FormatPanel::current);
+    return {format, format ? format->SettingButton1 : nullptr};
+}
+
+FocusedPanel checkupPanelGear() {
+    Installed<PanelServices>::get().showCheckupPanel();
+    Checkup::CheckupPanel* checkup = activePanel(&Checkup::CheckupPanel::current);
+    return {checkup, checkup ? checkup->ContainerSetting1->SettingButton1 : nullptr};
+}
+
+FocusedPanel themePanelGear() {
+    ThemePanel* theme = shownThemePanel();
+    return {theme, theme ? theme->SettingButton1 : nullptr};
+}
+
+FocusedPanel themePanelTextWell() {
+    ThemePanel* theme = shownThemePanel();
+    return {theme, theme ? theme->ColorWellText : nullptr};
+}
+
+// Keys typed in a panel open a window: on the document (a file dialog, a sheet, by a shortcut),
+// or of the panel's own (the colour panel, by Space on a colour well).
+void fromPanel(FocusedPanel (*shown)(), const char* keys, QWidget* (*find)(), const Then& then) {
+    const FocusedPanel at = shown();
+    if (!at.panel || !focusOn(at.panel, at.control)) return;
+    QWidget* panel = at.panel;
+    const WhenShown opened(
         panel, find, [panel] { panel->hide(); }, then);
-    if (xstep::key(QLatin1String(keys))) xstep::spinUntil([&] { return shown.over(); });
+    if (xstep::key(QLatin1String(keys))) xstep::spinUntil([&] { return opened.over(); });
 }
 
 void openFromFindPanel(const Then& then) {
-    fromFindPanel("ctrl+o", activeFileDialog, then);
+    fromPanel(findPanelGear, "ctrl+o", activeFileDialog, then);
 }
 
 void saveAsFromFindPanel(const Then& then) {
-    fromFindPanel("ctrl+shift+s", activeFileDialog, then);
+    fromPanel(findPanelGear, "ctrl+shift+s", activeFileDialog, then);
+}
+
+void saveAsFromFormatPanel(const Then& then) {
+    fromPanel(formatPanelGear, "ctrl+shift+s", activeFileDialog, then);
+}
+
+void saveAsFromCheckupPanel(const Then& then) {
+    fromPanel(checkupPanelGear, "ctrl+shift+s", activeFileDialog, then);
+}
+
+void saveAsFromThemePanel(const Then& then) {
+    fromPanel(themePanelGear, "ctrl+shift+s", activeFileDialog, then);
 }
 
 void registerSheetFromFindPanel(const Then& then) {
-    fromFindPanel(
-        "ctrl+alt+r", [] { return static_cast<QWidget*>(RegisterFrameSheet::current()); }, then);
+    fromPanel(
+        findPanelGear, "ctrl+alt+r", [] { return static_cast<QWidget*>(RegisterFrameSheet::current()); },
+        then);
+}
+
+void colourPanelFromThemeWell(const Then& then) {
+    fromPanel(
+        themePanelTextWell, "space",
+        [] { return static_cast<QWidget*>(qobject_cast<QColorDialog*>(QApplication::activeWindow())); },
+        then);
 }
 
 void checkupFileDialog(const QString& item, const Then& then) {
@@ -312,7 +378,8 @@ void importFromSetSheetGear(const Then& then) {
         [sheet] { putAwaySheet(sheet, FormatPanel::current()); }, then);
 }
 
-enum class Closing { Escape, ReturnOnCancel, ReturnOnSave };
+// SaveByReturn: a new name in the save sheet's name field, then Return, and the save done.
+enum class Closing { Escape, ReturnOnCancel, ReturnOnSave, SaveByReturn };
 
 const struct {
     const char* name;
@@ -343,7 +410,37 @@ const struct {
      Closing::ReturnOnCancel, true},
     {"window-group sheet by its shortcut in the find panel, Escape", registerSheetFromFindPanel,
      Closing::Escape, true},
+    // Confirmed, the save ends with the window in front, and the keys stay with the panel.
+    {"Save As… by its shortcut in the find panel, saved by Return", saveAsFromFindPanel,
+     Closing::SaveByReturn, true},
+    {"Save As… by its shortcut in the formatting panel, saved by Return", saveAsFromFormatPanel,
+     Closing::SaveByReturn, true},
+    {"Save As… by its shortcut in the checkup panel, saved by Return", saveAsFromCheckupPanel,
+     Closing::SaveByReturn, true},
+    {"Save As… by its shortcut in the theme panel, saved by Return", saveAsFromThemePanel,
+     Closing::SaveByReturn, true},
+    // A window without a parent, which the window manager would give no window back.
+    {"colour panel by Space on the theme panel's well, Escape", colourPanelFromThemeWell, Closing::Escape,
+     true},
 };
+
+// Types a name not used yet into the save sheet's name field, Return saves under it: true once the
+// document has been saved and the window manager has done what the save asked of it.
+bool saveByReturn(const OpenedSheet& opened, Window1* document) {
+    static int saves = 0;
+    QLineEdit* name = QtParts::fileDialogNameField(qobject_cast<QFileDialog*>(opened.sheet));
+    if (!name) return false;
+    const QString saved = QStringLiteral("saved-%1.txt").arg(++saves);
+    name->setFocus(Qt::TabFocusReason);
+    name->setText(saved);
+    QPointer<QWidget> sheet = opened.sheet;
+    return xstep::spinUntil([&] { return name->hasFocus(); }) && xstep::key(QStringLiteral("Return")) &&
+           xstep::spinUntil(
+               [&] { return (!sheet || !sheet->isVisible()) && document->windowTitle() == saved; }) &&
+           xstep::windowManagerDone([&] {
+               return xstep::framesOf({document, opened.panel});
+           });
+}
 
 // Closes the opened window by the row's key, then Tab at once, as a user types on: Tab moves the
 // focus of the window it stands on, and would put a tab into the document.
@@ -353,6 +450,9 @@ void closeThenTab(Closing closing, bool keepsFocus, const OpenedSheet& opened, W
     QWidget* focused = opened.panel->focusWidget();
     if (closing == Closing::Escape) {
         ASSERT_TRUE(xstep::key(QStringLiteral("Escape")));
+    } else if (closing == Closing::SaveByReturn) {
+        ASSERT_TRUE(saveByReturn(opened, document)) << "not saved";
+        xstep::readThrough();
     } else {
         QPushButton* button = closing == Closing::ReturnOnSave ? opened.save : opened.cancel;
         ASSERT_TRUE(button);

@@ -1,5 +1,6 @@
 // The add/remove button pair: press, drag and release rules, the events and their order, the keys
-// while it has the focus, the pictures by state and appearance, and a missing picture file.
+// of a focused half and the Tab order of the halves, the pictures by state and appearance, and a
+// missing picture file.
 #include "KeysLeftToWindow.h"
 #include "PixelSupport.h"
 #include "TestSupport.h"
@@ -11,10 +12,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <algorithm>
 
 namespace {
 
@@ -93,36 +95,38 @@ TEST(AddRemoveButtons, ClicksRaiseTheEventOfTheEnabledHalfUnderTheRelease) {
     }
 }
 
-TEST(AddRemoveButtons, TabReachesThePairAndItsKeysRaiseTheEventsOfTheEnabledHalves) {
-    using ButtonKeys::Return;
+TEST(AddRemoveButtons, TheKeysOfAFocusedHalfRaiseTheEventsOfTheEnabledHalves) {
+    using ButtonKeys::Half;
     const struct {
+        Half focused;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        std::optional<Return> returnKey; // none: as the pair comes
         bool add, remove;
         const char* events;
         bool toWindow;
     } cases[] = {
-        {Qt::Key_Return, {}, std::nullopt, true, true, "Add", false}, // in a sheet with a default button too
-        {Qt::Key_Enter, Qt::KeypadModifier, std::nullopt, true, true, "Add", false},
-        {Qt::Key_Plus, {}, Return::LeftToWindow, true, true, "Add", false},
-        {Qt::Key_Space, {}, Return::LeftToWindow, true, true, "Add", false},
-        {Qt::Key_Return, {}, Return::Presses, true, true, "Add", false},
-        {Qt::Key_Enter, Qt::KeypadModifier, Return::Presses, true, true, "Add", false},
-        {Qt::Key_Return, {}, Return::LeftToWindow, true, true, "", true},
-        {Qt::Key_Minus, {}, Return::LeftToWindow, true, true, "Remove", false},
-        {Qt::Key_Delete, {}, Return::Presses, true, true, "Remove", false},
-        {Qt::Key_Plus, {}, Return::Presses, false, true, "", false}, // a disabled half does nothing
-        {Qt::Key_Minus, {}, Return::Presses, true, false, "", false},
-        {Qt::Key_Plus, Qt::ControlModifier, Return::Presses, true, true, "", true},
-        {Qt::Key_Escape, {}, Return::Presses, true, true, "", true},
+        {Half::Add, Qt::Key_Space, {}, true, true, "Add", false},
+        {Half::Add, Qt::Key_Return, {}, true, true, "Add", false}, // in a sheet with a default button too
+        {Half::Add, Qt::Key_Enter, Qt::KeypadModifier, true, true, "Add", false},
+        {Half::Add, Qt::Key_Plus, {}, true, true, "Add", false},
+        {Half::Add, Qt::Key_Minus, {}, true, true, "Remove", false},
+        {Half::Add, Qt::Key_Delete, {}, true, true, "Remove", false},
+        {Half::Remove, Qt::Key_Space, {}, true, true, "Remove", false},
+        {Half::Remove, Qt::Key_Return, {}, true, true, "Remove", false},
+        {Half::Remove, Qt::Key_Enter, Qt::KeypadModifier, true, true, "Remove", false},
+        {Half::Remove, Qt::Key_Plus, {}, true, true, "Add", false},
+        {Half::Remove, Qt::Key_Minus, {}, true, true, "Remove", false},
+        {Half::Add, Qt::Key_Minus, {}, true, false, "", false}, // a disabled half does nothing
+        {Half::Remove, Qt::Key_Plus, {}, false, true, "", false},
+        {Half::Remove, Qt::Key_Space, Qt::ControlModifier, true, true, "", true},
+        {Half::Add, Qt::Key_Plus, Qt::ControlModifier, true, true, "", true},
+        {Half::Remove, Qt::Key_Escape, {}, true, true, "", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "key " << std::hex << c.key << " add " << c.add << " remove " << c.remove);
+        SCOPED_TRACE(testing::Message() << (c.focused == Half::Add ? "on + " : "on - ") << "key " << std::hex
+                                        << c.key << " add " << c.add << " remove " << c.remove);
         keystest::Window window;
         auto* buttons = new AddRemoveButtons(&window);
-        if (c.returnKey) buttons->setReturnKey(*c.returnKey);
         buttons->setGeometry(0, 0, 35, 18);
         QStringList events;
         QObject::connect(buttons, &AddRemoveButtons::Add, [&] { events << "Add"; });
@@ -130,10 +134,58 @@ TEST(AddRemoveButtons, TabReachesThePairAndItsKeysRaiseTheEventsOfTheEnabledHalv
         window.show();
         buttons->SetAddEnabled(c.add);
         buttons->SetRemoveEnabled(c.remove);
-        EXPECT_TRUE(buttons->focusPolicy() & Qt::TabFocus);
-        EXPECT_EQ(keystest::keysLeftAfter(window, buttons, c.key, c.modifiers),
+        AddRemoveHalf* half = c.focused == Half::Add ? buttons->addHalf() : buttons->removeHalf();
+        EXPECT_EQ(half->half(), c.focused);
+        EXPECT_EQ(keystest::keysLeftAfter(window, half, c.key, c.modifiers),
                   c.toWindow ? QList<int>{c.key} : QList<int>{});
         EXPECT_EQ(events.join(","), QString::fromLatin1(c.events));
+    }
+}
+
+// Tab reaches each enabled half in turn, as two buttons, where the holder put the pair in the Tab
+// order; Shift+Tab goes back the same way.
+TEST(AddRemoveButtons, TabReachesEachEnabledHalfWhereThePairStandsInTheTabOrder) {
+    const struct {
+        bool add, remove;
+        const char* forward;
+    } cases[] = {
+        {true, true, "before,addHalf,removeHalf,after"},
+        {true, false, "before,addHalf,after"},
+        {false, true, "before,removeHalf,after"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.forward);
+        QWidget window;
+        // Made in another order than the Tab order the holder sets.
+        auto* after = new QPushButton(QStringLiteral("after"), &window);
+        after->setObjectName(QStringLiteral("after"));
+        auto* buttons = new AddRemoveButtons(&window);
+        auto* before = new QPushButton(QStringLiteral("before"), &window);
+        before->setObjectName(QStringLiteral("before"));
+        QWidget::setTabOrder(before, buttons);
+        QWidget::setTabOrder(buttons, after);
+        before->setGeometry(0, 0, 60, 20);
+        buttons->setGeometry(0, 30, 35, 18);
+        after->setGeometry(0, 60, 60, 20);
+        window.show();
+        buttons->SetAddEnabled(c.add);
+        buttons->SetRemoveEnabled(c.remove);
+        QApplication::setActiveWindow(&window);
+        const auto walk = [&](bool forward) {
+            QStringList reached{QApplication::focusWidget()->objectName()};
+            for (int i = 0; i < QString::fromLatin1(c.forward).count(u','); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                                forward ? Qt::NoModifier : Qt::ShiftModifier);
+                reached << QApplication::focusWidget()->objectName();
+            }
+            return reached;
+        };
+        before->setFocus(Qt::TabFocusReason);
+        const QStringList forward = walk(true);
+        EXPECT_EQ(forward.join(u','), QString::fromLatin1(c.forward));
+        QStringList back = walk(false);
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back.join(u','), QString::fromLatin1(c.forward));
     }
 }
 

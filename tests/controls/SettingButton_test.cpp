@@ -20,7 +20,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -61,23 +60,16 @@ TEST(SettingButton, APressRaisesOneEventWithItsPositionCtrlChoosingCommandkeyAct
 }
 
 TEST(SettingButton, TabReachesTheButtonAndItsKeysRaiseAction) {
-    using ButtonKeys::Return;
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        std::optional<Return> returnKey; // none: as the button comes
         bool action;
     } cases[] = {
-        {Qt::Key_Return, {}, std::nullopt, true}, // in a sheet with a default button too
-        {Qt::Key_Enter, Qt::KeypadModifier, std::nullopt, true},
-        {Qt::Key_Space, {}, std::nullopt, true},
-        {Qt::Key_Space, {}, Return::LeftToWindow, true},
-        {Qt::Key_Space, {}, Return::Presses, true},
-        {Qt::Key_Return, {}, Return::Presses, true},
-        {Qt::Key_Enter, Qt::KeypadModifier, Return::Presses, true},
-        {Qt::Key_Return, {}, Return::LeftToWindow, false},
-        {Qt::Key_Space, Qt::ControlModifier, Return::Presses, false},
-        {Qt::Key_Escape, {}, Return::Presses, false},
+        {Qt::Key_Return, {}, true}, // in a sheet with a default button too
+        {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Space, {}, true},
+        {Qt::Key_Space, Qt::ControlModifier, false},
+        {Qt::Key_Escape, {}, false},
     };
     for (const Kind& kind : kKinds)
         for (const auto& c : cases) {
@@ -85,7 +77,6 @@ TEST(SettingButton, TabReachesTheButtonAndItsKeysRaiseAction) {
             keystest::Window window;
             SettingButton* button = kind.make();
             button->setParent(&window);
-            if (c.returnKey) button->setReturnKey(*c.returnKey);
             button->setGeometry(0, 0, 18, 18);
             window.show();
             QStringList events;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSvgRenderer>
 #include <QtMath>
 
@@ -24,22 +25,45 @@ constexpr std::array<Accessor, AddRemoveButtonsState::kPictureCount> kAccessors 
 
 } // namespace
 
-// No background is painted: the holder's shows through. The pair draws itself, so it asks for the
-// focus by Tab as a button would; a click leaves the focus where it was.
+AddRemoveHalf::AddRemoveHalf(ButtonKeys::Half half, QWidget* pair) : QWidget(pair), mHalf(half) {
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+// No background is painted: the holder's shows through. The pair draws itself, so its halves ask
+// for the focus by Tab as buttons would; a click leaves the focus where it was. The pair stands for
+// its halves where a holder sets the Tab order: the add half takes the focus given to it, and the
+// remove half follows the add half.
 AddRemoveButtons::AddRemoveButtons(QWidget* parent) : OpensOnce(parent) {
     setFocusPolicy(Qt::TabFocus);
+    mAddHalf = new AddRemoveHalf(ButtonKeys::Half::Add, this);
+    mAddHalf->setObjectName(QStringLiteral("addHalf"));
+    mRemoveHalf = new AddRemoveHalf(ButtonKeys::Half::Remove, this);
+    mRemoveHalf->setObjectName(QStringLiteral("removeHalf"));
+    setFocusProxy(mAddHalf);
+    mAddHalf->installEventFilter(this);
+    mRemoveHalf->installEventFilter(this);
+    followEnabledHalves();
 }
 
 AddRemoveButtons::~AddRemoveButtons() = default;
 
 void AddRemoveButtons::SetAddEnabled(bool enabled) {
     mState.mAddEnabled = enabled;
+    followEnabledHalves();
     update();
 }
 
 void AddRemoveButtons::SetRemoveEnabled(bool enabled) {
     mState.mRemoveEnabled = enabled;
+    followEnabledHalves();
     update();
+}
+
+// A half that is turned off while it has the focus hands it on, as a button does.
+void AddRemoveButtons::followEnabledHalves() {
+    mAddHalf->setEnabled(mState.mAddEnabled);
+    mRemoveHalf->setEnabled(mState.mRemoveEnabled);
 }
 
 void AddRemoveButtons::makeButtonPic() {
@@ -57,6 +81,7 @@ void AddRemoveButtons::makeButtonPic() {
 void AddRemoveButtons::opening() {
     Q_EMIT Open();
     mState.open();
+    followEnabledHalves();
     makeButtonPic();
     update();
 }
@@ -97,13 +122,23 @@ void AddRemoveButtons::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
-// A key of a disabled half is taken all the same, so that it does nothing rather than reach the
-// window.
-void AddRemoveButtons::keyPressEvent(QKeyEvent* event) {
-    switch (ButtonKeys::pairHalf(event->key(), event->modifiers(), mReturnKey)) {
+void AddRemoveButtons::resizeEvent(QResizeEvent* event) {
+    OpensOnce::resizeEvent(event);
+    mAddHalf->setGeometry(0, 0, AddRemoveButtonsState::kRemoveLeft, height());
+    mRemoveHalf->setGeometry(AddRemoveButtonsState::kRemoveLeft, 0,
+                             width() - AddRemoveButtonsState::kRemoveLeft, height());
+}
+
+// The keys of the focused half. A key of the other half, disabled, is taken all the same, so that
+// it does nothing rather than reach the window.
+bool AddRemoveButtons::eventFilter(QObject* watched, QEvent* event) {
+    auto* half = qobject_cast<AddRemoveHalf*>(watched);
+    if (!half || half->parentWidget() != this || event->type() != QEvent::KeyPress)
+        return OpensOnce::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (ButtonKeys::pairHalf(key->key(), key->modifiers(), half->half())) {
     case ButtonKeys::Half::None:
-        OpensOnce::keyPressEvent(event);
-        return;
+        return false;
     case ButtonKeys::Half::Add:
         if (AddEnabled()) Q_EMIT Add();
         break;
@@ -111,7 +146,8 @@ void AddRemoveButtons::keyPressEvent(QKeyEvent* event) {
         if (RemoveEnabled()) Q_EMIT Remove();
         break;
     }
-    event->accept();
+    key->accept();
+    return true;
 }
 
 void AddRemoveButtons::paintEvent(QPaintEvent*) {

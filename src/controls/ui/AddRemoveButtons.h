@@ -1,6 +1,6 @@
 // A pair of small picture buttons under a list: the add half on the left and the remove half on
 // the right. The holder enables each half; a release over an enabled half raises Add or Remove, and
-// so do the pair's keys while Tab has brought the focus to it.
+// so do the keys of a half that Tab has brought the focus to.
 #pragma once
 
 #include "controls/AddRemoveButtonsState.h"
@@ -13,6 +13,19 @@
 #include <memory>
 
 class QSvgRenderer;
+
+// One half of the pair as the keyboard reaches it: an enabled half takes the focus by Tab and shows
+// the ring as a button does. It draws nothing and lets the mouse through: the pair draws both
+// halves and takes their clicks.
+class AddRemoveHalf : public QWidget {
+    Q_OBJECT
+public:
+    AddRemoveHalf(ButtonKeys::Half half, QWidget* pair);
+    ButtonKeys::Half half() const { return mHalf; }
+
+private:
+    ButtonKeys::Half mHalf;
+};
 
 class AddRemoveButtons : public OpensOnce<QWidget> {
     Q_OBJECT
@@ -28,8 +41,13 @@ public:
     // Decodes the twelve pictures from their resource files.
     void makeButtonPic();
 
-    // Whether Return and Enter press the add half (the default) or stay the window's.
-    void setReturnKey(ButtonKeys::Return returnKey) { mReturnKey = returnKey; }
+    // The halves the focus goes to: Tab reaches the add half, then the remove half, each as it is
+    // enabled. Space, Return and Enter press the focused half as they press a focused button; + and
+    // − (or Delete) press their own half from either.
+    AddRemoveHalf* addHalf() const { return mAddHalf; }
+    AddRemoveHalf* removeHalf() const { return mRemoveHalf; }
+    // Whether either half has the focus (the keys pressed the pair, not the mouse).
+    bool hasFocusedHalf() const { return mAddHalf->hasFocus() || mRemoveHalf->hasFocus(); }
 
     const AddRemoveButtonsState& state() const { return mState; }
     QSize sizeHint() const override { return {35, 18}; }
@@ -47,11 +65,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The halves take the focus as they are enabled.
+    void followEnabledHalves();
+
     AddRemoveButtonsState mState;
-    ButtonKeys::Return mReturnKey = ButtonKeys::Return::Presses;
+    AddRemoveHalf* mAddHalf = nullptr;
+    AddRemoveHalf* mRemoveHalf = nullptr;
     // Null where a picture file is missing or does not decode: that half then draws nothing.
     std::array<std::unique_ptr<QSvgRenderer>, AddRemoveButtonsState::kPictureCount> mPictures;
 };

@@ -1,6 +1,7 @@
 // The settings button: one press, one event, and its picture for the appearance.
 #include "controls/ui/SettingButton.h"
 
+#include "controls/ButtonKeys.h"
 #include "shared/Appearance.h"
 #include "shared/BundleResources.h"
 #include "shared/ui/WindowSystemServices.h"
@@ -48,7 +49,7 @@ void SettingButton::mousePressEvent(QMouseEvent* event) {
 
 // A key press raises Action as a click at the middle of the button would.
 void SettingButton::keyPressEvent(QKeyEvent* event) {
-    if (!ButtonKeys::presses(event->key(), event->modifiers(), mReturnKey)) {
+    if (!ButtonKeys::presses(event->key(), event->modifiers())) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -3,8 +3,6 @@
 // Action too. AdvanceButton is the same with another picture.
 #pragma once
 
-#include "controls/ButtonKeys.h"
-
 #include <QByteArray>
 #include <QWidget>
 
@@ -24,9 +22,6 @@ public:
     // Pops the menu up there and returns the chosen item, or null when the menu was dismissed.
     QAction* popUpMenu(QMenu* menu) const;
 
-    // Whether Return and Enter press the button (the default) or stay the window's.
-    void setReturnKey(ButtonKeys::Return returnKey) { mReturnKey = returnKey; }
-
 Q_SIGNALS:
     void Action(int x, int y);
     void CommandkeyAction(int x, int y);
@@ -43,5 +38,4 @@ protected:
 private:
     Accessor mLight;
     Accessor mDark;
-    ButtonKeys::Return mReturnKey = ButtonKeys::Return::Presses;
 };

@@ -36,10 +36,12 @@
 #include "text/UnicodeNormalization.h"
 #include "themes/Theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -416,7 +418,7 @@ void Window1::saveFileStart(const SaveDocument::SaveRoute& route) {
     if (route.showSavePanel)
         showSavePanel(route.file);
     else
-        saveFile(route.file, false);
+        saveFile(route.file, false, QApplication::activeWindow());
 }
 
 bool Window1::FileSave_Action() {
@@ -437,12 +439,16 @@ void Window1::showSavePanel(const QString& file) {
     // runs once that has returned and the sheet is gone.
     if (SavePanel::MyNSSavePanel* panel =
             SavePanel::ShowSavePanel(shellAlerts_, file, this, true, services_.saveChoices))
-        connect(panel, &SavePanel::MyNSSavePanel::fileChosen, this, [this](const QString& chosen) {
-            LongWork::later(this, [this, chosen] { saveFile(chosen, true); });
+        connect(panel, &SavePanel::MyNSSavePanel::fileChosen, this, [this, panel](const QString& chosen) {
+            // The window the sheet was opened from has the keys again, the sheet gone, as the
+            // save ends.
+            const QPointer<QWidget> opener = panel->opener();
+            LongWork::later(this, [this, chosen, opener] { saveFile(chosen, true, opener); });
         });
 }
 
-bool Window1::saveFile(const QString& file, bool rename) {
+bool Window1::saveFile(const QString& file, bool rename, QWidget* keysWith) {
+    const QPointer<QWidget> keysBack = keysWith;
     // Asked before the work begins: another program's bytes are never replaced unasked.
     if (!SaveDocument::mayWriteOver(services_.shell.alertSink(), fc.get(), file, this)) return false;
     const FileClass::DiskState replaced = FileClass::diskStateOf(file);
@@ -476,6 +482,7 @@ bool Window1::saveFile(const QString& file, bool rename) {
     }
     show();
     raise();
-    activateWindow();
+    QWidget* keys = keysBack && keysBack->isVisible() ? keysBack.data() : this;
+    if (QApplication::activeWindow() != keys) keys->activateWindow();
     return true;
 }

@@ -117,8 +117,11 @@ public:
     // save panel) the window also takes the file's name, proxy icon and Open Recent entry. When
     // `file` is the window's file and another program changed it since the opening or the last
     // save, the user is asked first. Other windows showing `file` are marked changed. False, with
-    // the file and the window as they were, when the save was refused, cancelled or failed.
-    bool saveFile(const QString& file, bool rename);
+    // the file and the window as they were, when the save was refused, cancelled or failed. Once
+    // saved, the window comes to the front, and the keys go to `keysWith`, the window the command
+    // was given in (a panel whose shortcut saved, or opened the save sheet, keeps them); to this
+    // window when that is none or has gone.
+    bool saveFile(const QString& file, bool rename, QWidget* keysWith = nullptr);
     // Loads the save preferences into the save choices the window was given.
     void saveFileSetting();
     // Saves in place or opens the save panel, as the route found for the window says.

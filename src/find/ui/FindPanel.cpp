@@ -127,8 +127,6 @@ FindPanel::FindPanel(FindServices& services)
              ButtonNext, ButtonPrevious, ButtonReplace, ButtonReplaceFind, ButtonReplaceAll, CheckRegEx,
              CheckIgnoreCase, CheckWrapAround, CheckInSelection})
         control->setFont(NSFont::getSystemFontDefault());
-    // The panel has no default button: Return presses the gear as Space does.
-    SettingButton1->setReturnKey(ButtonKeys::Return::Presses);
     // The fields' Tab, and Space and Return on the size arrows (keyPressIn).
     for (QWidget* control :
          std::initializer_list<QWidget*>{findTextArea, replaceTextArea, PopupArrow1, PopupArrow2})

@@ -60,10 +60,7 @@ StockPanel::StockPanel(FindServices& services)
     CanvasListAddRemove = new AddRemoveButtons(this);
     CanvasListAddRemove->setObjectName(QStringLiteral("CanvasListAddRemove"));
     CanvasListAddRemove->setFixedSize(35, 18);
-    // Tab reaches the + − pair after the list; a panel has no default button, so Return presses
-    // the add half as Space does.
-    CanvasListAddRemove->setReturnKey(ButtonKeys::Return::Presses);
-
+    // Tab reaches the + − pair after the list.
     // The list follows all four edges, the buttons the left and bottom ones.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 13);

@@ -137,10 +137,7 @@ FormatPanel::FormatPanel(FormatPanelServices& services, FormattingServices& form
     PopupFormSet->setObjectName(QStringLiteral("PopupFormSet"));
     CanvasListAddRemove = new AddRemoveButtons(this);
     CanvasListAddRemove->setObjectName(QStringLiteral("CanvasListAddRemove"));
-    // A panel has no default button: Return presses the gear and the + − pair as Space does.
     // Creation order is the reading order, and so the Tab order.
-    SettingButton1->setReturnKey(ButtonKeys::Return::Presses);
-    CanvasListAddRemove->setReturnKey(ButtonKeys::Return::Presses);
     Listbox1 = new ListBoxQB(this);
     Listbox1->setObjectName(QStringLiteral("Listbox1"));
     Listbox1->rows()->setShowsCheckBoxes(true);
@@ -452,7 +449,7 @@ void FormatPanel::Listbox1_DropObject() {
 // A click on the pair leaves the focus on the list, whose rows it changes; pressed from the keys,
 // the pair keeps the focus, so that − right after + removes the row just added.
 void FormatPanel::focusListAfterPairPress() {
-    if (!CanvasListAddRemove->hasFocus()) Listbox1->setFocus(Qt::OtherFocusReason);
+    if (!CanvasListAddRemove->hasFocusedHalf()) Listbox1->setFocus(Qt::OtherFocusReason);
 }
 
 void FormatPanel::CanvasListAddRemove_Add() {

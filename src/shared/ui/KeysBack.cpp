@@ -22,10 +22,14 @@ void beforeHiding(QWidget* window, QWidget* opener) {
     WindowHints::focusAtOnce(back);
 }
 
+void Guard::changing(QWidget* window, bool visible) {
+    if (visible && !window->isVisible()) opener_ = openerOf(window);
+    if (!visible) beforeHiding(window, opener_);
+}
+
 } // namespace KeysBack
 
 void FileDialogOnWindow::setVisible(bool visible) {
-    if (visible && !isVisible()) opener_ = KeysBack::openerOf(this);
-    if (!visible) KeysBack::beforeHiding(this, opener_);
+    keysBack_.changing(this, visible);
     QFileDialog::setVisible(visible);
 }

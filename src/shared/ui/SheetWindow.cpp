@@ -1,7 +1,6 @@
 // Sheets: window-modal dialogs that end themselves.
 #include "shared/ui/SheetWindow.h"
 
-#include "shared/ui/KeysBack.h"
 #include "shared/ui/WindowEx.h"
 #include "shared/ui/WindowHints.h"
 
@@ -69,7 +68,6 @@ void SheetWindow::showEvent(QShowEvent* event) {
 }
 
 void SheetWindow::setVisible(bool visible) {
-    if (visible && !isVisible()) opener_ = KeysBack::openerOf(this);
-    if (!visible) KeysBack::beforeHiding(this, opener_);
+    keysBack_.changing(this, visible);
     PanelWindow::setVisible(visible);
 }

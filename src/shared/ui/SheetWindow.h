@@ -3,9 +3,8 @@
 // the sheet has closed runs from the sheet's end, and the sheet is then destroyed.
 #pragma once
 
+#include "shared/ui/KeysBack.h"
 #include "shared/ui/PanelWindow.h"
-
-#include <QPointer>
 
 #include <functional>
 
@@ -37,5 +36,5 @@ protected:
 private:
     bool titleShown_ = true;
     bool shownBefore_ = false;
-    QPointer<QWidget> opener_;
+    KeysBack::Guard keysBack_;
 };

@@ -4,6 +4,7 @@
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "shared/ui/Alive.h"
+#include "shared/ui/KeysBack.h"
 #include "text/LongWork.h"
 
 #include <QColorDialog>
@@ -13,6 +14,20 @@
 namespace ColorPanel {
 
 namespace {
+
+// The dialog gives the keys back to the window it was shown from (the theme panel) however it
+// closes: by Escape, its close button or Close. A window without a parent would otherwise leave
+// them to the window manager, which gives them to a document.
+class KeysBackColorDialog : public QColorDialog {
+public:
+    void setVisible(bool visible) override {
+        keysBack_.changing(this, visible);
+        QColorDialog::setVisible(visible);
+    }
+
+private:
+    KeysBack::Guard keysBack_;
+};
 
 QPointer<QColorDialog> cp;
 int myTarget = Theme::TargetNone;
@@ -63,7 +78,7 @@ void dialogClosed() {
 }
 
 QColorDialog* makeDialog() {
-    auto* dialog = new QColorDialog;
+    auto* dialog = new KeysBackColorDialog;
     dialog->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
     dialog->setModal(false);
     // Closing only takes it off the screen; the same dialog serves every later Show.

@@ -18,8 +18,6 @@ void ThemePanel::followKeys() {
         keyControls_.append(well);
     keyControls_ << UpDownArrowsLineSpacing << UpDownArrowsTabWidth << UpDownArrowsFontSize
                  << UpDownArrowsInvisibles;
-    // The panel has no default button: Return presses the gear as Space does.
-    SettingButton1->setReturnKey(ButtonKeys::Return::Presses);
     for (QWidget* control : std::as_const(keyControls_)) {
         control->setFocusPolicy(Qt::TabFocus);
         control->installEventFilter(this);
