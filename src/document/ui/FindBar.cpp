@@ -100,7 +100,7 @@ qsizetype FindBar::find(const QString& text, const QString& what, qsizetype from
 
 bool FindBar::search(qsizetype from, bool backward) {
     const QString what = field_->text();
-    const qsizetype at = find(view_->string(), what, from, backward);
+    const qsizetype at = find(view_->copyOfWholeText(), what, from, backward);
     notFound_->setVisible(!what.isEmpty() && at < 0);
     if (at < 0) return false;
     view_->setSelectedRange(at, what.size());
