@@ -1,44 +1,31 @@
-// Counting rows and code points in one pass over the text.
+// Counting rows and code points in one pass over the pieces of a text.
 #include "document/InfoCounts.h"
 
 namespace InfoCounts {
 
-qint64 countRows(QStringView text) {
-    qint64 rows = 1;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == u'\n') {
-            ++rows;
-        } else if (text[i] == u'\r') {
-            ++rows;
-            if (i + 1 < n && text[i + 1] == u'\n') ++i;
+void Counter::add(QStringView piece) {
+    // A low surrogate after a high one ends a pair (a high one never ends one), and an LF after a
+    // CR ends the CR's line break: each is decided by the unit before it, whichever piece held it.
+    char16_t last = last_;
+    for (const QChar c : piece) {
+        const char16_t unit = c.unicode();
+        if (unit == u'\r') {
+            ++breaks_;
+            ++crsAndLfs_;
+        } else if (unit == u'\n') {
+            if (last != u'\r') ++breaks_;
+            ++crsAndLfs_;
+        } else if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last)) {
+            ++pairs_;
         }
+        last = unit;
     }
-    return rows;
+    units_ += piece.size();
+    last_ = last;
 }
 
-qint64 countCharacters(QStringView text) {
-    qint64 count = text.size();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
-            --count; // the pair is one code point
-            ++i;
-        }
-    }
-    return count;
-}
-
-qint64 countExceptLineBreaks(QStringView text) {
-    qint64 breaks = 0;
-    for (const QChar c : text)
-        if (c == u'\r' || c == u'\n') ++breaks;
-    return countCharacters(text) - breaks;
-}
-
-Counts count(QStringView text, QStringView selectedText) {
-    return {countRows(text), countCharacters(text), countExceptLineBreaks(text),
-            countCharacters(selectedText)};
+Counts count(const Counter& text, const Counter& selectedText) {
+    return {text.rows(), text.characters(), text.exceptLineBreaks(), selectedText.characters()};
 }
 
 } // namespace InfoCounts

@@ -77,15 +77,28 @@ Rewrite RemoveLineBreaks(QStringView document, Range selection) {
     return replaceSelection(sel, removeLineBreaks(document.mid(sel.start, sel.length)), true);
 }
 
-Rewrite ReplaceAllLineBreaksWithLF(QStringView document, Range selection) {
-    if (document.isEmpty() || !document.contains(u'\r')) return {};
-    Rewrite r;
-    r.apply = true;
-    r.wholeText = true;
-    r.replaced = {0, document.size()};
-    r.text = toLF(document);
-    r.selection = clampSelection(r.text, selection);
-    return r;
+void LineBreaksToLF::add(QStringView piece) {
+    if (piece.isEmpty()) return;
+    // A CR LF loses its CR; a CR alone becomes an LF.
+    const auto edit = [this](qsizetype cr, QChar next) {
+        edits_.add(cr, 1, next == u'\n' ? QStringView() : QStringView(u"\n"));
+    };
+    if (endsWithCR_) edit(at_ - 1, piece.front());
+    endsWithCR_ = false;
+    for (qsizetype cr = piece.indexOf(u'\r'); cr >= 0; cr = piece.indexOf(u'\r', cr + 1)) {
+        if (cr + 1 == piece.size()) {
+            endsWithCR_ = true; // the next piece tells
+            break;
+        }
+        edit(at_ + cr, piece[cr + 1]);
+    }
+    at_ += piece.size();
+}
+
+TextEdits LineBreaksToLF::finish() {
+    if (endsWithCR_) edits_.add(at_ - 1, 1, u"\n");
+    endsWithCR_ = false;
+    return std::move(edits_);
 }
 
 Rewrite SortSelectedRows(QStringView document, Range selection, bool ascending) {

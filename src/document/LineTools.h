@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "text/TextEdits.h"
+
 namespace LineTools {
 
 // A range of the document in UTF-16 units.
@@ -24,7 +26,6 @@ struct Rewrite {
     Range selection;
     bool breakUndoCoalescing = false; // break coalescing after the edit, so later typing is a new step
     bool ofSelection = false;         // replaces the selection as inserted text does (no break before)
-    bool wholeText = false;           // a whole-text replacement (one step that keeps the selection)
 
     bool operator==(const Rewrite&) const = default;
 };
@@ -49,9 +50,20 @@ QString removeLineBreaks(QStringView text);
 // Remove Line Breaks in Selection: the selection without its line breaks (replaced even when it has
 // none); nothing for an empty selection.
 Rewrite RemoveLineBreaks(QStringView document, Range selection);
-// Replace All Line Breaks with LF: the whole text with LF line breaks, the selection kept (clamped
-// to the new text); nothing for an empty text or one without CR.
-Rewrite ReplaceAllLineBreaksWithLF(QStringView document, Range selection);
+// Replace All Line Breaks with LF over a text given piece by piece, in order, as the document's
+// storage holds it, so that the text is never copied: the edits that make each CR LF and each CR
+// an LF (a CR LF may be split between two pieces). None for a text without CR.
+class LineBreaksToLF {
+public:
+    void add(QStringView piece);
+    // The edits, once the last piece has been added.
+    TextEdits finish();
+
+private:
+    TextEdits edits_;
+    qsizetype at_ = 0;        // where the next piece starts
+    bool endsWithCR_ = false; // the pieces so far end with a CR
+};
 // Sort the Selected Rows: the rows in the Finder's order (ascending or descending) joined by LF;
 // nothing for an empty selection or when the result equals the selected text.
 Rewrite SortSelectedRows(QStringView document, Range selection, bool ascending);

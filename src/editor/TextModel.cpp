@@ -7,6 +7,11 @@
 
 TextModel::TextModel(QObject* parent) : QObject(parent) {}
 
+QString TextModel::text() const {
+    if (!buffer_.sharesText()) MemoryBound::ensureAvailable(qint64(buffer_.length()) * qint64(sizeof(QChar)));
+    return buffer_.text();
+}
+
 QString TextModel::lineText(qsizetype line) const {
     const qsizetype start = buffer_.lineStart(line);
     return start < 0 ? QString() : buffer_.text(start, buffer_.lineEnd(line) - start);

@@ -25,7 +25,10 @@ public:
 
     // Reading.
     qsizetype length() const { return buffer_.length(); }
-    QString text() const { return buffer_.text(); }
+    // The whole text: shared while it is the loaded text unedited, else a copy of every chunk,
+    // which inside a command's memory bound (MemoryBound::Scope) is not begun where the memory
+    // available cannot take it.
+    QString text() const;
     // Whether text() shares the text instead of copying it.
     bool sharesText() const { return buffer_.sharesText(); }
     // The part of [start, start + length) inside the text; copies only that part.

@@ -119,21 +119,21 @@ TEST(AppCommands, InputItemsGoIntoTheActiveDocument) {
 
     // The selection is replaced by the one character and the caret stands after it.
     EXPECT_TRUE(App::menuCommand(QStringLiteral("Input_2014")));
-    EXPECT_EQ(view->string(), QStringLiteral("a\u2014d"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("a\u2014d"));
     EXPECT_EQ(view->selectedRange(), (TextRange{2, 0}));
     EXPECT_TRUE(App::menuCommand(QStringLiteral("Input_200B")));
-    EXPECT_EQ(view->string(), QStringLiteral("a\u2014\u200Bd"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("a\u2014\u200Bd"));
     EXPECT_EQ(view->selectedRange(), (TextRange{3, 0}));
 
     // Typing right after is undone on its own, then each insertion.
     QTest::keyClicks(view, QStringLiteral("xy"));
-    EXPECT_EQ(view->string(), QStringLiteral("a\u2014\u200Bxyd"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("a\u2014\u200Bxyd"));
     view->editing().undo();
-    EXPECT_EQ(view->string(), QStringLiteral("a\u2014\u200Bd"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("a\u2014\u200Bd"));
     view->editing().undo();
-    EXPECT_EQ(view->string(), QStringLiteral("a\u2014d"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("a\u2014d"));
     view->editing().undo();
-    EXPECT_EQ(view->string(), QStringLiteral("abcd"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("abcd"));
 
     // Another tool panel in front, no find field focused: the items are off and insert nothing,
     // although a document window is current.
@@ -144,7 +144,7 @@ TEST(AppCommands, InputItemsGoIntoTheActiveDocument) {
     App::Event_EnableMenuItems();
     EXPECT_EQ(enabledInputItems(), 0);
     EXPECT_TRUE(App::menuCommand(QStringLiteral("Input_2003")));
-    EXPECT_EQ(view->string(), QStringLiteral("abcd"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("abcd"));
 }
 
 TEST(AppCommands, WindowCommandsActOnTheWindowThatReceivesThem) {

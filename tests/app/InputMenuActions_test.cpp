@@ -70,21 +70,21 @@ TEST(InputMenuActions, TheFocusedFieldOfTheFindPanelTakesTheCharacter) {
     App::Event_EnableMenuItems();
     EXPECT_TRUE(MainMenuBar::action(QStringLiteral("Input_2003"))->isEnabled());
     EXPECT_TRUE(App::menuCommand(QStringLiteral("Input_2003")));
-    EXPECT_EQ(panel.replace->string(), QStringLiteral("a\u2003d"));
+    EXPECT_EQ(panel.replace->copyOfWholeText(), QStringLiteral("a\u2003d"));
     EXPECT_EQ(panel.replace->selectedRange(), (TextRange{2, 0}));
-    EXPECT_TRUE(panel.find->string().isEmpty());
+    EXPECT_TRUE(panel.find->copyOfWholeText().isEmpty());
 
     // Typing after it is a step of its own: one undo takes the typing back, the character stays.
     panel.replace->editing().insertText(QStringLiteral("x"));
     panel.replace->editing().undo();
-    EXPECT_EQ(panel.replace->string(), QStringLiteral("a\u2003d"));
+    EXPECT_EQ(panel.replace->copyOfWholeText(), QStringLiteral("a\u2003d"));
 
     // The panel is active but neither field has the focus: nothing, and the items are off.
     panel.other->setFocus();
     App::Event_EnableMenuItems();
     EXPECT_FALSE(MainMenuBar::action(QStringLiteral("Input_2003"))->isEnabled());
     EXPECT_TRUE(App::menuCommand(QStringLiteral("Input_00A0")));
-    EXPECT_EQ(panel.replace->string(), QStringLiteral("a\u2003d"));
+    EXPECT_EQ(panel.replace->copyOfWholeText(), QStringLiteral("a\u2003d"));
     EXPECT_TRUE(panel.other->text().isEmpty());
 
     // At the end of the typing just before it, the character joins that typing's undo step; the
@@ -95,11 +95,11 @@ TEST(InputMenuActions, TheFocusedFieldOfTheFindPanelTakesTheCharacter) {
     QTest::keyClicks(panel.replace, QStringLiteral("ab"));
     EXPECT_TRUE(App::menuCommand(QStringLiteral("Input_2003")));
     QTest::keyClicks(panel.replace, QStringLiteral("cd"));
-    EXPECT_EQ(panel.replace->string(), QStringLiteral("ab\u2003cd"));
+    EXPECT_EQ(panel.replace->copyOfWholeText(), QStringLiteral("ab\u2003cd"));
     panel.replace->editing().undo();
-    EXPECT_EQ(panel.replace->string(), QStringLiteral("ab\u2003"));
+    EXPECT_EQ(panel.replace->copyOfWholeText(), QStringLiteral("ab\u2003"));
     panel.replace->editing().undo();
-    EXPECT_EQ(panel.replace->string(), QString());
+    EXPECT_EQ(panel.replace->copyOfWholeText(), QString());
 }
 
 TEST(InputMenuActions, IsFrontmostInputAblePanelCases) {

@@ -389,7 +389,7 @@ TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
             } else {
                 EXPECT_TRUE(catcher.reached.isEmpty());
             }
-            EXPECT_EQ(field->string(), QStringLiteral("abc"));
+            EXPECT_EQ(field->copyOfWholeText(), QStringLiteral("abc"));
             EXPECT_EQ(field->selectedRange(), (TextRange{1, 0}));
         }
         EXPECT_EQ(reached, typed - off.size());
@@ -423,13 +423,13 @@ TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
     typeKey(view, keyOf("EditCopy"));
     EXPECT_EQ(clipboard->text(), QStringLiteral("ab"));
     typeKey(view, keyOf("EditCut"));
-    EXPECT_EQ(view->string(), QStringLiteral("c"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("c"));
     typeKey(view, keyOf("EditPaste"));
-    EXPECT_EQ(view->string(), QStringLiteral("abc"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("abc"));
     typeKey(view, keyOf("EditUndo"));
-    EXPECT_EQ(view->string(), QStringLiteral("c"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("c"));
     typeKey(view, keyOf("EditRedo"));
-    EXPECT_EQ(view->string(), QStringLiteral("abc"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("abc"));
     typeKey(view, keyOf("EditSelectAll"));
     EXPECT_EQ(view->selectedRange(), (TextRange{0, 3}));
 
@@ -438,5 +438,5 @@ TEST(MainMenuBar, EveryShortcutTypedInTheTextViewReachesItsItem) {
     view->setSelectedRange(1, 0);
     QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(side.commands, (QList<QPair<Window1*, QString>>{{doc, QStringLiteral("ViewZoomIn")}}));
-    EXPECT_EQ(view->string(), QStringLiteral("abc"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("abc"));
 }

@@ -101,7 +101,7 @@ TEST(OpenSaveRoundTrip, EveryEncodingOpensWithItsLabelAndSavesTheSameBytes) {
         ASSERT_TRUE(App::w);
         Window1* window = App::w.data();
         EXPECT_EQ(window->documentFile(), file);
-        EXPECT_EQ(window->myTextView->string(), c.text);
+        EXPECT_EQ(window->myTextView->copyOfWholeText(), c.text);
         EXPECT_EQ(window->EncodingInfoLabel->text(), c.label);
         EXPECT_FALSE(window->isDocumentChanged());
 
@@ -136,7 +136,7 @@ TEST(OpenSaveRoundTrip, OpenPanelOpensEachChosenFileWithTheChosenEncoding) {
         Window1* window = entry->mWindow;
         if (window && !window->documentFile().isEmpty())
             shown << window->displayTitle() + u' ' + window->EncodingInfoLabel->text() + u' ' +
-                         window->myTextView->string().trimmed();
+                         window->myTextView->copyOfWholeText().trimmed();
     }
     EXPECT_EQ(shown, (QStringList{QStringLiteral("a.txt File: Specified | CP932 テキスト"),
                                   QStringLiteral(u"b.txt File: BOM | UTF-8 \uFEFFmark")}));

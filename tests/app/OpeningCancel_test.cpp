@@ -117,7 +117,7 @@ TEST_F(OpeningCancel, CancelOrEscapeWhileCheckingEndsOnlyTheCheckup) {
         ASSERT_EQ(windowsShowing(file), 1);
         ASSERT_TRUE(App::w);
         EXPECT_EQ(App::w->documentFile(), file);
-        EXPECT_EQ(App::w->myTextView->string(), QChar(0xFEFF) + text);
+        EXPECT_EQ(App::w->myTextView->copyOfWholeText(), QChar(0xFEFF) + text);
         EXPECT_EQ(App::w->AlertTimer->isActive(), how == Stop::None);
         App::w->AlertTimer->stop();
         EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);

@@ -3,6 +3,7 @@
 // removes its text from the selection as one undo step; the hit table sorts a million hits; ticks,
 // Add, Remove, the gear menu, the item sheet and the exchange files keep Checkup.xml and the list
 // in step; the splitter, the close box and the reset.
+#include "AddressSpaceLimit.h"
 #include "FitSupport.h"
 #include "LongWorkTestSupport.h"
 #include "LowerLinksStandIn.h"
@@ -47,6 +48,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <functional>
@@ -212,7 +215,7 @@ TEST_F(CheckupPanelTest, DeleteRemovesEveryExactMatchFromTheSelectionAsOneUndoSt
     ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
     EXPECT_EQ(list->rows()->cell(0, 1), QStringLiteral("3"));
     EXPECT_EQ(list->rows()->cell(3, 1), QStringLiteral("1"));
-    EXPECT_EQ(doc->myTextView->string(), text); // composite off: the document is never changed
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), text); // composite off: the document is never changed
 
     clickRow(list, 0);
     ContainerResult* results = panel->ContainerResult1;
@@ -225,7 +228,7 @@ TEST_F(CheckupPanelTest, DeleteRemovesEveryExactMatchFromTheSelectionAsOneUndoSt
     // The whole text selected: both U+200B go, U+200C (another hit's text) stays.
     doc->myTextView->setSelectedRange(0, text.size());
     click(results->DeleteButton);
-    EXPECT_EQ(doc->myTextView->string(), u(u"xy-z\u200C"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), u(u"xy-z\u200C"));
     EXPECT_EQ(doc->myTextView->selectedRange(), (TextRange{0, 5}));
     EXPECT_EQ(results->labelText(), QStringLiteral("0078 0079 002D 007A 200C"));
     EXPECT_TRUE(results->markedTokens().isEmpty());
@@ -242,19 +245,19 @@ TEST_F(CheckupPanelTest, DeleteRemovesEveryExactMatchFromTheSelectionAsOneUndoSt
 
     // One undo step brings it all back.
     ASSERT_TRUE(doc->myTextView->model()->undo().has_value());
-    EXPECT_EQ(doc->myTextView->string(), text);
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), text);
 
     // A selection that holds no occurrence is put back as it was; an empty one is left alone.
     clickRow(results->Listbox1, 0);
     doc->myTextView->setSelectedRange(2, 2);
     results->DeleteButton->setEnabled(true);
     click(results->DeleteButton);
-    EXPECT_EQ(doc->myTextView->string(), text);
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), text);
     EXPECT_EQ(doc->myTextView->selectedRange(), (TextRange{2, 2}));
     doc->myTextView->setSelectedRange(3, 0);
     results->DeleteButton->setEnabled(true);
     click(results->DeleteButton);
-    EXPECT_EQ(doc->myTextView->string(), text);
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), text);
 }
 
 TEST_F(CheckupPanelTest, TheRunComposesFirstAsOneUndoStepAndAStaleHitIsHeldInsideTheText) {
@@ -265,11 +268,11 @@ TEST_F(CheckupPanelTest, TheRunComposesFirstAsOneUndoStepAndAStaleHitIsHeldInsid
     ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
     clickRow(list, 3); // Dash, selected before the run: the run fills its hits
     click(panel->ContainerSetting1->PushButtonUpdate);
-    EXPECT_EQ(doc->myTextView->string(), u(u"\u00E9-\U0001F600-"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), u(u"\u00E9-\U0001F600-"));
     ContainerResult* results = panel->ContainerResult1;
     EXPECT_EQ(column(results, 0), (QStringList{"1", "4"}));
     ASSERT_TRUE(doc->myTextView->model()->undo().has_value());
-    EXPECT_EQ(doc->myTextView->string(), text);
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), text);
 
     // The document shrank since the run: the hit at 4 is held inside it, never inside a pair.
     doc->myTextView->setString(u(u"\U0001F600"));
@@ -278,6 +281,54 @@ TEST_F(CheckupPanelTest, TheRunComposesFirstAsOneUndoStepAndAStaleHitIsHeldInsid
     doc->myTextView->setString(u(u"a\U0001F600"));
     clickRow(results->Listbox1, 0);
     EXPECT_EQ(doc->myTextView->selectedRange(), (TextRange{1, 2}));
+}
+
+// On a large edited text (80 MiB), in room far smaller than a copy of it: a chosen hit reads only
+// the units at its ends and is selected, and an Update, which scans the text in one string, ends
+// with the memory alert, the document and the hits as they were; the program lives.
+TEST_F(CheckupPanelTest, OnALargeEditedTextAHitIsChosenAndAnUpdateTooLargeEndsWithAnAlert) {
+    TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+    // Large blocks are mapped and given back, so that the room given is all the room there is.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    const bool composite = forPlefs::pCheckupCompositeOnUpdate;
+    forPlefs::pCheckupCompositeOnUpdate = true;
+    Window1* doc = launchWith(QStringLiteral("a-b-"));
+    CheckupPanel* panel = showPanel();
+    clickRow(panel->ContainerSetting1->ListBox1, 3); // Dash
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    ContainerResult* results = panel->ContainerResult1;
+    ASSERT_EQ(column(results, 0), (QStringList{"1", "3"}));
+    // The text changed since the run, as after any edit: its hits stay listed.
+    const QString text = QStringLiteral("a-b-") +
+                         QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abc\n").repeated(1 << 20);
+    doc->myTextView->setString(text);
+    doc->myTextView->setSelectedRange(text.size(), 0);
+    QTest::keyClicks(doc->myTextView, QStringLiteral("x"));
+    const qsizetype length = doc->myTextView->model()->length();
+
+    const QByteArray chosen = tovtest::runUnderAddressSpaceLimit(16L << 20, [&]() -> QByteArray {
+        clickRow(results->Listbox1, 1);
+        const TextRange selected = doc->myTextView->selectedRange();
+        return QByteArray::number(selected.start) + "+" + QByteArray::number(selected.length);
+    });
+    EXPECT_EQ(chosen, QByteArray("3+1"));
+
+    const QByteArray update = tovtest::runUnderAddressSpaceLimit(16L << 20, [&]() -> QByteArray {
+        // The work is not shown: painting in the copy of the process would wait for Qt's painting
+        // threads, which the copy does not have.
+        LongWork::Unshown unshown;
+        Installed<LongWork::Host>::install(&unshown);
+        click(panel->ContainerSetting1->PushButtonUpdate);
+        const bool same = doc->myTextView->model()->length() == length &&
+                          doc->myTextView->model()->text(0, 8) == QStringView(text).left(8) &&
+                          !doc->myTextView->model()->canRedo();
+        return (same ? "as it was, " : "changed, ") + column(results, 0).join(u' ').toUtf8();
+    });
+    EXPECT_EQ(
+        update,
+        QByteArray("as it was, 1 3\n\xE2\x80\x9CUpdate\xE2\x80\x9D could not be completed: its result is "
+                   "too large for the memory available."));
+    forPlefs::pCheckupCompositeOnUpdate = composite;
 }
 
 // Cancel, clicked in the scan's progress window, leaves the counts, the hits listed, the examined
@@ -307,7 +358,7 @@ TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWer
     click(panel->ContainerSetting1->PushButtonUpdate);
     host->setPumpHook({});
     EXPECT_EQ(named, QStringLiteral("Checking “%1”…").arg(doc->displayTitle()));
-    EXPECT_EQ(doc->myTextView->string(), changed);
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), changed);
     EXPECT_EQ(doc->myTextView->model()->canUndo(), couldUndo);
     EXPECT_EQ(list->rows()->cell(0, 1), QStringLiteral("1"));
     EXPECT_EQ(list->rows()->cell(3, 1), QStringLiteral("1"));
@@ -317,11 +368,11 @@ TEST_F(CheckupPanelTest, ACancelledUpdateLeavesTheResultsAndTheDocumentAsTheyWer
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     click(panel->ContainerSetting1->PushButtonUpdate);
-    EXPECT_EQ(doc->myTextView->string(), u(u"\u00E9\u200B\u200B-\u200B"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), u(u"\u00E9\u200B\u200B-\u200B"));
     EXPECT_EQ(list->rows()->cell(0, 1), QStringLiteral("3"));
     EXPECT_EQ(column(results, 0), (QStringList{"1", "2", "4"})); // found in the composed text
     ASSERT_TRUE(doc->myTextView->model()->undo().has_value());
-    EXPECT_EQ(doc->myTextView->string(), changed);
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), changed);
 
     forPlefs::pCheckupCompositeOnUpdate = composite;
     LongWork::setShowAfterMs(1000);

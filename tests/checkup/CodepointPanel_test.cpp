@@ -1,6 +1,7 @@
 // The code-point panel on a real document window, driven by real events: filled from the Tools
 // menu and by Get, the copy menu of a double-clicked or dragged token, the input field's preview and
 // Input as one undoable change.
+#include "AddressSpaceLimit.h"
 #include "LowerLinksStandIn.h"
 #include "TestSupport.h"
 #include "app/ui/App.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -115,6 +118,26 @@ TEST_F(CodepointPanelTest, ToolsMenuFillsThePanelFromTheSelection) {
     EXPECT_EQ(panel()->CodePointArea->string(), QString());
     EXPECT_EQ(panel()->LabelChar->string(), QString());
     EXPECT_FALSE(panel()->CodePointArea->isEnabled());
+}
+
+// The panel reads only the characters it shows: on a large edited text (80 MiB) Ctrl+U fills it
+// in room far smaller than a copy of the text, and the program lives.
+TEST_F(CodepointPanelTest, ALargeEditedTextIsReadOnlyWhereSelected) {
+    TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+    // Large blocks are mapped and given back, so that the room given is all the room there is.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    selectInDocument(QStringLiteral("a"), 0, 1);
+    App::ShowCodepointPanel(); // made before: only its filling is measured
+    const QString text = QStringLiteral(u"e\u0301\U0001F600") +
+                         QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abc\n").repeated(1 << 20);
+    selectInDocument(text, text.size(), 0);
+    QTest::keyClicks(window->myTextView, QStringLiteral("x"));
+    window->myTextView->setSelectedRange(1, 3);
+    const QByteArray report = tovtest::runUnderAddressSpaceLimit(16L << 20, [&]() -> QByteArray {
+        if (!App::menuCommand(QStringLiteral("ToolsCodePoint"))) return "no command";
+        return panel()->CodePointArea->string().toUtf8();
+    });
+    EXPECT_EQ(report, QByteArray("0301 1F600"));
 }
 
 TEST_F(CodepointPanelTest, CloseBoxHidesAndTheMenuShowsItAgainInPlaceRefilled) {
@@ -241,18 +264,18 @@ TEST_F(CodepointPanelTest, TypedCodePointsPreviewAndInputReplacesTheSelectionAsO
     QTest::keyClicks(p->TextField1, QStringLiteral("3042 1F600"));
     EXPECT_TRUE(p->SaveButton->isDefault());
     QTest::keyClick(p->TextField1, Qt::Key_Return); // Return in the field presses Input
-    EXPECT_EQ(window->myTextView->string(), QStringLiteral("aあ\U0001F600c"));
+    EXPECT_EQ(window->myTextView->copyOfWholeText(), QStringLiteral("aあ\U0001F600c"));
     EXPECT_EQ(window->myTextView->selectedRange(), (TextRange{1, 3}));
     EXPECT_EQ(p->TextField1->text(), QStringLiteral("3042 1F600")) << "kept for another input";
     window->myTextView->editing().undo();
-    EXPECT_EQ(window->myTextView->string(), QStringLiteral("abc"));
+    EXPECT_EQ(window->myTextView->copyOfWholeText(), QStringLiteral("abc"));
     // A refused preview is nothing to insert, by Return as by the disabled button.
     p->TextField1->setText(QStringLiteral("3042 0000"));
     QTest::keyClick(p->TextField1, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(window->myTextView->string(), QStringLiteral("abc"));
+    EXPECT_EQ(window->myTextView->copyOfWholeText(), QStringLiteral("abc"));
     p->TextField1->setText(QStringLiteral("3044"));
     QTest::keyClick(p->TextField1, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(window->myTextView->string(), QStringLiteral("aいc"));
+    EXPECT_EQ(window->myTextView->copyOfWholeText(), QStringLiteral("aいc"));
 }
 
 TEST_F(CodepointPanelTest, GetRefillsFromTheCurrentWindowAndWithoutOneChangesNothing) {
@@ -267,7 +290,7 @@ TEST_F(CodepointPanelTest, GetRefillsFromTheCurrentWindowAndWithoutOneChangesNot
     QTest::mouseClick(panel()->GetButton, Qt::LeftButton);
     QTest::mouseClick(panel()->SaveButton, Qt::LeftButton);
     EXPECT_EQ(panel()->CodePointArea->string(), QStringLiteral("3044"));
-    EXPECT_EQ(window->myTextView->string(), QStringLiteral("あい"));
+    EXPECT_EQ(window->myTextView->copyOfWholeText(), QStringLiteral("あい"));
 }
 
 TEST_F(CodepointPanelTest, OpensAtTheStoredFrameRaisedToItsMinimum) {

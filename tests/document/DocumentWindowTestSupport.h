@@ -37,7 +37,7 @@ struct Doc {
     }
     Window1* operator->() const { return window.data(); }
     QuimbrelTextView* view() const { return window->myTextView; }
-    QString text() const { return view()->string(); }
+    QString text() const { return view()->copyOfWholeText(); }
     void type(const QString& keys) const { QTest::keyClicks(view(), keys); }
     void select(qsizetype start, qsizetype length) const { view()->setSelectedRange(start, length); }
     // Loads a text as an opened, unchanged document would be.

@@ -10,7 +10,7 @@ namespace {
 
 using namespace LineTools;
 
-enum class Tool { Ascending, Descending, Reverse, RemoveBreaks, AllToLF, DeleteSpecial };
+enum class Tool { Ascending, Descending, Reverse, RemoveBreaks, DeleteSpecial };
 
 Rewrite run(Tool tool, const QString& doc, Range sel) {
     switch (tool) {
@@ -22,8 +22,6 @@ Rewrite run(Tool tool, const QString& doc, Range sel) {
         return ReverseSelectedRows(doc, sel);
     case Tool::RemoveBreaks:
         return RemoveLineBreaks(doc, sel);
-    case Tool::AllToLF:
-        return ReplaceAllLineBreaksWithLF(doc, sel);
     case Tool::DeleteSpecial:
         return DeleteSpecial(doc, sel);
     }
@@ -47,7 +45,6 @@ struct Case {
 };
 
 TEST(LineTools, Table) {
-    const QString none;
     // clang-format off
     const Case cases[] = {
         // Rows b and a, each followed by LF: the final break moves to the front in ascending order.
@@ -80,11 +77,6 @@ TEST(LineTools, Table) {
         // Remove Line Breaks in Selection.
         {"remove mixed", Tool::RemoveBreaks, u"x a\r\nb\rc\nd y"_s, {2, 8}, true, u"x abcd y"_s, {2, 4}, true},
         {"remove only breaks", Tool::RemoveBreaks, u"a\r\n\r\nb"_s, {1, 4}, true, u"ab"_s, {1, 0}, true},
-        // Replace All Line Breaks with LF: the selection stays, brought within the shorter text.
-        {"all to LF", Tool::AllToLF, u"a\r\nb\rc\nd"_s, {2, 3}, true, u"a\nb\nc\nd"_s, {2, 3}, false},
-        {"all to LF clamped", Tool::AllToLF, u"a\r\n\r\n"_s, {4, 1}, true, u"a\n\n"_s, {3, 0}, false},
-        {"all LF already", Tool::AllToLF, u"a\nb\n"_s, {0, 1}, false, u"a\nb\n"_s, {}, false},
-        {"all empty", Tool::AllToLF, none, {0, 0}, false, none, {}, false},
         // A selection longer than the text takes the whole text.
         {"past the end", Tool::Ascending, u"b\na"_s, {1, 9}, true, u"a\nb"_s, {0, 3}, true},
         // Delete Special: a decomposable character loses its last part, any other goes whole.
@@ -109,8 +101,24 @@ TEST(LineTools, Table) {
         EXPECT_EQ(applied(c.doc, r), c.after);
         EXPECT_EQ(r.selection, c.selected);
         EXPECT_EQ(r.breakUndoCoalescing, c.breakUndo);
-        EXPECT_EQ(r.wholeText, c.tool == Tool::AllToLF);
     }
+}
+
+// A text with LF line breaks, made by applying the edits that LineBreaksToLF finds in the text
+// given in pieces of `pieceSize` units.
+QString lfFromPieces(const QString& in, qsizetype pieceSize) {
+    LineBreaksToLF toLF;
+    for (qsizetype at = 0; at < in.size(); at += pieceSize)
+        toLF.add(QStringView(in).mid(at, pieceSize));
+    const TextEdits edits = toLF.finish();
+    QString out;
+    qsizetype from = 0;
+    for (TextEdits::Reader edit(edits); !edit.atEnd(); edit.next()) {
+        out += QStringView(in).mid(from, edit.edit().start - from);
+        out += edit.replacement();
+        from = edit.edit().end();
+    }
+    return out + QStringView(in).mid(from);
 }
 
 TEST(LineTools, Rows) {
@@ -137,8 +145,14 @@ TEST(LineTools, ToLF) {
         {u"\u3042\r\r\n\u2028\n\r"_s, u"\u3042\n\n\u2028\n\n"_s}, // U+2028 is no line break here
         {u"x\r\n"_s, u"x\n"_s},
         {u"\n\r"_s, u"\n\n"_s},
+        {u"\r\r\r"_s, u"\n\n\n"_s},
     };
     for (const auto& c : cases) {
+        // Replace All Line Breaks with LF from the document's pieces: in one piece and in pieces of
+        // one, two and three units, which cut CR LF pairs and runs of CRs at every place.
+        for (const qsizetype pieceSize : {qsizetype(1 << 20), qsizetype(1), qsizetype(2), qsizetype(3)})
+            EXPECT_EQ(lfFromPieces(c.in, pieceSize), c.out)
+                << c.in.toStdString() << " in pieces of " << pieceSize;
         EXPECT_EQ(toLF(QStringView(c.in)), c.out) << c.in.toStdString();
         // A text of one's own, and one also held elsewhere, which must stay as it was.
         EXPECT_EQ(toLF(QString(c.in.constData(), c.in.size())), c.out) << c.in.toStdString();

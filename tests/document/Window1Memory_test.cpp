@@ -6,12 +6,15 @@
 #include "RowBuilders.h"
 #include "TestSupport.h"
 
+#include "document/ui/InfoSheet.h"
 #include "formatting/FormattingRun.h"
 #include "formatting/FormattingServices.h"
+#include "shared/ui/Alive.h"
 #include "text/Installed.h"
 #include "text/TextEdits.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <malloc.h>
@@ -240,6 +243,86 @@ TEST_F(Window1Memory, AWholeTextUndoOrRedoTooLargeForTheMemoryIsNotBegun) {
         });
         EXPECT_EQ(report, tooLarge(redo ? "Redo" : "Undo"));
     }
+}
+
+// A large edited text (the typed key is no part of the loaded text): 40 Mi units after a short
+// head that the commands work on. A copy of it, 80 MiB, is larger than any block that the heaps of
+// other threads hold in reserve, so it cannot be made in the room a child is given.
+constexpr qsizetype kLargeLines = qsizetype(1) << 20;
+const QString kLargeLine = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abc\n");
+
+QString largeTextAfter(const QString& head) {
+    return head + kLargeLine.repeated(kLargeLines);
+}
+
+void loadAndTypeAtTheEnd(Doc& doc, const QString& text) {
+    doc.load(text);
+    doc.select(text.size(), 0);
+    doc.type(QStringLiteral("x"));
+}
+
+// The text tools read the selection and what lies just before it, and Replace All Line Breaks with
+// LF reads the text where it lies: each finishes on a large edited text in room far smaller than
+// a copy of it, with the result of a small one. Each runs in its own copy of the one document.
+TEST_F(Window1Memory, TextToolsReadOnlyThePartTheyChange) {
+    // clang-format off
+    const QString head = QStringLiteral(u"a\u304C" "a\r\nb\rc" "b\na\n" "1\n2\n" "\u304B\u3099");
+    const struct {
+        const char* command;
+        TextRange selection;
+        QString after; // the head afterwards
+        TextRange selected;
+    } cases[] = {
+        {"EditDeleteSpecial", {2, 0}, QStringLiteral(u"a\u304B" "a\r\nb\rc" "b\na\n" "1\n2\n" "\u304B\u3099"), {2, 0}},
+        {"ToolsRemoveLineBreaks", {2, 6}, QStringLiteral(u"a\u304C" "abc" "b\na\n" "1\n2\n" "\u304B\u3099"), {2, 3}},
+        {"ToolSortAscending", {8, 3}, QStringLiteral(u"a\u304C" "a\r\nb\rc" "a\nb\n" "1\n2\n" "\u304B\u3099"), {8, 3}},
+        {"ToolsReverseSelectedRows", {12, 3}, QStringLiteral(u"a\u304C" "a\r\nb\rc" "b\na\n" "2\n1\n" "\u304B\u3099"), {12, 3}},
+        {"ToolsComposeCCCSelection", {16, 2}, QStringLiteral(u"a\u304C" "a\r\nb\rc" "b\na\n" "1\n2\n" "\u304C"), {16, 1}},
+        {"ToolsReplaceAllLineBreaks", {5, 2}, QStringLiteral(u"a\u304C" "a\nb\nc" "b\na\n" "1\n2\n" "\u304B\u3099"), {5, 2}},
+    };
+    // clang-format on
+    Doc doc;
+    const QString text = largeTextAfter(head);
+    loadAndTypeAtTheEnd(doc, text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        doc.select(c.selection.start, c.selection.length);
+        const QByteArray report = tovtest::runUnderAddressSpaceLimit(16 * kMiB, [&]() -> QByteArray {
+            doc->handleMenuCommand(QLatin1String(c.command));
+            const TextModel* model = doc.view()->model();
+            const TextRange selected = doc.view()->selectedRange();
+            const bool restIntact = model->length() == text.size() - head.size() + c.after.size() + 1 &&
+                                    model->text(c.after.size(), 64) == QStringView(text).mid(head.size(), 64);
+            return model->text(0, c.after.size()).toUtf8() +
+                   (restIntact ? " and the rest" : " and another rest") + ", selected " +
+                   QByteArray::number(selected.start) + "+" + QByteArray::number(selected.length);
+        });
+        EXPECT_EQ(report, c.after.toUtf8() + " and the rest, selected " +
+                              QByteArray::number(c.selected.start) + "+" +
+                              QByteArray::number(c.selected.length));
+    }
+}
+
+// Info counts the text where it lies: on a large edited text it finishes in room far smaller than
+// a copy of the text, with the counts of the whole text and of the selection.
+TEST_F(Window1Memory, InfoCountsALargeTextWithoutACopy) {
+    Doc doc;
+    loadAndTypeAtTheEnd(doc, largeTextAfter(QStringLiteral(u"a\r\n😀")));
+    doc.select(0, 5);
+    const QByteArray report = tovtest::runUnderAddressSpaceLimit(16 * kMiB, [&]() -> QByteArray {
+        doc->handleMenuCommand(QStringLiteral("ViewInfo"));
+        const auto* sheet = qobject_cast<InfoSheet*>(Alive::myInfoSheet.data());
+        if (!sheet) return "no sheet";
+        return (QStringList{sheet->LabelCountRows->text(), sheet->LabelCountCharA->text(),
+                            sheet->LabelCountCharB->text(), sheet->LabelCountCharC->text()})
+            .join(u' ')
+            .toUtf8();
+    });
+    // The head's CR LF and the emoji (one character of two units), the lines and the typed key.
+    const qint64 rows = 1 + 1 + kLargeLines;
+    const qint64 characters = 4 + kLargeLine.size() * kLargeLines + 1;
+    EXPECT_EQ(report, QByteArray::number(rows) + ' ' + QByteArray::number(characters) + ' ' +
+                          QByteArray::number(characters - 2 - kLargeLines) + " 4");
 }
 
 // A save that must hold its bytes whole (a file with another hard link is written in place) and

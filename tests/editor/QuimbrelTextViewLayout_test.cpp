@@ -564,11 +564,11 @@ TEST(QuimbrelTextViewLayout, KeysInALongLineLeaveItsRestToIdleMeasuring) {
     EXPECT_TRUE(v.view.isMeasuringRows());
     ASSERT_TRUE(tovtest::waitUntil([&] { return !v.view.isMeasuringRows(); }, tovtest::kPatientMs))
         << "measuring does not end";
-    View measured(v.view.string(), true);
+    View measured(v.view.copyOfWholeText(), true);
     ASSERT_TRUE(tovtest::waitUntil([&] { return !measured.view.isMeasuringRows(); }, tovtest::kPatientMs))
         << "measuring does not end";
     EXPECT_EQ(v.view.totalRows(), measured.view.totalRows());
-    EXPECT_EQ(v.view.string().left(9), digits.left(5) + QStringLiteral("777") + digits.at(5));
+    EXPECT_EQ(v.view.copyOfWholeText().left(9), digits.left(5) + QStringLiteral("777") + digits.at(5));
 }
 
 TEST(QuimbrelTextViewLayout, AKeyInALongLineAtRestLeavesMeasuringToTheNextPause) {

@@ -125,7 +125,7 @@ TEST_F(EditAndUndoMemory, AnEditTheMemoryAllowsIsUndoneAndRedoneOrIsNotMade) {
         load();
         // The edit's result, made here with no limit, and its undo and redo.
         c.edit(*this);
-        const QString edited = view->string();
+        const QString edited = view->copyOfWholeText();
         ASSERT_NE(edited, original);
         view->editing().undo();
         ASSERT_TRUE(holds(original));

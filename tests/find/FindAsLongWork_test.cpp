@@ -87,7 +87,7 @@ TEST_P(FindAsLongWork, AFindTextThatIsNowhereIsSoughtAsLongWork) {
     const Case& c = GetParam();
     QuimbrelTextView* view = window->myTextView;
     view->setString(largeText());
-    const qsizetype middle = view->string().size() / 2;
+    const qsizetype middle = view->copyOfWholeText().size() / 2;
     view->setSelectedRange(middle, 0);
     panel->findTextArea->setString(QStringLiteral("not in the text"));
     panel->CheckIgnoreCase->setChecked(c.ignoreCase);

@@ -118,7 +118,7 @@ TEST_P(FindCancel, ACancelledSearchLeavesTextSelectionAndScrollAsTheyWere) {
         << QString(alerts.alerts.value(0).message + u' ' + alerts.alerts.value(0).explanation).toStdString();
     EXPECT_EQ(view->selectedRange(), selected);
     EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
-    EXPECT_EQ(view->string(), text);
+    EXPECT_EQ(view->copyOfWholeText(), text);
     EXPECT_FALSE(view->model()->isModified());
     EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
     EXPECT_FALSE(LongWork::busy());

@@ -79,14 +79,15 @@ TEST_F(ReplaceAllCancel, CancelLeavesTextAndUndoAsTheyWere) {
             QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton);
             host.setPumpHook({});
             EXPECT_EQ(named, QStringLiteral("Replacing all “two”…"));
-            EXPECT_EQ(view->string(), original);
+            EXPECT_EQ(view->copyOfWholeText(), original);
             EXPECT_FALSE(view->model()->canUndo());
             EXPECT_FALSE(view->model()->isModified());
 
             QTest::mouseClick(panel->ButtonReplaceAll, Qt::LeftButton); // not cancelled: it replaces
-            EXPECT_EQ(view->string(), QString(original).replace(QStringLiteral("two"), QStringLiteral("2")));
+            EXPECT_EQ(view->copyOfWholeText(),
+                      QString(original).replace(QStringLiteral("two"), QStringLiteral("2")));
             view->editing().undo();
-            EXPECT_EQ(view->string(), original);
+            EXPECT_EQ(view->copyOfWholeText(), original);
         }
 }
 
@@ -117,7 +118,7 @@ TEST_F(ReplaceAllCancel, ALargeReplaceAllShowsItsWindowWhileItStillSearches) {
         EXPECT_EQ(cancelOffered, c.shown);
         EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
         const QString replaced = QString(original).replace(QStringLiteral("two"), QStringLiteral("2"));
-        EXPECT_EQ(view->string(), c.shown ? replaced : original);
+        EXPECT_EQ(view->copyOfWholeText(), c.shown ? replaced : original);
     }
 }
 
@@ -156,7 +157,7 @@ TEST_F(ReplaceAllCancel, ARunawayPatternIsCancelledWhileItSearches) {
             host.setPumpHook({});
             EXPECT_EQ(named, QStringLiteral("Replacing all “(a|aa)+c”…"));
             EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.value(0).message.toStdString();
-            EXPECT_EQ(view->string(), text);
+            EXPECT_EQ(view->copyOfWholeText(), text);
             EXPECT_FALSE(view->model()->canUndo());
         }
     panel->CheckInSelection->setChecked(false);

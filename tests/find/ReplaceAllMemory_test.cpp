@@ -47,7 +47,7 @@ TEST_F(ReplaceAllMemory, AResultTooLargeForTheMemoryEndsWithAnAlert) {
         window->CheckUndo();
         view->setSelectedRange(0, 0);
         QTest::keyClicks(view, QStringLiteral("x")); // one step to find again
-        const QString before = view->string();
+        const QString before = view->copyOfWholeText();
         if (c.inSelection) view->selectAll();
         panel->findTextArea->setString(QStringLiteral("o"));
         panel->replaceTextArea->setString(QString(400, QLatin1Char('o')));

@@ -422,14 +422,14 @@ TEST(FindCommands, ButtonsFindAndReplace) {
                 QString::fromUtf16(c.replace), c.regEx, c.ignoreCase, c.inSelection);
         d.panel->CheckWrapAround->setChecked(c.wrap);
         d.press(buttons[c.button]);
-        EXPECT_EQ(d.view->string(), QString::fromUtf16(c.textAfter));
+        EXPECT_EQ(d.view->copyOfWholeText(), QString::fromUtf16(c.textAfter));
         EXPECT_EQ(d.view->selectedRange(), c.after);
         EXPECT_EQ(d.message(), QString::fromUtf8(c.message));
         EXPECT_EQ(d.beeps, c.beeps);
         // Every change is one undo step.
         if (QString::fromUtf16(c.text) != QString::fromUtf16(c.textAfter)) {
             d.view->editing().undo();
-            EXPECT_EQ(d.view->string(), QString::fromUtf16(c.text));
+            EXPECT_EQ(d.view->copyOfWholeText(), QString::fromUtf16(c.text));
             EXPECT_FALSE(d.view->model()->canUndo());
         }
     }
@@ -450,12 +450,12 @@ TEST(FindCommands, ReplaceAllIsItsOwnUndoStep) {
     d.view->setSelectedRange(text.size() - 20, 3);
     const int scroll = d.view->verticalScrollBar()->value();
     d.press(d.panel->ButtonReplaceAll);
-    EXPECT_FALSE(d.view->string().contains(QStringLiteral("foo")));
+    EXPECT_FALSE(d.view->copyOfWholeText().contains(QStringLiteral("foo")));
     EXPECT_EQ(d.view->selectedRange(), (TextRange{text.size() - 20, 3}));
     EXPECT_EQ(d.view->verticalScrollBar()->value(), scroll);
     d.view->editing().undo();
-    EXPECT_TRUE(d.view->string().contains(QStringLiteral("foo")));
-    EXPECT_TRUE(d.view->string().contains(QStringLiteral("zz")));
+    EXPECT_TRUE(d.view->copyOfWholeText().contains(QStringLiteral("foo")));
+    EXPECT_TRUE(d.view->copyOfWholeText().contains(QStringLiteral("zz")));
 }
 
 TEST(FindCommands, WithoutADocumentWindowEveryButtonSaysNotFound) {
@@ -469,7 +469,7 @@ TEST(FindCommands, WithoutADocumentWindowEveryButtonSaysNotFound) {
         EXPECT_EQ(d.message(), QStringLiteral("Not found"));
         EXPECT_EQ(d.beeps, 1);
     }
-    EXPECT_EQ(d.view->string(), QStringLiteral("abc"));
+    EXPECT_EQ(d.view->copyOfWholeText(), QStringLiteral("abc"));
 }
 
 TEST(FindCommands, PatternThatDoesNotCompile) {
@@ -485,7 +485,7 @@ TEST(FindCommands, PatternThatDoesNotCompile) {
     d.press(d.panel->ButtonReplaceAll);
     EXPECT_EQ(alerts.alerts.size(), 3);
     EXPECT_EQ(d.message(), QStringLiteral("Not found"));
-    EXPECT_EQ(d.view->string(), QStringLiteral("abc"));
+    EXPECT_EQ(d.view->copyOfWholeText(), QStringLiteral("abc"));
 }
 
 // A stock item chosen from the gear menu fills the fields as typed text and sets the two boxes;
@@ -580,7 +580,7 @@ TEST(FindCommands, ShippedStockThroughThePanel) {
         QTest::mouseClick(d.panel->SettingButton1, Qt::LeftButton);
         ASSERT_FALSE(d.panel->findTextArea->string().isEmpty());
         d.press(d.panel->ButtonReplaceAll);
-        EXPECT_EQ(d.view->string(), QString::fromUtf16(c.after));
+        EXPECT_EQ(d.view->copyOfWholeText(), QString::fromUtf16(c.after));
     }
     d.links.menu = {};
 }
@@ -595,15 +595,15 @@ TEST(FindCommands, TypingAroundAReplacementIsUndoneApart) {
         QTest::keyClicks(d.view, QStringLiteral("aa"));
         d.view->setSelectedRange(1, 2);
         d.press(all ? d.panel->ButtonReplaceAll : d.panel->ButtonReplace);
-        EXPECT_EQ(d.view->string(), QStringLiteral("xbb"));
+        EXPECT_EQ(d.view->copyOfWholeText(), QStringLiteral("xbb"));
         d.view->setSelectedRange(3, 0);
         QTest::keyClicks(d.view, QStringLiteral("z"));
-        EXPECT_EQ(d.view->string(), QStringLiteral("xbbz"));
+        EXPECT_EQ(d.view->copyOfWholeText(), QStringLiteral("xbbz"));
         d.view->editing().undo();
-        EXPECT_EQ(d.view->string(), QStringLiteral("xbb"));
+        EXPECT_EQ(d.view->copyOfWholeText(), QStringLiteral("xbb"));
         d.view->editing().undo();
-        EXPECT_EQ(d.view->string(), QStringLiteral("xaa"));
+        EXPECT_EQ(d.view->copyOfWholeText(), QStringLiteral("xaa"));
         d.view->editing().undo();
-        EXPECT_EQ(d.view->string(), QStringLiteral("x"));
+        EXPECT_EQ(d.view->copyOfWholeText(), QStringLiteral("x"));
     }
 }

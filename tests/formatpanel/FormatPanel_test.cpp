@@ -395,22 +395,22 @@ TEST_F(FormatPanelTest, RunPutsTheTickedRowsResultIntoTheDocumentAsOneUndoStep) 
     QTest::mouseClick(panel->CanvasListAddRemove, Qt::LeftButton, {}, {8, 9});
     ASSERT_EQ(rows->count(), 3);
     click(panel->PushButton1);
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("b\nxb"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("b\nxb"));
     EXPECT_TRUE(doc->isWindowModified());
     EXPECT_EQ(panel->w, doc);
     EXPECT_FALSE(panel->isSame); // a run saves nothing
     ASSERT_TRUE(doc->myTextView->model()->undo().has_value());
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a  \nxa"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("a  \nxa"));
     EXPECT_FALSE(doc->myTextView->model()->undo().has_value());
 
     // Only the selection, when Selection is ticked; an empty selection runs nothing.
     click(panel->CheckBoxSelection);
     doc->myTextView->setSelectedRange(4, 2);
     click(panel->PushButton1);
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a  \nxb"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("a  \nxb"));
     doc->myTextView->setSelectedRange(0, 0);
     click(panel->PushButton1);
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a  \nxb"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("a  \nxb"));
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
@@ -422,23 +422,23 @@ TEST_F(FormatPanelTest, RowsRunInListOrderAndARowRunningTheShownSetEndsThere) {
     rows->addRow({"", "non-RegEx", "", "a", "b", "0", "", "1"}, true);
     rows->addRow({"", "non-RegEx", "", "b", "c", "0", "", "1"}, true);
     click(panel->PushButton1);
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("c"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("c"));
     doc->myTextView->model()->undo();
     rows->moveRowsTo({1}, 0);
     click(panel->PushButton1);
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("b"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("b"));
     doc->myTextView->model()->undo();
 
     // A row running A, the shown set, leaves the text as it is; one running C runs C.
     doc->myTextView->setSelectedRange(1, 0);
     doc->myTextView->editing().insertText(QStringLiteral("x"));
-    ASSERT_EQ(doc->myTextView->string(), QStringLiteral("ax"));
+    ASSERT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("ax"));
     rows->clear();
     rows->addRow({"", "UserSet", "", "", "", "0", kIdA, "1"}, true);
     rows->addRow({"", "UserSet", "", "", "", "0", kIdC, "1"}, true);
     rows->addRow({"", "non-RegEx", "", "b", "q", "0", "", "1"}, true);
     click(panel->PushButton1);
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("ay"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("ay"));
 }
 
 TEST_F(FormatPanelTest, ToolsRunFormattingRunsOnlyWhileThePanelIsVisible) {
@@ -446,16 +446,16 @@ TEST_F(FormatPanelTest, ToolsRunFormattingRunsOnlyWhileThePanelIsVisible) {
     Window1* doc = App::w;
     panel->close(); // hidden
     EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsRunFormattting")));
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("a"));
     panel->show();
     // Every row unticked: the document stays as it is, not even marked changed.
     panel->Listbox1->rows()->setCheckBox(0, false);
     EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsRunFormattting")));
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("a"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("a"));
     EXPECT_FALSE(doc->isWindowModified());
     panel->Listbox1->rows()->setCheckBox(0, true);
     EXPECT_TRUE(App::menuCommand(QStringLiteral("ToolsRunFormattting")));
-    EXPECT_EQ(doc->myTextView->string(), QStringLiteral("b"));
+    EXPECT_EQ(doc->myTextView->copyOfWholeText(), QStringLiteral("b"));
 }
 
 TEST_F(FormatPanelTest, WithoutADocumentWindowRunDoesNothing) {

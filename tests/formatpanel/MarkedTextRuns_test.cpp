@@ -80,7 +80,7 @@ TEST(MarkedTextRuns, WhitespaceRowsLeaveTheMarkFirstAndTheSaveKeepsIt) {
         Window1* window = openShipped(mark + c.text);
         ASSERT_TRUE(window);
         runFromSwitchBar(window, "Whitespace and Blank Lines");
-        EXPECT_EQ(window->myTextView->string(), c.expected);
+        EXPECT_EQ(window->myTextView->copyOfWholeText(), c.expected);
         window->handleMenuCommand(QStringLiteral("FileSave"));
         EXPECT_EQ(tovtest::readFile(window->documentFile()).toHex(' '), c.expected.toUtf8().toHex(' '));
     }
@@ -100,23 +100,23 @@ TEST(MarkedTextRuns, EveryShippedSetWorksOnTheTextAfterTheMark) {
                                                     *Formatting::ALL.at(shippedSet(set)));
         ASSERT_NE(expected, QString(kMark) + body);
         runFromSwitchBar(window, set);
-        EXPECT_EQ(window->myTextView->string(), expected);
+        EXPECT_EQ(window->myTextView->copyOfWholeText(), expected);
 
         // The formatting panel, on the whole text and on a selection that holds the mark.
         window->myTextView->editing().undo();
-        ASSERT_EQ(window->myTextView->string(), QString(kMark) + body);
+        ASSERT_EQ(window->myTextView->copyOfWholeText(), QString(kMark) + body);
         ASSERT_TRUE(App::menuCommand(QStringLiteral("ToolsFormatPanel")));
         FormatPanel* panel = FormatPanel::current();
         ASSERT_TRUE(panel);
         panel->PopupFormSet->setCurrentIndex(int(shippedSet(set)));
         App::w = window;
         panel->RunFormattingSet();
-        EXPECT_EQ(window->myTextView->string(), expected);
+        EXPECT_EQ(window->myTextView->copyOfWholeText(), expected);
         window->myTextView->editing().undo();
         panel->CheckBoxSelection->setChecked(true);
-        window->myTextView->setSelectedRange(0, window->myTextView->string().size());
+        window->myTextView->setSelectedRange(0, window->myTextView->copyOfWholeText().size());
         panel->RunFormattingSet();
-        EXPECT_EQ(window->myTextView->string(), expected);
+        EXPECT_EQ(window->myTextView->copyOfWholeText(), expected);
         panel->CheckBoxSelection->setChecked(false);
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -144,11 +144,11 @@ TEST(MarkedTextRuns, ALineByLineSetGivesItsEditsAfterTheMarkAsOneStep) {
     ASSERT_NE(expected, QString(kMark) + body);
     QuimbrelTextView* view = window->myTextView;
     runFromSwitchBar(window, "Line rows");
-    EXPECT_EQ(view->string(), expected);
+    EXPECT_EQ(view->copyOfWholeText(), expected);
     runFromSwitchBar(window, "Line rows"); // nothing changes: no step
     view->editing().undo();
-    EXPECT_EQ(view->string(), QString(kMark) + body);
+    EXPECT_EQ(view->copyOfWholeText(), QString(kMark) + body);
     view->editing().redo();
-    EXPECT_EQ(view->string(), expected);
+    EXPECT_EQ(view->copyOfWholeText(), expected);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }

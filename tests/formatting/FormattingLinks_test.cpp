@@ -88,11 +88,11 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     EXPECT_EQ(user.shown,
               (QStringList{QStringLiteral("Only in selection"), QStringLiteral("-"), QStringLiteral("Tidy"),
                            QStringLiteral("-"), QStringLiteral("Marks"), QStringLiteral("Broken")}));
-    EXPECT_EQ(view->string(), QStringLiteral("> <a> d<o>g\n> s<a>t"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("> <a> d<o>g\n> s<a>t"));
     EXPECT_EQ(checked, QStringList{QStringLiteral("<a> d<o>g\ns<a>t")});
     EXPECT_EQ(panelShown, 1);
     view->editing().undo();
-    EXPECT_EQ(view->string(), QStringLiteral("a cat\nsat"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("a cat\nsat"));
     EXPECT_FALSE(view->model()->canUndo());
 
     // Only the selection, and the file read anew at each opening.
@@ -103,16 +103,16 @@ TEST(FormattingLinks, SwitchBarRunsASetFromTheSetsFileAsOneUndoStep) {
     view->setSelectedRange(6, 3);
     user.choose(window, QStringLiteral("Vowels"));
     EXPECT_EQ(user.shown.at(4), QStringLiteral("Vowels"));
-    EXPECT_EQ(view->string(), QStringLiteral("a cat\ns<a>t"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("a cat\ns<a>t"));
     EXPECT_EQ(view->selectedRange(), (TextRange{6, 5}));
     view->editing().undo();
-    EXPECT_EQ(view->string(), QStringLiteral("a cat\nsat"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("a cat\nsat"));
 
     // A failing row never empties the document, and adds no undo step.
     forPlefs::pDocumentRunSelectOnly = false;
     view->model()->clearUndo();
     user.choose(window, QStringLiteral("Broken"));
-    EXPECT_EQ(view->string(), QStringLiteral("a cat\nsat"));
+    EXPECT_EQ(view->copyOfWholeText(), QStringLiteral("a cat\nsat"));
     EXPECT_FALSE(view->model()->canUndo());
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }

@@ -101,7 +101,9 @@ void ShowCodepointPanel() {
     }
     QuimbrelTextView* view = w->myTextView;
     const TextRange range = view->selectedRange();
-    const CodePoints points = codePointsOf(view->string().mid(range.start, range.length));
+    // Only what the panel shows is read: its first characters, two units at most each.
+    const CodePoints points = codePointsOf(
+        view->model()->text(range.start, std::min<qsizetype>(range.length, 2 * kCodePointsShown)));
     const QString fontName = view->sc ? view->sc->FontName : view->appearance().myFont.family();
     Installed<PanelServices>::get().showCodepointPanel(
         PanelServices::CodepointFill{points.codes, points.characters, NSFont::getNSFont(fontName, 58)});
@@ -280,15 +282,15 @@ Window1* keyDocumentWindow() {
     return nullptr;
 }
 
-CodePoints codePointsOf(const QString& selection) {
+CodePoints codePointsOf(QStringView selection) {
     CodePoints points;
     int taken = 0;
-    for (qsizetype i = 0; i < selection.size() && taken < 20; ++taken) {
+    for (qsizetype i = 0; i < selection.size() && taken < kCodePointsShown; ++taken) {
         const qsizetype length = selection.at(i).isHighSurrogate() && i + 1 < selection.size() &&
                                          selection.at(i + 1).isLowSurrogate()
                                      ? 2
                                      : 1;
-        const QString character = selection.mid(i, length);
+        const QString character = selection.mid(i, length).toString();
         points.characters += character;
         points.codes += u' ' + forCodePoint::CharacterToCodepoint(character);
         i += length;

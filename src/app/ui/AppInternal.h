@@ -29,12 +29,14 @@ void setBuiltInCharClasses();
 // The handlers of the application's own menu items.
 bool FileCloseDocumentWithoutSaving_Action();
 bool AppQuitMenu_Action(int index);
-// The code points (blank-separated) and characters of the first 20 characters of a selection.
+// The code points (blank-separated) and characters of the first kCodePointsShown characters of a
+// selection.
+inline constexpr int kCodePointsShown = 20;
 struct CodePoints {
     QString codes;
     QString characters;
 };
-CodePoints codePointsOf(const QString& selection);
+CodePoints codePointsOf(QStringView selection);
 
 // The document window that shows `file` (the same file, whatever the path), or none.
 Window1* windowShowing(const QString& file);

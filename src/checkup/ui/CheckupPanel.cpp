@@ -16,6 +16,7 @@
 #include "shared/Alerts.h"
 #include "shared/Localized.h"
 #include "shared/LongWorkLocalized.h"
+#include "shared/MemoryAlert.h"
 #include "shared/forCodePoint.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/Alive.h"
@@ -213,20 +214,28 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
     if (rows->count() > 0 && target && target->myTextView->model()->length() > 0) {
         QuimbrelTextView* view = target->myTextView;
         const QPointer<Window1> alive(target);
-        const bool done = LongWork::run(
-            services_.longWorkHost(), LongWorkLocalized::kWorkChecking().arg(target->displayTitle()), true,
-            [&] {
-                std::optional<QString> composed;
-                if (compose && view->isEditable()) composed = ConpositeALL(view->string());
-                const QList<CheckupClass> items = ALL; // a message below may let the list change meanwhile
-                results = Checkup::CheckupStart(composed ? *composed : view->string(), items);
-                if (composed) {
-                    LongWork::beginWriting(composed->size());
-                    view->editing().ReplaceAllText(*composed);
-                }
-            },
-            view->model()->length());
-        if (!done || !alive) return;
+        bool done = false;
+        // The scan reads the text in one string: a copy of an edited text that the memory available
+        // cannot take, or a composition that outgrows it, ends the run with an alert and the panel
+        // and the document as they were.
+        const bool fits = Other::runWithinMemory(services_.alertSink(), Localized::kUpdate(), target, [&] {
+            done = LongWork::run(
+                services_.longWorkHost(), LongWorkLocalized::kWorkChecking().arg(target->displayTitle()),
+                true,
+                [&] {
+                    std::optional<QString> composed;
+                    if (compose && view->isEditable()) composed = ConpositeALL(view->copyOfWholeText());
+                    const QList<CheckupClass> items =
+                        ALL; // a message below may let the list change meanwhile
+                    results = Checkup::CheckupStart(composed ? *composed : view->copyOfWholeText(), items);
+                    if (composed) {
+                        LongWork::beginWriting(composed->size());
+                        view->editing().ReplaceAllText(*composed);
+                    }
+                },
+                view->model()->length());
+        });
+        if (!fits || !done || !alive) return;
     }
     ContainerResult1->removeAllRows();
     ContainerResult1->setLabelDefault();

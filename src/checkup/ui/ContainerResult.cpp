@@ -357,13 +357,16 @@ void ContainerResult::Listbox1_Change() {
     if (byMouse) target->activateWindow();
     const MatchClass hit = model_->hitAt(row);
     // The text may have changed since the run: the range is kept inside the text and never splits
-    // a character made of two units.
-    const QString text = target->myTextView->string();
-    qint64 start = std::clamp<qint64>(hit.StartUTF16, 0, text.size());
-    qint64 end = std::clamp<qint64>(hit.StartUTF16 + hit.LenUTF16, start, text.size());
-    if (start > 0 && start < text.size() && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate())
-        --start;
-    if (end > 0 && end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate()) ++end;
+    // a character made of two units (only the units at its ends are read).
+    const TextModel& text = *target->myTextView->model();
+    const qint64 size = text.length();
+    const auto splitsPair = [&text](qint64 at) {
+        return text.at(at).isLowSurrogate() && text.at(at - 1).isHighSurrogate();
+    };
+    qint64 start = std::clamp<qint64>(hit.StartUTF16, 0, size);
+    qint64 end = std::clamp<qint64>(hit.StartUTF16 + hit.LenUTF16, start, size);
+    if (start > 0 && start < size && splitsPair(start)) --start;
+    if (end > 0 && end < size && splitsPair(end)) ++end;
     forNSTextView::selection(target->myTextView, start, end - start);
     w->ShowCodepointInSelection(hit);
     // A hit that matched nothing has nothing to delete.

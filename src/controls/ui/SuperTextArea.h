@@ -15,6 +15,9 @@ public:
     // `alerts` shows the view's alerts (see QuimbrelTextView).
     explicit SuperTextArea(Other::AlertSink& alerts, QWidget* parent = nullptr);
 
+    // The area's text: a short field's, so a copy of it costs nothing.
+    QString string() const { return copyOfWholeText(); }
+
     // The area's font: setting it also sets the text view's font. (Stands in for the document
     // view's theme property of the same name, which this area does not use.)
     QFont myFont() const { return mmyFont; }

@@ -18,6 +18,9 @@ public:
     // `alerts` shows the view's alerts (see QuimbrelTextView).
     explicit TextAreaFind(Other::AlertSink& alerts, QWidget* parent = nullptr);
 
+    // The area's text: a short field's, so a copy of it costs nothing.
+    QString string() const { return copyOfWholeText(); }
+
     // A text view without a default paragraph style gets line spacing 6 and a tab every 28
     // points; one with a style keeps it. Then the font, when given, becomes the view's.
     static void setTabAndLineSpace(QuimbrelTextView* textView, const QFont* font);

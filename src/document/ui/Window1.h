@@ -27,6 +27,7 @@ class TextEdits;
 
 namespace LineTools {
 struct Rewrite;
+struct Range;
 }
 namespace EncodingSetting {
 struct SaveChoices;
@@ -178,6 +179,13 @@ private:
     void showSavePanel(const QString& file);
     void Event_Open();
     void onSelectionChanged();
+    // A text tool: the rewrite of `part` of the text for the selection `sel` inside it.
+    using LineTool = std::function<LineTools::Rewrite(QStringView part, LineTools::Range sel)>;
+    // Runs a text tool named `name` on the selection and what lies just before it, within the
+    // memory available, and applies what it gives.
+    void applyLineTool(const QString& name, const LineTool& tool);
+    // Replace All Line Breaks with LF, as long work that reads the text in place.
+    void replaceAllLineBreaksWithLF();
     void applyRewrite(const LineTools::Rewrite& rewrite);
     bool replaceAllText(const QString& text);
     void zoom(double step);

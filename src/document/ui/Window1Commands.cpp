@@ -10,6 +10,7 @@
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
+#include "shared/Localized.h"
 #include "shared/LocalizedMenu.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
@@ -26,6 +27,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // The tick of Edit > Prevent Editing, shared by every document window as the one menu bar's is.
@@ -39,11 +42,6 @@ bool fileExists(const QString& file) {
 void tick(ShellServices& shell, const char* name, bool on) {
     if (QAction* action = shell.menuAction(QString::fromLatin1(name)); action && action->isCheckable())
         action->setChecked(on);
-}
-
-LineTools::Range selection(const QuimbrelTextView* view) {
-    const TextRange r = view->selectedRange();
-    return {r.start, r.length};
 }
 
 } // namespace
@@ -103,9 +101,7 @@ bool Window1::handleMenuCommand(const QString& name) {
     MenuItemState state;
     if (!menuItemState(name, &state)) return false;
     if (!state.enabled) return true; // the enabling was stale: nothing to do
-    // The whole text is read only by the commands that rewrite it, when they run: a large
-    // document is not copied for any other command.
-    const auto text = [this] { return myTextView->string(); };
+    using LineTools::Range;
     if (name == QLatin1String("FileSave")) {
         FileSave_Action();
     } else if (name == QLatin1String("FileSaveAs")) {
@@ -113,7 +109,7 @@ bool Window1::handleMenuCommand(const QString& name) {
     } else if (name == QLatin1String("EditSeparateUndo")) {
         myTextView->model()->breakUndoCoalescing();
     } else if (name == QLatin1String("EditDeleteSpecial")) {
-        applyRewrite(LineTools::DeleteSpecial(text(), selection(myTextView)));
+        applyLineTool(LocalizedMenu::kDeleteSpecial(), LineTools::DeleteSpecial);
     } else if (name == QLatin1String("EditFindBar")) {
         showFindBar();
     } else if (name == QLatin1String("EditPreventEditing")) {
@@ -131,15 +127,16 @@ bool Window1::handleMenuCommand(const QString& name) {
     } else if (name == QLatin1String("ViewPrioritizeSpeed")) {
         myTextView->setAllowsNonContiguousLayout(!myTextView->allowsNonContiguousLayout());
     } else if (name == QLatin1String("ToolsRemoveLineBreaks")) {
-        applyRewrite(LineTools::RemoveLineBreaks(text(), selection(myTextView)));
+        applyLineTool(Localized::kRemoveLineBreaks(), LineTools::RemoveLineBreaks);
     } else if (name == QLatin1String("ToolsReplaceAllLineBreaks")) {
-        applyRewrite(LineTools::ReplaceAllLineBreaksWithLF(text(), selection(myTextView)));
-    } else if (name == QLatin1String("ToolSortAscending")) {
-        applyRewrite(LineTools::SortSelectedRows(text(), selection(myTextView), true));
-    } else if (name == QLatin1String("ToolSortDescending")) {
-        applyRewrite(LineTools::SortSelectedRows(text(), selection(myTextView), false));
+        replaceAllLineBreaksWithLF();
+    } else if (name == QLatin1String("ToolSortAscending") || name == QLatin1String("ToolSortDescending")) {
+        const bool ascending = name == QLatin1String("ToolSortAscending");
+        applyLineTool(Localized::kSorttheSelectedRow(), [ascending](QStringView part, Range sel) {
+            return LineTools::SortSelectedRows(part, sel, ascending);
+        });
     } else if (name == QLatin1String("ToolsReverseSelectedRows")) {
-        applyRewrite(LineTools::ReverseSelectedRows(text(), selection(myTextView)));
+        applyLineTool(Localized::kReverseSelectedRows(), LineTools::ReverseSelectedRows);
     } else if (name == QLatin1String("ToolsComposeCCCSelection")) {
         composeSelection();
     } else if (name == QLatin1String("ToolsFloating")) {
@@ -158,11 +155,47 @@ bool Window1::handleMenuCommand(const QString& name) {
     return true;
 }
 
+void Window1::applyLineTool(const QString& name, const LineTool& tool) {
+    // What the tool builds from a large selection that the memory available cannot take ends it
+    // with an alert, the document as it was.
+    Other::runWithinMemory(services_.shell.alertSink(), name, this, [&] {
+        // The selection and the two units before it, which the decomposing delete looks at (a
+        // CR LF or a surrogate pair before the caret); the rewrite comes back in the document's
+        // positions.
+        const TextRange sel = myTextView->selectedRange();
+        const qsizetype from = std::max<qsizetype>(0, sel.start - 2);
+        LineTools::Rewrite rewrite =
+            tool(myTextView->model()->text(from, sel.end() - from), {sel.start - from, sel.length});
+        rewrite.replaced.start += from;
+        rewrite.selection.start += from;
+        applyRewrite(rewrite);
+    });
+}
+
+void Window1::replaceAllLineBreaksWithLF() {
+    if (!myTextView->isEditable()) return;
+    TextModel& model = *myTextView->model();
+    Other::runWithinMemory(services_.shell.alertSink(), Localized::kReplaceAllLineBreaksWithLF(), this, [&] {
+        LongWork::run(services_.shell.longWorkHost(), LongWorkLocalized::kWorkEditing(), true, [&] {
+            // The text is read where it lies, piece by piece: only the edits are made.
+            LineTools::LineBreaksToLF toLF;
+            model.forEachPiece([&toLF](QStringView piece) {
+                toLF.add(piece);
+                LongWork::poll();
+                return true;
+            });
+            TextEdits edits = toLF.finish();
+            if (edits.isEmpty()) return;
+            LongWork::beginWriting(model.length());
+            // The selection keeps its numbers, held inside the shorter text.
+            myTextView->editing().ReplaceAllEdits(std::move(edits));
+        });
+    });
+}
+
 void Window1::applyRewrite(const LineTools::Rewrite& rewrite) {
     if (!rewrite.apply) return;
-    if (rewrite.wholeText) {
-        if (!replaceAllText(rewrite.text)) return;
-    } else if (rewrite.ofSelection) {
+    if (rewrite.ofSelection) {
         if (!myTextView->isEditable()) return;
         myTextView->setSelectedRange(rewrite.replaced.start, rewrite.replaced.length);
         forNSTextView::insertTextSelection(myTextView, rewrite.text);
@@ -209,7 +242,8 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
         // The work shows itself before its first whole-text step: reading the text is part of it.
         LongWork::Host& host = window->services_.shell.longWorkHost();
         LongWork::run(host, LongWorkLocalized::kWorkRunningSet().arg(name), true, [&] {
-            QString text = selectionOnly ? forNSTextView::selText(view) : view->string();
+            // A copy of an edited text is not begun where the memory available cannot take it.
+            QString text = selectionOnly ? forNSTextView::selText(view) : view->copyOfWholeText();
             if (text.isEmpty()) return;
             const qsizetype start = selectionOnly ? view->selectedRange().start : 0;
             if (!selectionOnly && edits) {
@@ -239,19 +273,19 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
 }
 
 void Window1::composeSelection() {
-    const QString current = myTextView->string();
-    const LineTools::Range sel = LineTools::clampSelection(current, selection(myTextView));
-    if (sel.length == 0) return;
-    const QString selected = current.mid(sel.start, sel.length);
-    const QString composed = UnicodeNormalization::NFC_Safety(selected);
-    if (composed == selected) return;
-    LineTools::Rewrite r;
-    r.apply = true;
-    r.replaced = sel;
-    r.text = composed;
-    r.selection = {sel.start, composed.size()};
-    r.breakUndoCoalescing = true;
-    applyRewrite(r);
+    applyLineTool(Localized::kComposeCCCSelection(), [](QStringView part, LineTools::Range sel) {
+        LineTools::Rewrite r;
+        if (sel.length == 0) return r;
+        const QStringView selected = part.mid(sel.start, sel.length);
+        QString composed = UnicodeNormalization::NFC_Safety(selected.toString());
+        if (composed == selected) return r;
+        r.apply = true;
+        r.replaced = sel;
+        r.selection = {sel.start, composed.size()};
+        r.text = std::move(composed);
+        r.breakUndoCoalescing = true;
+        return r;
+    });
 }
 
 void Window1::applyPanelTheme() {
@@ -336,7 +370,18 @@ void Window1::ShowRegisterFrameSheet() {
 }
 
 void Window1::ViewInfo_Action() {
-    const QString text = myTextView->string();
-    const LineTools::Range sel = LineTools::clampSelection(text, selection(myTextView));
-    InfoSheet::showCounts(this, InfoCounts::count(text, QStringView(text).mid(sel.start, sel.length)));
+    // Counted where the text lies, piece by piece: neither the text nor the selection is copied.
+    const TextRange sel = myTextView->selectedRange();
+    InfoCounts::Counter whole;
+    InfoCounts::Counter selected;
+    qsizetype at = 0;
+    myTextView->model()->forEachPiece([&](QStringView piece) {
+        whole.add(piece);
+        const qsizetype from = std::clamp<qsizetype>(sel.start - at, 0, piece.size());
+        const qsizetype to = std::clamp<qsizetype>(sel.end() - at, 0, piece.size());
+        if (from < to) selected.add(piece.mid(from, to - from));
+        at += piece.size();
+        return true;
+    });
+    InfoSheet::showCounts(this, InfoCounts::count(whole, selected));
 }

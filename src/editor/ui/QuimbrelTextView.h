@@ -65,7 +65,11 @@ public:
 
     // The text and its history (undo, edit groups, suspension, the changed mark).
     TextModel* model() const { return model_; }
-    QString string() const { return model_->text(); }
+    // A copy of the whole text, made unit by unit once the text has been edited (a loaded text
+    // unedited is shared): for the small text areas, and for the commands that need the text in
+    // one string, inside their memory bound (TextModel::text). Every other command reads the part
+    // it needs (model()->text(start, length), at()) or the pieces (model()->forEachPiece).
+    QString copyOfWholeText() const { return model_->text(); }
     // Loads a text: not undoable, the history is emptied, the caret goes to the start.
     void setString(const QString& text);
 
