@@ -2,9 +2,10 @@
 // Typing searches at once, Return finds the next, Shift+Return the previous, Escape closes it. It
 // finds what the find panel's Find finds ignoring case, reading the text where it lies (the
 // model's pieces, never a copy of the whole). On a large text the search that typing starts reads
-// beside the window's thread, which goes on taking keys: a character typed meanwhile replaces it,
-// and Escape closes the bar and ends it. Return and Shift+Return run there as long work, which
-// Escape and the progress window's Cancel end with the selection as it was.
+// beside the window's thread, which goes on taking keys (the pointer over the text shows that it
+// is busy): a character typed meanwhile replaces it, and Escape closes the bar and ends it. Return
+// and Shift+Return run there as long work, which Escape and the progress window's Cancel end with
+// the selection as it was.
 #pragma once
 
 #include <QCursor>
@@ -19,6 +20,7 @@ class QLineEdit;
 class QToolButton;
 class QPushButton;
 class QuimbrelTextView;
+
 namespace PieceFind {
 class Pieces;
 }
