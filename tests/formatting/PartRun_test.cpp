@@ -2,6 +2,7 @@
 // another on the whole text, joined or as edits, wherever the parts are cut; a search that fails on
 // a part leaves the rows to the whole text and its one alert per row; a cancel between parts
 // changes nothing.
+#include "CancellingHost.h"
 #include "RowBuilders.h"
 #include "TestSupport.h"
 #include "editor/TextBuffer.h"
@@ -222,29 +223,12 @@ TEST_F(PartRun, ASearchThatFailsOnAPartIsShownOncePerRowAndKeepsTheText) {
         EXPECT_EQ(alert.message, QStringLiteral("RegEx Error: \nmatch limit exceeded"));
 }
 
-namespace {
-
-// Cancels the work at its first pump, as a click on Cancel would.
-class CancellingHost : public LongWork::Host {
-public:
-    void begun(LongWork::Scope&) override {}
-    void ending(LongWork::Scope&) override {}
-    void pump(LongWork::Scope& scope) override {
-        ++pumps;
-        scope.cancel();
-    }
-    void cancellableChanged(LongWork::Scope&) override {}
-    int pumps = 0;
-};
-
-} // namespace
-
 TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {
     setPartUnits(1);
     QString text;
     for (int i = 0; i < 400; ++i)
         text += QStringLiteral("line %1\n").arg(i);
-    CancellingHost host;
+    tovtest::CancellingHost host;
     const int pumpInterval = LongWork::pumpIntervalMs();
     LongWork::setPumpIntervalMs(0);
     const QList<RowClass> rows = {row(QStringLiteral("Alphabet: RepAllWithFull"))};

@@ -1,4 +1,5 @@
 // One-pass replace-all, with and without letter case, and text widths.
+#include "CancellingHost.h"
 #include "text/LongWork.h"
 #include "text/NSFont.h"
 #include "text/forText.h"
@@ -349,20 +350,6 @@ private:
     void* memory_;
 };
 
-// The user's side of long work: the work is cancelled at its first pump, as a click on Cancel is
-// taken there.
-class CancelAtFirstPump : public LongWork::Host {
-public:
-    void begun(LongWork::Scope&) override {}
-    void ending(LongWork::Scope&) override {}
-    void pump(LongWork::Scope& scope) override {
-        ++pumps;
-        scope.cancel();
-    }
-    void cancellableChanged(LongWork::Scope&) override {}
-    int pumps = 0;
-};
-
 } // namespace
 
 // A cancel ends a search of a long text within a few stretches of it, wherever the search runs:
@@ -398,7 +385,7 @@ TEST(forText, ACancelEndsASearchWithinAFewStretchesOfALongText) {
                 return c.backward ? matcher.lastIndexIn(unread.text(), kUnits)
                                   : matcher.indexIn(unread.text(), 0);
             };
-            CancelAtFirstPump host;
+            tovtest::CancellingHost host;
             bool cancelled = false;
             qsizetype found = -2;
             try {
