@@ -2,9 +2,9 @@
 # Runs every fuzzing harness of a sanitizer build side by side, each from its seed corpus
 # (tests/fuzz/corpus/<target>/, copied, so the repository's corpus only grows by hand).
 # Usage: tools/run-fuzz.sh <fuzz build folder> <libFuzzer options...>
-# The row count's harness runs once for each font the tests install, one font after another
-# (TOVAREL_ROWS_FONT), each with its share of -max_total_time and -runs: a mixture of all of them
-# gives each font too few inputs to find what only that font does.
+# The row count's harness runs once for each of its fonts (TOVAREL_ROWS_FONT), side by side, each
+# with its share of -max_total_time and -runs, so that it takes no more time than another harness:
+# a mixture of all of them gives each font too few inputs to find what only that font does.
 # Fails when any harness finds a crash, a leak, a hang or a broken property, printing the
 # reproducing input (hex) and where it was kept. The work folder in $TMPDIR (or /tmp) goes when
 # the run ends; after a failure only the failed harnesses' logs and inputs stay, and the last line
@@ -34,21 +34,6 @@ shares() {
         fi
     done
 }
-# The row count's harness in each font in turn, into one log, until a font fails; stopped, it stops
-# the run it waits for.
-# shellcheck disable=SC2317 # the trap's command
-each_font() {
-    local harness=$1 dir=$2 font child
-    shift 2
-    trap 'kill "$child" 2>/dev/null; wait; exit 143' TERM
-    for font in "${rows_fonts[@]}"; do
-        echo "== font: $font" >>"$dir/log"
-        TOVAREL_ROWS_FONT=$font "$harness" "$@" -artifact_prefix="$dir/artifacts/" "$dir/corpus" \
-            >>"$dir/log" 2>&1 &
-        child=$!
-        wait "$child" || return
-    done
-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovarel-fuzz.XXXXXX") || exit 1
 declare -A pids
 keep=0
@@ -62,26 +47,36 @@ end() {
     [[ $keep == 1 ]] || rm -rf "$work"
 }
 trap end EXIT
+# Starts a run of `harness` (in the font `font` when not empty) from the corpus of `target`, in a
+# folder of its own: a copy of the corpus, the inputs that broke it and the log.
+start() {
+    local run=$1 harness=$2 target=$3 font=$4
+    shift 4
+    mkdir -p "$work/$run/corpus" "$work/$run/artifacts"
+    cp -r "$root/tests/fuzz/corpus/$target/." "$work/$run/corpus/"
+    (
+        cd "$work/$run" || exit 1
+        [[ -z $font ]] || export TOVAREL_ROWS_FONT=$font
+        exec "$harness" "$@" -artifact_prefix="$work/$run/artifacts/" "$work/$run/corpus" \
+            >"$work/$run/log" 2>&1
+    ) &
+    pids[$run]=$!
+}
 for harness in "${harnesses[@]}"; do
     name=$(basename "$harness" _fuzz)
-    mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
-    cp -r "$root/tests/fuzz/corpus/$name/." "$work/$name/corpus/"
     if [[ $name == rows ]]; then
         mapfile -t options < <(shares "${#rows_fonts[@]}" "$@")
-        (cd "$work/$name" && each_font "$harness" "$work/$name" "${options[@]}") &
+        for font in "${rows_fonts[@]}"; do
+            start "$name ($font)" "$harness" "$name" "$font" "${options[@]}"
+        done
     else
-        (cd "$work/$name" && exec "$harness" "$@" -artifact_prefix="$work/$name/artifacts/" \
-            "$work/$name/corpus" >"$work/$name/log" 2>&1) &
+        start "$name" "$harness" "$name" "" "$@"
     fi
-    pids[$name]=$!
 done
 failed=()
 for name in "${!pids[@]}"; do
     if wait "${pids[$name]}"; then
-        # The count of inputs run, for the row count one for each font.
-        echo "fuzz $name: $(awk '/^== font: / { font = substr($0, 10) ": " }
-            match($0, /Done [0-9]+ runs/) { done = done sep font substr($0, RSTART, RLENGTH); sep = "; " }
-            END { print done }' "$work/$name/log")"
+        echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs' "$work/$name/log" | tail -1)"
         rm -rf "${work:?}/$name"
     else
         failed+=("$name")
@@ -91,8 +86,8 @@ for name in "${!pids[@]}"; do
             [[ -f $input ]] || continue
             echo "reproducing input ($input):" >&2
             od -An -tx1 -v "$input" | head -n 64 >&2
-            echo "keep it as tests/fuzz/corpus/$name/<name> once mended (with the first byte the" \
-                "property's message gives, if it gives one)" >&2
+            echo "keep it as tests/fuzz/corpus/${name%% *}/<name> once mended (with the first byte" \
+                "the property's message gives, if it gives one)" >&2
         done
         # The grown corpus is no part of the report.
         rm -rf "${work:?}/$name/corpus"
