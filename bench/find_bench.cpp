@@ -128,7 +128,7 @@ int replaceAllChild(const QString& file, const QString& opened, const QString& r
     SilentBeep silent; // after the launch, which installs the application's links
     const qsizetype length = window->myTextView->model()->length();
     QuimbrelTextView* view = window->myTextView;
-    if (opened != QLatin1String("-") && !bench::writeAll(opened, view->string().toUtf8())) return 1;
+    if (opened != QLatin1String("-") && !bench::writeAll(opened, view->copyOfWholeText().toUtf8())) return 1;
     bench::report("rest_mib", bench::residentMiB());
     App::links().showFindPanel();
     FindPanel* panel = FindPanel::existing();
@@ -165,7 +165,7 @@ int replaceAllChild(const QString& file, const QString& opened, const QString& r
     bench::timePhase("again_press", press);
     settle("again_press");
     if (replaced == length || !undone || !redone || view->model()->length() != replaced ||
-        !bench::writeAll(result, view->string().toUtf8())) {
+        !bench::writeAll(result, view->copyOfWholeText().toUtf8())) {
         std::fprintf(stderr, "find_bench: Replace All, Undo or Redo did not give the expected text\n");
         return 1;
     }

@@ -227,7 +227,7 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
     if (!window) return 1;
     const qsizetype length = window->myTextView->model()->length();
     // What the opening made of the file (it may compose it) is what the peers are given.
-    if (opened != QLatin1String("-") && !bench::writeAll(opened, window->myTextView->string().toUtf8()))
+    if (opened != QLatin1String("-") && !bench::writeAll(opened, window->myTextView->copyOfWholeText().toUtf8()))
         return 1;
     // The switch bar's list, read as its menu reads it when it opens; the ten-row set joins it.
     const QStringList names = App::links().ReadFormattingSetNames();
@@ -260,7 +260,7 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
     const bool undone = view->model()->length() == length && !view->model()->canUndo();
     bench::timePhase("redo", [&] { view->editing().redo(); });
     const bool redone = view->model()->length() == changed && !view->model()->canRedo();
-    if (!undone || !redone || !bench::writeAll(result, view->string().toUtf8())) {
+    if (!undone || !redone || !bench::writeAll(result, view->copyOfWholeText().toUtf8())) {
         std::fprintf(stderr, "formatting_bench: the set, Undo or Redo did not give the expected text\n");
         return 1;
     }

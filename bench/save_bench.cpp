@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
          LineBreakID::CRLF},
     };
     {
-        const QString shown = view->string();
+        const QString shown = view->copyOfWholeText();
         if (!bench::writeAll(peerInput, shown.toUtf8())) return 1;
         std::printf("document: %.1f MiB of UTF-8, %lld UTF-16 units, %lld lines\n",
                     QFile(docFile).size() / double(bench::kMiB), (long long)shown.size(),

@@ -112,7 +112,7 @@ TEST_P(FindTooLong, OneAlertSaysTheSearchTookTooLongAndTheCommandEnds) {
     EXPECT_EQ(panel->bubble(), nullptr);
     EXPECT_EQ(beeps, 0);
     EXPECT_EQ(view->selectedRange(), selected);
-    EXPECT_EQ(view->string(), text);
+    EXPECT_EQ(view->copyOfWholeText(), text);
     EXPECT_FALSE(view->model()->isModified());
 }
 
