@@ -2,6 +2,8 @@
 // decomposing delete.
 #include "document/LineTools.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -110,15 +112,7 @@ QString lfFromPieces(const QString& in, qsizetype pieceSize) {
     LineBreaksToLF toLF;
     for (qsizetype at = 0; at < in.size(); at += pieceSize)
         toLF.add(QStringView(in).mid(at, pieceSize));
-    const TextEdits edits = toLF.finish();
-    QString out;
-    qsizetype from = 0;
-    for (TextEdits::Reader edit(edits); !edit.atEnd(); edit.next()) {
-        out += QStringView(in).mid(from, edit.edit().start - from);
-        out += edit.replacement();
-        from = edit.edit().end();
-    }
-    return out + QStringView(in).mid(from);
+    return tovtest::applied(in, toLF.finish());
 }
 
 TEST(LineTools, Rows) {

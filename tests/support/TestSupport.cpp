@@ -5,6 +5,7 @@
 #include "controls/ui/ListBoxGeneral.h"
 #include "shared/UnreadableFile.h"
 #include "text/Installed.h"
+#include "text/TextEdits.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -34,6 +35,17 @@
 #include <vector>
 
 namespace tovtest {
+
+QString applied(const QString& text, const TextEdits& edits) {
+    QString out;
+    qsizetype kept = 0;
+    for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
+        out += QStringView(text).mid(kept, r.edit().start - kept);
+        out += r.replacement();
+        kept = r.edit().end();
+    }
+    return out + QStringView(text).mid(kept);
+}
 
 QString homeDir() {
     return qEnvironmentVariable("HOME");

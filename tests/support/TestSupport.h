@@ -32,7 +32,12 @@ inline std::ostream& operator<<(std::ostream& out, LineBreakID id) {
     return out << qint64(id);
 }
 
+class TextEdits;
+
 namespace tovtest {
+
+// `text` with `edits`, made for it, applied.
+QString applied(const QString& text, const TextEdits& edits);
 
 // The temporary HOME of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME lie
 // inside it. Created fresh for every process (each test case runs in its own process).

@@ -6,20 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString applied(const QString& text, const TextEdits& edits) {
-    QString out;
-    qsizetype kept = 0;
-    for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
-        out += QStringView(text).mid(kept, r.edit().start - kept);
-        out += r.replacement();
-        kept = r.edit().end();
-    }
-    return out + QStringView(text).mid(kept);
-}
-
-} // namespace
+using tovtest::applied;
 
 TEST(ReplaceAllEdits, PcreEditsGiveTheReplaceAllResult) {
     tovtest::RecordingTextErrors failures;
