@@ -8,6 +8,7 @@
 #include "app/ui/ResponderItems.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/PrimarySelectionOffer.h"
 #include "fileio/PastedText.h"
 #include "fileio/ui/ClipboardText.h"
 #include "fileio/ui/LineFieldPaste.h"
@@ -22,7 +23,7 @@
 #include <optional>
 
 TEST(LineFieldPaste, PastesAsTheDocumentDoesWithItsAlerts) {
-    LineFieldPaste::install(tovtest::installedAlerts());
+    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
     using Kind = ClipboardText::Answer::Kind;
     const struct Case {
         const char* what;
@@ -85,7 +86,7 @@ TEST(LineFieldPaste, PastesAsTheDocumentDoesWithItsAlerts) {
 // desktop's line fields. The same bytes decode to the same text in a line field as in a document,
 // bytes that are not UTF-8 included (each fault one U+FFFD wherever it lands).
 TEST(LineFieldPaste, TakesOneLineDecodedAsTheDocumentDecodesIt) {
-    LineFieldPaste::install(tovtest::installedAlerts());
+    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
     const struct Case {
         const char* what;
         QByteArray bytes;

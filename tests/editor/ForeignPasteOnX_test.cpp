@@ -686,7 +686,7 @@ void refusedLarge() {
 // memory alert, and a text that fits goes in, by Ctrl+V and by a middle click.
 void lineField() {
     tovtest::RecordingAlertSink alerts;
-    LineFieldPaste::install(tovtest::installedAlerts());
+    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("text"));
@@ -846,7 +846,7 @@ QPoint pastTheText(const QuimbrelTextView& view) {
 // enters and asks it for nothing.
 void dropText() {
     tovtest::RecordingAlertSink alerts;
-    LineFieldPaste::install(tovtest::installedAlerts());
+    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
     auto view = shownView(QStringLiteral("kept"));
     const qint64 decoded = ClipboardText::bytesDecoded();
     {
@@ -925,7 +925,7 @@ void dropHugeIncr() {
 // program converts it itself, in the document and in a line field.
 void compoundText() {
     tovtest::RecordingAlertSink alerts;
-    LineFieldPaste::install(tovtest::installedAlerts());
+    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("text"));

@@ -10,6 +10,7 @@
 #include "app/ui/SingleInstance.h"
 #include "app/ui/WindowMenu.h"
 #include "document/ui/Window1.h"
+#include "editor/ui/PrimarySelectionOffer.h"
 #include "fileio/OpenFile.h"
 #include "fileio/ui/LineFieldPaste.h"
 #include "formatting/ui/FormattingLinks.h"
@@ -399,7 +400,7 @@ void startUp(const QStringList& files, std::optional<OpenFile::Detector> detecto
     InputMethodGate::install();
     // Every line field pastes as the document does: another program's text is read by the
     // program itself, as long work with its Cancel.
-    LineFieldPaste::install(App::installedAlerts());
+    LineFieldPaste::install(App::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
 
     Event_Open();
     if (!terminationRequested) {

@@ -6,6 +6,7 @@
 #include "document/ui/Window1.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/PrimarySelectionOffer.h"
 #include "fileio/ui/LineFieldPaste.h"
 
 #include <QApplication>
@@ -168,7 +169,7 @@ bool doIt(QWidget* focus, Command c) {
         return true;
     }
     if (auto* line = qobject_cast<QLineEdit*>(focus); line && c == Command::Paste) {
-        LineFieldPaste::paste(line, QClipboard::Clipboard, App::installedAlerts());
+        LineFieldPaste::paste(line, QClipboard::Clipboard, App::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
         return true;
     }
     if (c == Command::Clear && (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))) {

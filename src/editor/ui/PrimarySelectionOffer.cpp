@@ -308,6 +308,11 @@ QByteArray PrimarySelectionOffer::utf8Bytes() const {
     return bytes;
 }
 
+std::optional<QString> PrimarySelectionOffer::ownOfferText(const QMimeData& data) {
+    if (const auto* own = qobject_cast<const PrimarySelectionOffer*>(&data)) return own->textToPaste();
+    return std::nullopt;
+}
+
 QString PrimarySelectionOffer::textToPaste() const {
     if (held_) return *held_;
     if (kept_) {

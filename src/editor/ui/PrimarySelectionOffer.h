@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QMimeData>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +70,10 @@ public:
     // Empty when nothing is offered. Allocates within the memory bound of the caller's scope and
     // throws std::bad_alloc (TooLarge) past it.
     QString textToPaste() const;
+    // A paste inside the program reads the program's own offer from its document (textToPaste);
+    // nullopt for data that is no offer of the program's. What every paste hands the clipboard's
+    // reader (ClipboardText::OwnOfferReader).
+    static std::optional<QString> ownOfferText(const QMimeData& data);
 
     // The clipboard's text is kept now, if it was not yet: its document is about to change inside
     // it, or to go. The document's storage is shared, so that this costs a little per chunk of it.

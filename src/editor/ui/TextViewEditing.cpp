@@ -21,23 +21,13 @@
 
 namespace {
 
-// A paste inside the program reads the program's own offer from its document.
-std::optional<QString> ownOfferText(const QMimeData& data) {
-    if (const auto* own = qobject_cast<const PrimarySelectionOffer*>(&data)) return own->textToPaste();
-    return std::nullopt;
-}
-
 // From this many units removed or put in, an edit copies enough to take a while on a slow machine.
 constexpr qsizetype kLargeEdit = qsizetype(1) << 20;
 
 } // namespace
 
 TextViewEditing::TextViewEditing(TextModel& model, TextViewController& selection, Host& host)
-    : model_(model), selection_(selection), host_(host) {
-    // Every paste (a text field's too) reads the program's own offers from their documents: those
-    // offers exist only once a text view does.
-    ClipboardText::setOwnOfferReader(&ownOfferText);
-}
+    : model_(model), selection_(selection), host_(host) {}
 
 bool TextViewEditing::largeEditWithin(qsizetype removed, qsizetype inserted, qint64 memory,
                                       const QString& command, const std::function<void()>& change) {
@@ -158,7 +148,8 @@ void TextViewEditing::paste() {
 bool TextViewEditing::pasteFrom(QClipboard::Mode mode, const std::function<void()>& beforeInsert) {
     if (!host_.editable()) return false;
     return ClipboardText::paste(
-        mode, host_.longWorkHost(), host_.alertSink(), host_.alertParent(), [&](const QString& text) {
+        mode, host_.longWorkHost(), &PrimarySelectionOffer::ownOfferText, host_.alertSink(), host_.alertParent(),
+        [&](const QString& text) {
             if (beforeInsert) beforeInsert();
             const TextRange range = selection_.selectedRange();
             MemoryBound::ensureAvailable(model_.replaceMemory(range.start, range.length, text.size()));

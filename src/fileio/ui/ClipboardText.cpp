@@ -25,11 +25,6 @@ constexpr QLatin1String kPlainUtf8("text/plain;charset=utf-8");
 
 std::atomic<qint64> g_decoded{0};
 
-std::function<std::optional<QString>(const QMimeData&)>& ownOfferReader() {
-    static std::function<std::optional<QString>(const QMimeData&)> reader;
-    return reader;
-}
-
 std::function<Answer(QClipboard::Mode)>& answerForTesting() {
     static std::function<Answer(QClipboard::Mode)> answer;
     return answer;
@@ -153,7 +148,7 @@ bool pasteWith(const std::function<Result()>& read, Other::AlertSink& sink, QObj
 
 } // namespace
 
-Result read(QClipboard::Mode mode, LongWork::Host& host) {
+Result read(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return {};
     const bool own = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
@@ -164,8 +159,8 @@ Result read(QClipboard::Mode mode, LongWork::Host& host) {
         return fromAnotherProgram(host, [mode] { return answerOf(XSelectionReader::read(mode)); });
     const QMimeData* data = clipboard->mimeData(mode);
     if (!data) return {};
-    if (const auto& reader = ownOfferReader()) {
-        if (std::optional<QString> text = reader(*data)) {
+    if (ownOffer) {
+        if (std::optional<QString> text = ownOffer(*data)) {
             if (text->isEmpty()) return {};
             return {Result::Kind::Text, *std::move(text)};
         }
@@ -180,9 +175,9 @@ Result read(QClipboard::Mode mode, LongWork::Host& host) {
     return fromQt(*data, !own);
 }
 
-bool paste(QClipboard::Mode mode, LongWork::Host& host, Other::AlertSink& sink, QObject* alertParent,
-           const std::function<bool(const QString&)>& insert) {
-    return pasteWith([&] { return read(mode, host); }, sink, alertParent, insert);
+bool paste(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer, Other::AlertSink& sink,
+           QObject* alertParent, const std::function<bool(const QString&)>& insert) {
+    return pasteWith([&] { return read(mode, host, ownOffer); }, sink, alertParent, insert);
 }
 
 bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::AlertSink& sink,
@@ -201,10 +196,6 @@ bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::
 bool dropOffersText(const QMimeData& data) {
     if (onX()) return XSelectionReader::dropOffersText(data.formats());
     return data.hasText() || data.hasFormat(kPlainUtf8);
-}
-
-void setOwnOfferReader(std::function<std::optional<QString>(const QMimeData&)> reader) {
-    ownOfferReader() = std::move(reader);
 }
 
 qint64 bytesDecoded() {

@@ -1,8 +1,8 @@
 // The text of the clipboard or of PRIMARY for a paste inside the program: the one way the
 // document's paste, its middle click, a text field's paste and Trim Clipboard Text read it.
 //
-// The program's own offer is read from what it offers (a document's text, read by the reader the
-// editor sets), never through the X server. Another program's text is read on X by the program's
+// The program's own offer is read from what it offers (a document's text, read by the reader each
+// call is handed, OwnOfferReader), never through the X server. Another program's text is read on X by the program's
 // own reader (XSelectionReader) as the bytes its owner sends, and decoded by the program's own
 // decoder within the memory bound: Qt converts no text on the window's thread. Reading it is long
 // work from its first moment ("Pasting…": the busy cursor, then the progress window with its
@@ -43,10 +43,16 @@ struct Result {
     QString text;
 };
 
-// Reads the text of `mode`, as long work shown by `host` while another program's text is read.
-// Throws std::bad_alloc (TooLarge) when the text passes the memory bound of the caller's scope;
-// another program's text is then read to its end and dropped first.
-Result read(QClipboard::Mode mode, LongWork::Host& host);
+// How the program's own offers (the editor's) give their text: nullopt for an offer that is none
+// of them. Throws TooLarge past the bound as read() does. Whoever reads hands it in: the offers
+// belong to a layer above this one.
+using OwnOfferReader = std::function<std::optional<QString>(const QMimeData&)>;
+
+// Reads the text of `mode`, as long work shown by `host` while another program's text is read; the
+// program's own offer is read by `ownOffer`. Throws std::bad_alloc (TooLarge) when the text passes
+// the memory bound of the caller's scope; another program's text is then read to its end and
+// dropped first.
+Result read(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer);
 
 // A drop from another program (a drag that started in no window of this program) inside the
 // memory bound, as a paste: its text is read as long work by the program's own reader (on X the
@@ -64,12 +70,8 @@ bool dropOffersText(const QMimeData& data);
 // it may check what writing it takes) and says whether it did. A text that would not fit shows the
 // memory alert naming the paste; one that did not come says so (both through `sink`, a sheet of
 // `alertParent` when given); a cancelled one says nothing. False when nothing was put in.
-bool paste(QClipboard::Mode mode, LongWork::Host& host, Other::AlertSink& sink, QObject* alertParent,
-           const std::function<bool(const QString&)>& insert);
-
-// The program's own offers (those of the editor) give their text through `reader`: nullopt for an
-// offer that is none of them. Throws TooLarge past the bound as read() does.
-void setOwnOfferReader(std::function<std::optional<QString>(const QMimeData&)> reader);
+bool paste(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer, Other::AlertSink& sink,
+           QObject* alertParent, const std::function<bool(const QString&)>& insert);
 
 // How many bytes the program has decoded itself from another program's offers so far.
 qint64 bytesDecoded();

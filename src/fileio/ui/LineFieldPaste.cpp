@@ -34,7 +34,7 @@ QLineEdit* editableField(QObject* object) {
 // A field's context menu as QLineEdit's own, whose making asks the clipboard's text (through Qt,
 // from another program too) only to enable its Paste: here Paste is always enabled and pastes
 // through the program's reading. Qt's own texts, from Qt's translations.
-QMenu* contextMenu(QLineEdit* field, Other::AlertSink& sink) {
+QMenu* contextMenu(QLineEdit* field, Other::AlertSink& sink, const ClipboardText::OwnOfferReader& ownOffer) {
     auto* menu = new QMenu(field);
     menu->setObjectName(QStringLiteral("qt_edit_menu"));
     const bool keys = QGuiApplication::styleHints()->showShortcutsInContextMenus();
@@ -59,10 +59,10 @@ QMenu* contextMenu(QLineEdit* field, Other::AlertSink& sink) {
     QObject::connect(add("&Copy", QKeySequence::Copy, field->hasSelectedText() && normal, "edit-copy"),
                      &QAction::triggered, field, &QLineEdit::copy);
     QObject::connect(add("&Paste", QKeySequence::Paste, true, "edit-paste"), &QAction::triggered, field,
-                     [guard, &sink] {
+                     [guard, &sink, ownOffer] {
                          // From the event loop, once the menu has gone.
-                         LongWork::later(guard, [guard, &sink] {
-                             if (guard) paste(guard, QClipboard::Clipboard, sink);
+                         LongWork::later(guard, [guard, &sink, ownOffer] {
+                             if (guard) paste(guard, QClipboard::Clipboard, sink, ownOffer);
                          });
                      });
     QObject::connect(add("Delete", QKeySequence::UnknownKey, field->hasSelectedText(), "edit-delete"),
@@ -87,7 +87,8 @@ bool ownsForeignDrops(QObject* object) {
 
 class PasteFilter : public QObject {
 public:
-    explicit PasteFilter(Other::AlertSink& sink) : QObject(qApp), sink_(sink) {}
+    PasteFilter(Other::AlertSink& sink, ClipboardText::OwnOfferReader ownOffer)
+        : QObject(qApp), sink_(sink), ownOffer_(std::move(ownOffer)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -99,7 +100,7 @@ protected:
             if (auto* widget = qobject_cast<QWidget*>(watched); !field && widget && widget->focusProxy())
                 field = editableField(widget->focusProxy());
             if (!field || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
-            paste(field, QClipboard::Clipboard, sink_);
+            paste(field, QClipboard::Clipboard, sink_, ownOffer_);
             return true;
         }
         case QEvent::MouseButtonRelease: {
@@ -109,7 +110,7 @@ protected:
                 !QGuiApplication::clipboard()->supportsSelection())
                 return false;
             field->deselect();
-            paste(field, QClipboard::Selection, sink_);
+            paste(field, QClipboard::Selection, sink_, ownOffer_);
             return true;
         }
         case QEvent::DragEnter:
@@ -139,7 +140,7 @@ protected:
         case QEvent::ContextMenu: {
             QLineEdit* field = editableField(watched);
             if (!field || field->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
-            QMenu* menu = contextMenu(field, sink_);
+            QMenu* menu = contextMenu(field, sink_, ownOffer_);
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
@@ -151,6 +152,7 @@ protected:
 
 private:
     Other::AlertSink& sink_;
+    const ClipboardText::OwnOfferReader ownOffer_;
 };
 
 } // namespace
@@ -169,9 +171,11 @@ std::function<bool(const QString&)> insertInto(QLineEdit* field) {
 
 } // namespace
 
-bool paste(QLineEdit* field, QClipboard::Mode mode, Other::AlertSink& sink) {
+bool paste(QLineEdit* field, QClipboard::Mode mode, Other::AlertSink& sink,
+           const ClipboardText::OwnOfferReader& ownOffer) {
     if (!field || field->isReadOnly()) return false;
-    return ClipboardText::paste(mode, windowSystem().longWorkHost(), sink, field->window(), insertInto(field));
+    return ClipboardText::paste(mode, windowSystem().longWorkHost(), ownOffer, sink, field->window(),
+                                insertInto(field));
 }
 
 bool drop(QLineEdit* field, QDropEvent* event, Other::AlertSink& sink) {
@@ -185,10 +189,10 @@ bool drop(QLineEdit* field, QDropEvent* event, Other::AlertSink& sink) {
                                                  field->window(), insertInto(field));
 }
 
-void install(Other::AlertSink& sink) {
+void install(Other::AlertSink& sink, const ClipboardText::OwnOfferReader& ownOffer) {
     static PasteFilter* filter = nullptr;
     if (filter) return;
-    filter = new PasteFilter(sink);
+    filter = new PasteFilter(sink, ownOffer);
     qApp->installEventFilter(filter);
 }
 

@@ -4,6 +4,8 @@
 // text's line breaks become spaces.
 #pragma once
 
+#include "fileio/ui/ClipboardText.h"
+
 #include <QClipboard>
 
 class QDropEvent;
@@ -21,7 +23,8 @@ namespace LineFieldPaste {
 // window system's host; a text that would not fit shows the memory alert naming the paste, one
 // that did not come says so, through `sink`, as sheets of the field's window. False when nothing
 // was pasted.
-bool paste(QLineEdit* field, QClipboard::Mode mode, Other::AlertSink& sink);
+bool paste(QLineEdit* field, QClipboard::Mode mode, Other::AlertSink& sink,
+           const ClipboardText::OwnOfferReader& ownOffer);
 
 // A drop on the field from another program: its text is read by the program's own reader as a
 // paste's is, and goes in where it was dropped, as one line. False when nothing was put in (and
@@ -35,7 +38,7 @@ bool drop(QLineEdit* field, QDropEvent* event, Other::AlertSink& sink);
 // window's thread (a list as soon as the drag enters): an editable line field takes its text by
 // drop(), a widget marked by readsItsOwnDrops() (and what it holds) reads it itself, and every
 // other widget refuses it. A drag within the program goes on as Qt does it.
-void install(Other::AlertSink& sink);
+void install(Other::AlertSink& sink, const ClipboardText::OwnOfferReader& ownOffer);
 
 // Marks `widget` as one that reads another program's drops itself by the program's own reader.
 void readsItsOwnDrops(QWidget* widget);
