@@ -741,6 +741,32 @@ TEST_F(CheckupPanelTest, TheCodePointLabelMarksWholeTokensOnly) {
     }
 }
 
+// Before a run, and after the close box's reset, the title label names the window an Update would
+// examine, in grey; the examined window's title is black.
+TEST_F(CheckupPanelTest, TheTitleLabelNamesTheCurrentWindowBeforeTheFirstRun) {
+    Window1* doc = launchWith(QStringLiteral("a"), QStringLiteral("named.txt"));
+    CheckupPanel* panel = showPanel();
+    const QLabel* label = panel->ContainerSetting1->LabelWindowName;
+    const auto grey = [&] {
+        return label->palette().color(QPalette::WindowText) == QColor(0x6C, 0x6C, 0x6C);
+    };
+    EXPECT_EQ(label->text(), doc->displayTitle());
+    EXPECT_TRUE(grey());
+    click(panel->ContainerSetting1->PushButtonUpdate);
+    EXPECT_EQ(label->text(), doc->displayTitle());
+    EXPECT_FALSE(grey());
+    panel->close(); // the close box: hidden and reset
+    EXPECT_EQ(label->text(), doc->displayTitle());
+    EXPECT_TRUE(grey());
+    // The current window moves on as windows close.
+    Window1* second = App::createNewWindow();
+    ASSERT_TRUE(second && second != doc);
+    second->closeWithoutAsking();
+    EXPECT_EQ(label->text(), doc->displayTitle());
+    doc->closeWithoutAsking();
+    EXPECT_EQ(label->text(), QString());
+}
+
 TEST_F(CheckupPanelTest, SplitterCloseBoxResetAndTheClosingOfTheExaminedWindow) {
     Window1* first = launchWith(QStringLiteral("a-b"));
     forPlefs::pCheckupSplitterPos = 50;
@@ -777,7 +803,7 @@ TEST_F(CheckupPanelTest, SplitterCloseBoxResetAndTheClosingOfTheExaminedWindow) 
     first->closeWithoutAsking();
     EXPECT_FALSE(panel->TargetWin);
     EXPECT_EQ(rows->cell(3, 1), QString());
-    EXPECT_EQ(panel->ContainerSetting1->LabelWindowName->text(), QStringLiteral("Document Window Title"));
+    EXPECT_EQ(panel->ContainerSetting1->LabelWindowName->text(), QString()) << "no document window is left";
 
     // The close box hides and resets; the quit closes for real and stores the splitter.
     panel->close();

@@ -175,7 +175,10 @@ void AppLinks::ShowCheckupPanelAndStart() {
 
 void AppLinks::forgetCheckupTarget(Window1* window) {
     Checkup::CheckupPanel* panel = Checkup::CheckupPanel::current();
-    if (panel && window && panel->TargetWin == window) panel->Initialize();
+    if (!panel) return;
+    if (window && panel->TargetWin == window) panel->Initialize();
+    // The current window has moved on from the closed one.
+    panel->showCurrentWindowName();
 }
 
 void AppLinks::showCodepointPanel(const std::optional<CodepointFill>& fill) {

@@ -153,7 +153,6 @@ bool IsOpendThisFile(const QString& file) {
 
 void closeThisWindow(Window1* window) {
     if (!window) return;
-    Installed<PanelServices>::get().forgetCheckupTarget(window);
 
     const WindowPlacement::StoredFrame frame = WindowEx::storedFrameOf(window);
     forPlefs::pWinY = frame.y;
@@ -184,6 +183,7 @@ void closeThisWindow(Window1* window) {
             w = others.value(0, nullptr);
         }
     }
+    Installed<PanelServices>::get().forgetCheckupTarget(window);
     checkLeftWithoutWindows();
 }
 

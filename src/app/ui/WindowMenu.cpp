@@ -4,6 +4,7 @@
 #include "app/ui/App.h"
 #include "app/ui/AppLinks.h"
 #include "app/ui/MainMenuBar.h"
+#include "checkup/ui/CheckupPanel.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
 #include "editor/ui/QuimbrelTextView.h"
@@ -115,6 +116,7 @@ void NSWindowDelegate::Event_windowDidBecomeMain() {
             entry->setText(WindowMenu::entryText(w->windowTitle()));
         }
     }
+    if (Checkup::CheckupPanel* checkup = Checkup::CheckupPanel::current()) checkup->showCurrentWindowName();
 
     const Theme::ThemePtr sc = w->myTextView ? w->myTextView->sc : nullptr;
     if (!sc) return;

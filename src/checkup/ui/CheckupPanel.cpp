@@ -82,6 +82,7 @@ CheckupPanel::CheckupPanel(CheckupServices& services)
     setSplitterTop(int(forPlefs::pCheckupSplitterPos));
     WindowEx::AdjustWindow(this);
     layoutPanes();
+    showCurrentWindowName();
 }
 
 CheckupPanel::~CheckupPanel() {
@@ -142,13 +143,18 @@ void CheckupPanel::Event_Close() {
 void CheckupPanel::Initialize() {
     TargetWin = nullptr;
     ContainerResult1->removeAllRowsForReset();
-    ContainerSetting1->setWindowName(QString());
+    showCurrentWindowName();
     ContainerResult1->setLabelText(Localized::kCodePointInSelection());
     ContainerResult1->DeleteButton->setEnabled(false);
     ListRows* rows = ContainerSetting1->ListBox1->rows();
     // The hits stay in the rows; only the counts go.
     for (int i = 0; i < rows->count(); ++i)
         rows->setCell(i, 1, QString());
+}
+
+void CheckupPanel::showCurrentWindowName() {
+    if (TargetWin) return;
+    ContainerSetting1->setWindowName(Shell::w ? Shell::w->displayTitle() : QString(), false);
 }
 
 void CheckupPanel::ShowCodepointInSelection(const MatchClass& hit) {
@@ -231,11 +237,11 @@ void CheckupPanel::runOn(Window1* target, bool compose) {
     }
     if (!target) {
         TargetWin = nullptr;
-        ContainerSetting1->setWindowName(QString());
+        showCurrentWindowName();
         return;
     }
     TargetWin = target;
-    ContainerSetting1->setWindowName(TargetWin->displayTitle());
+    ContainerSetting1->setWindowName(TargetWin->displayTitle(), true);
     if (results.isEmpty()) return;
     QPointer<CheckupPanel> alive(this);
     // The failures are shown together, naming their items, once the counts are in.

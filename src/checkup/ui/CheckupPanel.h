@@ -49,6 +49,10 @@ public:
     void ShowCodepointInSelection(const MatchClass& hit);
     // The reset: no target, no results, no counts, the labels as at first, Delete disabled.
     void Initialize();
+    // While no run has examined a window, the title label names the window the next Update
+    // examines: the current document window, in grey, or nothing without one. Called when the
+    // current window changes.
+    void showCurrentWindowName();
 
 protected:
     bool Event_CancelClose(bool quitting) override;

@@ -96,7 +96,7 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
     LabelWindowName->setFont(NSFont::getSystemFont(12));
     LabelWindowName->setTextFormat(Qt::PlainText);
     LabelWindowName->setTextInteractionFlags(Qt::NoTextInteraction);
-    setWindowName(QString());
+    setWindowName(QString(), false);
 
     // Tab goes as the panel reads: the option and Update, the gear at their right, the list and
     // the + − pair under it.
@@ -181,13 +181,12 @@ void ContainerSetting::layoutControls() {
     LabelWindowName->setGeometry(59, H - 20, W - 70, 18);
 }
 
-void ContainerSetting::setWindowName(const QString& title) {
+void ContainerSetting::setWindowName(const QString& title, bool examined) {
     QPalette palette = LabelWindowName->palette();
-    if (title.isEmpty()) {
-        LabelWindowName->setText(Localized::kDocumentWindowName());
+    LabelWindowName->setText(title);
+    if (!examined) {
         palette.setColor(QPalette::WindowText, QColor(0x6C, 0x6C, 0x6C));
     } else {
-        LabelWindowName->setText(title);
         // Black, or the window's own text colour where black would not show (the dark look).
         palette.setColor(QPalette::WindowText, Appearance::isDark()
                                                    ? window()->palette().color(QPalette::WindowText)

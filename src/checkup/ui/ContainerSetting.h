@@ -53,8 +53,9 @@ public:
     // The hits of row i in the last run; null when the item did not run.
     std::shared_ptr<const HitList> rowTag(int row) const;
     void setRowTag(int row, std::shared_ptr<const HitList> hits);
-    // The run's title label: the examined window's title in black, or the first text in grey.
-    void setWindowName(const QString& title);
+    // The run's title label: the examined window's title in black; else the title of the window a
+    // run would examine in grey, or nothing.
+    void setWindowName(const QString& title, bool examined);
 
     // Gear menu actions, as choosing them does.
     void gearMenuAction(int tag);

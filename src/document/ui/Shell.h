@@ -96,7 +96,8 @@ public:
     virtual void showCheckupPanel() = 0;
     // The checkup panel, run at once on the current document window (the opening's alert).
     virtual void ShowCheckupPanelAndStart() = 0;
-    // A document window closes: the checkup panel empties itself when it lists that window's hits.
+    // A document window has closed, and the current window moved on: the checkup panel empties
+    // itself when it lists that window's hits, and names the current window while it lists none.
     virtual void forgetCheckupTarget(Window1* window) = 0;
     // The code-point panel, filled with the code points and characters of the current document's
     // selection; without a current document window it is shown with what it held before.
