@@ -391,23 +391,30 @@ void searchAsLongWork(LongWork::Host& host, const FindTarget* target, const QStr
 
 } // namespace
 
+// An edited document is searched in a copy of its text, made only where the memory available can
+// take it: one that cannot ends the command with the memory alert, as Replace All does.
 void FindPanel::findNext() {
     const auto target = currentTarget(this);
     const FindInputs in = inputs();
-    searchAsLongWork(services_.longWorkHost(), target.get(), in.findText,
-                     [&] { FindCommands::findNext(in, target.get(), *this); });
+    Other::runWithinMemory(services_.alertSink(), FindPanelLocalized::kNext(), Shell::w, [&] {
+        searchAsLongWork(services_.longWorkHost(), target.get(), in.findText,
+                         [&] { FindCommands::findNext(in, target.get(), *this); });
+    });
 }
 
 void FindPanel::findPrevious() {
     const auto target = currentTarget(this);
     const FindInputs in = inputs();
-    searchAsLongWork(services_.longWorkHost(), target.get(), in.findText,
-                     [&] { FindCommands::findPrevious(in, target.get(), *this); });
+    Other::runWithinMemory(services_.alertSink(), FindPanelLocalized::kPrevious(), Shell::w, [&] {
+        searchAsLongWork(services_.longWorkHost(), target.get(), in.findText,
+                         [&] { FindCommands::findPrevious(in, target.get(), *this); });
+    });
 }
 
 void FindPanel::runReplace(bool andFind) {
     const auto target = currentTarget(this);
-    FindCommands::runReplace(inputs(), target.get(), *this, andFind);
+    Other::runWithinMemory(services_.alertSink(), FindPanelLocalized::kReplace(), Shell::w,
+                           [&] { FindCommands::runReplace(inputs(), target.get(), *this, andFind); });
 }
 
 void FindPanel::runReplaceAll() {

@@ -1,0 +1,58 @@
+// Find Next, Find Previous and Replace search an edited document in a copy of its text: where the
+// memory available cannot take the copy, the command ends with the memory alert, the document and
+// the selection as they were, and the program lives (before, the failed copy ended it).
+#include "AddressSpaceLimit.h"
+#include "FindPanelWindow.h"
+#include "TestSupport.h"
+#include "controls/ui/TextAreaFind.h"
+#include "editor/TextModel.h"
+
+#include <QCheckBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr long kMiB = 1L << 20;
+
+class FindMemory : public ::testing::Test, public tovtest::FindPanelWindow {};
+
+// 40 Mi units and a typed key: a copy, 80 MiB, is larger than any block the heaps of other threads
+// hold in reserve, so it cannot be made in the room the child is given.
+TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlert) {
+    TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+    const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abc\n").repeated(qsizetype(1) << 20);
+    view->setString(text);
+    window->show();
+    view->setSelectedRange(text.size(), 0);
+    QTest::keyClick(view, Qt::Key_X);
+    ASSERT_EQ(view->model()->length(), text.size() + 1);
+    panel->CheckWrapAround->setChecked(true);
+    panel->CheckInSelection->setChecked(false);
+    const struct {
+        const char* name;
+        bool regEx;
+        void (FindPanel::*command)();
+    } cases[] = {
+        {"Next", false, &FindPanel::findNext},
+        {"Previous", false, &FindPanel::findPrevious},
+        {"Next", true, &FindPanel::findNext},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.regEx ? " with RegEx" : ""));
+        panel->findTextArea->setString(QStringLiteral("xyz0"));
+        panel->CheckRegEx->setChecked(c.regEx);
+        view->setSelectedRange(10, 0);
+        const QByteArray report = tovtest::runUnderAddressSpaceLimit(16 * kMiB, [&]() -> QByteArray {
+            (panel.data()->*c.command)();
+            const TextRange selected = view->selectedRange();
+            return "selected " + QByteArray::number(selected.start) + "+" + QByteArray::number(selected.length);
+        });
+        EXPECT_EQ(report, QByteArray("selected 10+0\n\xE2\x80\x9C") + c.name +
+                              "\xE2\x80\x9D could not be completed: its result is too large for the memory "
+                              "available.");
+    }
+}
+
+} // namespace
