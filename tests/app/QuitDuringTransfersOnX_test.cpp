@@ -231,17 +231,8 @@ private:
             const std::optional<xcb_atom_t> named = manager_.ask("CLIPBOARD", utf8, text, deadline);
             if (named && *named == text) saved_ = manager_.read(text, deadline);
         }
-        xcb_selection_notify_event_t answer{};
-        answer.response_type = XCB_SELECTION_NOTIFY;
-        answer.time = request.time;
-        answer.requestor = request.requestor;
-        answer.selection = request.selection;
-        answer.target = request.target;
-        answer.property = saved_ ? request.property : xcb_atom_t(XCB_ATOM_NONE);
-        char wire[32] = {};
-        std::memcpy(wire, &answer, sizeof answer);
-        xcb_send_event(manager_.connection(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, wire);
-        xcb_flush(manager_.connection());
+        tovtest::answerSelectionRequest(manager_.connection(), request,
+                                        saved_ ? request.property : xcb_atom_t(XCB_ATOM_NONE));
     }
 
     Requestor manager_;

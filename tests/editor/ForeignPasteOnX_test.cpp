@@ -22,6 +22,7 @@
 #include "DesktopSession.h"
 #include "ShownLongWork.h"
 #include "TestSupport.h"
+#include "XRequestor.h"
 #include "XStep.h"
 
 #include "controls/RowDragText.h"
@@ -98,15 +99,7 @@ protected:
 
     // Answers `request`: its text is in `property`, or none (XCB_ATOM_NONE) is given.
     static void answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, xcb_atom_t property) {
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = property;
-        xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-        xcb_flush(c);
+        tovtest::answerSelectionRequest(c, request, property);
     }
 
     // Asks to hear of the changes of the requestor's properties, where the parts of a text go.

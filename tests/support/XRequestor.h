@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -19,6 +20,24 @@
 #include <poll.h>
 
 namespace tovtest {
+
+// Answers another client's `request` as a selection owner does: its text is in `property`, or none
+// (XCB_ATOM_NONE) is given.
+inline void answerSelectionRequest(xcb_connection_t* c, const xcb_selection_request_event_t& request,
+                                   xcb_atom_t property) {
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    char wire[32] = {};
+    static_assert(sizeof notify <= sizeof wire);
+    std::memcpy(wire, &notify, sizeof notify);
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, wire);
+    xcb_flush(c);
+}
 
 // A small requestor of the test's own, on a connection and a thread of its own, on the display
 // named (null: $DISPLAY's).
