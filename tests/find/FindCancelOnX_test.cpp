@@ -140,9 +140,8 @@ TEST(FindCancelOnXStep, Run) {
     bool acted = false;
     bool offered = false;
     xstep::AlertsSeen alerts;
-    alerts.answerNextWith(QStringLiteral("Escape"));
+    alerts.answerEveryWith(QStringLiteral("Escape"));
     host->setPumpHook([&] {
-        if (atLimit && alerts.shown > 0) alerts.answerNextWith(QStringLiteral("Escape"));
         if (atLimit || acted || !LongWork::current() || LongWork::current()->name() != meant) return;
         QWidget* window = LongWorkHost::progressWindow();
         if (!window || !window->isVisible()) return;
@@ -175,7 +174,7 @@ TEST(FindCancelOnXStep, Run) {
         EXPECT_EQ(alerts.shown, 1) << alerts.texts.join(u' ').toStdString();
         EXPECT_TRUE(alerts.texts.contains(QStringLiteral("The search took too long.")))
             << alerts.texts.join(u' ').toStdString();
-        EXPECT_TRUE(alerts.answered());
+        EXPECT_TRUE(xstep::spinUntil([&] { return alerts.answered(); })) << alerts.answerState();
         EXPECT_EQ(panel->bubble(), nullptr) << "a bubble came: " << panel->bubble()->text().toStdString();
     } else {
         EXPECT_TRUE(offered) << "the progress window has no Cancel";

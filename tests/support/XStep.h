@@ -228,10 +228,25 @@ public:
     QStringList texts;
     int shown = 0;
 
-    void answerNextWith(const QString& keys) { keys_ = keys; }
-    // Every answer given has ended well.
+    void answerNextWith(const QString& keys) {
+        keys_ = keys;
+        every_ = false;
+    }
+    // Every alert that shows, however many, is answered with these keys.
+    void answerEveryWith(const QString& keys) {
+        keys_ = keys;
+        every_ = true;
+    }
+    // Every answer asked for was given and has ended well. An alert closes on its key before
+    // xdotool has ended: a check waits for this.
     bool answered() const {
-        return keys_.isEmpty() && answersEnded_ == int(answers_.size()) && answersFailed_ == 0;
+        return (every_ || keys_.isEmpty()) && answersEnded_ == int(answers_.size()) && answersFailed_ == 0;
+    }
+    // Why answered() is false.
+    std::string answerState() const {
+        return "asked " + std::to_string(answers_.size()) + ", ended " + std::to_string(answersEnded_) +
+               ", failed " + std::to_string(answersFailed_) + ", still to answer \"" + keys_.toStdString() +
+               "\"";
     }
     // Alerts answered whose windows stayed black.
     int blank() const { return blank_; }
@@ -248,7 +263,7 @@ protected:
         if (!keys_.isEmpty()) {
             const QString id = QString::number(widget->winId());
             answers_.emplace_back([this, id, keys = keys_] { answer(id, keys); });
-            keys_.clear();
+            if (!every_) keys_.clear();
         }
         return false;
     }
@@ -268,6 +283,7 @@ private:
     }
 
     QString keys_;
+    bool every_ = false;
     std::vector<std::thread> answers_;
     std::atomic<int> answersEnded_{0};
     std::atomic<int> answersFailed_{0};
