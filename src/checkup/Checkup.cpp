@@ -6,6 +6,7 @@
 #include "shared/AppSupport.h"
 #include "shared/DataFile.h"
 #include "shared/Localization.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/XmlDocument.h"
 #include "text/LongWork.h"
@@ -180,7 +181,8 @@ bool CheckupCommon(Other::AlertSink& sink, const QString& text) {
             continue;
         }
         const PcreRegex::Result result = re.exec(subject, start, budget);
-        if (result == PcreRegex::Result::LimitReached) failed(item, re.errorMessage());
+        if (result == PcreRegex::Result::LimitReached)
+            errors.append({LongWorkLocalized::kAlertSearchTookTooLong(), item.Name});
         if (result == PcreRegex::Result::Match) {
             found = true;
             break;

@@ -1,6 +1,7 @@
 // The checkup run over one text and the composite pass, with no window involved.
 #include "checkup/CheckupRun.h"
 
+#include "shared/LongWorkLocalized.h"
 #include "shared/forCodePoint.h"
 #include "text/KeptMark.h"
 #include "text/LongWork.h"
@@ -79,7 +80,7 @@ HitList RegExMBS_Checkup(const PcreSubject& subject, const QString& pattern, con
         const PcreRegex::Result result = r.exec(subject, start, budget);
         if (result == PcreRegex::Result::NoMatch) break;
         if (result == PcreRegex::Result::LimitReached) {
-            error = regExError(r.errorMessage());
+            error = LongWorkLocalized::kAlertSearchTookTooLong();
             return HitList(name);
         }
         const qsizetype ms = r.groupStart(0);

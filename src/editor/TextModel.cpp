@@ -12,6 +12,14 @@ QString TextModel::text() const {
     return buffer_.text();
 }
 
+std::shared_ptr<const PieceFind::Kept> TextModel::keepPieces() const {
+    std::shared_ptr<const KeptText> kept = buffer_.keep(0, buffer_.length());
+    auto pieces = std::make_shared<PieceFind::Kept>();
+    kept->forEachPiece([&](QStringView piece) { pieces->pieces.append(piece); });
+    pieces->storage = std::move(kept);
+    return pieces;
+}
+
 QString TextModel::lineText(qsizetype line) const {
     const qsizetype start = buffer_.lineStart(line);
     return start < 0 ? QString() : buffer_.text(start, buffer_.lineEnd(line) - start);

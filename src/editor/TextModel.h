@@ -3,6 +3,7 @@
 
 #include "editor/TextBuffer.h"
 #include "editor/UndoStack.h"
+#include "text/PieceFind.h"
 
 #include <QObject>
 #include <QString>
@@ -45,6 +46,8 @@ public:
     std::shared_ptr<const KeptText> keep(qsizetype start, qsizetype length) const {
         return buffer_.keep(start, length);
     }
+    // The whole text kept so, as the pieces a plain search reads.
+    std::shared_ptr<const PieceFind::Kept> keepPieces() const;
 
     // Lines. An invalid line gives -1 (lineBreakLength: 0); lineOf clamps pos into the text.
     qsizetype lineCount() const { return buffer_.lineCount(); }

@@ -15,7 +15,7 @@ namespace {
 // The steps every command begins with; false when it must stop ("Not found" shown).
 bool guard(const FindInputs& in, FindTarget* view, FindMessages& messages) {
     messages.closeAttachedWindow();
-    if (in.findText.isEmpty() || !view || view->subject()->size() == 0) {
+    if (in.findText.isEmpty() || !view || view->length() == 0) {
         messages.showAttachNotFound();
         return false;
     }
@@ -25,7 +25,7 @@ bool guard(const FindInputs& in, FindTarget* view, FindMessages& messages) {
 QString selectedText(FindTarget& view) {
     const TextRange range = view.selectedRange();
     if (range.length == 0) return {};
-    return view.subject()->text().mid(range.start, range.length);
+    return view.textIn(range);
 }
 
 // The panel's messages, noting whether a search took too long: the command then ends with that
@@ -121,21 +121,22 @@ template <class Search> SearchResult searchOrCancel(FindMessages& messages, cons
 
 } // namespace
 
-void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages) {
+void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages, const LongWork::WhenSlow* slow) {
     if (!guard(in, view, messages)) return;
     const SearchResult result = searchOrCancel(messages, [&] {
-        return in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages)
+        return in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages, slow)
                         : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
     });
     // A search that took too long has said so: whether the text holds a hit is not known.
     if (result < 0 && result != kSearchTookTooLong) messages.showAttachNotFound();
 }
 
-void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages) {
+void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages,
+                  const LongWork::WhenSlow* slow) {
     if (!guard(in, view, messages)) return;
     const SearchResult result = searchOrCancel(messages, [&] {
         return in.regEx
-                   ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages)
+                   ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages, slow)
                    : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
     });
     if (result < 0 && result != kSearchTookTooLong) {

@@ -40,9 +40,12 @@ bool isBadFindText(const FindInputs& in, FindMessages& messages);
 // (view null) or an empty document. Every change is one undo step of its own. Under long work that
 // can be cancelled, Find Next and Find Previous throw LongWork::Cancelled when the user cancels
 // them, with the selection as it was and no message. A search that took too long ends every
-// command with its alert: no wrap-around, no "Not found", no "No Change" and no change.
-void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages);
-void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages);
+// command with its alert: no wrap-around, no "Not found", no "No Change" and no change. Outside
+// long work, a regular expression's search that is seen to last becomes the long work `slow` names.
+void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages,
+              const LongWork::WhenSlow* slow = nullptr);
+void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages,
+                  const LongWork::WhenSlow* slow = nullptr);
 // Replaces every hit inside the selection, the selection taken as a subject of its own (anchors
 // and look-arounds see only it); with andFind, then searches on from the inserted text's end.
 void runReplace(const FindInputs& in, FindTarget* view, FindMessages& messages, bool andFind);

@@ -1,11 +1,11 @@
-// The find panel's searches on a document's text, all in UTF-16 units of the one prepared subject.
+// The find panel's searches on a document's text, all in UTF-16 units: a regular expression's in the
+// one prepared subject, a plain one in the text's pieces.
 #include "find/forTextViewFind.h"
 
 #include "shared/forPlefs.h"
 #include "text/LongWork.h"
 #include "text/forRegExMBSGeneral.h"
 #include "text/forText.h"
-
 
 FindTarget::~FindTarget() = default;
 
@@ -22,19 +22,27 @@ public:
     Finder(const QString& findText, bool ignoreCase) : FindMatcher(findText, sensitivity(ignoreCase)) {}
 };
 
-// The first occurrence at or after from; -1 when there is none. Under long work that was cancelled
-// while it read, LongWork::Cancelled instead.
-qsizetype firstOccurrence(QStringView text, const QString& findText, qsizetype from, bool ignoreCase) {
-    if (findText.isEmpty() || from > text.size()) return -1;
-    const qsizetype hit = Finder(findText, ignoreCase).indexIn(text, from);
+// Whether the text holds an occurrence.
+bool holds(QStringView text, const QString& findText, bool ignoreCase) {
+    if (findText.isEmpty()) return false;
+    const bool held = Finder(findText, ignoreCase).indexIn(text, 0) >= 0;
     LongWork::poll();
-    return hit;
+    return held;
 }
 
 // Selects a hit and reports it found.
 SearchResult found(FindTarget& view, qsizetype start, qsizetype length) {
     view.selectHit(start, length);
     return 0;
+}
+
+// Selects the last occurrence that ends at or before `limit`, the occurrences taken left to right
+// without overlap.
+SearchResult lastBefore(FindTarget& view, const PieceFind::Pieces& text, const QString& findText,
+                        qsizetype limit, bool ignoreCase) {
+    const qsizetype hit = PieceFind::lastBefore(text, findText, limit, sensitivity(ignoreCase), nullptr);
+    if (hit < 0) return -1;
+    return found(view, hit, findText.size());
 }
 
 // A search that the engine's limits or its budget stopped ends the whole command once that is
@@ -81,35 +89,38 @@ template <class Command> SearchResult orStopped(const Command& command) {
 // that backtracks without end may spend seconds at one start position): a cancel stops the search
 // at its next look at the budget and throws LongWork::Cancelled here, with nothing reported. The
 // selection is never changed before a search has ended, so that a cancel leaves it as it was.
-template <class Search> auto sought(TextServices& failures, const Search& search) {
+template <class Search> auto sought(TextServices& failures, const LongWork::WhenSlow* slow, const Search& search) {
     HeldFailures held;
     decltype(search(held)) result{};
-    LongWork::readBeside([&] {
-        const PcreBudget::StopAll stop(LongWork::cancelFlag());
-        result = search(held);
-    });
+    LongWork::readBeside(
+        [&] {
+            const PcreBudget::StopAll stop(LongWork::cancelFlag());
+            result = search(held);
+        },
+        slow);
     held.reportTo(failures);
     return result;
 }
 
 QList<qint64> firstMatch(const PcreSubject& subject, const QString& pattern, qsizetype from, bool ignoreCase,
-                         TextServices& failures, bool& failed) {
-    return sought(failures, [&](TextServices& held) {
+                         TextServices& failures, const LongWork::WhenSlow* slow, bool& failed) {
+    return sought(failures, slow, [&](TextServices& held) {
         return forRegExMBSGeneral::RegExMBS_FirstMatch(subject, pattern, from, ignoreCase, held, &failed);
     });
 }
 
-bool matches(const PcreSubject& subject, const QString& pattern, bool ignoreCase, TextServices& failures) {
-    return sought(failures, [&](TextServices& held) {
+bool matches(const PcreSubject& subject, const QString& pattern, bool ignoreCase, TextServices& failures,
+             const LongWork::WhenSlow* slow) {
+    return sought(failures, slow, [&](TextServices& held) {
         return forRegExMBSGeneral::RegExMBS_Match(subject, pattern, ignoreCase, held);
     });
 }
 
 // The last match that ends at or before limit, selected.
 SearchResult lastMatchBefore(FindTarget& view, qsizetype limit, const QString& pattern, bool ignoreCase,
-                             TextServices& failures) {
+                             TextServices& failures, const LongWork::WhenSlow* slow) {
     const auto subject = view.subject();
-    const QList<qint64> match = sought(failures, [&](TextServices& held) {
+    const QList<qint64> match = sought(failures, slow, [&](TextServices& held) {
         return forRegExMBSGeneral::RegExMBS_LastMatchStartBLenB(*subject, pattern, limit, ignoreCase, held);
     });
     if (match.isEmpty()) return -1;
@@ -118,54 +129,35 @@ SearchResult lastMatchBefore(FindTarget& view, qsizetype limit, const QString& p
 
 } // namespace
 
-qsizetype lastOccurrenceBefore(QStringView text, const QString& findText, qsizetype limit, bool ignoreCase) {
-    const qsizetype n = findText.size();
-    limit = qMin(limit, text.size());
-    if (n == 0 || limit < n) return -1;
-    const Finder matcher(findText, ignoreCase);
-    qsizetype last = -1;
-    if (!forText::canOverlapItself(findText, sensitivity(ignoreCase))) {
-        // Read backwards from the limit, with chances for the windows to paint on a long text.
-        last = matcher.lastIndexIn(text, limit);
-    } else {
-        // Self-overlapping: the occurrences as a left-to-right split takes them.
-        const QStringView head = text.first(limit);
-        for (qsizetype hit = matcher.indexIn(head, 0); hit >= 0; hit = matcher.indexIn(head, hit + n)) {
-            last = hit;
-            LongWork::poll();
-        }
-    }
-    LongWork::poll();
-    return last;
-}
-
 SearchResult NonRegEx_LoopSearch(FindTarget& view, const QString& findText, bool ignoreCase) {
-    const auto subject = view.subject();
-    const QString& text = subject->text();
+    const auto text = view.pieces();
+    const Qt::CaseSensitivity cs = sensitivity(ignoreCase);
     const qsizetype e = view.selectedRange().end();
-    const qsizetype hit = firstOccurrence(text, findText, e, ignoreCase);
+    const qsizetype hit = PieceFind::first(text->pieces, findText, e, cs, nullptr);
     if (hit >= 0) return found(view, hit, findText.size());
     if (!forPlefs::pFindWrapAround) return -1;
     view.wrappedAround();
-    if (!NonRegEx_IsFindStr(text, findText, ignoreCase)) return -1;
-    const qsizetype first = firstOccurrence(text, findText, 0, ignoreCase);
+    // Round the end: nothing starts at or after e, so what is left to read ends before e's first
+    // occurrence could.
+    const qsizetype first = PieceFind::first(text->pieces, findText, 0, cs, nullptr, e + findText.size() - 1);
+    if (first < 0) return -1;
     view.setSelectedRange(0, 0);
     return found(view, first, findText.size());
 }
 
 SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                 TextServices& failures) {
+                                 TextServices& failures, const LongWork::WhenSlow* slow) {
     return orStopped([&]() -> SearchResult {
         const auto subject = view.subject();
         const qsizetype e = view.selectedRange().end();
         bool failed = false;
-        QList<qint64> match = firstMatch(*subject, pattern, e, ignoreCase, failures, failed);
+        QList<qint64> match = firstMatch(*subject, pattern, e, ignoreCase, failures, slow, failed);
         if (failed) return -2;
         // An empty match at the selection's end would hold the search there: step over one code point.
         if (!match.isEmpty() && match.at(0) == e && match.at(1) == 0) {
             if (e < subject->size()) {
                 const qsizetype from = subject->nextCharacter(e, false);
-                match = firstMatch(*subject, pattern, from, ignoreCase, failures, failed);
+                match = firstMatch(*subject, pattern, from, ignoreCase, failures, slow, failed);
                 if (failed) return -2;
             } else {
                 match.clear();
@@ -174,17 +166,17 @@ SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool 
         if (!match.isEmpty()) return found(view, match.at(0), match.at(1));
         if (!forPlefs::pFindWrapAround) return -1;
         view.wrappedAround();
-        if (!matches(*subject, pattern, ignoreCase, failures)) return -1;
-        return RegExMBS_WrapAround(view, pattern, ignoreCase, failures);
+        if (!matches(*subject, pattern, ignoreCase, failures, slow)) return -1;
+        return RegExMBS_WrapAround(view, pattern, ignoreCase, failures, slow);
     });
 }
 
 SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                 TextServices& failures) {
+                                 TextServices& failures, const LongWork::WhenSlow* slow) {
     return orStopped([&]() -> SearchResult {
         const auto subject = view.subject();
         bool failed = false;
-        const QList<qint64> match = firstMatch(*subject, pattern, 0, ignoreCase, failures, failed);
+        const QList<qint64> match = firstMatch(*subject, pattern, 0, ignoreCase, failures, slow, failed);
         if (failed) return -2;
         if (match.isEmpty()) return -1;
         return found(view, match.at(0), match.at(1));
@@ -192,47 +184,42 @@ SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool 
 }
 
 SearchResult NonRegEx_PreviousLoopSearch(FindTarget& view, const QString& findText, bool ignoreCase) {
-    const auto subject = view.subject();
-    const QString& text = subject->text();
-    const qsizetype hit = lastOccurrenceBefore(text, findText, view.selectedRange().start, ignoreCase);
-    if (hit >= 0) return found(view, hit, findText.size());
+    const auto text = view.pieces();
+    if (lastBefore(view, text->pieces, findText, view.selectedRange().start, ignoreCase) == 0) return 0;
     if (!forPlefs::pFindWrapAround) return -1;
     view.wrappedAround();
-    if (!NonRegEx_IsFindStr(text, findText, ignoreCase)) return -1;
-    return NonRegEx_PreviousFirstSearch(view, findText, ignoreCase);
+    return lastBefore(view, text->pieces, findText, text->pieces.size(), ignoreCase);
 }
 
 SearchResult NonRegEx_PreviousFirstSearch(FindTarget& view, const QString& findText, bool ignoreCase) {
-    const auto subject = view.subject();
-    const qsizetype hit = lastOccurrenceBefore(subject->text(), findText, subject->size(), ignoreCase);
-    if (hit < 0) return -1;
-    return found(view, hit, findText.size());
+    const auto text = view.pieces();
+    return lastBefore(view, text->pieces, findText, text->pieces.size(), ignoreCase);
 }
 
 SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                      TextServices& failures) {
+                                      TextServices& failures, const LongWork::WhenSlow* slow) {
     return orStopped([&]() -> SearchResult {
-        if (lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures) == 0) return 0;
+        if (lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures, slow) == 0) return 0;
         if (!forPlefs::pFindWrapAround) return -1;
         view.wrappedAround();
         const auto subject = view.subject();
-        if (!matches(*subject, pattern, ignoreCase, failures)) return -1;
+        if (!matches(*subject, pattern, ignoreCase, failures, slow)) return -1;
         // From the end of the text, where the selection goes when nothing is found there either.
-        const SearchResult result = lastMatchBefore(view, subject->size(), pattern, ignoreCase, failures);
+        const SearchResult result = lastMatchBefore(view, subject->size(), pattern, ignoreCase, failures, slow);
         if (result != 0) view.setSelectedRange(subject->size(), 0);
         return result;
     });
 }
 
 SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                       TextServices& failures) {
+                                       TextServices& failures, const LongWork::WhenSlow* slow) {
     return orStopped([&]() -> SearchResult {
-        return lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures);
+        return lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures, slow);
     });
 }
 
 bool NonRegEx_IsFindStr(const QString& text, const QString& findText, bool ignoreCase) {
-    return firstOccurrence(text, findText, 0, ignoreCase) >= 0;
+    return holds(text, findText, ignoreCase);
 }
 
 QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const QString& replacement,
@@ -249,7 +236,7 @@ bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool casel
 bool RegExMBS_IsMatch(const PcreSubject& subject, const QString& pattern, bool caseless,
                       TextServices& failures) {
     try {
-        return matches(subject, pattern, caseless, failures);
+        return matches(subject, pattern, caseless, failures, nullptr);
     } catch (const StoppedTooLong&) {
         return false;
     }

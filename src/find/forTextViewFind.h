@@ -3,7 +3,9 @@
 #pragma once
 
 #include "editor/UndoStack.h"
+#include "text/LongWork.h"
 #include "text/PcreRegex.h"
+#include "text/PieceFind.h"
 #include "text/TextServices.h"
 
 #include <QString>
@@ -17,6 +19,10 @@ public:
     virtual ~FindTarget();
     // The whole text, prepared for matching (shared until the text changes).
     virtual std::shared_ptr<const PcreSubject> subject() = 0;
+    // The whole text as it is now, where it lies, for a plain search: nothing is copied.
+    virtual std::shared_ptr<const PieceFind::Kept> pieces() = 0;
+    // A copy of the part of the text in `range` alone.
+    virtual QString textIn(TextRange range) const = 0;
     virtual TextRange selectedRange() const = 0;
     virtual void setSelectedRange(qsizetype start, qsizetype length) = 0;
     // A hit: scrolled into view, selected and marked with the find indicator.
@@ -58,18 +64,21 @@ namespace forTextViewFind {
 
 // Forward from the end of the selection; backward to hits that end at or before its start. When
 // nothing is found and forPlefs::pFindWrapAround is on, "Wrapped around" is shown first (also when
-// the text holds no hit at all) and the search goes on from the other end of the text.
+// the text holds no hit at all) and the search goes on from the other end of the text. A regular
+// expression's search outside long work becomes long work once it is seen to last, when given
+// `slow` (see LongWork::WhenSlow). A plain search reads the text where it lies (FindTarget::pieces).
+// Under long work that is cancelled meanwhile, each throws LongWork::Cancelled.
 SearchResult NonRegEx_LoopSearch(FindTarget& view, const QString& findText, bool ignoreCase);
 SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                 TextServices& failures);
+                                 TextServices& failures, const LongWork::WhenSlow* slow = nullptr);
 SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                 TextServices& failures);
+                                 TextServices& failures, const LongWork::WhenSlow* slow = nullptr);
 SearchResult NonRegEx_PreviousLoopSearch(FindTarget& view, const QString& findText, bool ignoreCase);
 SearchResult NonRegEx_PreviousFirstSearch(FindTarget& view, const QString& findText, bool ignoreCase);
 SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                      TextServices& failures);
+                                      TextServices& failures, const LongWork::WhenSlow* slow = nullptr);
 SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                       TextServices& failures);
+                                       TextServices& failures, const LongWork::WhenSlow* slow = nullptr);
 
 // Plain texts: occurrences are taken left to right without overlap, compared unit for unit or,
 // ignoring case, folded per code point (so an occurrence is as long as the find text).
@@ -84,10 +93,5 @@ QString NonRegEx_ReplaceAll(const QString& text, const QString& findText, const 
 bool RegExMBS_IsMatch(const QString& subject, const QString& pattern, bool caseless, TextServices& failures);
 bool RegExMBS_IsMatch(const PcreSubject& subject, const QString& pattern, bool caseless,
                       TextServices& failures);
-
-// The start of the last occurrence of findText that ends at or before limit, the occurrences
-// taken from the start of the text left to right without overlap; -1 when there is none. Under long
-// work that was cancelled meanwhile, LongWork::Cancelled instead (so do the searches above).
-qsizetype lastOccurrenceBefore(QStringView text, const QString& findText, qsizetype limit, bool ignoreCase);
 
 } // namespace forTextViewFind

@@ -7,11 +7,14 @@ namespace Other {
 
 class AlertSink;
 
-// Shows each failure reported to it as a plain alert with an OK button, through `sink`.
+// Shows each failure reported to it as a plain alert with an OK button, through `sink`; a search
+// that the engine's limits or its budget stopped says, in the interface's language, that it took
+// too long (the engine's own words are English, and read as if the pattern were wrong).
 class AlertedTextErrors : public TextServices {
 public:
     explicit AlertedTextErrors(AlertSink& sink) : sink_(sink) {}
     void reportTextError(const QString& message) override;
+    void reportSearchTooLong(const QString& message) override;
 
 private:
     AlertSink& sink_;

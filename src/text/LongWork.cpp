@@ -34,9 +34,6 @@ std::atomic<QThread*> g_thread{nullptr};
 // On readBeside's helper thread: the cancel flag of the work it reads for.
 thread_local const std::atomic<bool>* t_besideFlag = nullptr;
 
-// The innermost WhenSlow of the main thread.
-WhenSlow* g_whenSlow = nullptr;
-
 // What waits for the end of the outermost work.
 struct Waiting {
     QPointer<QObject> context;
@@ -240,20 +237,11 @@ void besidePainting(const std::function<void()>& step) {
     beside.rethrowFailure();
 }
 
-WhenSlow::WhenSlow(Host& host, QString name) : host(host), name(std::move(name)), outer_(g_whenSlow) {
-    g_whenSlow = this;
-}
-
-WhenSlow::~WhenSlow() {
-    g_whenSlow = outer_;
-}
-
-void readBeside(const std::function<void()>& step) {
+void readBeside(const std::function<void()>& step, const WhenSlow* whenSlow) {
     Scope* scope = g_current;
     // Outside long work a slow step becomes long work of its own, opened below once it is due.
-    WhenSlow* slow = !scope && g_whenSlow && onMainThreadOrNone() && g_whenSlow->host.keepsWindowsPainted()
-                         ? g_whenSlow
-                         : nullptr;
+    const WhenSlow* slow =
+        !scope && whenSlow && onMainThreadOrNone() && whenSlow->host.keepsWindowsPainted() ? whenSlow : nullptr;
     if (!slow && (!scope || !scope->mayPoll() || !scope->host().keepsWindowsPainted())) {
         step();
         return;

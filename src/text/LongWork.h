@@ -27,6 +27,7 @@ namespace LongWork {
 struct Cancelled {};
 
 class Scope;
+class WhenSlow;
 
 // Escape cancels every work that can be cancelled, as its window's Cancel does. Work begun where
 // no window of the program may have the keys (an opening at launch, its checkup) says Cancels: its
@@ -121,7 +122,7 @@ private:
     friend void whileWaiting();
     friend void keepPainting();
     friend void besidePainting(const std::function<void()>& step);
-    friend void readBeside(const std::function<void()>& step);
+    friend void readBeside(const std::function<void()>& step, const WhenSlow* slow);
     // Whether a poll on this thread may act for the scope; then pumps when a pump is due (the
     // clock is read at every 64th call, or at every call with `everyCall`), letting only the work's
     // own windows paint with `paintOnly`.
@@ -180,25 +181,19 @@ void besidePainting(const std::function<void()>& step);
 // the step can stop early; once the step has ended, Cancelled is thrown when the work was cancelled
 // meanwhile (what the step found is then no answer), else what the step threw. Outside long work,
 // with a host that keeps no window painted, or when no thread can be had, it runs here; outside
-// long work while a WhenSlow lives, see there.
-void readBeside(const std::function<void()>& step);
+// long work with `slow`, see WhenSlow.
+void readBeside(const std::function<void()>& step, const WhenSlow* slow = nullptr);
 // For a command that is over at once on most texts but may take long on any (a regular-expression
-// search of a small text, which a pattern that backtracks without end holds for its whole budget):
-// while one lives on the main thread outside long work, a readBeside() step that has not ended
-// within pumpIntervalMs() becomes long work from then on, shown by `host` as `name`, which can be
-// cancelled (readBeside then throws Cancelled). A quick step shows nothing.
+// search of a small text, which a pattern that backtracks without end holds for its whole budget),
+// handed to each readBeside() of the command: on the main thread outside long work, a step that has
+// not ended within pumpIntervalMs() becomes long work from then on, shown by `host` as `name`, which
+// can be cancelled (readBeside then throws Cancelled). A quick step shows nothing.
 class WhenSlow {
 public:
-    WhenSlow(Host& host, QString name);
-    ~WhenSlow();
-    WhenSlow(const WhenSlow&) = delete;
-    WhenSlow& operator=(const WhenSlow&) = delete;
+    WhenSlow(Host& host, QString name) : host(host), name(std::move(name)) {}
 
     Host& host;
     const QString name;
-
-private:
-    WhenSlow* outer_;
 };
 // The cancel flag of the innermost scope, for worker threads to read; null on other threads than
 // the main one and readBeside's helper, or without a scope.

@@ -2,6 +2,7 @@
 // pieces, and searched with the find panel's matcher.
 #include "text/PieceFind.h"
 
+#include "text/LongWork.h"
 #include "text/forText.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ bool forEachHit(const Pieces& text, const forText::FindMatcher& matcher, qsizety
         }
         if (viewEnd == end) break;
         at = std::max(at, viewEnd - n + 1);
+        LongWork::pollStretch();
     }
     return true;
 }
@@ -114,6 +116,7 @@ qsizetype lastBefore(const Pieces& text, const QString& findText, qsizetype limi
         const qsizetype hit = matcher.lastIndexIn(view, view.size());
         if (hit >= 0 && viewStart + hit >= firstPlace) return viewStart + hit;
         if (firstPlace == 0) return -1;
+        LongWork::pollStretch();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace PieceFind {
@@ -26,8 +27,16 @@ private:
     qsizetype size_ = 0;
 };
 
+// Pieces with what keeps their storage alive and unchanged while a search reads them, on any thread.
+struct Kept {
+    std::shared_ptr<const void> storage;
+    Pieces pieces;
+};
+
 // What a search returns once `stop` was raised; the flag is looked at between stretches of the
-// text, so a search stops within a millisecond or so.
+// text, so a search stops within a millisecond or so. Between stretches a search also calls
+// LongWork::pollStretch(): on the main thread under long work the windows paint and a cancel throws
+// LongWork::Cancelled there, as on readBeside's helper thread.
 constexpr qsizetype kStopped = -2;
 // How many places where an occurrence of a find text `n` units long may start a search reads in one
 // stretch: a quarter of a million, fewer for a long find text.

@@ -313,6 +313,23 @@ TEST_F(CheckupPanelTest, OnALargeEditedTextAHitIsChosenAndAnUpdateTooLargeEndsWi
     });
     EXPECT_EQ(chosen, QByteArray("3+1"));
 
+    // A selection as large as the text: its code points are read where they lie, and deleting the
+    // hit's character in it, which copies the selection to change it, ends with the memory alert.
+    const QByteArray whole = tovtest::runUnderAddressSpaceLimit(16L << 20, [&]() -> QByteArray {
+        clickRow(results->Listbox1, 1);
+        doc->myTextView->selectAll();
+        panel->ShowCodepointInSelection({1, 1, "002D", QStringLiteral("-"), QStringLiteral("Dash")});
+        const QString label = results->labelText();
+        // The button's signal, without the press that paints it: painting in the copy of the
+        // process would wait for Qt's painting threads, which the copy does not have.
+        Q_EMIT results->DeleteButton->clicked();
+        const bool same = doc->myTextView->model()->length() == length && !doc->myTextView->model()->canRedo();
+        return label.left(24).toUtf8() + (same ? ", as it was" : ", changed");
+    });
+    EXPECT_EQ(whole, QByteArray("0061 002D 0062 002D 0061, as it was\n\xE2\x80\x9C"
+                                "Delete Detected Character in Selection\xE2\x80\x9D could not be completed: its "
+                                "result is too large for the memory available."));
+
     const QByteArray update = tovtest::runUnderAddressSpaceLimit(16L << 20, [&]() -> QByteArray {
         // The work is not shown: painting in the copy of the process would wait for Qt's painting
         // threads, which the copy does not have.
@@ -699,7 +716,7 @@ TEST_F(CheckupPanelTest, AnUpdateShowsOneAlertForTheItemsThatRanOutOfTime) {
     click(panel->ContainerSetting1->PushButtonUpdate);
     PcreBudget::setAllowance(PcreAllowance{});
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nthe search took too long"));
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("The search took too long."));
     EXPECT_EQ(alerts.alerts[0].explanation,
               QStringLiteral("Checkup items: “Zero Width Character”, “Private Use Area (PUA)”, “Dash”"));
     EXPECT_EQ(panel->TargetWin, App::w);
@@ -781,6 +798,21 @@ TEST_F(CheckupPanelTest, TheCodePointLabelMarksWholeTokensOnly) {
         {2, 0, "200B", u"\u200B", "", {}, false},
         {0, 2, "", u"", "0041 200B", {}, false}, // an empty match marks nothing
     };
+    // Past the first tokens the selection is still read to its end, a stretch at a time: a pair that
+    // a stretch's end would cut is read whole.
+    const QString tail = QStringLiteral("a").repeated(70000);
+    for (const qsizetype before : {65535, 65536, 65537}) {
+        const QString text = QStringLiteral("a").repeated(before) + QString::fromUcs4(U"\U0002F900") + tail;
+        doc->myTextView->setString(text);
+        doc->myTextView->selectAll();
+        results->DeleteButton->setEnabled(true);
+        panel->ShowCodepointInSelection({0, 2, "2F900", QString::fromUcs4(U"\U0002F900"),
+                                         QStringLiteral("ZeroWidthCharacters")});
+        EXPECT_TRUE(results->DeleteButton->isEnabled()) << before;
+        panel->ShowCodepointInSelection({0, 2, "F900", QStringLiteral("\uF900"), QStringLiteral("ZeroWidthCharacters")});
+        EXPECT_FALSE(results->DeleteButton->isEnabled()) << before;
+    }
+    doc->myTextView->setString(u(u"A\u200B \U0002F900x"));
     for (const Case& c : cases) {
         doc->myTextView->setSelectedRange(c.start, c.length);
         results->DeleteButton->setEnabled(true);

@@ -71,6 +71,6 @@ TEST(CheckupRunItems, TheTimeBudgetHoldsForEveryItemWhereverItRuns) {
     for (const ItemResult& result : results) {
         ASSERT_TRUE(result.hits.has_value());
         EXPECT_EQ(result.hits->size(), 0);
-        EXPECT_EQ(result.error, QStringLiteral("RegEx Error: \nthe search took too long"));
+        EXPECT_EQ(result.error, QStringLiteral("The search took too long."));
     }
 }

@@ -197,8 +197,7 @@ TEST(CheckupRun, ReachingTheEnginesLimitsOrTheTimeBudgetGivesNoHitsAndTheMessage
     const QString text = QString(30, QLatin1Char('a')) + QLatin1Char('!');
     const HitList limited = run(text, QStringLiteral("(a+)+$"), &error);
     EXPECT_EQ(limited.size(), 0);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("RegEx Error: \n"))) << qPrintable(error);
-    EXPECT_GT(error.size(), 15);
+    EXPECT_EQ(error, QStringLiteral("The search took too long."));
 
     // A search over a long text that the budget cuts short keeps none of the hits found so far.
     const AllowanceScope spent({std::chrono::milliseconds(0), 1024});
@@ -206,7 +205,7 @@ TEST(CheckupRun, ReachingTheEnginesLimitsOrTheTimeBudgetGivesNoHitsAndTheMessage
     const QString longText = QLatin1Char('d') + QString(40'000, QLatin1Char('a'));
     const HitList cut = run(longText, QStringLiteral("(a|b)*(c|d)"), &error);
     EXPECT_EQ(cut.size(), 0);
-    EXPECT_EQ(error, QStringLiteral("RegEx Error: \nthe search took too long"));
+    EXPECT_EQ(error, QStringLiteral("The search took too long."));
 }
 
 // Each item's budget grows with the text it scans: with no base time at all, the shipped items
@@ -244,7 +243,7 @@ TEST(CheckupRun, TheShippedItemsScanALongTextPastTheBaseTime) {
     const HitList runaway =
         run(QLatin1Char('d') + QString(40'000, QLatin1Char('a')), QStringLiteral("(a|b)*(c|d)"), &error);
     EXPECT_EQ(runaway.size(), 0);
-    EXPECT_EQ(error, QStringLiteral("RegEx Error: \nthe search took too long"));
+    EXPECT_EQ(error, QStringLiteral("The search took too long."));
 }
 
 // The flag a cancelled scan raises stops an item's search at its next run of the engine, even its

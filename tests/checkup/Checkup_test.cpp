@@ -245,7 +245,7 @@ TEST(Checkup, QuickTestNamesTheItemWhosePatternFails) {
     ALL = {item("Runaway", "(a+)+$", "1"), item("Broken", "(", "1"), item("EmojiModifiers", "z", "1")};
     EXPECT_FALSE(CheckupCommon(tovtest::installedAlerts(), QString(28, QLatin1Char('a')) + QLatin1Char('b')));
     ASSERT_EQ(alerts.alerts.size(), 2);
-    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nmatch limit exceeded"));
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("The search took too long."));
     EXPECT_EQ(alerts.alerts[0].explanation, QStringLiteral("Checkup item: “Runaway”"));
     EXPECT_TRUE(alerts.alerts[1].message.startsWith(QStringLiteral("RegEx Error: \n")));
     EXPECT_EQ(alerts.alerts[1].explanation, QStringLiteral("Checkup item: “Broken”"));
@@ -253,16 +253,18 @@ TEST(Checkup, QuickTestNamesTheItemWhosePatternFails) {
 }
 
 // A text that runs several items out of time at opening brings one alert naming them all, in the
-// list's order, with the engine's own message; a pattern that does not compile still has its own.
+// list's order, saying in the interface's language that the search took too long; a pattern that
+// does not compile still has its own.
 TEST(Checkup, QuickTestGathersTheItemsThatRanOutOfTimeIntoOneAlert) {
     PcreBudget::setAllowance({std::chrono::milliseconds(0), 1}); // every look after the first is late
     const QString text(64, QLatin1Char('a'));
     const struct {
         const char* lang;
         const char* named;
+        const char* tooLong;
     } cases[] = {
-        {"en", "Checkup items: “Slow”, “Zero Width Character”, “Later”"},
-        {"ja", "チェック項目: “Slow”、“ゼロ幅文字”、“Later”"},
+        {"en", "Checkup items: “Slow”, “Zero Width Character”, “Later”", "The search took too long."},
+        {"ja", "チェック項目: “Slow”、“ゼロ幅文字”、“Later”", "検索に時間がかかりすぎました。"},
     };
     for (const auto& c : cases) {
         Localization::setInterfaceLanguage(QString::fromLatin1(c.lang));
@@ -272,7 +274,7 @@ TEST(Checkup, QuickTestGathersTheItemsThatRanOutOfTimeIntoOneAlert) {
         tovtest::RecordingAlertSink alerts;
         EXPECT_FALSE(CheckupCommon(tovtest::installedAlerts(), text)) << c.lang;
         ASSERT_EQ(alerts.alerts.size(), 2) << c.lang;
-        EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nthe search took too long"));
+        EXPECT_EQ(alerts.alerts[0].message, QString::fromUtf8(c.tooLong));
         EXPECT_EQ(alerts.alerts[0].explanation, QString::fromUtf8(c.named));
         EXPECT_TRUE(alerts.alerts[1].message.startsWith(QStringLiteral("RegEx Error: \n"))) << c.lang;
         EXPECT_NE(alerts.alerts[1].message, alerts.alerts[0].message);
@@ -294,7 +296,7 @@ TEST(Checkup, QuickTestItemsShareOneTimeBudget) {
     tovtest::RecordingAlertSink alerts;
     EXPECT_FALSE(CheckupCommon(tovtest::installedAlerts(), QString(64, QLatin1Char('a'))));
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("RegEx Error: \nthe search took too long"));
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("The search took too long."));
     EXPECT_EQ(alerts.alerts[0].explanation, QStringLiteral("Checkup items: “Slow”, “Quick”"));
     PcreBudget::setAllowance(PcreAllowance{});
     ALL.clear();

@@ -18,7 +18,7 @@
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewController.h"
-#include "fileio/ui/ClipboardText.h"
+#include "clipboard/ui/ClipboardText.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 

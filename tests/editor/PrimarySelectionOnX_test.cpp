@@ -19,7 +19,7 @@
 #include "editor/ui/ClipboardTextTrim.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "fileio/ui/ClipboardText.h"
+#include "clipboard/ui/ClipboardText.h"
 #include "shared/ui/XAtoms.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"

@@ -14,6 +14,7 @@
 #include "text/Installed.h"
 #include "text/LongWork.h"
 #include "text/PcreRegex.h"
+#include "text/PieceFind.h"
 
 #include <QCheckBox>
 
@@ -36,8 +37,10 @@ TEST(FindPreviousReading, APlainFindTextThatIsNowhereLetsTheWindowsPaintAsTheTex
         tovtest::PaintCounter counter;
         qsizetype hit = 0;
         ASSERT_TRUE(LongWork::run(counter, QStringLiteral("Finding"), false, [&] {
-            hit = forTextViewFind::lastOccurrenceBefore(text, QStringLiteral("not in the text"), text.size(),
-                                                        ignoreCase);
+            PieceFind::Pieces pieces;
+            pieces.append(text);
+            hit = PieceFind::lastBefore(pieces, QStringLiteral("not in the text"), text.size(),
+                                        ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive, nullptr);
         }));
         EXPECT_EQ(hit, -1);
         EXPECT_GE(counter.pumps, kMiB);

@@ -1,6 +1,7 @@
-// Find Next, Find Previous and Replace search an edited document in a copy of its text: where the
+// A regular expression's Find Next searches an edited document in a copy of its text: where the
 // memory available cannot take the copy, the command ends with the memory alert, the document and
-// the selection as they were, and the program lives (before, the failed copy ended it).
+// the selection as they were, and the program lives (before, the failed copy ended it). A plain
+// Find Next and Find Previous read the text where it lies, and find in the same room.
 #include "AddressSpaceLimit.h"
 #include "FindPanelWindow.h"
 #include "TestSupport.h"
@@ -20,7 +21,7 @@ class FindMemory : public ::testing::Test, public tovtest::FindPanelWindow {};
 
 // 40 Mi units and a typed key: a copy, 80 MiB, is larger than any block the heaps of other threads
 // hold in reserve, so it cannot be made in the room the child is given.
-TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlert) {
+TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlertAndAPlainOneNeedsNone) {
     TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
     const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abc\n").repeated(qsizetype(1) << 20);
     view->setString(text);
@@ -30,14 +31,18 @@ TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlert) {
     ASSERT_EQ(view->model()->length(), text.size() + 1);
     panel->CheckWrapAround->setChecked(true);
     panel->CheckInSelection->setChecked(false);
+    const QByteArray tooLarge = "\n\xE2\x80\x9CNext\xE2\x80\x9D could not be completed: its result is too large "
+                                "for the memory available.";
+    // From 10: the first line's "xyz0" at 23, or round the start to the last line's.
     const struct {
         const char* name;
         bool regEx;
         void (FindPanel::*command)();
+        QByteArray report;
     } cases[] = {
-        {"Next", false, &FindPanel::findNext},
-        {"Previous", false, &FindPanel::findPrevious},
-        {"Next", true, &FindPanel::findNext},
+        {"Next", false, &FindPanel::findNext, "selected 23+4"},
+        {"Previous", false, &FindPanel::findPrevious, "selected 41943023+4"},
+        {"Next", true, &FindPanel::findNext, "selected 10+0" + tooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.regEx ? " with RegEx" : ""));
@@ -49,9 +54,7 @@ TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlert) {
             const TextRange selected = view->selectedRange();
             return "selected " + QByteArray::number(selected.start) + "+" + QByteArray::number(selected.length);
         });
-        EXPECT_EQ(report, QByteArray("selected 10+0\n\xE2\x80\x9C") + c.name +
-                              "\xE2\x80\x9D could not be completed: its result is too large for the memory "
-                              "available.");
+        EXPECT_EQ(report, c.report);
     }
 }
 

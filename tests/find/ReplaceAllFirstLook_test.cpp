@@ -15,6 +15,13 @@ class StandInTarget : public FindTarget {
 public:
     explicit StandInTarget(const QString& text) : subject_(std::make_shared<const PcreSubject>(text)) {}
     std::shared_ptr<const PcreSubject> subject() override { return subject_; }
+    std::shared_ptr<const PieceFind::Kept> pieces() override {
+        auto kept = std::make_shared<PieceFind::Kept>();
+        kept->pieces.append(subject_->text());
+        kept->storage = subject_;
+        return kept;
+    }
+    QString textIn(TextRange range) const override { return subject_->text().mid(range.start, range.length); }
     TextRange selectedRange() const override { return {0, 0}; }
     void setSelectedRange(qsizetype, qsizetype) override {}
     void selectHit(qsizetype, qsizetype) override {}

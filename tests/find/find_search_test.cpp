@@ -7,6 +7,7 @@
 #include "find/forTextViewFind.h"
 #include "find/ui/TextViewFindTarget.h"
 #include "shared/forPlefs.h"
+#include "text/PieceFind.h"
 #include "text/forRegExMBSGeneral.h"
 
 #include <gtest/gtest.h>
@@ -344,11 +345,15 @@ TEST(Search, LastOccurrenceMatchesTheLeftToRightSplit) {
                  {u"abab", u"aba", 4, false, 0},   {u"ABAbab", u"aba", 6, true, 0},
                  {u"xyzxyz", u"xyz", 5, false, 0}, {u"xyz", u"xyz", 2, false, -1},
                  {u"xYzxyz", u"xyz", 6, true, 3}};
-    for (const auto& c : cases)
-        EXPECT_EQ(forTextViewFind::lastOccurrenceBefore(QString::fromUtf16(c.text),
-                                                        QString::fromUtf16(c.find), c.limit, c.ignoreCase),
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        PieceFind::Pieces pieces;
+        pieces.append(text);
+        EXPECT_EQ(PieceFind::lastBefore(pieces, QString::fromUtf16(c.find), c.limit,
+                                        c.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive, nullptr),
                   c.expected)
-            << QString::fromUtf16(c.text).toStdString();
+            << text.toStdString();
+    }
 }
 
 // The operations on a prepared subject answer as those on the text itself.

@@ -125,5 +125,5 @@ TEST_F(EditChain, AWholeTextSearchThatFailsIsShownAndKeepsTheText) {
     ASSERT_TRUE(made);
     EXPECT_EQ(applied(text, *made), QString(30, QLatin1Char('a')) + QStringLiteral("\naB"));
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_TRUE(alerts.alerts.first().message.startsWith(QStringLiteral("RegEx Error: ")));
+    EXPECT_EQ(alerts.alerts.first().message, QStringLiteral("The search took too long."));
 }

@@ -176,8 +176,10 @@ TEST_F(FormattingRun, PcreFailuresAreShownPerRowAndKeepTheText) {
         QString message;
     };
     const Case cases[] = {
-        {QStringLiteral("abc"), QStringLiteral("("), QStringLiteral("missing closing parenthesis")},
-        {backtracking, QStringLiteral("(a+)+$"), QStringLiteral("match limit exceeded")},
+        {QStringLiteral("abc"), QStringLiteral("("), kError + QStringLiteral("missing closing parenthesis")},
+        // A search the engine's limits stopped says that it took too long, in the interface's
+        // language, not the engine's English that reads as if the pattern were wrong.
+        {backtracking, QStringLiteral("(a+)+$"), QStringLiteral("The search took too long.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern.toStdString());
@@ -186,7 +188,7 @@ TEST_F(FormattingRun, PcreFailuresAreShownPerRowAndKeepTheText) {
         EXPECT_EQ(runUserSet(installed, c.text, {pcre(c.pattern, "x"), literal("b", "B", "0")}),
                   QString(c.text).replace(QLatin1Char('b'), QLatin1Char('B')));
         ASSERT_EQ(alerts.alerts.size(), 1);
-        EXPECT_EQ(alerts.alerts[0].message, kError + c.message);
+        EXPECT_EQ(alerts.alerts[0].message, c.message);
     }
 }
 

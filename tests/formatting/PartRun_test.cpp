@@ -220,7 +220,7 @@ TEST_F(PartRun, ASearchThatFailsOnAPartIsShownOncePerRowAndKeepsTheText) {
     EXPECT_EQ(runUserSet(installed, text, rows), FormattingMethods::Alphabet_RepAllWithFull(text));
     ASSERT_EQ(alerts.alerts.size(), 2);
     for (const Other::AlertRequest& alert : alerts.alerts)
-        EXPECT_EQ(alert.message, QStringLiteral("RegEx Error: \nmatch limit exceeded"));
+        EXPECT_EQ(alert.message, QStringLiteral("The search took too long."));
 }
 
 TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {

@@ -34,6 +34,7 @@ const std::vector<QStringList> kLayers = {
     {"text"},
     {"shared"},
     {"fileio", "themes"},
+    {"clipboard"},
     {"editor"},
     {"controls"},
     {"document"},

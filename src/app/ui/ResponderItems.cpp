@@ -7,7 +7,7 @@
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/PrimarySelectionOffer.h"
-#include "fileio/ui/LineFieldPaste.h"
+#include "clipboard/ui/LineFieldPaste.h"
 
 #include <QApplication>
 #include <QComboBox>

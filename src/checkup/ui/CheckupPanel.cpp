@@ -11,6 +11,7 @@
 #include "controls/ui/SmallSplitter.h"
 #include "document/ui/Shell.h"
 #include "document/ui/Window1.h"
+#include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/Alerts.h"
@@ -160,8 +161,8 @@ void CheckupPanel::showCurrentWindowName() {
 
 void CheckupPanel::ShowCodepointInSelection(const MatchClass& hit) {
     if (!TargetWin) return;
-    const QString selected = forNSTextView::selText(TargetWin->myTextView);
-    if (selected.isEmpty()) {
+    const TextRange range = TargetWin->myTextView->selectedRange();
+    if (range.length <= 0) {
         ContainerResult1->setLabelTokens({}, {}, false);
         ContainerResult1->DeleteButton->setEnabled(false);
         return;
@@ -174,25 +175,45 @@ void CheckupPanel::ShowCodepointInSelection(const MatchClass& hit) {
     QList<int> marked;
     bool found = false;
     bool more = false;
-    for (qsizetype i = 0; i < selected.size();) {
-        const char32_t c =
-            selected.at(i).isHighSurrogate() && i + 1 < selected.size() && selected.at(i + 1).isLowSurrogate()
-                ? QChar::surrogateToUcs4(selected.at(i), selected.at(i + 1))
-                : selected.at(i).unicode();
-        const qsizetype units = c > 0xFFFF ? 2 : 1;
-        const bool equal = marks && c == wanted;
-        found = found || equal;
-        if (tokens.size() < kLabelTokens) {
-            if (equal) marked.append(int(tokens.size()));
-            tokens.append(forCodePoint::CharacterToCodepoint(selected.mid(i, units)));
-        } else {
-            more = true;
-            if (found) break;
+    bool done = false;
+    // The selection is read a stretch at a time where it lies, never copied whole: a selection as
+    // large as the document costs no more memory than a small one. Each stretch reads one unit
+    // more, so that a surrogate pair its end cuts is read whole by the next.
+    const TextModel& model = *TargetWin->myTextView->model();
+    constexpr qsizetype kStretch = 64 * 1024;
+    QString scratch;
+    for (qsizetype at = range.start; at < range.end() && !done;) {
+        const qsizetype n = std::min(kStretch + 1, range.end() - at);
+        const QStringView part = model.textView(at, n, scratch);
+        const qsizetype stop = at + n == range.end() ? part.size() : part.size() - 1;
+        qsizetype i = 0;
+        while (i < stop) {
+            const char32_t c = part.at(i).isHighSurrogate() && i + 1 < part.size() && part.at(i + 1).isLowSurrogate()
+                                   ? QChar::surrogateToUcs4(part.at(i), part.at(i + 1))
+                                   : part.at(i).unicode();
+            const qsizetype units = c > 0xFFFF ? 2 : 1;
+            const bool equal = marks && c == wanted;
+            found = found || equal;
+            if (tokens.size() < kLabelTokens) {
+                if (equal) marked.append(int(tokens.size()));
+                tokens.append(forCodePoint::CharacterToCodepoint(part.mid(i, units).toString()));
+            } else {
+                more = true;
+                if (found) {
+                    done = true;
+                    break;
+                }
+            }
+            i += units;
         }
-        i += units;
+        at += i;
     }
     ContainerResult1->setLabelTokens(tokens, marked, more);
     if (!found) ContainerResult1->DeleteButton->setEnabled(false);
+}
+
+Other::AlertSink& CheckupPanel::alertSink() {
+    return services_.alertSink();
 }
 
 void CheckupPanel::CheckupStart() {

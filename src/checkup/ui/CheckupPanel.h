@@ -7,6 +7,9 @@
 
 #include <QPointer>
 
+namespace Other {
+class AlertSink;
+}
 class CheckupServices;
 class SmallSplitter;
 class Window1;
@@ -47,6 +50,8 @@ public:
     // code point in red. The Delete button is disabled when the selection is empty or no token
     // equals it.
     void ShowCodepointInSelection(const MatchClass& hit);
+    // Where the panel's alerts go.
+    Other::AlertSink& alertSink();
     // The reset: no target, no results, no counts, the labels as at first, Delete disabled.
     void Initialize();
     // While no run has examined a window, the title label names the window the next Update

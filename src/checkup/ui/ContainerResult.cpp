@@ -9,6 +9,7 @@
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/Appearance.h"
 #include "shared/Localized.h"
+#include "shared/MemoryAlert.h"
 #include "text/NSFont.h"
 #include "text/PointSize.h"
 #include "text/SortArray.h"
@@ -384,11 +385,17 @@ void ContainerResult::DeleteButton_Action() {
     if (view->selectedRange().length <= 0) return;
     const MatchClass hit = model_->hitAt(row);
     if (hit.MatchText.isEmpty()) return; // an empty match removes nothing
-    QString selected = forNSTextView::selText(view);
-    // Exact text only, left to right without overlaps: case, composition and selectors must match.
-    selected.replace(hit.MatchText, QString(), Qt::CaseSensitive);
-    // One edit, undone in one step; what remains stays selected (nothing left: the selection goes).
-    forNSTextView::insertTextSelection(view, selected);
+    // The selection is copied to be changed: one as large as the document that the memory available
+    // cannot take ends with the memory alert, the document as it was.
+    const bool fits = Other::runWithinMemory(w->alertSink(), Localized::kDeleteDetectedCharacterInSelection(),
+                                             w->TargetWin, [&] {
+        QString selected = forNSTextView::selText(view);
+        // Exact text only, left to right without overlaps: case, composition and selectors must match.
+        selected.replace(hit.MatchText, QString(), Qt::CaseSensitive);
+        // One edit, undone in one step; what remains stays selected (nothing left: the selection goes).
+        forNSTextView::insertTextSelection(view, selected);
+    });
+    if (!fits) return;
     view->model()->breakUndoCoalescing();
     // The hits of the last run no longer match the text: the removed ones would still be listed
     // and every later offset would be off. No hit is selected after the new run; the label shows

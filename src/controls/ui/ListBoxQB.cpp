@@ -4,7 +4,7 @@
 #include "controls/ListRows.h"
 #include "controls/RowDragText.h"
 #include "controls/RowListColumns.h"
-#include "shared/ui/ForeignDrop.h"
+#include "clipboard/ui/ForeignDrop.h"
 #include "text/NSFont.h"
 
 #include <QDrag>

@@ -33,16 +33,6 @@ constexpr qsizetype kLongSearch = qsizetype(1) << 20;
 
 } // namespace
 
-// The text kept as it was when a search began: its storage shared with the document, not copied,
-// and read by the search on any thread while the document may change.
-struct FindBar::Text {
-    explicit Text(const TextModel& model) : kept(model.keep(0, model.length())) {
-        kept->forEachPiece([this](QStringView piece) { pieces.append(piece); });
-    }
-    std::shared_ptr<const KeptText> kept;
-    PieceFind::Pieces pieces;
-};
-
 // A search that typing started, reading on a thread of its own. Its answer goes to the bar from
 // the window's event loop; destroyed, it stops the reading and waits for the thread, which looks
 // at its stop flag every few hundred thousand units.
@@ -185,7 +175,7 @@ qsizetype FindBar::find(const PieceFind::Pieces& text, const QString& what, qsiz
 }
 
 std::shared_ptr<const FindBar::Text> FindBar::text() {
-    if (!text_) text_ = std::make_shared<const Text>(*view_->model());
+    if (!text_) text_ = view_->model()->keepPieces();
     return text_;
 }
 

@@ -8,6 +8,8 @@
 // the selection as it was.
 #pragma once
 
+#include "text/PieceFind.h"
+
 #include <QCursor>
 #include <QWidget>
 
@@ -71,7 +73,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Text;
+    // The text as it was when a search began, its storage shared with the document: the search
+    // reads it on any thread while the document may change.
+    using Text = PieceFind::Kept;
     class Typed;
 
     // The document's text as it is now, kept for searches until it changes.

@@ -2,7 +2,7 @@
 #include "editor/ui/ClipboardTextTrim.h"
 
 #include "editor/ui/PrimarySelectionOffer.h"
-#include "fileio/ui/ClipboardText.h"
+#include "clipboard/ui/ClipboardText.h"
 #include "shared/Alerts.h"
 #include "shared/ClipboardTrim.h"
 #include "shared/Localized.h"

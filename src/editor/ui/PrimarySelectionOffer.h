@@ -10,7 +10,7 @@
 #pragma once
 
 #include "editor/UndoStack.h"
-#include "shared/ui/XSelectionOwner.h"
+#include "clipboard/ui/XSelectionOwner.h"
 
 #include <QByteArray>
 #include <QMimeData>

@@ -3,7 +3,7 @@
 
 #include "editor/LayoutLimits.h"
 #include "editor/ui/TextNavigation.h"
-#include "fileio/ui/LineFieldPaste.h"
+#include "clipboard/ui/LineFieldPaste.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
 #include "shared/ui/WindowSystemServices.h"

@@ -6,7 +6,7 @@
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
-#include "fileio/ui/ClipboardText.h"
+#include "clipboard/ui/ClipboardText.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
 #include "text/LongWork.h"

@@ -2,8 +2,8 @@
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "editor/ui/TextNavigation.h"
-#include "fileio/ui/ClipboardText.h"
-#include "shared/ui/ForeignDrop.h"
+#include "clipboard/ui/ClipboardText.h"
+#include "clipboard/ui/ForeignDrop.h"
 
 #include <QApplication>
 #include <QDrag>

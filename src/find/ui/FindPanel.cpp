@@ -373,20 +373,21 @@ constexpr qsizetype kLongSearch = qsizetype(1) << 20;
 // windows painted while the search reads. A search writes nothing until it has ended, and a
 // pattern that backtracks without end may take minutes on a large text: it can be cancelled, by
 // its window's Cancel or by Escape, leaving the selection as it was. On a smaller text a search is
-// over at once, unless such a pattern holds it: then it becomes that work once it is seen to last.
+// over at once, unless such a pattern holds it: then it becomes that work once it is seen to last
+// (`search` is handed what it becomes, to give to its searches).
 void searchAsLongWork(LongWork::Host& host, const FindTarget* target, const QString& findText,
-                      const std::function<void()>& search) {
+                      const std::function<void(const LongWork::WhenSlow*)>& search) {
     const QString name = LongWorkLocalized::kWorkFinding().arg(shownFindText(findText));
     if (!target || target->length() < kLongSearch) {
         const LongWork::WhenSlow slow(host, name);
         try {
-            search();
+            search(&slow);
         } catch (const LongWork::Cancelled&) {
             // Everything as it was.
         }
         return;
     }
-    LongWork::run(host, name, true, search);
+    LongWork::run(host, name, true, [&] { search(nullptr); });
 }
 
 } // namespace
@@ -398,7 +399,9 @@ void FindPanel::findNext() {
     const FindInputs in = inputs();
     Other::runWithinMemory(services_.alertSink(), FindPanelLocalized::kNext(), Shell::w, [&] {
         searchAsLongWork(services_.longWorkHost(), target.get(), in.findText,
-                         [&] { FindCommands::findNext(in, target.get(), *this); });
+                         [&](const LongWork::WhenSlow* slow) {
+                             FindCommands::findNext(in, target.get(), *this, slow);
+                         });
     });
 }
 
@@ -407,7 +410,9 @@ void FindPanel::findPrevious() {
     const FindInputs in = inputs();
     Other::runWithinMemory(services_.alertSink(), FindPanelLocalized::kPrevious(), Shell::w, [&] {
         searchAsLongWork(services_.longWorkHost(), target.get(), in.findText,
-                         [&] { FindCommands::findPrevious(in, target.get(), *this); });
+                         [&](const LongWork::WhenSlow* slow) {
+                             FindCommands::findPrevious(in, target.get(), *this, slow);
+                         });
     });
 }
 
@@ -569,6 +574,6 @@ void FindPanel::reportTextError(const QString& message) {
 }
 
 void FindPanel::reportSearchTooLong(const QString&) {
-    Other::ShowAlertModalOK(services_.alertSink(), FindPanelLocalized::kAlertSearchTookTooLong(),
-                            FindPanelLocalized::kAlertSearchTookTooLongInfo());
+    Other::ShowAlertModalOK(services_.alertSink(), LongWorkLocalized::kAlertSearchTookTooLong(),
+                            LongWorkLocalized::kAlertSearchTookTooLongInfo());
 }

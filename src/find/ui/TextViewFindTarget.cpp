@@ -1,6 +1,7 @@
 // The find commands act on a QuimbrelTextView through the text-view operations.
 #include "find/ui/TextViewFindTarget.h"
 
+#include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
 #include "find/FindSubject.h"
@@ -10,6 +11,14 @@ TextViewFindTarget::TextViewFindTarget(QuimbrelTextView* view, std::function<voi
 
 std::shared_ptr<const PcreSubject> TextViewFindTarget::subject() {
     return FindSubject::of(*view_->model());
+}
+
+std::shared_ptr<const PieceFind::Kept> TextViewFindTarget::pieces() {
+    return view_->model()->keepPieces();
+}
+
+QString TextViewFindTarget::textIn(TextRange range) const {
+    return view_->model()->text(range.start, range.length);
 }
 
 TextRange TextViewFindTarget::selectedRange() const {

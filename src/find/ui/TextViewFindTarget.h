@@ -15,6 +15,8 @@ public:
     TextViewFindTarget(QuimbrelTextView* view, std::function<void()> wrapped);
 
     std::shared_ptr<const PcreSubject> subject() override;
+    std::shared_ptr<const PieceFind::Kept> pieces() override;
+    QString textIn(TextRange range) const override;
     TextRange selectedRange() const override;
     void setSelectedRange(qsizetype start, qsizetype length) override;
     void selectHit(qsizetype start, qsizetype length) override;

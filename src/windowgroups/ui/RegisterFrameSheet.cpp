@@ -7,7 +7,7 @@
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "shared/Localized.h"
-#include "shared/ui/ForeignDrop.h"
+#include "clipboard/ui/ForeignDrop.h"
 #include "shared/ui/WindowEx.h"
 #include "text/NSFont.h"
 #include "windowgroups/ui/WindowGroups.h"

@@ -9,7 +9,7 @@
 // Cancel), with a limit on each answer and on the whole.
 #pragma once
 
-#include "fileio/PastedText.h"
+#include "clipboard/PastedText.h"
 
 #include <QByteArray>
 #include <QClipboard>

@@ -1,5 +1,5 @@
 // Another program's bytes decoded one way for every route.
-#include "fileio/PastedText.h"
+#include "clipboard/PastedText.h"
 
 #include "fileio/Codecs.h"
 

@@ -4,7 +4,7 @@
 // text's line breaks become spaces.
 #pragma once
 
-#include "fileio/ui/ClipboardText.h"
+#include "clipboard/ui/ClipboardText.h"
 
 #include <QClipboard>
 

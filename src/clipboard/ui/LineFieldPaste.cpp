@@ -1,9 +1,9 @@
 // Line fields paste through the program's own reading of the clipboard.
-#include "fileio/ui/LineFieldPaste.h"
+#include "clipboard/ui/LineFieldPaste.h"
 
-#include "fileio/PastedText.h"
-#include "fileio/ui/ClipboardText.h"
-#include "shared/ui/ForeignDrop.h"
+#include "clipboard/PastedText.h"
+#include "clipboard/ui/ClipboardText.h"
+#include "clipboard/ui/ForeignDrop.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
 

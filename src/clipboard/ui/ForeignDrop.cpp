@@ -1,5 +1,5 @@
 // Another program's drag, told from the program's own.
-#include "shared/ui/ForeignDrop.h"
+#include "clipboard/ui/ForeignDrop.h"
 
 #include <QDropEvent>
 #include <QMimeData>

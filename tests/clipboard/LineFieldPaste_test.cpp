@@ -9,9 +9,9 @@
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/PrimarySelectionOffer.h"
-#include "fileio/PastedText.h"
-#include "fileio/ui/ClipboardText.h"
-#include "fileio/ui/LineFieldPaste.h"
+#include "clipboard/PastedText.h"
+#include "clipboard/ui/ClipboardText.h"
+#include "clipboard/ui/LineFieldPaste.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // Another program's bytes decoded one way for every route: UTF-8 with a U+FFFD for each fault,
 // Latin-1, and COMPOUND_TEXT (ISO 2022 as X uses it); and a text made one line for a line field.
-#include "fileio/PastedText.h"
+#include "clipboard/PastedText.h"
 
 #include <gtest/gtest.h>
 

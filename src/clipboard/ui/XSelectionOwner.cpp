@@ -1,6 +1,6 @@
 // The selection owner's transport: requests taken from Qt's stream, texts made on the window's
 // thread, and everything else on a connection and a thread of the program's own.
-#include "shared/ui/XSelectionOwner.h"
+#include "clipboard/ui/XSelectionOwner.h"
 
 #include "shared/PasteLocalized.h"
 #include "shared/ui/QtXDisplay.h"

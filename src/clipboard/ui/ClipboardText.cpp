@@ -1,11 +1,11 @@
 // The clipboard's or PRIMARY's text for a paste inside the program, read one way for every paste.
-#include "fileio/ui/ClipboardText.h"
+#include "clipboard/ui/ClipboardText.h"
 
 #include "fileio/Codecs.h"
 #include "shared/Alerts.h"
 #include "shared/MemoryAlert.h"
 #include "shared/PasteLocalized.h"
-#include "shared/ui/XSelectionReader.h"
+#include "clipboard/ui/XSelectionReader.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 

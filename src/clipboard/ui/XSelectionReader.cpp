@@ -1,5 +1,5 @@
 // Another program's selection read on a connection of the program's own, as long work.
-#include "shared/ui/XSelectionReader.h"
+#include "clipboard/ui/XSelectionReader.h"
 
 #include "shared/ui/QtXDisplay.h"
 #include "shared/ui/XAtoms.h"
