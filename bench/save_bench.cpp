@@ -9,8 +9,8 @@
 // on disk (the processor time is printed beside it). The peak memory of the saves is printed beside
 // the memory at rest, and how much of the saved file the page cache holds right after the save.
 // Last, the file just saved is read again as an opening reads it, beside the same reading of a file
-// known to be in the page cache (goal: at most 1.15x): a save that left the cache makes the next
-// reader wait for the disk.
+// known to be in the page cache, each right after a Ctrl+S (goal: at most 1.15x): a save that left
+// the cache makes the next reader wait for the disk.
 //
 //   save_bench [MiB] [runs]   (100 and 3 unless given)
 #include "BenchCorpus.h"
@@ -229,16 +229,30 @@ int main(int argc, char** argv) {
         };
         const QString cachedCopy = dir.filePath(QStringLiteral("cached.copy"));
         qsizetype afterSave = 0, cached = 0;
+        // Both reads come right after a Ctrl+S of the document: the save gives its buffers back to
+        // the system, so the next read of either file makes its memory afresh, and only where the
+        // file's bytes come from differs.
+        const auto save = [&] {
+            edit();
+            // The rows of the edited line measured again on their threads first, so that only
+            // what the save left behind stands beside the read.
+            while (view->isMeasuringRows())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+            // What the save left to the background (the rows measured again) ends before the read,
+            // and is printed.
+            const bench::Timing left = bench::timed([&] {
+                bench::settle();
+                while (view->isMeasuringRows())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            });
+            std::printf("  (left to the background by the save: wall %.3f s, processor %.3f s)\n", left.wall,
+                        left.cpu);
+        };
         const bench::Paired p = bench::alternate(
             start.runs,
             [&] {
-                edit();
-                // The rows of the edited line measured again on their threads first, so that only
-                // what the save left behind stands beside the read.
-                while (view->isMeasuringRows())
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
-                bench::settle();
+                save();
                 const bench::Timing t = bench::timed([&] { afterSave = read(docFile); });
                 const bench::Timing again = bench::timed([&] { read(docFile); });
                 std::printf("  (the same file read once more: %.3f s)\n", again.wall);
@@ -247,6 +261,7 @@ int main(int argc, char** argv) {
             [&] {
                 QFile::remove(cachedCopy);
                 if (!QFile::copy(docFile, cachedCopy) || readAll(cachedCopy).isEmpty()) return bench::Timing(-1.0);
+                save();
                 return bench::timed([&] { cached = read(cachedCopy); });
             });
         bench::sameOutput(afterSave > 0 && afterSave == cached);
