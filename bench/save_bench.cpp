@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
             },
             [&] {
                 QFile::remove(cachedCopy);
-                if (!QFile::copy(docFile, cachedCopy) || readAll(cachedCopy).isEmpty()) return bench::Timing(-1.0);
+                if (!QFile::copy(docFile, cachedCopy) || readAll(cachedCopy).isEmpty())
+                    return bench::Timing(-1.0);
                 save();
                 return bench::timed([&] { cached = read(cachedCopy); });
             });

@@ -121,11 +121,13 @@ template <class Search> SearchResult searchOrCancel(FindMessages& messages, cons
 
 } // namespace
 
-void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages, const LongWork::WhenSlow* slow) {
+void findNext(const FindInputs& in, FindTarget* view, FindMessages& messages,
+              const LongWork::WhenSlow* slow) {
     if (!guard(in, view, messages)) return;
     const SearchResult result = searchOrCancel(messages, [&] {
-        return in.regEx ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages, slow)
-                        : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
+        return in.regEx
+                   ? forTextViewFind::RegExMBS_LoopSearch(*view, in.findText, in.ignoreCase, messages, slow)
+                   : forTextViewFind::NonRegEx_LoopSearch(*view, in.findText, in.ignoreCase);
     });
     // A search that took too long has said so: whether the text holds a hit is not known.
     if (result < 0 && result != kSearchTookTooLong) messages.showAttachNotFound();
@@ -135,9 +137,9 @@ void findPrevious(const FindInputs& in, FindTarget* view, FindMessages& messages
                   const LongWork::WhenSlow* slow) {
     if (!guard(in, view, messages)) return;
     const SearchResult result = searchOrCancel(messages, [&] {
-        return in.regEx
-                   ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase, messages, slow)
-                   : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
+        return in.regEx ? forTextViewFind::RegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase,
+                                                                    messages, slow)
+                        : forTextViewFind::NonRegEx_PreviousLoopSearch(*view, in.findText, in.ignoreCase);
     });
     if (result < 0 && result != kSearchTookTooLong) {
         messages.beep();

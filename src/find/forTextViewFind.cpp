@@ -89,7 +89,8 @@ template <class Command> SearchResult orStopped(const Command& command) {
 // that backtracks without end may spend seconds at one start position): a cancel stops the search
 // at its next look at the budget and throws LongWork::Cancelled here, with nothing reported. The
 // selection is never changed before a search has ended, so that a cancel leaves it as it was.
-template <class Search> auto sought(TextServices& failures, const LongWork::WhenSlow* slow, const Search& search) {
+template <class Search>
+auto sought(TextServices& failures, const LongWork::WhenSlow* slow, const Search& search) {
     HeldFailures held;
     decltype(search(held)) result{};
     LongWork::readBeside(
@@ -199,13 +200,15 @@ SearchResult NonRegEx_PreviousFirstSearch(FindTarget& view, const QString& findT
 SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
                                       TextServices& failures, const LongWork::WhenSlow* slow) {
     return orStopped([&]() -> SearchResult {
-        if (lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures, slow) == 0) return 0;
+        if (lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures, slow) == 0)
+            return 0;
         if (!forPlefs::pFindWrapAround) return -1;
         view.wrappedAround();
         const auto subject = view.subject();
         if (!matches(*subject, pattern, ignoreCase, failures, slow)) return -1;
         // From the end of the text, where the selection goes when nothing is found there either.
-        const SearchResult result = lastMatchBefore(view, subject->size(), pattern, ignoreCase, failures, slow);
+        const SearchResult result =
+            lastMatchBefore(view, subject->size(), pattern, ignoreCase, failures, slow);
         if (result != 0) view.setSelectedRange(subject->size(), 0);
         return result;
     });

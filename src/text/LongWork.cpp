@@ -240,8 +240,9 @@ void besidePainting(const std::function<void()>& step) {
 void readBeside(const std::function<void()>& step, const WhenSlow* whenSlow) {
     Scope* scope = g_current;
     // Outside long work a slow step becomes long work of its own, opened below once it is due.
-    const WhenSlow* slow =
-        !scope && whenSlow && onMainThreadOrNone() && whenSlow->host.keepsWindowsPainted() ? whenSlow : nullptr;
+    const WhenSlow* slow = !scope && whenSlow && onMainThreadOrNone() && whenSlow->host.keepsWindowsPainted()
+                               ? whenSlow
+                               : nullptr;
     if (!slow && (!scope || !scope->mayPoll() || !scope->host().keepsWindowsPainted())) {
         step();
         return;

@@ -323,12 +323,14 @@ TEST_F(CheckupPanelTest, OnALargeEditedTextAHitIsChosenAndAnUpdateTooLargeEndsWi
         // The button's signal, without the press that paints it: painting in the copy of the
         // process would wait for Qt's painting threads, which the copy does not have.
         Q_EMIT results->DeleteButton->clicked();
-        const bool same = doc->myTextView->model()->length() == length && !doc->myTextView->model()->canRedo();
+        const bool same =
+            doc->myTextView->model()->length() == length && !doc->myTextView->model()->canRedo();
         return label.left(24).toUtf8() + (same ? ", as it was" : ", changed");
     });
-    EXPECT_EQ(whole, QByteArray("0061 002D 0062 002D 0061, as it was\n\xE2\x80\x9C"
-                                "Delete Detected Character in Selection\xE2\x80\x9D could not be completed: its "
-                                "result is too large for the memory available."));
+    EXPECT_EQ(whole,
+              QByteArray("0061 002D 0062 002D 0061, as it was\n\xE2\x80\x9C"
+                         "Delete Detected Character in Selection\xE2\x80\x9D could not be completed: its "
+                         "result is too large for the memory available."));
 
     const QByteArray update = tovtest::runUnderAddressSpaceLimit(16L << 20, [&]() -> QByteArray {
         // The work is not shown: painting in the copy of the process would wait for Qt's painting
@@ -806,10 +808,11 @@ TEST_F(CheckupPanelTest, TheCodePointLabelMarksWholeTokensOnly) {
         doc->myTextView->setString(text);
         doc->myTextView->selectAll();
         results->DeleteButton->setEnabled(true);
-        panel->ShowCodepointInSelection({0, 2, "2F900", QString::fromUcs4(U"\U0002F900"),
-                                         QStringLiteral("ZeroWidthCharacters")});
+        panel->ShowCodepointInSelection(
+            {0, 2, "2F900", QString::fromUcs4(U"\U0002F900"), QStringLiteral("ZeroWidthCharacters")});
         EXPECT_TRUE(results->DeleteButton->isEnabled()) << before;
-        panel->ShowCodepointInSelection({0, 2, "F900", QStringLiteral("\uF900"), QStringLiteral("ZeroWidthCharacters")});
+        panel->ShowCodepointInSelection(
+            {0, 2, "F900", QStringLiteral("\uF900"), QStringLiteral("ZeroWidthCharacters")});
         EXPECT_FALSE(results->DeleteButton->isEnabled()) << before;
     }
     doc->myTextView->setString(u(u"A\u200B \U0002F900x"));

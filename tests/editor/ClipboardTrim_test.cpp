@@ -8,10 +8,10 @@
 #include "MemoryAvailable.h"
 #include "TestSupport.h"
 
+#include "clipboard/ui/ClipboardText.h"
 #include "editor/TextModel.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "clipboard/ui/ClipboardText.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"
 

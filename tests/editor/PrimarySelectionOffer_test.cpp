@@ -13,12 +13,12 @@
 #include "MemoryAvailable.h"
 #include "TestSupport.h"
 
+#include "clipboard/ui/ClipboardText.h"
 #include "editor/TextBuffer.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewController.h"
-#include "clipboard/ui/ClipboardText.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 

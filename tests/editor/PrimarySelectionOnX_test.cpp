@@ -15,11 +15,11 @@
 #include "TestSupport.h"
 #include "XStep.h"
 
+#include "clipboard/ui/ClipboardText.h"
 #include "editor/TextModel.h"
 #include "editor/ui/ClipboardTextTrim.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
-#include "clipboard/ui/ClipboardText.h"
 #include "shared/ui/XAtoms.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"

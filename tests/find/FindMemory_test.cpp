@@ -31,8 +31,9 @@ TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlertAndAPlainOn
     ASSERT_EQ(view->model()->length(), text.size() + 1);
     panel->CheckWrapAround->setChecked(true);
     panel->CheckInSelection->setChecked(false);
-    const QByteArray tooLarge = "\n\xE2\x80\x9CNext\xE2\x80\x9D could not be completed: its result is too large "
-                                "for the memory available.";
+    const QByteArray tooLarge =
+        "\n\xE2\x80\x9CNext\xE2\x80\x9D could not be completed: its result is too large "
+        "for the memory available.";
     // From 10: the first line's "xyz0" at 23, or round the start to the last line's.
     const struct {
         const char* name;

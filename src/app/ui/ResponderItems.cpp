@@ -3,11 +3,11 @@
 
 #include "app/ui/App.h"
 #include "app/ui/AppLinks.h"
+#include "clipboard/ui/LineFieldPaste.h"
 #include "document/ui/Window1.h"
 #include "editor/TextModel.h"
-#include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/PrimarySelectionOffer.h"
-#include "clipboard/ui/LineFieldPaste.h"
+#include "editor/ui/QuimbrelTextView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -188,9 +188,10 @@ void CheckupPanel::ShowCodepointInSelection(const MatchClass& hit) {
         const qsizetype stop = at + n == range.end() ? part.size() : part.size() - 1;
         qsizetype i = 0;
         while (i < stop) {
-            const char32_t c = part.at(i).isHighSurrogate() && i + 1 < part.size() && part.at(i + 1).isLowSurrogate()
-                                   ? QChar::surrogateToUcs4(part.at(i), part.at(i + 1))
-                                   : part.at(i).unicode();
+            const char32_t c =
+                part.at(i).isHighSurrogate() && i + 1 < part.size() && part.at(i + 1).isLowSurrogate()
+                    ? QChar::surrogateToUcs4(part.at(i), part.at(i + 1))
+                    : part.at(i).unicode();
             const qsizetype units = c > 0xFFFF ? 2 : 1;
             const bool equal = marks && c == wanted;
             found = found || equal;

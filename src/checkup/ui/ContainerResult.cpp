@@ -387,14 +387,14 @@ void ContainerResult::DeleteButton_Action() {
     if (hit.MatchText.isEmpty()) return; // an empty match removes nothing
     // The selection is copied to be changed: one as large as the document that the memory available
     // cannot take ends with the memory alert, the document as it was.
-    const bool fits = Other::runWithinMemory(w->alertSink(), Localized::kDeleteDetectedCharacterInSelection(),
-                                             w->TargetWin, [&] {
-        QString selected = forNSTextView::selText(view);
-        // Exact text only, left to right without overlaps: case, composition and selectors must match.
-        selected.replace(hit.MatchText, QString(), Qt::CaseSensitive);
-        // One edit, undone in one step; what remains stays selected (nothing left: the selection goes).
-        forNSTextView::insertTextSelection(view, selected);
-    });
+    const bool fits = Other::runWithinMemory(
+        w->alertSink(), Localized::kDeleteDetectedCharacterInSelection(), w->TargetWin, [&] {
+            QString selected = forNSTextView::selText(view);
+            // Exact text only, left to right without overlaps: case, composition and selectors must match.
+            selected.replace(hit.MatchText, QString(), Qt::CaseSensitive);
+            // One edit, undone in one step; what remains stays selected (nothing left: the selection goes).
+            forNSTextView::insertTextSelection(view, selected);
+        });
     if (!fits) return;
     view->model()->breakUndoCoalescing();
     // The hits of the last run no longer match the text: the removed ones would still be listed

@@ -1,10 +1,10 @@
 // The list of formatting rows with its row drag text, reordering and drops.
 #include "controls/ui/ListBoxQB.h"
 
+#include "clipboard/ui/ForeignDrop.h"
 #include "controls/ListRows.h"
 #include "controls/RowDragText.h"
 #include "controls/RowListColumns.h"
-#include "clipboard/ui/ForeignDrop.h"
 #include "text/NSFont.h"
 
 #include <QDrag>

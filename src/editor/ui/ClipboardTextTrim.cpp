@@ -1,8 +1,8 @@
 // Trim Clipboard Text: read, trimmed and offered as paste and copy read and offer.
 #include "editor/ui/ClipboardTextTrim.h"
 
-#include "editor/ui/PrimarySelectionOffer.h"
 #include "clipboard/ui/ClipboardText.h"
+#include "editor/ui/PrimarySelectionOffer.h"
 #include "shared/Alerts.h"
 #include "shared/ClipboardTrim.h"
 #include "shared/Localized.h"

@@ -9,8 +9,8 @@
 // by sharing the document's storage: nothing is made then.
 #pragma once
 
-#include "editor/UndoStack.h"
 #include "clipboard/ui/XSelectionOwner.h"
+#include "editor/UndoStack.h"
 
 #include <QByteArray>
 #include <QMimeData>

@@ -1,9 +1,9 @@
 // The document's text view: set-up, settings, painting, the public editing API and model signals.
 #include "editor/ui/QuimbrelTextView.h"
 
+#include "clipboard/ui/LineFieldPaste.h"
 #include "editor/LayoutLimits.h"
 #include "editor/ui/TextNavigation.h"
-#include "clipboard/ui/LineFieldPaste.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/EditedMark.h"
 #include "shared/ui/WindowSystemServices.h"

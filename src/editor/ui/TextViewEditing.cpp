@@ -1,12 +1,12 @@
 // The text view's edits applied to the model and the selection.
 #include "editor/ui/TextViewEditing.h"
 
+#include "clipboard/ui/ClipboardText.h"
 #include "editor/TextModel.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
-#include "clipboard/ui/ClipboardText.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/MemoryAlert.h"
 #include "text/LongWork.h"

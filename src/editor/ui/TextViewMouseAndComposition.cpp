@@ -1,9 +1,9 @@
 // Mouse and input method of the text view: clicks, drags, auto-scroll, drag and drop, composition.
 #include "editor/ui/QuimbrelTextView.h"
 
-#include "editor/ui/TextNavigation.h"
 #include "clipboard/ui/ClipboardText.h"
 #include "clipboard/ui/ForeignDrop.h"
+#include "editor/ui/TextNavigation.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -398,10 +398,9 @@ void FindPanel::findNext() {
     const auto target = currentTarget(this);
     const FindInputs in = inputs();
     Other::runWithinMemory(services_.alertSink(), FindPanelLocalized::kNext(), Shell::w, [&] {
-        searchAsLongWork(services_.longWorkHost(), target.get(), in.findText,
-                         [&](const LongWork::WhenSlow* slow) {
-                             FindCommands::findNext(in, target.get(), *this, slow);
-                         });
+        searchAsLongWork(
+            services_.longWorkHost(), target.get(), in.findText,
+            [&](const LongWork::WhenSlow* slow) { FindCommands::findNext(in, target.get(), *this, slow); });
     });
 }
 

@@ -1,13 +1,13 @@
 // The window-group sheet.
 #include "windowgroups/ui/RegisterFrameSheet.h"
 
+#include "clipboard/ui/ForeignDrop.h"
 #include "controls/ListRows.h"
 #include "controls/ui/AddRemoveButtons.h"
 #include "document/ui/Shell.h"
 #include "document/ui/SwitchBarMenu.h"
 #include "document/ui/Window1.h"
 #include "shared/Localized.h"
-#include "clipboard/ui/ForeignDrop.h"
 #include "shared/ui/WindowEx.h"
 #include "text/NSFont.h"
 #include "windowgroups/ui/WindowGroups.h"
