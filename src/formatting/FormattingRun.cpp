@@ -89,7 +89,15 @@ QString runRow(FormattingServices& services, const RowClass& row, const QString&
     if (isKind(kind, QLatin1StringView("UserSet"))) return runNestedSet(services, text, row.note, chain);
     QString regexError;
     QString converted = runBuiltInRow(row, text, regexError);
-    if (!regexError.isEmpty()) Other::ShowModalOK(services.alertSink(), regexError, QString());
+    if (!regexError.isEmpty()) {
+        // Shown as every row's failure is: a search that took too long says so in the interface's
+        // language.
+        Other::AlertedTextErrors failures(services.alertSink());
+        if (regexError == FirstTextError::searchTooLongFailure())
+            failures.reportSearchTooLong(regexError);
+        else
+            failures.reportTextError(regexError);
+    }
     return converted;
 }
 

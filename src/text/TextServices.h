@@ -24,12 +24,18 @@ public:
     void reportTextError(const QString& message) override;
 };
 
-// Keeps the first failure reported in `into`, while it is still empty; later ones are dropped.
+// Keeps the first failure reported in `into`, while it is still empty; later ones are dropped. A
+// search that took too long is kept as searchTooLongFailure(), whichever limit stopped it, so that
+// whoever shows the failure can say so in the interface's language.
 class FirstTextError : public TextServices {
 public:
     explicit FirstTextError(QString& into) : into_(into) {}
     void reportTextError(const QString& message) override {
         if (into_.isEmpty()) into_ = message;
+    }
+    void reportSearchTooLong(const QString&) override { reportTextError(searchTooLongFailure()); }
+    static QString searchTooLongFailure() {
+        return QStringLiteral("RegEx Error: \nthe search took too long");
     }
 
 private:

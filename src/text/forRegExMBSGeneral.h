@@ -68,7 +68,8 @@ QString ReplaceAllWithOptions(const QString& subject, const QString& pattern, co
 
 // RegExMBS_ReplaceAll and RegExMBS_MatchStr (from the start, caseless off) that put their failure,
 // "RegEx Error: ", LF and the engine's message, into error when it is still empty, instead of
-// showing it: for callers that report once for many operations.
+// showing it: for callers that report once for many operations. A search that reached a limit puts
+// FirstTextError::searchTooLongFailure() there.
 QString ReplaceAllReporting(const QString& subject, const QString& pattern, const QString& replacement,
                             QString& error);
 QString MatchStrReporting(const QString& subject, const QString& pattern, QString& error);

@@ -8,11 +8,14 @@
 #include "formatting/FormattingRun.h"
 #include "formatting/FormattingServices.h"
 #include "text/Installed.h"
+#include "text/PcreRegex.h"
 
 #include "fileio/TextFileRead.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace Formatting;
 
@@ -419,6 +422,22 @@ TEST_F(FormattingRun, BuiltInKindsReachTheirConversionsWithTheClassesInForce) {
         EXPECT_EQ(runUserSet(installed, text, {row(QString::fromUtf8(k.kind).toUpper())}), k.expected);
     }
     EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// A built-in conversion whose searches run out of time says so as a row of the user's own does, in
+// the interface's language, once per row; the text stays as it was.
+TEST_F(FormattingRun, ABuiltInRowThatTookTooLongSaysSoOncePerRow) {
+    setCurrentCharClasses(builtInCharClasses());
+    // Every look at the clock after the first finds the budget spent.
+    PcreBudget::setAllowance({std::chrono::milliseconds(0), 1, std::nullopt, std::chrono::milliseconds(0)});
+    const QString text = QStringLiteral(" ").repeated(4096) + QStringLiteral("a\n");
+    EXPECT_EQ(runUserSet(installed, text,
+                         {row(QStringLiteral("BOL: DelWhite")), row(QStringLiteral("EOL: DelWhite"))}),
+              text);
+    PcreBudget::setAllowance(PcreAllowance{});
+    ASSERT_EQ(alerts.alerts.size(), 2);
+    for (const Other::AlertRequest& alert : alerts.alerts)
+        EXPECT_EQ(alert.message, QStringLiteral("The search took too long."));
 }
 
 TEST_F(FormattingRun, ABuiltInRowWhoseClassDoesNotCompileIsShownOncePerRow) {
