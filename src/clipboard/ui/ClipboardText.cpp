@@ -66,20 +66,8 @@ Result fromQt(const QMimeData& data, bool foreign) {
 // What the program's own reader on X gave, as an answer.
 Answer answerOf(XSelectionReader::Read read) {
     switch (read.kind) {
-    case XSelectionReader::Read::Kind::Bytes: {
-        PastedText::Form form = PastedText::Form::Utf8;
-        switch (read.form) {
-        case XSelectionReader::Read::Form::Utf8:
-            break;
-        case XSelectionReader::Read::Form::Latin1:
-            form = PastedText::Form::Latin1;
-            break;
-        case XSelectionReader::Read::Form::CompoundText:
-            form = PastedText::Form::CompoundText;
-            break;
-        }
-        return {Answer::Kind::Bytes, std::move(read.bytes), form};
-    }
+    case XSelectionReader::Read::Kind::Bytes:
+        return {Answer::Kind::Bytes, std::move(read.bytes), read.form};
     case XSelectionReader::Read::Kind::NoText:
         return {};
     case XSelectionReader::Read::Kind::NothingCame:
@@ -121,10 +109,6 @@ Result fromAnotherProgram(LongWork::Host& host, const std::function<Answer()>& a
     return result;
 }
 
-bool onX() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
 // Another program's text read by `read` and put in by `insert`, inside the memory bound, with the
 // alerts of a paste.
 bool pasteWith(const std::function<Result()>& read, Other::AlertSink& sink, QObject* alertParent,
@@ -155,7 +139,7 @@ Result read(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& o
     const auto& forTesting = answerForTesting();
     // Another program's offer on X is never asked through Qt, not even which forms it has: Qt would
     // wait for its answer on the window's thread, and hold whatever it sends.
-    if (onX() && !own && !forTesting)
+    if (XSelectionReader::onX() && !own && !forTesting)
         return fromAnotherProgram(host, [mode] { return answerOf(XSelectionReader::read(mode)); });
     const QMimeData* data = clipboard->mimeData(mode);
     if (!data) return {};
@@ -185,7 +169,7 @@ bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::
     return pasteWith(
         [&] {
             // On X the drag's text is the selection its source owns while the drop lasts.
-            if (onX())
+            if (XSelectionReader::onX())
                 return fromAnotherProgram(
                     host, [&] { return answerOf(XSelectionReader::readDrop(data.formats())); });
             return fromQt(data, true);
@@ -194,7 +178,7 @@ bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::
 }
 
 bool dropOffersText(const QMimeData& data) {
-    if (onX()) return XSelectionReader::dropOffersText(data.formats());
+    if (XSelectionReader::onX()) return XSelectionReader::dropOffersText(data.formats());
     return data.hasText() || data.hasFormat(kPlainUtf8);
 }
 

@@ -308,13 +308,13 @@ std::vector<xcb_atom_t> inOrder(const Transfer& transfer, const std::function<bo
 // the one asked for (xclip gives the one it was started with): the bytes are read as what their
 // type says, and as what was asked for when their type is none of the text forms (TEXT's answer
 // should name its own).
-Read::Form formOf(const Transfer& transfer, const Got& got, xcb_atom_t target) {
+PastedText::Form formOf(const Transfer& transfer, const Got& got, xcb_atom_t target) {
     for (const xcb_atom_t type : {got.type, target}) {
-        if (type == transfer.utf8String || type == transfer.plainUtf8) return Read::Form::Utf8;
-        if (type == XCB_ATOM_STRING || type == transfer.text) return Read::Form::Latin1;
-        if (type == transfer.compoundText) return Read::Form::CompoundText;
+        if (type == transfer.utf8String || type == transfer.plainUtf8) return PastedText::Form::Utf8;
+        if (type == XCB_ATOM_STRING || type == transfer.text) return PastedText::Form::Latin1;
+        if (type == transfer.compoundText) return PastedText::Form::CompoundText;
     }
-    return Read::Form::Utf8;
+    return PastedText::Form::Utf8;
 }
 
 // The text in the first of `forms` the owner gives: a refusal asks for the next.
@@ -350,10 +350,6 @@ Read textIn(Transfer& transfer, const std::vector<xcb_atom_t>& forms) {
     return read;
 }
 
-bool onX() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
 // The drag's forms as Qt names them: the three forms of plain text are one name there.
 bool dragOffers(const QStringList& offered, const Transfer& transfer, xcb_atom_t form) {
     if (form == transfer.plainUtf8) return offered.contains(QLatin1String("text/plain;charset=utf-8"));
@@ -362,6 +358,10 @@ bool dragOffers(const QStringList& offered, const Transfer& transfer, xcb_atom_t
 }
 
 } // namespace
+
+bool onX() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 Read read(QClipboard::Mode mode) {
     Read read;

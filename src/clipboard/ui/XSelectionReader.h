@@ -6,6 +6,8 @@
 // memory bound.
 #pragma once
 
+#include "clipboard/PastedText.h"
+
 #include <QByteArray>
 #include <QClipboard>
 #include <QStringList>
@@ -20,16 +22,14 @@ struct Read {
         NothingCame, // no answer, or none before the time limit
         Broken,      // the text stopped coming, came past the time limit, or changed its type
     };
-    // What the bytes are, by the type the owner labelled them with.
-    enum class Form {
-        Utf8,         // UTF8_STRING, text/plain;charset=utf-8
-        Latin1,       // STRING
-        CompoundText, // COMPOUND_TEXT (ISO 2022 with the X conventions)
-    };
     Kind kind = Kind::NoText;
     QByteArray bytes;
-    Form form = Form::Utf8;
+    // What the bytes are, by the type the owner labelled them with.
+    PastedText::Form form = PastedText::Form::Utf8;
 };
+
+// Whether the program runs on X, where this reader reads; elsewhere it reads nothing.
+bool onX();
 
 // Reads the selection `mode` from the X server Qt is connected to. Asks the owner's list of forms
 // (TARGETS), then its text in the first of these forms it lists: UTF8_STRING,

@@ -1,7 +1,6 @@
 // The list of formatting rows with its row drag text, reordering and drops.
 #include "controls/ui/ListBoxQB.h"
 
-#include "clipboard/ui/ForeignDrop.h"
 #include "controls/ListRows.h"
 #include "controls/RowDragText.h"
 #include "controls/RowListColumns.h"
@@ -83,18 +82,7 @@ void ListBoxQB::reorderRows(int target) {
     if (!answer) rows()->moveRowsTo(dragged, target);
 }
 
-void ListBoxQB::dragEnterEvent(QDragEnterEvent* event) {
-    if (ForeignDrop::isFromAnotherProgram(*event)) return event->ignore();
-    ListBoxGeneral::dragEnterEvent(event);
-}
-
-void ListBoxQB::dragMoveEvent(QDragMoveEvent* event) {
-    if (ForeignDrop::isFromAnotherProgram(*event)) return event->ignore();
-    ListBoxGeneral::dragMoveEvent(event);
-}
-
 void ListBoxQB::dropEvent(QDropEvent* event) {
-    if (ForeignDrop::isFromAnotherProgram(*event)) return event->ignore();
     const QMimeData* dragItem = event->mimeData();
     const int action = int(event->dropAction());
     const bool reorder = reorderable_ && isFromMyself(dragItem);

@@ -11,8 +11,7 @@
 class QMimeData;
 
 // Rows follow RowListColumns: eight columns, of which only column 0 is shown by default.
-// Dropped plain text is accepted as a new last row when it is the drag text of a find/replace row
-// dragged within the program.
+// Dropped plain text is accepted as a new last row when it is the drag text of a find/replace row.
 class ListBoxQB : public ListBoxGeneral {
     Q_OBJECT
 public:
@@ -47,10 +46,6 @@ Q_SIGNALS:
 protected:
     bool mirrorsUseColumn() const override { return true; }
     void startDrag(Qt::DropActions supportedActions) override;
-    // Only rows dragged within the program are taken: another program's drag is refused as it
-    // enters, and its text is never read.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
     // The list's own part of starting a drag: fills dragItem and asks the holder. True when the

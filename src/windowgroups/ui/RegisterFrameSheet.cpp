@@ -1,7 +1,6 @@
 // The window-group sheet.
 #include "windowgroups/ui/RegisterFrameSheet.h"
 
-#include "clipboard/ui/ForeignDrop.h"
 #include "controls/ListRows.h"
 #include "controls/ui/AddRemoveButtons.h"
 #include "document/ui/Shell.h"
@@ -67,10 +66,7 @@ int RegisterFrameList::dropTarget(const QPoint& position) const {
     return position.y() < visualRect(index).center().y() ? index.row() : index.row() + 1;
 }
 
-bool RegisterFrameList::isOwnRow(const QDropEvent* event) const {
-    // Another program's drag is not asked for anything, not even whether it carries a row.
-    if (ForeignDrop::isFromAnotherProgram(*event)) return false;
-    const QMimeData* data = event->mimeData();
+bool RegisterFrameList::isOwnRow(const QMimeData* data) const {
     return data && data->data(kRowFormat).startsWith(QByteArray(sourceId_ + ' '));
 }
 
@@ -83,22 +79,22 @@ void RegisterFrameList::startDrag(Qt::DropActions) {
 }
 
 void RegisterFrameList::dragEnterEvent(QDragEnterEvent* event) {
-    if (!isOwnRow(event)) return event->ignore();
+    if (!isOwnRow(event->mimeData())) return event->ignore();
     ListBoxGeneral::dragEnterEvent(event);
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void RegisterFrameList::dragMoveEvent(QDragMoveEvent* event) {
-    if (!isOwnRow(event)) return event->ignore();
+    if (!isOwnRow(event->mimeData())) return event->ignore();
     ListBoxGeneral::dragMoveEvent(event); // the indicator between the rows
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void RegisterFrameList::dropEvent(QDropEvent* event) {
-    if (!isOwnRow(event)) return event->ignore();
     const QMimeData* data = event->mimeData();
+    if (!isOwnRow(data)) return event->ignore();
     const int row = data->data(kRowFormat).mid(sourceId_.size() + 1).toInt();
     // The row moves with its hidden key, and so with its group; the selection follows it.
     rows()->moveRowsTo({row}, dropTarget(event->position().toPoint()));

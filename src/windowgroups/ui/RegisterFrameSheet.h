@@ -12,7 +12,6 @@
 #include <QPointer>
 
 class AddRemoveButtons;
-class QDropEvent;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
@@ -40,7 +39,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    bool isOwnRow(const QDropEvent* event) const;
+    bool isOwnRow(const QMimeData* data) const;
     QByteArray sourceId_; // marks the drags that start in this very list
 };
 
