@@ -122,11 +122,8 @@ public:
         // Qt knows the time it took the selection at.
         if (request->target == timestamp_) return false;
         QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard ||
-            !(mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard()))
-            return false;
+        if (!holdsOffer(clipboard, mode)) return false;
         auto* data = const_cast<QMimeData*>(clipboard->mimeData(mode));
-        if (!dynamic_cast<Offer*>(data)) return false;
         const quint64 id = ++lastId_;
         offers_[id] = data;
         {
