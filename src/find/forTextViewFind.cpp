@@ -138,9 +138,7 @@ SearchResult NonRegEx_LoopSearch(FindTarget& view, const QString& findText, bool
     if (hit >= 0) return found(view, hit, findText.size());
     if (!forPlefs::pFindWrapAround) return -1;
     view.wrappedAround();
-    // Round the end: nothing starts at or after e, so what is left to read ends before e's first
-    // occurrence could.
-    const qsizetype first = PieceFind::first(text->pieces, findText, 0, cs, nullptr, e + findText.size() - 1);
+    const qsizetype first = PieceFind::firstBefore(text->pieces, findText, e, cs, nullptr);
     if (first < 0) return -1;
     view.setSelectedRange(0, 0);
     return found(view, first, findText.size());

@@ -88,6 +88,12 @@ qsizetype first(const Pieces& text, const QString& findText, qsizetype from, Qt:
     return ended ? found : kStopped;
 }
 
+qsizetype firstBefore(const Pieces& text, const QString& findText, qsizetype from, Qt::CaseSensitivity cs,
+                      const std::atomic<bool>* stop) {
+    // One that starts before `from` ends at most a unit short of an occurrence's end at `from`.
+    return first(text, findText, 0, cs, stop, from + findText.size() - 1);
+}
+
 qsizetype lastBefore(const Pieces& text, const QString& findText, qsizetype limit, Qt::CaseSensitivity cs,
                      const std::atomic<bool>* stop) {
     const qsizetype n = findText.size();

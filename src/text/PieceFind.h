@@ -46,6 +46,10 @@ qsizetype placesPerStretch(qsizetype n);
 // end), as FindMatcher::indexIn finds it in the joined text; -1 when there is none.
 qsizetype first(const Pieces& text, const QString& findText, qsizetype from, Qt::CaseSensitivity cs,
                 const std::atomic<bool>* stop, qsizetype end = -1);
+// The first occurrence that starts before `from`: what a search that found none at or after `from`
+// finds round the end of the text, from its start; -1 when there is none.
+qsizetype firstBefore(const Pieces& text, const QString& findText, qsizetype from, Qt::CaseSensitivity cs,
+                      const std::atomic<bool>* stop);
 // The start of the last occurrence that ends at or before `limit`, the occurrences taken from the
 // start of the text left to right without overlap, as the find panel's Find Previous takes them;
 // -1 when there is none.

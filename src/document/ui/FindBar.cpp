@@ -166,8 +166,7 @@ qsizetype FindBar::find(const PieceFind::Pieces& text, const QString& what, qsiz
     if (!backward) {
         const qsizetype at = PieceFind::first(text, what, from, Qt::CaseInsensitive, stop);
         if (at != -1 || from == 0) return at;
-        // Round the end: an occurrence that starts before `from`.
-        return PieceFind::first(text, what, 0, Qt::CaseInsensitive, stop, from + what.size() - 1);
+        return PieceFind::firstBefore(text, what, from, Qt::CaseInsensitive, stop);
     }
     const qsizetype at = PieceFind::lastBefore(text, what, from, Qt::CaseInsensitive, stop);
     if (at != -1 || from == text.size()) return at;
