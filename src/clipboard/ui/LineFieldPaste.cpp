@@ -74,6 +74,16 @@ QMenu* contextMenu(QLineEdit* field, Other::AlertSink& sink, const ClipboardText
     return menu;
 }
 
+// What puts a pasted or dropped text into `field` (gone or made read-only meanwhile: nothing): as
+// one line, as the desktop's line fields take a text of several.
+std::function<bool(const QString&)> insertInto(QLineEdit* field) {
+    return [guard = QPointer<QLineEdit>(field)](const QString& text) {
+        if (!guard || guard->isReadOnly()) return false;
+        guard->insert(PastedText::asOneLine(text));
+        return true;
+    };
+}
+
 // The mark of a widget that reads another program's drops itself, by the program's own reader.
 constexpr const char* kOwnsForeignDrops = "tovarelOwnsForeignDrops";
 
@@ -154,20 +164,6 @@ private:
     Other::AlertSink& sink_;
     const ClipboardText::OwnOfferReader ownOffer_;
 };
-
-} // namespace
-
-namespace {
-
-// What puts a pasted or dropped text into `field` (gone or made read-only meanwhile: nothing): as
-// one line, as the desktop's line fields take a text of several.
-std::function<bool(const QString&)> insertInto(QLineEdit* field) {
-    return [guard = QPointer<QLineEdit>(field)](const QString& text) {
-        if (!guard || guard->isReadOnly()) return false;
-        guard->insert(PastedText::asOneLine(text));
-        return true;
-    };
-}
 
 } // namespace
 

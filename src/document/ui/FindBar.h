@@ -23,10 +23,6 @@ class QToolButton;
 class QPushButton;
 class QuimbrelTextView;
 
-namespace PieceFind {
-class Pieces;
-}
-
 namespace LongWork {
 class Host;
 }

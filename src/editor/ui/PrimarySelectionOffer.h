@@ -15,8 +15,6 @@
 #include <QByteArray>
 #include <QMimeData>
 
-#include <optional>
-
 #include <functional>
 #include <memory>
 #include <optional>
