@@ -191,11 +191,11 @@ inline bool judgeGoal(const Ratios& r, double goal) {
 inline bool judgeWallGoal(const Ratios& r, double goal) {
     const bool met = r.wall >= 0 && r.wall <= goal;
     const GoalVerdict verdict = judge(met);
-    const QByteArray wall =
-        r.wall < 0 ? QByteArray("not measured") : QByteArray::number(r.wall, 'f', 3) + (met ? " within" : " over");
+    const QByteArray wall = r.wall < 0 ? QByteArray("not measured")
+                                       : QByteArray::number(r.wall, 'f', 3) + (met ? " within" : " over");
     const QByteArray cpu = r.cpu < 0 ? QByteArray("not measured") : QByteArray::number(r.cpu, 'f', 3);
-    std::printf("  goal: at most %.2fx the peer on the wall clock: %s (wall %s, processor %s, a figure)\n", goal,
-                verdict.word, wall.constData(), cpu.constData());
+    std::printf("  goal: at most %.2fx the peer on the wall clock: %s (wall %s, processor %s, a figure)\n",
+                goal, verdict.word, wall.constData(), cpu.constData());
     return verdict.holds;
 }
 

@@ -86,7 +86,8 @@ inline bool printPaired(const char* what, const Paired& p, double goal, Clocks j
                 failed ? "; FAILED RUN" : "");
     succeeded(!failed);
     if (goal <= 0) return !failed; // a figure to compare with, not a goal
-    return judged == Clocks::Wall ? judgeWallGoal(ratios(ours, peer), goal) : judgeGoal(ratios(ours, peer), goal);
+    return judged == Clocks::Wall ? judgeWallGoal(ratios(ours, peer), goal)
+                                  : judgeGoal(ratios(ours, peer), goal);
 }
 
 } // namespace bench

@@ -227,7 +227,8 @@ int setChild(const QString& setName, const QString& file, const QString& opened,
     if (!window) return 1;
     const qsizetype length = window->myTextView->model()->length();
     // What the opening made of the file (it may compose it) is what the peers are given.
-    if (opened != QLatin1String("-") && !bench::writeAll(opened, window->myTextView->copyOfWholeText().toUtf8()))
+    if (opened != QLatin1String("-") &&
+        !bench::writeAll(opened, window->myTextView->copyOfWholeText().toUtf8()))
         return 1;
     // The switch bar's list, read as its menu reads it when it opens; the ten-row set joins it.
     const QStringList names = App::links().ReadFormattingSetNames();

@@ -72,8 +72,9 @@ double cachedShare(const QString& path) {
     std::vector<unsigned char> resident((std::size_t(st.st_size) + page - 1) / page);
     double share = -1;
     if (::mincore(map, std::size_t(st.st_size), resident.data()) == 0)
-        share = double(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; })) /
-                double(resident.size());
+        share =
+            double(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; })) /
+            double(resident.size());
     ::munmap(map, std::size_t(st.st_size));
     return share;
 }
@@ -266,8 +267,9 @@ int main(int argc, char** argv) {
                 return bench::timed([&] { cached = read(cachedCopy); });
             });
         bench::sameOutput(afterSave > 0 && afterSave == cached);
-        bench::printPaired("The file read again right after Ctrl+S vs the same read of a file in the page cache", p,
-                           1.15, bench::Clocks::Wall);
+        bench::printPaired(
+            "The file read again right after Ctrl+S vs the same read of a file in the page cache", p, 1.15,
+            bench::Clocks::Wall);
     }
     if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     window->closeWithoutAsking();

@@ -53,9 +53,9 @@ Designation designated(QByteArrayView intermediates, char final) {
         if (final == 'I') return {Set::JisKatakana};
     } else if (intermediates == "-") {
         static constexpr std::pair<char, const char*> kLatin[] = {
-            {'A', "ISO-8859-1"}, {'B', "ISO-8859-2"}, {'C', "ISO-8859-3"}, {'D', "ISO-8859-4"},
-            {'F', "ISO-8859-7"}, {'G', "ISO-8859-6"}, {'H', "ISO-8859-8"}, {'L', "ISO-8859-5"},
-            {'M', "ISO-8859-9"}};
+            {'A', "ISO-8859-1"}, {'B', "ISO-8859-2"}, {'C', "ISO-8859-3"},
+            {'D', "ISO-8859-4"}, {'F', "ISO-8859-7"}, {'G', "ISO-8859-6"},
+            {'H', "ISO-8859-8"}, {'L', "ISO-8859-5"}, {'M', "ISO-8859-9"}};
         for (const auto& [letter, name] : kLatin)
             if (final == letter) return {Set::Latin, name};
     } else if (intermediates == "$(" || intermediates == "$)" || intermediates == "$") {
@@ -74,7 +74,7 @@ QString inSet(const Designation& set, QByteArrayView run) {
     case Set::JisRoman:
         for (const char byte : run) {
             const char16_t c = char16_t(uchar(byte) & 0x7F);
-            text += set.set == Set::JisRoman && c == 0x5C ? QChar(0xA5)
+            text += set.set == Set::JisRoman && c == 0x5C   ? QChar(0xA5)
                     : set.set == Set::JisRoman && c == 0x7E ? QChar(0x203E)
                                                             : QChar(c);
         }
@@ -137,7 +137,8 @@ QString fromCompoundText(QByteArrayView bytes) {
                 text += decode(bytes.sliced(at, segmentEnd - at), Form::Utf8);
                 at = stop < 0 ? size : stop + 3;
             } else if (intermediates == "%/" && at + 2 <= size) {
-                const qsizetype length = (qsizetype(uchar(bytes[at]) & 0x7F) << 7) | (uchar(bytes[at + 1]) & 0x7F);
+                const qsizetype length =
+                    (qsizetype(uchar(bytes[at]) & 0x7F) << 7) | (uchar(bytes[at + 1]) & 0x7F);
                 text += QChar::ReplacementCharacter;
                 at = std::min(size, at + 2 + length);
             } else if (!intermediates.isEmpty() && intermediates != "%") {
@@ -162,7 +163,8 @@ QString fromCompoundText(QByteArrayView bytes) {
         // A run of graphic bytes in one half.
         const bool right = byte >= 0xA0;
         qsizetype end = at;
-        while (end < size && (right ? uchar(bytes[end]) >= 0xA0 : uchar(bytes[end]) >= 0x20 && uchar(bytes[end]) < 0x80))
+        while (end < size &&
+               (right ? uchar(bytes[end]) >= 0xA0 : uchar(bytes[end]) >= 0x20 && uchar(bytes[end]) < 0x80))
             ++end;
         text += inSet(right ? gr : gl, bytes.sliced(at, end - at));
         at = end;

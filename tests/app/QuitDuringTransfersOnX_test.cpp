@@ -83,7 +83,10 @@ struct Desktop {
             return owned;
         };
         return tovtest::waitUntil(
-            [&] { return key(QStringLiteral("ctrl+a")) && key(QStringLiteral("ctrl+c")) && tovtest::waitUntil(copied, 2000); },
+            [&] {
+                return key(QStringLiteral("ctrl+a")) && key(QStringLiteral("ctrl+c")) &&
+                       tovtest::waitUntil(copied, 2000);
+            },
             kTimeoutMs);
     }
 
@@ -101,11 +104,11 @@ struct Desktop {
         tovtest::waitUntil(
             [&] {
                 if (ended()) return true;
-                const std::optional<QByteArray> shown =
-                    runToEnd(xdotool,
-                             {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Tovarel$")},
-                             environment);
+                const std::optional<QByteArray> shown = runToEnd(
+                    xdotool,
+                    {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Tovarel$")},
+                    environment);
                 if (shown) found = QString::fromLatin1(shown->split('\n').first().trimmed());
                 return !found.isEmpty();
             },
@@ -131,8 +134,9 @@ bool xclipStoppedMidway(Started& xclip, const QString& path, const Desktop& desk
     const xcb_atom_t incr = watcher.atom("INCR");
     xclip.process.setProcessEnvironment(desktop.environment);
     xclip.process.setStandardOutputFile(out);
-    xclip.process.start(path, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                               QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    xclip.process.start(path,
+                        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                         QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
     if (!xclip.process.waitForStarted(kTimeoutMs)) return false;
     const QDeadlineTimer deadline(kTimeoutMs);
     bool stopped = false;
@@ -218,7 +222,8 @@ private:
         const xcb_atom_t targets = manager_.atom("TOVAREL_MANAGER_TARGETS");
         const xcb_atom_t text = manager_.atom("TOVAREL_MANAGER_TEXT");
         const xcb_atom_t utf8 = manager_.atom("UTF8_STRING");
-        const std::optional<xcb_atom_t> listed = manager_.ask("CLIPBOARD", manager_.atom("TARGETS"), targets, deadline);
+        const std::optional<xcb_atom_t> listed =
+            manager_.ask("CLIPBOARD", manager_.atom("TARGETS"), targets, deadline);
         const auto forms = listed && *listed == targets ? manager_.take(targets) : std::nullopt;
         bool offered = false;
         if (forms)
@@ -277,7 +282,8 @@ TEST(QuitDuringTransfersOnX, TransfersInProgressFinishOrLearnTheyFailedWhileTheW
 
     ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
     const QString progress = desktop.progressWindow();
-    EXPECT_FALSE(progress.isEmpty()) << "the program ended with transfers in progress, or went on without a sign";
+    EXPECT_FALSE(progress.isEmpty())
+        << "the program ended with transfers in progress, or went on without a sign";
 
     ::kill(pid_t(xclip->process.processId()), SIGCONT);
     const bool xclipEnded = xclip->process.waitForFinished(kTimeoutMs);
@@ -286,7 +292,8 @@ TEST(QuitDuringTransfersOnX, TransfersInProgressFinishOrLearnTheyFailedWhileTheW
         EXPECT_TRUE(sameText(tovtest::readFile(out), expected)) << "xclip took half a text as whole";
     }
 
-    if (!progress.isEmpty() && !desktop.ended() && focusWindow(desktop.xdotool, progress, desktop.environment))
+    if (!progress.isEmpty() && !desktop.ended() &&
+        focusWindow(desktop.xdotool, progress, desktop.environment))
         desktop.key(QStringLiteral("Escape"));
     ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs)) << "the program did not end";
     EXPECT_EQ(desktop.tovarel.process.exitStatus(), QProcess::NormalExit);
@@ -301,7 +308,9 @@ bool limitAddressSpace(qint64 pid, qint64 room) {
     const QByteArray status = tovtest::readFile(QStringLiteral("/proc/%1/status").arg(pid));
     const qsizetype at = status.indexOf("VmSize:");
     if (at < 0) return false;
-    const qint64 mapped = status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().split(' ').first().toLongLong() * 1024;
+    const qint64 mapped =
+        status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().split(' ').first().toLongLong() *
+        1024;
     rlimit limit{};
     if (::prlimit(pid_t(pid), RLIMIT_AS, nullptr, &limit) != 0) return false;
     limit.rlim_cur = rlim_t(mapped + room);
@@ -323,8 +332,8 @@ TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopyOrACleanRefusal) {
     } cases[] = {
         {"1,200,000 units of ASCII, sent whole, Ctrl+Q", 1'200'000, false, "ctrl+q", 0},
         {"2,000,000 units of Japanese, sent in parts, the last window closed", 2'000'000, true, "ctrl+w", 0},
-        {"24 Mi units of ASCII whose bytes the memory available cannot take", qsizetype(24) << 20, false, "ctrl+q",
-         qint64(16) << 20},
+        {"24 Mi units of ASCII whose bytes the memory available cannot take", qsizetype(24) << 20, false,
+         "ctrl+q", qint64(16) << 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,12 +6,12 @@
 #include "TestSupport.h"
 
 #include "app/ui/ResponderItems.h"
-#include "editor/TextModel.h"
-#include "editor/ui/QuimbrelTextView.h"
-#include "editor/ui/PrimarySelectionOffer.h"
 #include "clipboard/PastedText.h"
 #include "clipboard/ui/ClipboardText.h"
 #include "clipboard/ui/LineFieldPaste.h"
+#include "editor/TextModel.h"
+#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/QuimbrelTextView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,15 +95,18 @@ TEST(LineFieldPaste, TakesOneLineDecodedAsTheDocumentDecodesIt) {
     } cases[] = {
         {"line breaks of every kind", QStringLiteral(u"a\r\nb\nc\rd\u2028e\u2029f\u0085g\n").toUtf8(),
          QStringLiteral("a b c d e f g "), QStringLiteral(u"a\r\nb\nc\rd\u2028e\u2029f\u0085g\n")},
-        {"bytes that are not UTF-8", QByteArray("a\xff\xfe b\xc0\x80 c\xed\xa0\x80 d\xf4\x90\x80\x80 e\xe3\x81"),
-         QStringLiteral(u"a\uFFFD\uFFFD b\uFFFD\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD\uFFFD\uFFFD\uFFFD e\uFFFD\uFFFD"),
+        {"bytes that are not UTF-8",
+         QByteArray("a\xff\xfe b\xc0\x80 c\xed\xa0\x80 d\xf4\x90\x80\x80 e\xe3\x81"),
+         QStringLiteral(
+             u"a\uFFFD\uFFFD b\uFFFD\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD\uFFFD\uFFFD\uFFFD e\uFFFD\uFFFD"),
          QString()},
     };
     auto focused = [](QWidget& widget) {
         widget.show();
         widget.activateWindow();
         widget.setFocus();
-        return tovtest::waitUntil([&] { return QApplication::focusWidget() == &widget; }, tovtest::kPatientMs);
+        return tovtest::waitUntil([&] { return QApplication::focusWidget() == &widget; },
+                                  tovtest::kPatientMs);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,8 +14,13 @@ TEST(PastedText, DecodesEveryFormItsOwnerLabels) {
         QString text;
     } cases[] = {
         {"UTF-8", Form::Utf8, QStringLiteral(u"名前 name").toUtf8(), QStringLiteral(u"名前 name")},
-        {"UTF-8 with a byte-order mark", Form::Utf8, QByteArray("\xef\xbb\xbf" "a"), QStringLiteral(u"\uFEFFa")},
-        {"UTF-8 not well formed, a mark first", Form::Utf8, QByteArray("\xef\xbb\xbf" "a\xff"),
+        {"UTF-8 with a byte-order mark", Form::Utf8,
+         QByteArray("\xef\xbb\xbf"
+                    "a"),
+         QStringLiteral(u"\uFEFFa")},
+        {"UTF-8 not well formed, a mark first", Form::Utf8,
+         QByteArray("\xef\xbb\xbf"
+                    "a\xff"),
          QStringLiteral(u"\uFEFFa\uFFFD")},
         {"UTF-8 not well formed", Form::Utf8, QByteArray("a\xff\xfe b\xc0\x80 c\xed\xa0\x80 e\xe3\x81"),
          QStringLiteral(u"a\uFFFD\uFFFD b\uFFFD\uFFFD c\uFFFD\uFFFD\uFFFD e\uFFFD\uFFFD")},
@@ -26,15 +31,21 @@ TEST(PastedText, DecodesEveryFormItsOwnerLabels) {
          QByteArray("\x1b$(B\x24\x22\x24\x24\x1b(Bx"), QStringLiteral(u"あいx")},
         {"Latin-1 in GR from the start", Form::CompoundText, QByteArray("caf\xe9"), QStringLiteral(u"café")},
         {"Greek in GR", Form::CompoundText, QByteArray("\x1b-F\xe1\xe2"), QStringLiteral(u"αβ")},
-        {"half-width katakana in GR", Form::CompoundText, QByteArray("\x1b)I\xb1\xb2"), QStringLiteral(u"ｱｲ")},
+        {"half-width katakana in GR", Form::CompoundText, QByteArray("\x1b)I\xb1\xb2"),
+         QStringLiteral(u"ｱｲ")},
         {"JIS X 0201 Latin in GL", Form::CompoundText, QByteArray("\x1b(J\x5c\x7e"), QStringLiteral(u"¥‾")},
-        {"a UTF-8 segment", Form::CompoundText, QByteArray("a\x1b%G\xe2\x9c\x93\x1b%@b"), QStringLiteral(u"a✓b")},
-        {"direction marks and a line break", Form::CompoundText, QByteArray("\x9b" "1]ab\n\x9b]c"),
+        {"a UTF-8 segment", Form::CompoundText, QByteArray("a\x1b%G\xe2\x9c\x93\x1b%@b"),
+         QStringLiteral(u"a✓b")},
+        {"direction marks and a line break", Form::CompoundText,
+         QByteArray("\x9b"
+                    "1]ab\n\x9b]c"),
          QStringLiteral("ab\nc")},
         {"a set the program does not know", Form::CompoundText, QByteArray("\x1b$)Z\xa1\xa1x"),
          QStringLiteral(u"\uFFFD\uFFFDx")},
         {"an extended segment of another encoding", Form::CompoundText,
-         QByteArray("a\x1b%/1\x80\x87name\x02xy" "b"), QStringLiteral(u"a\uFFFDb")},
+         QByteArray("a\x1b%/1\x80\x87name\x02xy"
+                    "b"),
+         QStringLiteral(u"a\uFFFDb")},
         {"an escape sequence cut off", Form::CompoundText, QByteArray("ab\x1b$"), QStringLiteral("ab")},
     };
     for (const Case& c : cases) {

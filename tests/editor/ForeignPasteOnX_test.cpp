@@ -86,7 +86,9 @@ public:
     virtual ~SmallClient() = default;
 
 protected:
-    void start() { thread_ = std::thread([this] { run(); }); }
+    void start() {
+        thread_ = std::thread([this] { run(); });
+    }
     void stop() {
         stop_ = true;
         thread_.join();
@@ -98,7 +100,8 @@ protected:
     virtual void turn(xcb_connection_t*) {}
 
     // Answers `request`: its text is in `property`, or none (XCB_ATOM_NONE) is given.
-    static void answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, xcb_atom_t property) {
+    static void answer(xcb_connection_t* c, const xcb_selection_request_event_t& request,
+                       xcb_atom_t property) {
         tovtest::answerSelectionRequest(c, request, property);
     }
 
@@ -231,8 +234,8 @@ private:
             if (request.target == targets_ && behaviour_ != Behaviour::EndlessForms &&
                 behaviour_ != Behaviour::HugeIncr) {
                 const uint32_t forms[] = {targets_, utf8_};
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM,
-                                    32, 2, forms);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                    XCB_ATOM_ATOM, 32, 2, forms);
             } else if (inParts && requestor_ == XCB_WINDOW_NONE) {
                 requestor_ = request.requestor;
                 property_ = request.property;
@@ -250,8 +253,8 @@ private:
             answer(c, request, property);
         } else if (kind == XCB_PROPERTY_NOTIFY && requestor_ != XCB_WINDOW_NONE) {
             const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-            if (change.window == requestor_ && change.atom == property_ && change.state == XCB_PROPERTY_DELETE &&
-                !partAsked_) {
+            if (change.window == requestor_ && change.atom == property_ &&
+                change.state == XCB_PROPERTY_DELETE && !partAsked_) {
                 // The requestor took the announcement or a part: the next one.
                 if (sent_ > 0 || behaviour_ != Behaviour::Trickle) ++partsTaken_;
                 partAsked_ = true;
@@ -350,8 +353,8 @@ private:
             const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
             xcb_atom_t property = XCB_ATOM_NONE;
             if (behaviour_ == Behaviour::Text && request.target == atoms_[Utf8]) {
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, atoms_[Utf8], 8,
-                                    uint32_t(text_.size()), text_.constData());
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                    atoms_[Utf8], 8, uint32_t(text_.size()), text_.constData());
                 property = request.property;
             } else if (behaviour_ == Behaviour::HugeIncr && requestor_ == XCB_WINDOW_NONE) {
                 requestor_ = request.requestor;
@@ -364,7 +367,8 @@ private:
             if (behaviour_ != Behaviour::Silent) answer(c, request, property);
         } else if (kind == XCB_PROPERTY_NOTIFY && requestor_ != XCB_WINDOW_NONE) {
             const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-            if (change.window == requestor_ && change.atom == property_ && change.state == XCB_PROPERTY_DELETE) {
+            if (change.window == requestor_ && change.atom == property_ &&
+                change.state == XCB_PROPERTY_DELETE) {
                 // The requestor took the announcement or a part: the next one, or the end.
                 const QByteArray part = sent_ < 3 * megabyte_.size() ? megabyte_ : QByteArray();
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, property_, atoms_[Utf8], 8,
@@ -773,7 +777,8 @@ void lineField() {
 void contextMenu() {
     tovtest::RecordingAlertSink alerts;
     auto openedMenu = [](QuimbrelTextView& view) -> QMenu* {
-        QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(20, 10), view.viewport()->mapToGlobal(QPoint(20, 10)));
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(20, 10),
+                                view.viewport()->mapToGlobal(QPoint(20, 10)));
         QApplication::sendEvent(view.viewport(), &asked);
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     };
@@ -821,7 +826,8 @@ QPoint onTheRoot(const QWidget& widget, QPoint local) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const auto reply = xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, topWindow(widget), root, int16_t(inWindow.x()), int16_t(inWindow.y())),
+        c,
+        xcb_translate_coordinates(c, topWindow(widget), root, int16_t(inWindow.x()), int16_t(inWindow.y())),
         nullptr);
     const QPoint point = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
     std::free(reply);
@@ -867,9 +873,14 @@ void dropText() {
     list.resize(300, 200);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    const QStringList row = {QStringLiteral("caption"), QStringLiteral("non-RegEx"), QStringLiteral("name"),
-                             QStringLiteral("a"),       QStringLiteral("b"),         QStringLiteral("0"),
-                             QString(),                 QStringLiteral("1")};
+    const QStringList row = {QStringLiteral("caption"),
+                             QStringLiteral("non-RegEx"),
+                             QStringLiteral("name"),
+                             QStringLiteral("a"),
+                             QStringLiteral("b"),
+                             QStringLiteral("0"),
+                             QString(),
+                             QStringLiteral("1")};
     {
         SmallDragSource source(SmallDragSource::Behaviour::Text, topWindow(list),
                                onTheRoot(*list.viewport(), QPoint(20, 20)), RowDragText::join(row).toUtf8());

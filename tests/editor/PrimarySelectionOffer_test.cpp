@@ -446,7 +446,8 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
         std::vector<QClipboard::Mode> asked;
         ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode mode) {
             asked.push_back(mode);
-            return ClipboardText::Answer{c.kind, c.bytes, c.latin1 ? PastedText::Form::Latin1 : PastedText::Form::Utf8};
+            return ClipboardText::Answer{c.kind, c.bytes,
+                                         c.latin1 ? PastedText::Form::Latin1 : PastedText::Form::Utf8};
         });
         const qint64 decodedBefore = ClipboardText::bytesDecoded();
         {

@@ -310,8 +310,9 @@ TEST(SavePanel, RefusesANameWithAControlCharacter) {
     MyNSSavePanel* panel = doctest::savePanel(doc.window);
     ASSERT_NE(panel, nullptr);
     panel->setDirectory(dir);
-    for (const QString& name : {QStringLiteral("two\nlines\n"), QStringLiteral("a\tb"), QStringLiteral("cr\r"),
-                                QStringLiteral(u"del\u007f"), QStringLiteral(u"c1\u0085")}) {
+    for (const QString& name :
+         {QStringLiteral("two\nlines\n"), QStringLiteral("a\tb"), QStringLiteral("cr\r"),
+          QStringLiteral(u"del\u007f"), QStringLiteral(u"c1\u0085")}) {
         SCOPED_TRACE(name.toStdString());
         tovtest::RecordingAlertSink alerts;
         panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);

@@ -23,7 +23,8 @@ class FindMemory : public ::testing::Test, public tovtest::FindPanelWindow {};
 // hold in reserve, so it cannot be made in the room the child is given.
 TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlertAndAPlainOneNeedsNone) {
     TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
-    const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abc\n").repeated(qsizetype(1) << 20);
+    const QString text =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abc\n").repeated(qsizetype(1) << 20);
     view->setString(text);
     window->show();
     view->setSelectedRange(text.size(), 0);
@@ -53,7 +54,8 @@ TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlertAndAPlainOn
         const QByteArray report = tovtest::runUnderAddressSpaceLimit(16 * kMiB, [&]() -> QByteArray {
             (panel.data()->*c.command)();
             const TextRange selected = view->selectedRange();
-            return "selected " + QByteArray::number(selected.start) + "+" + QByteArray::number(selected.length);
+            return "selected " + QByteArray::number(selected.start) + "+" +
+                   QByteArray::number(selected.length);
         });
         EXPECT_EQ(report, c.report);
     }

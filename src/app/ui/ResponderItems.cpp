@@ -169,7 +169,8 @@ bool doIt(QWidget* focus, Command c) {
         return true;
     }
     if (auto* line = qobject_cast<QLineEdit*>(focus); line && c == Command::Paste) {
-        LineFieldPaste::paste(line, QClipboard::Clipboard, App::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
+        LineFieldPaste::paste(line, QClipboard::Clipboard, App::installedAlerts(),
+                              &PrimarySelectionOffer::ownOfferText);
         return true;
     }
     if (c == Command::Clear && (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))) {

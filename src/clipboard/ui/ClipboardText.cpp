@@ -1,11 +1,11 @@
 // The clipboard's or PRIMARY's text for a paste inside the program, read one way for every paste.
 #include "clipboard/ui/ClipboardText.h"
 
+#include "clipboard/ui/XSelectionReader.h"
 #include "fileio/Codecs.h"
 #include "shared/Alerts.h"
 #include "shared/MemoryAlert.h"
 #include "shared/PasteLocalized.h"
-#include "clipboard/ui/XSelectionReader.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
@@ -150,17 +150,17 @@ Result read(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& o
         }
     }
     if (forTesting)
-        return fromAnotherProgram(host, [&] { return forTesting(mode); },
-                                  [clipboard, mode]() -> Result {
-                                      if (const QMimeData* offered = clipboard->mimeData(mode))
-                                          return fromQt(*offered, true);
-                                      return {};
-                                  });
+        return fromAnotherProgram(
+            host, [&] { return forTesting(mode); },
+            [clipboard, mode]() -> Result {
+                if (const QMimeData* offered = clipboard->mimeData(mode)) return fromQt(*offered, true);
+                return {};
+            });
     return fromQt(*data, !own);
 }
 
-bool paste(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer, Other::AlertSink& sink,
-           QObject* alertParent, const std::function<bool(const QString&)>& insert) {
+bool paste(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer,
+           Other::AlertSink& sink, QObject* alertParent, const std::function<bool(const QString&)>& insert) {
     return pasteWith([&] { return read(mode, host, ownOffer); }, sink, alertParent, insert);
 }
 

@@ -2,11 +2,11 @@
 // document's paste, its middle click, a text field's paste and Trim Clipboard Text read it.
 //
 // The program's own offer is read from what it offers (a document's text, read by the reader each
-// call is handed, OwnOfferReader), never through the X server. Another program's text is read on X by the program's
-// own reader (XSelectionReader) as the bytes its owner sends, and decoded by the program's own
-// decoder within the memory bound: Qt converts no text on the window's thread. Reading it is long
-// work from its first moment ("Pasting…": the busy cursor, then the progress window with its
-// Cancel), with a limit on each answer and on the whole.
+// call is handed, OwnOfferReader), never through the X server. Another program's text is read on X
+// by the program's own reader (XSelectionReader) as the bytes its owner sends, and decoded by the
+// program's own decoder within the memory bound: Qt converts no text on the window's thread.
+// Reading it is long work from its first moment ("Pasting…": the busy cursor, then the progress
+// window with its Cancel), with a limit on each answer and on the whole.
 #pragma once
 
 #include "clipboard/PastedText.h"
@@ -70,8 +70,8 @@ bool dropOffersText(const QMimeData& data);
 // it may check what writing it takes) and says whether it did. A text that would not fit shows the
 // memory alert naming the paste; one that did not come says so (both through `sink`, a sheet of
 // `alertParent` when given); a cancelled one says nothing. False when nothing was put in.
-bool paste(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer, Other::AlertSink& sink,
-           QObject* alertParent, const std::function<bool(const QString&)>& insert);
+bool paste(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer,
+           Other::AlertSink& sink, QObject* alertParent, const std::function<bool(const QString&)>& insert);
 
 // How many bytes the program has decoded itself from another program's offers so far.
 qint64 bytesDecoded();

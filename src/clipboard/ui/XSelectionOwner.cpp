@@ -149,7 +149,8 @@ public:
         waitForTransport([this] { return !handOverAsked_ && !working_; });
         if (!settled()) {
             // No window of the program is left to take Escape: the progress window takes it.
-            const LongWork::Scope work(host, PasteLocalized::kWorkHandingOver(), true, 0, LongWork::Escape::Cancels);
+            const LongWork::Scope work(host, PasteLocalized::kWorkHandingOver(), true, 0,
+                                       LongWork::Escape::Cancels);
             while (!work.cancelled() && !settled()) {
                 makeWaiting();
                 LongWork::whileWaiting();
@@ -166,15 +167,18 @@ public:
         taking_ = false;
         toMake_.clear();
         offers_.clear();
-        if (clipboardOffered && holdsOffer(clipboard, QClipboard::Clipboard)) clipboard->clear(QClipboard::Clipboard);
-        if (primaryOffered && holdsOffer(clipboard, QClipboard::Selection)) clipboard->clear(QClipboard::Selection);
+        if (clipboardOffered && holdsOffer(clipboard, QClipboard::Clipboard))
+            clipboard->clear(QClipboard::Clipboard);
+        if (primaryOffered && holdsOffer(clipboard, QClipboard::Selection))
+            clipboard->clear(QClipboard::Selection);
     }
 
 private:
     // ---- The window's thread ----
 
     static bool holdsOffer(QClipboard* clipboard, QClipboard::Mode mode) {
-        if (!clipboard || !(mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard()))
+        if (!clipboard ||
+            !(mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard()))
             return false;
         return dynamic_cast<const Offer*>(clipboard->mimeData(mode)) != nullptr;
     }
@@ -192,7 +196,8 @@ private:
         Texts texts;
         const auto found = offers_.find(id);
         if (found != offers_.end()) {
-            if (auto* offer = dynamic_cast<Offer*>(found->second.data())) texts = offer->textsFor(utf8, latin1);
+            if (auto* offer = dynamic_cast<Offer*>(found->second.data()))
+                texts = offer->textsFor(utf8, latin1);
             offers_.erase(found);
         }
         {
@@ -222,7 +227,8 @@ private:
     // server, so the limit is a safety net only.
     template <class Done> void waitForTransport(Done done) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(kIdleLimitMs), [&] { return dead_.load() || done(); });
+        changed_.wait_for(lock, std::chrono::milliseconds(kIdleLimitMs),
+                          [&] { return dead_.load() || done(); });
     }
 
     void wake() {
@@ -498,8 +504,8 @@ private:
         if (!managed) return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own_)).data;
         handOverWindow_ = xcb_generate_id(own_);
-        xcb_create_window(own_, 0, handOverWindow_, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(own_, 0, handOverWindow_, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         // No list of forms in the property: the manager saves every form the clipboard offers.
         xcb_convert_selection(own_, handOverWindow_, atoms_.manager, atoms_.saveTargets, atoms_.saved,
                               XCB_CURRENT_TIME);

@@ -40,7 +40,8 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
     Other::runWithinMemory(sink, Localized::kTrimClipboardText(), alertParent, [&] {
         // Read as a paste reads it: the program's own offer from its document, another program's
         // text as its bytes, decoded by the program.
-        ClipboardText::Result read = ClipboardText::read(QClipboard::Clipboard, host, &PrimarySelectionOffer::ownOfferText);
+        ClipboardText::Result read =
+            ClipboardText::read(QClipboard::Clipboard, host, &PrimarySelectionOffer::ownOfferText);
         kind = read.kind;
         if (read.kind != ClipboardText::Result::Kind::Text) return;
         QString text = std::move(read.text);

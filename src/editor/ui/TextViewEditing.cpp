@@ -147,14 +147,14 @@ void TextViewEditing::paste() {
 
 bool TextViewEditing::pasteFrom(QClipboard::Mode mode, const std::function<void()>& beforeInsert) {
     if (!host_.editable()) return false;
-    return ClipboardText::paste(
-        mode, host_.longWorkHost(), &PrimarySelectionOffer::ownOfferText, host_.alertSink(), host_.alertParent(),
-        [&](const QString& text) {
-            if (beforeInsert) beforeInsert();
-            const TextRange range = selection_.selectedRange();
-            MemoryBound::ensureAvailable(model_.replaceMemory(range.start, range.length, text.size()));
-            return insertText(text);
-        });
+    return ClipboardText::paste(mode, host_.longWorkHost(), &PrimarySelectionOffer::ownOfferText,
+                                host_.alertSink(), host_.alertParent(), [&](const QString& text) {
+                                    if (beforeInsert) beforeInsert();
+                                    const TextRange range = selection_.selectedRange();
+                                    MemoryBound::ensureAvailable(
+                                        model_.replaceMemory(range.start, range.length, text.size()));
+                                    return insertText(text);
+                                });
 }
 
 // ---- Undo and redo -----------------------------------------------------------------------------

@@ -166,7 +166,8 @@ void MyNSSavePanel::accept() {
     // A control character (a line break, a tab) in a file's name breaks every listing and script
     // that reads names a line at a time: such a name is refused, and the sheet stays for another.
     if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
-        Other::ShowAlertModalOK(alerts_, kControlCharacterInName(), kControlCharacterInNameExplanation(), this);
+        Other::ShowAlertModalOK(alerts_, kControlCharacterInName(), kControlCharacterInNameExplanation(),
+                                this);
         if (nameField) nameField->setFocus(Qt::OtherFocusReason);
         return;
     }
