@@ -12,7 +12,12 @@ set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 build=${SANITIZE_BUILD:-build-sanitize}
 jobs=${JOBS:-$(nproc)}
-targets=(Tovarel test_app test_shared test_formatpanel test_windowgroups)
+# Every test program that holds an X test: the folders of tests/ whose test files name one (the X
+# tests are those of tests/CMakeLists.txt's x11 filter, "*OnX*:EndToEnd.*:PanelStacking.*").
+mapfile -t x_dirs < <(grep -lE 'OnX|EndToEnd|PanelStacking' tests/*/*_test.cpp | xargs -n1 dirname | xargs -n1 basename |
+    sort -u)
+targets=(Tovarel)
+for dir in "${x_dirs[@]}"; do targets+=("test_$dir"); done
 started=$SECONDS
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAREL_SANITIZE=ON \
@@ -31,6 +36,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 x_jobs=$((jobs > 4 ? 4 : jobs))
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest -L x11 --output-on-failure --no-tests=error -j "$x_jobs")
 tests=$?
+# A test program that was not built stands in CTest's list as one test, "…_NOT_BUILT", without the
+# label x11, so `ctest -L x11` passes over it in silence: any such placeholder of a program that
+# holds X tests fails the run.
+not_built=()
+for dir in "${x_dirs[@]}"; do
+    if (cd "$build" && ctest -N -R "^test_${dir}_NOT_BUILT" | grep -q "_NOT_BUILT"); then
+        not_built+=("test_$dir")
+    fi
+done
 
 found=$(find "$reports" -type f | sort)
 for report in $found; do
@@ -41,6 +55,10 @@ minutes() { echo "$(((($1) + 59) / 60)) min"; }
 echo "tools/sanitize: build $(minutes $((built - started))), tests $(minutes $((SECONDS - built)))"
 if [ -n "$found" ]; then
     echo "tools/sanitize: FAILED, $(echo "$found" | wc -l) sanitizer report(s) above" >&2
+    exit 1
+fi
+if [ ${#not_built[@]} -ne 0 ]; then
+    echo "tools/sanitize: FAILED, test programs that hold X tests were not built: ${not_built[*]}" >&2
     exit 1
 fi
 if [ $tests -ne 0 ]; then
