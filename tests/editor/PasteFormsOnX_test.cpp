@@ -139,6 +139,12 @@ void readsAsXlibReads() {
          QStringLiteral(u"あ\uFFFDい")},
         {"a UTF-8 segment not well formed", QByteArray("a\x1b%G\xe1\x80\xe2\xf0\x91\x92\xf1\xbf\x41\x1b%@b"),
          QStringLiteral(u"a\uFFFD\uFFFD\uFFFD\uFFFDAb")},
+        {"an extended segment of Big5",
+         QByteArray("a\x1b%/2\x80\x89"
+                    "big5-0\x02\xa4\x40z"),
+         QStringLiteral(u"a一z")},
+        {"an extended segment of ISO 8859-15", QByteArray("a\x1b%/1\x80\x8ciso8859-15\x02\xa4z"),
+         QStringLiteral(u"a€z")},
         {"an extended segment of an encoding Xlib does not know", QByteArray("a\x1b%/1\x80\x87name\x02xyb"),
          QStringLiteral(u"a\uFFFDb")},
         {"a set Xlib does not know", QByteArray("ab\x1b$)Z\xa1\xa1x"), QStringLiteral(u"ab\uFFFDx")},
