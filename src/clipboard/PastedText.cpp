@@ -3,193 +3,321 @@
 
 #include "fileio/Codecs.h"
 
-#include <QStringDecoder>
+#include <QByteArray>
 
-#include <unicode/ucnv.h>
-
-#include <algorithm>
-#include <memory>
-#include <optional>
 #include <utility>
+#include <vector>
 
 namespace PastedText {
 
 namespace {
 
-// The bytes of `bytes` in the encoding ICU names `name`; each byte or sequence it cannot map
-// becomes U+FFFD. The text is never longer in units than the bytes.
-QString throughIcu(const char* name, QByteArrayView bytes) {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(name, &status), &ucnv_close);
-    if (U_FAILURE(status)) return QString(bytes.size(), QChar::ReplacementCharacter);
-    QString text(bytes.size() + 1, Qt::Uninitialized); // one more lets the converter end the text
-    const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()),
-                                         int32_t(text.size()), bytes.data(), int32_t(bytes.size()), &status);
-    if (U_FAILURE(status)) return QString(bytes.size(), QChar::ReplacementCharacter);
-    text.truncate(length);
-    return text;
+bool within(uchar byte, uchar low, uchar high) {
+    return byte >= low && byte <= high;
 }
 
-// A character set that COMPOUND_TEXT designates into GL or GR.
-enum class Set {
-    Ascii,
-    JisRoman,    // JIS X 0201, its Latin half: ASCII but for YEN SIGN and OVERLINE
-    JisKatakana, // JIS X 0201, its katakana half
-    Latin,       // a right half of ISO 8859 (GR only), by the converter `converter`
-    Double,      // a set of 94 × 94 (JIS X 0208, GB 2312, KS C 5601), through its EUC form
-    Unknown,     // a set the program does not know: U+FFFD for each character
-};
-struct Designation {
-    Set set = Set::Ascii;
-    const char* converter = nullptr; // ICU's name of the EUC or ISO 8859 form
-};
-
-// The designation an escape sequence's intermediate bytes and final byte name: GL for "(" and
-// "$(" (and "$", the old form), GR for ")", "-" and "$)".
-Designation designated(QByteArrayView intermediates, char final) {
-    if (intermediates == "(" || intermediates == ")") {
-        if (final == 'B') return {Set::Ascii};
-        if (final == 'J') return {Set::JisRoman};
-        if (final == 'I') return {Set::JisKatakana};
-    } else if (intermediates == "-") {
-        static constexpr std::pair<char, const char*> kLatin[] = {
-            {'A', "ISO-8859-1"}, {'B', "ISO-8859-2"}, {'C', "ISO-8859-3"},
-            {'D', "ISO-8859-4"}, {'F', "ISO-8859-7"}, {'G', "ISO-8859-6"},
-            {'H', "ISO-8859-8"}, {'L', "ISO-8859-5"}, {'M', "ISO-8859-9"}};
-        for (const auto& [letter, name] : kLatin)
-            if (final == letter) return {Set::Latin, name};
-    } else if (intermediates == "$(" || intermediates == "$)" || intermediates == "$") {
-        if (final == 'A') return {Set::Double, "GB2312"};
-        if (final == 'B' || final == '@') return {Set::Double, "EUC-JP"};
-        if (final == 'C') return {Set::Double, "EUC-KR"};
-    }
-    return {Set::Unknown};
-}
-
-// The text of a run of graphic bytes (all of GL, 0x20–0x7F, or all of GR, 0xA0–0xFF) in `set`.
-QString inSet(const Designation& set, QByteArrayView run) {
+// UTF-8 that is not well formed: each well-formed sequence as its character, each maximal part of
+// a sequence that cannot go on (a byte that starts none, at least) as one U+FFFD.
+QString fromIllFormedUtf8(QByteArrayView bytes) {
     QString text;
-    switch (set.set) {
-    case Set::Ascii:
-    case Set::JisRoman:
-        for (const char byte : run) {
-            const char16_t c = char16_t(uchar(byte) & 0x7F);
-            text += set.set == Set::JisRoman && c == 0x5C   ? QChar(0xA5)
-                    : set.set == Set::JisRoman && c == 0x7E ? QChar(0x203E)
-                                                            : QChar(c);
-        }
-        return text;
-    case Set::JisKatakana:
-        for (const char byte : run) {
-            const int c = uchar(byte) & 0x7F;
-            text += c >= 0x21 && c <= 0x5F ? QChar(char16_t(0xFF61 + c - 0x21)) : QChar::ReplacementCharacter;
-        }
-        return text;
-    case Set::Latin: {
-        QByteArray high(run.data(), run.size());
-        for (char& byte : high)
-            byte = char(uchar(byte) | 0x80);
-        return throughIcu(set.converter, high);
-    }
-    case Set::Double: {
-        // The EUC form: each byte with its high bit; a space or DEL of GL stays itself.
-        QByteArray euc;
-        for (qsizetype at = 0; at < run.size();) {
-            const uchar byte = uchar(run[at]);
-            if (byte == 0x20 || byte == 0x7F) {
-                text += throughIcu(set.converter, euc) + QChar(char16_t(byte));
-                euc.clear();
-                ++at;
-                continue;
-            }
-            euc += char(byte | 0x80);
-            ++at;
-        }
-        return text + throughIcu(set.converter, euc);
-    }
-    case Set::Unknown:
-        return QString(run.size(), QChar::ReplacementCharacter);
-    }
-    return text;
-}
-
-// COMPOUND_TEXT: ISO 2022 as the X conventions use it. GL starts as ASCII and GR as the right half
-// of Latin-1; escape sequences designate other sets into them; a UTF-8 segment stands between
-// ESC % G and ESC % @; an extended segment of another encoding (ESC % / and its length) and a
-// set the program does not know read as U+FFFD; direction marks (CSI … ]) are no text.
-QString fromCompoundText(QByteArrayView bytes) {
-    QString text;
-    Designation gl{Set::Ascii}, gr{Set::Latin, "ISO-8859-1"};
+    text.reserve(bytes.size());
     const qsizetype size = bytes.size();
     for (qsizetype at = 0; at < size;) {
-        const uchar byte = uchar(bytes[at]);
-        if (byte == 0x1B) {
-            qsizetype end = at + 1;
-            while (end < size && uchar(bytes[end]) >= 0x20 && uchar(bytes[end]) <= 0x2F)
-                ++end;
-            if (end >= size) break; // a sequence cut off at the end: no text
-            const QByteArrayView intermediates = bytes.sliced(at + 1, end - at - 1);
-            const char final = bytes[end];
-            at = end + 1;
-            if (intermediates == "%" && final == 'G') {
-                const qsizetype stop = QByteArrayView(bytes).indexOf("\x1b%@", at);
-                const qsizetype segmentEnd = stop < 0 ? size : stop;
-                text += decode(bytes.sliced(at, segmentEnd - at), Form::Utf8);
-                at = stop < 0 ? size : stop + 3;
-            } else if (intermediates == "%/" && at + 2 <= size) {
-                const qsizetype length =
-                    (qsizetype(uchar(bytes[at]) & 0x7F) << 7) | (uchar(bytes[at + 1]) & 0x7F);
-                text += QChar::ReplacementCharacter;
-                at = std::min(size, at + 2 + length);
-            } else if (!intermediates.isEmpty() && intermediates != "%") {
-                const Designation set = designated(intermediates, final);
-                const bool toGl = intermediates == "(" || intermediates == "$(" || intermediates == "$";
-                (toGl ? gl : gr) = set;
+        const uchar lead = uchar(bytes[at]);
+        if (lead < 0x80) {
+            text += QChar(char16_t(lead));
+            ++at;
+            continue;
+        }
+        // How many bytes follow the lead, and the range of the first of them (the rest are
+        // 80–BF): what rules out overlong forms, encoded surrogates and code points past U+10FFFF.
+        int follow = 0;
+        uchar low = 0x80, high = 0xBF;
+        char32_t c = 0;
+        if (within(lead, 0xC2, 0xDF)) {
+            follow = 1;
+            c = lead & 0x1F;
+        } else if (within(lead, 0xE0, 0xEF)) {
+            follow = 2;
+            c = lead & 0x0F;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (within(lead, 0xF0, 0xF4)) {
+            follow = 3;
+            c = lead & 0x07;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        qsizetype end = at + 1;
+        for (int i = 0; i < follow && end < size; ++i, ++end) {
+            const uchar next = uchar(bytes[end]);
+            if (!within(next, i == 0 ? low : 0x80, i == 0 ? high : 0xBF)) break;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (follow > 0 && end - at == follow + 1) {
+            if (c > 0xFFFF) {
+                text += QChar(QChar::highSurrogate(c));
+                text += QChar(QChar::lowSurrogate(c));
+            } else {
+                text += QChar(char16_t(c));
             }
-            continue;
+        } else {
+            text += QChar::ReplacementCharacter;
         }
-        if (byte == 0x9B) { // CSI: a direction mark, up to its final byte
-            ++at;
-            while (at < size && !(uchar(bytes[at]) >= 0x40 && uchar(bytes[at]) <= 0x7E))
-                ++at;
-            ++at;
-            continue;
-        }
-        if (byte < 0x20 || (byte >= 0x80 && byte < 0xA0)) {
-            text += byte < 0x20 ? QChar(char16_t(byte)) : QChar::ReplacementCharacter;
-            ++at;
-            continue;
-        }
-        // A run of graphic bytes in one half.
-        const bool right = byte >= 0xA0;
-        qsizetype end = at;
-        while (end < size &&
-               (right ? uchar(bytes[end]) >= 0xA0 : uchar(bytes[end]) >= 0x20 && uchar(bytes[end]) < 0x80))
-            ++end;
-        text += inSet(right ? gr : gl, bytes.sliced(at, end - at));
         at = end;
     }
     return text;
 }
 
+QString fromUtf8(QByteArrayView bytes) {
+    // Well-formed UTF-8 (nearly every text) by the program's own decoder, straight into its place.
+    if (std::optional<QString> decoded = Codecs::decodeUTF8(bytes)) return *std::move(decoded);
+    return fromIllFormedUtf8(bytes);
+}
+
+// How many characters `text` holds (a surrogate pair is one).
+qsizetype charactersIn(const QString& text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text.at(i).isLowSurrogate() || i == 0 || !text.at(i - 1).isHighSurrogate()) ++count;
+    return count;
+}
+
+// COMPOUND_TEXT: ISO 2022 as the X conventions use it. GL starts as ASCII and GR as the right half
+// of Latin-1; escape sequences designate other sets into them; a UTF-8 segment stands between
+// ESC % G and ESC % @; an extended segment of another encoding (ESC % / and its length) is read
+// whole by the reader; direction marks (CSI … ]) are no text. The characters of the sets are read
+// by the reader, a stretch of them at a time.
+class CompoundText {
+public:
+    CompoundText(QByteArrayView bytes, const CompoundTextReader& read) : bytes_(bytes), read_(read) {}
+
+    QString text() {
+        const qsizetype size = bytes_.size();
+        for (qsizetype at = 0; at < size;) {
+            const uchar byte = uchar(bytes_[at]);
+            // A stretch for the reader is one run of bytes: it ends before any sequence.
+            if (byte == 0x1B) {
+                flush();
+                at = escape(at);
+            } else if (byte == 0x9B) {
+                flush();
+                at = controlSequence(at);
+            } else if (byte == 0 || within(byte, 0x80, 0x9F)) {
+                // A NUL stays itself (the reader would end its text there); no other C1 control
+                // belongs in the text.
+                put(byte == 0 ? QChar(u'\0') : QChar::ReplacementCharacter);
+                ++at;
+            } else if (byte < 0x20) {
+                take(at, 1); // a control, which the reader passes on as itself
+                ++at;
+            } else {
+                at = character(at);
+            }
+        }
+        flush();
+        return std::move(text_);
+    }
+
+private:
+    // A set designated into GL or GR: the escape sequence that did it (none for the set each
+    // starts with), and how many bytes each of its characters takes.
+    struct Designated {
+        QByteArray escape;
+        int width = 1;
+    };
+
+    // One character of the set of GL or GR at `at`, or a byte of none; where the next begins.
+    qsizetype character(qsizetype at) {
+        const uchar byte = uchar(bytes_[at]);
+        const bool right = byte >= 0xA0;
+        const int width = (right ? gr_ : gl_).width;
+        if (width == 1) {
+            take(at, 1);
+            return at + 1;
+        }
+        // A set of 94 × 94: SPACE and DELETE stay single bytes in GL; A0 and FF are none of its
+        // bytes in GR, and a byte without its second is no character.
+        if (!right && (byte == 0x20 || byte == 0x7F)) {
+            put(QChar(char16_t(byte)));
+            return at + 1;
+        }
+        const auto inSet = [right](uchar b) { return right ? within(b, 0xA1, 0xFE) : within(b, 0x21, 0x7E); };
+        if (inSet(byte) && at + 1 < bytes_.size() && inSet(uchar(bytes_[at + 1]))) {
+            take(at, 2);
+            return at + 2;
+        }
+        put(QChar::ReplacementCharacter);
+        return at + 1;
+    }
+
+    // The escape sequence at `at` (ESC, intermediate bytes 20–2F, a final byte 30–7E); where the
+    // text goes on after it. An ESC that starts no whole sequence is one U+FFFD, and what follows
+    // it is read as text.
+    qsizetype escape(qsizetype at) {
+        const qsizetype size = bytes_.size();
+        qsizetype end = at + 1;
+        while (end < size && within(uchar(bytes_[end]), 0x20, 0x2F))
+            ++end;
+        if (end >= size || !within(uchar(bytes_[end]), 0x30, 0x7E) || end == at + 1) {
+            put(QChar::ReplacementCharacter);
+            return at + 1;
+        }
+        const QByteArrayView intermediates = bytes_.sliced(at + 1, end - at - 1);
+        const char final = bytes_[end];
+        const qsizetype after = end + 1;
+        if (intermediates == "%") {
+            if (final == 'G') { // UTF-8 up to ESC % @ (or the end)
+                const qsizetype stop = bytes_.indexOf(QByteArrayView("\x1b%@"), after);
+                const qsizetype segmentEnd = stop < 0 ? size : stop;
+                text_ += fromUtf8(bytes_.sliced(after, segmentEnd - after));
+                return stop < 0 ? size : stop + 3;
+            }
+            if (final == '@') return after; // back to ISO 2022, where the text already is
+        } else if (intermediates == "%/" && within(uchar(final), '0', '4')) {
+            return extendedSegment(at, after);
+        } else if (const int side = sideOf(intermediates, final); side != 0) {
+            Designated& set = side < 0 ? gl_ : gr_;
+            set.escape = bytes_.sliced(at, after - at).toByteArray();
+            set.width = intermediates.startsWith('$') ? 2 : 1;
+            return after;
+        }
+        put(QChar::ReplacementCharacter); // a sequence that designates nothing COMPOUND_TEXT knows
+        return after;
+    }
+
+    // Where an escape sequence designates a set: GL (-1) for "(" , "$(" and "$" (the old form of
+    // JIS X 0208, GB 2312 and JIS C 6226), GR (1) for ")", "-" and "$)", none (0) else.
+    static int sideOf(QByteArrayView intermediates, char final) {
+        if (intermediates == "(" || intermediates == "$(") return -1;
+        if (intermediates == "$" && within(uchar(final), '@', 'B')) return -1;
+        if (intermediates == ")" || intermediates == "-" || intermediates == "$)") return 1;
+        return 0;
+    }
+
+    // An extended segment: ESC % / F, two bytes of its length, then as many bytes (the encoding's
+    // name, STX, its text), read whole by the reader; one U+FFFD when it cannot be read or is cut
+    // off.
+    qsizetype extendedSegment(qsizetype at, qsizetype after) {
+        const qsizetype size = bytes_.size();
+        qsizetype end = size;
+        if (after + 2 <= size && uchar(bytes_[after]) >= 0x80 && uchar(bytes_[after + 1]) >= 0x80) {
+            const qsizetype length =
+                (qsizetype(uchar(bytes_[after]) & 0x7F) << 7) | (uchar(bytes_[after + 1]) & 0x7F);
+            if (after + 2 + length <= size) {
+                end = after + 2 + length;
+                const QByteArrayView segment = bytes_.sliced(at, end - at);
+                if (read_) {
+                    const std::optional<QString> text = read_(segment);
+                    if (text && !text->isEmpty() && text->size() <= segment.size()) {
+                        text_ += *text;
+                        return end;
+                    }
+                }
+            }
+        }
+        put(QChar::ReplacementCharacter);
+        return end;
+    }
+
+    // A control sequence (CSI, parameter bytes 30–3F, intermediate bytes 20–2F, a final byte
+    // 40–7E): the direction marks, which are no text. A CSI that starts none is one U+FFFD.
+    qsizetype controlSequence(qsizetype at) {
+        const qsizetype size = bytes_.size();
+        qsizetype end = at + 1;
+        while (end < size && within(uchar(bytes_[end]), 0x30, 0x3F))
+            ++end;
+        while (end < size && within(uchar(bytes_[end]), 0x20, 0x2F))
+            ++end;
+        if (end < size && within(uchar(bytes_[end]), 0x40, 0x7E)) return end + 1;
+        put(QChar::ReplacementCharacter);
+        return at + 1;
+    }
+
+    // The character (or control) of `width` bytes at `at` joins the stretch the reader reads next.
+    void take(qsizetype at, int width) {
+        if (starts_.empty()) start_ = at;
+        starts_.push_back(at - start_);
+        end_ = at + width;
+        // A stretch of a bounded size: the reader's own copy stays small, and so does a search for
+        // a character it cannot read.
+        if (end_ - start_ >= kStretchBytes) flush();
+    }
+
+    // Text that needs no reader, after the stretch before it.
+    void put(QChar c) {
+        flush();
+        text_ += c;
+    }
+
+    // The stretch taken so far, read.
+    void flush() {
+        if (starts_.empty()) return;
+        readCharacters(bytes_.sliced(start_, end_ - start_), 0, qsizetype(starts_.size()));
+        starts_.clear();
+    }
+
+    // Characters `first` to `last` (not included) of `stretch`: read at once when the reader reads
+    // them all, one to a character; else each half alone, down to a single character, which is
+    // U+FFFD when the reader cannot read it.
+    void readCharacters(QByteArrayView stretch, qsizetype first, qsizetype last) {
+        const qsizetype from = starts_[first];
+        const qsizetype to = last < qsizetype(starts_.size()) ? starts_[last] : stretch.size();
+        std::optional<QString> text;
+        if (read_) {
+            // The designations of the halves it uses alone: a set the reader does not know in one
+            // half leaves the other readable.
+            const QByteArrayView characters = stretch.sliced(from, to - from);
+            bool left = false, right = false;
+            for (const char byte : characters) {
+                left = left || within(uchar(byte), 0x20, 0x7F);
+                right = right || uchar(byte) >= 0xA0;
+            }
+            QByteArray piece;
+            if (left) piece += gl_.escape;
+            if (right) piece += gr_.escape;
+            piece += characters;
+            text = read_(piece);
+        }
+        const bool single = last - first == 1;
+        if (text && text->size() <= to - from &&
+            (charactersIn(*text) == last - first || (single && !text->isEmpty()))) {
+            text_ += *text;
+            return;
+        }
+        if (single) {
+            text_ += QChar::ReplacementCharacter;
+            return;
+        }
+        const qsizetype middle = first + (last - first) / 2;
+        readCharacters(stretch, first, middle);
+        readCharacters(stretch, middle, last);
+    }
+
+    static constexpr qsizetype kStretchBytes = 1 << 16;
+
+    const QByteArrayView bytes_;
+    const CompoundTextReader& read_;
+    QString text_;
+    Designated gl_, gr_;
+    // The stretch taken: where it starts in the bytes, where each of its characters starts in it,
+    // and where it ends.
+    qsizetype start_ = 0, end_ = 0;
+    std::vector<qsizetype> starts_;
+};
+
 } // namespace
 
-QString decode(QByteArrayView bytes, Form form) {
+QString decode(QByteArrayView bytes, Form form, const CompoundTextReader& read) {
     switch (form) {
     case Form::Latin1:
         return QString::fromLatin1(bytes);
     case Form::CompoundText:
-        return fromCompoundText(bytes);
+        return CompoundText(bytes, read).text();
     case Form::Utf8:
         break;
     }
-    // Well-formed UTF-8 (nearly every text) by the program's own decoder, straight into its place;
-    // the rest by Qt's, which marks each fault with U+FFFD (a sequence cut off at the end too) and
-    // keeps a leading U+FEFF as the program's own does.
-    if (std::optional<QString> decoded = Codecs::decodeUTF8(bytes)) return *std::move(decoded);
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
+    return fromUtf8(bytes);
 }
 
 QString asOneLine(const QString& text) {

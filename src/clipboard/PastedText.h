@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+#include <optional>
+
 namespace PastedText {
 
 // What the bytes are, as their owner labelled them.
@@ -16,11 +19,20 @@ enum class Form {
     CompoundText, // COMPOUND_TEXT: ISO 2022 with the X conventions (Japanese in JIS X 0208 among them)
 };
 
-// The text of `bytes`. Bytes that are not well formed become U+FFFD as Qt reads them (UTF-8: one
-// for each maximal part of a sequence that cannot go on; COMPOUND_TEXT: one for each character its
-// converter cannot map), never an error: another program's text is taken as it can be read. A
-// byte-order mark stays in the text. Never longer than `bytes` in units.
-QString decode(QByteArrayView bytes, Form form);
+// Reads a stretch of COMPOUND_TEXT that its decoder has found well formed: the escape sequences
+// that designate the sets in use, then characters of those sets (and controls other than NUL), or
+// one extended segment. Gives their text, or nullopt when it cannot read them all. On X this is
+// Xlib's conversion, which wrote most such texts.
+using CompoundTextReader = std::function<std::optional<QString>(QByteArrayView stretch)>;
+
+// The text of `bytes`. A byte that cannot be read becomes U+FFFD, never an error and never a
+// control character: another program's text is taken as it can be read. UTF-8: one U+FFFD for
+// each maximal part of a sequence that cannot go on (the Unicode Standard's practice); a
+// byte-order mark stays in the text. COMPOUND_TEXT: its escape sequences, controls, direction
+// marks and UTF-8 segments are read here, its characters by `read` (each that `read` cannot map,
+// and each byte that is no whole character, becomes one U+FFFD; without `read`, every character
+// does). Never longer than `bytes` in units.
+QString decode(QByteArrayView bytes, Form form, const CompoundTextReader& read = {});
 
 // `text` as one line, as a line field holds it: each line break (CR LF, CR, LF, NEL, LS, PS)
 // becomes one space.

@@ -97,8 +97,7 @@ TEST(LineFieldPaste, TakesOneLineDecodedAsTheDocumentDecodesIt) {
          QStringLiteral("a b c d e f g "), QStringLiteral(u"a\r\nb\nc\rd\u2028e\u2029f\u0085g\n")},
         {"bytes that are not UTF-8",
          QByteArray("a\xff\xfe b\xc0\x80 c\xed\xa0\x80 d\xf4\x90\x80\x80 e\xe3\x81"),
-         QStringLiteral(
-             u"a\uFFFD\uFFFD b\uFFFD\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD\uFFFD\uFFFD\uFFFD e\uFFFD\uFFFD"),
+         QStringLiteral(u"a\uFFFD\uFFFD b\uFFFD\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD\uFFFD\uFFFD\uFFFD e\uFFFD"),
          QString()},
     };
     auto focused = [](QWidget& widget) {

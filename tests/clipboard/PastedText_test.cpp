@@ -1,19 +1,23 @@
-// Another program's bytes decoded one way for every route: UTF-8 with a U+FFFD for each fault,
-// Latin-1, and COMPOUND_TEXT (ISO 2022 as X uses it); and a text made one line for a line field.
+// Another program's bytes decoded one way for every route: UTF-8 with a U+FFFD for each maximal
+// subpart of a sequence that cannot go on, Latin-1, and COMPOUND_TEXT's structure (ISO 2022 as X
+// uses it); and a text made one line for a line field.
 #include "clipboard/PastedText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 using PastedText::Form;
 
-TEST(PastedText, DecodesEveryFormItsOwnerLabels) {
+TEST(PastedText, DecodesUtf8AndLatin1) {
     const struct Case {
         const char* what;
         Form form;
         QByteArray bytes;
         QString text;
     } cases[] = {
-        {"UTF-8", Form::Utf8, QStringLiteral(u"名前 name").toUtf8(), QStringLiteral(u"名前 name")},
+        {"UTF-8", Form::Utf8, QStringLiteral(u"名前 name 😀").toUtf8(), QStringLiteral(u"名前 name 😀")},
         {"UTF-8 with a byte-order mark", Form::Utf8,
          QByteArray("\xef\xbb\xbf"
                     "a"),
@@ -22,37 +26,120 @@ TEST(PastedText, DecodesEveryFormItsOwnerLabels) {
          QByteArray("\xef\xbb\xbf"
                     "a\xff"),
          QStringLiteral(u"\uFEFFa\uFFFD")},
-        {"UTF-8 not well formed", Form::Utf8, QByteArray("a\xff\xfe b\xc0\x80 c\xed\xa0\x80 e\xe3\x81"),
-         QStringLiteral(u"a\uFFFD\uFFFD b\uFFFD\uFFFD c\uFFFD\uFFFD\uFFFD e\uFFFD\uFFFD")},
+        // The Unicode Standard's own example (3.9, U+FFFD substitution of maximal subparts).
+        {"the standard's example", Form::Utf8, QByteArray("\xe1\x80\xe2\xf0\x91\x92\xf1\xbf\x41"),
+         QStringLiteral(u"\uFFFD\uFFFD\uFFFD\uFFFDA")},
+        {"sequences cut off before a letter and at the end", Form::Utf8,
+         QByteArray("\xe3\x81z\xf0\x9f\x98z\xc3"), QStringLiteral(u"\uFFFDz\uFFFDz\uFFFD")},
+        {"a surrogate encoded", Form::Utf8, QByteArray("a\xed\xa0\x80z"),
+         QStringLiteral(u"a\uFFFD\uFFFD\uFFFDz")},
+        {"overlong forms", Form::Utf8, QByteArray("\xc0\x80|\xe0\x80\x80|\xf0\x80\x80\x80|\xc1\xbf"),
+         QStringLiteral(u"\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD")},
+        {"past U+10FFFF and bytes that start nothing", Form::Utf8,
+         QByteArray("\xf4\x90\x80\x80|\xf5\x80|\xfe\xff"),
+         QStringLiteral(u"\uFFFD\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD")},
+        {"lone continuation bytes", Form::Utf8, QByteArray("a\x80\xbf b"),
+         QStringLiteral(u"a\uFFFD\uFFFD b")},
+        {"the largest code point and the last of each length", Form::Utf8,
+         QByteArray("\x7f\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf\xff"),
+         QStringLiteral(u"\u007f\u07ff\uffff\U0010FFFF\uFFFD")},
         {"Latin-1", Form::Latin1, QByteArray("caf\xe9 \xfc"), QStringLiteral(u"café ü")},
-        {"Japanese in GR, then ASCII", Form::CompoundText, QByteArray("\x1b$)B\xa4\xa2\xa4\xa4\xa4\xa6 abc"),
-         QStringLiteral(u"あいう abc")},
-        {"Japanese in GL, ASCII designated back", Form::CompoundText,
-         QByteArray("\x1b$(B\x24\x22\x24\x24\x1b(Bx"), QStringLiteral(u"あいx")},
-        {"Latin-1 in GR from the start", Form::CompoundText, QByteArray("caf\xe9"), QStringLiteral(u"café")},
-        {"Greek in GR", Form::CompoundText, QByteArray("\x1b-F\xe1\xe2"), QStringLiteral(u"αβ")},
-        {"half-width katakana in GR", Form::CompoundText, QByteArray("\x1b)I\xb1\xb2"),
-         QStringLiteral(u"ｱｲ")},
-        {"JIS X 0201 Latin in GL", Form::CompoundText, QByteArray("\x1b(J\x5c\x7e"), QStringLiteral(u"¥‾")},
-        {"a UTF-8 segment", Form::CompoundText, QByteArray("a\x1b%G\xe2\x9c\x93\x1b%@b"),
-         QStringLiteral(u"a✓b")},
-        {"direction marks and a line break", Form::CompoundText,
-         QByteArray("\x9b"
-                    "1]ab\n\x9b]c"),
-         QStringLiteral("ab\nc")},
-        {"a set the program does not know", Form::CompoundText, QByteArray("\x1b$)Z\xa1\xa1x"),
-         QStringLiteral(u"\uFFFD\uFFFDx")},
-        {"an extended segment of another encoding", Form::CompoundText,
-         QByteArray("a\x1b%/1\x80\x87name\x02xy"
-                    "b"),
-         QStringLiteral(u"a\uFFFDb")},
-        {"an escape sequence cut off", Form::CompoundText, QByteArray("ab\x1b$"), QStringLiteral("ab")},
     };
     for (const Case& c : cases) {
         const QString text = PastedText::decode(c.bytes, c.form);
         EXPECT_EQ(text, c.text) << c.what;
         EXPECT_LE(text.size(), c.bytes.size()) << c.what;
     }
+}
+
+// COMPOUND_TEXT's structure, its characters read by a stand-in for Xlib that knows ASCII in GL,
+// Latin-1's right half in GR and the controls (and nothing designated), but for the byte 'X', which
+// it cannot read: the text of what the decoder reads itself, and where a character the reader
+// cannot read, or a byte of no character, gives U+FFFD. (Xlib itself: CompoundTextOnX_test.)
+TEST(PastedText, ReadsCompoundTextsStructureAndLeavesItsCharactersToItsReader) {
+    int reads = 0;
+    const PastedText::CompoundTextReader latin1 = [&](QByteArrayView stretch) -> std::optional<QString> {
+        ++reads;
+        // The designations first: ASCII to GL and Latin-1 to GR are known, any other set is not.
+        bool glKnown = true, grKnown = true;
+        while (stretch.startsWith('\x1b')) {
+            qsizetype end = 1;
+            while (end < stretch.size() && uchar(stretch[end]) < 0x30)
+                ++end;
+            const QByteArrayView sequence = stretch.first(std::min(end + 1, stretch.size()));
+            const bool gl = sequence.startsWith("\x1b(") || sequence.startsWith("\x1b$(");
+            (gl ? glKnown : grKnown) = sequence == "\x1b(B" || sequence == "\x1b-A";
+            stretch = stretch.sliced(sequence.size());
+        }
+        for (const char byte : stretch)
+            if (byte == 'X' || (!glKnown && uchar(byte) >= 0x21 && uchar(byte) <= 0x7E) ||
+                (!grKnown && uchar(byte) >= 0xA0))
+                return std::nullopt;
+        return QString::fromLatin1(stretch);
+    };
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"ASCII and Latin-1, a line break and a tab", QByteArray("caf\xe9\n\tok"),
+         QStringLiteral(u"café\n\tok")},
+        {"characters the reader cannot read, one U+FFFD each", QByteArray("abXcdXXe"),
+         QStringLiteral(u"ab\uFFFDcd\uFFFD\uFFFDe")},
+        {"a NUL stays itself", QByteArray("a\0b", 3), QStringLiteral(u"a\u0000b")},
+        {"a C1 control is no text",
+         QByteArray("a\x80\x9f"
+                    "b"),
+         QStringLiteral(u"a\uFFFD\uFFFDb")},
+        {"direction marks are no text",
+         QByteArray("\x9b"
+                    "1]ab\n\x9b]c"),
+         QStringLiteral("ab\nc")},
+        {"a CSI that starts no sequence", QByteArray("a\x9b\x01"), QStringLiteral(u"a\uFFFD\u0001")},
+        {"a UTF-8 segment", QByteArray("a\x1b%G\xe2\x9c\x93\x1b%@b"), QStringLiteral(u"a✓b")},
+        {"a UTF-8 segment not well formed", QByteArray("a\x1b%G\xe1\x80\xe2\xf0\x91\x92\xf1\xbf\x41\x1b%@b"),
+         QStringLiteral(u"a\uFFFD\uFFFD\uFFFD\uFFFDAb")},
+        {"a UTF-8 segment to the end", QByteArray("a\x1b%G\xc3\xa9"), QStringLiteral(u"aé")},
+        {"a stray escape",
+         QByteArray("a\x1b"
+                    "b"),
+         QStringLiteral(u"a\uFFFDb")},
+        {"an escape sequence cut off", QByteArray("ab\x1b$"), QStringLiteral(u"ab\uFFFD$")},
+        {"a sequence that designates nothing", QByteArray("a\x1b$+Ab"), QStringLiteral(u"a\uFFFDb")},
+        {"an extended segment cut off", QByteArray("a\x1b%/1\x80\x87nam"), QStringLiteral(u"a\uFFFD")},
+        {"an extended segment the reader cannot read", QByteArray("a\x1b%/1\x80\x82X\x02z"),
+         QStringLiteral(u"a\uFFFDz")},
+        // A set of 94 × 94 designated (which this reader cannot read): each whole character one
+        // U+FFFD; a byte without its second, and A0 or FF, one each; SPACE in GL itself.
+        {"a byte without its second in GR", QByteArray("\x1b$)B\xa4\xa2\xa4 z\xa4"),
+         QStringLiteral(u"\uFFFD\uFFFD z\uFFFD")},
+        {"A0 and FF in a set of 94 × 94", QByteArray("\x1b$)B\xa0\xff"), QStringLiteral(u"\uFFFD\uFFFD")},
+        {"a space in GL between characters of a set of 94 × 94", QByteArray("\x1b$(B\x24\x22 \x24\x22"),
+         QStringLiteral(u"\uFFFD \uFFFD")},
+        {"designated back", QByteArray("\x1b$(B\x24\x22\x1b(Bx"), QStringLiteral(u"\uFFFDx")},
+    };
+    for (const Case& c : cases) {
+        const QString text = PastedText::decode(c.bytes, Form::CompoundText, latin1);
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_LE(text.size(), c.bytes.size()) << c.what;
+        for (const QChar unit : text)
+            EXPECT_TRUE(unit.unicode() >= 0x20 || QByteArray("\0\n\t\x01", 4).contains(char(unit.unicode())))
+                << c.what << ": a control character U+" << std::hex << int(unit.unicode());
+    }
+
+    // One character the reader cannot read in a long stretch is found by halves, not one by one.
+    QByteArray many(100000, 'a');
+    many[77777] = 'X';
+    reads = 0;
+    const QString text = PastedText::decode(many, Form::CompoundText, latin1);
+    EXPECT_EQ(text.size(), many.size());
+    EXPECT_EQ(text.count(QChar::ReplacementCharacter), 1);
+    EXPECT_EQ(text.indexOf(QChar::ReplacementCharacter), 77777);
+    EXPECT_LT(reads, 100);
+
+    // Without a reader, each character is U+FFFD; the rest is read as ever.
+    EXPECT_EQ(PastedText::decode(QByteArray("ab\x1b%G\xc3\xa9\x1b%@"), Form::CompoundText),
+              QStringLiteral(u"\uFFFD\uFFFDé"));
 }
 
 TEST(PastedText, OneLineHasASpaceForEachLineBreak) {

@@ -2,6 +2,7 @@
 
 #include "checkup/Checkup.h"
 #include "checkup/CheckupExchange.h"
+#include "clipboard/PastedText.h"
 #include "controls/RowListColumns.h"
 #include "editor/InvisibleMapping.h"
 #include "fileio/Codecs.h"
@@ -30,6 +31,9 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <memory>
+
+#include <unicode/ucnv.h>
 
 namespace FuzzTargets {
 
@@ -441,6 +445,36 @@ QString setExchange(const DataFolder& folder, QByteArrayView file) {
     return {};
 }
 
+// The bytes as ICU's UTF-8 converter reads them: one U+FFFD for each maximal subpart of an
+// ill-formed sequence, as the Unicode Standard recommends.
+QString utf8ByIcu(QByteArrayView bytes) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("UTF-8", &status),
+                                                                       &ucnv_close);
+    QString text(bytes.size() + 1, Qt::Uninitialized);
+    const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()),
+                                         int32_t(text.size()), bytes.data(), int32_t(bytes.size()), &status);
+    if (U_FAILURE(status)) return QStringLiteral("(ICU failed)");
+    text.truncate(length);
+    return text;
+}
+
+// Another program's text: UTF-8 as ICU reads it; COMPOUND_TEXT, its characters read by a reader
+// that knows ASCII and Latin-1 alone and refuses every other set, well formed and never longer
+// than its bytes.
+QString checkPasted(QByteArrayView data) {
+    const QString utf8 = PastedText::decode(data, PastedText::Form::Utf8);
+    if (utf8 != utf8ByIcu(data)) return QStringLiteral("pasted UTF-8 differs from ICU's reading");
+    const PastedText::CompoundTextReader latin1 = [](QByteArrayView stretch) -> std::optional<QString> {
+        if (stretch.contains('\x1b')) return std::nullopt;
+        return QString::fromLatin1(stretch);
+    };
+    const QString compound = PastedText::decode(data, PastedText::Form::CompoundText, latin1);
+    if (!Codecs::isWellFormed(compound)) return QStringLiteral("pasted COMPOUND_TEXT is ill-formed UTF-16");
+    if (compound.size() > data.size()) return QStringLiteral("pasted COMPOUND_TEXT is longer than its bytes");
+    return {};
+}
+
 } // namespace
 
 QString codecs(QByteArrayView data) {
@@ -494,6 +528,7 @@ QString codecs(QByteArrayView data) {
                          data.startsWith(QByteArrayView("\xFE\xFF", 2)) ||
                          data.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4));
     if ((bom != EncodingID::NotDetermined) != hasMark) note(QStringLiteral("byte-order mark misread"));
+    note(checkPasted(data));
     return broke;
 }
 

@@ -11,7 +11,8 @@
 
 namespace FuzzTargets {
 
-// Decoders (UTF-8, UTF-16 in both orders, ASCII, CP932, MacJapanese) and the byte-order mark test.
+// Decoders (UTF-8, UTF-16 in both orders, ASCII, CP932, MacJapanese), the byte-order mark test,
+// and the decoding of another program's text (UTF-8 as ICU reads it, and COMPOUND_TEXT's structure).
 QString codecs(QByteArrayView data);
 
 // The row fields' control-character escape and its decoding.

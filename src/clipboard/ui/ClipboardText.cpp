@@ -2,6 +2,7 @@
 #include "clipboard/ui/ClipboardText.h"
 
 #include "clipboard/ui/XSelectionReader.h"
+#include "clipboard/ui/XlibCompoundText.h"
 #include "fileio/Codecs.h"
 #include "shared/Alerts.h"
 #include "shared/MemoryAlert.h"
@@ -31,13 +32,16 @@ std::function<Answer(QClipboard::Mode)>& answerForTesting() {
 }
 
 // The text of bytes, decoded by the program's one decoder of another program's text once the
-// memory bound has taken their size. A C string's end, which Qt drops too, is no part of the text.
+// memory bound has taken their size; COMPOUND_TEXT's characters as Xlib reads them (it comes only
+// from X). A C string's end, which Qt drops too, is no part of the text.
 QString decode(QByteArray bytes, PastedText::Form form) {
     if (bytes.endsWith('\0')) bytes.chop(1);
     MemoryBound::checkUnits(bytes.size()); // at most a unit a byte
     MemoryBound::ensureAvailable(bytes.size() * qint64(sizeof(char16_t)));
     QString text;
-    LongWork::besidePainting([&] { text = PastedText::decode(bytes, form); });
+    const PastedText::CompoundTextReader xlib =
+        XSelectionReader::onX() ? PastedText::CompoundTextReader(&XlibCompoundText::read) : nullptr;
+    LongWork::besidePainting([&] { text = PastedText::decode(bytes, form, xlib); });
     g_decoded += bytes.size();
     return text;
 }
@@ -70,6 +74,8 @@ Answer answerOf(XSelectionReader::Read read) {
         return {Answer::Kind::Bytes, std::move(read.bytes), read.form};
     case XSelectionReader::Read::Kind::NoText:
         return {};
+    case XSelectionReader::Read::Kind::Unusable:
+        return {Answer::Kind::NoUsableText, {}, {}};
     case XSelectionReader::Read::Kind::NothingCame:
         return {Answer::Kind::NothingCame, {}, {}};
     case XSelectionReader::Read::Kind::Broken:
@@ -96,6 +102,9 @@ Result fromAnotherProgram(LongWork::Host& host, const std::function<Answer()>& a
         case Answer::Kind::NotOffered:
             if (notOffered) return notOffered();
             break;
+        case Answer::Kind::NoUsableText:
+            result.kind = Result::Kind::NoUsableText;
+            break;
         case Answer::Kind::NothingCame:
             result.kind = Result::Kind::NothingCame;
             break;
@@ -110,9 +119,9 @@ Result fromAnotherProgram(LongWork::Host& host, const std::function<Answer()>& a
 }
 
 // Another program's text read by `read` and put in by `insert`, inside the memory bound, with the
-// alerts of a paste.
+// alerts of a paste (that no text was offered, when `sayNoText`).
 bool pasteWith(const std::function<Result()>& read, Other::AlertSink& sink, QObject* alertParent,
-               const std::function<bool(const QString&)>& insert) {
+               const std::function<bool(const QString&)>& insert, bool sayNoText) {
     const QPointer<QObject> parent(alertParent);
     Result::Kind kind = Result::Kind::None;
     bool inserted = false;
@@ -127,6 +136,9 @@ bool pasteWith(const std::function<Result()>& read, Other::AlertSink& sink, QObj
     else if (kind == Result::Kind::DidNotArrive)
         Other::ShowAlertModalOK(sink, PasteLocalized::kAlertPasteDidNotArrive(),
                                 PasteLocalized::kAlertPasteDidNotArriveInfo(), parent.data());
+    else if (kind == Result::Kind::NoUsableText && sayNoText)
+        Other::ShowAlertModalOK(sink, PasteLocalized::kAlertPasteNoText(),
+                                PasteLocalized::kAlertPasteNoTextInfo(), parent.data());
     return inserted;
 }
 
@@ -161,7 +173,9 @@ Result read(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& o
 
 bool paste(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer,
            Other::AlertSink& sink, QObject* alertParent, const std::function<bool(const QString&)>& insert) {
-    return pasteWith([&] { return read(mode, host, ownOffer); }, sink, alertParent, insert);
+    // A middle click on a selection that holds no text (an image's) is no request to be answered.
+    return pasteWith([&] { return read(mode, host, ownOffer); }, sink, alertParent, insert,
+                     mode == QClipboard::Clipboard);
 }
 
 bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::AlertSink& sink,
@@ -174,7 +188,7 @@ bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::
                     host, [&] { return answerOf(XSelectionReader::readDrop(data.formats())); });
             return fromQt(data, true);
         },
-        sink, alertParent, insert);
+        sink, alertParent, insert, false);
 }
 
 bool dropOffersText(const QMimeData& data) {

@@ -35,6 +35,7 @@ struct Result {
     enum class Kind {
         Text,         // `text` (not empty)
         None,         // no text offered (or the program's own, empty): nothing to say
+        NoUsableText, // another program owns it and offers no text read here (an image alone)
         NothingCame,  // the owner did not answer in time
         DidNotArrive, // the text stopped coming, came empty, changed its type or outran the time
         Cancelled,    // the user cancelled the reading
@@ -68,8 +69,9 @@ bool dropOffersText(const QMimeData& data);
 
 // A paste of `mode` inside the memory bound: `insert` puts the text in (inside the bound too, so
 // it may check what writing it takes) and says whether it did. A text that would not fit shows the
-// memory alert naming the paste; one that did not come says so (both through `sink`, a sheet of
-// `alertParent` when given); a cancelled one says nothing. False when nothing was put in.
+// memory alert naming the paste; one that did not come says so, and so does a clipboard (not
+// PRIMARY) whose owner offers no text (through `sink`, a sheet of `alertParent` when given); a
+// cancelled one says nothing. False when nothing was put in.
 bool paste(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer,
            Other::AlertSink& sink, QObject* alertParent, const std::function<bool(const QString&)>& insert);
 
@@ -79,7 +81,7 @@ qint64 bytesDecoded();
 // Tests without an X server answer for it: `answer` is asked instead of the X server (an empty
 // one asks the server again). Its bytes stand for what the reader took within the bound.
 struct Answer {
-    enum class Kind { Bytes, NotOffered, NothingCame, DidNotArrive };
+    enum class Kind { Bytes, NotOffered, NoUsableText, NothingCame, DidNotArrive };
     Kind kind = Kind::NotOffered;
     QByteArray bytes;
     PastedText::Form form = PastedText::Form::Utf8;

@@ -298,8 +298,10 @@ bool lists(const QByteArray& atoms, xcb_atom_t wanted) {
 // The forms of text in the order they are asked for, each with whether the owner offers it.
 std::vector<xcb_atom_t> inOrder(const Transfer& transfer, const std::function<bool(xcb_atom_t)>& offers) {
     std::vector<xcb_atom_t> forms;
-    for (const xcb_atom_t form : {transfer.utf8String, transfer.plainUtf8, xcb_atom_t(XCB_ATOM_STRING),
-                                  transfer.compoundText, transfer.text})
+    // COMPOUND_TEXT before STRING: Latin-1 cannot hold every text, so an owner's STRING may be a
+    // stand-in (question marks for Japanese).
+    for (const xcb_atom_t form : {transfer.utf8String, transfer.plainUtf8, transfer.compoundText,
+                                  xcb_atom_t(XCB_ATOM_STRING), transfer.text})
         if (offers(form)) forms.push_back(form);
     return forms;
 }
@@ -320,6 +322,7 @@ PastedText::Form formOf(const Transfer& transfer, const Got& got, xcb_atom_t tar
 // The text in the first of `forms` the owner gives: a refusal asks for the next.
 Read textIn(Transfer& transfer, const std::vector<xcb_atom_t>& forms) {
     Read read;
+    read.kind = Read::Kind::Unusable;
     for (const xcb_atom_t target : forms) {
         // The text's bytes decode to at most as many units.
         Got got = transfer.convert(

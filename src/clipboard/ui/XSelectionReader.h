@@ -18,7 +18,9 @@ namespace XSelectionReader {
 struct Read {
     enum class Kind {
         Bytes,       // the text's bytes, in `form`
-        NoText,      // no owner, or one that offers no text
+        NoText,      // no owner
+        Unusable,    // an owner that lists no text in a form read here (an image alone), or
+                     // refuses each it lists
         NothingCame, // no answer, or none before the time limit
         Broken,      // the text stopped coming, came past the time limit, or changed its type
     };
@@ -33,7 +35,7 @@ bool onX();
 
 // Reads the selection `mode` from the X server Qt is connected to. Asks the owner's list of forms
 // (TARGETS), then its text in the first of these forms it lists: UTF8_STRING,
-// `text/plain;charset=utf-8`, STRING, COMPOUND_TEXT, TEXT (an owner that gives no list is asked
+// `text/plain;charset=utf-8`, COMPOUND_TEXT, STRING, TEXT (an owner that gives no list is asked
 // for STRING). A form the owner refuses after listing it is followed by the next. Each part of a
 // text sent in parts is read as the type it is labelled with.
 //

@@ -52,14 +52,17 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
         text = QString(); // (the text read goes before the offer holds the result)
         trimmed = std::make_unique<PrimarySelectionOffer>(std::move(result), longWorkHost);
     });
-    // Another program's text that did not come (or not whole) is said, as a paste says it; the
-    // clipboard stays as it was.
+    // Another program's text that did not come (or not whole), or a clipboard without text, is
+    // said, as a paste says it; the clipboard stays as it was.
     if (kind == ClipboardText::Result::Kind::NothingCame)
         Other::ShowAlertModalOK(sink, PasteLocalized::kAlertTrimNothingCame(),
                                 PasteLocalized::kAlertTrimNothingCameInfo(), parent.data());
     else if (kind == ClipboardText::Result::Kind::DidNotArrive)
         Other::ShowAlertModalOK(sink, PasteLocalized::kAlertTrimDidNotArrive(),
                                 PasteLocalized::kAlertTrimDidNotArriveInfo(), parent.data());
+    else if (kind == ClipboardText::Result::Kind::NoUsableText)
+        Other::ShowAlertModalOK(sink, PasteLocalized::kAlertTrimNoText(),
+                                PasteLocalized::kAlertTrimNoTextInfo(), parent.data());
     // The clipboard takes the offer in place of the one read (which it deletes).
     if (trimmed) clipboard->setMimeData(trimmed.release(), QClipboard::Clipboard);
 }

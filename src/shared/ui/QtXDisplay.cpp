@@ -10,12 +10,16 @@
 
 namespace QtXDisplay {
 
-xcb_connection_t* connect() {
+QByteArray name() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* display = x11 ? x11->display() : nullptr;
     const char* name = display ? DisplayString(display) : nullptr;
+    return name ? QByteArray(name) : QByteArray();
+}
+
+xcb_connection_t* connect() {
     // Without a name from Qt, xcb goes to $DISPLAY.
-    const QByteArray kept = name ? QByteArray(name) : QByteArray();
+    const QByteArray kept = name();
     return xcb_connect(kept.isEmpty() ? nullptr : kept.constData(), nullptr);
 }
 
