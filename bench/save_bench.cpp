@@ -6,13 +6,17 @@
 // as the save syncs its file (goal: at most 1.5x); for CP932, the line breaks turned to CR LF by
 // perl, iconv converting file to file, then cp and sync the same way (goal: at most 1.0x). Ours and
 // the peer take turns, and the medians are compared on the wall clock, from Ctrl+S to the file safe
-// on disk (the processor time is printed beside it). The peak memory of the saves is printed beside
-// the memory at rest, and how much of the saved file the page cache holds right after the save.
+// on disk, and in processor time, the user and system (kernel) time of every thread of ours beside
+// those of the peer's processes, all runs added up, against the same goal: a busy machine pays for
+// both, and a save that now and then pays the kernel for fresh memory costs that, where a median
+// would hide it. The user and system seconds are printed, the system seconds of each run too. The
+// peak memory of the saves is printed beside the memory at rest, and how much of the saved file the
+// page cache holds right after each save is judged (goal: at least 95 % after every save).
 // Last, the file just saved is read again as an opening reads it, beside the same reading of a file
 // known to be in the page cache, each right after a Ctrl+S (goal: at most 1.15x): a save that left
 // the cache makes the next reader wait for the disk.
 //
-//   save_bench [MiB] [runs]   (100 and 3 unless given)
+//   save_bench [MiB] [runs]   (100 and 5 unless given)
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 #include "Cp932Corpus.h"
@@ -36,6 +40,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +84,48 @@ double cachedShare(const QString& path) {
     return share;
 }
 
+// User and system seconds used so far by this process's threads and by the child processes it has
+// waited for.
+struct Use {
+    double user = 0;
+    double system = 0;
+};
+
+Use usedSoFar() {
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& a, const timeval& b) {
+        return double(a.tv_sec + b.tv_sec) + double(a.tv_usec + b.tv_usec) / 1e6;
+    };
+    return {seconds(self.ru_utime, children.ru_utime), seconds(self.ru_stime, children.ru_stime)};
+}
+
+// f()'s Timing, with its user and system seconds added to `uses`.
+template <class F> bench::Timing timedUse(std::vector<Use>& uses, F&& f) {
+    const Use before = usedSoFar();
+    const bench::Timing t = bench::timed(f);
+    const Use after = usedSoFar();
+    uses.push_back({after.user - before.user, after.system - before.system});
+    return t;
+}
+
+// The user and system seconds of all runs together, and the system seconds of each run.
+struct UseTotal {
+    Use all;
+    QByteArray eachSystem;
+};
+
+UseTotal total(const std::vector<Use>& uses) {
+    UseTotal t;
+    for (const Use& u : uses) {
+        t.all.user += u.user;
+        t.all.system += u.system;
+        t.eachSystem += ' ' + QByteArray::number(u.system, 'f', 3);
+    }
+    return t;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -98,7 +145,7 @@ struct SaveCase {
 int main(int argc, char** argv) {
     // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
     App::installDefaults();
-    bench::WindowBenchStart start(argc, argv, 3);
+    bench::WindowBenchStart start(argc, argv, 5);
     if (!start.started) return 1;
 
     QTemporaryDir dir;
@@ -107,7 +154,9 @@ int main(int argc, char** argv) {
         // Text CP932 can hold, so that the same document can be saved both ways.
         const QString text =
             bench::cp932HoldableText(bench::japaneseEnglishText(start.mib * bench::kMiB * 21 / 20));
-        if (!bench::writeAll(docFile, text.toUtf8())) return 1;
+        // On the disk, as a user's file is long before it is opened again.
+        if (!bench::writeAll(docFile, text.toUtf8()) || !runStep({QStringLiteral("sync"), {docFile}, {}, {}}))
+            return 1;
     }
     Window1* window = bench::openDocument(docFile);
     if (!window) {
@@ -171,18 +220,21 @@ int main(int argc, char** argv) {
         bench::newCase();
         forPlefs::pSaveEncodingID = EncodingSetting::storedEncoding(c.saveEncodingID);
         double peak = 0;
+        double leastCached = 1;
         bool saved = true;
+        std::vector<Use> ourUse, peerUse;
         const bench::Paired p = bench::alternate(
             start.runs,
             [&] {
                 edit();
                 bench::resetPeak();
-                const bench::Timing s = bench::timed([&] {
+                const bench::Timing s = timedUse(ourUse, [&] {
                     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
                     bench::settle();
                 });
                 peak = std::max(peak, bench::peakMiB());
                 saved = saved && !window->isDocumentChanged();
+                leastCached = std::min(leastCached, cachedShare(docFile));
                 return s;
             },
             [&] {
@@ -190,18 +242,40 @@ int main(int argc, char** argv) {
                 QFile::remove(peerCopy);
                 QFile::remove(peerCrLf);
                 bool ok = true;
-                const bench::Timing t = bench::timed([&] {
+                const bench::Timing t = timedUse(peerUse, [&] {
                     for (const Step& step : c.peer)
                         ok = ok && runStep(step);
                 });
                 return ok ? t : bench::Timing(-1.0);
             });
         bench::printLoad("after the runs");
-        std::printf("  the saved file in the page cache right after the save: %.1f %%\n",
-                    100 * cachedShare(docFile));
         const bool same = bench::sameOutput(saved && readAll(docFile) == readAll(peerCopy));
         std::printf("  saved bytes equal to the peer's: %s\n", same ? "yes" : "NO");
-        bench::printPaired(c.what, p, c.goal, bench::Clocks::Wall);
+        std::printf("  the saved file in the page cache right after each save: at least %.1f %%; goal: at "
+                    "least 95 %%: %s\n",
+                    100 * leastCached, bench::goalWord(leastCached >= 0.95));
+        bench::printPaired(c.what, p, 0);
+        const UseTotal ours = total(ourUse), peer = total(peerUse);
+        std::printf(
+            "  processor, all runs together: ours user %.3f s + system %.3f s (system of each run:%s)\n"
+            "    peer user %.3f s + system %.3f s (system of each run:%s)\n",
+            ours.all.user, ours.all.system, ours.eachSystem.constData(), peer.all.user, peer.all.system,
+            peer.eachSystem.constData());
+        const double oursProcessor = ours.all.user + ours.all.system;
+        const double peerProcessor = peer.all.user + peer.all.system;
+        const bench::Ratios r{bench::ratios(bench::medianTiming(p.ours), bench::medianTiming(p.peer)).wall,
+                              peerProcessor > 0 && !ourUse.empty() ? oursProcessor / peerProcessor : -1};
+        const bool wallMet = r.wall >= 0 && r.wall <= c.goal;
+        const bool processorMet = r.cpu >= 0 && r.cpu <= c.goal;
+        const auto part = [](double ratio, bool met) {
+            return ratio < 0 ? QByteArray("not measured")
+                             : QByteArray::number(ratio, 'f', 3) + (met ? " within" : " over");
+        };
+        std::printf(
+            "  goal: at most %.2fx the peer on the wall clock (medians) and in processor time (all runs): "
+            "%s (wall %s, processor %s)\n",
+            c.goal, bench::goalWord(wallMet && processorMet), part(r.wall, wallMet).constData(),
+            part(r.cpu, processorMet).constData());
         // Where our time goes: the check of the whole text, then its encoding for the file; the
         // rest is the file's write and sync.
         const TextModel* model = view->model();

@@ -270,9 +270,22 @@ int holdOpen(const QByteArray& target, const struct stat& old) {
     return fd;
 }
 
+// Lets the page cache drop the pages of the file about to be replaced (those on the disk already;
+// others start on their way there), before the new bytes need pages: the new bytes then take the
+// pages just given back, as a file cut short and written again does. Fresh pages cost more: on a
+// virtual machine that hands free memory back to its host, several times the copy into them, each
+// page fetched again from the host. The old bytes stay on the disk, the file stays until the rename.
+void giveBackCachedPages(const QByteArray& target) {
+    const int fd = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return; // a file the user may write but not read keeps its pages until the rename
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 // Closes the replaced file's descriptor on a thread of its own. With the last reference the file
-// system frees the file's blocks and cached pages, which for a large file on a disk told of freed
-// blocks takes about as long as writing the new one did: the save has ended by then.
+// system frees the file's blocks (and whatever of its pages the cache still held), which for a large
+// file on a disk told of freed blocks takes about as long as writing the new one did: the save has
+// ended by then.
 void closeLater(int fd) {
     if (fd < 0) return;
     try {
@@ -522,6 +535,7 @@ int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* w
         return inPlaceGathered(target, bytes, whole, attribute);
     }
     applyAttributeChange(fd, attribute);
+    if (exists) giveBackCachedPages(target);
     // Through the page cache, as every other writer's bytes go: whatever reads the file next (this
     // program opening it again, a diff, a compiler) finds it there instead of on the disk.
     qint64 at = 0;

@@ -23,10 +23,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <linux/magic.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -737,6 +739,43 @@ TEST(AtomicWrite, LargeFilesInPartsOfEveryPlaceAndSizeAreExactAndStayInThePageCa
         ASSERT_EQ(writeFileAtomically(file, parts.parts()), 0);
         // Before the file is read back; the file's last page, whole or not, counts too.
         EXPECT_EQ(cachedPages(file, 0, c.total + page - 1), (c.total + page - 1) / page);
+        EXPECT_TRUE(tovtest::readFile(file) == parts.bytes);
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
+    }
+}
+
+TEST(AtomicWrite, TheReplacedFileLeavesThePageCacheBeforeTheNewBytesNeedPages) {
+    // The old file, on the disk and read into the cache, is replaced by one of the same size and by
+    // a smaller one: its pages are given back before the first new byte is written, and the new
+    // file has every byte, all of it in the cache.
+    constexpr qsizetype kMiB = 1 << 20;
+    const QString dir = tovtest::freshFolder(QStringLiteral("aw-give-back"));
+    struct statfs where {};
+    ASSERT_EQ(::statfs(QFile::encodeName(dir).constData(), &where), 0);
+    // On a file system in memory the pages are the file itself.
+    if (where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC) GTEST_SKIP() << "a file system in memory";
+    const QString file = dir + QStringLiteral("/doc.txt");
+    const long page = ::sysconf(_SC_PAGESIZE);
+    for (const qsizetype newSize : {8 * kMiB, kMiB + 1}) {
+        SCOPED_TRACE(newSize);
+        const QByteArray old(8 * kMiB, 'o');
+        ASSERT_TRUE(tovtest::writeFile(file, old));
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fsync(fd), 0);
+        ::close(fd);
+        ASSERT_TRUE(tovtest::readFile(file) == old);
+        ASSERT_EQ(cachedPages(file, 0, old.size()), old.size() / page);
+        const ShiftedParts parts(newSize, {kMiB}, 0);
+        qsizetype oldCachedAtFirstPart = -1;
+        const ByteParts bytes = [&](const BytePart& part) {
+            // The name is still the old file's.
+            oldCachedAtFirstPart = cachedPages(file, 0, old.size());
+            return parts.parts()(part);
+        };
+        ASSERT_EQ(writeFileAtomically(file, bytes), 0);
+        EXPECT_EQ(oldCachedAtFirstPart, 0);
+        EXPECT_EQ(cachedPages(file, 0, newSize + page - 1), (newSize + page - 1) / page);
         EXPECT_TRUE(tovtest::readFile(file) == parts.bytes);
         EXPECT_EQ(entries(dir), QStringList{QStringLiteral("doc.txt")});
     }
