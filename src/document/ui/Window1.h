@@ -29,7 +29,7 @@ namespace LineTools {
 struct Rewrite;
 struct Range;
 class Source;
-}
+} // namespace LineTools
 namespace EncodingSetting {
 struct SaveChoices;
 }
