@@ -1,10 +1,17 @@
-// Rows of a selection, line-break rewriting, sorting, reversing and the decomposing delete.
+// Rows of a selection, line-break rewriting, sorting, reversing, composing and the decomposing
+// delete.
 #include "document/LineTools.h"
 
+#include "text/LongWork.h"
+#include "text/MemoryBound.h"
 #include "text/SortArray.h"
+#include "text/UnicodeNormalization.h"
+
+#include <QCollator>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace LineTools {
 namespace {
@@ -22,10 +29,67 @@ Rewrite replaceSelection(Range selection, QString text, bool breakUndoCoalescing
     return r;
 }
 
+// Appends `text` to `out` with every CR LF and CR made LF. `afterCR` tells whether the text before
+// it ended with a CR (a CR LF split between two stretches is one break), and is left telling it for
+// the next stretch. `out` has room for `text` already.
+void appendWithLF(QString& out, QStringView text, bool& afterCR) {
+    if (text.isEmpty()) return;
+    const bool endsWithCR = text.back() == u'\r';
+    if (afterCR && text.front() == u'\n') text = text.sliced(1);
+    afterCR = endsWithCR;
+    const qsizetype at = out.size();
+    out.append(text);
+    out.truncate(at + toLFInPlace(reinterpret_cast<char16_t*>(out.data()) + at, text.size()));
+}
+
+// The selected text with LF line breaks, read where it lies; `hadCR` tells whether it held a CR.
+QString selectedWithLF(const Source& document, Range sel, bool* hadCR = nullptr) {
+    MemoryBound::checkUnits(sel.length);
+    QString out;
+    out.reserve(sel.length);
+    bool afterCR = false;
+    bool cr = false;
+    document.read(sel, [&](QStringView stretch) {
+        cr = cr || stretch.contains(u'\r');
+        appendWithLF(out, stretch, afterCR);
+        LongWork::poll();
+    });
+    if (hadCR) *hadCR = cr;
+    return out;
+}
+
+// The units of `text` that are no line break, appended to `out`.
+void appendWithoutBreaks(QString& out, QStringView text) {
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        out.append(text.sliced(from, i - from));
+        from = i + 1;
+    }
+    out.append(text.sliced(from));
+}
+
+// Where the last line break of `text` is, -1 when it has none.
+qsizetype lastBreak(QStringView text) {
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        if (text[i] == u'\r' || text[i] == u'\n') return i;
+    return -1;
+}
+
 } // namespace
 
+void HeldText::read(Range range, const std::function<void(QStringView)>& stretch) const {
+    const QStringView part = text_.mid(range.start, range.length);
+    const qsizetype step = stretch_ > 0 ? stretch_ : std::max<qsizetype>(part.size(), 1);
+    for (qsizetype at = 0; at < part.size(); at += step)
+        stretch(part.mid(at, step));
+}
+
 Range clampSelection(QStringView document, Range selection) {
-    const qsizetype size = document.size();
+    return clampSelection(document.size(), selection);
+}
+
+Range clampSelection(qsizetype size, Range selection) {
     if (selection.length > size) return {0, size};
     const qsizetype start = std::clamp<qsizetype>(selection.start, 0, size);
     const qsizetype length = std::clamp<qsizetype>(selection.length, 0, size - start);
@@ -71,10 +135,21 @@ QStringList splitRows(QStringView text) {
     return toLF(text).split(u'\n');
 }
 
-Rewrite RemoveLineBreaks(QStringView document, Range selection) {
-    const Range sel = clampSelection(document, selection);
+Rewrite RemoveLineBreaks(const Source& document, Range selection) {
+    const Range sel = clampSelection(document.length(), selection);
     if (sel.length == 0) return {};
-    return replaceSelection(sel, removeLineBreaks(document.mid(sel.start, sel.length)), true);
+    MemoryBound::checkUnits(sel.length);
+    QString out;
+    out.reserve(sel.length);
+    document.read(sel, [&out](QStringView stretch) {
+        appendWithoutBreaks(out, stretch);
+        LongWork::poll();
+    });
+    return replaceSelection(sel, std::move(out), true);
+}
+
+Rewrite RemoveLineBreaks(QStringView document, Range selection) {
+    return RemoveLineBreaks(HeldText(document), selection);
 }
 
 void LineBreaksToLF::add(QStringView piece) {
@@ -101,33 +176,136 @@ TextEdits LineBreaksToLF::finish() {
     return std::move(edits_);
 }
 
-Rewrite SortSelectedRows(QStringView document, Range selection, bool ascending) {
-    const Range sel = clampSelection(document, selection);
+Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending) {
+    const Range sel = clampSelection(document.length(), selection);
     if (sel.length == 0) return {};
-    const QStringView selected = document.mid(sel.start, sel.length);
-    QStringList rows = splitRows(selected);
-    if (ascending)
-        SortArray::Ascending(rows);
-    else
-        SortArray::Descending(rows);
-    QString joined = rows.join(u'\n');
-    if (joined == selected) return {};
+    bool hadCR = false;
+    const QString text = selectedWithLF(document, sel, &hadCR);
+    // The rows are ranges of that one text: none is copied to be compared.
+    const qsizetype rowCount = text.count(u'\n') + 1;
+    MemoryBound::check(rowCount * qint64(sizeof(Range)));
+    std::vector<Range> rows;
+    rows.reserve(std::size_t(rowCount));
+    qsizetype from = 0;
+    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', from)) {
+        rows.push_back({from, lf - from});
+        from = lf + 1;
+    }
+    rows.push_back({from, text.size() - from});
+    const auto row = [&text](Range r) { return QString::fromRawData(text.constData() + r.start, r.length); };
+    const QCollator collator = SortArray::finderCollator();
+    std::sort(rows.begin(), rows.end(), [&](Range a, Range b) {
+        LongWork::keepAlive();
+        const int r = SortArray::FinderCompare(collator, row(a), row(b));
+        return ascending ? r < 0 : r > 0;
+    });
+    LongWork::poll();
+    MemoryBound::checkUnits(text.size());
+    QString joined;
+    joined.reserve(text.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) joined += u'\n';
+        joined.append(QStringView(text).sliced(rows[i].start, rows[i].length));
+    }
+    if (!hadCR && joined == text) return {};
     return replaceSelection(sel, std::move(joined), true);
 }
 
-Rewrite ReverseSelectedRows(QStringView document, Range selection) {
-    const Range sel = clampSelection(document, selection);
-    QStringList rows = splitRows(document.mid(sel.start, sel.length));
-    if (rows.size() < 2) return {};
-    std::reverse(rows.begin(), rows.end());
-    return replaceSelection(sel, rows.join(u'\n'), false);
+Rewrite SortSelectedRows(QStringView document, Range selection, bool ascending) {
+    return SortSelectedRows(HeldText(document), selection, ascending);
 }
 
-Rewrite DeleteSpecial(QStringView document, Range selection) {
-    const Range sel = clampSelection(document, selection);
+Rewrite ReverseSelectedRows(const Source& document, Range selection) {
+    const Range sel = clampSelection(document.length(), selection);
+    QString text = selectedWithLF(document, sel);
+    if (!text.contains(u'\n')) return {};
+    // The rows in the opposite order, each as it was: the whole text reversed, then each row turned
+    // back (a surrogate pair too), in the text's own buffer.
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const end = begin + text.size();
+    std::reverse(begin, end);
+    for (char16_t* row = begin;;) {
+        char16_t* const rowEnd = std::find(row, end, u'\n');
+        std::reverse(row, rowEnd);
+        if (rowEnd == end) break;
+        row = rowEnd + 1;
+    }
+    return replaceSelection(sel, std::move(text), false);
+}
+
+Rewrite ReverseSelectedRows(QStringView document, Range selection) {
+    return ReverseSelectedRows(HeldText(document), selection);
+}
+
+Rewrite ComposeSelection(const Source& document, Range selection) {
+    const Range sel = clampSelection(document.length(), selection);
+    if (sel.length == 0) return {};
+    // Composed a part at a time, each ending after a line break: no character composes with a line
+    // break or across one, so the parts compose as the whole would. The result is begun only at the
+    // first part that changes.
+    QString composed;
+    bool changed = false;
+    qsizetype done = 0; // units of the selection composed so far
+    QString out;
+    const auto compose = [&](QStringView part) {
+        if (UnicodeNormalization::NFC_SafetyInto(part, out)) {
+            if (!changed) {
+                changed = true;
+                MemoryBound::checkUnits(sel.length);
+                composed.reserve(sel.length);
+                document.read({sel.start, done},
+                              [&composed](QStringView before) { composed.append(before); });
+            }
+            MemoryBound::checkUnits(composed.size() + out.size());
+            composed.append(out);
+        } else if (changed) {
+            MemoryBound::checkUnits(composed.size() + part.size());
+            composed.append(part);
+        }
+        done += part.size();
+    };
+    QString pending; // read since the last line break
+    document.read(sel, [&](QStringView stretch) {
+        const qsizetype last = lastBreak(stretch);
+        if (last < 0) {
+            MemoryBound::checkUnits(pending.size() + stretch.size());
+            pending.append(stretch);
+        } else {
+            if (pending.isEmpty()) {
+                compose(stretch.first(last + 1));
+            } else {
+                pending.append(stretch.first(last + 1));
+                compose(pending);
+                pending.clear();
+            }
+            pending.append(stretch.sliced(last + 1));
+        }
+        LongWork::poll();
+    });
+    compose(pending);
+    if (!changed) return {};
+    Rewrite r;
+    r.apply = true;
+    r.replaced = sel;
+    r.selection = {sel.start, composed.size()};
+    r.text = std::move(composed);
+    r.breakUndoCoalescing = true;
+    return r;
+}
+
+Rewrite ComposeSelection(QStringView document, Range selection) {
+    return ComposeSelection(HeldText(document), selection);
+}
+
+Rewrite DeleteSpecial(const Source& source, Range selection) {
+    const Range sel = clampSelection(source.length(), selection);
     if (sel.length > 0) return replaceSelection(sel, QString(), false);
-    const qsizetype end = sel.start;
-    if (end == 0) return {};
+    if (sel.start == 0) return {};
+    // Only the two units before the insertion point are read: a CR LF or a surrogate pair.
+    const qsizetype from = std::max<qsizetype>(0, sel.start - 2);
+    QString document;
+    source.read({from, sel.start - from}, [&document](QStringView stretch) { document.append(stretch); });
+    const qsizetype end = document.size();
     qsizetype begin = end - 1;
     const bool crlf = begin > 0 && document[begin] == u'\n' && document[begin - 1] == u'\r';
     const bool pair = begin > 0 && document[begin].isLowSurrogate() && document[begin - 1].isHighSurrogate();
@@ -135,7 +313,7 @@ Rewrite DeleteSpecial(QStringView document, Range selection) {
     QString rest;
     if (!crlf) {
         const QList<uint> parts =
-            document.mid(begin, end - begin).toString().normalized(QString::NormalizationForm_D).toUcs4();
+            document.mid(begin, end - begin).normalized(QString::NormalizationForm_D).toUcs4();
         if (parts.size() > 1) {
             // Drop the last part of the decomposition and compose what is left again, so that a
             // precomposed character stays precomposed (ǘ becomes ü, 한 becomes 하).
@@ -145,10 +323,14 @@ Rewrite DeleteSpecial(QStringView document, Range selection) {
     }
     Rewrite r;
     r.apply = true;
-    r.replaced = {begin, end - begin};
+    r.replaced = {from + begin, end - begin};
     r.text = rest;
-    r.selection = {begin + rest.size(), 0};
+    r.selection = {from + begin + rest.size(), 0};
     return r;
+}
+
+Rewrite DeleteSpecial(QStringView document, Range selection) {
+    return DeleteSpecial(HeldText(document), selection);
 }
 
 } // namespace LineTools

@@ -8,6 +8,8 @@
 
 #include "text/TextEdits.h"
 
+#include <functional>
+
 namespace LineTools {
 
 // A range of the document in UTF-16 units.
@@ -30,9 +32,33 @@ struct Rewrite {
     bool operator==(const Rewrite&) const = default;
 };
 
+// The text a tool reads, where it lies: a large selection is read a stretch at a time and never
+// copied whole to be read.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual qsizetype length() const = 0;
+    // Calls `stretch` with the units of `range` (inside the text) in order, in stretches of any
+    // length; each is valid only during its call.
+    virtual void read(Range range, const std::function<void(QStringView)>& stretch) const = 0;
+};
+
+// A text held whole, read in stretches of at most `stretch` units.
+class HeldText : public Source {
+public:
+    explicit HeldText(QStringView text, qsizetype stretch = -1) : text_(text), stretch_(stretch) {}
+    qsizetype length() const override { return text_.size(); }
+    void read(Range range, const std::function<void(QStringView)>& stretch) const override;
+
+private:
+    QStringView text_;
+    qsizetype stretch_;
+};
+
 // The selection brought within the document (a selection past the end takes the whole text, as
 // reading the selected text does).
 Range clampSelection(QStringView document, Range selection);
+Range clampSelection(qsizetype documentLength, Range selection);
 
 // The rows of a text: every line break (CR LF, CR, LF) made LF, then split at each LF, so a text
 // ending in a line break has an empty last row. An empty text is one empty row.
@@ -47,8 +73,13 @@ qsizetype toLFInPlace(char16_t* units, qsizetype n);
 // The text without its line breaks.
 QString removeLineBreaks(QStringView text);
 
+// The tools below read the document where it lies (Source), or a text held whole. A large selection
+// gives them chances to repaint and to be cancelled (LongWork::poll) as they read, and the texts
+// they build are bounded by the memory available (MemoryBound).
+
 // Remove Line Breaks in Selection: the selection without its line breaks (replaced even when it has
 // none); nothing for an empty selection.
+Rewrite RemoveLineBreaks(const Source& document, Range selection);
 Rewrite RemoveLineBreaks(QStringView document, Range selection);
 // Replace All Line Breaks with LF over a text given piece by piece, in order, as the document's
 // storage holds it, so that the text is never copied: the edits that make each CR LF and each CR
@@ -66,14 +97,21 @@ private:
 };
 // Sort the Selected Rows: the rows in the Finder's order (ascending or descending) joined by LF;
 // nothing for an empty selection or when the result equals the selected text.
+Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending);
 Rewrite SortSelectedRows(QStringView document, Range selection, bool ascending);
 // Reverse the Selected Rows: the rows in the opposite order joined by LF; nothing for fewer than
 // two rows. Undo coalescing is not broken.
+Rewrite ReverseSelectedRows(const Source& document, Range selection);
 Rewrite ReverseSelectedRows(QStringView document, Range selection);
+// Compose Selection: the selection in NFC, the protected characters kept (NFC_Safety); nothing for
+// an empty selection or one already composed.
+Rewrite ComposeSelection(const Source& document, Range selection);
+Rewrite ComposeSelection(QStringView document, Range selection);
 // Delete Special: deletes backward by decomposing the character before the insertion point: a
 // character with a canonical decomposition loses its last part (が becomes か, é becomes e), any
 // other character (a CR LF pair and a surrogate pair count as one) is deleted whole. A non-empty
-// selection is deleted; nothing at the start of the text.
+// selection is deleted (unread); nothing at the start of the text.
+Rewrite DeleteSpecial(const Source& document, Range selection);
 Rewrite DeleteSpecial(QStringView document, Range selection);
 
 } // namespace LineTools

@@ -2,6 +2,7 @@
 // the clipboard's text.
 #pragma once
 
+#include <QChar>
 #include <QString>
 
 class TextServices;
@@ -13,5 +14,8 @@ namespace Other {
 // a MemoryBound::Scope what it builds is bounded (TooLarge past it). A search that outruns its
 // budget on a huge text is reported to `failures`, and that end is left as it was.
 QString TrimmedText(const QString& text, TextServices& failures);
+// Whether `unit` is one of those characters (none of them is outside the BMP): for a text trimmed
+// where it lies, without a copy to search.
+bool isTrimmed(QChar unit);
 
 } // namespace Other

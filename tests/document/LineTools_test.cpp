@@ -12,9 +12,9 @@ namespace {
 
 using namespace LineTools;
 
-enum class Tool { Ascending, Descending, Reverse, RemoveBreaks, DeleteSpecial };
+enum class Tool { Ascending, Descending, Reverse, RemoveBreaks, DeleteSpecial, Compose };
 
-Rewrite run(Tool tool, const QString& doc, Range sel) {
+Rewrite run(Tool tool, const Source& doc, Range sel) {
     switch (tool) {
     case Tool::Ascending:
         return SortSelectedRows(doc, sel, true);
@@ -26,6 +26,8 @@ Rewrite run(Tool tool, const QString& doc, Range sel) {
         return RemoveLineBreaks(doc, sel);
     case Tool::DeleteSpecial:
         return DeleteSpecial(doc, sel);
+    case Tool::Compose:
+        return ComposeSelection(doc, sel);
     }
     return {};
 }
@@ -93,16 +95,30 @@ TEST(LineTools, Table) {
         {"crlf", Tool::DeleteSpecial, u"a\r\n"_s, {3, 0}, true, u"a"_s, {1, 0}, false},
         {"start", Tool::DeleteSpecial, u"ab"_s, {0, 0}, false, u"ab"_s, {}, false},
         {"selection", Tool::DeleteSpecial, u"abcd"_s, {1, 2}, true, u"ad"_s, {1, 0}, false},
+        // Surrogate pairs, and line breaks of each kind in one selection.
+        {"pairs asc", Tool::Ascending, u"b\U0001F600\r\na\U0001F601\rc"_s, {0, 10}, true, u"a\U0001F601\nb\U0001F600\nc"_s, {0, 9}, true},
+        {"pairs reverse", Tool::Reverse, u"x\U0001F600a\r\nb\U0001F601\ry"_s, {1, 9}, true, u"x\nb\U0001F601\n\U0001F600ay"_s, {1, 8}, false},
+        {"pairs remove", Tool::RemoveBreaks, u"\U0001F600\r\n\U0001F601"_s, {0, 6}, true, u"\U0001F600\U0001F601"_s, {0, 4}, true},
+        {"pair delete", Tool::DeleteSpecial, u"\r\n\U0001F600"_s, {4, 0}, true, u"\r\n"_s, {2, 0}, false},
+        // Compose Selection: rows compose each on its own, nothing across a line break.
+        {"compose", Tool::Compose, u"xか\u3099\re\u0301\r\n\u0301y"_s, {1, 8}, true, u"xが\ré\r\n\u0301y"_s, {1, 6}, true},
+        {"compose pair", Tool::Compose, u"\U0001F600e\u0301"_s, {0, 4}, true, u"\U0001F600é"_s, {0, 3}, true},
+        {"composed", Tool::Compose, u"が\né"_s, {0, 3}, false, u"が\né"_s, {}, false},
+        {"compose empty", Tool::Compose, u"e\u0301"_s, {1, 0}, false, u"e\u0301"_s, {}, false},
     };
     // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Rewrite r = run(c.tool, c.doc, c.sel);
-        EXPECT_EQ(r.apply, c.apply);
-        if (!r.apply) continue;
-        EXPECT_EQ(applied(c.doc, r), c.after);
-        EXPECT_EQ(r.selection, c.selected);
-        EXPECT_EQ(r.breakUndoCoalescing, c.breakUndo);
+    // The text held whole, and read in stretches as short as a unit (which part a CR LF and a
+    // surrogate pair), as the document's storage may hand it over.
+    for (const qsizetype stretch : {qsizetype(-1), qsizetype(1), qsizetype(2), qsizetype(3)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in stretches of " + std::to_string(stretch));
+            const Rewrite r = run(c.tool, HeldText(c.doc, stretch), c.sel);
+            EXPECT_EQ(r.apply, c.apply);
+            if (!r.apply) continue;
+            EXPECT_EQ(applied(c.doc, r), c.after);
+            EXPECT_EQ(r.selection, c.selected);
+            EXPECT_EQ(r.breakUndoCoalescing, c.breakUndo);
+        }
     }
 }
 

@@ -1,26 +1,37 @@
 // Whole-document commands as long work: a set chosen from the switch bar shows the progress window
-// and its Cancel leaves the text and the undo history as they were.
+// and its Cancel leaves the text and the undo history as they were; so do the tools on a large
+// selection and Info on a large text.
 #include "DocumentWindowTestSupport.h"
 #include "LongWorkTestSupport.h"
 #include "LowerLinksStandIn.h"
 #include "ShownLongWork.h"
 #include "TestSupport.h"
 
+#include "document/ui/InfoSheet.h"
 #include "document/ui/SwitchBar.h"
 #include "formatting/FormattingRun.h"
 #include "shared/forPlefs.h"
+#include "shared/ui/Alive.h"
 #include "shared/ui/LongWorkHost.h"
+#include "text/Installed.h"
 #include "text/LongWork.h"
 #include "text/PcreRegex.h"
+#include "text/SortArray.h"
+#include "text/UnicodeNormalization.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using doctest::Doc;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -165,3 +176,188 @@ TEST(LongWorkPaintOnly, AWindowShownMeanwhileIsPaintedAfterTheWork) {
     LongWork::setPumpIntervalMs(50);
     EXPECT_TRUE(window.testAttribute(Qt::WA_Mapped));
 }
+
+namespace {
+
+// Counts the long work begun, by name, and cancels each that can be at its first pump when told to.
+class WorkCounter : public LongWork::Host {
+public:
+    explicit WorkCounter(bool cancels)
+        : cancels_(cancels), previous_(&Installed<LongWork::Host>::get()),
+          interval_(LongWork::pumpIntervalMs()) {
+        Installed<LongWork::Host>::install(this);
+        LongWork::setPumpIntervalMs(0);
+    }
+    ~WorkCounter() override {
+        Installed<LongWork::Host>::install(previous_);
+        LongWork::setPumpIntervalMs(interval_);
+    }
+    WorkCounter(const WorkCounter&) = delete;
+    WorkCounter& operator=(const WorkCounter&) = delete;
+    void begun(LongWork::Scope& scope) override { names << scope.name(); }
+    void ending(LongWork::Scope&) override {}
+    void pump(LongWork::Scope& scope) override {
+        if (cancels_ && scope.cancellable()) scope.cancel();
+    }
+    void cancellableChanged(LongWork::Scope&) override {}
+    QStringList names; // of the work begun
+
+private:
+    bool cancels_;
+    LongWork::Host* previous_;
+    int interval_;
+};
+
+// Rows of a text large enough for long work (past a mebi-unit), in no order, with surrogate pairs
+// and marks that compose, joined by `lineBreak`.
+QString largeRows(const QString& lineBreak) {
+    QString text;
+    for (int i = 0; text.size() < (qsizetype(1) << 20) + 4096; ++i) {
+        text += QStringLiteral(u"row %1 αβ \U0001F600 か\u3099 e\u0301 ").arg((i * 7919) % 10007);
+        text += QString(40, QChar(u'a' + i % 26));
+        text += lineBreak;
+    }
+    return text;
+}
+
+// What each tool made of a selection before the tools read the document where it lies: the
+// selected text copied, its rows split and joined.
+QString toolResult(const char* command, const QString& selected) {
+    const QString command_ = QLatin1String(command);
+    QStringList rows = QString(selected).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n');
+    if (command_ == "ToolSortAscending"_L1) {
+        SortArray::Ascending(rows);
+        return rows.join(u'\n');
+    }
+    if (command_ == "ToolSortDescending"_L1) {
+        SortArray::Descending(rows);
+        return rows.join(u'\n');
+    }
+    if (command_ == "ToolsReverseSelectedRows"_L1) {
+        std::reverse(rows.begin(), rows.end());
+        return rows.join(u'\n');
+    }
+    if (command_ == "ToolsRemoveLineBreaks"_L1) return QString(selected).remove(u'\r').remove(u'\n');
+    if (command_ == "ToolsComposeCCCSelection"_L1) return UnicodeNormalization::NFC_Safety(selected);
+    return QString(); // Delete Special deletes the selection
+}
+
+const char* const kTools[] = {
+    "ToolSortAscending",     "ToolSortDescending",       "ToolsReverseSelectedRows",
+    "ToolsRemoveLineBreaks", "ToolsComposeCCCSelection", "EditDeleteSpecial",
+};
+
+// A tool on a large selection is long work: it reads the document where it lies, gives what it
+// gave when it copied the selection, is one undo step, and its Cancel leaves the text and its
+// history as they were. The text was typed into first, so that it lies in pieces.
+TEST(LongWorkTools, ALargeSelectionIsLongWorkThatCancelLeavesAsItWas) {
+    const struct Text {
+        const char* name;
+        QString lineBreak;
+    } texts[] = {{"LF", u"\n"_s}, {"CRLF", u"\r\n"_s}, {"CR", u"\r"_s}};
+    for (const Text& t : texts) {
+        Doc doc;
+        doc.load(largeRows(t.lineBreak));
+        doc.select(2, 0);
+        doc.type(u"x"_s);
+        const QString before = doc.text();
+        // From inside the second row to inside the last.
+        const TextRange sel{before.indexOf(t.lineBreak) + 3,
+                            before.size() - 7 - (before.indexOf(t.lineBreak) + 3)};
+        for (const char* command : kTools) {
+            SCOPED_TRACE(std::string(t.name) + " " + command);
+            const QString expected = before.left(sel.start) +
+                                     toolResult(command, before.mid(sel.start, sel.length)) +
+                                     before.mid(sel.end());
+            {
+                WorkCounter cancelling(true);
+                doc.select(sel.start, sel.length);
+                EXPECT_TRUE(doc->handleMenuCommand(QLatin1String(command)));
+                EXPECT_EQ(cancelling.names, QStringList{u"Editing…"_s});
+                EXPECT_TRUE(doc.text() == before) << "changed by a cancelled tool";
+            }
+            WorkCounter counter(false);
+            doc.select(sel.start, sel.length);
+            const qint64 copied = doc.view()->model()->unitsCopied();
+            EXPECT_TRUE(doc->handleMenuCommand(QLatin1String(command)));
+            EXPECT_EQ(counter.names.value(0), u"Editing…"_s);
+            // Only the ends of the replaced text, kept for the undo, are copied out of the document.
+            EXPECT_LT(doc.view()->model()->unitsCopied() - copied, sel.length / 4)
+                << "the selection was copied";
+            EXPECT_TRUE(doc.text() == expected) << "not what the tool gave before";
+            doc.view()->editing().undo();
+            EXPECT_TRUE(doc.text() == before) << "not one undo step";
+        }
+        doc.view()->editing().undo(); // the typed x: nothing else was left in the history
+        EXPECT_FALSE(doc.view()->model()->canUndo()) << t.name;
+    }
+}
+
+// The counts of a text, as Info gives them: rows, characters (a surrogate pair once), characters
+// without line breaks, and the characters of [start, end).
+QStringList counts(const QString& text, qsizetype start, qsizetype end) {
+    const auto characters = [](QStringView part) {
+        qsizetype pairs = 0;
+        for (qsizetype i = 1; i < part.size(); ++i)
+            pairs += part[i].isLowSurrogate() && part[i - 1].isHighSurrogate();
+        return part.size() - pairs;
+    };
+    const qsizetype breaks = text.count(u"\r\n"_s) + text.count(QRegularExpression(u"\r(?!\n)|(?<!\r)\n"_s));
+    const qsizetype all = characters(text);
+    return {QString::number(breaks + 1), QString::number(all),
+            QString::number(all - text.count(u'\r') - text.count(u'\n')),
+            QString::number(characters(QStringView(text).sliced(start, end - start)))};
+}
+
+// Info on a large text counts as long work, and its Cancel shows no counts.
+TEST(LongWorkTools, InfoOnALargeTextIsLongWork) {
+    Doc doc;
+    doc.load(largeRows(u"\r\n"_s));
+    doc.select(2, 0);
+    doc.type(u"x"_s);
+    const QString text = doc.text();
+    doc.select(5, text.size() - 9);
+    {
+        WorkCounter cancelling(true);
+        EXPECT_TRUE(doc->handleMenuCommand(u"ViewInfo"_s));
+        EXPECT_EQ(cancelling.names, QStringList{u"Counting…"_s});
+        EXPECT_TRUE(Alive::myInfoSheet.isNull()) << "counts shown after Cancel";
+    }
+    WorkCounter counter(false);
+    const qint64 copied = doc.view()->model()->unitsCopied();
+    EXPECT_TRUE(doc->handleMenuCommand(u"ViewInfo"_s));
+    EXPECT_EQ(doc.view()->model()->unitsCopied(), copied);
+    EXPECT_EQ(counter.names, QStringList{u"Counting…"_s});
+    auto* sheet = qobject_cast<InfoSheet*>(Alive::myInfoSheet.data());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ((QStringList{sheet->LabelCountRows->text(), sheet->LabelCountCharA->text(),
+                           sheet->LabelCountCharB->text(), sheet->LabelCountCharC->text()}),
+              counts(text, 5, text.size() - 4));
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// With the program's own host: the progress window names the work, and Escape there cancels it.
+TEST_F(SetFromSwitchBar, EscapeCancelsALargeToolAndInfo) {
+    Doc doc;
+    doc.load(largeRows(u"\n"_s));
+    const QString before = doc.text();
+    for (const char* command : {"ToolsReverseSelectedRows", "ViewInfo"}) {
+        SCOPED_TRACE(command);
+        doc.select(0, before.size());
+        QString named;
+        bool offered = false;
+        tovtest::endAtFirstWindow(host, named, offered, doc.view());
+        EXPECT_TRUE(doc->handleMenuCommand(QLatin1String(command)));
+        host.setPumpHook({});
+        EXPECT_FALSE(named.isEmpty());
+        EXPECT_TRUE(offered) << "no Cancel";
+        EXPECT_TRUE(doc.text() == before);
+        EXPECT_TRUE(Alive::myInfoSheet.isNull());
+        EXPECT_FALSE(doc.view()->model()->canUndo());
+        EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "editor/TextModel.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "shared/ClipboardTrim.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"
 
@@ -128,7 +129,9 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         {"foreign small", false, small, -1, smallTrimmed},
         {"own large", true, large, -1, body},
         {"foreign large", false, large, -1, body},
-        {"own past the memory available", true, tight + QStringLiteral("x") + tight, 1000, QString()},
+        // The program's own text is not copied to be read: only what stays must fit.
+        {"own past the memory available", true,
+         QStringLiteral(" ") + QString(4000, u'x') + QStringLiteral(" "), 1000, QString()},
         {"foreign past the memory available", false, tight + QStringLiteral("x") + tight, 1000, QString()},
         // Room for the text once, not for the text and its trimmed copy within the bound.
         {"own large past the memory available", true, large, large.size() * 2, QString()},
@@ -255,5 +258,92 @@ TEST(ClipboardTrim, SaysWhenAnotherProgramsTextDidNotCome) {
         EXPECT_EQ(clipboard->mimeData(), before) << c.alert.toStdString() << ": the clipboard changed";
         ASSERT_EQ(alerts.alerts.size(), 1) << c.alert.toStdString();
         EXPECT_EQ(alerts.alerts[0].message, c.alert);
+    }
+}
+
+namespace {
+
+// Counts the long work begun, by name, and cancels each that can be at its first pump when told to.
+class WorkCounter : public LongWork::Host {
+public:
+    explicit WorkCounter(bool cancels) : cancels_(cancels), interval_(LongWork::pumpIntervalMs()) {
+        LongWork::setPumpIntervalMs(0);
+    }
+    ~WorkCounter() override { LongWork::setPumpIntervalMs(interval_); }
+    WorkCounter(const WorkCounter&) = delete;
+    WorkCounter& operator=(const WorkCounter&) = delete;
+    void begun(LongWork::Scope& scope) override { names << scope.name(); }
+    void ending(LongWork::Scope&) override {}
+    void pump(LongWork::Scope& scope) override {
+        if (cancels_ && scope.cancellable()) scope.cancel();
+    }
+    void cancellableChanged(LongWork::Scope&) override {}
+    QStringList names; // of the work begun
+
+private:
+    bool cancels_;
+    int interval_;
+};
+
+} // namespace
+
+// The program's own large copy is trimmed where it lies in its document (typed into, so that it
+// lies in pieces), as long work that can be cancelled: nothing is copied out of the document but
+// into the result, the result is the trim's, and Cancel leaves the clipboard as it was.
+TEST(ClipboardTrim, TheProgramsOwnLargeCopyIsTrimmedWhereItLiesAsLongWork) {
+    QString body;
+    while (body.size() < (qsizetype(1) << 20) + 100)
+        body += u(u"行 αβ \U0001F600 line\r\n");
+    const struct Case {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"blanks at both ends", u(u"\u3000\t \n") + body + u(u" \u2028\t\uFEFF")},
+        {"pairs at both ends", u(u"\U0001F600") + body + u(u"x\U0001F600")},
+        {"all blank", QString((qsizetype(1) << 20) + 10, u' ') + u(u"\u200B\r")},
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuimbrelTextView from{tovtest::installedAlerts()};
+        from.setString(c.text.mid(1));
+        from.model()->replace(0, 0, c.text.left(1));
+        from.setSelectedRange(0, c.text.size());
+        QTest::keyClick(&from, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* before = clipboard->mimeData();
+        ASSERT_NE(qobject_cast<const PrimarySelectionOffer*>(before), nullptr);
+        {
+            WorkCounter cancelling(true);
+            ClipboardTextTrim::trim(
+                tovtest::installedAlerts(), [&]() -> LongWork::Host& { return cancelling; }, failures);
+            EXPECT_EQ(cancelling.names, QStringList{QStringLiteral("Editing…")});
+            EXPECT_EQ(clipboard->mimeData(), before) << "the clipboard changed though cancelled";
+        }
+        WorkCounter counter(false);
+        const qint64 copied = from.model()->unitsCopied();
+        ClipboardTextTrim::trim(
+            tovtest::installedAlerts(), [&]() -> LongWork::Host& { return counter; }, failures);
+        EXPECT_EQ(counter.names.value(0), QStringLiteral("Editing…"));
+        EXPECT_EQ(from.model()->unitsCopied(), copied) << "the document's text was copied to be read";
+        const auto* offer = qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData());
+        ASSERT_NE(offer, nullptr);
+        ASSERT_NE(offer, before);
+        EXPECT_TRUE(offer->textToPaste() == Other::TrimmedText(c.text, failures));
+        EXPECT_TRUE(from.model()->text() == c.text);
+    }
+}
+
+// What the trim finds where the text lies goes as the trim of a whole text does: the same units, at
+// the edges of each stretch of them and around those.
+TEST(ClipboardTrim, TheUnitsTrimmedWhereTheTextLiesAreTheTrimsUnits) {
+    const char16_t edges[] = {0x0000, 0x0020, 0x007F, 0x009F, 0x00A0, 0x00AD, 0x2000,
+                              0x200D, 0x2028, 0x2029, 0x2060, 0x3000, 0xFEFF, 0xFFFF};
+    for (const char16_t edge : edges) {
+        for (const int step : {-1, 0, 1}) {
+            const QChar unit(char16_t(edge + step));
+            const QString text = QString(unit) + QStringLiteral("x") + unit;
+            EXPECT_EQ(Other::TrimmedText(text, failures) == QStringLiteral("x"), Other::isTrimmed(unit))
+                << "U+" << QString::number(unit.unicode(), 16).toStdString();
+        }
     }
 }

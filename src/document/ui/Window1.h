@@ -28,7 +28,8 @@ class TextEdits;
 namespace LineTools {
 struct Rewrite;
 struct Range;
-}
+class Source;
+} // namespace LineTools
 namespace EncodingSetting {
 struct SaveChoices;
 }
@@ -179,10 +180,10 @@ private:
     void showSavePanel(const QString& file);
     void Event_Open();
     void onSelectionChanged();
-    // A text tool: the rewrite of `part` of the text for the selection `sel` inside it.
-    using LineTool = std::function<LineTools::Rewrite(QStringView part, LineTools::Range sel)>;
-    // Runs a text tool named `name` on the selection and what lies just before it, within the
-    // memory available, and applies what it gives.
+    // A text tool: the rewrite of the text for the selection `sel`, read where it lies.
+    using LineTool = std::function<LineTools::Rewrite(const LineTools::Source& text, LineTools::Range sel)>;
+    // Runs a text tool named `name` on the selection within the memory available, as long work on a
+    // large selection, and applies what it gives.
     void applyLineTool(const QString& name, const LineTool& tool);
     // Replace All Line Breaks with LF, as long work that reads the text in place.
     void replaceAllLineBreaksWithLF();
@@ -192,7 +193,6 @@ private:
     void toggleInvisibles();
     void toggleTabLines();
     void togglePreventEditing();
-    void composeSelection();
     void applyPanelTheme();
     void showEditedMark();
     // After a save: the other document windows showing the file written, or the file that was at

@@ -8,6 +8,7 @@
 #include "document/ui/SwitchBar.h"
 #include "document/ui/ThemeApply.h"
 #include "document/ui/Window1.h"
+#include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/forNSTextViewOps.h"
 #include "shared/Localized.h"
@@ -20,7 +21,6 @@
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 #include "text/TextEdits.h"
-#include "text/UnicodeNormalization.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -37,6 +37,42 @@ bool g_preventEditingTick = false;
 bool fileExists(const QString& file) {
     return !file.isEmpty() && QFileInfo::exists(file);
 }
+
+// From this many units, a tool on the selection and the counts of Info are long work: the busy
+// cursor shows, and the progress window with Cancel when it takes a while.
+constexpr qsizetype kLargeText = qsizetype(1) << 20;
+// A piece of the document longer than this is read a stretch of this many units at a time, so that
+// the windows may repaint between two.
+constexpr qsizetype kStretch = qsizetype(1) << 20;
+
+// A tool's form that reads the document where it lies (each also reads a text held whole).
+constexpr auto onDocument(LineTools::Rewrite (*tool)(const LineTools::Source&, LineTools::Range)) {
+    return tool;
+}
+
+// The document's text as the tools read it: where it lies, piece by piece of its storage, a long
+// piece (the text as it was loaded) a stretch at a time.
+class DocumentText : public LineTools::Source {
+public:
+    explicit DocumentText(const TextModel& model) : model_(model) {}
+    qsizetype length() const override { return model_.length(); }
+    void read(LineTools::Range range, const std::function<void(QStringView)>& stretch) const override {
+        const qsizetype end = range.start + range.length;
+        if (range.length <= 0) return;
+        qsizetype at = 0;
+        model_.forEachPiece([&](QStringView piece) {
+            const qsizetype from = std::max(range.start - at, qsizetype(0));
+            const qsizetype to = std::min(end - at, piece.size());
+            for (qsizetype i = from; i < to; i += kStretch)
+                stretch(piece.sliced(i, std::min(kStretch, to - i)));
+            at += piece.size();
+            return at < end;
+        });
+    }
+
+private:
+    const TextModel& model_;
+};
 
 // Ticks the shared menu item at once (the shell re-reads every tick before a menu opens).
 void tick(ShellServices& shell, const char* name, bool on) {
@@ -109,7 +145,7 @@ bool Window1::handleMenuCommand(const QString& name) {
     } else if (name == QLatin1String("EditSeparateUndo")) {
         myTextView->model()->breakUndoCoalescing();
     } else if (name == QLatin1String("EditDeleteSpecial")) {
-        applyLineTool(LocalizedMenu::kDeleteSpecial(), LineTools::DeleteSpecial);
+        applyLineTool(LocalizedMenu::kDeleteSpecial(), onDocument(LineTools::DeleteSpecial));
     } else if (name == QLatin1String("EditFindBar")) {
         showFindBar();
     } else if (name == QLatin1String("EditPreventEditing")) {
@@ -127,18 +163,19 @@ bool Window1::handleMenuCommand(const QString& name) {
     } else if (name == QLatin1String("ViewPrioritizeSpeed")) {
         myTextView->setAllowsNonContiguousLayout(!myTextView->allowsNonContiguousLayout());
     } else if (name == QLatin1String("ToolsRemoveLineBreaks")) {
-        applyLineTool(Localized::kRemoveLineBreaks(), LineTools::RemoveLineBreaks);
+        applyLineTool(Localized::kRemoveLineBreaks(), onDocument(LineTools::RemoveLineBreaks));
     } else if (name == QLatin1String("ToolsReplaceAllLineBreaks")) {
         replaceAllLineBreaksWithLF();
     } else if (name == QLatin1String("ToolSortAscending") || name == QLatin1String("ToolSortDescending")) {
         const bool ascending = name == QLatin1String("ToolSortAscending");
-        applyLineTool(Localized::kSorttheSelectedRow(), [ascending](QStringView part, Range sel) {
-            return LineTools::SortSelectedRows(part, sel, ascending);
-        });
+        applyLineTool(Localized::kSorttheSelectedRow(),
+                      [ascending](const LineTools::Source& text, Range sel) {
+                          return LineTools::SortSelectedRows(text, sel, ascending);
+                      });
     } else if (name == QLatin1String("ToolsReverseSelectedRows")) {
-        applyLineTool(Localized::kReverseSelectedRows(), LineTools::ReverseSelectedRows);
+        applyLineTool(Localized::kReverseSelectedRows(), onDocument(LineTools::ReverseSelectedRows));
     } else if (name == QLatin1String("ToolsComposeCCCSelection")) {
-        composeSelection();
+        applyLineTool(Localized::kComposeCCCSelection(), onDocument(LineTools::ComposeSelection));
     } else if (name == QLatin1String("ToolsFloating")) {
         WindowFloat(!floating_);
         tick(services_.shell, "ToolsFloating", floating_);
@@ -159,16 +196,22 @@ void Window1::applyLineTool(const QString& name, const LineTool& tool) {
     // What the tool builds from a large selection that the memory available cannot take ends it
     // with an alert, the document as it was.
     Other::runWithinMemory(services_.shell.alertSink(), name, this, [&] {
-        // The selection and the two units before it, which the decomposing delete looks at (a
-        // CR LF or a surrogate pair before the caret); the rewrite comes back in the document's
-        // positions.
         const TextRange sel = myTextView->selectedRange();
-        const qsizetype from = std::max<qsizetype>(0, sel.start - 2);
-        LineTools::Rewrite rewrite =
-            tool(myTextView->model()->text(from, sel.end() - from), {sel.start - from, sel.length});
-        rewrite.replaced.start += from;
-        rewrite.selection.start += from;
-        applyRewrite(rewrite);
+        const DocumentText text(*myTextView->model());
+        const auto work = [&] {
+            const LineTools::Rewrite rewrite = tool(text, {sel.start, sel.length});
+            if (!rewrite.apply) return;
+            // A last chance to repaint and to be cancelled, also for a tool that read nothing.
+            LongWork::poll();
+            LongWork::beginWriting(rewrite.text.size());
+            applyRewrite(rewrite);
+        };
+        // Nothing is written until the tool has read the whole selection: until then it can be
+        // cancelled, the document as it was.
+        if (sel.length >= kLargeText)
+            LongWork::run(services_.shell.longWorkHost(), LongWorkLocalized::kWorkEditing(), true, work);
+        else
+            work();
     });
 }
 
@@ -272,22 +315,6 @@ void Window1::runFormattingSet(Window1* window, const QString& name, bool select
     });
 }
 
-void Window1::composeSelection() {
-    applyLineTool(Localized::kComposeCCCSelection(), [](QStringView part, LineTools::Range sel) {
-        LineTools::Rewrite r;
-        if (sel.length == 0) return r;
-        const QStringView selected = part.mid(sel.start, sel.length);
-        QString composed = UnicodeNormalization::NFC_Safety(selected.toString());
-        if (composed == selected) return r;
-        r.apply = true;
-        r.replaced = sel;
-        r.selection = {sel.start, composed.size()};
-        r.text = std::move(composed);
-        r.breakUndoCoalescing = true;
-        return r;
-    });
-}
-
 void Window1::applyPanelTheme() {
     // The theme panel, when it exists, shows the window's new value.
     if (services_.themes.themePanelExists())
@@ -372,16 +399,28 @@ void Window1::ShowRegisterFrameSheet() {
 void Window1::ViewInfo_Action() {
     // Counted where the text lies, piece by piece: neither the text nor the selection is copied.
     const TextRange sel = myTextView->selectedRange();
+    const TextModel& model = *myTextView->model();
     InfoCounts::Counter whole;
     InfoCounts::Counter selected;
-    qsizetype at = 0;
-    myTextView->model()->forEachPiece([&](QStringView piece) {
-        whole.add(piece);
-        const qsizetype from = std::clamp<qsizetype>(sel.start - at, 0, piece.size());
-        const qsizetype to = std::clamp<qsizetype>(sel.end() - at, 0, piece.size());
-        if (from < to) selected.add(piece.mid(from, to - from));
-        at += piece.size();
-        return true;
-    });
+    const auto count = [&] {
+        qsizetype at = 0;
+        model.forEachPiece([&](QStringView piece) {
+            // A long piece a stretch at a time, so that the windows repaint and Cancel is taken.
+            for (qsizetype from = 0; from < piece.size(); from += kStretch) {
+                const QStringView stretch = piece.sliced(from, std::min(kStretch, piece.size() - from));
+                whole.add(stretch);
+                const qsizetype begin = std::clamp<qsizetype>(sel.start - at, 0, stretch.size());
+                const qsizetype end = std::clamp<qsizetype>(sel.end() - at, 0, stretch.size());
+                if (begin < end) selected.add(stretch.sliced(begin, end - begin));
+                at += stretch.size();
+                LongWork::poll();
+            }
+            return true;
+        });
+    };
+    if (model.length() < kLargeText)
+        count();
+    else if (!LongWork::run(services_.shell.longWorkHost(), LongWorkLocalized::kWorkCounting(), true, count))
+        return; // cancelled: no counts to show
     InfoSheet::showCounts(this, InfoCounts::count(whole, selected));
 }

@@ -10,11 +10,13 @@
 #include "shared/MemoryAlert.h"
 #include "shared/PasteLocalized.h"
 #include "text/LongWork.h"
+#include "text/MemoryBound.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -27,6 +29,40 @@ namespace {
 // it takes a while.
 constexpr qsizetype kLargeText = qsizetype(1) << 20;
 
+// The program's own offer trimmed where its text lies: it is read once to find the ends of what
+// stays, and only that is copied. Polls between its stretches.
+QString trimmedOwnText(const PrimarySelectionOffer& own) {
+    qsizetype at = 0;
+    qsizetype first = -1; // the first unit that stays
+    qsizetype last = -1;  // the last one
+    own.readOffered([&](QStringView stretch) {
+        for (qsizetype i = 0; first < 0 && i < stretch.size(); ++i)
+            if (!Other::isTrimmed(stretch[i])) first = at + i;
+        for (qsizetype i = stretch.size() - 1; i >= 0; --i) {
+            if (Other::isTrimmed(stretch[i])) continue;
+            last = at + i;
+            break;
+        }
+        at += stretch.size();
+        LongWork::poll();
+    });
+    if (first < 0) return QString();
+    const qsizetype length = last + 1 - first;
+    MemoryBound::checkUnits(length);
+    MemoryBound::ensureAvailable(length * qint64(sizeof(char16_t)));
+    QString text;
+    text.reserve(length);
+    at = 0;
+    own.readOffered([&](QStringView stretch) {
+        const qsizetype begin = std::clamp<qsizetype>(first - at, 0, stretch.size());
+        const qsizetype end = std::clamp<qsizetype>(last + 1 - at, 0, stretch.size());
+        if (begin < end) text.append(stretch.sliced(begin, end - begin));
+        at += stretch.size();
+        LongWork::poll();
+    });
+    return text;
+}
+
 } // namespace
 
 void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWorkHost,
@@ -38,10 +74,26 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
     ClipboardText::Result::Kind kind = ClipboardText::Result::Kind::None;
     std::unique_ptr<PrimarySelectionOffer> trimmed;
     Other::runWithinMemory(sink, Localized::kTrimClipboardText(), alertParent, [&] {
-        // Read as a paste reads it: the program's own offer from its document, another program's
-        // text as its bytes, decoded by the program.
-        ClipboardText::Result read =
-            ClipboardText::read(QClipboard::Clipboard, host, &PrimarySelectionOffer::ownOfferText);
+        // Read as a paste reads it: another program's text as its bytes, decoded by the program. The
+        // program's own offer is not copied to be read: it is trimmed below, where its text lies.
+        const PrimarySelectionOffer* own = nullptr;
+        ClipboardText::Result read = ClipboardText::read(
+            QClipboard::Clipboard, host, [&own](const QMimeData& data) -> std::optional<QString> {
+                own = qobject_cast<const PrimarySelectionOffer*>(&data);
+                return own ? std::optional<QString>(QString()) : std::nullopt;
+            });
+        if (own) {
+            if (own->unitsOffered() == 0) return;
+            // Nothing changes until the clipboard takes the result: until then it can be cancelled.
+            QString result;
+            const auto work = [&] { result = trimmedOwnText(*own); };
+            if (own->unitsOffered() < kLargeText)
+                work();
+            else if (!LongWork::run(host, LongWorkLocalized::kWorkEditing(), true, work))
+                return;
+            trimmed = std::make_unique<PrimarySelectionOffer>(std::move(result), longWorkHost);
+            return;
+        }
         kind = read.kind;
         if (read.kind != ClipboardText::Result::Kind::Text) return;
         QString text = std::move(read.text);

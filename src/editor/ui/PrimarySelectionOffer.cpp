@@ -308,6 +308,28 @@ QByteArray PrimarySelectionOffer::utf8Bytes() const {
     return bytes;
 }
 
+void PrimarySelectionOffer::readOffered(const std::function<void(QStringView)>& stretch) const {
+    if (held_) {
+        forEachStretch(QStringView(*held_), stretch);
+    } else if (kept_) {
+        if (keptText_) keptText_->forEachPiece(stretch);
+    } else if (const std::shared_ptr<const TextViewController> controller = selection_.lock()) {
+        // The document's pieces in the range, a long one (the text as it was loaded) a stretch at
+        // a time.
+        const TextRange range = offered();
+        if (range.length <= 0) return;
+        qsizetype at = 0;
+        controller->model().forEachPiece([&](QStringView piece) {
+            const qsizetype from = std::max(range.start - at, qsizetype(0));
+            const qsizetype to = std::min(range.end() - at, piece.size());
+            for (qsizetype i = from; i < to; i += kStretch)
+                stretch(piece.sliced(i, std::min(kStretch, to - i)));
+            at += piece.size();
+            return at < range.end();
+        });
+    }
+}
+
 std::optional<QString> PrimarySelectionOffer::ownOfferText(const QMimeData& data) {
     if (const auto* own = qobject_cast<const PrimarySelectionOffer*>(&data)) return own->textToPaste();
     return std::nullopt;

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QMimeData>
+#include <QStringView>
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,12 @@ public:
     // Empty when nothing is offered. Allocates within the memory bound of the caller's scope and
     // throws std::bad_alloc (TooLarge) past it.
     QString textToPaste() const;
+    // How many units the offer holds now.
+    qsizetype unitsOffered() const;
+    // Calls `stretch` with the offered text in order, read where it lies (the document, the text
+    // kept or held), a piece of its storage at a time (which may part a surrogate pair): for a
+    // reader of the program's own that needs no copy of it.
+    void readOffered(const std::function<void(QStringView)>& stretch) const;
     // A paste inside the program reads the program's own offer from its document (textToPaste);
     // nullopt for data that is no offer of the program's. What every paste hands the clipboard's
     // reader (ClipboardText::OwnOfferReader).
@@ -101,8 +108,6 @@ private:
     // The UTF-8 bytes of the offered text, made now unless made already for this text. Throws
     // std::bad_alloc when they pass the memory available. A large text is made as long work.
     QByteArray utf8Bytes() const;
-    // How many units the offer holds now.
-    qsizetype unitsOffered() const;
     LongWork::Host& longWorkHost() const;
 
     std::weak_ptr<const TextViewController> selection_;
