@@ -60,7 +60,7 @@ public:
             process_.start(QStringLiteral(TOVAREL_QT_DND_PEER), arguments);
         } else {
             process_.start(
-                QStandardPaths::findExecutable(QStringLiteral("python3")),
+                systemPython(),
                 QStringList{QStringLiteral(TOVAREL_SOURCE_DIR "/tests/support/peers/gtk_dnd_peer.py")} +
                     arguments);
         }
@@ -72,12 +72,20 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    // Runs the event loop until `condition` holds, reading what the peer printed meanwhile.
+    // The Python that Debian's python3-gi belongs to (another one may come first on the path).
+    static QString systemPython() {
+        return QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    }
+
+    // Runs the event loop until `condition` holds, reading what the peer printed meanwhile; false
+    // at once when the peer has ended.
     bool until(const std::function<bool()>& condition) {
-        return xstep::spinUntil([&] {
+        xstep::spinUntil([&] {
             read();
-            return condition();
+            return condition() || process_.state() == QProcess::NotRunning;
         });
+        read();
+        return condition();
     }
     bool shown() {
         return until([this] { return !window.isEmpty(); });
@@ -366,8 +374,10 @@ void dropIn(const DropIn& c) {
 
 // The tools a case needs that this machine lacks, named; empty when it has them all.
 QString missingTools() {
-    const desk::Tools tools = desk::findTools({"Xvfb", "xdotool", "python3"});
-    return tools.missing.isEmpty() ? QString() : tools.missing + QStringLiteral(" is not installed");
+    const desk::Tools tools = desk::findTools({"Xvfb", "xdotool"});
+    if (!tools.missing.isEmpty()) return tools.missing + QStringLiteral(" is not installed");
+    if (Peer::systemPython().isEmpty()) return QStringLiteral("/usr/bin/python3 is not installed");
+    return QString();
 }
 
 } // namespace
