@@ -61,7 +61,9 @@ def main():
         area.connect("drag-data-get", give)
         area.connect("drag-end", ended)
     else:
-        area.drag_dest_set(Gtk.DestDefaults.ALL, [], Gdk.DragAction.COPY | Gdk.DragAction.MOVE)
+        # The drop is taken here, not by GTK's default, which says nothing of a text that never came.
+        area.drag_dest_set(Gtk.DestDefaults.MOTION | Gtk.DestDefaults.HIGHLIGHT, [],
+                           Gdk.DragAction.COPY | Gdk.DragAction.MOVE)
         area.drag_dest_add_text_targets()
         positions = [0]
         entered = [False]
@@ -74,15 +76,21 @@ def main():
             say("over %d" % positions[0])
             return False
 
+        def drop(widget, context, x, y, time):
+            widget.drag_get_data(context, widget.drag_dest_find_target(context, None), time)
+            return True
+
         def received(widget, context, x, y, data, info, time):
-            text = data.get_text()
+            text = data.get_text() if data.get_length() >= 0 else None
             raw = (text if text is not None else "").encode("utf-8")
             with open(path, "wb") as f:
                 f.write(raw)
             action = context.get_selected_action()
             say("dropped %s %d" % ("move" if action & Gdk.DragAction.MOVE else "copy", len(raw)))
+            Gtk.drag_finish(context, text is not None, False, time)
 
         area.connect("drag-motion", motion)
+        area.connect("drag-drop", drop)
         area.connect("drag-data-received", received)
 
     def shown(widget):
