@@ -14,7 +14,8 @@
 // written here (XdndEnter, XdndPosition, XdndDrop) is read by the program's own reader, in the text
 // view and in a line field (as one line), refused by a list of rows without a question to its
 // owner, and when its text never comes or is announced as a gigabyte under the limit, the program
-// lives and says so. A text offered only as COMPOUND_TEXT is converted by the program itself.
+// lives and says so, after the source was told that the drop failed. A text offered only as
+// COMPOUND_TEXT is converted by the program itself.
 //
 // Each step runs in a copy of this test program on the X platform (this process is offscreen),
 // started by the parent test with the step's name in its environment.
