@@ -14,7 +14,8 @@
 // written here (XdndEnter, XdndPosition, XdndDrop) is read by the program's own reader, in the text
 // view and in a line field (as one line), refused by a list of rows without a question to its
 // owner, and when its text never comes or is announced as a gigabyte under the limit, the program
-// lives and says so. A text offered only as COMPOUND_TEXT is converted by the program itself.
+// lives and says so, after the source was told that the drop failed. A text offered only as
+// COMPOUND_TEXT is converted by the program itself.
 //
 // Each step runs in a copy of this test program on the X platform (this process is offscreen),
 // started by the parent test with the step's name in its environment.
@@ -26,6 +27,7 @@
 #include "XStep.h"
 
 #include "clipboard/ui/ClipboardText.h"
+#include "clipboard/ui/DropGuard.h"
 #include "clipboard/ui/LineFieldPaste.h"
 #include "clipboard/ui/XSelectionReader.h"
 #include "controls/RowDragText.h"
@@ -307,8 +309,9 @@ public:
     // Whether the target answered the position, and whether it took the drag.
     bool answered() const { return answered_.load(); }
     bool accepted() const { return accepted_.load(); }
-    // Whether the target said that the drop is done.
+    // Whether the target said that the drop is done, and whether it said it took it.
     bool finished() const { return finished_.load(); }
+    bool finishedAccepted() const { return finishedAccepted_.load(); }
     // How many times it was asked for its text in any form, and whether it sent all its parts.
     int requests() const { return requests_.load(); }
     bool sentAll() const { return sentAll_.load(); }
@@ -346,6 +349,7 @@ private:
                 answered_ = true;
                 send(c, accepted_ ? Drop : Leave, {window_, 0, XCB_CURRENT_TIME, 0, 0});
             } else if (message.type == atoms_[Finished]) {
+                finishedAccepted_ = (message.data.data32[1] & 1) != 0;
                 finished_ = true;
             }
         } else if (kind == XCB_SELECTION_REQUEST) {
@@ -390,6 +394,7 @@ private:
     std::atomic<bool> answered_{false};
     std::atomic<bool> accepted_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> finishedAccepted_{false};
     std::atomic<bool> sentAll_{false};
     std::atomic<int> requests_{0};
     // Known to the client's thread alone.
@@ -845,7 +850,7 @@ QPoint pastTheText(const QuimbrelTextView& view) {
 // enters and asks it for nothing.
 void dropText() {
     tovtest::RecordingAlertSink alerts;
-    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
+    DropGuard::install(tovtest::installedAlerts());
     auto view = shownView(QStringLiteral("kept"));
     const qint64 decoded = ClipboardText::bytesDecoded();
     {
@@ -853,6 +858,7 @@ void dropText() {
                                QByteArray("dropped"));
         EXPECT_TRUE(xstep::spinUntil([&] { return source.finished(); })) << "the drop never ended";
         EXPECT_TRUE(source.accepted());
+        EXPECT_TRUE(source.finishedAccepted());
     }
     EXPECT_EQ(view->model()->text(), QStringLiteral("keptdropped"));
     EXPECT_EQ(ClipboardText::bytesDecoded() - decoded, 7) << "not read by the program's own reader";
@@ -866,6 +872,7 @@ void dropText() {
                                onTheRoot(field, QPoint(5, field.height() / 2)), QByteArray("one\ntwo"));
         EXPECT_TRUE(xstep::spinUntil([&] { return source.finished(); })) << "the drop never ended";
         EXPECT_TRUE(source.accepted());
+        EXPECT_TRUE(source.finishedAccepted());
     }
     EXPECT_EQ(field.text(), QStringLiteral("one two"));
 
@@ -892,15 +899,32 @@ void dropText() {
     EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.value(0).message.toStdString();
 }
 
-// Another program's drop whose text never comes: nothing dropped, and the program says so.
+// Waits, while an alert shows, for `source` to be told how its drop went, as an alert's own event
+// loop would; whether it was.
+void toldWhileAlertShows(tovtest::RecordingAlertSink& alerts, SmallDragSource* const& source, bool& told) {
+    alerts.whileShown = [&source, &told](const Other::AlertRequest&) {
+        told = xstep::spinUntil([&] { return source && source->finished(); });
+    };
+}
+
+// Another program's drop whose text never comes: nothing dropped, the source told so before the
+// program says so.
 void dropSilent() {
     XSelectionReader::setTimeLimitsForTesting(1500, 4000);
     tovtest::RecordingAlertSink alerts;
+    SmallDragSource* dropping = nullptr;
+    bool told = false;
+    toldWhileAlertShows(alerts, dropping, told);
     auto view = shownView(QStringLiteral("kept"));
     SmallDragSource source(SmallDragSource::Behaviour::Silent, topWindow(*view), pastTheText(*view));
+    dropping = &source;
     EXPECT_TRUE(xstep::spinUntil([&] { return source.finished(); })) << "the drop never ended";
+    EXPECT_FALSE(source.finishedAccepted());
     EXPECT_GE(source.requests(), 1);
     EXPECT_EQ(view->model()->text(), QStringLiteral("kept"));
+    // Said once the source was told.
+    EXPECT_TRUE(xstep::spinUntil([&] { return !alerts.alerts.isEmpty(); }));
+    EXPECT_TRUE(told) << "the source was not told before the alert";
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("did not arrive, so nothing was pasted")))
         << alerts.alerts[0].message.toStdString();
@@ -917,9 +941,11 @@ void dropHugeIncr() {
     auto view = shownView(QStringLiteral("kept"));
     ASSERT_TRUE(tovtest::limitAddressSpaceGrowth(long(160) << 20)) << "no address-space limit";
     SmallDragSource source(SmallDragSource::Behaviour::HugeIncr, topWindow(*view), pastTheText(*view));
-    EXPECT_TRUE(xstep::spinUntil([&] { return source.finished(); }, 20000)) << "the drop never ended";
+    EXPECT_TRUE(xstep::spinUntil([&] { return source.finished(); })) << "the drop never ended";
+    EXPECT_FALSE(source.finishedAccepted());
     EXPECT_TRUE(source.sentAll()) << "the sender was left waiting";
     EXPECT_EQ(view->model()->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(xstep::spinUntil([&] { return !alerts.alerts.isEmpty(); }));
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("“Paste” could not be completed")))
         << alerts.alerts[0].message.toStdString();

@@ -9,6 +9,7 @@
 #include "app/ui/OpenRecentMenu.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/WindowMenu.h"
+#include "clipboard/ui/DropGuard.h"
 #include "clipboard/ui/LineFieldPaste.h"
 #include "clipboard/ui/XSelectionOwner.h"
 #include "document/ui/Window1.h"
@@ -401,6 +402,8 @@ void startUp(const QStringList& files, std::optional<OpenFile::Detector> detecto
     // Every line field pastes as the document does: another program's text is read by the
     // program itself, as long work with its Cancel.
     LineFieldPaste::install(App::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
+    // Another program's drop reaches only the widgets that read it by the program's own reader.
+    DropGuard::install(App::installedAlerts());
 
     Event_Open();
     if (!terminationRequested) {

@@ -182,10 +182,14 @@ bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::
                             QObject* alertParent, const std::function<bool(const QString&)>& insert) {
     return pasteWith(
         [&] {
-            // On X the drag's text is the selection its source owns while the drop lasts.
+            // On X the drag's text is the selection its source owns while the drop lasts. An
+            // empty text is a drop of nothing, not one that stopped short.
             if (XSelectionReader::onX())
-                return fromAnotherProgram(
-                    host, [&] { return answerOf(XSelectionReader::readDrop(data.formats())); });
+                return fromAnotherProgram(host, [&] {
+                    Answer answer = answerOf(XSelectionReader::readDrop(data.formats()));
+                    if (answer.kind == Answer::Kind::Bytes && answer.bytes.isEmpty()) return Answer{};
+                    return answer;
+                });
             return fromQt(data, true);
         },
         sink, alertParent, insert, false);

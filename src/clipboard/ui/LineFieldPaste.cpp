@@ -84,17 +84,6 @@ std::function<bool(const QString&)> insertInto(QLineEdit* field) {
     };
 }
 
-// The mark of a widget that reads another program's drops itself, by the program's own reader.
-constexpr const char* kOwnsForeignDrops = "tovarelOwnsForeignDrops";
-
-bool ownsForeignDrops(QObject* object) {
-    for (; object && object->isWidgetType(); object = object->parent()) {
-        if (object->property(kOwnsForeignDrops).toBool()) return true;
-        if (static_cast<QWidget*>(object)->isWindow()) break;
-    }
-    return false;
-}
-
 class PasteFilter : public QObject {
 public:
     PasteFilter(Other::AlertSink& sink, ClipboardText::OwnOfferReader ownOffer)
@@ -121,30 +110,6 @@ protected:
                 return false;
             field->deselect();
             paste(field, QClipboard::Selection, sink_, ownOffer_);
-            return true;
-        }
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop: {
-            // A drag from another program (none of this process's windows started it): Qt would
-            // read its data on the window's thread, a list's URLs already as it enters. A line
-            // field reads the text of its drop by the program's own reader; no other of Qt's own
-            // widgets (a file dialog's lists) takes another program's drop.
-            auto* drag = static_cast<QDropEvent*>(event);
-            if (!ForeignDrop::isFromAnotherProgram(*drag) || !watched->isWidgetType() ||
-                ownsForeignDrops(watched))
-                return false;
-            QLineEdit* field = editableField(watched);
-            if (!field || !ClipboardText::dropOffersText(*drag->mimeData())) {
-                drag->ignore();
-                return true;
-            }
-            if (event->type() != QEvent::Drop) {
-                drag->setDropAction(Qt::CopyAction);
-                drag->accept();
-                return true;
-            }
-            drop(field, drag, sink_);
             return true;
         }
         case QEvent::ContextMenu: {
@@ -176,13 +141,11 @@ bool paste(QLineEdit* field, QClipboard::Mode mode, Other::AlertSink& sink,
 
 bool drop(QLineEdit* field, QDropEvent* event, Other::AlertSink& sink) {
     if (!field || field->isReadOnly() || !ForeignDrop::isFromAnotherProgram(*event)) return false;
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
     field->deselect();
     field->setCursorPosition(field->cursorPositionAt(event->position().toPoint()));
     field->setFocus(Qt::MouseFocusReason);
-    return ClipboardText::dropFromAnotherProgram(*event->mimeData(), windowSystem().longWorkHost(), sink,
-                                                 field->window(), insertInto(field));
+    return ForeignDrop::takeText(*event, windowSystem().longWorkHost(), sink, field->window(),
+                                 insertInto(field));
 }
 
 void install(Other::AlertSink& sink, const ClipboardText::OwnOfferReader& ownOffer) {
@@ -190,10 +153,6 @@ void install(Other::AlertSink& sink, const ClipboardText::OwnOfferReader& ownOff
     if (filter) return;
     filter = new PasteFilter(sink, ownOffer);
     qApp->installEventFilter(filter);
-}
-
-void readsItsOwnDrops(QWidget* widget) {
-    widget->setProperty(kOwnsForeignDrops, true);
 }
 
 } // namespace LineFieldPaste

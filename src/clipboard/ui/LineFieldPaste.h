@@ -10,7 +10,6 @@
 
 class QDropEvent;
 class QLineEdit;
-class QWidget;
 
 namespace Other {
 class AlertSink;
@@ -26,21 +25,15 @@ namespace LineFieldPaste {
 bool paste(QLineEdit* field, QClipboard::Mode mode, Other::AlertSink& sink,
            const ClipboardText::OwnOfferReader& ownOffer);
 
-// A drop on the field from another program: its text is read by the program's own reader as a
-// paste's is, and goes in where it was dropped, as one line. False when nothing was put in (and
-// for a drag that started in this program, which Qt's own drop handles).
+// A drop on the field from another program (as the application's drop guard hands it on): its
+// text is read by the program's own reader as a paste's is (ForeignDrop::takeText), and goes in
+// where it was dropped, as one line. False when nothing was put in (and for a drag that started in
+// this program, which Qt's own drop handles).
 bool drop(QLineEdit* field, QDropEvent* event, Other::AlertSink& sink);
 
 // Installs, once, the application-wide filter by which Ctrl+V (every key of the platform's Paste),
 // the middle click and the context menu's Paste of every editable line field paste through
-// paste(), showing their alerts through `sink`, which lives as long as the application. The same
-// filter guards drops from another program, which Qt's widgets would read through Qt on the
-// window's thread (a list as soon as the drag enters): an editable line field takes its text by
-// drop(), a widget marked by readsItsOwnDrops() (and what it holds) reads it itself, and every
-// other widget refuses it. A drag within the program goes on as Qt does it.
+// paste(), showing their alerts through `sink`, which lives as long as the application.
 void install(Other::AlertSink& sink, const ClipboardText::OwnOfferReader& ownOffer);
-
-// Marks `widget` as one that reads another program's drops itself by the program's own reader.
-void readsItsOwnDrops(QWidget* widget);
 
 } // namespace LineFieldPaste

@@ -6,6 +6,8 @@
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 
@@ -19,6 +21,8 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace XSelectionReader {
@@ -70,7 +74,7 @@ public:
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         const std::vector<xcb_atom_t> found = XAtoms::atoms(
             connection_, {selectionName, "TARGETS", "INCR", "UTF8_STRING", "text/plain;charset=utf-8",
-                          "COMPOUND_TEXT", "TEXT", "TOVAREL_PASTE"});
+                          "COMPOUND_TEXT", "TEXT", "TOVAREL_PASTE", "text/plain", "XdndTypeList"});
         selection = found[0];
         targets = found[1];
         incr_ = found[2];
@@ -79,6 +83,8 @@ public:
         compoundText = found[5];
         text = found[6];
         property_ = found[7];
+        plain = found[8];
+        typeList_ = found[9];
         usable_ =
             std::none_of(found.begin(), found.end(), [](xcb_atom_t atom) { return atom == XCB_ATOM_NONE; });
     }
@@ -100,7 +106,7 @@ public:
     Got convert(xcb_atom_t target, const std::function<void(qint64)>& bound, const QDeadlineTimer& deadline) {
         deadline_ = deadline;
         xcb_delete_property(connection_, window_, property_);
-        xcb_convert_selection(connection_, window_, selection, target, property_, XCB_CURRENT_TIME);
+        xcb_convert_selection(connection_, window_, selection, target, property_, time_);
         xcb_flush(connection_);
         Got got;
         const QDeadlineTimer answer(g_answerMs);
@@ -143,8 +149,23 @@ public:
         return got;
     }
 
+    // A drop's selection is asked for at the drop's time: a drag's source may hold the data of
+    // more than one drop, and tells them apart by it.
+    void askAt(xcb_timestamp_t time) { time_ = time; }
+
+    // The forms a drag's source lists in its XdndTypeList; empty when it lists none there.
+    std::vector<xcb_atom_t> typeList(xcb_window_t source) {
+        const auto reply = owned(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, source, typeList_, XCB_ATOM_ATOM, 0, 4096),
+            nullptr));
+        if (!reply || reply->format != 32) return {};
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
+    }
+
     xcb_atom_t selection = XCB_ATOM_NONE, targets = XCB_ATOM_NONE, utf8String = XCB_ATOM_NONE,
-               plainUtf8 = XCB_ATOM_NONE, compoundText = XCB_ATOM_NONE, text = XCB_ATOM_NONE;
+               plainUtf8 = XCB_ATOM_NONE, compoundText = XCB_ATOM_NONE, text = XCB_ATOM_NONE,
+               plain = XCB_ATOM_NONE;
 
 private:
     struct Header {
@@ -286,7 +307,8 @@ private:
     QDeadlineTimer deadline_; // the present conversion's
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
-    xcb_atom_t incr_ = XCB_ATOM_NONE, property_ = XCB_ATOM_NONE;
+    xcb_atom_t incr_ = XCB_ATOM_NONE, property_ = XCB_ATOM_NONE, typeList_ = XCB_ATOM_NONE;
+    xcb_timestamp_t time_ = XCB_CURRENT_TIME;
     bool usable_ = false;
 };
 
@@ -296,12 +318,14 @@ bool lists(const QByteArray& atoms, xcb_atom_t wanted) {
 }
 
 // The forms of text in the order they are asked for, each with whether the owner offers it.
+// `text/plain` (a Qt program's UTF-8, a GTK program's ASCII) is asked of an owner that offers
+// none of the others.
 std::vector<xcb_atom_t> inOrder(const Transfer& transfer, const std::function<bool(xcb_atom_t)>& offers) {
     std::vector<xcb_atom_t> forms;
     // COMPOUND_TEXT before STRING: Latin-1 cannot hold every text, so an owner's STRING may be a
     // stand-in (question marks for Japanese).
     for (const xcb_atom_t form : {transfer.utf8String, transfer.plainUtf8, transfer.compoundText,
-                                  xcb_atom_t(XCB_ATOM_STRING), transfer.text})
+                                  xcb_atom_t(XCB_ATOM_STRING), transfer.text, transfer.plain})
         if (offers(form)) forms.push_back(form);
     return forms;
 }
@@ -312,7 +336,8 @@ std::vector<xcb_atom_t> inOrder(const Transfer& transfer, const std::function<bo
 // should name its own).
 PastedText::Form formOf(const Transfer& transfer, const Got& got, xcb_atom_t target) {
     for (const xcb_atom_t type : {got.type, target}) {
-        if (type == transfer.utf8String || type == transfer.plainUtf8) return PastedText::Form::Utf8;
+        if (type == transfer.utf8String || type == transfer.plainUtf8 || type == transfer.plain)
+            return PastedText::Form::Utf8;
         if (type == XCB_ATOM_STRING || type == transfer.text) return PastedText::Form::Latin1;
         if (type == transfer.compoundText) return PastedText::Form::CompoundText;
     }
@@ -353,7 +378,62 @@ Read textIn(Transfer& transfer, const std::vector<xcb_atom_t>& forms) {
     return read;
 }
 
-// The drag's forms as Qt names them: the three forms of plain text are one name there.
+// Another program's drop on X, as its XdndEnter and XdndDrop messages told it.
+struct XdndDrop {
+    xcb_window_t source = XCB_WINDOW_NONE; // the drag's window
+    xcb_timestamp_t time = 0;              // the drop's (0: none given)
+    // The forms the drag listed as it entered: three in the message at most, all of them in the
+    // source's XdndTypeList when it has more (`moreTypes`).
+    std::vector<xcb_atom_t> types;
+    bool moreTypes = false;
+};
+
+// Reads the XdndEnter and XdndDrop messages in Qt's stream before Qt handles them: Qt hands the
+// drop to its window while it handles the XdndDrop, so the drop seen last is the one under way.
+class DropWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit DropWatch(xcb_connection_t* c) {
+        const std::vector<xcb_atom_t> atoms = XAtoms::atoms(c, {"XdndEnter", "XdndDrop"});
+        enter_ = atoms[0];
+        drop_ = atoms[1];
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->format != 32 || client->type == XCB_ATOM_NONE) return false;
+        const uint32_t* data = client->data.data32;
+        if (client->type == enter_) {
+            entered_ = XdndDrop{};
+            entered_.source = data[0];
+            entered_.moreTypes = (data[1] & 1) != 0;
+            for (int i = 2; i < 5; ++i)
+                if (data[i] != XCB_ATOM_NONE) entered_.types.push_back(data[i]);
+            dropped_.reset();
+        } else if (client->type == drop_) {
+            XdndDrop drop = entered_.source == data[0] ? entered_ : XdndDrop{};
+            drop.source = data[0];
+            drop.time = data[2];
+            dropped_ = std::move(drop);
+        }
+        return false;
+    }
+
+    const std::optional<XdndDrop>& dropped() const { return dropped_; }
+
+private:
+    xcb_atom_t enter_ = XCB_ATOM_NONE, drop_ = XCB_ATOM_NONE;
+    XdndDrop entered_;
+    std::optional<XdndDrop> dropped_;
+};
+
+DropWatch* g_dropWatch = nullptr;
+
+// The drag's forms as Qt names them, for a drag whose own list was not seen: the four forms of
+// plain text are one name there.
 bool dragOffers(const QStringList& offered, const Transfer& transfer, xcb_atom_t form) {
     if (form == transfer.plainUtf8) return offered.contains(QLatin1String("text/plain;charset=utf-8"));
     if (form == transfer.compoundText) return offered.contains(QLatin1String("COMPOUND_TEXT"));
@@ -391,11 +471,31 @@ Read read(QClipboard::Mode mode) {
 Read readDrop(const QStringList& offered) {
     Read read;
     if (!onX()) return read;
+    const std::optional<XdndDrop> drop = g_dropWatch ? g_dropWatch->dropped() : std::nullopt;
     const QDeadlineTimer whole(g_wholeMs);
     Transfer transfer("XdndSelection", whole);
     if (!transfer.usable() || !transfer.hasOwner()) return read;
-    return textIn(transfer,
-                  inOrder(transfer, [&](xcb_atom_t form) { return dragOffers(offered, transfer, form); }));
+    if (!drop) {
+        return textIn(transfer, inOrder(transfer, [&](xcb_atom_t form) {
+                          return dragOffers(offered, transfer, form);
+                      }));
+    }
+    if (drop->time != 0) transfer.askAt(drop->time);
+    std::vector<xcb_atom_t> listed = drop->types;
+    if (drop->moreTypes) {
+        if (std::vector<xcb_atom_t> all = transfer.typeList(drop->source); !all.empty())
+            listed = std::move(all);
+    }
+    return textIn(transfer, inOrder(transfer, [&](xcb_atom_t form) {
+                      return std::find(listed.begin(), listed.end(), form) != listed.end();
+                  }));
+}
+
+void watchDrops() {
+    if (g_dropWatch || !onX()) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    g_dropWatch = new DropWatch(x11->connection());
 }
 
 bool dropOffersText(const QStringList& offered) {

@@ -35,9 +35,9 @@ bool onX();
 
 // Reads the selection `mode` from the X server Qt is connected to. Asks the owner's list of forms
 // (TARGETS), then its text in the first of these forms it lists: UTF8_STRING,
-// `text/plain;charset=utf-8`, COMPOUND_TEXT, STRING, TEXT (an owner that gives no list is asked
-// for STRING). A form the owner refuses after listing it is followed by the next. Each part of a
-// text sent in parts is read as the type it is labelled with.
+// `text/plain;charset=utf-8`, COMPOUND_TEXT, STRING, TEXT, `text/plain` (an owner that gives no
+// list is asked for STRING). A form the owner refuses after listing it is followed by the next.
+// Each part of a text sent in parts is read as the type it is labelled with.
 //
 // Runs on the main thread inside long work that can be cancelled: it polls that work while it
 // waits (LongWork::Cancelled once the user cancelled it). Each answer and each part may take
@@ -46,10 +46,17 @@ bool onX();
 // so that its sender finishes, and then TooLarge is thrown. NoText without an X server.
 Read read(QClipboard::Mode mode);
 
+// Starts watching, once, the drag messages (XdndEnter, XdndDrop) that reach the program's windows
+// on Qt's connection, for readDrop(). The application's drop guard starts it with the program.
+void watchDrops();
+
 // Reads the text of a drop from another program that is under way (its selection XdndSelection,
-// owned by the drag's source) as read() does, asking for the forms the drag lists, `offered` as Qt
-// names them ("text/plain" for UTF8_STRING, STRING and TEXT), in the order read() asks them. The
-// drag's list stands for the owner's list of forms: a source need not answer TARGETS.
+// owned by the drag's source) as read() does, while its drop event is handled. It asks at the time
+// of the XdndDrop (as XDND says, and as a Qt program's drag requires: it answers no other time)
+// for the forms the drag listed as it entered (its XdndTypeList), in the order read() asks them.
+// The drag's list stands for the owner's list of forms: a source need not answer TARGETS. A drop
+// whose messages were not watched is asked at the present time for the forms `offered` as Qt
+// names them ("text/plain" for UTF8_STRING, STRING, TEXT and text/plain).
 Read readDrop(const QStringList& offered);
 
 // Whether a drag that lists `offered` (as Qt names them) offers text in a form readDrop() reads.

@@ -13,7 +13,7 @@ class QMimeData;
 // Rows follow RowListColumns: eight columns, of which only column 0 is shown by default.
 // Dropped plain text is accepted as a new last row when it is the drag text of a find/replace row
 // dragged within the program (another program's drag never reaches the list: the application's
-// drop filter, LineFieldPaste::install, refuses it unasked).
+// drop guard, DropGuard::install, refuses it unasked).
 class ListBoxQB : public ListBoxGeneral {
     Q_OBJECT
 public:

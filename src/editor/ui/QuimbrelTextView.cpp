@@ -1,7 +1,7 @@
 // The document's text view: set-up, settings, painting, the public editing API and model signals.
 #include "editor/ui/QuimbrelTextView.h"
 
-#include "clipboard/ui/LineFieldPaste.h"
+#include "clipboard/ui/DropGuard.h"
 #include "editor/LayoutLimits.h"
 #include "editor/ui/TextNavigation.h"
 #include "shared/forPlefs.h"
@@ -107,7 +107,7 @@ QuimbrelTextView::QuimbrelTextView(Other::AlertSink& alerts, QWidget* parent,
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     // Another program's drop is read here, by the program's own reader.
-    LineFieldPaste::readsItsOwnDrops(this);
+    DropGuard::readsItsOwnDrops(this);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -2,6 +2,7 @@
 #include "editor/ui/TextViewEditing.h"
 
 #include "clipboard/ui/ClipboardText.h"
+#include "clipboard/ui/ForeignDrop.h"
 #include "editor/TextModel.h"
 #include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
@@ -205,15 +206,15 @@ void TextViewEditing::takeStep(bool undoing) {
 
 // ---- Drops and input methods -------------------------------------------------------------------
 
-bool TextViewEditing::dropFromAnotherProgram(const QMimeData& data, qsizetype at) {
+bool TextViewEditing::dropFromAnotherProgram(QDropEvent& event, qsizetype at) {
     if (!host_.editable()) return false;
-    return ClipboardText::dropFromAnotherProgram(
-        data, host_.longWorkHost(), host_.alertSink(), host_.alertParent(), [&](const QString& text) {
-            MemoryBound::ensureAvailable(model_.replaceMemory(at, 0, text.size()));
-            if (!edit(at, 0, text, EditKind::Other)) return false;
-            selection_.setSelection(at, at + text.size());
-            return true;
-        });
+    return ForeignDrop::takeText(event, host_.longWorkHost(), host_.alertSink(), host_.alertParent(),
+                                 [&](const QString& text) {
+                                     MemoryBound::ensureAvailable(model_.replaceMemory(at, 0, text.size()));
+                                     if (!edit(at, 0, text, EditKind::Other)) return false;
+                                     selection_.setSelection(at, at + text.size());
+                                     return true;
+                                 });
 }
 
 void TextViewEditing::drop(const QString& text, qsizetype at, bool moveFromSelf) {

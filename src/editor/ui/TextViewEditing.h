@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class QMimeData;
+class QDropEvent;
 class QObject;
 class TextModel;
 class TextViewController;
@@ -98,8 +98,9 @@ public:
     // step and selects the moved text; a drop onto the selection itself changes nothing.
     void drop(const QString& text, qsizetype at, bool moveFromSelf);
     // A drop from another program at a position, its text read as a paste of another program's
-    // text is (ClipboardText), and selected once it went in. False when nothing went in.
-    bool dropFromAnotherProgram(const QMimeData& data, qsizetype at);
+    // text is (ForeignDrop::takeText, which accepts the drop only when text went in), and selected
+    // once it went in. False when nothing went in.
+    bool dropFromAnotherProgram(QDropEvent& event, qsizetype at);
     // An input method's text: input (a commit, or a composition that changed) replaces the
     // selection first, as typing; the commit then replaces its range around the caret.
     void inputMethodText(const QString& commit, int replacementStart, int replacementLength,

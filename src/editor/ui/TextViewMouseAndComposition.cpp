@@ -1,7 +1,6 @@
 // Mouse and input method of the text view: clicks, drags, auto-scroll, drag and drop, composition.
 #include "editor/ui/QuimbrelTextView.h"
 
-#include "clipboard/ui/ClipboardText.h"
 #include "clipboard/ui/ForeignDrop.h"
 #include "editor/ui/TextNavigation.h"
 
@@ -246,38 +245,36 @@ void QuimbrelTextView::startDrag() {
     const TextRange range = selectedRange();
     if (range.length == 0) return;
     auto* data = new QMimeData;
-    data->setText(model_->text(range.start, range.length));
-    QDrag drag(this);
-    drag.setMimeData(data);
-    const Qt::DropAction action = drag.exec(editable_ ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction,
-                                            editable_ ? Qt::MoveAction : Qt::CopyAction);
-    // A move into another widget takes the text away here; a move inside the view was done by the drop.
-    const bool intoSelf = drag.target() == viewport() || drag.target() == this;
-    if (action == Qt::MoveAction && !intoSelf && editable_) {
+    const QString text = model_->text(range.start, range.length);
+    data->setText(text);
+    // Beside Qt's forms of text/plain (UTF8_STRING, STRING, TEXT), the one GTK's targets ask first
+    // after UTF8_STRING.
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+    // On the heap, as Qt wants it: another program asks for the text after the drop, when exec()
+    // has returned, and Qt answers from the drag until that program says it is done.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const Qt::DropAction action = drag->exec(editable_ ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction,
+                                             editable_ ? Qt::MoveAction : Qt::CopyAction);
+    // A move into another widget of the program takes the text away here (a move inside the view
+    // was done by the drop). Another program's window is no widget of the program: a drag there
+    // copies, as the action it accepted is all Qt knows of it before its data has moved.
+    QObject* target = drag->target();
+    const bool intoSelf = target == viewport() || target == this;
+    if (action == Qt::MoveAction && target && !intoSelf && editable_) {
         if (selectedRange() == range) editing_.deleteSelection();
     }
 }
 
-namespace {
-
-// Whether a drag offers text the view takes. One from another program is judged by the forms it
-// lists alone: its owner is asked nothing until it is dropped, and then by the program's reader.
-bool offersText(const QDropEvent& e) {
-    return ForeignDrop::isFromAnotherProgram(e) ? ClipboardText::dropOffersText(*e.mimeData())
-                                                : e.mimeData()->hasText();
-}
-
-} // namespace
-
 void QuimbrelTextView::dragEnterEvent(QDragEnterEvent* e) {
-    if (editable_ && offersText(*e))
+    if (editable_ && ForeignDrop::offersText(*e))
         e->acceptProposedAction();
     else
         e->ignore();
 }
 
 void QuimbrelTextView::dragMoveEvent(QDragMoveEvent* e) {
-    if (!editable_ || !offersText(*e)) {
+    if (!editable_ || !ForeignDrop::offersText(*e)) {
         e->ignore();
         return;
     }
@@ -299,17 +296,15 @@ void QuimbrelTextView::dragLeaveEvent(QDragLeaveEvent*) {
 void QuimbrelTextView::dropEvent(QDropEvent* e) {
     dropCaret_ = -1;
     viewport()->update();
-    if (!editable_ || !offersText(*e)) {
+    if (!editable_ || !ForeignDrop::offersText(*e)) {
         e->ignore();
         return;
     }
     const qsizetype at = positionAt(e->position());
     if (ForeignDrop::isFromAnotherProgram(*e)) {
         // Another program's text, read as a paste of it is, and put where it was dropped.
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
         setFocus(Qt::MouseFocusReason);
-        editing_.dropFromAnotherProgram(*e->mimeData(), at);
+        editing_.dropFromAnotherProgram(*e, at);
         return;
     }
     // A drag within the program carries its own text.

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QTreeView>
 
 namespace QtParts {
@@ -22,6 +23,10 @@ QTreeView* fileDialogDetails(const QFileDialog* dialog) {
 
 bool isSingleShotTimer(const QObject* object) {
     return qstrcmp(object->metaObject()->className(), "QSingleShotTimer") == 0;
+}
+
+bool isWindowSystemDragData(const QMimeData& data) {
+    return data.inherits("QInternalMimeData");
 }
 
 } // namespace QtParts

@@ -5,6 +5,7 @@
 class QFileDialog;
 class QLineEdit;
 class QListView;
+class QMimeData;
 class QObject;
 class QTreeView;
 
@@ -18,5 +19,9 @@ QTreeView* fileDialogDetails(const QFileDialog* dialog);
 
 // The object behind QTimer::singleShot with an interval, which receives that timer's events.
 bool isSingleShotTimer(const QObject* object);
+
+// Whether `data` is the platform's stand-in for a drag's data that the window system holds (X's,
+// Wayland's): it asks the window system for a form's bytes when they are read.
+bool isWindowSystemDragData(const QMimeData& data);
 
 } // namespace QtParts
