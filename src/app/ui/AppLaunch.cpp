@@ -300,10 +300,6 @@ QStringList takePendingLaunchFiles() {
 
 } // namespace
 
-int perlVersionTimeoutMs() {
-    return perlVersionTimeout;
-}
-
 void setPerlVersionTimeoutMs(int ms) {
     perlVersionTimeout = ms;
 }
