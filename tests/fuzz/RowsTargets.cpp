@@ -83,11 +83,11 @@ constexpr int kFontCount = int(sizeof(kFontNames) / sizeof(kFontNames[0]));
 constexpr int kTypeOneFont = 3;
 
 int fontIndex(quint8 pick) {
-    return ((pick & 3) | (pick >> 2 & 4)) % kFontCount;
+    return ((pick & 3) | ((pick >> 2) & 4)) % kFontCount;
 }
 
 quint8 withFont(quint8 pick, int font) {
-    return quint8((pick & ~0x13) | (font & 3) | (font & 4) << 2);
+    return quint8((pick & ~0x13) | (font & 3) | ((font & 4) << 2));
 }
 
 // The font of every input when TOVAREL_ROWS_FONT names one of kFontNames (a run spends its time on
