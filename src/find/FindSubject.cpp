@@ -2,44 +2,30 @@
 #include "find/FindSubject.h"
 
 #include "editor/TextModel.h"
+#include "text/HugePages.h"
 #include "text/LongWork.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <cstdint>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace FindSubject {
 namespace {
-
-// A copy of a large text is written into memory fresh from the system: in pages of 4 KiB, a fault
-// for each, the faults cost the kernel more than the copying itself. Asked for (as the kernel's
-// default for large pages has it), pages of 2 MiB take a few hundred times fewer.
-void inLargePages(QString& text) {
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(text.data()) + page - 1) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(text.data() + text.size()) & ~(page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 // The model's text for the search. A copy of an edited text is made a stretch at a time with
 // chances for every window to paint between them, the document's included: reading it changes
 // nothing, and on a large text the copy alone takes longer than the user waits for a paint. Under
 // long work that is cancelled meanwhile, the copy ends at the next stretch with LongWork::Cancelled.
+// It is written into huge pages, where a fault for each small page cost more than the copying.
 QString textToSearch(const TextModel& model) {
     if (model.sharesText()) return model.text();
     constexpr qsizetype kStretch = qsizetype(256) << 10; // half a megabyte
-    QString text(model.length(), Qt::Uninitialized);
-    inLargePages(text);
-    QChar* out = text.data();
+    QString text = Memory::withHugePages(model.length());
     qsizetype sinceLook = 0;
     model.forEachPiece([&](QStringView piece) {
         while (!piece.isEmpty()) {
             const qsizetype n = std::min(piece.size(), kStretch - sinceLook);
-            out = std::copy_n(piece.data(), n, out);
+            text.append(piece.first(n));
             piece = piece.sliced(n);
             sinceLook += n;
             if (sinceLook == kStretch) {
