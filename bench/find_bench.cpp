@@ -302,9 +302,19 @@ int main(int argc, char** argv) {
                 found = found && view->selectedRange() == TextRange{length - kMarker.size(), kMarker.size()};
                 return t;
             };
+            // Each press from a window at rest, as a user presses it a moment after the text came
+            // or the key was typed: the rows the text or the key left to measure are measured first.
+            const auto rest = [&] {
+                while (view->isMeasuringRows())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                for (int i = 0; i < 20; ++i)
+                    QCoreApplication::processEvents();
+            };
+            rest();
             before.push_back(press(end));
             view->setSelectedRange(0, 0);
             QTest::keyClick(view, Qt::Key_X);
+            rest();
             after.push_back(press(end + 1));
         }
         if (!bench::sameOutput(found))
