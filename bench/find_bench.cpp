@@ -12,8 +12,9 @@
 // case) beside `pcre2grep -c -u` counting the same in the file: the goal is judged on the first
 // press on a text (which also prepares it for matching) against grep's median of three; the best of
 // three later presses is printed beside it. Without pcre2grep (Debian's pcre2-utils)
-// the search rows are skipped, and say so. Every goal is judged on the wall clock and in processor
-// time.
+// the search rows are skipped, and say so. Next with the pattern after one key (the text in pieces,
+// searched in a copy) against the same press on the text as opened, the medians of the runs. Every
+// goal is judged on the wall clock and in processor time.
 //
 //   find_bench [MiB] [runs]   (100 and 3 unless given)
 #include "EditBenchRuns.h"
@@ -31,6 +32,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <cstdlib>
 #include <cstring>
@@ -282,10 +284,51 @@ int main(int argc, char** argv) {
     App::links().showFindPanel();
     FindPanel* panel = FindPanel::existing();
     QCoreApplication::processEvents();
+    bool allFound = true;
+    // A regular expression's Next after one key, beside the same press before the key: the key leaves
+    // the text in pieces, which the search copies whole once, where it searched the text opened in
+    // place. The marker at the far end, from the start, on the text as opened each time.
+    {
+        const QString pattern = QStringLiteral("QZXJ-\\d+");
+        std::vector<bench::Timing> before, after;
+        bool found = true;
+        for (int run = 0; run < runs; ++run) {
+            view->setString(atEnd);
+            const qsizetype end = view->model()->length();
+            setFields(panel, pattern, QString(), true, false);
+            const auto press = [&](qsizetype length) {
+                view->setSelectedRange(0, 0);
+                const bench::Timing t = bench::timed([&] { panel->ButtonNext->click(); });
+                found = found && view->selectedRange() == TextRange{length - kMarker.size(), kMarker.size()};
+                return t;
+            };
+            // Each press from a window at rest, as a user presses it a moment after the text came
+            // or the key was typed: the rows the text or the key left to measure are measured first.
+            const auto rest = [&] {
+                while (view->isMeasuringRows())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                for (int i = 0; i < 20; ++i)
+                    QCoreApplication::processEvents();
+            };
+            rest();
+            before.push_back(press(end));
+            view->setSelectedRange(0, 0);
+            QTest::keyClick(view, Qt::Key_X);
+            rest();
+            after.push_back(press(end + 1));
+        }
+        if (!bench::sameOutput(found))
+            std::printf("  the search after the key DIFFERS: the marker was not selected\n");
+        allFound = allFound && found;
+        bench::printRuns("Next QZXJ-\\d+ before the key, s", before);
+        bench::printRuns("Next QZXJ-\\d+ after one key, s", after);
+        // The one cost the key adds is a copy of the text, written in large pages.
+        bench::printMedianRatio("Next QZXJ-\\d+ after one key vs before it", after, before, 5.0);
+    }
     const QString grep = QStandardPaths::findExecutable(QStringLiteral("pcre2grep"));
     if (grep.isEmpty()) {
         bench::printSkipped("find_bench: Next and Previous", "no pcre2grep: Debian's pcre2-utils");
-        return bench::verdictExit(alerts.count == 0);
+        return bench::verdictExit(alerts.count == 0 && allFound);
     }
     const Search searches[] = {
         {"Next QZXJ-\\d+ vs pcre2grep -c -u",
@@ -315,7 +358,6 @@ int main(int argc, char** argv) {
          {QStringLiteral("-c"), QStringLiteral("-u"), QStringLiteral("-i"), QStringLiteral("qzxj-2024"),
           startPath}},
     };
-    bool allFound = true;
     for (const Search& s : searches) {
         view->setString(s.previous ? atStart : atEnd);
         const qsizetype end = view->model()->length();

@@ -19,8 +19,9 @@ if [[ ! -x ${harnesses[0]} ]]; then
     exit 1
 fi
 # The row count's fonts (kFontNames in tests/fuzz/RowsTargets.cpp): the view's own (Noto Sans CJK),
-# DejaVu Sans and DejaVu Sans Mono, and URW's Nimbus Sans.
-rows_fonts=("HiraKakuProN-W3" "DejaVu Sans" "DejaVu Sans Mono" "Nimbus Sans")
+# DejaVu Sans and DejaVu Sans Mono, URW's Nimbus Sans, and Liberation Mono, Sans and Serif.
+rows_fonts=("HiraKakuProN-W3" "DejaVu Sans" "DejaVu Sans Mono" "Nimbus Sans" "Liberation Mono" "Liberation Sans"
+    "Liberation Serif")
 # The options with the time and the count of inputs split into equal shares (of at least 1).
 shares() {
     local count=$1 option

@@ -46,10 +46,4 @@ struct CodecData {
 extern const CodecData kCp932;
 extern const CodecData kMacJapanese;
 
-// The index of a trail byte in a LeadRow, or -1 when no code ends with it.
-constexpr int trailIndex(quint8 trail) {
-    if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return -1;
-    return trail < 0x80 ? trail - 0x40 : trail - 0x41;
-}
-
 } // namespace CodecTables

@@ -2,6 +2,7 @@
 #include "find/FindSubject.h"
 
 #include "editor/TextModel.h"
+#include "text/HugePages.h"
 #include "text/LongWork.h"
 
 #include <QHash>
@@ -15,11 +16,11 @@ namespace {
 // chances for every window to paint between them, the document's included: reading it changes
 // nothing, and on a large text the copy alone takes longer than the user waits for a paint. Under
 // long work that is cancelled meanwhile, the copy ends at the next stretch with LongWork::Cancelled.
+// It is written into huge pages, where a fault for each small page cost more than the copying.
 QString textToSearch(const TextModel& model) {
     if (model.sharesText()) return model.text();
     constexpr qsizetype kStretch = qsizetype(256) << 10; // half a megabyte
-    QString text;
-    text.reserve(model.length());
+    QString text = Memory::withHugePages(model.length());
     qsizetype sinceLook = 0;
     model.forEachPiece([&](QStringView piece) {
         while (!piece.isEmpty()) {

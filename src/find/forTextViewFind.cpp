@@ -190,11 +190,6 @@ SearchResult NonRegEx_PreviousLoopSearch(FindTarget& view, const QString& findTe
     return lastBefore(view, text->pieces, findText, text->pieces.size(), ignoreCase);
 }
 
-SearchResult NonRegEx_PreviousFirstSearch(FindTarget& view, const QString& findText, bool ignoreCase) {
-    const auto text = view.pieces();
-    return lastBefore(view, text->pieces, findText, text->pieces.size(), ignoreCase);
-}
-
 SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
                                       TextServices& failures, const LongWork::WhenSlow* slow) {
     return orStopped([&]() -> SearchResult {
@@ -209,13 +204,6 @@ SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, 
             lastMatchBefore(view, subject->size(), pattern, ignoreCase, failures, slow);
         if (result != 0) view.setSelectedRange(subject->size(), 0);
         return result;
-    });
-}
-
-SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                       TextServices& failures, const LongWork::WhenSlow* slow) {
-    return orStopped([&]() -> SearchResult {
-        return lastMatchBefore(view, view.selectedRange().start, pattern, ignoreCase, failures, slow);
     });
 }
 

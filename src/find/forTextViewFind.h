@@ -74,11 +74,8 @@ SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool 
 SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase,
                                  TextServices& failures, const LongWork::WhenSlow* slow = nullptr);
 SearchResult NonRegEx_PreviousLoopSearch(FindTarget& view, const QString& findText, bool ignoreCase);
-SearchResult NonRegEx_PreviousFirstSearch(FindTarget& view, const QString& findText, bool ignoreCase);
 SearchResult RegEx_PreviousLoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
                                       TextServices& failures, const LongWork::WhenSlow* slow = nullptr);
-SearchResult RegEx_PreviousFirstSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
-                                       TextServices& failures, const LongWork::WhenSlow* slow = nullptr);
 
 // Plain texts: occurrences are taken left to right without overlap, compared unit for unit or,
 // ignoring case, folded per code point (so an occurrence is as long as the find text).

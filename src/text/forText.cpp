@@ -162,16 +162,41 @@ qsizetype FindMatcher::indexInStretch(QStringView text, qsizetype from) const {
 }
 
 bool canOverlapItself(const QString& findText, Qt::CaseSensitivity cs) {
-    const QString f = cs == Qt::CaseInsensitive ? findText.toCaseFolded() : findText;
-    const qsizetype n = f.size();
+    const qsizetype n = findText.size();
+    if (n == 0) return false;
+    const bool caseless = cs == Qt::CaseInsensitive;
+    const auto unit = [&](qsizetype i) { return char32_t(findText.at(i).unicode()); };
+    // A low surrogate after a high one: ignoring case it is compared as the pair's character.
+    const auto closesPair = [&](qsizetype i) {
+        return caseless && i > 0 && QChar::isLowSurrogate(unit(i)) && QChar::isHighSurrogate(unit(i - 1));
+    };
+    // Each unit as Qt's comparison ignoring case takes it: folded alone, a pair's low surrogate as the
+    // pair's character folded, and half a pair alone as itself (folding the whole string would make
+    // that half U+FFFD, unlike anything the matcher sees).
+    std::vector<char32_t> f(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c =
+            closesPair(i) ? QChar::surrogateToUcs4(char16_t(unit(i - 1)), char16_t(unit(i))) : unit(i);
+        f[size_t(i)] = caseless ? QChar::toCaseFolded(c) : c;
+    }
+    // The unit at i against the one at k of an occurrence that starts later in the text. Where that
+    // occurrence starts (k 0), a pair's low surrogate of the text is its first unit alone: the find
+    // text must open with that very half, and the pair it makes with the high surrogate before i
+    // must be i's character ignoring case.
+    const auto same = [&](qsizetype i, qsizetype k) {
+        if (k > 0 || !closesPair(i)) return f[size_t(i)] == f[size_t(k)];
+        return QChar::isLowSurrogate(unit(0)) &&
+               QChar::toCaseFolded(QChar::surrogateToUcs4(char16_t(unit(i - 1)), char16_t(unit(0)))) ==
+                   f[size_t(i)];
+    };
     std::vector<qsizetype> border(size_t(n), 0);
     for (qsizetype i = 1, k = 0; i < n; ++i) {
-        while (k > 0 && f.at(i) != f.at(k))
+        while (k > 0 && !same(i, k))
             k = border[size_t(k - 1)];
-        if (f.at(i) == f.at(k)) ++k;
+        if (same(i, k)) ++k;
         border[size_t(i)] = k;
     }
-    return n > 0 && border[size_t(n - 1)] > 0;
+    return border[size_t(n - 1)] > 0;
 }
 
 namespace {

@@ -746,3 +746,35 @@ TEST(RowMeasurer, AnEditOfLinesMeasuringHasPassedIsMeasuredAgain) {
             EXPECT_EQ(rowsOf(model, cache), rowsOf(model, fresh));
         }
 }
+
+// A word after a tab that does not fit the tab's row ends that row with the right bearing of a
+// glyph QTextLayout looks up by the unit before the tab, in the word's own glyphs: Liberation Mono's
+// double tilde reaches a cell past its advance, and so decides whether the row is too wide (and
+// broken anywhere). Tabs at the start, after a tab, after marks and after kanji; every width from a
+// pixel to past the line, in eighths.
+TEST(RowMeasurer, AWordAfterATabCountsAsQTextLayoutCounts) {
+    const struct {
+        const char* family;
+        double size;
+    } fonts[] = {{"Liberation Mono", 14},
+                 {"Liberation Mono", 9},
+                 {"Liberation Mono", 30},
+                 {"Liberation Sans", 12},
+                 {"DejaVu Sans Mono", 12}};
+    const char16_t* const lines[] = {
+        u"bvxoyr\tn\u0304x\u0301Z\u0360j",       u"\tn\u0304x\u0301Z\u0360j",
+        u"bv\t\tn\u0304x\u0301Z\u0360j",         u"n\u0304\tx\u0301Z\u0360jq",
+        u"\u6F22\u5B57\tn\u0304x\u0301Z\u0360j", u"ab cd\tZ\u0360jn\u0304x",
+    };
+    QList<double> widths;
+    for (double width = 1; width < 200; width += 0.125)
+        widths.append(width);
+    for (const auto& f : fonts) {
+        const QFont font = viewFont(QString::fromLatin1(f.family), f.size, false);
+        for (const char16_t* line : lines) {
+            SCOPED_TRACE(testing::Message()
+                         << f.family << " " << f.size << ": " << QString::fromUtf16(line).toStdString());
+            compare(font, 33.25, {QString::fromUtf16(line)}, widths);
+        }
+    }
+}

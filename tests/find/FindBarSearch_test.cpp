@@ -140,15 +140,19 @@ TEST_F(FindBarSearch, TypingTakesEveryKeyAndTheNewestTextIsFoundAsTheFindPanelFi
         EXPECT_NE(view->selectedRange(), from);
     }
 
-    // Return while the search that typing started reads finishes that search.
-    const TextRange typedAt{view->selectedRange().start, 0};
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, QStringLiteral("q"));
-    EXPECT_TRUE(searching());
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_FALSE(searching());
-    EXPECT_EQ(view->selectedRange(), panelFinds(QStringLiteral("q"), typedAt, false));
-    EXPECT_EQ(view->selectedRange().length, 1);
+    // Return while the search that typing started reads finishes that search, from where typing
+    // searches; Shift+Return searches back from there instead.
+    for (const auto& step : {steps[1], steps[0]}) {
+        const TextRange typedAt{view->selectedRange().start, 0};
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QStringLiteral("q"));
+        EXPECT_TRUE(searching());
+        QTest::keyClick(field, Qt::Key_Return, step.modifiers);
+        EXPECT_FALSE(searching());
+        EXPECT_EQ(view->selectedRange(), panelFinds(QStringLiteral("q"), typedAt, step.previous))
+            << "previous " << step.previous;
+        EXPECT_EQ(view->selectedRange().length, 1);
+    }
 
     // A text that is nowhere: "Not found", the selection as it was.
     const TextRange before = view->selectedRange();

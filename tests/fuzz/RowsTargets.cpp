@@ -74,10 +74,21 @@ void ensureApplication() {
     new QGuiApplication(argc, argv); // lives as long as the process
 }
 
-// The fonts the view may measure with: its own font names and a Type 1 font of the URW set (the
-// last, a family), picked by the two low bits of the first byte.
-const char* const kFontNames[] = {"HiraKakuProN-W3", "DejaVu Sans", "DejaVu Sans Mono", "Nimbus Sans"};
+// The fonts the view may measure with: its own font names, Liberation's three faces and a Type 1
+// font of the URW set, a family. The two low bits of the first byte pick one of the first four,
+// with bit 4 set one of the others.
+const char* const kFontNames[] = {"HiraKakuProN-W3", "DejaVu Sans",     "DejaVu Sans Mono", "Nimbus Sans",
+                                  "Liberation Mono", "Liberation Sans", "Liberation Serif"};
 constexpr int kFontCount = int(sizeof(kFontNames) / sizeof(kFontNames[0]));
+constexpr int kTypeOneFont = 3;
+
+int fontIndex(quint8 pick) {
+    return ((pick & 3) | ((pick >> 2) & 4)) % kFontCount;
+}
+
+quint8 withFont(quint8 pick, int font) {
+    return quint8((pick & ~0x13) | (font & 3) | ((font & 4) << 2));
+}
 
 // The font of every input when TOVAREL_ROWS_FONT names one of kFontNames (a run spends its time on
 // that font alone), else -1: each input picks its own.
@@ -97,10 +108,10 @@ int fontOfTheRun() {
 // A font of kFontNames, at the sizes a user picks, kerning and ligatures off as the view has them.
 QFont fontFor(quint8 pick) {
     static const double sizes[] = {9.0, 12.0, 17.5, 30.0};
-    const int index = pick % kFontCount;
+    const int index = fontIndex(pick);
     const double size = sizes[(pick / 4) % 4];
     QFont font;
-    if (index == kFontCount - 1) {
+    if (index == kTypeOneFont) {
         font = QFont(QString::fromLatin1(kFontNames[index]));
         font.setPointSizeF(size);
     } else {
@@ -201,7 +212,7 @@ QString rows(QByteArrayView data) {
     ensureApplication();
     const int fontOfRun = fontOfTheRun();
     if (fontOfRun < 0) return rowsIn(quint8(data[0]), data);
-    const quint8 pick = quint8((quint8(data[0]) & ~3) | fontOfRun);
+    const quint8 pick = withFont(quint8(data[0]), fontOfRun);
     const QString broke = rowsIn(pick, data);
     if (broke.isEmpty()) return broke;
     // Replayed from the corpus an input picks its own font.

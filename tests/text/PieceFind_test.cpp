@@ -53,6 +53,7 @@ struct SearchCase {
 
 TEST(PieceFind, FindsWhatTheMatcherFindsInTheJoinedText) {
     const QString pair = u(U"\U00010428"); // DESERET SMALL LETTER LONG I, upper case U+10400
+    const QString half(QChar(0xD801));
     const SearchCase cases[] = {
         {"letter case", u(U"abcABCabc"), u(U"aBc")},
         {"across the pieces", u(U"xxabcxxABCxx"), u(U"bcx")},
@@ -62,6 +63,15 @@ TEST(PieceFind, FindsWhatTheMatcherFindsInTheJoinedText) {
         {"a pair ignoring case", u(U"x\U00010400y") + pair + u(U"z"), pair},
         {"opening with half a pair", pair + u(U"ab") + u(U"\U00010400") + u(U"AB"),
          QString(pair.at(1)) + u(U"Ab")},
+        // Half a pair alone is compared as itself, never as the U+FFFD a folded string makes of it.
+        {"half a pair in a border of its own",
+         u(U"0X") + half + u(U"\uFF21X") + half + u(U"\uFF21X") + half + u(U"\uFF21x"),
+         u(U"X") + half + u(U"\uFF21X") + half},
+        {"half a pair closing a border", u(U"xa") + half + u(U"a") + half + u(U"A") + half,
+         u(U"a") + half + u(U"A") + half},
+        {"half a pair opening a border",
+         u(U"z") + pair.at(1) + u(U"a") + pair + u(U"a") + pair + u(U"a") + pair,
+         pair.at(1) + u(U"A\U00010400")},
         {"empty find text", u(U"abc"), QString()},
         {"empty text", QString(), u(U"a")},
     };

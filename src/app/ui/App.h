@@ -36,7 +36,6 @@ using Shell::w;
 
 // The longest the interpreter may take to give its version, in milliseconds (10 000 unless
 // changed); it is ended then and the Perl version stays empty.
-int perlVersionTimeoutMs();
 void setPerlVersionTimeoutMs(int ms);
 // Set at launch when Ctrl is held: the run writes no preferences at quit.
 extern bool IsPrefsDeleteMode;

@@ -301,10 +301,6 @@ QStringList takePendingLaunchFiles() {
 
 } // namespace
 
-int perlVersionTimeoutMs() {
-    return perlVersionTimeout;
-}
-
 void setPerlVersionTimeoutMs(int ms) {
     perlVersionTimeout = ms;
 }

@@ -224,10 +224,10 @@ void FindBar::stopTyped() {
 bool FindBar::search(qsizetype from, bool backward) {
     QString what = field_->text();
     if (typed_) {
-        // The search that typing started, still reading, is the one to finish.
+        // The search that typing started, still reading, is the one to finish: Find Next ends it as
+        // it would have ended, Find Previous looks back from where it began.
         what = typed_->what();
         from = typed_->from();
-        backward = false;
         stopTyped();
     }
     if (what.isEmpty()) return showHit(what, -1);

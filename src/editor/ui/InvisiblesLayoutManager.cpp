@@ -34,15 +34,6 @@ void setInvisiblesMapping(InvisiblesLayoutManager& manager) {
         manager.setSubstitute(codePoint, substitute);
 }
 
-void removeInvisiblesMapping(InvisiblesLayoutManager& manager) {
-    if (useInvisibleChar.isEmpty()) return;
-    for (const QString& character : std::as_const(useInvisibleChar)) {
-        const QList<uint> units = character.toUcs4();
-        if (!units.isEmpty()) manager.setSubstitute(units.constFirst(), QStringLiteral(" "));
-    }
-    removeInvisiblesMappingDefault(manager);
-}
-
 void removeInvisiblesMappingDefault(InvisiblesLayoutManager& manager) {
     for (char32_t codePoint : kBlanked)
         manager.setSubstitute(codePoint, QStringLiteral(" "));

@@ -18,7 +18,6 @@ public:
     // The substitute that paints something visible, or null when there is none.
     const QString* visibleSubstitute(char32_t codePoint) const;
     QString substitute(char32_t codePoint) const { return table_.value(codePoint); }
-    bool hasSubstitute(char32_t codePoint) const { return table_.contains(codePoint); }
 
     QFont font;
     QColor color = Qt::red;
@@ -36,10 +35,6 @@ InvisiblesLayoutManager makeNewNSLayoutManager();
 
 // Applies the present mapping's rows in use; nothing when no mapping is loaded or it has no rows.
 void setInvisiblesMapping(InvisiblesLayoutManager& manager);
-
-// Blanks every character that received a substitute this run, then the default characters;
-// nothing at all while no character has received one.
-void removeInvisiblesMapping(InvisiblesLayoutManager& manager);
 
 // Blanks tab, line feed, carriage return, space, no-break space and ideographic space.
 void removeInvisiblesMappingDefault(InvisiblesLayoutManager& manager);

@@ -138,8 +138,6 @@ public:
     Utf8Maker(const TextModel& model, TextRange range) : model_(&model), range_(range) { count(); }
     explicit Utf8Maker(QStringView text) : text_(text), range_{0, text.size()} { count(); }
     explicit Utf8Maker(const KeptText& kept) : kept_(&kept), range_{0, kept.length()} { count(); }
-    // Whether the text holds a lone surrogate (written as '?').
-    bool hasLoneSurrogate() const { return std::find(lone_.begin(), lone_.end(), true) != lone_.end(); }
     // What making them takes: the bytes, and the writer's room for a stretch.
     qint64 memoryNeeded() const { return size_ + 3 * std::min(kStretch, range_.length); }
     // Reads only the text: may run beside the window's thread while nothing else reads it.

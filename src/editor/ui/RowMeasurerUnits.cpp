@@ -157,8 +157,11 @@ RowMeasurer::Built RowMeasurer::buildUnits(QStringView text) {
         }
         lastKind = glyph.kind;
         lastPair = glyph.pair;
+        // At a tab's place QTextLayout's clusters hold the glyph index of the unit before it (0 at the
+        // start), which a word after the tab then looks up in its own item's glyphs.
+        const std::int32_t glyphStart = tab ? (count > 0 ? out[count - 1].glyphStart : 0) : glyphInItem;
         out[count] = Unit{glyph.advance, glyph.bearing, glyph.kind, glyph.glyphs, glyph.pair,
-                          lineBreak,     itemStart,     itemFirst,  glyphInItem};
+                          lineBreak,     itemStart,     itemFirst,  glyphStart};
         glyphInItem += glyph.glyphs;
         x += glyph.advance;
         widest = std::max(widest, x);

@@ -25,7 +25,6 @@ public:
     TextViewComposition(const TextModel& model, TextLayoutCache& cache, Host& host)
         : model_(model), cache_(cache), host_(host) {}
 
-    bool isComposing() const { return !text_.isEmpty(); }
     const QString& text() const { return text_; }
     // The composition's own cursor, in units from its start.
     int cursor() const { return cursor_; }

@@ -160,7 +160,6 @@ private:
     void openRowEditor();
     QMenu* buildKindMenu(QWidget* parent);
     void addUserSets(QMenu* userSets); // the kind menu's other sets
-    void chooseKind(int row, const QVariant& tag);
     void focusListAfterPairPress();
 
     FormatPanelServices& services_;
