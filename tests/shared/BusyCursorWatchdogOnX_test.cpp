@@ -167,8 +167,8 @@ void heldAndWaiting() {
     holding = false;
     user.join();
     ASSERT_TRUE(held) << "the command did not run";
-    EXPECT_NE(overFirst, idle) << "no busy cursor over the first window while the thread was held";
-    EXPECT_NE(overSecond, idle) << "no busy cursor over the second window while the thread was held";
+    EXPECT_TRUE(overFirst != idle) << "no busy cursor over the first window while the thread was held";
+    EXPECT_TRUE(overSecond != idle) << "no busy cursor over the second window while the thread was held";
 
     // Back in the event loop: the window's own cursor again, and the click made meanwhile arrived.
     EXPECT_TRUE(xstep::spinUntil([&] { return pointer.cursor() == idle; }))
@@ -188,29 +188,27 @@ void heldAndWaiting() {
     QGuiApplication::sync();
 
     // Waiting inside a command, in an event loop of its own, shows no busy cursor.
-    EXPECT_EQ(cursorWhileWaiting(watchdog, pointer,
-                                 [](const std::function<bool()>& enough) {
-                                     QEventLoop loop;
-                                     QTimer check;
-                                     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-                                         if (enough()) loop.quit();
-                                     });
-                                     check.start(50);
-                                     loop.exec();
-                                 }),
-              idle)
-        << "an idle event loop";
-    EXPECT_EQ(cursorWhileWaiting(watchdog, pointer,
-                                 [](const std::function<bool()>& enough) {
-                                     while (!enough()) {
-                                         QCoreApplication::processEvents(QEventLoop::AllEvents |
-                                                                         QEventLoop::X11ExcludeTimers |
-                                                                         QEventLoop::ExcludeSocketNotifiers);
-                                         QThread::msleep(10);
-                                     }
-                                 }),
-              idle)
-        << "pumps that leave timers and sockets waiting";
+    EXPECT_TRUE(cursorWhileWaiting(watchdog, pointer,
+                                   [](const std::function<bool()>& enough) {
+                                       QEventLoop loop;
+                                       QTimer check;
+                                       QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+                                           if (enough()) loop.quit();
+                                       });
+                                       check.start(50);
+                                       loop.exec();
+                                   }) == idle)
+        << "a busy cursor while the thread waited in an idle event loop";
+    EXPECT_TRUE(cursorWhileWaiting(watchdog, pointer,
+                                   [](const std::function<bool()>& enough) {
+                                       while (!enough()) {
+                                           QCoreApplication::processEvents(
+                                               QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers |
+                                               QEventLoop::ExcludeSocketNotifiers);
+                                           QThread::msleep(10);
+                                       }
+                                   }) == idle)
+        << "a busy cursor while the thread pumped, leaving timers and sockets waiting";
 }
 
 } // namespace
