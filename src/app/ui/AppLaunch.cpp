@@ -27,6 +27,7 @@
 #include "shared/ResourcesFolder.h"
 #include "shared/forPlefs.h"
 #include "shared/ui/AlertDialog.h"
+#include "shared/ui/BusyCursorWatchdog.h"
 #include "shared/ui/ButtonKeys.h"
 #include "shared/ui/InputMethodGate.h"
 #include "shared/ui/InterfaceStyle.h"
@@ -486,6 +487,9 @@ int run(int argc, char** argv) {
     }
 
     Localization::applyPlatformTranslations();
+    // The busy cursor shows over the program's windows whenever the window's thread stays away
+    // from its event loop, the launch included; its thread ends before the application does.
+    const BusyCursorWatchdog watchdog;
     startUp(files);
     mainLoopLevel = 1;
     const int code = QApplication::exec();
