@@ -646,9 +646,9 @@ TEST_F(LongWorkTest, AnAlertOfTheWorkStandsAloneAndNothingRunsBehindIt) {
                 shownWithTheAlert = window->isVisible();
                 // A hidden window's animation stops at its next step; one that goes on steps on.
                 qApp->installEventFilter(&steps);
-                QTest::qWaitFor([&] { return animationsRunning(window) == 0 || steps.steps > 5; },
-                                tovtest::kPatientMs);
-                stopped = animationsRunning(window) == 0;
+                stopped = QTest::qWaitFor([&] { return animationsRunning(window) == 0 || steps.steps > 5; },
+                                          tovtest::kPatientMs) &&
+                          animationsRunning(window) == 0;
                 qApp->removeEventFilter(&steps);
                 alert.accept();
             },
