@@ -22,13 +22,20 @@ void ShowAlertResultTooLarge(AlertSink& sink, const QString& name, QObject* pare
 bool runWithinMemory(AlertSink& sink, const QString& name, QObject* parent,
                      const std::function<void()>& command) {
     const QPointer<QObject> window(parent);
-    try {
-        const MemoryBound::Scope bound;
-        command();
-        return true;
-    } catch (const std::bad_alloc&) {
-        // Shown only here, out of the command and its long work, with its memory given back.
+    for (bool again = true;; again = false) {
+        try {
+            const MemoryBound::Scope bound;
+            command();
+            return true;
+        } catch (const MemoryBound::TooLarge&) {
+            break; // the bound let the caches go before it refused
+        } catch (const std::bad_alloc&) {
+            // An allocation failed where the bound let the command go on. The command left
+            // everything as it was: once the caches have given their room, it runs once more.
+            if (!again || MemoryBound::releaseCaches() == 0) break;
+        }
     }
+    // Shown only here, out of the command and its long work, with its memory given back.
     ShowAlertResultTooLarge(sink, name, window.data());
     return false;
 }

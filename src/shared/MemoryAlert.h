@@ -20,8 +20,9 @@ void ShowAlertResultTooLarge(AlertSink& sink, const QString& name, QObject* pare
 // memory runs out in it (a bound it passed, or an allocation that failed anyway), it ends there:
 // once it has unwound, and what it built is given back, the alert above names `name` (shown
 // through `sink`), and false comes back. The command leaves the document as it was up to where it
-// writes its result, which it checks first against the memory available. `parent` may go
-// meanwhile.
+// writes its result, which it checks first against the memory available. Where an allocation
+// failed although the bound let the command go on, and caches (MemoryBound::addCache) held memory
+// then, they give way and the command runs once more. `parent` may go meanwhile.
 bool runWithinMemory(AlertSink& sink, const QString& name, QObject* parent,
                      const std::function<void()>& command);
 

@@ -9,14 +9,52 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace MemoryBound {
 
 namespace {
 
-qint64 availableMemoryForTesting = -1;
-int scopeDepth = 0; // open scopes, all on the main thread
+std::atomic<qint64> availableMemoryForTesting{-1}; // set on any thread in tests
+std::atomic<int> scopeDepth{0};                    // open scopes, all on the main thread; read on any thread
+
+struct Cache {
+    qint64 bytes = 0;
+    std::function<void()> release;
+};
+
+struct Caches {
+    // Held while the caches are let go, so that an owner removing its cache waits for a release
+    // that runs on another thread; recursive, for a release that removes its own cache.
+    std::recursive_mutex mutex;
+    std::map<CacheId, Cache> entries;
+    CacheId next = 1;
+};
+
+// Never destroyed: a cache may be removed as the program's statics go.
+Caches& caches() {
+    static auto* registry = new Caches;
+    return *registry;
+}
+
+// Lets every cache go and, when there was one, measures the memory again, all while the mutex is
+// held: a thread that was refused meanwhile then finds the bound that the release gave.
+qint64 releaseAndMeasure() {
+    Caches& registry = caches();
+    const std::lock_guard lock(registry.mutex);
+    std::map<CacheId, Cache> released;
+    released.swap(registry.entries);
+    qint64 bytes = 0;
+    for (auto& [id, cache] : released) {
+        bytes += cache.bytes;
+        cache.release();
+    }
+    if (!released.empty()) measure();
+    return bytes;
+}
 
 // The number after `field` in a "/proc/meminfo"-like text, in bytes; nothing when it is not there.
 std::optional<qint64> meminfoField(const QByteArray& text, QByteArrayView field) {
@@ -41,7 +79,7 @@ QByteArray readSmallFile(const char* path) {
 } // namespace
 
 qint64 availableMemory() {
-    if (availableMemoryForTesting >= 0) return availableMemoryForTesting;
+    if (const qint64 forTesting = availableMemoryForTesting.load(); forTesting >= 0) return forTesting;
     const QByteArray meminfo = readSmallFile("/proc/meminfo");
     const qint64 memory = meminfoField(meminfo, "MemAvailable:").value_or(0);
     const qint64 swap = meminfoField(meminfo, "SwapFree:").value_or(0);
@@ -85,8 +123,41 @@ void measure() {
     if (scopeDepth > 0) detail::mostBytes.store(availableMemory() / kShare, std::memory_order_relaxed);
 }
 
+void detail::refuseUnlessCachesMakeRoom(qint64 bytes) {
+    releaseAndMeasure();
+    if (bytes * shares > mostBytes.load(std::memory_order_relaxed)) throw TooLarge();
+}
+
 void ensureAvailable(qint64 bytes) {
-    if (scopeDepth > 0 && bytes > availableMemory()) throw TooLarge();
+    if (scopeDepth == 0 || bytes <= availableMemory()) return;
+    if (releaseAndMeasure() == 0 || bytes > availableMemory()) throw TooLarge();
+}
+
+CacheId addCache(qint64 bytes, std::function<void()> release) {
+    Caches& registry = caches();
+    const std::lock_guard lock(registry.mutex);
+    const CacheId id = registry.next++;
+    registry.entries.emplace(id, Cache{bytes, std::move(release)});
+    return id;
+}
+
+void removeCache(CacheId id) {
+    Caches& registry = caches();
+    const std::lock_guard lock(registry.mutex);
+    registry.entries.erase(id);
+}
+
+qint64 releaseCaches() {
+    return releaseAndMeasure();
+}
+
+qint64 cachedBytes() {
+    Caches& registry = caches();
+    const std::lock_guard lock(registry.mutex);
+    qint64 bytes = 0;
+    for (const auto& entry : registry.entries)
+        bytes += entry.second.bytes;
+    return bytes;
 }
 
 qint64 bytesToWrite(qint64 removed, qint64 inserted) {

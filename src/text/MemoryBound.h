@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -49,10 +50,16 @@ inline std::atomic<qint64> mostBytes{std::numeric_limits<qint64>::max()};
 inline thread_local qint64 shares = 1;
 } // namespace detail
 
+namespace detail {
+// The bound passed: the caches give way, and TooLarge is thrown unless `bytes` fit then.
+void refuseUnlessCachesMakeRoom(qint64 bytes);
+} // namespace detail
+
 // Throws TooLarge when something of `bytes` passes the bound (this thread's share of it): two loads,
 // a product and a compare, for engines to call as their output grows, on any thread.
 inline void check(qint64 bytes) {
-    if (bytes * detail::shares > detail::mostBytes.load(std::memory_order_relaxed)) throw TooLarge();
+    if (bytes * detail::shares > detail::mostBytes.load(std::memory_order_relaxed))
+        detail::refuseUnlessCachesMakeRoom(bytes);
 }
 
 // While it lives, what this thread builds is one of `count` results held at once (the parts of a
@@ -75,6 +82,21 @@ inline void checkUnits(qint64 units) {
 // Inside a scope, throws TooLarge when `bytes` are more than the memory available now: for a
 // command whose next step's need is known before it begins (writing its result).
 void ensureAvailable(qint64 bytes);
+
+// A cache: a copy that only spares work later (a search's copy of an edited text). It gives way when
+// a command needs the room: before the bound refuses (check, ensureAvailable), every cache is let go
+// and the memory measured again.
+using CacheId = quint64;
+// Registers a cache of about `bytes` that `release` lets go. `release` runs on whichever thread
+// the bound refuses on, at most once, and may call removeCache; the cache's owner calls
+// removeCache before it goes, which waits for a release that runs meanwhile.
+CacheId addCache(qint64 bytes, std::function<void()> release);
+// The cache went otherwise: it is no longer released. An id that is not registered is ignored.
+void removeCache(CacheId id);
+// Lets every cache go now; what they held, in bytes.
+qint64 releaseCaches();
+// What the caches hold, in bytes.
+qint64 cachedBytes();
 
 // What writing a change into a document takes beyond the change itself, for `removed` units
 // replaced by `inserted` ones: the replaced text kept for undo, the new text in the document's own

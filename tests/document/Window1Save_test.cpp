@@ -11,7 +11,12 @@
 #include "shared/FileClass.h"
 #include "shared/forPlefs.h"
 
+#include "ShownLongWork.h"
 #include "TestSupport.h"
+#include "shared/ui/AlertDialog.h"
+#include "shared/ui/LongWorkHost.h"
+#include "text/Installed.h"
+#include "text/LongWork.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 using doctest::Doc;
 using Other::AlertButton;
@@ -319,6 +325,61 @@ TEST(Window1Save, RefusedSavesChangeNothing) {
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/ascii.txt")));
     EXPECT_EQ(doc->windowTitle(), QStringLiteral("Untitled"));
     EXPECT_TRUE(doc->isDocumentChanged());
+}
+
+// Notes, once the first alert waits for its answer, its message and whether the progress window
+// of the work is on the screen beside it, then answers it with its action button.
+struct AlertWatch : QObject {
+    bool seen = false;
+    bool progressBeside = true;
+    QString message;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* alert = qobject_cast<AlertDialog*>(watched);
+        if (!alert || event->type() != QEvent::Show || seen) return false;
+        seen = true;
+        QMetaObject::invokeMethod(
+            alert,
+            [this, alert] {
+                const QWidget* progress = LongWorkHost::progressWindow();
+                progressBeside = progress && progress->isVisible();
+                message = alert->findChild<QLabel*>(QStringLiteral("message"))->text();
+                alert->findChild<QPushButton*>(QStringLiteral("action"))->click();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
+// A save in an encoding that cannot hold the text ends with its alert alone on the screen: the
+// save's progress window, shown at once for a large text, goes before the alert shows (it stayed
+// beside it, its bar painting on behind it for as long as the alert waited).
+TEST(Window1Save, TheGarbledAlertOfASaveStandsWithoutTheProgressWindow) {
+    saveDefaults();
+    const QString dir = tovtest::freshFolder(QStringLiteral("garbled-alone"));
+    Doc doc;
+    doc.view()->editing().insertText(QStringLiteral("かな\u00E9")); // CP932 has no é
+    tovtest::ShownLongWork host;
+    LongWork::setShowAtOnceFrom(1); // the window at once, as for a large text
+    WidgetAlertSink alerts;
+    Other::AlertSink& previous = Installed<Other::AlertSink>::get();
+    Installed<Other::AlertSink>::install(&alerts);
+    AlertWatch watch;
+    qApp->installEventFilter(&watch);
+    ASSERT_TRUE(doc->handleMenuCommand(QStringLiteral("FileSaveAs")));
+    SavePanel::MyNSSavePanel* panel = doctest::savePanel(doc.window);
+    ASSERT_NE(panel, nullptr);
+    const int cp932 = int(EncodingSetting::SaveEncodingID2PopupMenuID(EncodingID::CP932));
+    panel->popup1->setCurrentIndex(cp932);
+    Q_EMIT panel->popup1->activated(cp932);
+    doctest::confirmSavePanel(panel, dir, QStringLiteral("cp932.txt"));
+    qApp->removeEventFilter(&watch);
+    Installed<Other::AlertSink>::install(&previous);
+    LongWork::setShowAtOnceFrom(qsizetype(8) << 20);
+    ASSERT_TRUE(watch.seen);
+    EXPECT_EQ(watch.message.toStdString(), "It will be garbled when saved in CP932.");
+    EXPECT_FALSE(watch.progressBeside);
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/cp932.txt")));
 }
 
 TEST(Window1Save, FileChangedByAnotherProgramIsOverwrittenOnlyWhenAsked) {

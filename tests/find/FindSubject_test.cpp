@@ -6,6 +6,7 @@
 #include "find/FindSubject.h"
 #include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
+#include "text/MemoryBound.h"
 #include "text/PcreRegex.h"
 
 #include <QTest>
@@ -80,6 +81,39 @@ TEST(FindSubject, TheCheckOfAWholeTextLetsTheDocumentPaint) {
     EXPECT_EQ(prepared.subject->text().constData(), model.text().constData()); // shared, not copied
     EXPECT_GE(prepared.paints, 1);
     FindSubject::release(model);
+}
+
+// A copy of an edited text is kept for the next search only: it is a cache of its size, which the
+// memory bound lets go when a command needs the room, and which an edit or a release takes away;
+// a text handed over shared is no cache.
+TEST(FindSubject, ACopyIsACacheThatGivesWay) {
+    constexpr qsizetype kUnits = qsizetype(1) << 20;
+    constexpr qint64 kBytes = kUnits * 2;
+    TextModel model;
+    model.setText(QString(kUnits, QLatin1Char('a')));
+    ASSERT_TRUE(model.sharesText());
+    ASSERT_TRUE(FindSubject::of(model));
+    EXPECT_EQ(MemoryBound::cachedBytes(), 0);
+
+    ASSERT_TRUE(model.replace(0, 1, QStringLiteral("b")));
+    std::shared_ptr<const PcreSubject> copy = FindSubject::of(model);
+    EXPECT_EQ(MemoryBound::cachedBytes(), kBytes);
+    EXPECT_EQ(FindSubject::of(model), copy); // kept for the next search
+    const std::weak_ptr<const PcreSubject> kept = copy;
+    copy.reset();
+    EXPECT_EQ(MemoryBound::releaseCaches(), kBytes);
+    EXPECT_TRUE(kept.expired());
+    EXPECT_EQ(MemoryBound::cachedBytes(), 0);
+
+    copy = FindSubject::of(model); // made again
+    EXPECT_EQ(copy->text(), QStringLiteral("b") + QString(kUnits - 1, QLatin1Char('a')));
+    EXPECT_EQ(MemoryBound::cachedBytes(), kBytes);
+    ASSERT_TRUE(model.replace(0, 1, QStringLiteral("c")));
+    EXPECT_EQ(MemoryBound::cachedBytes(), 0);
+    copy = FindSubject::of(model);
+    FindSubject::release(model);
+    EXPECT_EQ(MemoryBound::cachedBytes(), 0);
+    EXPECT_EQ(MemoryBound::releaseCaches(), 0);
 }
 
 } // namespace

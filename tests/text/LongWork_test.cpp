@@ -7,6 +7,7 @@
 #include "text/LongWork.h"
 #include "text/ParallelParts.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -602,6 +603,65 @@ TEST_F(LongWorkTest, AnAlertThatComesMeanwhileAnswers) {
     EXPECT_EQ(over, Qt::ArrowCursor); // the alert shows the arrow
     EXPECT_EQ(after, Qt::WaitCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Counts the steps of the progress window's animations while it is installed on the application.
+struct AnimationSteps : QObject {
+    QWidget* window = nullptr;
+    int steps = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::StyleAnimationUpdate && widget && widget->window() == window) ++steps;
+        return false;
+    }
+};
+
+int animationsRunning(const QWidget* widget) {
+    int running = 0;
+    for (const QAbstractAnimation* animation : widget->findChildren<QAbstractAnimation*>())
+        running += animation->state() == QAbstractAnimation::Running ? 1 : 0;
+    return running;
+}
+
+// An alert or a question of the work stands alone: the progress window goes before the alert shows,
+// nothing of it runs while the alert waits for its answer (its bar's animation, which painted it
+// sixty times a second behind the alert, stops), and it comes back when the work goes on.
+TEST_F(LongWorkTest, AnAlertOfTheWorkStandsAloneAndNothingRunsBehindIt) {
+    AnimationSteps steps;
+    bool animatedBefore = false;
+    bool shownWithTheAlert = true;
+    bool stopped = false;
+    bool shownAfter = false;
+    LongWork::run(host, QStringLiteral("Saving"), false, [&] {
+        pollRounds(1);
+        QWidget* window = LongWorkHost::progressWindow();
+        ASSERT_TRUE(window && window->isVisible());
+        steps.window = window;
+        animatedBefore = QTest::qWaitFor([&] { return animationsRunning(window) > 0; }, tovtest::kPatientMs);
+        QDialog alert;
+        alert.setModal(true);
+        QMetaObject::invokeMethod(
+            &alert,
+            [&] {
+                shownWithTheAlert = window->isVisible();
+                // A hidden window's animation stops at its next step; one that goes on steps on.
+                qApp->installEventFilter(&steps);
+                stopped = QTest::qWaitFor([&] { return animationsRunning(window) == 0 || steps.steps > 5; },
+                                          tovtest::kPatientMs) &&
+                          animationsRunning(window) == 0;
+                qApp->removeEventFilter(&steps);
+                alert.accept();
+            },
+            Qt::QueuedConnection);
+        alert.exec();
+        LongWork::whileWaiting(); // the work goes on
+        shownAfter = window->isVisible();
+    });
+    EXPECT_TRUE(animatedBefore);
+    EXPECT_FALSE(shownWithTheAlert);
+    EXPECT_TRUE(stopped) << steps.steps << " steps behind the alert";
+    EXPECT_TRUE(shownAfter);
+    EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
 }
 
 // Work started while other work runs has its own window; when it ends, only its window goes.

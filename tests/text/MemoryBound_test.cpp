@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -127,6 +129,56 @@ TEST(MemoryBound, EnginesStopAtTheBoundAndNotBelowIt) {
             EXPECT_TRUE(stopsAsTooLarge(c.build));
         }
         SpareText::clear();
+    }
+}
+
+// A cache gives way before the bound refuses, on any thread: the step that would be refused lets
+// every cache go, the memory is measured again, and only what still does not fit is refused. A
+// cache removed by its owner is never let go, and one let go is not let go twice.
+TEST(MemoryBound, CachesGiveWayBeforeTheBoundRefuses) {
+    const struct {
+        const char* what;
+        qint64 scale; // check compares with a share of the memory available, ensureAvailable with all
+        std::function<void(qint64)> need;
+    } cases[] = {
+        {"a result", 1, [](qint64 bytes) { MemoryBound::check(bytes); }},
+        {"a result on another thread", 1,
+         [](qint64 bytes) {
+             std::exception_ptr thrown;
+             std::thread([&] {
+                 try {
+                     MemoryBound::check(bytes);
+                 } catch (...) {
+                     thrown = std::current_exception();
+                 }
+             }).join();
+             if (thrown) std::rethrow_exception(thrown);
+         }},
+        {"writing", MemoryBound::kShare, [](qint64 bytes) { MemoryBound::ensureAvailable(bytes); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Available available(1000 * MemoryBound::kShare);
+        int released = 0;
+        int removedReleased = 0;
+        // What the cache holds comes back when it goes.
+        MemoryBound::addCache(2000 * MemoryBound::kShare, [&] {
+            ++released;
+            MemoryBound::setAvailableMemoryForTesting(3000 * MemoryBound::kShare);
+        });
+        MemoryBound::removeCache(MemoryBound::addCache(5000, [&] { ++removedReleased; }));
+        EXPECT_EQ(MemoryBound::cachedBytes(), 2000 * MemoryBound::kShare);
+        {
+            const MemoryBound::Scope scope;
+            EXPECT_FALSE(stopsAsTooLarge([&] { c.need(1000 * c.scale); }));
+            EXPECT_EQ(released, 0) << "a step that fits lets no cache go";
+            EXPECT_FALSE(stopsAsTooLarge([&] { c.need(2500 * c.scale); }));
+            EXPECT_EQ(released, 1);
+            EXPECT_TRUE(stopsAsTooLarge([&] { c.need(3001 * c.scale); }));
+            EXPECT_EQ(released, 1);
+        }
+        EXPECT_EQ(removedReleased, 0);
+        EXPECT_EQ(MemoryBound::cachedBytes(), 0);
     }
 }
 

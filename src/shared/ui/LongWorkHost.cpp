@@ -75,6 +75,8 @@ public:
     QPushButton* cancel = nullptr;
     QElapsedTimer asked; // since the window was made, to be shown at once
     const bool takesKeys;
+    // Hidden while an alert or a question of the work waits: shown again when the work goes on.
+    bool hiddenForAlert = false;
     // The program's window that was active when this one took the keys: active again after it.
     QPointer<QWidget> activeBefore;
 };
@@ -208,6 +210,7 @@ void LongWorkHost::ending(LongWork::Scope& scope) {
 }
 
 void LongWorkHost::pump(LongWork::Scope& scope) {
+    showAgainAfterAlerts(scope);
     // The work may not pump again for a while: the window is painted before it goes on.
     if (!windowOf(scope) && LongWork::elapsedMs(scope) >= LongWork::showAfterMs()) showWindowAtOnce(scope);
     if (pumpHook_) pumpHook_();
@@ -216,6 +219,7 @@ void LongWorkHost::pump(LongWork::Scope& scope) {
 }
 
 void LongWorkHost::paintOnly(LongWork::Scope& scope) {
+    showAgainAfterAlerts(scope);
     // The step cannot wait for the window system: the window comes and is painted at the next
     // calls, while the step goes on.
     if (!windowOf(scope) && LongWork::elapsedMs(scope) >= LongWork::showAfterMs()) showWindow(scope);
@@ -270,6 +274,7 @@ void LongWorkHost::releasePaints() {
 }
 
 void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
+    showAgainAfterAlerts(scope);
     updateCancel(scope);
     // Writing a large text cannot poll: its window shows before it starts. One asked for earlier
     // may still be on its way.
@@ -283,6 +288,7 @@ void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
 }
 
 void LongWorkHost::writingExpected(LongWork::Scope& scope) {
+    showAgainAfterAlerts(scope);
     // The window system takes a moment to show a window (a busy window manager, many): asked for
     // now, it comes while the work still polls, whose pumps paint it, and is there when the
     // writing starts.
@@ -404,11 +410,30 @@ void LongWorkHost::alertShown(QObject* watched, QEvent::Type type) {
     const auto known = std::find(alerts_.begin(), alerts_.end(), watched);
     if (type == QEvent::Show && known == alerts_.end()) {
         alerts_.emplace_back(watched);
+        hideForAlert();
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     } else if (type == QEvent::Hide && known != alerts_.end()) {
         alerts_.erase(known);
         QGuiApplication::restoreOverrideCursor();
     }
+}
+
+void LongWorkHost::hideForAlert() {
+    // Told before the alert is on the screen (Qt sends the show event first). The alert stands
+    // alone while it waits for the user, and nothing of the work runs behind it: a hidden window's
+    // bar stops its animation, which would otherwise paint on for as long as the alert waits.
+    for (LongWork::Scope* scope = LongWork::current(); scope; scope = scope->outer())
+        if (ProgressWindow* window = windowOf(*scope); window && window->isVisible()) {
+            window->hiddenForAlert = true;
+            window->hide();
+        }
+}
+
+void LongWorkHost::showAgainAfterAlerts(LongWork::Scope& scope) {
+    ProgressWindow* window = windowOf(scope);
+    if (!window || !window->hiddenForAlert || !alerts_.empty()) return;
+    window->hiddenForAlert = false;
+    reshowWindow(scope);
 }
 
 void LongWorkHost::restoreAlertCursors() {

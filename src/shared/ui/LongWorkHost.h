@@ -78,6 +78,10 @@ private:
     // An alert the work brings up shows the arrow while it is there.
     void alertShown(QObject* watched, QEvent::Type type);
     void restoreAlertCursors();
+    // Every progress window goes before an alert or a question of the work shows.
+    void hideForAlert();
+    // The work goes on after its alerts were answered: its window, hidden for them, shows again.
+    void showAgainAfterAlerts(LongWork::Scope& scope);
     // What waited for the work's end: deletions, then the windows' close requests.
     void carryOutWaiting();
     // A paint of a window that the work may be rewriting, held while only the work's own windows
