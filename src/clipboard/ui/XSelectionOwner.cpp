@@ -315,6 +315,8 @@ private:
             utf8 = utf8 || atoms_.isUtf8(target);
             latin1 = latin1 || atoms_.isLatin1(target);
         }
+        // A requestor that goes while its texts are made is forgotten at once.
+        watch(request.requestor);
         jobs_.emplace(id, std::move(job));
         QMetaObject::invokeMethod(
             this, [this, id, utf8, latin1] { makeTexts(id, utf8, latin1); }, Qt::QueuedConnection);
@@ -366,6 +368,8 @@ private:
         jobs_.erase(found);
         lastActivity_ = Clock::now();
         const Request& r = job.request;
+        // (A text sent in parts keeps the requestor watched: send() watches it once more.)
+        const Unwatch unwatchAfter{*this, r.requestor};
         bool refusedAny = false;
         for (auto& [target, into] : job.pairs) {
             if (answer(r.requestor, target, into, texts, r.target == atoms_.multiple)) continue;
@@ -465,6 +469,11 @@ private:
         const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
         xcb_change_window_attributes(own_, window, XCB_CW_EVENT_MASK, &none);
     }
+    struct Unwatch {
+        Transport& transport;
+        xcb_window_t window;
+        ~Unwatch() { transport.unwatch(window); }
+    };
 
     void handle(const xcb_generic_event_t* event) {
         switch (event->response_type & 0x7f) {
@@ -478,9 +487,13 @@ private:
             return;
         }
         case XCB_DESTROY_NOTIFY: {
+            // A requestor or the clipboard manager went (it ended, or was killed): what it asked
+            // for ends at once.
             const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
             std::erase_if(transfers_, [&](const Transfer& t) { return t.window == window; });
+            std::erase_if(jobs_, [&](const auto& job) { return job.second.request.requestor == window; });
             unwatch(window, true);
+            if (window == managerWindow_ && handOverWindow_ != XCB_NONE) endHandOver();
             return;
         }
         case XCB_SELECTION_NOTIFY:
@@ -499,9 +512,13 @@ private:
     void startHandOver() {
         xcb_get_selection_owner_reply_t* owner =
             xcb_get_selection_owner_reply(own_, xcb_get_selection_owner(own_, atoms_.manager), nullptr);
-        const bool managed = owner && owner->owner != XCB_NONE;
+        const xcb_window_t manager = owner ? owner->owner : xcb_window_t(XCB_NONE);
         std::free(owner);
-        if (!managed) return;
+        if (manager == XCB_NONE) return;
+        // A manager that goes before it answers ends the hand-over at once. One that went already
+        // is no owner when the request below arrives: the server answers it with a refusal.
+        managerWindow_ = manager;
+        watch(manager);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own_)).data;
         handOverWindow_ = xcb_generate_id(own_);
         xcb_create_window(own_, 0, handOverWindow_, screen->root, -1, -1, 1, 1, 0,
@@ -514,6 +531,7 @@ private:
     void endHandOver() {
         xcb_destroy_window(own_, handOverWindow_);
         handOverWindow_ = XCB_NONE;
+        unwatch(std::exchange(managerWindow_, XCB_NONE));
     }
 
     // The requestor took a part (or the announcement): the next one, or the empty one that ends
@@ -546,8 +564,10 @@ private:
     // The program's end: what has not ended is given up.
     void giveUpAll() {
         // A request whose texts were not made is refused.
-        for (const auto& [id, job] : jobs_)
+        for (const auto& [id, job] : jobs_) {
             notify(job.request, XCB_ATOM_NONE);
+            unwatch(job.request.requestor);
+        }
         jobs_.clear();
         while (!transfers_.empty())
             giveUp(transfers_.begin());
@@ -599,6 +619,7 @@ private:
     std::vector<Transfer> transfers_;
     std::map<xcb_window_t, int> watched_;
     xcb_window_t handOverWindow_ = XCB_NONE; // the requestor of the hand-over while it runs
+    xcb_window_t managerWindow_ = XCB_NONE;  // the clipboard manager's window meanwhile
     Clock::time_point lastActivity_;         // a request, an answer or a part sent
 };
 
