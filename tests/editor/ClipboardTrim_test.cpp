@@ -191,9 +191,11 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
             continue;
         }
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what << ": bytes made before anyone asked";
-        const XSelectionOwner::Texts texts = const_cast<PrimarySelectionOffer*>(offer)->textsFor(true, false);
-        EXPECT_TRUE(texts.utf8 && *texts.utf8 == c.trimmed.toUtf8())
-            << c.what << ": " << (texts.utf8 ? texts.utf8->size() : -1);
+        const XSelectionOwner::Texts texts =
+            const_cast<PrimarySelectionOffer*>(offer)->textsFor(XSelectionOwner::Form::Utf8);
+        const auto utf8 = texts.bytes.find(XSelectionOwner::Form::Utf8);
+        EXPECT_TRUE(utf8 != texts.bytes.end() && utf8->second == c.trimmed.toUtf8())
+            << c.what << ": " << (utf8 != texts.bytes.end() ? utf8->second.size() : -1);
         EXPECT_EQ(offer->bytesMadeTimes(), 1) << c.what;
         EXPECT_TRUE(offer->textToPaste() == c.trimmed) << c.what;
         EXPECT_EQ(offer->unitsMade(), 0) << c.what;

@@ -305,11 +305,13 @@ TEST(ClipboardOffer, AKeyOverALargeCopiedTextOrItsViewsClosingMakesNothing) {
         ASSERT_TRUE(offer);
         EXPECT_TRUE(offer->keptText()) << close;
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << close << ": the bytes were made before anyone asked";
-        const XSelectionOwner::Texts texts = offer->textsFor(true, true);
+        const XSelectionOwner::Texts texts =
+            offer->textsFor(XSelectionOwner::Form::Utf8 | XSelectionOwner::Form::Latin1);
         EXPECT_TRUE(texts.offered);
-        ASSERT_TRUE(texts.utf8) << close;
-        EXPECT_TRUE(*texts.utf8 == copied.toUtf8()) << close << ": " << texts.utf8->size() << " bytes";
-        EXPECT_FALSE(texts.latin1) << close << ": a large text as Latin-1";
+        const auto utf8 = texts.bytes.find(XSelectionOwner::Form::Utf8);
+        ASSERT_TRUE(utf8 != texts.bytes.end()) << close;
+        EXPECT_TRUE(utf8->second == copied.toUtf8()) << close << ": " << utf8->second.size() << " bytes";
+        EXPECT_FALSE(texts.bytes.contains(XSelectionOwner::Form::Latin1)) << close << ": a large text as Latin-1";
         EXPECT_EQ(offer->bytesMadeTimes(), 1) << close;
         EXPECT_TRUE(offer->textToPaste() == copied) << close;
     }

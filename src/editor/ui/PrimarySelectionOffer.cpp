@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -142,13 +143,15 @@ public:
     bool hasLoneSurrogate() const { return std::find(lone_.begin(), lone_.end(), true) != lone_.end(); }
     // What making them takes: the bytes, and the writer's room for a stretch.
     qint64 memoryNeeded() const { return size_ + 3 * std::min(kStretch, range_.length); }
-    // Reads only the text: may run beside the window's thread while nothing else reads it.
-    QByteArray make() const {
+    // Reads only the text: may run beside the window's thread while nothing else reads it. Throws
+    // LongWork::Cancelled once `cancelled` (when given) is raised.
+    QByteArray make(const std::atomic<bool>* cancelled) const {
         QByteArray bytes(size_, Qt::Uninitialized);
         std::vector<uchar> scratch;
         char* out = bytes.data();
         std::size_t index = 0;
         each([&](QStringView text) {
+            if (cancelled && cancelled->load(std::memory_order_relaxed)) throw LongWork::Cancelled();
             out = writeStretch(text, lone_[index++], out, scratch);
             LongWork::keepPainting();
         });
@@ -198,10 +201,13 @@ namespace {
 qint64 unitsMadeByAll_ = 0;
 
 // Runs `make` as long work ("Copying…") when it makes the bytes of many units and no other work is
-// shown already; otherwise runs it as it is.
+// shown already; otherwise runs it as it is. The work can be cancelled (LongWork::Cancelled is
+// thrown then), by Escape too: the program's windows may not have the keys while another program
+// asks, so its window takes them then.
 template <typename Make> void madeAsWorkWhenLarge(qsizetype units, LongWork::Host& host, Make&& make) {
     if (units >= kLargeOffer && !LongWork::current()) {
-        const LongWork::Scope work(host, TextViewLocalized::kWorkCopying(), false, units);
+        const LongWork::Scope work(host, TextViewLocalized::kWorkCopying(), true, units,
+                                   LongWork::Escape::Cancels);
         make();
     } else {
         make();
@@ -297,7 +303,8 @@ QByteArray PrimarySelectionOffer::utf8Bytes() const {
         MemoryBound::ensureAvailable(maker.memoryNeeded());
         // Made beside the window's thread when the work is shown: that thread keeps the progress
         // window painted meanwhile and lets nothing else read the text.
-        LongWork::besidePainting([&] { bytes = maker.make(); });
+        const std::atomic<bool>* cancelled = LongWork::cancelFlag();
+        LongWork::besidePainting([&] { bytes = maker.make(cancelled); });
     });
     ++bytesMadeTimes_;
     bytesMade_ += bytes.size();
@@ -329,23 +336,26 @@ QString PrimarySelectionOffer::textToPaste() const {
     return controller->model().text(range.start, range.length);
 }
 
-XSelectionOwner::Texts PrimarySelectionOffer::textsFor(bool utf8, bool latin1) {
+XSelectionOwner::Texts PrimarySelectionOffer::textsFor(XSelectionOwner::Forms forms) {
     XSelectionOwner::Texts texts;
     texts.offered = offersText();
     if (!texts.offered) return texts;
-    if (utf8) {
+    if (forms.testFlag(XSelectionOwner::Form::Utf8)) {
         try {
             const MemoryBound::Scope bound;
-            texts.utf8 = utf8Bytes();
+            texts.bytes[XSelectionOwner::Form::Utf8] = utf8Bytes();
         } catch (const std::bad_alloc&) {
             // That form gets nothing; the program and its documents go on.
+        } catch (const LongWork::Cancelled&) {
+            // The user ended the making: the requestor is refused.
+            return texts;
         }
     }
     // Latin-1 as Qt would write it ('?' for what it cannot hold), for a small text only.
-    if (latin1 && unitsOffered() < kLargeOffer) {
+    if (forms.testFlag(XSelectionOwner::Form::Latin1) && unitsOffered() < kLargeOffer) {
         try {
             const MemoryBound::Scope bound;
-            texts.latin1 = textToPaste().toLatin1();
+            texts.bytes[XSelectionOwner::Form::Latin1] = textToPaste().toLatin1();
         } catch (const std::bad_alloc&) {
         }
     }

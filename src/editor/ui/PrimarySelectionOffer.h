@@ -80,7 +80,7 @@ public:
     // For another program, on the window's thread while no long work runs: the UTF-8 bytes (made
     // once per offer), and Latin-1 for a small text (a large one gets nothing: it may hold much
     // that Latin-1 cannot).
-    XSelectionOwner::Texts textsFor(bool utf8, bool latin1) override;
+    XSelectionOwner::Texts textsFor(XSelectionOwner::Forms forms) override;
 
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
