@@ -7,6 +7,7 @@
 #include "text/LongWork.h"
 #include "text/ParallelParts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -292,6 +294,53 @@ TEST_F(LongWorkTest, KeysTypedMeanwhileAreDropped) {
     EXPECT_EQ(editor.text(), QString());
     QTest::keyClicks(&editor, QStringLiteral("z"));
     EXPECT_EQ(editor.text(), QStringLiteral("z"));
+}
+
+// A quit or a close typed while work runs is not dropped with the other keys: its action is
+// carried out once the work has ended (after what it asks to run first), once however often it was
+// typed. Other shortcuts stay dropped.
+TEST_F(LongWorkTest, AQuitOrACloseTypedMeanwhileIsCarriedOutOnceTheWorkEnds) {
+    const struct {
+        const char* name;
+        std::vector<QKeyCombination> typed;
+        QStringList carriedOut;
+    } cases[] = {
+        {"Ctrl+Q", {Qt::CTRL | Qt::Key_Q}, {QStringLiteral("refresh"), QStringLiteral("quit")}},
+        {"Ctrl+W", {Qt::CTRL | Qt::Key_W}, {QStringLiteral("close")}},
+        {"Ctrl+Q three times", {Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q},
+         {QStringLiteral("refresh"), QStringLiteral("quit")}},
+        {"Ctrl+S and Q", {Qt::CTRL | Qt::Key_S, Qt::Key_Q}, {}},
+    };
+    QWidget window;
+    QStringList ran;
+    const auto command = [&](const char* name, QKeyCombination key) {
+        auto* action = new QAction(&window);
+        action->setShortcut(QKeySequence(key));
+        window.addAction(action);
+        QObject::connect(action, &QAction::triggered, [&ran, name] { ran << QLatin1String(name); });
+        return action;
+    };
+    LongWorkHost::carryOver(command("quit", Qt::CTRL | Qt::Key_Q), [&] { ran << QStringLiteral("refresh"); });
+    LongWorkHost::carryOver(command("close", Qt::CTRL | Qt::Key_W), {});
+    command("save", Qt::CTRL | Qt::Key_S);
+    window.show();
+    for (const auto& c : cases) {
+        ran.clear();
+        QStringList during;
+        host.setPumpHook([&] {
+            for (const QKeyCombination key : c.typed)
+                QTest::keyClick(&window, key.key(), key.keyboardModifiers());
+            during = ran;
+        });
+        LongWork::run(host, QStringLiteral("Work"), false, [&] { pollRounds(1); });
+        host.setPumpHook({});
+        EXPECT_TRUE(during.isEmpty()) << c.name << ": " << during.join(u',').toStdString();
+        // What the work's end carries out runs before what is asked to run later after it.
+        bool settled = false;
+        LongWork::later(nullptr, [&] { settled = true; });
+        ASSERT_TRUE(tovtest::waitUntil([&] { return settled; }, tovtest::kPatientMs)) << c.name;
+        EXPECT_EQ(ran, c.carriedOut) << c.name << ": " << ran.join(u',').toStdString();
+    }
 }
 
 // A dialog whose handler started the work may ask to be deleted meanwhile (closing with
