@@ -307,7 +307,8 @@ TEST_F(LongWorkTest, AQuitOrACloseTypedMeanwhileIsCarriedOutOnceTheWorkEnds) {
     } cases[] = {
         {"Ctrl+Q", {Qt::CTRL | Qt::Key_Q}, {QStringLiteral("refresh"), QStringLiteral("quit")}},
         {"Ctrl+W", {Qt::CTRL | Qt::Key_W}, {QStringLiteral("close")}},
-        {"Ctrl+Q three times", {Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q},
+        {"Ctrl+Q three times",
+         {Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q},
          {QStringLiteral("refresh"), QStringLiteral("quit")}},
         {"Ctrl+S and Q", {Qt::CTRL | Qt::Key_S, Qt::Key_Q}, {}},
     };

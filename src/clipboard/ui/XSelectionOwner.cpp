@@ -201,8 +201,7 @@ private:
         Texts texts;
         const auto found = offers_.find(id);
         if (found != offers_.end()) {
-            if (auto* offer = dynamic_cast<Offer*>(found->second.data()))
-                texts = offer->textsFor(forms);
+            if (auto* offer = dynamic_cast<Offer*>(found->second.data())) texts = offer->textsFor(forms);
             offers_.erase(found);
         }
         {

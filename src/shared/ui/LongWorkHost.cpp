@@ -541,9 +541,10 @@ void LongWorkHost::keepCarriedOver(const QKeyEvent& key) {
         QAction* action = c.action;
         if (!action) continue;
         const QList<QKeySequence> shortcuts = action->shortcuts();
-        const bool matches = std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QKeySequence& shortcut) {
-            return shortcut.matches(typed) == QKeySequence::ExactMatch;
-        });
+        const bool matches =
+            std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QKeySequence& shortcut) {
+                return shortcut.matches(typed) == QKeySequence::ExactMatch;
+            });
         // Asked once however often it was typed.
         if (matches && std::find(carried_.begin(), carried_.end(), action) == carried_.end())
             carried_.push_back(action);
