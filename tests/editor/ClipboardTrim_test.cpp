@@ -10,8 +10,8 @@
 
 #include "clipboard/ui/ClipboardText.h"
 #include "editor/TextModel.h"
-#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/SelectionOffer.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"
 
@@ -149,10 +149,10 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
             });
         }
         const QMimeData* before = clipboard->mimeData();
-        const auto* own = qobject_cast<const PrimarySelectionOffer*>(before);
+        const auto* own = qobject_cast<const SelectionOffer*>(before);
         ASSERT_EQ(own != nullptr, c.own) << c.what;
         // The texts Qt was asked to convert, counted beyond the life of the offer read.
-        const qint64 unitsBefore = PrimarySelectionOffer::unitsMadeByAll();
+        const qint64 unitsBefore = SelectionOffer::unitsMadeByAll();
         stringsGiven = 0;
         const qint64 decodedBefore = ClipboardText::bytesDecoded();
         {
@@ -176,8 +176,7 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         }
         // Qt converted no text: the own offer was asked for no string, another program for none;
         // another program's bytes were decoded by the program, once they fitted.
-        EXPECT_EQ(PrimarySelectionOffer::unitsMadeByAll() - unitsBefore, 0)
-            << c.what << ": Qt converted the text";
+        EXPECT_EQ(SelectionOffer::unitsMadeByAll() - unitsBefore, 0) << c.what << ": Qt converted the text";
         EXPECT_EQ(stringsGiven, 0) << c.what << ": Qt converted another program's text";
         if (!c.own && !c.trimmed.isNull()) {
             EXPECT_EQ(ClipboardText::bytesDecoded() - decodedBefore, c.text.toUtf8().size()) << c.what;
@@ -185,14 +184,14 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         EXPECT_TRUE(from.model()->text() == (c.own ? c.text : QString())) << c.what;
         if (c.trimmed.isNull()) continue;
         // The result is the program's own offer: another program gets its UTF-8 bytes, exact.
-        const auto* offer = qobject_cast<const PrimarySelectionOffer*>(after);
+        const auto* offer = qobject_cast<const SelectionOffer*>(after);
         if (!offer) {
             ADD_FAILURE() << c.what << ": the result is not the program's own offer";
             continue;
         }
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what << ": bytes made before anyone asked";
         const XSelectionOwner::Texts texts =
-            const_cast<PrimarySelectionOffer*>(offer)->textsFor(XSelectionOwner::Form::Utf8);
+            const_cast<SelectionOffer*>(offer)->textsFor(XSelectionOwner::Form::Utf8);
         const auto utf8 = texts.bytes.find(XSelectionOwner::Form::Utf8);
         EXPECT_TRUE(utf8 != texts.bytes.end() && utf8->second == c.trimmed.toUtf8())
             << c.what << ": " << (utf8 != texts.bytes.end() ? utf8->second.size() : -1);

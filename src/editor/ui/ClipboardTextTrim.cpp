@@ -2,7 +2,7 @@
 #include "editor/ui/ClipboardTextTrim.h"
 
 #include "clipboard/ui/ClipboardText.h"
-#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/SelectionOffer.h"
 #include "shared/Alerts.h"
 #include "shared/ClipboardTrim.h"
 #include "shared/Localized.h"
@@ -36,12 +36,12 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
     LongWork::Host& host = longWorkHost();
     const QPointer<QObject> parent(alertParent);
     ClipboardText::Result::Kind kind = ClipboardText::Result::Kind::None;
-    std::unique_ptr<PrimarySelectionOffer> trimmed;
+    std::unique_ptr<SelectionOffer> trimmed;
     Other::runWithinMemory(sink, Localized::kTrimClipboardText(), alertParent, [&] {
         // Read as a paste reads it: the program's own offer from its document, another program's
         // text as its bytes, decoded by the program.
         ClipboardText::Result read =
-            ClipboardText::read(QClipboard::Clipboard, host, &PrimarySelectionOffer::ownOfferText);
+            ClipboardText::read(QClipboard::Clipboard, host, &SelectionOffer::ownOfferText);
         kind = read.kind;
         if (read.kind != ClipboardText::Result::Kind::Text) return;
         QString text = std::move(read.text);
@@ -50,7 +50,7 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
             work.emplace(host, LongWorkLocalized::kWorkEditing(), false, text.size());
         QString result = Other::TrimmedText(text, failures);
         text = QString(); // (the text read goes before the offer holds the result)
-        trimmed = std::make_unique<PrimarySelectionOffer>(std::move(result), longWorkHost);
+        trimmed = std::make_unique<SelectionOffer>(std::move(result), longWorkHost);
     });
     // Another program's text that did not come (or not whole) is said, as a paste says it; the
     // clipboard stays as it was.

@@ -1,6 +1,6 @@
 // The offer of the selection to PRIMARY and the clipboard: the selected text, made when asked
 // within the memory available.
-#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/SelectionOffer.h"
 
 #include "editor/TextBuffer.h"
 #include "editor/TextModel.h"
@@ -186,14 +186,13 @@ private:
 
 } // namespace
 
-PrimarySelectionOffer::PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection, Kind kind)
+SelectionOffer::SelectionOffer(std::weak_ptr<const TextViewController> selection, Kind kind)
     : selection_(std::move(selection)), kind_(kind) {
     XSelectionOwner::start();
     if (const std::shared_ptr<const TextViewController> controller = selection_.lock()) {
-        connect(&controller->model(), &TextModel::contentsChanged, this, &PrimarySelectionOffer::follow);
+        connect(&controller->model(), &TextModel::contentsChanged, this, &SelectionOffer::follow);
         if (kind_ == Kind::Clipboard)
-            connect(&controller->model(), &TextModel::aboutToChange, this,
-                    &PrimarySelectionOffer::beforeChange);
+            connect(&controller->model(), &TextModel::aboutToChange, this, &SelectionOffer::beforeChange);
     }
 }
 
@@ -215,20 +214,20 @@ template <typename Make> void madeAsWorkWhenLarge(qsizetype units, LongWork::Hos
 }
 } // namespace
 
-qint64 PrimarySelectionOffer::unitsMadeByAll() {
+qint64 SelectionOffer::unitsMadeByAll() {
     return unitsMadeByAll_;
 }
 
-PrimarySelectionOffer::PrimarySelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost)
+SelectionOffer::SelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost)
     : kind_(Kind::Clipboard), held_(std::move(text)), heldHost_(std::move(longWorkHost)) {
     XSelectionOwner::start();
 }
 
-void PrimarySelectionOffer::remember(TextRange range) {
+void SelectionOffer::remember(TextRange range) {
     remembered_ = range;
 }
 
-TextRange PrimarySelectionOffer::offered() const {
+TextRange SelectionOffer::offered() const {
     if (kept_) return {};
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     if (!controller) return {};
@@ -237,24 +236,24 @@ TextRange PrimarySelectionOffer::offered() const {
     return selected.length > 0 ? selected : remembered_;
 }
 
-qsizetype PrimarySelectionOffer::unitsOffered() const {
+qsizetype SelectionOffer::unitsOffered() const {
     if (held_) return held_->size();
     if (kept_) return keptText_ ? keptText_->length() : 0;
     return offered().length;
 }
 
-bool PrimarySelectionOffer::offersText() const {
+bool SelectionOffer::offersText() const {
     return unitsOffered() > 0;
 }
 
-LongWork::Host& PrimarySelectionOffer::longWorkHost() const {
+LongWork::Host& SelectionOffer::longWorkHost() const {
     if (held_ && heldHost_) return heldHost_();
     if (const std::shared_ptr<const TextViewController> controller = selection_.lock())
         return controller->longWorkHost();
     return windowSystem().longWorkHost();
 }
 
-void PrimarySelectionOffer::follow(qsizetype position, qsizetype removed, qsizetype added) {
+void SelectionOffer::follow(qsizetype position, qsizetype removed, qsizetype added) {
     ++edits_;
     if (remembered_.length == 0 || kept_) return;
     if (position + removed <= remembered_.start)
@@ -264,14 +263,14 @@ void PrimarySelectionOffer::follow(qsizetype position, qsizetype removed, qsizet
 }
 
 // An edit that reaches into the copied text, or an insertion inside it: the text is kept first.
-void PrimarySelectionOffer::beforeChange(qsizetype position, qsizetype removed) {
+void SelectionOffer::beforeChange(qsizetype position, qsizetype removed) {
     if (kept_ || remembered_.length == 0) return;
     const bool reaches = removed > 0 ? position < remembered_.end() && position + removed > remembered_.start
                                      : position > remembered_.start && position < remembered_.end();
     if (reaches) keepText();
 }
 
-void PrimarySelectionOffer::keepText() {
+void SelectionOffer::keepText() {
     if (kind_ != Kind::Clipboard || kept_ || held_) return;
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     const TextRange range = offered();
@@ -287,7 +286,7 @@ void PrimarySelectionOffer::keepText() {
     remembered_ = {};
 }
 
-QByteArray PrimarySelectionOffer::utf8Bytes() const {
+QByteArray SelectionOffer::utf8Bytes() const {
     const TextRange range = offered();
     const bool live = !held_ && !kept_;
     if (unitsOffered() == 0) return {};
@@ -315,12 +314,12 @@ QByteArray PrimarySelectionOffer::utf8Bytes() const {
     return bytes;
 }
 
-std::optional<QString> PrimarySelectionOffer::ownOfferText(const QMimeData& data) {
-    if (const auto* own = qobject_cast<const PrimarySelectionOffer*>(&data)) return own->textToPaste();
+std::optional<QString> SelectionOffer::ownOfferText(const QMimeData& data) {
+    if (const auto* own = qobject_cast<const SelectionOffer*>(&data)) return own->textToPaste();
     return std::nullopt;
 }
 
-QString PrimarySelectionOffer::textToPaste() const {
+QString SelectionOffer::textToPaste() const {
     if (held_) return *held_;
     if (kept_) {
         if (!keptText_) return {};
@@ -336,7 +335,7 @@ QString PrimarySelectionOffer::textToPaste() const {
     return controller->model().text(range.start, range.length);
 }
 
-XSelectionOwner::Texts PrimarySelectionOffer::textsFor(XSelectionOwner::Forms forms) {
+XSelectionOwner::Texts SelectionOffer::textsFor(XSelectionOwner::Forms forms) {
     XSelectionOwner::Texts texts;
     texts.offered = offersText();
     if (!texts.offered) return texts;
@@ -362,15 +361,15 @@ XSelectionOwner::Texts PrimarySelectionOffer::textsFor(XSelectionOwner::Forms fo
     return texts;
 }
 
-QStringList PrimarySelectionOffer::formats() const {
+QStringList SelectionOffer::formats() const {
     return offersText() ? QStringList{kPlainText, kPlainUtf8} : QStringList{};
 }
 
-bool PrimarySelectionOffer::hasFormat(const QString& mimeType) const {
+bool SelectionOffer::hasFormat(const QString& mimeType) const {
     return isTextFormat(mimeType) && offersText();
 }
 
-QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType type) const {
+QVariant SelectionOffer::retrieveData(const QString& mimeType, QMetaType type) const {
     if (!isTextFormat(mimeType) || !offersText()) return {};
     // Long work may be rewriting the text right now (the window system asks from inside the work's
     // pumps): whoever asks then gets nothing rather than half a text.
