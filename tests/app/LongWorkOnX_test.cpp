@@ -3,8 +3,9 @@
 // run, keys typed (the whole text selected), a click in the text followed by keys, a close request
 // of the window manager on the document window (the WM_DELETE_WINDOW message its close button
 // sends), Ctrl+W, Ctrl+Q, a second launch asked to open a file and a file dropped on the text.
-// Typed keys, clicks and shortcuts are dropped and reach no window afterwards; the close request is
-// carried out once the work has ended (with the save question when the text is changed); the
+// Typed keys, clicks and shortcuts are dropped and reach no window afterwards; the close request and
+// Ctrl+W are carried out once the work has ended (with the save question when the text is
+// changed), and so is Ctrl+Q (the quit is asked then); the
 // second launch's file opens after the work; the drop is refused or applied after the work.
 // Nothing of the text is lost and nothing crashes.
 //
@@ -22,6 +23,7 @@
 #include "XProgram.h"
 #include "XStep.h"
 
+#include "app/ui/AppQuit.h"
 #include "app/ui/SingleInstance.h"
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/SwitchBar.h"
@@ -357,7 +359,19 @@ TEST(LongWorkOnXStep, Run) {
     // (Escape: the window stays), since it may show before the work has quite ended.
     const bool changing = c.work == Work::SetRun || c.work == Work::ReplaceAll;
     xstep::AlertsSeen alerts;
-    if (c.intrusion == Intrusion::CloseRequest && changing) alerts.answerNextWith(QStringLiteral("Escape"));
+    if ((c.intrusion == Intrusion::CloseRequest || c.intrusion == Intrusion::CtrlW) && changing)
+        alerts.answerNextWith(QStringLiteral("Escape"));
+    // A quit typed meanwhile is asked of the handler once the work has ended: this one counts it.
+    struct QuitAsked : QuitHandler {
+        int asked = 0;
+        void quit() override { ++asked; }
+    } quitAsked;
+    QuitHandler& appQuit = Installed<QuitHandler>::get();
+    Installed<QuitHandler>::install(&quitAsked);
+    struct PutBack {
+        QuitHandler& handler;
+        ~PutBack() { Installed<QuitHandler>::install(&handler); }
+    } putBack{appQuit};
     QPointer<FindPanel> findPanel;
     switch (c.work) {
     case Work::SetRun:
@@ -449,10 +463,15 @@ TEST(LongWorkOnXStep, Run) {
     xstep::readThrough();
 
     switch (c.intrusion) {
+    case Intrusion::CtrlQ:
+        // Carried out once the work has ended: the quit is asked, once.
+        EXPECT_TRUE(xstep::spinUntil([&] { return quitAsked.asked > 0; })) << "the quit typed meanwhile was lost";
+        EXPECT_EQ(quitAsked.asked, 1);
+        ASSERT_TRUE(worked);
+        EXPECT_TRUE(sameText(textOf(worked), expected));
+        break;
     case Intrusion::Keys:
     case Intrusion::LateInput:
-    case Intrusion::CtrlW:
-    case Intrusion::CtrlQ:
         // Dropped: the texts are the work's, nothing closed, no question asks, no quit runs.
         EXPECT_EQ(xstep::modalShowing(), nullptr);
         EXPECT_FALSE(App::isQuitting());
@@ -468,6 +487,7 @@ TEST(LongWorkOnXStep, Run) {
         }
         break;
     case Intrusion::CloseRequest:
+    case Intrusion::CtrlW:
         if (changing) {
             // Carried out after the work: the save question; Escape cancels the close.
             ASSERT_TRUE(xstep::spinUntil([&] {

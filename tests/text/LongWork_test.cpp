@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -296,9 +297,9 @@ TEST_F(LongWorkTest, KeysTypedMeanwhileAreDropped) {
     EXPECT_EQ(editor.text(), QStringLiteral("z"));
 }
 
-// A quit or a close typed while work runs is not dropped with the other keys: its action is
-// carried out once the work has ended (after what it asks to run first), once however often it was
-// typed. Other shortcuts stay dropped.
+// A quit or a close typed while work runs is not dropped with the other keys: the quit's action is
+// carried out once the work has ended (after what it asks to run first), and the window the close
+// was typed in closes then, once however often it was typed. Other shortcuts stay dropped.
 TEST_F(LongWorkTest, AQuitOrACloseTypedMeanwhileIsCarriedOutOnceTheWorkEnds) {
     const struct {
         const char* name;
@@ -306,14 +307,22 @@ TEST_F(LongWorkTest, AQuitOrACloseTypedMeanwhileIsCarriedOutOnceTheWorkEnds) {
         QStringList carriedOut;
     } cases[] = {
         {"Ctrl+Q", {Qt::CTRL | Qt::Key_Q}, {QStringLiteral("refresh"), QStringLiteral("quit")}},
-        {"Ctrl+W", {Qt::CTRL | Qt::Key_W}, {QStringLiteral("close")}},
+        {"Ctrl+W", {Qt::CTRL | Qt::Key_W}, {QStringLiteral("closed")}},
         {"Ctrl+Q three times",
          {Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q},
          {QStringLiteral("refresh"), QStringLiteral("quit")}},
         {"Ctrl+S and Q", {Qt::CTRL | Qt::Key_S, Qt::Key_Q}, {}},
     };
-    QWidget window;
     QStringList ran;
+    // A close typed meanwhile closes the window it was typed in, as the window manager's does.
+    struct Window : QWidget {
+        QStringList* ran = nullptr;
+        void closeEvent(QCloseEvent* event) override {
+            *ran << QStringLiteral("closed");
+            QWidget::closeEvent(event);
+        }
+    } window;
+    window.ran = &ran;
     const auto command = [&](const char* name, QKeyCombination key) {
         auto* action = new QAction(&window);
         action->setShortcut(QKeySequence(key));
@@ -322,10 +331,10 @@ TEST_F(LongWorkTest, AQuitOrACloseTypedMeanwhileIsCarriedOutOnceTheWorkEnds) {
         return action;
     };
     LongWorkHost::carryOver(command("quit", Qt::CTRL | Qt::Key_Q), [&] { ran << QStringLiteral("refresh"); });
-    LongWorkHost::carryOver(command("close", Qt::CTRL | Qt::Key_W), {});
+    LongWorkHost::carryOverAsClose(command("close", Qt::CTRL | Qt::Key_W));
     command("save", Qt::CTRL | Qt::Key_S);
-    window.show();
     for (const auto& c : cases) {
+        window.show();
         ran.clear();
         QStringList during;
         host.setPumpHook([&] {

@@ -180,9 +180,9 @@ void build() {
         menu->installEventFilter(rebuilt);
     qApp->installEventFilter(new ShortcutRefresher(b.owner));
     // A quit or a close typed during long work is carried out once the work has ended.
-    for (const char* name : {"AppQuitMenu", "FileClose"})
-        if (QAction* carried = b.actions.value(QLatin1String(name)))
-            LongWorkHost::carryOver(carried, [] { App::Event_EnableMenuItems(); });
+    if (QAction* quit = b.actions.value(QStringLiteral("AppQuitMenu")))
+        LongWorkHost::carryOver(quit, [] { App::Event_EnableMenuItems(); });
+    if (QAction* close = b.actions.value(QStringLiteral("FileClose"))) LongWorkHost::carryOverAsClose(close);
     // Another window clicked during long work changes the menus once the work has ended.
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, b.owner,
                      [owner = b.owner] { LongWork::whenIdle(owner, [] { App::Event_EnableMenuItems(); }); });

@@ -33,6 +33,7 @@ namespace {
 struct CarriedOver {
     QPointer<QAction> action;
     std::function<void()> refresh;
+    bool closesWindow = false;
 };
 std::vector<CarriedOver>& carriedOverActions() {
     static std::vector<CarriedOver> actions;
@@ -495,7 +496,7 @@ bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    if (type == QEvent::KeyPress) keepCarriedOver(*static_cast<QKeyEvent*>(event));
+    if (type == QEvent::KeyPress) keepCarriedOver(*static_cast<QKeyEvent*>(event), top);
     if (type == QEvent::KeyPress && !beeped_) {
         beeped_ = true;
         QApplication::beep();
@@ -531,10 +532,15 @@ void LongWorkHost::carryOutWaiting() {
 
 void LongWorkHost::carryOver(QAction* action, std::function<void()> refresh) {
     std::erase_if(carriedOverActions(), [](const CarriedOver& c) { return !c.action; });
-    carriedOverActions().push_back({action, std::move(refresh)});
+    carriedOverActions().push_back({action, std::move(refresh), false});
 }
 
-void LongWorkHost::keepCarriedOver(const QKeyEvent& key) {
+void LongWorkHost::carryOverAsClose(QAction* action) {
+    std::erase_if(carriedOverActions(), [](const CarriedOver& c) { return !c.action; });
+    carriedOverActions().push_back({action, {}, true});
+}
+
+void LongWorkHost::keepCarriedOver(const QKeyEvent& key, QWidget* top) {
     if (key.isAutoRepeat()) return;
     const QKeySequence typed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
     for (const CarriedOver& c : carriedOverActions()) {
@@ -545,9 +551,15 @@ void LongWorkHost::keepCarriedOver(const QKeyEvent& key) {
             std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QKeySequence& shortcut) {
                 return shortcut.matches(typed) == QKeySequence::ExactMatch;
             });
+        if (!matches) continue;
         // Asked once however often it was typed.
-        if (matches && std::find(carried_.begin(), carried_.end(), action) == carried_.end())
+        if (c.closesWindow) {
+            if (top && !isProgressWindow(top->windowHandle()) &&
+                std::find(closes_.begin(), closes_.end(), top) == closes_.end())
+                closes_.emplace_back(top);
+        } else if (std::find(carried_.begin(), carried_.end(), action) == carried_.end()) {
             carried_.push_back(action);
+        }
     }
 }
 

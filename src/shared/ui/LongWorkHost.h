@@ -52,6 +52,9 @@ public:
     // keys: the action is triggered once the work has ended, as the key would have, with its usual
     // questions; `refresh` runs first, as the key's own way there does (the menus' enabling).
     static void carryOver(QAction* action, std::function<void()> refresh);
+    // The same for a close: the window the key was typed in is asked to close once the work has
+    // ended, as the window manager's close is (whichever window is active by then).
+    static void carryOverAsClose(QAction* action);
 
     // The progress window of the innermost scope that shows one, else null.
     static QWidget* progressWindow();
@@ -90,7 +93,7 @@ private:
     // actions whose keys were typed meanwhile.
     void carryOutWaiting();
     // The key typed meanwhile is the shortcut of an action carried over: it is kept for the end.
-    void keepCarriedOver(const QKeyEvent& key);
+    void keepCarriedOver(const QKeyEvent& key, QWidget* top);
     // A paint of a window that the work may be rewriting, held while only the work's own windows
     // paint: asked again once they all may.
     bool holdPaint(QObject* watched);
