@@ -3,8 +3,10 @@
 // run, keys typed (the whole text selected), a click in the text followed by keys, a close request
 // of the window manager on the document window (the WM_DELETE_WINDOW message its close button
 // sends), Ctrl+W, Ctrl+Q, a second launch asked to open a file and a file dropped on the text.
-// Typed keys, clicks and shortcuts are dropped and reach no window afterwards; the close request is
-// carried out once the work has ended (with the save question when the text is changed); the
+// Typed keys, clicks and shortcuts are dropped and reach no window afterwards; the close request and
+// Ctrl+W are carried out once the work has ended (with the save question when the text is
+// changed), and so is Ctrl+Q (its save question, whose Escape keeps the program; a quit after a
+// save that changed nothing is QuitDuringTransfersOnX's); the
 // second launch's file opens after the work; the drop is refused or applied after the work.
 // Nothing of the text is lost and nothing crashes.
 //
@@ -87,13 +89,11 @@ const Case kCases[] = {
     {"SaveLateInput", Work::Save, Intrusion::LateInput},
     {"SaveCloseRequest", Work::Save, Intrusion::CloseRequest},
     {"SaveCtrlW", Work::Save, Intrusion::CtrlW},
-    {"SaveCtrlQ", Work::Save, Intrusion::CtrlQ},
     {"SaveSecondLaunch", Work::Save, Intrusion::SecondLaunch},
     {"OpenKeys", Work::Open, Intrusion::Keys},
     {"OpenLateInput", Work::Open, Intrusion::LateInput},
     {"OpenCloseRequest", Work::Open, Intrusion::CloseRequest},
     {"OpenCtrlW", Work::Open, Intrusion::CtrlW},
-    {"OpenCtrlQ", Work::Open, Intrusion::CtrlQ},
     {"OpenSecondLaunch", Work::Open, Intrusion::SecondLaunch},
     {"UndoLateInput", Work::Undo, Intrusion::LateInput},
 };
@@ -357,7 +357,11 @@ TEST(LongWorkOnXStep, Run) {
     // (Escape: the window stays), since it may show before the work has quite ended.
     const bool changing = c.work == Work::SetRun || c.work == Work::ReplaceAll;
     xstep::AlertsSeen alerts;
-    if (c.intrusion == Intrusion::CloseRequest && changing) alerts.answerNextWith(QStringLiteral("Escape"));
+    const bool closing = c.intrusion == Intrusion::CloseRequest || c.intrusion == Intrusion::CtrlW ||
+                         c.intrusion == Intrusion::CtrlQ;
+    // (Ctrl+W during Replace All is typed in the find panel: it closes that, with no question.)
+    const bool asks = closing && changing && !(c.intrusion == Intrusion::CtrlW && c.work == Work::ReplaceAll);
+    if (asks) alerts.answerNextWith(QStringLiteral("Escape"));
     QPointer<FindPanel> findPanel;
     switch (c.work) {
     case Work::SetRun:
@@ -451,8 +455,6 @@ TEST(LongWorkOnXStep, Run) {
     switch (c.intrusion) {
     case Intrusion::Keys:
     case Intrusion::LateInput:
-    case Intrusion::CtrlW:
-    case Intrusion::CtrlQ:
         // Dropped: the texts are the work's, nothing closed, no question asks, no quit runs.
         EXPECT_EQ(xstep::modalShowing(), nullptr);
         EXPECT_FALSE(App::isQuitting());
@@ -468,7 +470,15 @@ TEST(LongWorkOnXStep, Run) {
         }
         break;
     case Intrusion::CloseRequest:
-        if (changing) {
+    case Intrusion::CtrlW:
+    case Intrusion::CtrlQ:
+        if (c.intrusion == Intrusion::CtrlW && findPanel) {
+            // Typed in the find panel (Replace All's), Ctrl+W closes the panel, as it does there.
+            EXPECT_TRUE(xstep::spinUntil([&] { return !findPanel || !findPanel->isVisible(); }))
+                << "the close typed meanwhile was lost";
+            ASSERT_TRUE(document && document->isVisible());
+            EXPECT_TRUE(sameText(textOf(document), expected));
+        } else if (changing) {
             // Carried out after the work: the save question; Escape cancels the close.
             ASSERT_TRUE(xstep::spinUntil([&] {
                 return alerts.shown == 1 && alerts.answered() && !xstep::modalShowing();

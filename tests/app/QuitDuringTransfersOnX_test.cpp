@@ -29,6 +29,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 using namespace desk;
 using tovtest::Requestor;
@@ -62,7 +63,7 @@ struct Desktop {
         displayName_ = x.display.toLatin1();
         const QString home = tovtest::freshFolder(QStringLiteral("user"));
         environment = userEnvironment(home, x.display);
-        const QString file = home + QStringLiteral("/big.txt");
+        file = home + QStringLiteral("/big.txt");
         if (!tovtest::writeFile(file, text.toUtf8()) ||
             XAttr::set(file, "user.com.apple.TextEncoding", "utf-8;134217984") != 0)
             return false;
@@ -91,8 +92,13 @@ struct Desktop {
     }
 
     const char* display() const { return displayName_.constData(); }
+    QString file; // the document's
     bool key(const QString& keys) {
         return runToEnd(xdotool, {QStringLiteral("key"), keys}, environment).has_value();
+    }
+    // Keys typed one after the other, as fast as a user types.
+    bool keys(const QStringList& keys) {
+        return runToEnd(xdotool, QStringList{QStringLiteral("key")} + keys, environment).has_value();
     }
     bool ended() const { return tovarel.process.state() == QProcess::NotRunning; }
 
@@ -122,9 +128,11 @@ private:
 
 // Starts xclip asking for the clipboard's text into `out`, and stops it (SIGSTOP) while the text
 // comes to it in parts, before the empty part that ends it: false when xclip took the whole text
-// before it could be stopped.
-bool xclipStoppedMidway(Started& xclip, const QString& path, const Desktop& desktop, const QString& out) {
+// before it could be stopped (a watcher that the machine's load kept waiting meanwhile). The
+// program is held (SIGSTOP) until xclip's window is watched, so that no part goes unseen.
+bool xclipStoppedMidway(Started& xclip, const QString& path, Desktop& desktop, const QString& out) {
     Requestor watcher(desktop.display());
+    const auto program = pid_t(desktop.tovarel.process.processId());
     xcb_connection_t* c = watcher.connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t children = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -134,6 +142,11 @@ bool xclipStoppedMidway(Started& xclip, const QString& path, const Desktop& desk
     const xcb_atom_t incr = watcher.atom("INCR");
     xclip.process.setProcessEnvironment(desktop.environment);
     xclip.process.setStandardOutputFile(out);
+    ::kill(program, SIGSTOP);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{program};
     xclip.process.start(path,
                         {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                          QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
@@ -148,7 +161,9 @@ bool xclipStoppedMidway(Started& xclip, const QString& path, const Desktop& desk
             const uint32_t properties = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(c, reinterpret_cast<xcb_create_notify_event_t*>(event)->window,
                                          XCB_CW_EVENT_MASK, &properties);
-            xcb_flush(c);
+            // Once the server has it, the program answers.
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            ::kill(program, SIGCONT);
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (notify->atom == property && notify->state == XCB_PROPERTY_NEW_VALUE) changed = notify->window;
@@ -173,12 +188,20 @@ bool xclipStoppedMidway(Started& xclip, const QString& path, const Desktop& desk
     return false;
 }
 
+// Ends a connection as the end of its process does: the server destroys its windows.
+void goAway(xcb_connection_t* c) {
+    ::shutdown(xcb_get_file_descriptor(c), SHUT_RDWR);
+}
+
 // A clipboard manager of the test's own, on a thread of its own: it owns CLIPBOARD_MANAGER and
 // answers SAVE_TARGETS as the freedesktop.org managers do, reading the clipboard's TARGETS and then
 // its UTF8_STRING (whole or in parts) before it says that it saved them.
 class ClipboardManager {
 public:
-    explicit ClipboardManager(const char* display) : manager_(display) {
+    // `goesMidway`: it ends its connection (as a killed manager's ends) once it has the clipboard's
+    // list of forms, without answering.
+    explicit ClipboardManager(const char* display, bool goesMidway = false)
+        : manager_(display), goesMidway_(goesMidway) {
         if (!manager_.connected()) return;
         xcb_connection_t* c = manager_.connection();
         const xcb_atom_t selection = manager_.atom("CLIPBOARD_MANAGER");
@@ -225,6 +248,10 @@ private:
         const std::optional<xcb_atom_t> listed =
             manager_.ask("CLIPBOARD", manager_.atom("TARGETS"), targets, deadline);
         const auto forms = listed && *listed == targets ? manager_.take(targets) : std::nullopt;
+        if (goesMidway_) {
+            goAway(manager_.connection());
+            return;
+        }
         bool offered = false;
         if (forms)
             for (qsizetype at = 0; at + 4 <= forms->second.size(); at += 4) {
@@ -241,6 +268,7 @@ private:
     }
 
     Requestor manager_;
+    const bool goesMidway_;
     bool owns_ = false;
     xcb_atom_t saveTargets_ = XCB_ATOM_NONE;
     std::atomic<bool> stop_ = false;
@@ -273,11 +301,14 @@ TEST(QuitDuringTransfersOnX, TransfersInProgressFinishOrLearnTheyFailedWhileTheW
 
     const QString out = tovtest::freshFolder(QStringLiteral("xclip")) + QStringLiteral("/out");
     std::unique_ptr<Started> xclip;
-    bool midway = false;
-    for (int attempt = 0; attempt < 3 && !midway; ++attempt) {
-        xclip = std::make_unique<Started>();
-        midway = xclipStoppedMidway(*xclip, tools[2], desktop, out);
-    }
+    // Each try that a loaded machine lets xclip win is made again: only a program that never sends
+    // the text in parts keeps it from being stopped midway until the deadline.
+    const bool midway = tovtest::waitUntil(
+        [&] {
+            xclip = std::make_unique<Started>();
+            return xclipStoppedMidway(*xclip, tools[2], desktop, out);
+        },
+        kTimeoutMs);
     ASSERT_TRUE(midway) << "xclip took the whole text each time before it could be stopped midway";
 
     ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
@@ -358,6 +389,162 @@ TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopyOrACleanRefusal) {
             EXPECT_FALSE(manager.saved()) << "saved " << manager.saved()->size() << " bytes";
         } else {
             EXPECT_TRUE(sameText(manager.saved(), text.toUtf8()));
+        }
+    }
+}
+
+// The program gives up a requestor that has taken nothing for 30 s: a quit that ends well before
+// that did not wait for one that went.
+constexpr int kSoonerThanTheIdleLimitMs = 20'000;
+
+// A clipboard manager that goes in the middle of the hand-over, and a requestor that goes while the
+// program makes its text, end what they asked for at once: the quit does not wait for them.
+TEST(QuitDuringTransfersOnX, APeerThatGoesEndsItsTransferAtOnce) {
+    const Tools tools = findTools({"Xvfb", "xdotool"});
+    if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
+    const struct {
+        const char* name;
+        bool manager; // else a requestor
+    } cases[] = {
+        {"a clipboard manager that goes once it has the list of forms", true},
+        {"a requestor that goes while its text is made", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = linesOf(qsizetype(24) << 20, false);
+        Desktop desktop;
+        ASSERT_TRUE(desktop.start(tools[0], tools[1], text)) << "the program did not copy its text";
+        std::optional<ClipboardManager> manager;
+        if (c.manager) {
+            manager.emplace(desktop.display(), true);
+            ASSERT_TRUE(manager->owns());
+        } else {
+            Requestor going(desktop.display());
+            ASSERT_TRUE(going.connected());
+            xcb_connection_t* g = going.connection();
+            xcb_convert_selection(g, going.window(), going.atom("CLIPBOARD"), going.atom("UTF8_STRING"),
+                                  going.atom("TOVAREL_GONE"), XCB_CURRENT_TIME);
+            // The program has the request before the requestor goes.
+            std::free(xcb_get_input_focus_reply(g, xcb_get_input_focus(g), nullptr));
+            goAway(g);
+            // Asked after it, the list of forms is answered once that text was made.
+            Requestor after(desktop.display());
+            const xcb_atom_t list = after.atom("TOVAREL_LIST");
+            const std::optional<xcb_atom_t> named =
+                after.ask("CLIPBOARD", after.atom("TARGETS"), list, QDeadlineTimer(kTimeoutMs));
+            ASSERT_TRUE(named && *named == list) << "the list of forms was refused";
+        }
+        ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+        const bool soon = desktop.tovarel.process.waitForFinished(kSoonerThanTheIdleLimitMs);
+        EXPECT_TRUE(soon) << "the quit waited for a peer that had gone";
+        if (!soon) {
+            ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs)) << "the program did not end";
+        }
+        EXPECT_EQ(desktop.tovarel.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(desktop.tovarel.process.exitCode(), 0);
+        if (manager) {
+            manager->stop();
+            EXPECT_TRUE(manager->asked()) << "the clipboard manager was not asked to save the clipboard";
+        }
+    }
+}
+
+namespace {
+
+// Asks for the clipboard's UTF-8 text into `property` without waiting for the answer.
+void askForText(Requestor& requestor, xcb_atom_t property) {
+    xcb_connection_t* c = requestor.connection();
+    xcb_convert_selection(c, requestor.window(), requestor.atom("CLIPBOARD"), requestor.atom("UTF8_STRING"),
+                          property, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
+// The owner's answer to that request: the property it named (None: refused); none before the
+// deadline.
+std::optional<xcb_atom_t> answerTo(Requestor& requestor, const QDeadlineTimer& deadline) {
+    while (xcb_generic_event_t* event = requestor.next(deadline)) {
+        const bool answer = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+        const xcb_atom_t named = answer ? reinterpret_cast<xcb_selection_notify_event_t*>(event)->property
+                                        : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(event);
+        if (answer) return named;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Escape while the program makes the text another program asked for ("Copying…") ends that work:
+// the requestor is refused, and the program goes on answering.
+TEST(QuitDuringTransfersOnX, EscapeWhileCopyingRefusesTheRequestor) {
+    const Tools tools = findTools({"Xvfb", "xdotool"});
+    if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
+    const QString text = linesOf(qsizetype(24) << 20, false);
+    Desktop desktop;
+    ASSERT_TRUE(desktop.start(tools[0], tools[1], text)) << "the program did not copy its text";
+    Requestor requestor(desktop.display());
+    ASSERT_TRUE(requestor.connected());
+    const xcb_atom_t property = requestor.atom("TOVAREL_COPIED");
+    // An Escape that comes before the work began, or after it ended, finds nothing to end: the text
+    // is changed (so that its bytes are made again) and asked for again. Only a "Copying…" that
+    // Escape does not end keeps every try from being refused until the deadline.
+    const QByteArray expected = text.toUtf8();
+    bool refused = false;
+    ASSERT_TRUE(tovtest::waitUntil(
+        [&] {
+            askForText(requestor, property);
+            desktop.key(QStringLiteral("Escape"));
+            const std::optional<xcb_atom_t> named = answerTo(requestor, QDeadlineTimer(kTimeoutMs));
+            if (!named) return true;
+            refused = *named == XCB_ATOM_NONE;
+            if (refused) return true;
+            requestor.read(property, QDeadlineTimer(kTimeoutMs));
+            return !desktop.keys({QStringLiteral("ctrl+End"), QStringLiteral("x")});
+        },
+        kTimeoutMs));
+    EXPECT_TRUE(refused) << "Escape did not end the making of the text";
+    // The program goes on: the next request gets the whole text (the copied range, whatever was
+    // typed after it).
+    askForText(requestor, property);
+    const std::optional<xcb_atom_t> named = answerTo(requestor, QDeadlineTimer(kTimeoutMs));
+    ASSERT_TRUE(named && *named == property) << "the next request was refused";
+    EXPECT_TRUE(sameText(requestor.read(property, QDeadlineTimer(kTimeoutMs)), expected));
+}
+
+// Ctrl+Q typed while long work runs is carried out when the work ends: right after Ctrl+S (the
+// program ends once the file is saved), and while the program makes the text another program asked
+// for (that program gets the whole text, then the program ends).
+TEST(QuitDuringTransfersOnX, AQuitTypedDuringWorkIsCarriedOutWhenTheWorkEnds) {
+    const Tools tools = findTools({"Xvfb", "xdotool"});
+    if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
+    const struct {
+        const char* name;
+        bool copying; // else a save
+    } cases[] = {{"Ctrl+Q right after Ctrl+S", false}, {"Ctrl+Q while copying for another program", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = linesOf(qsizetype(24) << 20, false);
+        Desktop desktop;
+        ASSERT_TRUE(desktop.start(tools[0], tools[1], text)) << "the program did not copy its text";
+        Requestor requestor(desktop.display());
+        ASSERT_TRUE(requestor.connected());
+        const xcb_atom_t property = requestor.atom("TOVAREL_COPIED");
+        if (c.copying) {
+            askForText(requestor, property);
+            ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+            const std::optional<xcb_atom_t> named = answerTo(requestor, QDeadlineTimer(kTimeoutMs));
+            ASSERT_TRUE(named && *named == property) << "the request was refused";
+            EXPECT_TRUE(sameText(requestor.read(property, QDeadlineTimer(kTimeoutMs)), text.toUtf8()));
+        } else {
+            ASSERT_TRUE(desktop.keys({QStringLiteral("ctrl+End"), QStringLiteral("x")}));
+            ASSERT_TRUE(desktop.keys({QStringLiteral("ctrl+s"), QStringLiteral("ctrl+q")}));
+        }
+        ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs))
+            << "the program stayed open: the quit typed during the work was dropped";
+        EXPECT_EQ(desktop.tovarel.process.exitCode(), 0);
+        if (!c.copying) {
+            const QByteArray saved = tovtest::readFile(desktop.file);
+            EXPECT_TRUE(saved.endsWith("x")) << "the edit was not saved";
         }
     }
 }

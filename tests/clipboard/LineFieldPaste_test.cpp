@@ -10,8 +10,8 @@
 #include "clipboard/ui/ClipboardText.h"
 #include "clipboard/ui/LineFieldPaste.h"
 #include "editor/TextModel.h"
-#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/SelectionOffer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +23,7 @@
 #include <optional>
 
 TEST(LineFieldPaste, PastesAsTheDocumentDoesWithItsAlerts) {
-    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
+    LineFieldPaste::install(tovtest::installedAlerts(), &SelectionOffer::ownOfferText);
     using Kind = ClipboardText::Answer::Kind;
     const struct Case {
         const char* what;
@@ -86,7 +86,7 @@ TEST(LineFieldPaste, PastesAsTheDocumentDoesWithItsAlerts) {
 // desktop's line fields. The same bytes decode to the same text in a line field as in a document,
 // bytes that are not UTF-8 included (each fault one U+FFFD wherever it lands).
 TEST(LineFieldPaste, TakesOneLineDecodedAsTheDocumentDecodesIt) {
-    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
+    LineFieldPaste::install(tovtest::installedAlerts(), &SelectionOffer::ownOfferText);
     const struct Case {
         const char* what;
         QByteArray bytes;

@@ -10,8 +10,8 @@
 
 #include "clipboard/ui/ClipboardText.h"
 #include "editor/TextModel.h"
-#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/SelectionOffer.h"
 #include "shared/ClipboardTrim.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"
@@ -152,10 +152,10 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
             });
         }
         const QMimeData* before = clipboard->mimeData();
-        const auto* own = qobject_cast<const PrimarySelectionOffer*>(before);
+        const auto* own = qobject_cast<const SelectionOffer*>(before);
         ASSERT_EQ(own != nullptr, c.own) << c.what;
         // The texts Qt was asked to convert, counted beyond the life of the offer read.
-        const qint64 unitsBefore = PrimarySelectionOffer::unitsMadeByAll();
+        const qint64 unitsBefore = SelectionOffer::unitsMadeByAll();
         stringsGiven = 0;
         const qint64 decodedBefore = ClipboardText::bytesDecoded();
         {
@@ -179,8 +179,7 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         }
         // Qt converted no text: the own offer was asked for no string, another program for none;
         // another program's bytes were decoded by the program, once they fitted.
-        EXPECT_EQ(PrimarySelectionOffer::unitsMadeByAll() - unitsBefore, 0)
-            << c.what << ": Qt converted the text";
+        EXPECT_EQ(SelectionOffer::unitsMadeByAll() - unitsBefore, 0) << c.what << ": Qt converted the text";
         EXPECT_EQ(stringsGiven, 0) << c.what << ": Qt converted another program's text";
         if (!c.own && !c.trimmed.isNull()) {
             EXPECT_EQ(ClipboardText::bytesDecoded() - decodedBefore, c.text.toUtf8().size()) << c.what;
@@ -188,15 +187,17 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         EXPECT_TRUE(from.model()->text() == (c.own ? c.text : QString())) << c.what;
         if (c.trimmed.isNull()) continue;
         // The result is the program's own offer: another program gets its UTF-8 bytes, exact.
-        const auto* offer = qobject_cast<const PrimarySelectionOffer*>(after);
+        const auto* offer = qobject_cast<const SelectionOffer*>(after);
         if (!offer) {
             ADD_FAILURE() << c.what << ": the result is not the program's own offer";
             continue;
         }
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what << ": bytes made before anyone asked";
-        const XSelectionOwner::Texts texts = const_cast<PrimarySelectionOffer*>(offer)->textsFor(true, false);
-        EXPECT_TRUE(texts.utf8 && *texts.utf8 == c.trimmed.toUtf8())
-            << c.what << ": " << (texts.utf8 ? texts.utf8->size() : -1);
+        const XSelectionOwner::Texts texts =
+            const_cast<SelectionOffer*>(offer)->textsFor(XSelectionOwner::Form::Utf8);
+        const auto utf8 = texts.bytes.find(XSelectionOwner::Form::Utf8);
+        EXPECT_TRUE(utf8 != texts.bytes.end() && utf8->second == c.trimmed.toUtf8())
+            << c.what << ": " << (utf8 != texts.bytes.end() ? utf8->second.size() : -1);
         EXPECT_EQ(offer->bytesMadeTimes(), 1) << c.what;
         EXPECT_TRUE(offer->textToPaste() == c.trimmed) << c.what;
         EXPECT_EQ(offer->unitsMade(), 0) << c.what;
@@ -311,7 +312,7 @@ TEST(ClipboardTrim, TheProgramsOwnLargeCopyIsTrimmedWhereItLiesAsLongWork) {
         from.setSelectedRange(0, c.text.size());
         QTest::keyClick(&from, Qt::Key_C, Qt::ControlModifier);
         const QMimeData* before = clipboard->mimeData();
-        ASSERT_NE(qobject_cast<const PrimarySelectionOffer*>(before), nullptr);
+        ASSERT_NE(qobject_cast<const SelectionOffer*>(before), nullptr);
         {
             WorkCounter cancelling(true);
             ClipboardTextTrim::trim(
@@ -325,7 +326,7 @@ TEST(ClipboardTrim, TheProgramsOwnLargeCopyIsTrimmedWhereItLiesAsLongWork) {
             tovtest::installedAlerts(), [&]() -> LongWork::Host& { return counter; }, failures);
         EXPECT_EQ(counter.names.value(0), QStringLiteral("Editing…"));
         EXPECT_EQ(from.model()->unitsCopied(), copied) << "the document's text was copied to be read";
-        const auto* offer = qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData());
+        const auto* offer = qobject_cast<const SelectionOffer*>(clipboard->mimeData());
         ASSERT_NE(offer, nullptr);
         ASSERT_NE(offer, before);
         EXPECT_TRUE(offer->textToPaste() == Other::TrimmedText(c.text, failures));

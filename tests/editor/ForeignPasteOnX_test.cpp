@@ -34,8 +34,8 @@
 #include "controls/ui/ListBoxQB.h"
 #include "editor/TextModel.h"
 #include "editor/ui/ClipboardTextTrim.h"
-#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/SelectionOffer.h"
 #include "editor/ui/TextViewLocalized.h"
 #include "shared/ui/LongWorkHost.h"
 #include "shared/ui/QtParts.h"
@@ -516,7 +516,7 @@ void latin1AndPlainUtf8() {
             failures);
         xclip.kill();
         xclip.waitForFinished();
-        ASSERT_TRUE(qobject_cast<const PrimarySelectionOffer*>(QGuiApplication::clipboard()->mimeData()))
+        ASSERT_TRUE(qobject_cast<const SelectionOffer*>(QGuiApplication::clipboard()->mimeData()))
             << "the trim offered nothing";
         const QByteArray trimmed = clipboardAsXclipGetsIt();
         EXPECT_TRUE(trimmed == expected.chopped(1).toUtf8())
@@ -688,7 +688,7 @@ void refusedLarge() {
 // memory alert, and a text that fits goes in, by Ctrl+V and by a middle click.
 void lineField() {
     tovtest::RecordingAlertSink alerts;
-    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
+    LineFieldPaste::install(tovtest::installedAlerts(), &SelectionOffer::ownOfferText);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("text"));
@@ -955,7 +955,7 @@ void dropHugeIncr() {
 // program converts it itself, in the document and in a line field.
 void compoundText() {
     tovtest::RecordingAlertSink alerts;
-    LineFieldPaste::install(tovtest::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
+    LineFieldPaste::install(tovtest::installedAlerts(), &SelectionOffer::ownOfferText);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("text"));

@@ -18,8 +18,8 @@
 #include "clipboard/ui/ClipboardText.h"
 #include "editor/TextModel.h"
 #include "editor/ui/ClipboardTextTrim.h"
-#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/SelectionOffer.h"
 #include "shared/ui/XAtoms.h"
 #include "text/LongWork.h"
 #include "text/TextServices.h"
@@ -235,15 +235,14 @@ void keysOfferTheSelection() {
         QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
     ASSERT_EQ(view->selectedRange(), (TextRange{0, selected.size()}));
     EXPECT_EQ(offers.count(), 1) << "PRIMARY is set again at each key";
-    QPointer<const PrimarySelectionOffer> offer =
-        qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData(QClipboard::Selection));
+    QPointer<const SelectionOffer> offer =
+        qobject_cast<const SelectionOffer*>(clipboard->mimeData(QClipboard::Selection));
     ASSERT_TRUE(offer) << "PRIMARY holds a copy of the text, not an offer of it";
     EXPECT_EQ(offer->unitsMade(), 0) << "the keys made the selected text";
 
     // Ctrl+C offers the clipboard and leaves PRIMARY's offer alone; another client gets its bytes.
     QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
-    const auto* copied =
-        qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData(QClipboard::Clipboard));
+    const auto* copied = qobject_cast<const SelectionOffer*>(clipboard->mimeData(QClipboard::Clipboard));
     ASSERT_TRUE(copied) << "Ctrl+C put a copy of the text on the clipboard";
     EXPECT_EQ(copied->bytesMadeTimes(), 0);
     EXPECT_EQ(clipboard->mimeData(QClipboard::Selection), offer.data());
@@ -294,7 +293,7 @@ bool heldByXclip(QProcess& xclip, const QString& name, const QString& file) {
         const QMimeData* data = clipboard->mimeData(mode);
         const bool ownedAsQtSays =
             mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
-        return data && !qobject_cast<const PrimarySelectionOffer*>(data) && !ownedAsQtSays && data->hasText();
+        return data && !qobject_cast<const SelectionOffer*>(data) && !ownedAsQtSays && data->hasText();
     });
 }
 
@@ -516,7 +515,7 @@ void xclipsTextIsPasted() {
             tovtest::installedAlerts(), [&]() -> LongWork::Host& { return unshown; }, failures);
         EXPECT_EQ(ClipboardText::bytesDecoded() - decoded, padded.toUtf8().size())
             << "the program did not decode the bytes itself";
-        EXPECT_TRUE(qobject_cast<const PrimarySelectionOffer*>(clipboard->mimeData()))
+        EXPECT_TRUE(qobject_cast<const SelectionOffer*>(clipboard->mimeData()))
             << "the trimmed text is not the program's own offer";
         xclip.kill();
         xclip.waitForFinished();

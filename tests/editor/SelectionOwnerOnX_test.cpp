@@ -13,8 +13,8 @@
 #include "XStep.h"
 
 #include "editor/TextModel.h"
-#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/SelectionOffer.h"
 #include "shared/ui/XAtoms.h"
 #include "text/LongWork.h"
 
@@ -124,7 +124,7 @@ void severalRequestors() {
     const QByteArray expected = text.toUtf8();
     const auto view = copiedFromAView(text);
     ASSERT_TRUE(view);
-    const auto* copied = qobject_cast<const PrimarySelectionOffer*>(QGuiApplication::clipboard()->mimeData());
+    const auto* copied = qobject_cast<const SelectionOffer*>(QGuiApplication::clipboard()->mimeData());
     ASSERT_TRUE(copied);
 
     QTemporaryDir folder;

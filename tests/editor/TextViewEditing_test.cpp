@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 
 #include "editor/TextModel.h"
-#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/SelectionOffer.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "editor/ui/TextViewController.h"
 #include "text/Installed.h"
@@ -308,7 +308,7 @@ TEST(TextViewEditing, AKeyOverALargeSelectionAfterEditsCopiesNoneOfIt) {
         ASSERT_EQ(before.size(), loaded.size() + (edited ? 14 : 0));
         e.selection.selectAll();
         // The offscreen platform has no PRIMARY: the view's offer is made here as selecting makes it.
-        const std::unique_ptr<PrimarySelectionOffer> primary = e.selection.offerSelection();
+        const std::unique_ptr<SelectionOffer> primary = e.selection.offerSelection();
         primary->remember(e.selection.selectedRange());
         const qint64 copied = e.model.unitsCopied();
         e.editing.typeText(QStringLiteral("5"));
@@ -318,7 +318,7 @@ TEST(TextViewEditing, AKeyOverALargeSelectionAfterEditsCopiesNoneOfIt) {
         EXPECT_EQ(primary->unitsMade(), 0);
         EXPECT_EQ(primary->offered().length, 0) << "PRIMARY still offers the replaced selection";
         if (edited) {
-            const auto* clipboard = qobject_cast<const PrimarySelectionOffer*>(
+            const auto* clipboard = qobject_cast<const SelectionOffer*>(
                 QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
             ASSERT_NE(clipboard, nullptr);
             EXPECT_TRUE(clipboard->keptText());

@@ -8,7 +8,9 @@
 #include "text/ParallelParts.h"
 
 #include <QAbstractAnimation>
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -293,6 +296,62 @@ TEST_F(LongWorkTest, KeysTypedMeanwhileAreDropped) {
     EXPECT_EQ(editor.text(), QString());
     QTest::keyClicks(&editor, QStringLiteral("z"));
     EXPECT_EQ(editor.text(), QStringLiteral("z"));
+}
+
+// A quit or a close typed while work runs is not dropped with the other keys: the quit's action is
+// carried out once the work has ended (after what it asks to run first), and the window the close
+// was typed in closes then, once however often it was typed. Other shortcuts stay dropped.
+TEST_F(LongWorkTest, AQuitOrACloseTypedMeanwhileIsCarriedOutOnceTheWorkEnds) {
+    const struct {
+        const char* name;
+        std::vector<QKeyCombination> typed;
+        QStringList carriedOut;
+    } cases[] = {
+        {"Ctrl+Q", {Qt::CTRL | Qt::Key_Q}, {QStringLiteral("refresh"), QStringLiteral("quit")}},
+        {"Ctrl+W", {Qt::CTRL | Qt::Key_W}, {QStringLiteral("closed")}},
+        {"Ctrl+Q three times",
+         {Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q},
+         {QStringLiteral("refresh"), QStringLiteral("quit")}},
+        {"Ctrl+S and Q", {Qt::CTRL | Qt::Key_S, Qt::Key_Q}, {}},
+    };
+    QStringList ran;
+    // A close typed meanwhile closes the window it was typed in, as the window manager's does.
+    struct Window : QWidget {
+        QStringList* ran = nullptr;
+        void closeEvent(QCloseEvent* event) override {
+            *ran << QStringLiteral("closed");
+            QWidget::closeEvent(event);
+        }
+    } window;
+    window.ran = &ran;
+    const auto command = [&](const char* name, QKeyCombination key) {
+        auto* action = new QAction(&window);
+        action->setShortcut(QKeySequence(key));
+        window.addAction(action);
+        QObject::connect(action, &QAction::triggered, [&ran, name] { ran << QLatin1String(name); });
+        return action;
+    };
+    LongWorkHost::carryOver(command("quit", Qt::CTRL | Qt::Key_Q), [&] { ran << QStringLiteral("refresh"); });
+    LongWorkHost::carryOverAsClose(command("close", Qt::CTRL | Qt::Key_W));
+    command("save", Qt::CTRL | Qt::Key_S);
+    for (const auto& c : cases) {
+        window.show();
+        ran.clear();
+        QStringList during;
+        host.setPumpHook([&] {
+            for (const QKeyCombination key : c.typed)
+                QTest::keyClick(&window, key.key(), key.keyboardModifiers());
+            during = ran;
+        });
+        LongWork::run(host, QStringLiteral("Work"), false, [&] { pollRounds(1); });
+        host.setPumpHook({});
+        EXPECT_TRUE(during.isEmpty()) << c.name << ": " << during.join(u',').toStdString();
+        // What the work's end carries out runs before what is asked to run later after it.
+        bool settled = false;
+        LongWork::later(nullptr, [&] { settled = true; });
+        ASSERT_TRUE(tovtest::waitUntil([&] { return settled; }, tovtest::kPatientMs)) << c.name;
+        EXPECT_EQ(ran, c.carriedOut) << c.name << ": " << ran.join(u',').toStdString();
+    }
 }
 
 // A dialog whose handler started the work may ask to be deleted meanwhile (closing with

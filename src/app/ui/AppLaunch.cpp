@@ -13,7 +13,7 @@
 #include "clipboard/ui/LineFieldPaste.h"
 #include "clipboard/ui/XSelectionOwner.h"
 #include "document/ui/Window1.h"
-#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/SelectionOffer.h"
 #include "fileio/OpenFile.h"
 #include "formatting/ui/FormattingLinks.h"
 #include "shared/Alerts.h"
@@ -398,7 +398,7 @@ void startUp(const QStringList& files, std::optional<OpenFile::Detector> detecto
     InputMethodGate::install();
     // Every line field pastes as the document does: another program's text is read by the
     // program itself, as long work with its Cancel.
-    LineFieldPaste::install(App::installedAlerts(), &PrimarySelectionOffer::ownOfferText);
+    LineFieldPaste::install(App::installedAlerts(), &SelectionOffer::ownOfferText);
     // Another program's drop reaches only the widgets that read it by the program's own reader.
     DropGuard::install(App::installedAlerts());
 

@@ -5,6 +5,7 @@
 #include "app/MenuDefinition.h"
 #include "app/ui/App.h"
 #include "app/ui/ResponderItems.h"
+#include "shared/ui/LongWorkHost.h"
 #include "text/LongWork.h"
 
 #include <QAction>
@@ -178,6 +179,10 @@ void build() {
     for (QMenu* menu : std::as_const(b.menus))
         menu->installEventFilter(rebuilt);
     qApp->installEventFilter(new ShortcutRefresher(b.owner));
+    // A quit or a close typed during long work is carried out once the work has ended.
+    if (QAction* quit = b.actions.value(QStringLiteral("AppQuitMenu")))
+        LongWorkHost::carryOver(quit, [] { App::Event_EnableMenuItems(); });
+    if (QAction* close = b.actions.value(QStringLiteral("FileClose"))) LongWorkHost::carryOverAsClose(close);
     // Another window clicked during long work changes the menus once the work has ended.
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, b.owner,
                      [owner = b.owner] { LongWork::whenIdle(owner, [] { App::Event_EnableMenuItems(); }); });

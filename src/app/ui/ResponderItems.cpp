@@ -6,8 +6,8 @@
 #include "clipboard/ui/LineFieldPaste.h"
 #include "document/ui/Window1.h"
 #include "editor/TextModel.h"
-#include "editor/ui/PrimarySelectionOffer.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "editor/ui/SelectionOffer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -170,7 +170,7 @@ bool doIt(QWidget* focus, Command c) {
     }
     if (auto* line = qobject_cast<QLineEdit*>(focus); line && c == Command::Paste) {
         LineFieldPaste::paste(line, QClipboard::Clipboard, App::installedAlerts(),
-                              &PrimarySelectionOffer::ownOfferText);
+                              &SelectionOffer::ownOfferText);
         return true;
     }
     if (c == Command::Clear && (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))) {

@@ -27,6 +27,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,12 @@ struct Atoms {
     // The clipboard manager's selection, the form that asks it to save the clipboard, and the
     // property its answer names.
     xcb_atom_t manager, saveTargets, saved;
-    bool isUtf8(xcb_atom_t a) const { return a == utf8 || a == plain || a == plainUtf8; }
-    bool isLatin1(xcb_atom_t a) const { return a == XCB_ATOM_STRING || a == text; }
+    // The form a target asks for, none for a target that is no text.
+    std::optional<Form> formOf(xcb_atom_t a) const {
+        if (a == utf8 || a == plain || a == plainUtf8) return Form::Utf8;
+        if (a == XCB_ATOM_STRING || a == text) return Form::Latin1;
+        return std::nullopt;
+    }
 };
 
 struct Request {
@@ -185,19 +190,18 @@ private:
 
     // The texts of the offer a request was taken for, made once no long work runs; at the
     // program's end, from its own wait.
-    void makeTexts(quint64 id, bool utf8, bool latin1) {
+    void makeTexts(quint64 id, Forms forms) {
         if (finishing_) {
-            toMake_.push_back({id, utf8, latin1});
+            toMake_.push_back({id, forms});
             return;
         }
-        LongWork::whenIdle(this, [this, id, utf8, latin1] { makeNow(id, utf8, latin1); });
+        LongWork::whenIdle(this, [this, id, forms] { makeNow(id, forms); });
     }
-    void makeNow(quint64 id, bool utf8, bool latin1) {
+    void makeNow(quint64 id, Forms forms) {
         Texts texts;
         const auto found = offers_.find(id);
         if (found != offers_.end()) {
-            if (auto* offer = dynamic_cast<Offer*>(found->second.data()))
-                texts = offer->textsFor(utf8, latin1);
+            if (auto* offer = dynamic_cast<Offer*>(found->second.data())) texts = offer->textsFor(forms);
             offers_.erase(found);
         }
         {
@@ -212,7 +216,7 @@ private:
         std::vector<ToMake> waiting;
         waiting.swap(toMake_);
         for (const ToMake& m : waiting)
-            makeNow(m.id, m.utf8, m.latin1);
+            makeNow(m.id, m.forms);
     }
     void forget(quint64 id) { offers_.erase(id); }
 
@@ -310,14 +314,19 @@ private:
             job.pairs.emplace_back(request.target,
                                    request.property == XCB_ATOM_NONE ? request.target : request.property);
         }
-        bool utf8 = false, latin1 = false;
-        for (const auto& [target, into] : job.pairs) {
-            utf8 = utf8 || atoms_.isUtf8(target);
-            latin1 = latin1 || atoms_.isLatin1(target);
+        Forms forms;
+        for (const auto& [target, into] : job.pairs)
+            if (const std::optional<Form> form = atoms_.formOf(target)) forms |= *form;
+        // A requestor that goes while its texts are made is forgotten at once; one that went already
+        // is forgotten now.
+        if (!watch(request.requestor, true)) {
+            QMetaObject::invokeMethod(
+                this, [this, id] { forget(id); }, Qt::QueuedConnection);
+            return;
         }
         jobs_.emplace(id, std::move(job));
         QMetaObject::invokeMethod(
-            this, [this, id, utf8, latin1] { makeTexts(id, utf8, latin1); }, Qt::QueuedConnection);
+            this, [this, id, forms] { makeTexts(id, forms); }, Qt::QueuedConnection);
     }
 
     // The pairs of forms and properties a MULTIPLE request lists on its requestor's window.
@@ -366,6 +375,8 @@ private:
         jobs_.erase(found);
         lastActivity_ = Clock::now();
         const Request& r = job.request;
+        // (A text sent in parts keeps the requestor watched: send() watches it once more.)
+        const Unwatch unwatchAfter{*this, r.requestor};
         bool refusedAny = false;
         for (auto& [target, into] : job.pairs) {
             if (answer(r.requestor, target, into, texts, r.target == atoms_.multiple)) continue;
@@ -402,15 +413,13 @@ private:
             return true;
         }
         if (inMultiple && target == atoms_.multiple) return false;
-        if (atoms_.isUtf8(target) && texts.offered && texts.utf8) {
-            send(window, into, target, *texts.utf8);
-            return true;
-        }
-        if (atoms_.isLatin1(target) && texts.offered && texts.latin1) {
-            send(window, into, XCB_ATOM_STRING, *texts.latin1);
-            return true;
-        }
-        return false;
+        const std::optional<Form> form = atoms_.formOf(target);
+        if (!form || !texts.offered) return false;
+        const auto bytes = texts.bytes.find(*form);
+        if (bytes == texts.bytes.end()) return false;
+        // Latin-1 goes as STRING, whichever name it was asked by.
+        send(window, into, *form == Form::Latin1 ? xcb_atom_t(XCB_ATOM_STRING) : target, bytes->second);
+        return true;
     }
 
     void send(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, const QByteArray& data) {
@@ -451,10 +460,21 @@ private:
         xcb_send_event(own_, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, wire);
     }
 
-    void watch(xcb_window_t window) {
-        if (watched_[window]++ > 0) return;
+    // Watches the window's property changes and its end. `checked`: false when the window has gone
+    // already (a round trip).
+    bool watch(xcb_window_t window, bool checked = false) {
+        if (watched_[window]++ > 0) return true;
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(own_, window, XCB_CW_EVENT_MASK, &events);
+        if (!checked) {
+            xcb_change_window_attributes(own_, window, XCB_CW_EVENT_MASK, &events);
+            return true;
+        }
+        xcb_generic_error_t* error = xcb_request_check(
+            own_, xcb_change_window_attributes_checked(own_, window, XCB_CW_EVENT_MASK, &events));
+        if (!error) return true;
+        std::free(error);
+        watched_.erase(window);
+        return false;
     }
     void unwatch(xcb_window_t window, bool destroyed = false) {
         const auto found = watched_.find(window);
@@ -465,6 +485,11 @@ private:
         const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
         xcb_change_window_attributes(own_, window, XCB_CW_EVENT_MASK, &none);
     }
+    struct Unwatch {
+        Transport& transport;
+        xcb_window_t window;
+        ~Unwatch() { transport.unwatch(window); }
+    };
 
     void handle(const xcb_generic_event_t* event) {
         switch (event->response_type & 0x7f) {
@@ -478,9 +503,13 @@ private:
             return;
         }
         case XCB_DESTROY_NOTIFY: {
+            // A requestor or the clipboard manager went (it ended, or was killed): what it asked
+            // for ends at once.
             const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
             std::erase_if(transfers_, [&](const Transfer& t) { return t.window == window; });
+            std::erase_if(jobs_, [&](const auto& job) { return job.second.request.requestor == window; });
             unwatch(window, true);
+            if (window == managerWindow_ && handOverWindow_ != XCB_NONE) endHandOver();
             return;
         }
         case XCB_SELECTION_NOTIFY:
@@ -499,9 +528,13 @@ private:
     void startHandOver() {
         xcb_get_selection_owner_reply_t* owner =
             xcb_get_selection_owner_reply(own_, xcb_get_selection_owner(own_, atoms_.manager), nullptr);
-        const bool managed = owner && owner->owner != XCB_NONE;
+        const xcb_window_t manager = owner ? owner->owner : xcb_window_t(XCB_NONE);
         std::free(owner);
-        if (!managed) return;
+        if (manager == XCB_NONE) return;
+        // A manager that goes before it answers ends the hand-over at once. One that went already
+        // is no owner when the request below arrives: the server answers it with a refusal.
+        managerWindow_ = manager;
+        watch(manager);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own_)).data;
         handOverWindow_ = xcb_generate_id(own_);
         xcb_create_window(own_, 0, handOverWindow_, screen->root, -1, -1, 1, 1, 0,
@@ -514,6 +547,7 @@ private:
     void endHandOver() {
         xcb_destroy_window(own_, handOverWindow_);
         handOverWindow_ = XCB_NONE;
+        unwatch(std::exchange(managerWindow_, XCB_NONE));
     }
 
     // The requestor took a part (or the announcement): the next one, or the empty one that ends
@@ -546,8 +580,10 @@ private:
     // The program's end: what has not ended is given up.
     void giveUpAll() {
         // A request whose texts were not made is refused.
-        for (const auto& [id, job] : jobs_)
+        for (const auto& [id, job] : jobs_) {
             notify(job.request, XCB_ATOM_NONE);
+            unwatch(job.request.requestor);
+        }
         jobs_.clear();
         while (!transfers_.empty())
             giveUp(transfers_.begin());
@@ -577,7 +613,7 @@ private:
     // The window's thread's.
     struct ToMake {
         quint64 id;
-        bool utf8, latin1;
+        Forms forms;
     };
     quint64 lastId_ = 0;
     std::map<quint64, QPointer<QMimeData>> offers_;
@@ -599,6 +635,7 @@ private:
     std::vector<Transfer> transfers_;
     std::map<xcb_window_t, int> watched_;
     xcb_window_t handOverWindow_ = XCB_NONE; // the requestor of the hand-over while it runs
+    xcb_window_t managerWindow_ = XCB_NONE;  // the clipboard manager's window meanwhile
     Clock::time_point lastActivity_;         // a request, an answer or a part sent
 };
 

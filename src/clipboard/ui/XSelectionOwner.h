@@ -7,7 +7,7 @@
 // waiting for ever. Here the window's thread only makes the text asked for (once per offer, as long
 // work when large); an X connection and a thread of the program's own then send it, in parts where
 // it is large, to each requestor at its own pace, several at once, and give a requestor up only
-// when it has taken nothing for a while.
+// when it has taken nothing for a while, or at once when it has gone (its window's end is watched).
 //
 // At the program's end the transport keeps the offers' promise: a clipboard manager is handed the
 // copied text by the transport itself, and the transfers in progress finish, or end so that their
@@ -15,9 +15,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QtGlobal>
+#include <QFlags>
 
-#include <optional>
+#include <map>
 
 namespace LongWork {
 class Host;
@@ -25,14 +25,19 @@ class Host;
 
 namespace XSelectionOwner {
 
+// A form of text the offer answers in, whatever the name a requestor asks it by.
+enum class Form {
+    Utf8 = 0x1,   // UTF8_STRING, text/plain, text/plain;charset=utf-8
+    Latin1 = 0x2, // STRING, TEXT (sent as STRING)
+};
+Q_DECLARE_FLAGS(Forms, Form)
+
 // What an offer gives for one request.
 struct Texts {
     // Whether it offers text at all: its list of forms (TARGETS) names the text forms.
     bool offered = false;
-    // The UTF-8 bytes (UTF8_STRING, text/plain, text/plain;charset=utf-8) and the Latin-1 ones
-    // (STRING, TEXT), each when asked for and had.
-    std::optional<QByteArray> utf8;
-    std::optional<QByteArray> latin1;
+    // The bytes of each form asked for and had.
+    std::map<Form, QByteArray> bytes;
 };
 
 // The program's own data on the clipboard or PRIMARY: a QMimeData that is also one of these is
@@ -42,7 +47,7 @@ public:
     virtual ~Offer() = default;
     // On the window's thread, while no long work runs: the texts asked for, those that cannot be
     // had left empty.
-    virtual Texts textsFor(bool utf8, bool latin1) = 0;
+    virtual Texts textsFor(Forms forms) = 0;
 };
 
 // From now on, where the program runs on X, answers the requests for a selection that holds an
@@ -54,7 +59,8 @@ void start();
 // (CLIPBOARD_MANAGER, SAVE_TARGETS) and its requests are answered by the transport, in parts when
 // large, the text made within the memory bound (a text that cannot be made is refused). That and
 // every transfer in progress are waited for as long work shown by `host`, which Cancel and Escape
-// end; a requestor that takes nothing for a while is given up as always. What has not ended then
+// end; a requestor that takes nothing for a while is given up as always, and a requestor or a manager
+// that goes (ends, or is killed) at once. What has not ended then
 // ends so that its requestor learns it failed where the protocol lets it: a request not yet
 // answered is refused, a text announced in parts but not yet taken is withdrawn. Then the program
 // gives up the selections that hold an Offer, so that nothing of them is answered or handed over
@@ -62,3 +68,5 @@ void start();
 void finish(LongWork::Host& host);
 
 } // namespace XSelectionOwner
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(XSelectionOwner::Forms)

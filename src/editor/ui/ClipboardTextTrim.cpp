@@ -2,7 +2,7 @@
 #include "editor/ui/ClipboardTextTrim.h"
 
 #include "clipboard/ui/ClipboardText.h"
-#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/SelectionOffer.h"
 #include "shared/Alerts.h"
 #include "shared/ClipboardTrim.h"
 #include "shared/Localized.h"
@@ -31,7 +31,7 @@ constexpr qsizetype kLargeText = qsizetype(1) << 20;
 
 // The program's own offer trimmed where its text lies: it is read once to find the ends of what
 // stays, and only that is copied. Polls between its stretches.
-QString trimmedOwnText(const PrimarySelectionOffer& own) {
+QString trimmedOwnText(const SelectionOffer& own) {
     qsizetype at = 0;
     qsizetype first = -1; // the first unit that stays
     qsizetype last = -1;  // the last one
@@ -72,14 +72,14 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
     LongWork::Host& host = longWorkHost();
     const QPointer<QObject> parent(alertParent);
     ClipboardText::Result::Kind kind = ClipboardText::Result::Kind::None;
-    std::unique_ptr<PrimarySelectionOffer> trimmed;
+    std::unique_ptr<SelectionOffer> trimmed;
     Other::runWithinMemory(sink, Localized::kTrimClipboardText(), alertParent, [&] {
         // Read as a paste reads it: another program's text as its bytes, decoded by the program. The
         // program's own offer is not copied to be read: it is trimmed below, where its text lies.
-        const PrimarySelectionOffer* own = nullptr;
+        const SelectionOffer* own = nullptr;
         ClipboardText::Result read = ClipboardText::read(
             QClipboard::Clipboard, host, [&own](const QMimeData& data) -> std::optional<QString> {
-                own = qobject_cast<const PrimarySelectionOffer*>(&data);
+                own = qobject_cast<const SelectionOffer*>(&data);
                 return own ? std::optional<QString>(QString()) : std::nullopt;
             });
         if (own) {
@@ -91,7 +91,7 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
                 work();
             else if (!LongWork::run(host, LongWorkLocalized::kWorkEditing(), true, work))
                 return;
-            trimmed = std::make_unique<PrimarySelectionOffer>(std::move(result), longWorkHost);
+            trimmed = std::make_unique<SelectionOffer>(std::move(result), longWorkHost);
             return;
         }
         kind = read.kind;
@@ -102,7 +102,7 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
             work.emplace(host, LongWorkLocalized::kWorkEditing(), false, text.size());
         QString result = Other::TrimmedText(text, failures);
         text = QString(); // (the text read goes before the offer holds the result)
-        trimmed = std::make_unique<PrimarySelectionOffer>(std::move(result), longWorkHost);
+        trimmed = std::make_unique<SelectionOffer>(std::move(result), longWorkHost);
     });
     // Another program's text that did not come (or not whole), or a clipboard without text, is
     // said, as a paste says it; the clipboard stays as it was.

@@ -2,7 +2,7 @@
 #include "editor/ui/TextViewController.h"
 
 #include "editor/TextModel.h"
-#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/SelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
 
 #include <QClipboard>
@@ -60,20 +60,20 @@ void TextViewController::selectionToPrimary() {
     if (primary_) return primary_->remember(range);
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return;
-    std::unique_ptr<PrimarySelectionOffer> offer = offerSelection();
+    std::unique_ptr<SelectionOffer> offer = offerSelection();
     offer->remember(range);
     primary_ = offer.get();
     clipboard->setMimeData(offer.release(), QClipboard::Selection);
 }
 
-std::unique_ptr<PrimarySelectionOffer> TextViewController::offerSelection() const {
-    return std::make_unique<PrimarySelectionOffer>(self_);
+std::unique_ptr<SelectionOffer> TextViewController::offerSelection() const {
+    return std::make_unique<SelectionOffer>(self_);
 }
 
 void TextViewController::selectionToClipboard() {
     const TextRange range = selectedRange();
     if (range.length == 0) return;
-    auto offer = std::make_unique<PrimarySelectionOffer>(self_, PrimarySelectionOffer::Kind::Clipboard);
+    auto offer = std::make_unique<SelectionOffer>(self_, SelectionOffer::Kind::Clipboard);
     offer->remember(range);
     clipboard_ = offer.get();
     QGuiApplication::clipboard()->setMimeData(offer.release(), QClipboard::Clipboard);

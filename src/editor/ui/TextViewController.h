@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class PrimarySelectionOffer;
+class SelectionOffer;
 class QKeyEvent;
 class TextModel;
 
@@ -74,7 +74,7 @@ public:
     void selectionToPrimary();
     // A new offer of this controller's selection, as selectionToPrimary gives the clipboard: it
     // answers nothing once the controller is gone.
-    std::unique_ptr<PrimarySelectionOffer> offerSelection() const;
+    std::unique_ptr<SelectionOffer> offerSelection() const;
     // Copy: offers the selection as the clipboard, the same way, without making its text. The
     // offer keeps the text before an edit reaches into it or the controller goes.
     void selectionToClipboard();
@@ -94,6 +94,6 @@ private:
     double goalX_ = -1.0; // kept over vertical moves
     // What an offer of the selection reads through, expired once the controller goes.
     const std::shared_ptr<const TextViewController> self_{this, [](const TextViewController*) {}};
-    QPointer<PrimarySelectionOffer> primary_;   // ours while PRIMARY holds it
-    QPointer<PrimarySelectionOffer> clipboard_; // ours while the clipboard holds it
+    QPointer<SelectionOffer> primary_;   // ours while PRIMARY holds it
+    QPointer<SelectionOffer> clipboard_; // ours while the clipboard holds it
 };

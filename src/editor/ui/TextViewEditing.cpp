@@ -4,7 +4,7 @@
 #include "clipboard/ui/ClipboardText.h"
 #include "clipboard/ui/ForeignDrop.h"
 #include "editor/TextModel.h"
-#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/SelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
 #include "editor/ui/TextViewController.h"
 #include "editor/ui/TextViewLocalized.h"
@@ -148,8 +148,8 @@ void TextViewEditing::paste() {
 
 bool TextViewEditing::pasteFrom(QClipboard::Mode mode, const std::function<void()>& beforeInsert) {
     if (!host_.editable()) return false;
-    return ClipboardText::paste(mode, host_.longWorkHost(), &PrimarySelectionOffer::ownOfferText,
-                                host_.alertSink(), host_.alertParent(), [&](const QString& text) {
+    return ClipboardText::paste(mode, host_.longWorkHost(), &SelectionOffer::ownOfferText, host_.alertSink(),
+                                host_.alertParent(), [&](const QString& text) {
                                     if (beforeInsert) beforeInsert();
                                     const TextRange range = selection_.selectedRange();
                                     MemoryBound::ensureAvailable(

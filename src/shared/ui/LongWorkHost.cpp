@@ -5,6 +5,7 @@
 #include "shared/ui/EventFence.h"
 #include "shared/ui/QtParts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QExposeEvent>
@@ -26,6 +27,18 @@
 #include <algorithm>
 
 namespace {
+
+// The actions whose shortcuts, typed during work, are carried out once it has ended, and what
+// runs before each.
+struct CarriedOver {
+    QPointer<QAction> action;
+    std::function<void()> refresh;
+    bool closesWindow = false;
+};
+std::vector<CarriedOver>& carriedOverActions() {
+    static std::vector<CarriedOver> actions;
+    return actions;
+}
 
 // Events that run nothing of the program: timers and sockets (another instance's request) wait for
 // the work's end, what else comes in passes the host's filter.
@@ -508,6 +521,7 @@ bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
+    if (type == QEvent::KeyPress) keepCarriedOver(*static_cast<QKeyEvent*>(event), top);
     if (type == QEvent::KeyPress && !beeped_) {
         beeped_ = true;
         QApplication::beep();
@@ -529,6 +543,49 @@ void LongWorkHost::carryOutWaiting() {
     closes.swap(closes_);
     for (const QPointer<QWidget>& window : closes)
         if (window) LongWork::later(window, [window] { window->close(); });
+    std::vector<QPointer<QAction>> carried;
+    carried.swap(carried_);
+    for (const QPointer<QAction>& action : carried) {
+        if (!action) continue;
+        LongWork::later(action, [action] {
+            for (const CarriedOver& c : carriedOverActions())
+                if (c.action == action && c.refresh) c.refresh();
+            if (action) action->trigger();
+        });
+    }
+}
+
+void LongWorkHost::carryOver(QAction* action, std::function<void()> refresh) {
+    std::erase_if(carriedOverActions(), [](const CarriedOver& c) { return !c.action; });
+    carriedOverActions().push_back({action, std::move(refresh), false});
+}
+
+void LongWorkHost::carryOverAsClose(QAction* action) {
+    std::erase_if(carriedOverActions(), [](const CarriedOver& c) { return !c.action; });
+    carriedOverActions().push_back({action, {}, true});
+}
+
+void LongWorkHost::keepCarriedOver(const QKeyEvent& key, QWidget* top) {
+    if (key.isAutoRepeat()) return;
+    const QKeySequence typed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (const CarriedOver& c : carriedOverActions()) {
+        QAction* action = c.action;
+        if (!action) continue;
+        const QList<QKeySequence> shortcuts = action->shortcuts();
+        const bool matches =
+            std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QKeySequence& shortcut) {
+                return shortcut.matches(typed) == QKeySequence::ExactMatch;
+            });
+        if (!matches) continue;
+        // Asked once however often it was typed.
+        if (c.closesWindow) {
+            if (top && !isProgressWindow(top->windowHandle()) &&
+                std::find(closes_.begin(), closes_.end(), top) == closes_.end())
+                closes_.emplace_back(top);
+        } else if (std::find(carried_.begin(), carried_.end(), action) == carried_.end()) {
+            carried_.push_back(action);
+        }
+    }
 }
 
 void LongWorkHost::closePopups() {

@@ -11,7 +11,8 @@
 // before the work counts as ended. An
 // input method's composition and commit are dropped too, and it hears that no window takes its
 // text meanwhile. Clicks elsewhere are dropped; drops are refused; a window manager's request to close
-// a window is carried out once the work has ended; no object is deleted and no timer of the program
+// a window is carried out once the work has ended, and so is a quit or a close asked by its key (the
+// actions carriedOver names); no object is deleted and no timer of the program
 // fires until then (a deletion waits for the call that asked for it to return, as Qt's own rule
 // has it); requests of other instances and the program's own deferred calls wait for the work's end
 // (LongWork::whenIdle).
@@ -27,6 +28,8 @@
 #include <memory>
 #include <vector>
 
+class QAction;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -44,6 +47,14 @@ public:
     void cancellableChanged(LongWork::Scope& scope) override;
     void writingExpected(LongWork::Scope& scope) override;
     void paintOnly(LongWork::Scope& scope) override;
+
+    // Typed while work runs, the shortcut of `action` (a quit, a close) is not dropped with the other
+    // keys: the action is triggered once the work has ended, as the key would have, with its usual
+    // questions; `refresh` runs first, as the key's own way there does (the menus' enabling).
+    static void carryOver(QAction* action, std::function<void()> refresh);
+    // The same for a close: the window the key was typed in is asked to close once the work has
+    // ended, as the window manager's close is (whichever window is active by then).
+    static void carryOverAsClose(QAction* action);
 
     // The progress window of the innermost scope that shows one, else null.
     static QWidget* progressWindow();
@@ -82,8 +93,11 @@ private:
     void hideForAlert();
     // The work goes on after its alerts were answered: its window, hidden for them, shows again.
     void showAgainAfterAlerts(LongWork::Scope& scope);
-    // What waited for the work's end: deletions, then the windows' close requests.
+    // What waited for the work's end: deletions, then the windows' close requests, then the
+    // actions whose keys were typed meanwhile.
     void carryOutWaiting();
+    // The key typed meanwhile is the shortcut of an action carried over: it is kept for the end.
+    void keepCarriedOver(const QKeyEvent& key, QWidget* top);
     // A paint of a window that the work may be rewriting, held while only the work's own windows
     // paint: asked again once they all may.
     bool holdPaint(QObject* watched);
@@ -102,4 +116,5 @@ private:
     std::vector<QPointer<QObject>> alerts_;
     std::vector<QPointer<QObject>> deletions_;
     std::vector<QPointer<QWidget>> closes_;
+    std::vector<QPointer<QAction>> carried_;
 };

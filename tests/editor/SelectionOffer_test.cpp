@@ -7,7 +7,7 @@
 // offer from its document, and another program's text within the memory bound, with an alert when
 // it would not fit or did not arrive. The offscreen platform has no PRIMARY selection: selecting
 // there offers nothing.
-#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/SelectionOffer.h"
 
 #include "LayoutCacheSupport.h"
 #include "MemoryAvailable.h"
@@ -43,7 +43,7 @@ struct Offered {
     TextLayoutCache cache{model};
     tovtest::NoGeometry geometry;
     std::optional<TextViewController> selection;
-    std::unique_ptr<PrimarySelectionOffer> offer;
+    std::unique_ptr<SelectionOffer> offer;
 
     Offered(const QString& text, qsizetype start, qsizetype length) {
         model.setText(text);
@@ -55,9 +55,9 @@ struct Offered {
 };
 
 // What Qt gets when it asks the offer for `mimeType` in the form `type`, as the clipboard asks.
-QVariant askedBy(const PrimarySelectionOffer& offer, const QString& mimeType, QMetaType type) {
-    struct Asker : PrimarySelectionOffer {
-        static QVariant ask(const PrimarySelectionOffer& offer, const QString& mimeType, QMetaType type) {
+QVariant askedBy(const SelectionOffer& offer, const QString& mimeType, QMetaType type) {
+    struct Asker : SelectionOffer {
+        static QVariant ask(const SelectionOffer& offer, const QString& mimeType, QMetaType type) {
             return (offer.*&Asker::retrieveData)(mimeType, type);
         }
     };
@@ -104,7 +104,7 @@ private:
 
 } // namespace
 
-TEST(PrimarySelectionOffer, AnswersTheSelectionAsItIsWhenAsked) {
+TEST(SelectionOffer, AnswersTheSelectionAsItIsWhenAsked) {
     Offered o(QStringLiteral(u"one αβγ three"), 4, 3);
     EXPECT_EQ(o.offer->unitsMade(), 0) << "nothing is made before someone asks";
     EXPECT_EQ(o.offer->formats(),
@@ -120,7 +120,7 @@ TEST(PrimarySelectionOffer, AnswersTheSelectionAsItIsWhenAsked) {
     EXPECT_TRUE(o.offer->data(QStringLiteral("text/html")).isEmpty());
 }
 
-TEST(PrimarySelectionOffer, ACollapsedSelectionLeavesTheOneRememberedUntilAnEditReachesIntoIt) {
+TEST(SelectionOffer, ACollapsedSelectionLeavesTheOneRememberedUntilAnEditReachesIntoIt) {
     // "two" is remembered; the selection then collapses at the start and the text is edited.
     const struct Case {
         const char* what;
@@ -153,7 +153,7 @@ TEST(PrimarySelectionOffer, ACollapsedSelectionLeavesTheOneRememberedUntilAnEdit
     EXPECT_EQ(o.offer->text(), QStringLiteral("one"));
 }
 
-TEST(PrimarySelectionOffer, AnswersNothingOnceTheControllerIsGone) {
+TEST(SelectionOffer, AnswersNothingOnceTheControllerIsGone) {
     Offered o(QStringLiteral("one two three"), 4, 3);
     o.selection.reset();
     EXPECT_TRUE(o.offer->formats().isEmpty());
@@ -165,7 +165,7 @@ TEST(PrimarySelectionOffer, AnswersNothingOnceTheControllerIsGone) {
 
 // Another program may ask from inside long work's pumps, while the text may be half rewritten: it
 // gets nothing then, and the text once the work has ended.
-TEST(PrimarySelectionOffer, AnswersNothingWhileLongWorkRuns) {
+TEST(SelectionOffer, AnswersNothingWhileLongWorkRuns) {
     Offered o(QStringLiteral("one two three"), 4, 3);
     {
         LongWork::Unshown host;
@@ -179,7 +179,7 @@ TEST(PrimarySelectionOffer, AnswersNothingWhileLongWorkRuns) {
 // Another program asks for bytes: they are made once per offer by the program's own writer and
 // handed to Qt as bytes, so that Qt converts no text on the window's thread; the program's own
 // widgets, which ask for a string, get the text.
-TEST(PrimarySelectionOffer, AnotherProgramGetsBytesMadeOncePerOfferThatQtDoesNotConvert) {
+TEST(SelectionOffer, AnotherProgramGetsBytesMadeOncePerOfferThatQtDoesNotConvert) {
     Offered o(kMixed + kMixed, 0, 2 * kMixed.size());
     const QByteArray expected = QString(kMixed + kMixed).toUtf8();
     for (const char* form : {"text/plain", "text/plain;charset=utf-8", "text/plain"}) {
@@ -206,7 +206,7 @@ TEST(PrimarySelectionOffer, AnotherProgramGetsBytesMadeOncePerOfferThatQtDoesNot
 // the program's own widgets takes two bytes a unit, a third of the memory available at most. An
 // offer that the memory available cannot take answers nothing, allocates nothing, and the program
 // goes on.
-TEST(PrimarySelectionOffer, AnswersNothingWhenTheMemoryAvailableCannotTakeTheText) {
+TEST(SelectionOffer, AnswersNothingWhenTheMemoryAvailableCannotTakeTheText) {
     const QString text(1000, u'x');
     const struct Case {
         qint64 available;
@@ -251,8 +251,8 @@ TEST(ClipboardOffer, CopyOffersTheSelectionAndKeepsItsTextBeforeAnEditReachesInt
         view->setString(text);
         view->setSelectedRange(4, copied.size());
         QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
-        QPointer<const PrimarySelectionOffer> offer =
-            qobject_cast<const PrimarySelectionOffer*>(QGuiApplication::clipboard()->mimeData());
+        QPointer<const SelectionOffer> offer =
+            qobject_cast<const SelectionOffer*>(QGuiApplication::clipboard()->mimeData());
         ASSERT_TRUE(offer) << c.what << ": Ctrl+C put a copy of the text on the clipboard";
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what;
         EXPECT_EQ(offer->unitsMade(), 0) << c.what;
@@ -290,8 +290,8 @@ TEST(ClipboardOffer, AKeyOverALargeCopiedTextOrItsViewsClosingMakesNothing) {
         view->setString(text);
         view->setSelectedRange(start, copied.size());
         QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
-        QPointer<PrimarySelectionOffer> offer = qobject_cast<PrimarySelectionOffer*>(
-            const_cast<QMimeData*>(QGuiApplication::clipboard()->mimeData()));
+        QPointer<SelectionOffer> offer =
+            qobject_cast<SelectionOffer*>(const_cast<QMimeData*>(QGuiApplication::clipboard()->mimeData()));
         ASSERT_TRUE(offer);
         const qint64 copiedUnits = view->model()->unitsCopied();
         if (close) {
@@ -305,11 +305,14 @@ TEST(ClipboardOffer, AKeyOverALargeCopiedTextOrItsViewsClosingMakesNothing) {
         ASSERT_TRUE(offer);
         EXPECT_TRUE(offer->keptText()) << close;
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << close << ": the bytes were made before anyone asked";
-        const XSelectionOwner::Texts texts = offer->textsFor(true, true);
+        const XSelectionOwner::Texts texts =
+            offer->textsFor(XSelectionOwner::Form::Utf8 | XSelectionOwner::Form::Latin1);
         EXPECT_TRUE(texts.offered);
-        ASSERT_TRUE(texts.utf8) << close;
-        EXPECT_TRUE(*texts.utf8 == copied.toUtf8()) << close << ": " << texts.utf8->size() << " bytes";
-        EXPECT_FALSE(texts.latin1) << close << ": a large text as Latin-1";
+        const auto utf8 = texts.bytes.find(XSelectionOwner::Form::Utf8);
+        ASSERT_TRUE(utf8 != texts.bytes.end()) << close;
+        EXPECT_TRUE(utf8->second == copied.toUtf8()) << close << ": " << utf8->second.size() << " bytes";
+        EXPECT_FALSE(texts.bytes.contains(XSelectionOwner::Form::Latin1))
+            << close << ": a large text as Latin-1";
         EXPECT_EQ(offer->bytesMadeTimes(), 1) << close;
         EXPECT_TRUE(offer->textToPaste() == copied) << close;
     }
@@ -324,7 +327,7 @@ TEST(ClipboardOffer, APasteOfTheProgramsOwnOfferReadsTheDocument) {
     to.setString(QStringLiteral("[]"));
     from.setSelectedRange(4, kMixed.size());
     QTest::keyClick(&from, Qt::Key_C, Qt::ControlModifier);
-    const auto* offer = qobject_cast<const PrimarySelectionOffer*>(QGuiApplication::clipboard()->mimeData());
+    const auto* offer = qobject_cast<const SelectionOffer*>(QGuiApplication::clipboard()->mimeData());
     ASSERT_TRUE(offer);
     to.setSelectedRange(1, 0);
     QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
@@ -468,7 +471,7 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
 }
 
 // Without a PRIMARY selection (Qt's offscreen platform), selecting with the keys offers nothing.
-TEST(PrimarySelectionOffer, TheOffscreenPlatformIsLeftAlone) {
+TEST(SelectionOffer, TheOffscreenPlatformIsLeftAlone) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     ASSERT_FALSE(clipboard->supportsSelection());
     QSignalSpy offers(clipboard, &QClipboard::changed);

@@ -27,7 +27,7 @@ namespace LongWork {
 class Host;
 }
 
-class PrimarySelectionOffer : public QMimeData, public XSelectionOwner::Offer {
+class SelectionOffer : public QMimeData, public XSelectionOwner::Offer {
     Q_OBJECT
 
 public:
@@ -38,12 +38,11 @@ public:
     // Offers what `selection` selects in its text while the controller lives; the clipboard that
     // holds the offer may keep it longer, answering nothing from then on (PRIMARY) or the text it
     // kept (the clipboard).
-    explicit PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection,
-                                   Kind kind = Kind::Primary);
+    explicit SelectionOffer(std::weak_ptr<const TextViewController> selection, Kind kind = Kind::Primary);
     // The clipboard's offer of a text of the program's own that no document holds (the trimmed
     // clipboard text): its bytes are made as a copied range's are, as long work shown by the host
     // that `longWorkHost` answers when large; a paste inside the program gets the text itself.
-    PrimarySelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost);
+    SelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost);
 
     Kind kind() const { return kind_; }
 
@@ -87,7 +86,7 @@ public:
     // For another program, on the window's thread while no long work runs: the UTF-8 bytes (made
     // once per offer), and Latin-1 for a small text (a large one gets nothing: it may hold much
     // that Latin-1 cannot).
-    XSelectionOwner::Texts textsFor(bool utf8, bool latin1) override;
+    XSelectionOwner::Texts textsFor(XSelectionOwner::Forms forms) override;
 
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;

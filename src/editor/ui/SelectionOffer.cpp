@@ -1,6 +1,6 @@
 // The offer of the selection to PRIMARY and the clipboard: the selected text, made when asked
 // within the memory available.
-#include "editor/ui/PrimarySelectionOffer.h"
+#include "editor/ui/SelectionOffer.h"
 
 #include "editor/TextBuffer.h"
 #include "editor/TextModel.h"
@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -140,13 +141,15 @@ public:
     explicit Utf8Maker(const KeptText& kept) : kept_(&kept), range_{0, kept.length()} { count(); }
     // What making them takes: the bytes, and the writer's room for a stretch.
     qint64 memoryNeeded() const { return size_ + 3 * std::min(kStretch, range_.length); }
-    // Reads only the text: may run beside the window's thread while nothing else reads it.
-    QByteArray make() const {
+    // Reads only the text: may run beside the window's thread while nothing else reads it. Throws
+    // LongWork::Cancelled once `cancelled` (when given) is raised.
+    QByteArray make(const std::atomic<bool>* cancelled) const {
         QByteArray bytes(size_, Qt::Uninitialized);
         std::vector<uchar> scratch;
         char* out = bytes.data();
         std::size_t index = 0;
         each([&](QStringView text) {
+            if (cancelled && cancelled->load(std::memory_order_relaxed)) throw LongWork::Cancelled();
             out = writeStretch(text, lone_[index++], out, scratch);
             LongWork::keepPainting();
         });
@@ -181,14 +184,13 @@ private:
 
 } // namespace
 
-PrimarySelectionOffer::PrimarySelectionOffer(std::weak_ptr<const TextViewController> selection, Kind kind)
+SelectionOffer::SelectionOffer(std::weak_ptr<const TextViewController> selection, Kind kind)
     : selection_(std::move(selection)), kind_(kind) {
     XSelectionOwner::start();
     if (const std::shared_ptr<const TextViewController> controller = selection_.lock()) {
-        connect(&controller->model(), &TextModel::contentsChanged, this, &PrimarySelectionOffer::follow);
+        connect(&controller->model(), &TextModel::contentsChanged, this, &SelectionOffer::follow);
         if (kind_ == Kind::Clipboard)
-            connect(&controller->model(), &TextModel::aboutToChange, this,
-                    &PrimarySelectionOffer::beforeChange);
+            connect(&controller->model(), &TextModel::aboutToChange, this, &SelectionOffer::beforeChange);
     }
 }
 
@@ -196,10 +198,13 @@ namespace {
 qint64 unitsMadeByAll_ = 0;
 
 // Runs `make` as long work ("Copying…") when it makes the bytes of many units and no other work is
-// shown already; otherwise runs it as it is.
+// shown already; otherwise runs it as it is. The work can be cancelled (LongWork::Cancelled is
+// thrown then), by Escape too: the program's windows may not have the keys while another program
+// asks, so its window takes them then.
 template <typename Make> void madeAsWorkWhenLarge(qsizetype units, LongWork::Host& host, Make&& make) {
     if (units >= kLargeOffer && !LongWork::current()) {
-        const LongWork::Scope work(host, TextViewLocalized::kWorkCopying(), false, units);
+        const LongWork::Scope work(host, TextViewLocalized::kWorkCopying(), true, units,
+                                   LongWork::Escape::Cancels);
         make();
     } else {
         make();
@@ -207,20 +212,20 @@ template <typename Make> void madeAsWorkWhenLarge(qsizetype units, LongWork::Hos
 }
 } // namespace
 
-qint64 PrimarySelectionOffer::unitsMadeByAll() {
+qint64 SelectionOffer::unitsMadeByAll() {
     return unitsMadeByAll_;
 }
 
-PrimarySelectionOffer::PrimarySelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost)
+SelectionOffer::SelectionOffer(QString text, std::function<LongWork::Host&()> longWorkHost)
     : kind_(Kind::Clipboard), held_(std::move(text)), heldHost_(std::move(longWorkHost)) {
     XSelectionOwner::start();
 }
 
-void PrimarySelectionOffer::remember(TextRange range) {
+void SelectionOffer::remember(TextRange range) {
     remembered_ = range;
 }
 
-TextRange PrimarySelectionOffer::offered() const {
+TextRange SelectionOffer::offered() const {
     if (kept_) return {};
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     if (!controller) return {};
@@ -229,24 +234,24 @@ TextRange PrimarySelectionOffer::offered() const {
     return selected.length > 0 ? selected : remembered_;
 }
 
-qsizetype PrimarySelectionOffer::unitsOffered() const {
+qsizetype SelectionOffer::unitsOffered() const {
     if (held_) return held_->size();
     if (kept_) return keptText_ ? keptText_->length() : 0;
     return offered().length;
 }
 
-bool PrimarySelectionOffer::offersText() const {
+bool SelectionOffer::offersText() const {
     return unitsOffered() > 0;
 }
 
-LongWork::Host& PrimarySelectionOffer::longWorkHost() const {
+LongWork::Host& SelectionOffer::longWorkHost() const {
     if (held_ && heldHost_) return heldHost_();
     if (const std::shared_ptr<const TextViewController> controller = selection_.lock())
         return controller->longWorkHost();
     return windowSystem().longWorkHost();
 }
 
-void PrimarySelectionOffer::follow(qsizetype position, qsizetype removed, qsizetype added) {
+void SelectionOffer::follow(qsizetype position, qsizetype removed, qsizetype added) {
     ++edits_;
     if (remembered_.length == 0 || kept_) return;
     if (position + removed <= remembered_.start)
@@ -256,14 +261,14 @@ void PrimarySelectionOffer::follow(qsizetype position, qsizetype removed, qsizet
 }
 
 // An edit that reaches into the copied text, or an insertion inside it: the text is kept first.
-void PrimarySelectionOffer::beforeChange(qsizetype position, qsizetype removed) {
+void SelectionOffer::beforeChange(qsizetype position, qsizetype removed) {
     if (kept_ || remembered_.length == 0) return;
     const bool reaches = removed > 0 ? position < remembered_.end() && position + removed > remembered_.start
                                      : position > remembered_.start && position < remembered_.end();
     if (reaches) keepText();
 }
 
-void PrimarySelectionOffer::keepText() {
+void SelectionOffer::keepText() {
     if (kind_ != Kind::Clipboard || kept_ || held_) return;
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     const TextRange range = offered();
@@ -279,7 +284,7 @@ void PrimarySelectionOffer::keepText() {
     remembered_ = {};
 }
 
-QByteArray PrimarySelectionOffer::utf8Bytes() const {
+QByteArray SelectionOffer::utf8Bytes() const {
     const TextRange range = offered();
     const bool live = !held_ && !kept_;
     if (unitsOffered() == 0) return {};
@@ -295,7 +300,8 @@ QByteArray PrimarySelectionOffer::utf8Bytes() const {
         MemoryBound::ensureAvailable(maker.memoryNeeded());
         // Made beside the window's thread when the work is shown: that thread keeps the progress
         // window painted meanwhile and lets nothing else read the text.
-        LongWork::besidePainting([&] { bytes = maker.make(); });
+        const std::atomic<bool>* cancelled = LongWork::cancelFlag();
+        LongWork::besidePainting([&] { bytes = maker.make(cancelled); });
     });
     ++bytesMadeTimes_;
     bytesMade_ += bytes.size();
@@ -306,7 +312,7 @@ QByteArray PrimarySelectionOffer::utf8Bytes() const {
     return bytes;
 }
 
-void PrimarySelectionOffer::readOffered(const std::function<void(QStringView)>& stretch) const {
+void SelectionOffer::readOffered(const std::function<void(QStringView)>& stretch) const {
     if (held_) {
         forEachStretch(QStringView(*held_), stretch);
     } else if (kept_) {
@@ -328,12 +334,12 @@ void PrimarySelectionOffer::readOffered(const std::function<void(QStringView)>& 
     }
 }
 
-std::optional<QString> PrimarySelectionOffer::ownOfferText(const QMimeData& data) {
-    if (const auto* own = qobject_cast<const PrimarySelectionOffer*>(&data)) return own->textToPaste();
+std::optional<QString> SelectionOffer::ownOfferText(const QMimeData& data) {
+    if (const auto* own = qobject_cast<const SelectionOffer*>(&data)) return own->textToPaste();
     return std::nullopt;
 }
 
-QString PrimarySelectionOffer::textToPaste() const {
+QString SelectionOffer::textToPaste() const {
     if (held_) return *held_;
     if (kept_) {
         if (!keptText_) return {};
@@ -349,38 +355,41 @@ QString PrimarySelectionOffer::textToPaste() const {
     return controller->model().text(range.start, range.length);
 }
 
-XSelectionOwner::Texts PrimarySelectionOffer::textsFor(bool utf8, bool latin1) {
+XSelectionOwner::Texts SelectionOffer::textsFor(XSelectionOwner::Forms forms) {
     XSelectionOwner::Texts texts;
     texts.offered = offersText();
     if (!texts.offered) return texts;
-    if (utf8) {
+    if (forms.testFlag(XSelectionOwner::Form::Utf8)) {
         try {
             const MemoryBound::Scope bound;
-            texts.utf8 = utf8Bytes();
+            texts.bytes[XSelectionOwner::Form::Utf8] = utf8Bytes();
         } catch (const std::bad_alloc&) {
             // That form gets nothing; the program and its documents go on.
+        } catch (const LongWork::Cancelled&) {
+            // The user ended the making: the requestor is refused.
+            return texts;
         }
     }
     // Latin-1 as Qt would write it ('?' for what it cannot hold), for a small text only.
-    if (latin1 && unitsOffered() < kLargeOffer) {
+    if (forms.testFlag(XSelectionOwner::Form::Latin1) && unitsOffered() < kLargeOffer) {
         try {
             const MemoryBound::Scope bound;
-            texts.latin1 = textToPaste().toLatin1();
+            texts.bytes[XSelectionOwner::Form::Latin1] = textToPaste().toLatin1();
         } catch (const std::bad_alloc&) {
         }
     }
     return texts;
 }
 
-QStringList PrimarySelectionOffer::formats() const {
+QStringList SelectionOffer::formats() const {
     return offersText() ? QStringList{kPlainText, kPlainUtf8} : QStringList{};
 }
 
-bool PrimarySelectionOffer::hasFormat(const QString& mimeType) const {
+bool SelectionOffer::hasFormat(const QString& mimeType) const {
     return isTextFormat(mimeType) && offersText();
 }
 
-QVariant PrimarySelectionOffer::retrieveData(const QString& mimeType, QMetaType type) const {
+QVariant SelectionOffer::retrieveData(const QString& mimeType, QMetaType type) const {
     if (!isTextFormat(mimeType) || !offersText()) return {};
     // Long work may be rewriting the text right now (the window system asks from inside the work's
     // pumps): whoever asks then gets nothing rather than half a text.
