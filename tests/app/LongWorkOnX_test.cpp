@@ -70,6 +70,8 @@ struct Case {
     Intrusion intrusion;
 };
 
+// (Ctrl+W and Ctrl+Q typed right behind the open panel's Return reach that panel, which has no
+// close of its own, before the opening begins; a real quit would end the test program.)
 const Case kCases[] = {
     {"SetRunKeys", Work::SetRun, Intrusion::Keys},
     {"SetRunLateInput", Work::SetRun, Intrusion::LateInput},
@@ -93,7 +95,6 @@ const Case kCases[] = {
     {"OpenKeys", Work::Open, Intrusion::Keys},
     {"OpenLateInput", Work::Open, Intrusion::LateInput},
     {"OpenCloseRequest", Work::Open, Intrusion::CloseRequest},
-    {"OpenCtrlW", Work::Open, Intrusion::CtrlW},
     {"OpenSecondLaunch", Work::Open, Intrusion::SecondLaunch},
     {"UndoLateInput", Work::Undo, Intrusion::LateInput},
 };
