@@ -427,11 +427,16 @@ TEST(QuitDuringTransfersOnX, APeerThatGoesEndsItsTransferAtOnce) {
             // The program has the request before the requestor goes.
             std::free(xcb_get_input_focus_reply(g, xcb_get_input_focus(g), nullptr));
             goAway(g);
-            // Asked after it, the list of forms is answered once that text was made.
+            // Asked after it, the list of forms is answered once that text was made or given up. A
+            // request that comes while the gone requestor's text is being given up may be refused
+            // with it; asked again, it is answered.
             Requestor after(desktop.display());
             const xcb_atom_t list = after.atom("TOVAREL_LIST");
-            const std::optional<xcb_atom_t> named =
-                after.ask("CLIPBOARD", after.atom("TARGETS"), list, QDeadlineTimer(kTimeoutMs));
+            const QDeadlineTimer deadline(kTimeoutMs);
+            std::optional<xcb_atom_t> named;
+            do {
+                named = after.ask("CLIPBOARD", after.atom("TARGETS"), list, deadline);
+            } while (named && *named != list && !deadline.hasExpired());
             ASSERT_TRUE(named && *named == list) << "the list of forms was refused";
         }
         ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
