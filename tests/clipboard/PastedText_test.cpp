@@ -55,7 +55,7 @@ TEST(PastedText, DecodesUtf8AndLatin1) {
 // COMPOUND_TEXT's structure, its characters read by a stand-in for Xlib that knows ASCII in GL,
 // Latin-1's right half in GR and the controls (and nothing designated), but for the byte 'X', which
 // it cannot read: the text of what the decoder reads itself, and where a character the reader
-// cannot read, or a byte of no character, gives U+FFFD. (Xlib itself: CompoundTextOnX_test.)
+// cannot read, or a byte of no character, gives U+FFFD. (Xlib itself: PasteFormsOnX_test.)
 TEST(PastedText, ReadsCompoundTextsStructureAndLeavesItsCharactersToItsReader) {
     int reads = 0;
     const PastedText::CompoundTextReader latin1 = [&](QByteArrayView stretch) -> std::optional<QString> {

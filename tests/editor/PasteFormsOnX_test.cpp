@@ -270,7 +270,7 @@ std::unique_ptr<QuimbrelTextView> shownView(const QString& text) {
     view->resize(600, 400);
     view->show();
     view->setString(text);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), desk::kTimeoutMs));
     view->setSelectedRange(text.size(), 0);
     return view;
 }
